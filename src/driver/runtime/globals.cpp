@@ -1,0 +1,6 @@
+#include "driver/runtime/globals.h"
+
+std::string g_input_file_name;
+std::string g_output_file_name;
+std::string g_mode_data;
+uint32_t g_verbosity = 0;

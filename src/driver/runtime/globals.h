@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Process-wide strings filled by the command line.
+extern std::string g_input_file_name;
+extern std::string g_output_file_name;
+extern std::string g_mode_data;
+
+// Verbosity level 0-9, copied from the option `verbosity`.
+extern uint32_t g_verbosity;

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#define KX_PRINTF(f, a) __attribute__((format(printf, f, a)))
+
+// printf-style formatting, cut at 9,999 characters.
+std::string format_message(const char* format, ...) KX_PRINTF(1, 2);
+std::string format_message_v(const char* format, va_list args);
+
+// Formats, writes to `stream` and flushes it.
+void print_to_stream(FILE* stream, const char* format, ...) KX_PRINTF(2, 3);
+
+// Progress and statistics at raised verbosity: to standard error, flushed.
+void print_verbose(const char* format, ...) KX_PRINTF(1, 2);
+
+// "\nError: %s\n" on standard error, status at least 2.
+void report_error(const std::string& message);
+// "\nWarning: %s\n" on standard error, status at least 1.
+void report_warning(const std::string& message);
+
+std::string format_fixed2(double value);
+
+std::string cannot_open_input_message(const std::string& file_name);
+std::string cannot_open_output_message(const std::string& file_name);
+std::string syntax_error_message(const std::string& file_name, unsigned line);
+std::string not_mci_format_message(const std::string& file_name);
+std::string no_such_solver_message(unsigned solver);
+std::string temp_file_delete_message(const std::string& file_name, const std::string& reason);
