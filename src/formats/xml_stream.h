@@ -1,0 +1,53 @@
+#pragma once
+// XML documents in and out: whole-file reading (plain or gzip) into an
+// in-situ rapidxml document, and printing of a document (plain or gzip).
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <rapidxml/rapidxml.hpp>
+
+using XmlDocument = rapidxml::xml_document<char>;
+using XmlNode = rapidxml::xml_node<char>;
+using XmlAttribute = rapidxml::xml_attribute<char>;
+using XmlDocumentPtr = std::unique_ptr<XmlDocument>;
+
+// A source of bytes that reading pulls whole: a plain file or a gzip stream.
+class XmlByteSource {
+public:
+    virtual ~XmlByteSource() = default;
+    // Reads up to `size` bytes into `buffer`: the count read, 0 at the end,
+    // or -1 after a read error (then `error_text` says why).
+    virtual long read(char* buffer, size_t size) = 0;
+    virtual std::string error_text() = 0;
+    // The file name used in messages.
+    virtual const std::string& name() const = 0;
+};
+
+// Opens `file_name` (through gzip when it ends with ".gz") and reads it into
+// a document. Null after a reported error.
+XmlDocumentPtr open_xml_input(const std::string& file_name);
+
+// Reads the whole source and parses it in place. Null after a reported error.
+XmlDocumentPtr read_xml_stream(XmlByteSource& source);
+
+// Parses `size` bytes of `text` (copied into the document). Null after a
+// reported error.
+XmlDocumentPtr parse_xml_text(const char* text, size_t size);
+
+// Prints the document (tab-indented, one element per line) and flushes the
+// stream; false (after the error "cannot write a file") when writing failed.
+bool write_xml_document(FILE* stream, const XmlDocument& document);
+
+// Writes the document to a gzip-compressed or a plain file.
+bool write_xml_gz(const std::string& file_name, const XmlDocument& document);
+bool write_xml_plain(const std::string& file_name, const XmlDocument& document);
+
+// The text of the printed document.
+std::string print_xml_document(const XmlDocument& document);
+
+// The text after the last "." of `file_name` (empty when there is none).
+std::string input_file_extension(const std::string& file_name);
+
+// True when `text` ends with `suffix` (exact, case-sensitive).
+bool ends_with(const std::string& text, const char* suffix);

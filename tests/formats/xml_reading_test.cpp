@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "driver/runtime/exit_status.h"
+#include "formats/xml_reading.h"
+#include "stderr_capture.h"
+
+namespace {
+
+XmlDocumentPtr parse(const std::string& text)
+{
+    return parse_xml_text(text.data(), text.size());
+}
+
+}  // namespace
+
+TEST(XmlReading, IntegerChildren)
+{
+    struct Case {
+        const char* child;  // initialMarking or occurrence_depth
+        const char* text;
+        bool ok;
+        uint32_t value;
+    } cases[] = {
+        {"initialMarking", " 2 ", true, 2},
+        {"initialMarking", "2ab", true, 2},
+        {"initialMarking", "ab", true, 0},
+        {"initialMarking", "+3", true, 3},
+        {"initialMarking", "-1", false, 0},
+        {"initialMarking", "2147483647", true, 2147483647u},
+        {"initialMarking", "2147483648", false, 0},
+        {"initialMarking", "99999999999999999999", false, 0},
+        {"occurrence_depth", "1", true, 1},
+        {"occurrence_depth", "0", false, 0},
+        {"occurrence_depth", "x", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("<place><") + c.child + "><text>" + c.text + "</text></" + c.child + "></place>";
+        XmlDocumentPtr doc = parse(text);
+        ASSERT_NE(doc, nullptr);
+        uint32_t value = 12345;
+        bool ok = false;
+        std::string err = capture_stderr([&] {
+            ok = strcmp(c.child, "initialMarking") == 0 ? read_initial_marking(value, doc->first_node())
+                                                        : read_occurrence_depth(value, doc->first_node());
+        });
+        EXPECT_EQ(ok, c.ok) << c.child << " " << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+            EXPECT_EQ(err, "");
+        } else {
+            std::string trimmed = doc->first_node()->first_node()->first_node()->value();
+            EXPECT_EQ(err, "\nError: positive integer expected: " + trimmed + "\n") << c.text;
+        }
+    }
+}
+
+TEST(XmlReading, MissingChildren)
+{
+    struct Case {
+        const char* text;
+        int which;  // 0 marking, 1 depth, 2 name
+        bool ok;
+        const char* message;
+    } cases[] = {
+        {"<place/>", 0, true, ""},
+        {"<place><initialMarking/></place>", 0, false,
+         "\nError: XML node \"initialMarking\" must have a child \"text\"\n"},
+        {"<place/>", 1, false, "\nError: XML node \"place\" must have a child \"occurrence_depth\"\n"},
+        {"<place><occurrence_depth/></place>", 1, false,
+         "\nError: XML node \"occurrence_depth\" must have a child \"text\"\n"},
+        {"<place/>", 2, false, "\nError: XML node \"place\" must have a child \"name\"\n"},
+        {"<place><name>x</name></place>", 2, false, "\nError: XML node \"name\" must have a child \"text\"\n"},
+        {"<place><name><text/></name></place>", 2, true, ""},
+    };
+    for (const Case& c : cases) {
+        XmlDocumentPtr doc = parse(c.text);
+        ASSERT_NE(doc, nullptr);
+        uint32_t value = 7;
+        std::string name = "old";
+        bool ok = false;
+        std::string err = capture_stderr([&] {
+            const XmlNode* e = doc->first_node();
+            ok = c.which == 0 ? read_initial_marking(value, e)
+               : c.which == 1 ? read_occurrence_depth(value, e)
+                              : read_node_name(name, e);
+        });
+        EXPECT_EQ(ok, c.ok) << c.text;
+        EXPECT_EQ(err, c.message) << c.text;
+        if (c.which == 0 && c.ok) {
+            EXPECT_EQ(value, 0u);
+        }
+        if (c.which == 2) {
+            EXPECT_EQ(name, c.ok ? "" : "old");
+        }
+    }
+}
+
+TEST(XmlReading, NamesAreTrimmedAndCaseSensitive)
+{
+    XmlDocumentPtr doc = parse("<t><Name><text>no</text></Name><name><text>  a b \n</text></name></t>");
+    std::string name;
+    ASSERT_TRUE(read_node_name(name, doc->first_node()));
+    EXPECT_EQ(name, "a b");
+}
+
+TEST(XmlReading, IdentifiersResolveOnlyToTheirKind)
+{
+    XmlIdMap ids;
+    int place = 0, event = 0;
+    char p1[] = "p1", e1[] = "e1";
+    EXPECT_TRUE(ids.insert(p1, XML_ID_PLACE, &place));
+    EXPECT_TRUE(ids.insert(e1, XML_ID_EVENT, &event));
+    std::string again = "p1";
+    EXPECT_FALSE(ids.insert(again.c_str(), XML_ID_CONDITION, &event));
+    EXPECT_EQ(resolve_xml_id(ids, "p1", XML_ID_PLACE), &place);
+
+    std::string err = capture_stderr([&] { EXPECT_EQ(resolve_xml_id(ids, "p1", XML_ID_EVENT), nullptr); });
+    EXPECT_EQ(err, "\nError: XML identifier \"p1\" does not name an event\n");
+    err = capture_stderr([&] { EXPECT_EQ(resolve_xml_id(ids, "e9", XML_ID_EVENT), nullptr); });
+    EXPECT_EQ(err, "\nError: XML identifier \"e9\" has not been declared\n");
+}
+
+TEST(XmlReading, MessageTexts)
+{
+    XmlDocument doc;
+    EXPECT_EQ(xml_no_children_message(&doc), "XML node \"\" has no children");
+    doc.name("ROOT");
+    EXPECT_EQ(xml_no_children_message(&doc), "XML node \"ROOT\" has no children");
+    EXPECT_EQ(xml_missing_attribute_message(&doc, "type"), "XML node \"ROOT\" must have attribute \"type\"");
+    EXPECT_EQ(duplicate_xml_id_message("p1"), "Duplicate XML id: \"p1\"");
+    EXPECT_EQ(duplicate_arc_message("c0", "e0"), "ignoring duplicate arc: c0 --> e0");
+    EXPECT_EQ(unexpected_extension_message(""), "unexpected file extension: \"\"");
+}
