@@ -1,0 +1,267 @@
+#include "boolean/bdd_handle.h"
+
+#include <bdd.h>
+// The C interface only, not the package's C++ wrappers.
+#undef bdd_init
+#undef bdd_ithvar
+#undef bdd_nithvar
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "boolean/bdd_internal.h"
+#include "boolean/bdd_manager.h"
+
+namespace kxbdd {
+namespace {
+
+constexpr int kZero = 0;
+constexpr int kOne = 1;
+
+// A null or invalid result never reaches a caller: the error hook has ended
+// the process before; anything else negative is an internal error.
+BddHandle checked(int node)
+{
+    if (node < 0)
+        report_bdd_error();
+    return BddHandle(node);
+}
+
+}  // namespace
+
+bool node_is_complemented(int node)
+{
+    while (node > kOne)
+        node = ::bdd_high(node);
+    return node == kZero;
+}
+
+BddHandle::BddHandle(int node) : node_(node)
+{
+    if (node_ > kOne && bdd_manager_running())
+        ::bdd_addref(node_);
+}
+
+BddHandle::BddHandle(const BddHandle& other) : BddHandle(other.node_)
+{
+}
+
+BddHandle::BddHandle(BddHandle&& other) noexcept : node_(other.node_)
+{
+    other.node_ = -1;
+}
+
+BddHandle& BddHandle::operator=(const BddHandle& other)
+{
+    if (this == &other)
+        return *this;
+    if (other.node_ > kOne && bdd_manager_running())
+        ::bdd_addref(other.node_);
+    if (node_ > kOne && bdd_manager_running())
+        ::bdd_delref(node_);
+    node_ = other.node_;
+    return *this;
+}
+
+BddHandle& BddHandle::operator=(BddHandle&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    if (node_ > kOne && bdd_manager_running())
+        ::bdd_delref(node_);
+    node_ = other.node_;
+    other.node_ = -1;
+    return *this;
+}
+
+BddHandle::~BddHandle()
+{
+    if (node_ > kOne && bdd_manager_running())
+        ::bdd_delref(node_);
+}
+
+BddHandle BddHandle::variable(unsigned index)
+{
+    global_bdd_manager();
+    if (index > BDD_MAX_VARIABLE_INDEX)
+        report_bdd_error();
+    int needed = static_cast<int>(index) + 1;
+    int have = ::bdd_varnum();
+    if (have == 0)
+        ::bdd_setvarnum(needed);
+    else if (needed > have)
+        ::bdd_extvarnum(needed - have);
+    return checked(::bdd_ithvar(static_cast<int>(index)));
+}
+
+BddHandle BddHandle::constant(bool value)
+{
+    global_bdd_manager();
+    return BddHandle(value ? kOne : kZero);
+}
+
+bool BddHandle::is_complemented() const
+{
+    return node_is_complemented(node_);
+}
+
+BddHandle BddHandle::regular() const
+{
+    return is_complemented() ? bdd_not(*this) : *this;
+}
+
+BddHandle BddHandle::then_child() const
+{
+    if (node_ <= kOne)
+        report_invalid_bdd_argument();
+    BddHandle r = regular();
+    return BddHandle(::bdd_high(r.node_));
+}
+
+BddHandle BddHandle::else_child() const
+{
+    if (node_ <= kOne)
+        report_invalid_bdd_argument();
+    BddHandle r = regular();
+    BddHandle e(::bdd_low(r.node_));
+    return e.regular();
+}
+
+bool BddHandle::else_is_complemented() const
+{
+    if (node_ <= kOne)
+        report_invalid_bdd_argument();
+    BddHandle r = regular();
+    return node_is_complemented(::bdd_low(r.node_));
+}
+
+unsigned BddHandle::top_index() const
+{
+    if (node_ <= kOne)
+        return BDD_CONSTANT_INDEX;
+    return static_cast<unsigned>(::bdd_var(node_));
+}
+
+unsigned BddHandle::top_level() const
+{
+    if (node_ <= kOne)
+        return BDD_CONSTANT_INDEX;
+    return static_cast<unsigned>(::bdd_var2level(::bdd_var(node_)));
+}
+
+namespace {
+
+// The package's own support cube leaks its scratch buffer when the variable
+// count grows, so the support is collected here.
+void collect_support(int node, std::unordered_set<int>& visited, std::vector<unsigned>& indices,
+                     std::vector<char>& seen)
+{
+    if (node <= kOne)
+        return;
+    if (!visited.insert(node).second)
+        return;
+    unsigned index = static_cast<unsigned>(::bdd_var(node));
+    if (!seen[index]) {
+        seen[index] = 1;
+        indices.push_back(index);
+    }
+    collect_support(::bdd_low(node), visited, indices, seen);
+    collect_support(::bdd_high(node), visited, indices, seen);
+}
+
+}  // namespace
+
+std::vector<unsigned> BddHandle::support_indices() const
+{
+    std::vector<unsigned> indices;
+    if (node_ <= kOne)
+        return indices;
+    std::unordered_set<int> visited;
+    std::vector<char> seen(static_cast<size_t>(::bdd_varnum()), 0);
+    collect_support(node_, visited, indices, seen);
+    std::sort(indices.begin(), indices.end());
+    return indices;
+}
+
+std::vector<BddHandle> BddHandle::support_variables() const
+{
+    std::vector<BddHandle> variables;
+    for (unsigned index : support_indices())
+        variables.push_back(variable(index));
+    return variables;
+}
+
+BddHandle bdd_not(const BddHandle& f)
+{
+    return checked(::bdd_not(f.node()));
+}
+
+BddHandle bdd_and(const BddHandle& f, const BddHandle& g)
+{
+    return checked(::bdd_and(f.node(), g.node()));
+}
+
+BddHandle bdd_or(const BddHandle& f, const BddHandle& g)
+{
+    return checked(::bdd_or(f.node(), g.node()));
+}
+
+BddHandle bdd_xor(const BddHandle& f, const BddHandle& g)
+{
+    return checked(::bdd_xor(f.node(), g.node()));
+}
+
+BddHandle bdd_ite(const BddHandle& f, const BddHandle& g, const BddHandle& h)
+{
+    return checked(::bdd_ite(f.node(), g.node(), h.node()));
+}
+
+namespace {
+
+bool is_cube(int node)
+{
+    if (node == kZero)
+        return false;
+    while (node > kOne) {
+        int low = ::bdd_low(node);
+        int high = ::bdd_high(node);
+        if (low == kZero)
+            node = high;
+        else if (high == kZero)
+            node = low;
+        else
+            return false;
+    }
+    return node == kOne;
+}
+
+}  // namespace
+
+BddHandle bdd_cofactor(const BddHandle& f, const BddHandle& cube)
+{
+    if (cube.is_empty() || !is_cube(cube.node()))
+        report_invalid_bdd_argument();
+    return checked(::bdd_restrict(f.node(), cube.node()));
+}
+
+BddHandle bdd_vector_compose(const BddHandle& f, const std::vector<BddHandle>& vector)
+{
+    if (f.is_empty())
+        report_invalid_bdd_argument();
+    if (f.is_constant())
+        return f;
+    bddPair* pair = ::bdd_newpair();
+    if (!pair)
+        report_bdd_error();
+    size_t count = std::min(vector.size(), static_cast<size_t>(::bdd_varnum()));
+    for (size_t i = 0; i < count; ++i) {
+        if (vector[i].is_empty())
+            report_invalid_bdd_argument();
+        ::bdd_setbddpair(pair, static_cast<int>(i), vector[i].node());
+    }
+    BddHandle result = checked(::bdd_veccompose(f.node(), pair));
+    ::bdd_freepair(pair);
+    return result;
+}
+
+}  // namespace kxbdd

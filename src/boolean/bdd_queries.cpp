@@ -1,0 +1,133 @@
+#include <bdd.h>
+// The C interface only, not the package's C++ wrappers.
+#undef bdd_init
+#undef bdd_ithvar
+#undef bdd_nithvar
+
+#include <unordered_map>
+
+#include "boolean/bdd_handle.h"
+#include "boolean/bdd_internal.h"
+#include "boolean/bdd_manager.h"
+
+namespace kxbdd {
+namespace {
+
+constexpr uint32_t kHashSeed = 12345;
+
+uint32_t fnv1a(const unsigned char* bytes, size_t count)
+{
+    uint32_t h = 0x811c9dc5u;
+    for (size_t i = 0; i < count; ++i) {
+        h ^= bytes[i];
+        h *= 0x1000193u;
+    }
+    return h;
+}
+
+uint32_t combine(uint32_t h, uint32_t k)
+{
+    return h ^ (k + 0x9e3779b9u + (h << 6) + (h >> 2));
+}
+
+// Fraction of all assignments at which the node is 1.
+double minterm_fraction(int node, std::unordered_map<int, double>& cache)
+{
+    if (node == 0)
+        return 0.0;
+    if (node == 1)
+        return 1.0;
+    auto found = cache.find(node);
+    if (found != cache.end())
+        return found->second;
+    double low = minterm_fraction(::bdd_low(node), cache);
+    double high = minterm_fraction(::bdd_high(node), cache);
+    double fraction = 0.5 * low + 0.5 * high;
+    cache.emplace(node, fraction);
+    return fraction;
+}
+
+}  // namespace
+
+std::vector<double> bdd_cofactor_signature(const BddHandle& f)
+{
+    if (f.is_empty())
+        report_invalid_bdd_argument();
+    unsigned count = bdd_variable_count();
+    std::unordered_map<int, double> cache;
+    double whole = minterm_fraction(f.node(), cache);
+    // A variable outside the support leaves the cofactor equal to f.
+    std::vector<double> signature(count + 1, whole);
+    for (unsigned index : f.support_indices()) {
+        BddHandle cofactor = bdd_cofactor(f, BddHandle::variable(index));
+        signature[index] = minterm_fraction(cofactor.node(), cache);
+    }
+    return signature;
+}
+
+bool bdd_eval(const BddHandle& f, const std::vector<int>& assignment)
+{
+    if (f.is_empty())
+        report_invalid_bdd_argument();
+    int node = f.node();
+    while (node > 1) {
+        size_t index = static_cast<size_t>(::bdd_var(node));
+        bool value = index < assignment.size() && assignment[index] != 0;
+        node = value ? ::bdd_high(node) : ::bdd_low(node);
+    }
+    return node == 1;
+}
+
+uint32_t bdd_hash(const BddHandle& f)
+{
+    if (f.is_empty())
+        return kHashSeed;
+    uint32_t h = kHashSeed;
+    std::vector<unsigned> support = f.support_indices();
+    for (unsigned index : support) {
+        unsigned char bytes[4] = {
+            static_cast<unsigned char>(index), static_cast<unsigned char>(index >> 8),
+            static_cast<unsigned char>(index >> 16), static_cast<unsigned char>(index >> 24)};
+        h = combine(h, fnv1a(bytes, 4));
+    }
+    std::vector<int> assignment(bdd_variable_count(), 0);
+    for (int round = 0; round < 16; ++round) {
+        for (size_t j = 0; j < support.size(); ++j)
+            assignment[support[j]] = static_cast<int>((h >> (j % 4)) & 1u);
+        unsigned char b = bdd_eval(f, assignment) ? 1 : 0;
+        h = combine(h, fnv1a(&b, 1));
+    }
+    return h;
+}
+
+bool bdd_canonical_less(const BddHandle& f, const BddHandle& g)
+{
+    if (f == g)
+        return false;
+    std::vector<unsigned> sf = f.support_indices();
+    std::vector<unsigned> sg = g.support_indices();
+    if (sf.size() != sg.size())
+        return sf.size() < sg.size();
+    if (sf != sg)
+        return sf < sg;
+    if (sf.empty())
+        return g.is_one();
+    // The smallest assignment (earlier indices weigh more, 0 before 1) at
+    // which f and g differ.
+    BddHandle d = bdd_xor(f, g);
+    std::vector<int> assignment(sf.back() + 1, 0);
+    for (unsigned x : sf) {
+        if (d.is_one())
+            break;
+        BddHandle x0 = bdd_cofactor(d, bdd_not(BddHandle::variable(x)));
+        if (x0.is_zero()) {
+            assignment[x] = 1;
+            d = bdd_cofactor(d, BddHandle::variable(x));
+        } else {
+            d = x0;
+        }
+    }
+    return bdd_eval(g, assignment);
+}
+
+}  // namespace kxbdd
