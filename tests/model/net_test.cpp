@@ -90,7 +90,7 @@ TEST(StgNet, SortSignalsOrdersByKindLengthBytesAndSetsBoundaries) {
   };
   for (const SignalSortCase& c : cases) {
     StgNet net;
-    for (const auto& [name, kind] : c.signals) fixture::add_signal(net, name, kind);
+    for (const auto& [name, kind] : c.signals) add_signal(net, name, kind);
     net.sort_signals();
     std::vector<std::string> names;
     for (uint32_t i = 0; i < net.signals.size(); ++i) {
@@ -106,9 +106,9 @@ TEST(StgNet, SortSignalsOrdersByKindLengthBytesAndSetsBoundaries) {
 
 // p0 -> a+ -> p1 -> b- -> p0, plus p1 -> d -> p2 (d a dummy).
 void build_cycle(StgNet& net) {
-  Signal* a = fixture::add_signal(net, "a", SIGNAL_OUTPUT);
-  Signal* b = fixture::add_signal(net, "b", SIGNAL_INPUT);
-  Signal* d = fixture::add_signal(net, "d", SIGNAL_DUMMY);
+  Signal* a = add_signal(net, "a", SIGNAL_OUTPUT);
+  Signal* b = add_signal(net, "b", SIGNAL_INPUT);
+  Signal* d = add_signal(net, "d", SIGNAL_DUMMY);
   net.sort_signals();
   StgPlace* p0 = fixture::add_stg_place(net, "p0", 1);
   StgPlace* p1 = fixture::add_stg_place(net, "p1");
@@ -134,7 +134,7 @@ TEST(StgNet, CopyFromPointsOnlyIntoTheCopy) {
   auto source = std::make_unique<StgNet>();
   build_cycle(*source);
   StgNet copy;
-  fixture::add_signal(copy, "stale", SIGNAL_INPUT);  // replaced by the copy
+  add_signal(copy, "stale", SIGNAL_INPUT);  // replaced by the copy
   copy.copy_from(*source);
 
   std::set<const void*> source_nodes;
@@ -188,7 +188,7 @@ TEST(StgNet, MoveAndSwapHandOverEverything) {
   EXPECT_EQ(b.dummies_begin, 2u);
 
   StgNet c;
-  fixture::add_signal(c, "x", SIGNAL_INPUT);
+  add_signal(c, "x", SIGNAL_INPUT);
   c.sort_signals();
   c.swap(b);
   EXPECT_EQ(c.places.size(), 3u);
@@ -202,7 +202,7 @@ TEST(StgNet, MoveAndSwapHandOverEverything) {
 
 TEST(StgNet, SortArcsByIndex) {
   StgNet net;
-  Signal* s = fixture::add_signal(net, "s", SIGNAL_INPUT);
+  Signal* s = add_signal(net, "s", SIGNAL_INPUT);
   StgPlace* p[3];
   for (int i = 0; i < 3; ++i) p[i] = fixture::add_stg_place(net, "p" + std::to_string(i));
   StgTransition* t[2] = {fixture::add_stg_transition(net, "s+", s, SIGN_PLUS),

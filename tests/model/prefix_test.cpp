@@ -11,7 +11,6 @@
 
 namespace {
 
-using fixture::add_signal;
 using fixture::add_stg_condition;
 using fixture::add_stg_event;
 using fixture::add_stg_place;

@@ -4,15 +4,9 @@
 #include <vector>
 
 #include "model/prefix.h"
+#include "model/prefix_records.h"
 
 namespace fixture {
-
-inline Signal* add_signal(StgNet& net, const std::string& name, SignalKind kind) {
-  Signal* s = new Signal(name, kind);
-  s->index = static_cast<uint32_t>(net.signals.size());
-  net.signals.push_back(s);
-  return s;
-}
 
 inline StgPlace* add_stg_place(StgNet& net, const std::string& name, uint32_t tokens = 0) {
   StgPlace* p = new StgPlace;
@@ -51,5 +45,46 @@ inline StgEvent* add_stg_event(StgPrefix& prefix, StgTransition* t, const std::v
   for (StgPlace* p : post_places) connect_event_to_condition(e, add_stg_condition(prefix, p));
   return e;
 }
+
+}  // namespace fixture
+
+#include <random>
+
+namespace fixture {
+
+// A random prefix over signals a (output), b (input), c (internal) and the
+// dummy d: three initial conditions, then `events` events, each consuming
+// one or two existing conditions (conflicts allowed) and producing one or
+// two new ones. Event order respects causality by construction.
+struct RandomPrefix {
+  StgPrefix prefix;
+  RandomPrefix(unsigned seed, int events, bool with_dummies) {
+    std::mt19937 rng(seed);
+    Signal* a = add_signal(prefix, "a", SIGNAL_OUTPUT);
+    Signal* b = add_signal(prefix, "b", SIGNAL_INPUT);
+    Signal* c = add_signal(prefix, "c", SIGNAL_INTERNAL);
+    Signal* d = add_signal(prefix, "d", SIGNAL_DUMMY);
+    prefix.sort_signals();
+    for (int i = 0; i < 4; ++i) add_stg_place(prefix, "p" + std::to_string(i));
+    std::vector<StgTransition*> ts = {add_stg_transition(prefix, "a+", a, SIGN_PLUS),
+                                      add_stg_transition(prefix, "b-", b, SIGN_MINUS),
+                                      add_stg_transition(prefix, "c+", c, SIGN_PLUS)};
+    if (with_dummies) {
+      ts.push_back(add_stg_transition(prefix, "d", d, SIGN_TOGGLE));
+      ts.push_back(add_stg_transition(prefix, "d/1", d, SIGN_TOGGLE));
+    }
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    for (int i = 0; i < 3; ++i) add_stg_condition(prefix, prefix.places[i]);
+    for (int i = 0; i < events; ++i) {
+      std::vector<StgCondition*> pre = {prefix.conditions[pick(prefix.conditions.size())]};
+      StgCondition* second = prefix.conditions[pick(prefix.conditions.size())];
+      if (rng() % 2 && second != pre[0]) pre.push_back(second);
+      if (pre.size() == 2 && pre[1]->index < pre[0]->index) std::swap(pre[0], pre[1]);
+      std::vector<StgPlace*> post = {prefix.places[pick(4)]};
+      if (rng() % 2) post.push_back(prefix.places[pick(4)]);
+      add_stg_event(prefix, ts[pick(ts.size())], pre, post);
+    }
+  }
+};
 
 }  // namespace fixture

@@ -1,0 +1,37 @@
+#pragma once
+// A stack of integers in 0..n with a membership bit per value; clearing
+// costs time proportional to the size, not to n.
+#include <cstdint>
+#include <vector>
+
+#include "model/bit_vector.h"
+
+class StackSet {
+ public:
+  std::vector<uint32_t> items;  // `capacity` slots
+  uint32_t size = 0;
+  uint32_t capacity = 0;
+  BitVector member_bits;  // n + 1 bits
+  uint32_t member_bit_count = 0;
+
+  explicit StackSet(uint32_t n) : items(n), capacity(n), member_bits(n + 1), member_bit_count(n + 1) {}
+
+  bool contains(uint32_t x) const { return member_bits.test(x); }
+  bool empty() const { return size == 0; }
+  // Pushes x unless it is already held; true when pushed.
+  bool push(uint32_t x) {
+    if (member_bits.test(x)) return false;
+    member_bits.set(x);
+    items[size++] = x;
+    return true;
+  }
+  uint32_t pop() {
+    const uint32_t x = items[--size];
+    member_bits.clear(x);
+    return x;
+  }
+  void clear() {
+    for (uint32_t i = 0; i < size; ++i) member_bits.clear(items[i]);
+    size = 0;
+  }
+};
