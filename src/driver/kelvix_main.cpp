@@ -1,9 +1,41 @@
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/runtime.h"
+#include <cstdint>
+#include <cstdio>
+#include <memory>
 
-int main()
+#include "driver/command_line.h"
+#include "driver/mode_handlers.h"
+#include "driver/runtime/exit_status.h"
+#include "driver/runtime/globals.h"
+#include "driver/runtime/messages.h"
+#include "driver/runtime/runtime.h"
+#include "driver/wait_for_enter.h"
+
+int main(int argc, char** argv)
 {
     startup_runtime();
+    std::unique_ptr<OptionMap> options = parse_command_line(argc, argv);
+    if (!options) {
+        uint32_t status = raise_exit_status(0);
+        shutdown_runtime();
+        return static_cast<int>(status);
+    }
+
+    g_verbosity = static_cast<uint32_t>(options->get("verbosity"));
+    int32_t mode = options->get("mode");
+    uint32_t wait_mode = static_cast<uint32_t>(options->get("wait_mode"));
+
+    printf("\nfile: %s", g_input_file_name.c_str());
+    ModeHandler handler = mode >= 0 && mode < kModeCount ? g_mode_table[mode] : nullptr;
+    if (handler)
+        handler(*options);
+    else
+        report_error("This mode is currently not supported");
+
+    if (should_wait_for_enter(raise_exit_status(0), wait_mode))
+        wait_for_enter();
+
+    uint32_t status = raise_exit_status(0);
+    options.reset();
     shutdown_runtime();
-    return static_cast<int>(raise_exit_status(0));
+    return static_cast<int>(status);
 }

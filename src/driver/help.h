@@ -1,0 +1,7 @@
+#pragma once
+#include "driver/runtime/option_map.h"
+
+// Writes the brief or the full help to the standard output; the full help
+// prints the defaults it mentions from `options` and the current
+// cost-expression texts.
+void print_help(bool brief, const OptionMap& options);

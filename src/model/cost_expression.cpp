@@ -1,0 +1,126 @@
+#include "model/cost_expression.h"
+
+#include "driver/runtime/exit_status.h"
+#include "driver/runtime/messages.h"
+#include "driver/runtime/option_map.h"
+#include "model/cost_expression_context.h"
+#include "cost_expression_parser.h"
+
+namespace {
+
+const CostExpression kDefaultCostExpressions[kCostExpressionCount] = {
+    {"csc", "#s*8", "coeff_CSC_cores"},
+    {"usc", "#s*4", "coeff_USC_cores"},
+    {"del", "#s*2", "coeff_delay"},
+    {"trig", "#s*1", "coeff_logic"},
+    {"seq", "#s*4", "coeff_seq_insertions"},
+    {"conc", "#s*8", "coeff_conc_insertions"},
+    {"lock", "50", "coeff_non_locked_signals"},
+};
+
+// Token codes of the generated parser; characters stand for themselves.
+constexpr int kEndToken = COST_EXPRESSION_EOF;
+constexpr int kNumToken = NUM;
+
+bool macro_value(char letter, const StgCounts& c, uint32_t* value)
+{
+    int32_t v;
+    switch (letter) {
+    case 'i': v = c.inputs; break;
+    case 'o': v = c.outputs; break;
+    case 'I': v = c.internals; break;
+    case 'd': v = c.dummies; break;
+    case 's': v = c.inputs + c.outputs + c.internals; break;
+    case 'p': v = c.places; break;
+    case 't': v = c.transitions; break;
+    default: return false;
+    }
+    *value = static_cast<uint32_t>(v);
+    return true;
+}
+
+}  // namespace
+
+CostExpression g_cost_expressions[kCostExpressionCount] = {
+    kDefaultCostExpressions[0], kDefaultCostExpressions[1], kDefaultCostExpressions[2],
+    kDefaultCostExpressions[3], kDefaultCostExpressions[4], kDefaultCostExpressions[5],
+    kDefaultCostExpressions[6],
+};
+
+void restore_default_cost_expressions()
+{
+    for (size_t i = 0; i < kCostExpressionCount; ++i)
+        g_cost_expressions[i] = kDefaultCostExpressions[i];
+}
+
+std::string bad_coefficient_message(const std::string& reason, const std::string& text)
+{
+    return "bad coefficient option: " + reason + " when parsing " + text;
+}
+
+std::string cost_expression_bad_char_message(char c)
+{
+    return std::string("incorrect character: ") + c;
+}
+
+int cost_expression_lex(uint32_t* value, CostParseContext* context)
+{
+    const char* text = context->text;
+    size_t& pos = context->position;
+    while (text[pos] == ' ')
+        ++pos;
+    char c = text[pos];
+    switch (c) {
+    case '\0':
+        return kEndToken;
+    case '%': case '(': case ')': case '*': case '+': case '-': case '/':
+        ++pos;
+        return c;
+    case '#':
+        ++pos;
+        if (text[pos] != '\0' && macro_value(text[pos], *context->counts, value)) {
+            ++pos;
+            return kNumToken;
+        }
+        report_error("invalid token: #");
+        return kEndToken;
+    default:
+        break;
+    }
+    if (c >= '0' && c <= '9') {
+        uint32_t v = 0;
+        for (; text[pos] >= '0' && text[pos] <= '9'; ++pos)
+            v = v * 10u + static_cast<uint32_t>(text[pos] - '0');
+        *value = v;
+        return kNumToken;
+    }
+    report_error(cost_expression_bad_char_message(c));
+    return kEndToken;
+}
+
+void cost_expression_parse_error(CostParseContext* context, const char* reason)
+{
+    std::string marked(context->text);
+    marked.insert(context->position, "<<<ERROR>>>");
+    report_error(bad_coefficient_message(reason, marked));
+}
+
+int32_t evaluate_cost_expression(const char* text, const StgCounts& counts)
+{
+    CostParseContext context{text, 0, &counts, 0};
+    int rc = cost_expression_parse(&context);
+    if (rc != 0 || raise_exit_status(0) >= STATUS_ERROR)
+        return 0;
+    int32_t result = static_cast<int32_t>(context.result);
+    if (result < 0) {
+        report_error(bad_coefficient_message("coefficient must be non-negative", text));
+        return 0;
+    }
+    return result;
+}
+
+void evaluate_cost_coefficients(const StgCounts& counts, OptionMap& options)
+{
+    for (const CostExpression& e : g_cost_expressions)
+        options.set(e.option_key, evaluate_cost_expression(e.text, counts));
+}

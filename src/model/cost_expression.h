@@ -1,0 +1,45 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class OptionMap;
+
+// One cost-coefficient expression: its name in `-c` and in the help, its
+// text, and the option key that its value feeds. The text is either a
+// constant of the system or the tail of a command-line argument.
+struct CostExpression {
+    const char* name;
+    const char* text;
+    const char* option_key;
+};
+
+constexpr size_t kCostExpressionCount = 7;
+
+// csc, usc, del, trig, seq, conc, lock, in this order.
+extern CostExpression g_cost_expressions[kCostExpressionCount];
+
+// Puts the default texts back ("#s*8", "#s*4", "#s*2", "#s*1", "#s*4",
+// "#s*8", "50").
+void restore_default_cost_expressions();
+
+// The sizes of an STG that the macros #i #o #I #d #s #p #t refer to.
+struct StgCounts {
+    int32_t inputs = 0;
+    int32_t outputs = 0;
+    int32_t internals = 0;
+    int32_t dummies = 0;
+    int32_t places = 0;
+    int32_t transitions = 0;
+};
+
+// Value of one expression over the counts; 0 after a reported error, or
+// whenever the exit status is 2 or more when parsing ends.
+int32_t evaluate_cost_expression(const char* text, const StgCounts& counts);
+
+// Evaluates the seven expressions in order into their `coeff_` keys; every
+// expression is evaluated even after a failure (a failed one gives 0).
+void evaluate_cost_coefficients(const StgCounts& counts, OptionMap& options);
+
+std::string bad_coefficient_message(const std::string& reason, const std::string& text);
+std::string cost_expression_bad_char_message(char c);

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/command_line.h"
+#include "driver/runtime/exit_status.h"
+#include "driver/runtime/globals.h"
+#include "model/cost_expression.h"
+
+namespace {
+
+// Keeps the argument texts alive for as long as the cost-expression table
+// may point into them.
+class CommandLine : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        restore_default_cost_expressions();
+        g_exit_status = 0;
+    }
+
+    std::unique_ptr<OptionMap> parse(std::initializer_list<const char*> args)
+    {
+        storage_.clear();
+        storage_.emplace_back("kelvix");
+        for (const char* a : args)
+            storage_.emplace_back(a);
+        argv_.clear();
+        for (std::string& s : storage_)
+            argv_.push_back(s.data());
+        argv_.push_back(nullptr);
+        g_exit_status = 0;
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        auto options = parse_command_line(static_cast<int>(storage_.size()), argv_.data());
+        out_ = testing::internal::GetCapturedStdout();
+        err_ = testing::internal::GetCapturedStderr();
+        return options;
+    }
+
+    std::vector<std::string> storage_;
+    std::vector<char*> argv_;
+    std::string out_, err_;
+};
+
+TEST_F(CommandLine, DefaultsInInsertionOrder)
+{
+    const std::pair<const char*, int32_t> expected[] = {
+        {"mode", 0},
+        {"solver", -1},
+        {"store_cnf_formula", 0},
+        {"restrict_branching", 0},
+        {"output_configurations", 0},
+        {"all_solutions", 0},
+        {"method", 0},
+        {"min_cost", 0},
+        {"wait_mode", 0},
+        {"no_max_dummies", 1},
+        {"enable_via_dummies", 1},
+        {"inclusion_constraints", -1},
+        {"backward_conflict_constraints", 1},
+        {"incremental_acyclic_constraint", 0},
+        {"concurrent_insertions", 0},
+        {"pwr_of_2", 0},
+        {"use_concurrency_reduction", 0},
+        {"decompose_down_to_trivial", 0},
+        {"use_latches", 1},
+        {"max_gate_inputs", 2147483647},
+        {"verbosity", 0},
+        {"coeff_CSC_cores", 8},
+        {"coeff_USC_cores", 4},
+        {"coeff_delay", 2},
+        {"coeff_logic", 1},
+        {"coeff_seq_insertions", 4},
+        {"coeff_conc_insertions", 4},
+        {"coeff_non_locked_signals", 50},
+    };
+    OptionMap options = default_options();
+    ASSERT_EQ(options.size(), std::size(expected));
+    size_t i = 0;
+    for (const OptionMap::Entry& e : options) {
+        EXPECT_STREQ(e.key, expected[i].first);
+        EXPECT_EQ(e.value, expected[i].second) << e.key;
+        ++i;
+    }
+}
+
+TEST_F(CommandLine, AcceptedOptionsSetTheirKeys)
+{
+    struct Case {
+        std::initializer_list<const char*> args;
+        const char* key;
+        int32_t value;
+    } cases[] = {
+        {{"-D", "f"}, "solver", 1},
+        {{"-C", "f"}, "solver", 1},
+        {{"-E", "f"}, "solver", 0},
+        {{"-G", "f"}, "solver", 0},
+        {{"-S", "f"}, "solver", 0},
+        {{"-E", "-$1", "f"}, "solver", 1},
+        {{"-D", "-$0", "f"}, "solver", 0},
+        {{"-Fs", "-d", "p", "f"}, "mode", 3},
+        {{"-T", "f"}, "mode", 11},
+        {{"-D", "-v3", "-v5", "f"}, "verbosity", 5},
+        {{"-D", "-a", "f"}, "all_solutions", -1},
+        {{"-D", "-a5", "f"}, "all_solutions", 5},
+        {{"-D", "-a0", "f"}, "all_solutions", 0},
+        {{"-D", "-a-1", "f"}, "all_solutions", -1},
+        {{"-D", "-a+7", "f"}, "all_solutions", 7},
+        {{"-D", "-a 12", "f"}, "all_solutions", 12},
+        {{"-D", "-a2147483647", "f"}, "all_solutions", 2147483647},
+        {{"-D", "-a0", "-f", "f"}, "min_cost", 1},
+        {{"-C", "-g", "f"}, "max_gate_inputs", 2147483647},
+        {{"-C", "-g", "f"}, "use_latches", 1},
+        {{"-D", "-g!", "f"}, "use_latches", 0},
+        {{"-D", "-g!", "f"}, "max_gate_inputs", 2147483647},
+        {{"-T", "-g!2", "f"}, "use_latches", 0},
+        {{"-T", "-g!2", "f"}, "max_gate_inputs", 2},
+        {{"-T", "-g3", "f"}, "use_latches", 1},
+        {{"-T", "-g3", "f"}, "max_gate_inputs", 3},
+        {{"-D", "-m1", "f"}, "method", 1},
+        {{"-N", "-m2", "f"}, "method", 2},
+        {{"-Fs", "-l+", "-d", "p", "f"}, "inclusion_constraints", 1},
+        {{"-U", "-l-", "f"}, "inclusion_constraints", 0},
+        {{"-R", "-p2", "f"}, "concurrent_insertions", 2},
+        {{"-R", "-r", "f"}, "use_concurrency_reduction", 1},
+        {{"-T", "-t", "f"}, "decompose_down_to_trivial", 1},
+        {{"-D", "-s", "f"}, "store_cnf_formula", 1},
+        {{"-D", "-!", "f"}, "restrict_branching", 1},
+        {{"-D", "-+", "f"}, "incremental_acyclic_constraint", 1},
+        {{"-D", "-@", "f"}, "output_configurations", 1},
+        {{"-D", "-b", "f"}, "backward_conflict_constraints", 1},
+        {{"-D", "-w", "f"}, "wait_mode", 3},
+        {{"-D", "-w2", "f"}, "wait_mode", 2},
+        {{"-R", "-cs", "f"}, "pwr_of_2", 0},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const char* a : c.args)
+            line += std::string(a) + " ";
+        auto options = parse(c.args);
+        ASSERT_NE(options, nullptr) << line << err_;
+        EXPECT_EQ(options->get(c.key), c.value) << line;
+        EXPECT_EQ(err_, "") << line;
+        EXPECT_EQ(raise_exit_status(0), 0u) << line;
+    }
+}
+
+TEST_F(CommandLine, FileNamesAndData)
+{
+    auto options = parse({"-F", "-d", "-D", "in.pnml", "out.xml", "extra", "more"});
+    ASSERT_NE(options, nullptr) << err_;
+    EXPECT_EQ(g_mode_data, "-D");
+    EXPECT_EQ(g_input_file_name, "in.pnml");
+    EXPECT_EQ(g_output_file_name, "out.xml");
+
+    // Options end at the first argument without "-".
+    options = parse({"-D", "f.pnml", "-v3"});
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->get("verbosity"), 0);
+    EXPECT_EQ(g_input_file_name, "f.pnml");
+    EXPECT_EQ(g_output_file_name, "-v3");
+
+    options = parse({"-D", "f.pnml"});
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(g_output_file_name, "");
+    EXPECT_EQ(g_mode_data, "");
+}
+
+TEST_F(CommandLine, CostPresetsDependOnTheMode)
+{
+    using Texts = std::vector<std::string>;
+    struct Case {
+        std::initializer_list<const char*> args;
+        Texts texts;  // csc usc del trig seq conc lock
+    } cases[] = {
+        {{"-R", "f"}, {"#s*8", "#s*4", "#s*2", "#s*1", "#s*4", "#s*8", "50"}},
+        {{"-R", "-cs", "f"}, {"32", "16", "0", "0", "1", "2", "0"}},
+        {{"-T", "-cs", "f"}, {"0", "0", "0", "0", "1", "2", "0"}},
+        {{"-R", "-cl", "f"}, {"#s*8", "#s*4", "0", "#s*1", "#s*4", "#s*8", "50"}},
+        {{"-T", "-cl", "f"}, {"0", "0", "0", "#s*32", "#s*1", "#s*2", "8"}},
+        {{"-R", "-cs", "-clock=5", "f"}, {"32", "16", "0", "0", "1", "2", "5"}},
+        {{"-R", "-clock=5", "-cs", "f"}, {"32", "16", "0", "0", "1", "2", "0"}},
+        {{"-T", "-ccsc=1", "-cusc=2", "-cdel=3", "-ctrig=4", "-cseq=5", "-cconc=6", "f"},
+         {"1", "2", "3", "4", "5", "6", "50"}},
+        {{"-R", "-cseq=", "f"}, {"#s*8", "#s*4", "#s*2", "#s*1", "", "#s*8", "50"}},
+    };
+    for (const Case& c : cases) {
+        auto options = parse(c.args);
+        ASSERT_NE(options, nullptr) << err_;
+        Texts texts;
+        for (const CostExpression& e : g_cost_expressions)
+            texts.push_back(e.text);
+        EXPECT_EQ(texts, c.texts) << *(c.args.begin() + 1);
+    }
+}
+
+TEST_F(CommandLine, ErrorsReturnNothing)
+{
+    // The in-process side of the command-line errors: nothing returned,
+    // status 2, one message.
+    auto options = parse({"-D", "-a5", "-f", "f"});
+    EXPECT_EQ(options, nullptr);
+    EXPECT_EQ(err_, "\nError: only one option among -a, -f may be specified\n");
+    EXPECT_EQ(raise_exit_status(0), 2u);
+    EXPECT_EQ(out_, "");
+}
+
+TEST_F(CommandLine, HelpReturnsNothingWithoutAnError)
+{
+    EXPECT_EQ(parse({}), nullptr);
+    EXPECT_NE(out_.find("Type kelvix -h for extended help."), std::string::npos);
+    EXPECT_EQ(parse({"-h", "-D", "f"}), nullptr);
+    EXPECT_NE(out_.find("If outputfilename is omitted"), std::string::npos);
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(raise_exit_status(0), 0u);
+}
+
+TEST(OptionErrors, Texts)
+{
+    EXPECT_EQ(option_error_exclusive("-f, -a"), "only one option among -f, -a may be specified");
+    EXPECT_EQ(option_error_invalid_in_mode("-r"), "option -r is invalid in the current mode");
+}
+
+}  // namespace
