@@ -1,0 +1,286 @@
+#include "formats/pnml_net_reader.h"
+
+#include <memory>
+#include <unordered_set>
+#include <utility>
+
+#include "driver/runtime/messages.h"
+#include "formats/xml_reading.h"
+
+namespace {
+
+// What a transition element adds for each net kind.
+bool read_transition_data(StgTransition& transition, const XmlIdMap& ids, const XmlNode* element)
+{
+    return read_transition_signal(transition, ids, element);
+}
+
+bool read_transition_data(Transition&, const XmlIdMap&, const XmlNode*)
+{
+    return true;
+}
+
+inline void connect_to_place(StgTransition* t, StgPlace* p)
+{
+    connect_stg_transition_to_place(t, p);
+}
+
+inline void connect_to_place(Transition* t, Place* p)
+{
+    connect_transition_to_place(t, p);
+}
+
+template <class TransitionT>
+void sort_net_arcs(BasicNet<TransitionT>& net)
+{
+    sort_place_arcs(net);
+    for (TransitionT* t : net.transitions) {
+        sort_node_array(t->preset);
+        sort_node_array(t->postset);
+    }
+}
+
+// Declares every place and transition of the page (first pass).
+template <class TransitionT>
+bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlNode* page)
+{
+    using PlaceT = BasicPlace<TransitionT>;
+    for (const XmlNode* child = page->first_node(); child; child = child->next_sibling()) {
+        bool is_place = strcmp(child->name(), "place") == 0;
+        if (!is_place && strcmp(child->name(), "transition") != 0)
+            continue;
+        XmlAttribute* id = require_attribute(child, "id");
+        if (!id)
+            return false;
+        if (is_place) {
+            auto place = std::make_unique<PlaceT>();
+            if (!ids.insert(id->value(), XML_ID_PLACE, place.get())) {
+                report_error(duplicate_xml_id_message(id->value()));
+                return false;
+            }
+            add_place(net, place.release());
+        } else {
+            auto transition = std::make_unique<TransitionT>();
+            if (!ids.insert(id->value(), XML_ID_TRANSITION, transition.get())) {
+                report_error(duplicate_xml_id_message(id->value()));
+                return false;
+            }
+            add_transition(net, transition.release());
+        }
+    }
+    return true;
+}
+
+// Names, markings and transition data of the declared nodes (second pass).
+template <class TransitionT>
+bool read_net_node_data(const XmlIdMap& ids, const XmlNode* page)
+{
+    using PlaceT = BasicPlace<TransitionT>;
+    for (const XmlNode* child = page->first_node(); child; child = child->next_sibling()) {
+        if (strcmp(child->name(), "place") == 0) {
+            auto* place = static_cast<PlaceT*>(ids.find(xml_attribute(child, "id")->value())->record);
+            if (!read_node_name(place->name, child) || !read_initial_marking(place->tokens, child))
+                return false;
+        } else if (strcmp(child->name(), "transition") == 0) {
+            auto* t = static_cast<TransitionT*>(ids.find(xml_attribute(child, "id")->value())->record);
+            if (!read_node_name(t->name, child) || !read_transition_data(*t, ids, child))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Arcs of a net page (third pass): a place and a transition in either order.
+template <class TransitionT>
+bool read_net_arcs(const XmlIdMap& ids, const XmlNode* page)
+{
+    using PlaceT = BasicPlace<TransitionT>;
+    std::unordered_set<std::pair<const void*, const void*>, ArcPairHash> seen;
+    for (const XmlNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
+        XmlAttribute* source_id = require_attribute(arc, "source");
+        if (!source_id)
+            return false;
+        const XmlIdEntry* source = find_declared_xml_id(ids, source_id->value());
+        if (!source)
+            return false;
+        XmlAttribute* target_id = require_attribute(arc, "target");
+        if (!target_id)
+            return false;
+        const XmlIdEntry* target = find_declared_xml_id(ids, target_id->value());
+        if (!target)
+            return false;
+        if (source->kind != XML_ID_PLACE && source->kind != XML_ID_TRANSITION) {
+            report_error(wrong_xml_id_kind_message(source_id->value(), "a place or a transition"));
+            return false;
+        }
+        XmlIdKind wanted = source->kind == XML_ID_PLACE ? XML_ID_TRANSITION : XML_ID_PLACE;
+        if (target->kind != wanted) {
+            report_error(wrong_xml_id_kind_message(target_id->value(), xml_id_kind_text(wanted)));
+            return false;
+        }
+        if (!seen.insert({source->record, target->record}).second) {
+            report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
+            continue;
+        }
+        if (source->kind == XML_ID_PLACE)
+            connect_place_to_transition(static_cast<PlaceT*>(source->record),
+                                        static_cast<TransitionT*>(target->record));
+        else
+            connect_to_place(static_cast<TransitionT*>(source->record), static_cast<PlaceT*>(target->record));
+    }
+    return true;
+}
+
+template <class TransitionT>
+bool read_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlNode* net_element, const char* type)
+{
+    // A wrong or incomplete frame is reported: a silent failure would end
+    // the run with no verdict and no message.
+    XmlAttribute* net_type = require_attribute(net_element, "type");
+    if (!net_type)
+        return false;
+    if (strcmp(net_type->value(), type) != 0) {
+        report_error(unexpected_net_type_message(net_type->value()));
+        return false;
+    }
+    const XmlNode* page = xml_child(net_element, "page");
+    if (!page) {
+        report_error(xml_missing_child_message(net_element, "page"));
+        return false;
+    }
+    if (!declare_net_nodes(net, ids, page) || !read_net_node_data<TransitionT>(ids, page) ||
+        !read_net_arcs<TransitionT>(ids, page))
+        return false;
+    sort_places_by_name(net);
+    sort_transitions_by_name(net);
+    sort_net_arcs(net);
+    return true;
+}
+
+}  // namespace
+
+std::string duplicate_signal_message(const std::string& name, const std::string& file)
+{
+    return "signal " + name + " is declared more then once (file " + file + ", line 0)";
+}
+
+std::string incorrect_value_message(const XmlNode* element, const char* attribute)
+{
+    XmlAttribute* a = xml_attribute(element, attribute);
+    return std::string("attribute \"") + attribute + "\" of XML node \"" + xml_name(element) +
+           "\" has incorrect value \"" + (a ? a->value() : "") + "\"";
+}
+
+std::string unexpected_net_type_message(const std::string& type)
+{
+    return "unexpected net type: " + type;
+}
+
+bool read_pnml_signal(Signal& signal, const XmlNode* element)
+{
+    if (!read_node_name(signal.name, element))
+        return false;
+    XmlAttribute* type = require_attribute(element, "type");
+    if (!type)
+        return false;
+    static const char* const kinds[] = {"input", "output", "internal", "dummy"};
+    int kind = -1;
+    for (int i = 0; i < 4; ++i)
+        if (strcmp(type->value(), kinds[i]) == 0)
+            kind = i;
+    if (kind < 0) {
+        report_error(incorrect_value_message(element, "type"));
+        return false;
+    }
+    XmlAttribute* initial = require_attribute(element, "initialValue");
+    if (!initial)
+        return false;
+    SignalValue value;
+    if (strcmp(initial->value(), "0") == 0)
+        value = VALUE_0;
+    else if (strcmp(initial->value(), "1") == 0)
+        value = VALUE_1;
+    else if (strcmp(initial->value(), "?") == 0)
+        value = VALUE_UNKNOWN;
+    else {
+        report_error(incorrect_value_message(element, "initialValue"));
+        return false;
+    }
+    signal.kind = static_cast<SignalKind>(kind);
+    if (signal.kind == SIGNAL_DUMMY && value != VALUE_UNKNOWN) {
+        report_error("dummy signal " + signal.name + " has an initial value distinct from '?'");
+        return false;
+    }
+    signal.initial_value = value;
+    return true;
+}
+
+bool read_transition_signal(StgTransition& transition, const XmlIdMap& ids, const XmlNode* element)
+{
+    const XmlNode* signal = xml_child(element, "signal");
+    if (!signal) {
+        report_error(xml_missing_child_message(element, "signal"));
+        return false;
+    }
+    XmlAttribute* ref = require_attribute(signal, "ref");
+    if (!ref)
+        return false;
+    void* record = resolve_xml_id(ids, ref->value(), XML_ID_SIGNAL);
+    if (!record)
+        return false;
+    transition.signal = static_cast<Signal*>(record);
+    XmlAttribute* sign = require_attribute(signal, "sign");
+    if (!sign)
+        return false;
+    if (strcmp(sign->value(), "+") == 0)
+        transition.sign = SIGN_PLUS;
+    else if (strcmp(sign->value(), "-") == 0)
+        transition.sign = SIGN_MINUS;
+    else if (strcmp(sign->value(), "~") == 0)
+        transition.sign = SIGN_TOGGLE;
+    else {
+        report_error(incorrect_value_message(signal, "sign"));
+        return false;
+    }
+    return true;
+}
+
+bool read_pnml_stg(StgNet& net, XmlIdMap& ids, const XmlNode* net_element)
+{
+    const XmlNode* page = xml_child(net_element, "page");
+    if (!page) {
+        report_error(xml_missing_child_message(net_element, "page"));
+        return false;
+    }
+    std::unordered_set<std::string> names;
+    for (const XmlNode* element = page->first_node("signal"); element; element = element->next_sibling("signal")) {
+        XmlAttribute* id = require_attribute(element, "id");
+        if (!id)
+            return false;
+        auto signal = std::make_unique<Signal>();
+        if (!ids.insert(id->value(), XML_ID_SIGNAL, signal.get())) {
+            report_error(duplicate_xml_id_message(id->value()));
+            return false;
+        }
+        if (!read_pnml_signal(*signal, element))
+            return false;
+        if (!names.insert(signal->name).second) {
+            report_error(duplicate_signal_message(signal->name, "XML"));
+            return false;
+        }
+        signal->index = static_cast<uint32_t>(net.signals.size());
+        net.signals.push_back(signal.release());
+    }
+    net.sort_signals();
+    return read_pnml_stg_nodes(net, ids, net_element);
+}
+
+bool read_pnml_stg_nodes(StgNet& net, XmlIdMap& ids, const XmlNode* net_element)
+{
+    return read_net_nodes(net, ids, net_element, "STG");
+}
+
+bool read_pnml_pn_net(PetriNet& net, XmlIdMap& ids, const XmlNode* net_element)
+{
+    return read_net_nodes(net, ids, net_element, "low_level_net");
+}

@@ -1,0 +1,288 @@
+#include "formats/pnml_prefix_reader.h"
+
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <unordered_set>
+#include <vector>
+
+#include "driver/runtime/messages.h"
+#include "formats/pnml_net_reader.h"
+#include "formats/xml_reading.h"
+
+namespace {
+
+template <class Model>
+constexpr bool kIsMerged = std::is_same_v<decltype(Model::EventType::cutoff), bool>;
+
+bool read_unfolded_net(StgNet& net, XmlIdMap& ids, const XmlNode* element)
+{
+    return read_pnml_stg(net, ids, element);
+}
+
+bool read_unfolded_net(PetriNet& net, XmlIdMap& ids, const XmlNode* element)
+{
+    return read_pnml_pn_net(net, ids, element);
+}
+
+template <class Target>
+bool read_original(Target*& target, const XmlIdMap& ids, const XmlNode* element, XmlIdKind kind)
+{
+    const XmlNode* original = xml_child(element, "originalNode");
+    if (!original) {
+        report_error(xml_missing_child_message(element, "originalNode"));
+        return false;
+    }
+    XmlAttribute* ref = require_attribute(original, "ref");
+    if (!ref)
+        return false;
+    void* record = resolve_xml_id(ids, ref->value(), kind);
+    if (!record)
+        return false;
+    target = static_cast<Target*>(record);
+    return true;
+}
+
+template <class EventT>
+bool read_cutoff_of(CutoffInfo<EventT>& cutoff, const XmlIdMap& ids, const XmlNode* element)
+{
+    const XmlNode* mark = xml_child(element, "cut-off");
+    if (!mark) {
+        set_cutoff_raw(cutoff, CUTOFF_NONE);
+        return true;
+    }
+    const XmlNode* correspondent = xml_child(mark, "correspondent");
+    if (!correspondent) {
+        set_cutoff_raw(cutoff, CUTOFF_UNKNOWN);
+        return true;
+    }
+    std::vector<EventT*> events;
+    for (const XmlNode* ref = correspondent->first_node("ref"); ref; ref = ref->next_sibling("ref")) {
+        void* record = resolve_xml_id(ids, ref->value(), XML_ID_EVENT);
+        if (!record)
+            return false;
+        events.push_back(static_cast<EventT*>(record));
+    }
+    set_cutoff_correspondents(cutoff, events);
+    return true;
+}
+
+// Conditions and events of the page (first pass).
+template <class Model>
+bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlNode* page)
+{
+    using ConditionT = typename Model::ConditionType;
+    using EventT = typename Model::EventType;
+    for (const XmlNode* child = page->first_node(); child; child = child->next_sibling()) {
+        bool is_place = strcmp(child->name(), "place") == 0;
+        if (!is_place && strcmp(child->name(), "transition") != 0)
+            continue;
+        XmlAttribute* id = require_attribute(child, "id");
+        if (!id)
+            return false;
+        if (is_place) {
+            auto condition = std::make_unique<ConditionT>();
+            if (!ids.insert(id->value(), XML_ID_CONDITION, condition.get())) {
+                report_error(duplicate_xml_id_message(id->value()));
+                return false;
+            }
+            add_condition(model, condition.release());
+        } else {
+            auto event = std::make_unique<EventT>();
+            if (!ids.insert(id->value(), XML_ID_EVENT, event.get())) {
+                report_error(duplicate_xml_id_message(id->value()));
+                return false;
+            }
+            add_event(model, event.release());
+        }
+    }
+    return true;
+}
+
+// Original nodes, depths, markings and cut-off marks (second pass).
+template <class Model>
+bool read_page_node_data(const XmlIdMap& ids, const XmlNode* page)
+{
+    using ConditionT = typename Model::ConditionType;
+    using EventT = typename Model::EventType;
+    for (const XmlNode* child = page->first_node(); child; child = child->next_sibling()) {
+        if (strcmp(child->name(), "place") == 0) {
+            auto* c = static_cast<ConditionT*>(ids.find(xml_attribute(child, "id")->value())->record);
+            if (!read_original_node(c->place, ids, child))
+                return false;
+            if constexpr (kIsMerged<Model>) {
+                uint32_t depth = 0;
+                if (!read_occurrence_depth(depth, child) || !read_initial_marking(c->tokens, child))
+                    return false;
+                c->depth = static_cast<int32_t>(depth);
+            }
+        } else if (strcmp(child->name(), "transition") == 0) {
+            auto* e = static_cast<EventT*>(ids.find(xml_attribute(child, "id")->value())->record);
+            if (!read_original_node(e->transition, ids, child))
+                return false;
+            if constexpr (kIsMerged<Model>) {
+                e->cutoff = xml_child(child, "cut-off") != nullptr;
+            } else {
+                if (!read_cutoff(e->cutoff, ids, child))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Arcs between conditions and events of the page (third pass).
+template <class Model>
+bool read_page_arcs(const XmlIdMap& ids, const XmlNode* page)
+{
+    using ConditionT = typename Model::ConditionType;
+    using EventT = typename Model::EventType;
+    std::unordered_set<std::pair<const void*, const void*>, ArcPairHash> seen;
+    for (const XmlNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
+        XmlAttribute* source_id = require_attribute(arc, "source");
+        if (!source_id)
+            return false;
+        const XmlIdEntry* source = find_declared_xml_id(ids, source_id->value());
+        if (!source)
+            return false;
+        XmlAttribute* target_id = require_attribute(arc, "target");
+        if (!target_id)
+            return false;
+        const XmlIdEntry* target = find_declared_xml_id(ids, target_id->value());
+        if (!target)
+            return false;
+        if (source->kind != XML_ID_CONDITION && source->kind != XML_ID_EVENT) {
+            report_error(wrong_xml_id_kind_message(source_id->value(), "a condition or an event"));
+            return false;
+        }
+        XmlIdKind wanted = source->kind == XML_ID_CONDITION ? XML_ID_EVENT : XML_ID_CONDITION;
+        if (target->kind != wanted) {
+            report_error(wrong_xml_id_kind_message(target_id->value(), xml_id_kind_text(wanted)));
+            return false;
+        }
+        if (!seen.insert({source->record, target->record}).second) {
+            report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
+            continue;
+        }
+        if (source->kind == XML_ID_CONDITION) {
+            auto* c = static_cast<ConditionT*>(source->record);
+            auto* e = static_cast<EventT*>(target->record);
+            if constexpr (kIsMerged<Model>)
+                connect_mp_condition_to_event(c, e);
+            else
+                connect_condition_to_event(c, e);
+        } else {
+            auto* e = static_cast<EventT*>(source->record);
+            auto* c = static_cast<ConditionT*>(target->record);
+            if constexpr (kIsMerged<Model>) {
+                connect_mp_event_to_condition(e, c);
+            } else {
+                // A prefix condition has one producer; a second one would
+                // leave the two ends of an arc disagreeing.
+                if (c->producer) {
+                    report_error("condition \"" + std::string(target_id->value()) +
+                                 "\" has more than one incoming arc");
+                    return false;
+                }
+                connect_event_to_condition(e, c);
+            }
+        }
+    }
+    return true;
+}
+
+template <class Model>
+bool read_process_page(Model& model, XmlIdMap& ids, const XmlNode* net_element, const char* type)
+{
+    XmlAttribute* net_type = require_attribute(net_element, "type");
+    if (!net_type)
+        return false;
+    if (strcmp(net_type->value(), type) != 0) {
+        report_error(unexpected_net_type_message(net_type->value()));
+        return false;
+    }
+    // A missing unfolded net or page is reported: the load must not fail
+    // without a word.
+    const XmlNode* original = xml_child(net_element, "original_net");
+    if (!original) {
+        report_error(xml_missing_child_message(net_element, "original_net"));
+        return false;
+    }
+    const XmlNode* unfolded = xml_child(original, "net");
+    if (!unfolded) {
+        report_error(xml_missing_child_message(original, "net"));
+        return false;
+    }
+    if (!read_unfolded_net(model, ids, unfolded))
+        return false;
+    const XmlNode* page = xml_child(net_element, "page");
+    if (!page) {
+        report_error(xml_missing_child_message(net_element, "page"));
+        return false;
+    }
+    if (!declare_page_nodes(model, ids, page) || !read_page_node_data<Model>(ids, page) ||
+        !read_page_arcs<Model>(ids, page))
+        return false;
+    for (auto* c : model.conditions) {
+        if constexpr (kIsMerged<Model>)
+            sort_node_array(c->producers);
+        sort_node_array(c->consumers);
+    }
+    for (auto* e : model.events) {
+        sort_node_array(e->preset);
+        sort_node_array(e->postset);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool read_original_node(Place*& target, const XmlIdMap& ids, const XmlNode* element)
+{
+    return read_original(target, ids, element, XML_ID_PLACE);
+}
+
+bool read_original_node(StgPlace*& target, const XmlIdMap& ids, const XmlNode* element)
+{
+    return read_original(target, ids, element, XML_ID_PLACE);
+}
+
+bool read_original_node(Transition*& target, const XmlIdMap& ids, const XmlNode* element)
+{
+    return read_original(target, ids, element, XML_ID_TRANSITION);
+}
+
+bool read_original_node(StgTransition*& target, const XmlIdMap& ids, const XmlNode* element)
+{
+    return read_original(target, ids, element, XML_ID_TRANSITION);
+}
+
+bool read_cutoff(CutoffInfo<Event>& cutoff, const XmlIdMap& ids, const XmlNode* element)
+{
+    return read_cutoff_of(cutoff, ids, element);
+}
+
+bool read_cutoff(CutoffInfo<StgEvent>& cutoff, const XmlIdMap& ids, const XmlNode* element)
+{
+    return read_cutoff_of(cutoff, ids, element);
+}
+
+bool read_pnml_pn_prefix(PnPrefix& prefix, XmlIdMap& ids, const XmlNode* net_element)
+{
+    return read_process_page(prefix, ids, net_element, "branching_process:low_level_net");
+}
+
+bool read_pnml_stg_prefix(StgPrefix& prefix, XmlIdMap& ids, const XmlNode* net_element)
+{
+    return read_process_page(prefix, ids, net_element, "branching_process:STG");
+}
+
+bool read_pnml_pn_merged_process(PnMergedProcess& process, XmlIdMap& ids, const XmlNode* net_element)
+{
+    return read_process_page(process, ids, net_element, "merged_process:low_level_net");
+}
+
+bool read_pnml_stg_merged_process(StgMergedProcess& process, XmlIdMap& ids, const XmlNode* net_element)
+{
+    return read_process_page(process, ids, net_element, "merged_process:STG");
+}

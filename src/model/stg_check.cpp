@@ -1,0 +1,272 @@
+#include "model/stg_check.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "driver/runtime/messages.h"
+
+namespace {
+
+// Events of the local configuration of `event`, sorted by index.
+std::vector<const StgEvent*> sorted_local_configuration(const StgEvent* event)
+{
+    std::vector<const StgEvent*> result;
+    std::vector<const StgEvent*> stack{event};
+    std::unordered_set<const StgEvent*> seen{event};
+    while (!stack.empty()) {
+        const StgEvent* e = stack.back();
+        stack.pop_back();
+        result.push_back(e);
+        for (const StgCondition* c : e->preset)
+            if (c->producer && seen.insert(c->producer).second)
+                stack.push_back(c->producer);
+    }
+    std::sort(result.begin(), result.end(), [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
+    return result;
+}
+
+TransitionSign opposite(TransitionSign sign)
+{
+    return sign == SIGN_PLUS ? SIGN_MINUS : SIGN_PLUS;
+}
+
+// What a signal's initial value rests on while the walk goes on.
+struct Assumption {
+    bool active = false;                // the value 0 was assumed, not read
+    bool confirmed = false;             // an explicit edge was found consistent with it
+    std::vector<StgEvent*> decided;     // toggle events whose edge follows from it
+};
+
+}  // namespace
+
+void init_event_walker(EventWalker& walker, const StgPrefix& prefix)
+{
+    size_t events = prefix.events.size();
+    walker.prefix = &prefix;
+    walker.scratch.clear();
+    walker.scratch_members.assign(events, 0);
+    walker.current = nullptr;
+    walker.configuration.clear();
+    walker.members.assign(events, 0);
+    walker.transition_counts.assign(prefix.transitions.size(), 0);
+    walker.visited.assign(events, 0);
+    walker.scan_position = 0;
+    event_walker_next(walker);
+}
+
+void extend_to_local_configuration(EventWalker& walker, StgEvent* event)
+{
+    std::vector<StgEvent*> stack;
+    auto meet = [&](StgEvent* e) {
+        if (walker.members[e->index] || walker.scratch_members[e->index])
+            return;
+        walker.scratch_members[e->index] = 1;
+        walker.scratch.push_back(e);
+        ++walker.transition_counts[e->transition->index];
+        stack.push_back(e);
+    };
+    meet(event);
+    while (!stack.empty()) {
+        StgEvent* e = stack.back();
+        stack.pop_back();
+        for (StgCondition* c : e->preset)
+            if (c->producer)
+                meet(c->producer);
+    }
+    size_t first = walker.configuration.size();
+    walker.configuration.insert(walker.configuration.end(), walker.scratch.begin(), walker.scratch.end());
+    std::sort(walker.configuration.begin() + static_cast<ptrdiff_t>(first), walker.configuration.end(),
+              [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
+    for (StgEvent* e : walker.scratch) {
+        walker.members[e->index] = 1;
+        walker.scratch_members[e->index] = 0;
+    }
+    walker.scratch.clear();
+}
+
+void event_walker_next(EventWalker& walker)
+{
+    StgEvent* next = nullptr;
+    if (walker.current) {
+        for (StgCondition* c : walker.current->postset) {
+            for (StgEvent* e : c->consumers)
+                if (!walker.visited[e->index]) {
+                    next = e;
+                    break;
+                }
+            if (next)
+                break;
+        }
+    }
+    if (!next) {
+        const auto& events = walker.prefix->events;
+        while (walker.scan_position < events.size() && walker.visited[walker.scan_position])
+            ++walker.scan_position;
+        if (walker.scan_position == events.size()) {
+            walker.current = nullptr;
+            return;
+        }
+        next = events[walker.scan_position];
+        for (StgEvent* e : walker.configuration)
+            walker.members[e->index] = 0;
+        walker.configuration.clear();
+        std::fill(walker.transition_counts.begin(), walker.transition_counts.end(), 0);
+    }
+    extend_to_local_configuration(walker, next);
+    walker.visited[next->index] = 1;
+    walker.current = next;
+}
+
+void destroy_event_walker(EventWalker& walker)
+{
+    walker = EventWalker();
+}
+
+void report_inconsistency(const StgEvent* event)
+{
+    std::string trace;
+    for (const StgEvent* e : sorted_local_configuration(event)) {
+        if (!trace.empty())
+            trace += ", ";
+        trace += e->transition->name;
+    }
+    report_error(inconsistent_stg_message(event->transition->signal->name, trace));
+}
+
+bool check_stg(StgPrefix& prefix)
+{
+    for (Signal* s : prefix.signals)
+        if (signal_is_dummy(s) && s->initial_value != VALUE_UNKNOWN) {
+            report_warning(dummy_signal_value_message(s->name));
+            s->initial_value = VALUE_UNKNOWN;
+        }
+    std::vector<std::vector<const StgTransition*>> by_signal(prefix.dummies_begin);
+    for (const StgTransition* t : prefix.transitions)
+        if (!transition_is_dummy(t))
+            by_signal[t->signal->index].push_back(t);
+    std::vector<Assumption> assumptions(prefix.signals.size());
+
+    EventWalker walker;
+    for (init_event_walker(walker, prefix); walker.current; event_walker_next(walker)) {
+        StgEvent* e = walker.current;
+        StgTransition* t = e->transition;
+        Signal* s = t->signal;
+        if (signal_is_dummy(s)) {
+            if (t->sign != SIGN_TOGGLE) {
+                report_warning(dummy_transition_sign_message(t->name));
+                t->sign = SIGN_TOGGLE;
+            }
+            continue;
+        }
+        uint32_t k = 0;
+        for (const StgTransition* st : by_signal[s->index])
+            k += walker.transition_counts[st->index];
+        bool odd = (k - 1) % 2 == 1;
+        Assumption& assumption = assumptions[s->index];
+        if (s->initial_value == VALUE_UNKNOWN) {
+            if (t->sign == SIGN_TOGGLE) {
+                e->sign = odd ? SIGN_MINUS : SIGN_PLUS;
+                s->initial_value = VALUE_0;
+                assumption.active = true;
+                assumption.decided.push_back(e);
+            } else {
+                e->sign = t->sign;
+                int needed = t->sign == SIGN_PLUS ? 0 : 1;
+                s->initial_value = static_cast<SignalValue>(odd ? 1 - needed : needed);
+            }
+            continue;
+        }
+        int before = odd ? 1 - s->initial_value : s->initial_value;
+        if (t->sign == SIGN_TOGGLE) {
+            e->sign = before == 0 ? SIGN_PLUS : SIGN_MINUS;
+            if (assumption.active)
+                assumption.decided.push_back(e);
+            continue;
+        }
+        e->sign = t->sign;
+        bool consistent = (t->sign == SIGN_PLUS) == (before == 0);
+        if (consistent) {
+            if (assumption.active)
+                assumption.confirmed = true;
+            continue;
+        }
+        // The assumed value can be reversed only while no explicit edge has
+        // been found consistent with it; every edge decided under it is then
+        // reversed, so that all of the signal's edges agree with the new value.
+        if (assumption.active && !assumption.confirmed) {
+            s->initial_value = s->initial_value == VALUE_0 ? VALUE_1 : VALUE_0;
+            for (StgEvent* decided : assumption.decided)
+                decided->sign = opposite(decided->sign);
+            assumption = Assumption();
+            continue;
+        }
+        report_inconsistency(e);
+        destroy_event_walker(walker);
+        return false;
+    }
+    destroy_event_walker(walker);
+
+    for (const Signal* s : prefix.signals)
+        if (assumptions[s->index].active)
+            report_warning("signal " + s->name + " is assigned initial value 0");
+    for (Signal* s : prefix.signals)
+        if (!signal_is_dummy(s) && s->initial_value == VALUE_UNKNOWN) {
+            s->initial_value = VALUE_0;
+            report_warning("signal " + s->name + " is dead");
+            report_warning("signal " + s->name + " is assigned initial value 0");
+        }
+    return true;
+}
+
+size_t find_signal_name_end(std::string_view name)
+{
+    return name.find_first_of("+-~/");
+}
+
+Signal* find_signal(const StgNet& net, std::string_view name)
+{
+    const uint32_t bounds[5] = {0, net.outputs_begin, net.internals_begin, net.dummies_begin,
+                                static_cast<uint32_t>(net.signals.size())};
+    for (int kind = 0; kind < 4; ++kind) {
+        Signal probe(std::string(name), static_cast<SignalKind>(kind));
+        auto first = net.signals.begin() + bounds[kind];
+        auto last = net.signals.begin() + bounds[kind + 1];
+        auto it = std::lower_bound(first, last, &probe, signal_less);
+        if (it != last && (*it)->kind == probe.kind && (*it)->name == probe.name)
+            return *it;
+    }
+    return nullptr;
+}
+
+std::string format_initial_state(const StgNet& net)
+{
+    std::string text;
+    for (uint32_t i = 0; i < net.dummies_begin; ++i) {
+        if (i)
+            text += ' ';
+        if (net.signals[i]->initial_value != VALUE_1)
+            text += '!';
+        text += net.signals[i]->name;
+    }
+    return text;
+}
+
+std::string dummy_transition_sign_message(const std::string& name)
+{
+    return "dummy transition " + name + " cannot have sign";
+}
+
+std::string dummy_signal_value_message(const std::string& name)
+{
+    return "dummy signal " + name + " has an initial value distinct from '?'";
+}
+
+std::string multiple_type_modifiers_message(const std::string& name)
+{
+    return "signal " + name + " is declared with multiple type modifiers";
+}
+
+std::string inconsistent_stg_message(const std::string& signal_name, const std::string& trace)
+{
+    return "the STG is inconsistent, signal " + signal_name + "; trace:\n" + trace;
+}
