@@ -75,14 +75,16 @@ TEST(KelvixCommandLine, BadLinesExitTwoWithOneErrorAndNeverWait)
 
 TEST(KelvixCommandLine, UnsupportedModeReportsAfterTheFileLine)
 {
+    // The input loads in every mode; the drivers are not built yet.
+    const std::string input = std::string(KX_TEST_DATA_DIR) + "/pnml/cycle4.pnml";
     for (const char* mode : {"-D", "-F", "-Fs", "-U", "-C", "-N", "-E", "-G", "-S", "-R", "-T"}) {
         Args args = {mode};
         if (mode[1] == 'F')
             args.insert(args.end(), {"-d", "p"});
-        args.push_back("f.pnml");
+        args.push_back(input);
         ProgramRun run = run_kelvix(args);
         EXPECT_EQ(run.exit_code, 2) << mode;
-        EXPECT_EQ(run.out, "\nfile: f.pnml") << mode;
+        EXPECT_EQ(run.out, "\nfile: " + input) << mode;
         EXPECT_EQ(run.err, "\nError: This mode is currently not supported\n") << mode;
     }
 }

@@ -1,0 +1,112 @@
+#include "driver/input_mode_handlers.h"
+
+#include <variant>
+
+#include "driver/input_loaders.h"
+#include "driver/runtime/exit_status.h"
+#include "driver/runtime/messages.h"
+
+namespace {
+
+template <class Model>
+using Driver = void (*)(Model& model, OptionMap options);
+
+// The driver of a mode for each input kind; null where the mode does not
+// accept the kind or its driver is not built yet.
+struct ModeDrivers {
+    Driver<PnPrefix> pn_prefix;
+    Driver<StgPrefix> stg_prefix;
+    Driver<PnMergedProcess> pn_merged;
+    Driver<StgMergedProcess> stg_merged;
+};
+
+template <class Model>
+void run_driver(Driver<Model> driver, Model& model, const OptionMap& options)
+{
+    if (driver)
+        driver(model, options);
+    else
+        report_error("This mode is currently not supported");
+}
+
+void run_mode(LoadedInputPtr (*load)(), const ModeDrivers& drivers, const OptionMap& options)
+{
+    LoadedInputPtr input = load();
+    if (!input)
+        return;
+    if (raise_exit_status(0) >= STATUS_ERROR)
+        return;
+    std::visit(
+        [&](auto& model) {
+            using Model = std::decay_t<decltype(model)>;
+            if constexpr (std::is_same_v<Model, PnPrefix>)
+                run_driver(drivers.pn_prefix, model, options);
+            else if constexpr (std::is_same_v<Model, StgPrefix>)
+                run_driver(drivers.stg_prefix, model, options);
+            else if constexpr (std::is_same_v<Model, PnMergedProcess>)
+                run_driver(drivers.pn_merged, model, options);
+            else
+                run_driver(drivers.stg_merged, model, options);
+        },
+        *input);
+}
+
+// The timed drivers of the modes are not built yet.
+constexpr ModeDrivers kNoDrivers = {nullptr, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+void mode_handler_deadlock(OptionMap options)
+{
+    run_mode(load_input_deadlock, kNoDrivers, options);
+}
+
+void mode_handler_reachability(OptionMap options)
+{
+    run_mode(load_input_reachability, kNoDrivers, options);
+}
+
+void mode_handler_reachability_stg(OptionMap options)
+{
+    run_mode(load_input_stg, kNoDrivers, options);
+}
+
+void mode_handler_usc(OptionMap options)
+{
+    run_mode(load_input_stg, kNoDrivers, options);
+}
+
+void mode_handler_csc(OptionMap options)
+{
+    run_mode(load_input_stg, kNoDrivers, options);
+}
+
+void mode_handler_normalcy(OptionMap options)
+{
+    run_mode(load_input_stg, kNoDrivers, options);
+}
+
+void mode_handler_complex_gate(OptionMap options)
+{
+    run_mode(load_input_stg, kNoDrivers, options);
+}
+
+void mode_handler_gc_element(OptionMap options)
+{
+    run_mode(load_input_stg, kNoDrivers, options);
+}
+
+void mode_handler_standard_c(OptionMap options)
+{
+    run_mode(load_input_stg, kNoDrivers, options);
+}
+
+void mode_handler_resolve(OptionMap options)
+{
+    run_mode(load_input_stg, kNoDrivers, options);
+}
+
+void mode_handler_decompose(OptionMap options)
+{
+    run_mode(load_input_stg, kNoDrivers, options);
+}

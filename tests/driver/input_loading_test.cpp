@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "run_program.h"
+
+namespace {
+
+std::string fixture(const char* name)
+{
+    return std::string(KX_TEST_DATA_DIR) + "/pnml/" + name;
+}
+
+}  // namespace
+
+TEST(KelvixInput, FileNamesChooseTheFormat)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"-D", "missing.pnml"}, "cannot open \"missing.pnml\" for input"},
+        {{"-D", "missing.pnml.gz"}, "cannot open \"missing.pnml.gz\" for input"},
+        {{"-D", "net.PNML"}, "unexpected file extension: \"PNML\""},
+        {{"-D", "noext"}, "unexpected file extension: \"\""},
+        {{"-D", "x.mci.gz"}, "unexpected file extension: \"gz\""},
+        {{"-D", "./dir/file"}, "unexpected file extension: \"/dir/file\""},
+        {{"-U", "x.mp"}, "unexpected file extension: \"mp\""},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = run_kelvix(c.args);
+        EXPECT_EQ(run.exit_code, 2) << c.args.back();
+        EXPECT_EQ(run.out, "\nfile: " + c.args.back());
+        EXPECT_EQ(run.err, std::string("\nError: ") + c.message + "\n") << c.args.back();
+    }
+}
+
+TEST(KelvixInput, ModesAcceptTheirNetTypes)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"-F", "-d", "true", fixture("mps.pnml")}, "unexpected net type: merged_process:STG"},
+        {{"-C", fixture("chain.pnml")}, "unexpected net type: branching_process:low_level_net"},
+        // Accepted types reach the (not yet built) driver.
+        {{"-D", fixture("mps.pnml")}, "This mode is currently not supported"},
+        {{"-F", "-d", "true", fixture("chain.pnml")}, "This mode is currently not supported"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = run_kelvix(c.args);
+        EXPECT_EQ(run.exit_code, 2) << c.args[0];
+        EXPECT_EQ(run.err, std::string("\nError: ") + c.message + "\n") << c.args[0];
+    }
+}
+
+TEST(KelvixInput, FailedLoadsDoNotRunTheMode)
+{
+    // The loading error is the only message: the mode is not reached.
+    ProgramRun run = run_kelvix({"-D", fixture("mp_unsafe_isolated.pnml")});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err,
+              "\nError: the initial marking is not safe: place(s) c3\n"
+              "\nWarning: *T=T* for transition e0; |*T|=1\n"
+              "\nWarning: the net contains 1 isolated place(s): c3\n"
+              "\nWarning: the net contains 1 unmarked place(s) with no producing arcs: c0\n");
+    run = run_kelvix({"-C", fixture("inconsistent.pnml")});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, "\nError: the STG is inconsistent, signal a; trace:\na-\n");
+}
+
+TEST(KelvixInput, GzipInputBehavesLikeThePlainFile)
+{
+    std::string plain = fixture("assumed_value.pnml");
+    std::string gz = testing::TempDir() + "kx_assumed_value_" + std::to_string(getpid()) + ".pnml.gz";
+    std::string text = read_file(plain);
+    gzFile out = gzopen(gz.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
+    gzclose(out);
+    ProgramRun a = run_kelvix({"-D", plain});
+    ProgramRun b = run_kelvix({"-D", gz});
+    EXPECT_EQ(a.exit_code, b.exit_code);
+    EXPECT_EQ(a.err, b.err);
+    EXPECT_EQ(a.err,
+              "\nWarning: signal a is assigned initial value 0\n"
+              "\nWarning: signal x is dead\n"
+              "\nWarning: signal x is assigned initial value 0\n"
+              "\nError: This mode is currently not supported\n");
+    std::remove(gz.c_str());
+}
