@@ -1,29 +1,12 @@
 #include "model/stg_check.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "driver/runtime/messages.h"
+#include "model/configuration.h"
+#include "model/stg_transition_utils.h"
 
 namespace {
-
-// Events of the local configuration of `event`, sorted by index.
-std::vector<const StgEvent*> sorted_local_configuration(const StgEvent* event)
-{
-    std::vector<const StgEvent*> result;
-    std::vector<const StgEvent*> stack{event};
-    std::unordered_set<const StgEvent*> seen{event};
-    while (!stack.empty()) {
-        const StgEvent* e = stack.back();
-        stack.pop_back();
-        result.push_back(e);
-        for (const StgCondition* c : e->preset)
-            if (c->producer && seen.insert(c->producer).second)
-                stack.push_back(c->producer);
-    }
-    std::sort(result.begin(), result.end(), [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
-    return result;
-}
 
 TransitionSign opposite(TransitionSign sign)
 {
@@ -41,27 +24,25 @@ struct Assumption {
 
 void init_event_walker(EventWalker& walker, const StgPrefix& prefix)
 {
-    size_t events = prefix.events.size();
+    uint32_t events = static_cast<uint32_t>(prefix.events.size());
     walker.prefix = &prefix;
-    walker.scratch.clear();
-    walker.scratch_members.assign(events, 0);
+    walker.scratch = StackSet(events);
     walker.current = nullptr;
     walker.configuration.clear();
-    walker.members.assign(events, 0);
+    walker.members = BitVector(events);
     walker.transition_counts.assign(prefix.transitions.size(), 0);
-    walker.visited.assign(events, 0);
+    walker.visited = BitVector(events);
     walker.scan_position = 0;
     event_walker_next(walker);
 }
 
 void extend_to_local_configuration(EventWalker& walker, StgEvent* event)
 {
+    const auto& events = walker.prefix->events;
     std::vector<StgEvent*> stack;
     auto meet = [&](StgEvent* e) {
-        if (walker.members[e->index] || walker.scratch_members[e->index])
+        if (walker.members.test(e->index) || !walker.scratch.push(e->index))
             return;
-        walker.scratch_members[e->index] = 1;
-        walker.scratch.push_back(e);
         ++walker.transition_counts[e->transition->index];
         stack.push_back(e);
     };
@@ -74,13 +55,13 @@ void extend_to_local_configuration(EventWalker& walker, StgEvent* event)
                 meet(c->producer);
     }
     size_t first = walker.configuration.size();
-    walker.configuration.insert(walker.configuration.end(), walker.scratch.begin(), walker.scratch.end());
-    std::sort(walker.configuration.begin() + static_cast<ptrdiff_t>(first), walker.configuration.end(),
-              [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
-    for (StgEvent* e : walker.scratch) {
-        walker.members[e->index] = 1;
-        walker.scratch_members[e->index] = 0;
+    for (uint32_t i = 0; i < walker.scratch.size; ++i) {
+        uint32_t index = walker.scratch.items[i];
+        walker.configuration.push_back(events[index]);
+        walker.members.set(index);
     }
+    std::sort(walker.configuration.begin() + static_cast<ptrdiff_t>(first), walker.configuration.end(),
+              node_index_less<StgEvent>);
     walker.scratch.clear();
 }
 
@@ -90,7 +71,7 @@ void event_walker_next(EventWalker& walker)
     if (walker.current) {
         for (StgCondition* c : walker.current->postset) {
             for (StgEvent* e : c->consumers)
-                if (!walker.visited[e->index]) {
+                if (!walker.visited.test(e->index)) {
                     next = e;
                     break;
                 }
@@ -100,20 +81,19 @@ void event_walker_next(EventWalker& walker)
     }
     if (!next) {
         const auto& events = walker.prefix->events;
-        while (walker.scan_position < events.size() && walker.visited[walker.scan_position])
+        while (walker.scan_position < events.size() && walker.visited.test(walker.scan_position))
             ++walker.scan_position;
         if (walker.scan_position == events.size()) {
             walker.current = nullptr;
             return;
         }
         next = events[walker.scan_position];
-        for (StgEvent* e : walker.configuration)
-            walker.members[e->index] = 0;
         walker.configuration.clear();
+        walker.members.clear_all();
         std::fill(walker.transition_counts.begin(), walker.transition_counts.end(), 0);
     }
     extend_to_local_configuration(walker, next);
-    walker.visited[next->index] = 1;
+    walker.visited.set(next->index);
     walker.current = next;
 }
 
@@ -124,13 +104,8 @@ void destroy_event_walker(EventWalker& walker)
 
 void report_inconsistency(const StgEvent* event)
 {
-    std::string trace;
-    for (const StgEvent* e : sorted_local_configuration(event)) {
-        if (!trace.empty())
-            trace += ", ";
-        trace += e->transition->name;
-    }
-    report_error(inconsistent_stg_message(event->transition->signal->name, trace));
+    std::vector<StgEvent*> trace = local_configuration(const_cast<StgEvent*>(event));
+    report_error(inconsistent_stg_message(event->transition->signal->name, format_event_labels(trace)));
 }
 
 bool check_stg(StgPrefix& prefix)
@@ -140,10 +115,7 @@ bool check_stg(StgPrefix& prefix)
             report_warning(dummy_signal_value_message(s->name));
             s->initial_value = VALUE_UNKNOWN;
         }
-    std::vector<std::vector<const StgTransition*>> by_signal(prefix.dummies_begin);
-    for (const StgTransition* t : prefix.transitions)
-        if (!transition_is_dummy(t))
-            by_signal[t->signal->index].push_back(t);
+    std::vector<TransitionList> by_signal = transitions_by_signal(prefix, false);
     std::vector<Assumption> assumptions(prefix.signals.size());
 
     EventWalker walker;

@@ -7,21 +7,22 @@
 #include <string_view>
 #include <vector>
 
+#include "model/bit_vector.h"
 #include "model/prefix.h"
+#include "model/stack_set.h"
 #include "model/stg_net.h"
 
 // Enumerates every event of a prefix once; when an event is visited the
 // configuration is exactly its local configuration, and `transition_counts`
 // holds, per transition, how many of its events it contains.
 struct EventWalker {
-    std::vector<StgEvent*> scratch;        // events found by the current step
-    std::vector<uint8_t> scratch_members;  // over event indices
+    StackSet scratch{0};                   // events found by the current step, by index
     StgEvent* current = nullptr;           // null when the walk is over
     std::vector<StgEvent*> configuration;  // each step's additions sorted by index
-    std::vector<uint8_t> members;          // configuration members, over event indices
+    BitVector members;                     // configuration members, over event indices
     std::vector<uint32_t> transition_counts;
     const StgPrefix* prefix = nullptr;
-    std::vector<uint8_t> visited;
+    BitVector visited;                     // over event indices
     uint32_t scan_position = 0;
 };
 
