@@ -4,6 +4,7 @@
 #include "driver/runtime/messages.h"
 #include "driver/runtime/option_map.h"
 #include "model/cost_expression_context.h"
+#include "model/stg_net.h"
 #include "cost_expression_parser.h"
 
 namespace {
@@ -98,6 +99,18 @@ int cost_expression_lex(uint32_t* value, CostParseContext* context)
     return kEndToken;
 }
 
+StgCounts stg_counts(const StgNet& net)
+{
+    StgCounts c;
+    c.inputs = static_cast<int32_t>(net.outputs_begin);
+    c.outputs = static_cast<int32_t>(net.internals_begin - net.outputs_begin);
+    c.internals = static_cast<int32_t>(net.dummies_begin - net.internals_begin);
+    c.dummies = static_cast<int32_t>(net.signals.size() - net.dummies_begin);
+    c.places = static_cast<int32_t>(net.places.size());
+    c.transitions = static_cast<int32_t>(net.transitions.size());
+    return c;
+}
+
 void cost_expression_parse_error(CostParseContext* context, const char* reason)
 {
     std::string marked(context->text);
@@ -119,8 +132,18 @@ int32_t evaluate_cost_expression(const char* text, const StgCounts& counts)
     return result;
 }
 
+int32_t evaluate_cost_expression(const char* text, const StgNet& net)
+{
+    return evaluate_cost_expression(text, stg_counts(net));
+}
+
 void evaluate_cost_coefficients(const StgCounts& counts, OptionMap& options)
 {
     for (const CostExpression& e : g_cost_expressions)
         options.set(e.option_key, evaluate_cost_expression(e.text, counts));
+}
+
+void evaluate_cost_coefficients(const StgNet& net, OptionMap& options)
+{
+    evaluate_cost_coefficients(stg_counts(net), options);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 class OptionMap;
+class StgNet;
 
 // One cost-coefficient expression: its name in `-c` and in the help, its
 // text, and the option key that its value feeds. The text is either a
@@ -33,13 +34,18 @@ struct StgCounts {
     int32_t transitions = 0;
 };
 
+// The counts of an STG, from its signal kind boundaries and node lists.
+StgCounts stg_counts(const StgNet& net);
+
 // Value of one expression over the counts; 0 after a reported error, or
 // whenever the exit status is 2 or more when parsing ends.
 int32_t evaluate_cost_expression(const char* text, const StgCounts& counts);
+int32_t evaluate_cost_expression(const char* text, const StgNet& net);
 
 // Evaluates the seven expressions in order into their `coeff_` keys; every
 // expression is evaluated even after a failure (a failed one gives 0).
 void evaluate_cost_coefficients(const StgCounts& counts, OptionMap& options);
+void evaluate_cost_coefficients(const StgNet& net, OptionMap& options);
 
 std::string bad_coefficient_message(const std::string& reason, const std::string& text);
 std::string cost_expression_bad_char_message(char c);

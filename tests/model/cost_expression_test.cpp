@@ -7,6 +7,9 @@
 #include "driver/runtime/option_map.h"
 #include "model/cost_expression.h"
 #include "model/parser_token_name.h"
+#include "model/prefix_records.h"
+#include "model/stg_net.h"
+#include "stg_fixture.h"
 
 namespace {
 
@@ -164,6 +167,39 @@ TEST(CostCoefficients, DefaultsOverTheStgSizes)
     EXPECT_EQ(options.get("coeff_logic"), 6);
     EXPECT_EQ(options.get("coeff_seq_insertions"), 24);
     EXPECT_EQ(options.get("coeff_conc_insertions"), 48);
+    EXPECT_EQ(options.get("coeff_non_locked_signals"), 50);
+    EXPECT_EQ(raise_exit_status(0), 0u);
+}
+
+TEST(CostCoefficients, CountsComeFromTheStg)
+{
+    // Signals added out of kind order: the counts follow the sorted table.
+    StgNet net;
+    const std::pair<const char*, SignalKind> signals[] = {
+        {"d", SIGNAL_DUMMY},  {"o1", SIGNAL_OUTPUT}, {"a", SIGNAL_INPUT},   {"x", SIGNAL_INTERNAL},
+        {"b", SIGNAL_INPUT},  {"o2", SIGNAL_OUTPUT}, {"c", SIGNAL_INPUT},
+    };
+    for (const auto& [name, kind] : signals)
+        add_signal(net, name, kind);
+    net.sort_signals();
+    for (int i = 0; i < 9; ++i)
+        fixture::add_stg_place(net, "p" + std::to_string(i));
+    for (int i = 0; i < 11; ++i)
+        fixture::add_stg_transition(net, "t" + std::to_string(i), net.signals[i % 7], SIGN_PLUS);
+
+    struct Case {
+        const char* text;
+        int32_t value;
+    } cases[] = {{"#i", 3}, {"#o", 2}, {"#I", 1}, {"#d", 1}, {"#s", 6}, {"#p", 9}, {"#t", 11}};
+    for (const Case& c : cases) {
+        g_exit_status = 0;
+        EXPECT_EQ(evaluate_cost_expression(c.text, net), c.value) << c.text;
+    }
+
+    restore_default_cost_expressions();
+    OptionMap options;
+    evaluate_cost_coefficients(net, options);
+    EXPECT_EQ(options.get("coeff_CSC_cores"), 48);
     EXPECT_EQ(options.get("coeff_non_locked_signals"), 50);
     EXPECT_EQ(raise_exit_status(0), 0u);
 }
