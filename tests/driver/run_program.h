@@ -38,7 +38,7 @@ inline std::string read_file(const std::string& path)
     return ss.str();
 }
 
-// Standard input comes from `input` (empty: an immediately ending input).
+// Standard input is a pipe that carries `input` and then ends.
 inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                               const std::string& input = "")
 {
@@ -59,13 +59,13 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
     }
     std::string cmd = "cd ";
     cmd += shell_quote(dir);
-    cmd += " && ";
+    cmd += " && cat in | ";
     cmd += shell_quote(program);
     for (const std::string& a : args) {
         cmd += ' ';
         cmd += shell_quote(a);
     }
-    cmd += " <in >out 2>err";
+    cmd += " >out 2>err";
     int rc = system(cmd.c_str());
     run.exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     run.out = read_file(dir + "/out");
