@@ -89,7 +89,7 @@ struct DummyPrefix {
     Signal* d = add_signal(prefix, "d", SIGNAL_DUMMY);
     prefix.sort_signals();
     std::vector<StgPlace*> p;
-    for (int i = 0; i < 8; ++i) p.push_back(add_stg_place(prefix, "p" + std::to_string(i)));
+    for (int i = 0; i < 8; ++i) p.push_back(add_stg_place(prefix, fixture::numbered("p", i)));
     StgTransition* ap = add_stg_transition(prefix, "a+", a, SIGN_PLUS);
     StgTransition* am = add_stg_transition(prefix, "a-", a, SIGN_MINUS);
     StgTransition* bp = add_stg_transition(prefix, "b+", b, SIGN_PLUS);

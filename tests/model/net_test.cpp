@@ -204,7 +204,7 @@ TEST(StgNet, SortArcsByIndex) {
   StgNet net;
   Signal* s = add_signal(net, "s", SIGNAL_INPUT);
   StgPlace* p[3];
-  for (int i = 0; i < 3; ++i) p[i] = fixture::add_stg_place(net, "p" + std::to_string(i));
+  for (int i = 0; i < 3; ++i) p[i] = fixture::add_stg_place(net, fixture::numbered("p", i));
   StgTransition* t[2] = {fixture::add_stg_transition(net, "s+", s, SIGN_PLUS),
                          fixture::add_stg_transition(net, "s-", s, SIGN_MINUS)};
   connect_place_to_transition(p[2], t[1]);

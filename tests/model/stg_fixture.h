@@ -8,6 +8,14 @@
 
 namespace fixture {
 
+// name followed by the number (built by appending, which keeps GCC's
+// -Wrestrict false positive on "literal" + std::string away).
+inline std::string numbered(const char* name, int i) {
+  std::string out = name;
+  out += std::to_string(i);
+  return out;
+}
+
 inline StgPlace* add_stg_place(StgNet& net, const std::string& name, uint32_t tokens = 0) {
   StgPlace* p = new StgPlace;
   p->name = name;
@@ -65,7 +73,7 @@ struct RandomPrefix {
     Signal* c = add_signal(prefix, "c", SIGNAL_INTERNAL);
     Signal* d = add_signal(prefix, "d", SIGNAL_DUMMY);
     prefix.sort_signals();
-    for (int i = 0; i < 4; ++i) add_stg_place(prefix, "p" + std::to_string(i));
+    for (int i = 0; i < 4; ++i) add_stg_place(prefix, numbered("p", i));
     std::vector<StgTransition*> ts = {add_stg_transition(prefix, "a+", a, SIGN_PLUS),
                                       add_stg_transition(prefix, "b-", b, SIGN_MINUS),
                                       add_stg_transition(prefix, "c+", c, SIGN_PLUS)};
