@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "driver/runtime/option_map.h"
+
 enum XmlIdKind : uint8_t {
     XML_ID_PLACE,
     XML_ID_TRANSITION,
@@ -18,15 +20,9 @@ struct XmlIdEntry {
     void* record;
 };
 
-// Hash of a zero-terminated identifier, in the same shape as option keys.
+// Identifiers hash like option keys.
 struct XmlIdHash {
-    size_t operator()(const char* text) const
-    {
-        uint32_t h = 12345;
-        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-            h ^= (h >> 2) + 0x9E3779B9u + (h << 6) + ((*p ^ 0x811C9DC5u) * 16777619u);
-        return h;
-    }
+    size_t operator()(const char* text) const { return option_name_hash(text); }
 };
 
 struct XmlIdEqual {
