@@ -42,7 +42,8 @@ void sort_net_arcs(BasicNet<TransitionT>& net)
 
 // Declares every place and transition of the page (first pass).
 template <class TransitionT>
-bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlNode* page)
+bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlNode* page,
+                       std::vector<std::pair<const XmlNode*, void*>>& declared)
 {
     using PlaceT = BasicPlace<TransitionT>;
     for (const XmlNode* child = page->first_node(); child; child = child->next_sibling()) {
@@ -58,6 +59,7 @@ bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlNode*
                 report_error(duplicate_xml_id_message(id->value()));
                 return false;
             }
+            declared.emplace_back(child, place.get());
             add_place(net, place.release());
         } else {
             auto transition = std::make_unique<TransitionT>();
@@ -65,6 +67,7 @@ bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlNode*
                 report_error(duplicate_xml_id_message(id->value()));
                 return false;
             }
+            declared.emplace_back(child, transition.get());
             add_transition(net, transition.release());
         }
     }
@@ -73,17 +76,17 @@ bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlNode*
 
 // Names, markings and transition data of the declared nodes (second pass).
 template <class TransitionT>
-bool read_net_node_data(const XmlIdMap& ids, const XmlNode* page)
+bool read_net_node_data(const XmlIdMap& ids, const std::vector<std::pair<const XmlNode*, void*>>& declared)
 {
     using PlaceT = BasicPlace<TransitionT>;
-    for (const XmlNode* child = page->first_node(); child; child = child->next_sibling()) {
-        if (strcmp(child->name(), "place") == 0) {
-            auto* place = static_cast<PlaceT*>(ids.find(xml_attribute(child, "id")->value())->record);
-            if (!read_node_name(place->name, child) || !read_initial_marking(place->tokens, child))
+    for (const auto& [element, record] : declared) {
+        if (element->name()[0] == 'p') {
+            auto* place = static_cast<PlaceT*>(record);
+            if (!read_node_name(place->name, element) || !read_initial_marking(place->tokens, element))
                 return false;
-        } else if (strcmp(child->name(), "transition") == 0) {
-            auto* t = static_cast<TransitionT*>(ids.find(xml_attribute(child, "id")->value())->record);
-            if (!read_node_name(t->name, child) || !read_transition_data(*t, ids, child))
+        } else {
+            auto* t = static_cast<TransitionT*>(record);
+            if (!read_node_name(t->name, element) || !read_transition_data(*t, ids, element))
                 return false;
         }
     }
@@ -95,7 +98,7 @@ template <class TransitionT>
 bool read_net_arcs(const XmlIdMap& ids, const XmlNode* page)
 {
     using PlaceT = BasicPlace<TransitionT>;
-    std::unordered_set<std::pair<const void*, const void*>, ArcPairHash> seen;
+    ArcSet to_transitions, to_places;
     for (const XmlNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
         XmlAttribute* source_id = require_attribute(arc, "source");
         if (!source_id)
@@ -118,15 +121,23 @@ bool read_net_arcs(const XmlIdMap& ids, const XmlNode* page)
             report_error(wrong_xml_id_kind_message(target_id->value(), xml_id_kind_text(wanted)));
             return false;
         }
-        if (!seen.insert({source->record, target->record}).second) {
-            report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
-            continue;
+        if (source->kind == XML_ID_PLACE) {
+            auto* place = static_cast<PlaceT*>(source->record);
+            auto* transition = static_cast<TransitionT*>(target->record);
+            if (!to_transitions.insert(place->index, transition->index)) {
+                report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
+                continue;
+            }
+            connect_place_to_transition(place, transition);
+        } else {
+            auto* transition = static_cast<TransitionT*>(source->record);
+            auto* place = static_cast<PlaceT*>(target->record);
+            if (!to_places.insert(transition->index, place->index)) {
+                report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
+                continue;
+            }
+            connect_to_place(transition, place);
         }
-        if (source->kind == XML_ID_PLACE)
-            connect_place_to_transition(static_cast<PlaceT*>(source->record),
-                                        static_cast<TransitionT*>(target->record));
-        else
-            connect_to_place(static_cast<TransitionT*>(source->record), static_cast<PlaceT*>(target->record));
     }
     return true;
 }
@@ -148,7 +159,8 @@ bool read_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlNode* ne
         report_error(xml_missing_child_message(net_element, "page"));
         return false;
     }
-    if (!declare_net_nodes(net, ids, page) || !read_net_node_data<TransitionT>(ids, page) ||
+    std::vector<std::pair<const XmlNode*, void*>> declared;
+    if (!declare_net_nodes(net, ids, page, declared) || !read_net_node_data<TransitionT>(ids, declared) ||
         !read_net_arcs<TransitionT>(ids, page))
         return false;
     sort_places_by_name(net);

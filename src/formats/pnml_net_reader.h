@@ -48,12 +48,3 @@ void sort_transitions_by_name(BasicNet<TransitionT>& net)
 std::string duplicate_signal_message(const std::string& name, const std::string& file);
 std::string incorrect_value_message(const XmlNode* element, const char* attribute);
 std::string unexpected_net_type_message(const std::string& type);
-
-// A page's arcs: the pair set that finds repeated arcs.
-struct ArcPairHash {
-    size_t operator()(const std::pair<const void*, const void*>& arc) const
-    {
-        size_t a = std::hash<const void*>()(arc.first);
-        return a ^ (std::hash<const void*>()(arc.second) + 0x9e3779b9 + (a << 6) + (a >> 2));
-    }
-};

@@ -69,7 +69,8 @@ bool read_cutoff_of(CutoffInfo<EventT>& cutoff, const XmlIdMap& ids, const XmlNo
 
 // Conditions and events of the page (first pass).
 template <class Model>
-bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlNode* page)
+bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlNode* page,
+                        std::vector<std::pair<const XmlNode*, void*>>& declared)
 {
     using ConditionT = typename Model::ConditionType;
     using EventT = typename Model::EventType;
@@ -86,6 +87,7 @@ bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlNode* page)
                 report_error(duplicate_xml_id_message(id->value()));
                 return false;
             }
+            declared.emplace_back(child, condition.get());
             add_condition(model, condition.release());
         } else {
             auto event = std::make_unique<EventT>();
@@ -93,6 +95,7 @@ bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlNode* page)
                 report_error(duplicate_xml_id_message(id->value()));
                 return false;
             }
+            declared.emplace_back(child, event.get());
             add_event(model, event.release());
         }
     }
@@ -101,13 +104,13 @@ bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlNode* page)
 
 // Original nodes, depths, markings and cut-off marks (second pass).
 template <class Model>
-bool read_page_node_data(const XmlIdMap& ids, const XmlNode* page)
+bool read_page_node_data(const XmlIdMap& ids, const std::vector<std::pair<const XmlNode*, void*>>& declared)
 {
     using ConditionT = typename Model::ConditionType;
     using EventT = typename Model::EventType;
-    for (const XmlNode* child = page->first_node(); child; child = child->next_sibling()) {
-        if (strcmp(child->name(), "place") == 0) {
-            auto* c = static_cast<ConditionT*>(ids.find(xml_attribute(child, "id")->value())->record);
+    for (const auto& [child, record] : declared) {
+        if (child->name()[0] == 'p') {
+            auto* c = static_cast<ConditionT*>(record);
             if (!read_original_node(c->place, ids, child))
                 return false;
             if constexpr (kIsMerged<Model>) {
@@ -116,8 +119,8 @@ bool read_page_node_data(const XmlIdMap& ids, const XmlNode* page)
                     return false;
                 c->depth = static_cast<int32_t>(depth);
             }
-        } else if (strcmp(child->name(), "transition") == 0) {
-            auto* e = static_cast<EventT*>(ids.find(xml_attribute(child, "id")->value())->record);
+        } else {
+            auto* e = static_cast<EventT*>(record);
             if (!read_original_node(e->transition, ids, child))
                 return false;
             if constexpr (kIsMerged<Model>) {
@@ -137,7 +140,7 @@ bool read_page_arcs(const XmlIdMap& ids, const XmlNode* page)
 {
     using ConditionT = typename Model::ConditionType;
     using EventT = typename Model::EventType;
-    std::unordered_set<std::pair<const void*, const void*>, ArcPairHash> seen;
+    ArcSet to_events, to_conditions;
     for (const XmlNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
         XmlAttribute* source_id = require_attribute(arc, "source");
         if (!source_id)
@@ -160,13 +163,13 @@ bool read_page_arcs(const XmlIdMap& ids, const XmlNode* page)
             report_error(wrong_xml_id_kind_message(target_id->value(), xml_id_kind_text(wanted)));
             return false;
         }
-        if (!seen.insert({source->record, target->record}).second) {
-            report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
-            continue;
-        }
         if (source->kind == XML_ID_CONDITION) {
             auto* c = static_cast<ConditionT*>(source->record);
             auto* e = static_cast<EventT*>(target->record);
+            if (!to_events.insert(c->index, e->index)) {
+                report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
+                continue;
+            }
             if constexpr (kIsMerged<Model>)
                 connect_mp_condition_to_event(c, e);
             else
@@ -174,6 +177,10 @@ bool read_page_arcs(const XmlIdMap& ids, const XmlNode* page)
         } else {
             auto* e = static_cast<EventT*>(source->record);
             auto* c = static_cast<ConditionT*>(target->record);
+            if (!to_conditions.insert(e->index, c->index)) {
+                report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
+                continue;
+            }
             if constexpr (kIsMerged<Model>) {
                 connect_mp_event_to_condition(e, c);
             } else {
@@ -220,7 +227,8 @@ bool read_process_page(Model& model, XmlIdMap& ids, const XmlNode* net_element, 
         report_error(xml_missing_child_message(net_element, "page"));
         return false;
     }
-    if (!declare_page_nodes(model, ids, page) || !read_page_node_data<Model>(ids, page) ||
+    std::vector<std::pair<const XmlNode*, void*>> declared;
+    if (!declare_page_nodes(model, ids, page, declared) || !read_page_node_data<Model>(ids, declared) ||
         !read_page_arcs<Model>(ids, page))
         return false;
     for (auto* c : model.conditions) {

@@ -30,14 +30,16 @@ inline std::string format_event_list(const std::vector<uint32_t>& indices)
 
 namespace net_checks_detail {
 
-struct PointerPairHash {
-    size_t operator()(const std::pair<const void*, const void*>& p) const
-    {
-        size_t a = std::hash<const void*>()(p.first);
-        return a ^ (std::hash<const void*>()(p.second) + 0x9e3779b9 + (a << 6) + (a >> 2));
-    }
-};
-using PairSet = std::unordered_set<std::pair<const void*, const void*>, PointerPairHash>;
+// An arc between condition c and event e as one sortable key.
+using ArcList = std::vector<uint64_t>;
+inline uint64_t arc_key(uint32_t condition, uint32_t event)
+{
+    return static_cast<uint64_t>(condition) << 32 | event;
+}
+
+// Sorts both lists; false (after reporting the first difference or
+// repetition) unless they hold the same arcs, each once.
+bool same_arcs(ArcList& at_conditions, ArcList& at_events);
 
 void report_structure_error(const std::string& detail);
 std::string arc_text(uint32_t condition, uint32_t event);
@@ -65,83 +67,62 @@ void for_each_producer(const Condition* c, Body body)
 }  // namespace net_checks_detail
 
 // Both ends of every arc agree, no list holds a node twice, and every index
-// is its position. Reports the first violation.
+// is its position. Reports the first violation found.
 template <class Model>
 bool check_structure(const Model& model)
 {
     using namespace net_checks_detail;
-    std::unordered_set<const void*> conditions(model.conditions.begin(), model.conditions.end());
-    std::unordered_set<const void*> events(model.events.begin(), model.events.end());
-    PairSet produced, consumed, preset, postset;
-    for (uint32_t i = 0; i < model.conditions.size(); ++i) {
-        const auto* c = model.conditions[i];
-        if (c->index != i) {
-            report_structure_error(format_message("condition c%u is stored at position %u", c->index, i));
+    const uint32_t condition_count = static_cast<uint32_t>(model.conditions.size());
+    const uint32_t event_count = static_cast<uint32_t>(model.events.size());
+    for (uint32_t i = 0; i < condition_count; ++i)
+        if (model.conditions[i]->index != i) {
+            report_structure_error(format_message("condition c%u is stored at position %u",
+                                                  model.conditions[i]->index, i));
             return false;
         }
+    for (uint32_t i = 0; i < event_count; ++i)
+        if (model.events[i]->index != i) {
+            report_structure_error(format_message("event e%u is stored at position %u", model.events[i]->index, i));
+            return false;
+        }
+    // With indices equal to positions, a node belongs to the model when the
+    // list holds it at its index.
+    auto is_event = [&](const auto* e) { return e->index < event_count && model.events[e->index] == e; };
+    auto is_condition = [&](const auto* c) {
+        return c->index < condition_count && model.conditions[c->index] == c;
+    };
+    ArcList produced, consumed, preset, postset;  // (condition, event) keys
+    for (const auto* c : model.conditions) {
         bool ok = true;
         for_each_producer(c, [&](const auto* e) {
-            if (!ok)
-                return;
-            if (!events.count(e)) {
-                report_structure_error(format_message("a producer of condition c%u is not an event of the net", i));
-                ok = false;
-            } else if (!produced.insert({c, e}).second) {
-                report_structure_error("the arc " + arc_text(i, e->index) + " is recorded twice");
+            if (ok && !is_event(e)) {
+                report_structure_error(format_message("a producer of condition c%u is not an event of the net", c->index));
                 ok = false;
             }
+            produced.push_back(arc_key(c->index, e->index));
         });
         if (!ok)
             return false;
         for (const auto* e : c->consumers) {
-            if (!events.count(e)) {
-                report_structure_error(format_message("a consumer of condition c%u is not an event of the net", i));
+            if (!is_event(e)) {
+                report_structure_error(format_message("a consumer of condition c%u is not an event of the net", c->index));
                 return false;
             }
-            if (!consumed.insert({c, e}).second) {
-                report_structure_error("the arc " + arc_text(i, e->index) + " is recorded twice");
-                return false;
-            }
+            consumed.push_back(arc_key(c->index, e->index));
         }
     }
-    for (uint32_t i = 0; i < model.events.size(); ++i) {
-        const auto* e = model.events[i];
-        if (e->index != i) {
-            report_structure_error(format_message("event e%u is stored at position %u", e->index, i));
-            return false;
-        }
-        for (int side = 0; side < 2; ++side) {
-            const auto& list = side == 0 ? e->preset : e->postset;
-            PairSet& set = side == 0 ? preset : postset;
-            for (const auto* c : list) {
-                if (!conditions.count(c)) {
-                    report_structure_error(format_message("a condition of event e%u is not a condition of the net", i));
+    for (const auto* e : model.events) {
+        for (int side = 0; side < 2; ++side)
+            for (const auto* c : side == 0 ? e->preset : e->postset) {
+                if (!is_condition(c)) {
+                    report_structure_error(
+                        format_message("a condition of event e%u is not a condition of the net", e->index));
                     return false;
                 }
-                if (!set.insert({c, e}).second) {
-                    report_structure_error("the arc " + arc_text(c->index, i) + " is recorded twice");
-                    return false;
-                }
+                (side == 0 ? preset : postset).push_back(arc_key(c->index, e->index));
             }
-        }
     }
-    for (int side = 0; side < 2; ++side) {
-        const PairSet& at_condition = side == 0 ? produced : consumed;
-        const PairSet& at_event = side == 0 ? postset : preset;
-        for (int way = 0; way < 2; ++way) {
-            const PairSet& from = way == 0 ? at_condition : at_event;
-            const PairSet& to = way == 0 ? at_event : at_condition;
-            for (const auto& arc : from) {
-                if (!to.count(arc)) {
-                    const auto* c = static_cast<const typename Model::ConditionType*>(arc.first);
-                    const auto* e = static_cast<const typename Model::EventType*>(arc.second);
-                    report_structure_error("the arc " + arc_text(c->index, e->index) + " is recorded at one end only");
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
+    return same_arcs(produced, postset) && same_arcs(consumed, preset);
 }
 
 // Prefixes only: initial conditions first, and every event after the
