@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/runtime/exit_status.h"
 #include "formats/xml_reading.h"
@@ -133,4 +134,40 @@ TEST(XmlReading, MessageTexts)
     EXPECT_EQ(duplicate_xml_id_message("p1"), "Duplicate XML id: \"p1\"");
     EXPECT_EQ(duplicate_arc_message("c0", "e0"), "ignoring duplicate arc: c0 --> e0");
     EXPECT_EQ(unexpected_extension_message(""), "unexpected file extension: \"\"");
+}
+
+TEST(XmlReading, IdentifierTableGrowsWithoutLosingEntries)
+{
+    // Texts that differ in one byte, many times the first table size.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20000; ++i)
+        texts.push_back("id" + std::to_string(i));
+    XmlIdMap ids;
+    std::vector<int> records(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(ids.insert(texts[i].c_str(), i % 2 ? XML_ID_EVENT : XML_ID_CONDITION, &records[i]));
+    EXPECT_EQ(ids.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::string copy = texts[i];
+        const XmlIdEntry* entry = ids.find(copy.c_str());
+        ASSERT_NE(entry, nullptr) << copy;
+        EXPECT_EQ(entry->record, &records[i]);
+        EXPECT_EQ(entry->kind, i % 2 ? XML_ID_EVENT : XML_ID_CONDITION);
+        EXPECT_FALSE(ids.insert(copy.c_str(), XML_ID_PLACE, nullptr));
+    }
+    EXPECT_EQ(ids.find("id20000"), nullptr);
+    EXPECT_EQ(ids.find(""), nullptr);
+}
+
+TEST(XmlReading, ArcSetTellsDirectionsAndRepeats)
+{
+    ArcSet arcs;
+    for (uint32_t s = 0; s < 300; ++s)
+        for (uint32_t t = 0; t < 30; ++t)
+            ASSERT_TRUE(arcs.insert(s, t));
+    for (uint32_t s = 0; s < 300; ++s)
+        for (uint32_t t = 0; t < 30; ++t)
+            ASSERT_FALSE(arcs.insert(s, t));
+    EXPECT_TRUE(arcs.insert(30, 300));
+    EXPECT_TRUE(arcs.insert(0xFFFFFFFEu, 0xFFFFFFFFu));
 }
