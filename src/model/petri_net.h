@@ -95,6 +95,7 @@ class PetriNet : public BasicNet<Transition> {
   }
   // Deep copy; the previous content is released.
   void copy_from(const PetriNet& other) {
+    if (this == &other) return;
     copy_nodes_from(other, [](Transition*) {});
   }
 };

@@ -188,6 +188,7 @@ class BasicPrefix : public ProcessModel<NetT, BasicCondition<TransitionT>, Basic
   // Deep copy by index, cut-off correspondents included: no pointer of the
   // copy points into `other`. The previous content is released.
   void copy_from(const BasicPrefix& other) {
+    if (this == &other) return;
     this->clear_records();
     NetT::copy_from(other);
     auto& conditions = this->conditions;

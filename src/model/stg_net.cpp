@@ -34,6 +34,7 @@ void StgNet::move_from(StgNet& other) {
 }
 
 void StgNet::copy_from(const StgNet& other) {
+  if (this == &other) return;
   clear_net();
   std::vector<Signal*> copied_signals;
   copied_signals.reserve(other.signals.size());
