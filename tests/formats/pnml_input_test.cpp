@@ -44,6 +44,9 @@ const Case kCases[] = {
     {"net_no_type.pnml", DEADLOCK, false, "\nError: XML node \"net\" must have attribute \"type\"\n"},
     {"bad_close.pnml", DEADLOCK, false, "\nError: syntax error in an XML file: invalid closing tag name (>\n)\n"},
     {"no_original_net.pnml", DEADLOCK, false, "\nError: XML node \"net\" must have a child \"original_net\"\n"},
+    {"no_inner_net.pnml", DEADLOCK, false, "\nError: XML node \"original_net\" must have a child \"net\"\n"},
+    {"inner_type.pnml", DEADLOCK, false, "\nError: unexpected net type: STG\n"},
+    {"no_page.pnml", DEADLOCK, false, "\nError: XML node \"net\" must have a child \"page\"\n"},
     // Net types per mode.
     {"mps.pnml", PREDICATE, false, "\nError: unexpected net type: merged_process:STG\n"},
     {"mps.pnml", DEADLOCK, true, ""},
