@@ -1,0 +1,41 @@
+#include "boolean/minisat_group_engine.h"
+
+using Minisat::Lit;
+using Minisat::lbool;
+using Minisat::vec;
+
+MinisatGroupEngine::MinisatGroupEngine()
+{
+    garbage_frac = 0.5;
+}
+
+bool MinisatGroupEngine::implies(const vec<Lit>& assumptions, vec<Lit>& out)
+{
+    out.clear();
+    if (!ok)
+        return false;
+    newDecisionLevel();
+    for (int i = 0; i < assumptions.size(); ++i) {
+        Lit a = assumptions[i];
+        if (value(a) == l_False) {
+            cancelUntil(0);
+            return false;
+        }
+        if (value(a) == l_Undef)
+            uncheckedEnqueue(a);
+    }
+    if (propagate() != Minisat::CRef_Undef) {
+        cancelUntil(0);
+        return false;
+    }
+    for (int i = trail_lim[0]; i < trail.size(); ++i)
+        out.push(trail[i]);
+    cancelUntil(0);
+    return true;
+}
+
+void MinisatGroupEngine::collect_garbage_if_needed()
+{
+    if (ca.wasted() > 150000 && ca.wasted() > ca.size() * garbage_frac)
+        garbageCollect();
+}

@@ -1,0 +1,356 @@
+#include "boolean/minisat_solver_adapter.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include <minisat/mtl/XAlloc.h>
+
+#include "driver/runtime/runtime.h"
+
+using Minisat::Lit;
+using Minisat::lbool;
+using Minisat::Var;
+using Minisat::vec;
+
+namespace {
+
+Lit to_minisat(Literal l)
+{
+    return Minisat::toLit(static_cast<int>(l.code));
+}
+
+SatValue to_sat_value(Minisat::lbool v)
+{
+    int code = Minisat::toInt(v);
+    return code > 1 ? SAT_VALUE_UNDEFINED : static_cast<SatValue>(code);
+}
+
+// MiniSat signals exhausted memory by an exception; it ends the run.
+template <class F>
+auto guarded(F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const Minisat::OutOfMemoryException&) {
+        out_of_memory_handler();
+    }
+}
+
+class MinisatVariableIterator : public SatVariableIterator {
+public:
+    explicit MinisatVariableIterator(uint32_t n)
+    {
+        count = n;
+        current = n ? 0 : kExhausted;
+    }
+    int32_t next() override
+    {
+        if (current != kExhausted && static_cast<uint32_t>(current) + 1 < count)
+            ++current;
+        else
+            current = kExhausted;
+        return current;
+    }
+};
+
+class MinisatClauseIterator : public SatClauseIterator {
+public:
+    explicit MinisatClauseIterator(SatSolver& solver)
+    {
+        solver.export_clauses(records_);
+        next();
+    }
+    void next() override
+    {
+        if (position_ >= records_.size()) {
+            length = 0;
+            literals = nullptr;
+            return;
+        }
+        length = static_cast<uint32_t>(records_[position_]);
+        literals = reinterpret_cast<const Literal*>(records_.data() + position_ + 1);
+        position_ += 1 + length;
+    }
+
+private:
+    std::vector<int32_t> records_;
+    size_t position_ = 0;
+};
+
+}  // namespace
+
+MinisatSolverAdapter::MinisatSolverAdapter()
+{
+    engine = guarded([] { return std::make_unique<MinisatGroupEngine>(); });
+}
+
+MinisatSolverAdapter::~MinisatSolverAdapter() = default;
+
+uint32_t MinisatSolverAdapter::new_variable(bool no_branch)
+{
+    return guarded([&] { return static_cast<uint32_t>(engine->newVar(l_Undef, !no_branch)); });
+}
+
+void MinisatSolverAdapter::set_frozen(uint32_t variable, bool frozen)
+{
+    engine->setFrozen(static_cast<Var>(variable), frozen);
+}
+
+void MinisatSolverAdapter::thaw_all()
+{
+    for (Var v : temporarily_frozen)
+        engine->setFrozen(v, false);
+    temporarily_frozen.clear();
+}
+
+int32_t MinisatSolverAdapter::new_clause_group()
+{
+    int32_t id = next_group_id++;
+    group_keys[id] = -1;
+    return id;
+}
+
+void MinisatSolverAdapter::delete_clause_group(int32_t group)
+{
+    if (reject_missing_group(group))
+        return;
+    auto empty = std::find(empty_groups.begin(), empty_groups.end(), group);
+    if (empty != empty_groups.end()) {
+        *empty = empty_groups.back();
+        empty_groups.pop_back();
+    }
+    group_units.erase(group);
+    auto key = group_keys.find(group);
+    if (key == group_keys.end())
+        return;
+    if (key->second != -1)
+        release_engine_group(key->second);
+    group_keys.erase(key);
+}
+
+void MinisatSolverAdapter::release_engine_group(int32_t key)
+{
+    guarded([&] {
+        Var a = engine->group_activation[key];
+        engine->group_activation.remove(key);
+        engine->setFrozen(a, false);
+        // The unit satisfies every clause of the group for good; the number
+        // is not handed out again.
+        engine->addClause(Minisat::mkLit(a));
+        engine->collect_garbage_if_needed();
+        return 0;
+    });
+}
+
+int32_t MinisatSolverAdapter::activation_variable(int32_t group) const
+{
+    auto key = group_keys.find(group);
+    if (key == group_keys.end() || key->second == -1)
+        return -1;
+    return engine->group_activation[key->second];
+}
+
+void MinisatSolverAdapter::add_clause(uint32_t count, const Literal* literals, int32_t group)
+{
+    if (reject_missing_group(group))
+        return;
+    if (unsat_forever || std::find(empty_groups.begin(), empty_groups.end(), group) != empty_groups.end())
+        return;
+#ifndef NDEBUG
+    for (uint32_t i = 0; i < count; ++i)
+        assert(!literals[i].is_constant() && literals[i] != LIT_UNSET &&
+               !engine->isEliminated(static_cast<Var>(literals[i].variable())));
+#endif
+    if (count == 0) {
+        if (group == GROUP_PERMANENT)
+            unsat_forever = true;
+        else
+            empty_groups.push_back(group);
+        return;
+    }
+    if (count == 1) {
+        if (group == GROUP_PERMANENT)
+            guarded([&] { return engine->addClause(to_minisat(literals[0])); });
+        else
+            group_units[group].push_back(literals[0]);
+        return;
+    }
+    guarded([&] {
+        scratch.clear();
+        scratch.capacity(static_cast<int>(count) + 2);
+        for (uint32_t i = 0; i < count; ++i)
+            scratch.push(to_minisat(literals[i]));
+        if (group != GROUP_PERMANENT) {
+            auto key = group_keys.find(group);
+            assert(key != group_keys.end() && "clause group is not live");
+            if (key == group_keys.end())
+                return false;
+            if (key->second == -1) {
+                Var a = engine->newVar(l_Undef, false);
+                engine->setFrozen(a, true);
+                key->second = engine->next_group_key++;
+                engine->group_activation.insert(key->second, a);
+            }
+            scratch.push(Minisat::mkLit(engine->group_activation[key->second]));
+        }
+        return engine->addClause(scratch);
+    });
+}
+
+void MinisatSolverAdapter::collect_assumptions(bool with_activations)
+{
+    scratch.clear();
+    for (const auto& [group, units] : group_units)
+        for (Literal l : units)
+            scratch.push(to_minisat(l));
+    if (!with_activations)
+        return;
+    for (const auto& [group, key] : group_keys)
+        if (key != -1)
+            scratch.push(~Minisat::mkLit(engine->group_activation[key]));
+}
+
+void MinisatSolverAdapter::simplify(bool turn_off)
+{
+    if (trivially_unsat())
+        return;
+    guarded([&] {
+        if (!engine->simplification_on())
+            return engine->simplify();
+        collect_assumptions(true);
+        for (int i = 0; i < scratch.size(); ++i) {
+            Var v = Minisat::var(scratch[i]);
+            if (!engine->is_frozen(v)) {
+                engine->setFrozen(v, true);
+                temporarily_frozen.push_back(v);
+            }
+        }
+        bool result = engine->eliminate(turn_off);
+        thaw_all();
+        return result;
+    });
+}
+
+std::unique_ptr<SatVariableIterator> MinisatSolverAdapter::new_variable_iterator()
+{
+    return std::make_unique<MinisatVariableIterator>(num_variables());
+}
+
+std::unique_ptr<SatClauseIterator> MinisatSolverAdapter::new_clause_iterator()
+{
+    return std::make_unique<MinisatClauseIterator>(*this);
+}
+
+void MinisatSolverAdapter::group_unit_literals(LiteralVector& out)
+{
+    out.clear();
+}
+
+void MinisatSolverAdapter::export_clauses(std::vector<int32_t>& out)
+{
+    out.clear();
+    if (trivially_unsat() || !engine->okay()) {
+        out.push_back(0);
+        return;
+    }
+    guarded([&] {
+        collect_assumptions(true);
+        vec<Lit> implied;
+        if (!engine->implies(scratch, implied)) {
+            out.push_back(0);
+            return 0;
+        }
+        // Fixed sign per variable: 0 unknown, 1 positive, 2 negative.
+        std::vector<uint8_t> fixed(static_cast<size_t>(engine->nVars()), 0);
+        auto fix = [&](Lit l) {
+            uint8_t& f = fixed[static_cast<size_t>(Minisat::var(l))];
+            if (!f)
+                f = Minisat::sign(l) ? 2 : 1;
+        };
+        for (int i = 0; i < scratch.size(); ++i)
+            fix(scratch[i]);
+        for (int i = 0; i < implied.size(); ++i)
+            fix(implied[i]);
+        const vec<Minisat::CRef>& clauses = engine->problem_clauses();
+        for (int c = 0; c < clauses.size(); ++c) {
+            const Minisat::Clause& clause = engine->clause(clauses[c]);
+            if (clause.mark() == 1)
+                continue;
+            size_t start = out.size();
+            out.push_back(0);
+            bool satisfied = false;
+            for (int i = 0; i < clause.size() && !satisfied; ++i) {
+                Lit l = clause[i];
+                Minisat::lbool top = engine->value(l);
+                uint8_t f = fixed[static_cast<size_t>(Minisat::var(l))];
+                uint8_t own = Minisat::sign(l) ? 2 : 1;
+                if (top == l_True || f == own)
+                    satisfied = true;
+                else if (top == l_False || f != 0)
+                    continue;
+                else
+                    out.push_back(Minisat::toInt(l));
+            }
+            if (satisfied)
+                out.resize(start);
+            else
+                out[start] = static_cast<int32_t>(out.size() - start - 1);
+        }
+        return 0;
+    });
+}
+
+void MinisatSolverAdapter::reset()
+{
+    engine.reset();
+    engine = guarded([] { return std::make_unique<MinisatGroupEngine>(); });
+    empty_groups.clear();
+    unsat_forever = false;
+    group_units.clear();
+    group_keys.clear();
+    temporarily_frozen.clear();
+    next_group_id = 0;
+}
+
+SatResult MinisatSolverAdapter::solve(bool do_simp, bool turn_off_simp)
+{
+    if (trivially_unsat())
+        return SAT_RESULT_UNSAT;
+    return guarded([&] {
+        collect_assumptions(true);
+        engine->budgetOff();
+        Minisat::lbool result = engine->solveLimited(scratch, do_simp, turn_off_simp);
+        return result == l_True ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
+    });
+}
+
+SatValue MinisatSolverAdapter::model_value(uint32_t variable)
+{
+    if (variable >= static_cast<uint32_t>(engine->model.size()))
+        return SAT_VALUE_UNDEFINED;
+    return to_sat_value(engine->model[static_cast<int>(variable)]);
+}
+
+const SatValue* MinisatSolverAdapter::model_values()
+{
+    static_assert(sizeof(Minisat::lbool) == sizeof(SatValue));
+    if (engine->model.size() == 0)
+        return nullptr;
+    return reinterpret_cast<const SatValue*>(static_cast<Minisat::lbool*>(engine->model));
+}
+
+uint32_t MinisatSolverAdapter::num_variables()
+{
+    return static_cast<uint32_t>(engine->nVars());
+}
+
+uint32_t MinisatSolverAdapter::num_clauses()
+{
+    return static_cast<uint32_t>(engine->nClauses()) + (unsat_forever ? 1u : 0u) +
+           static_cast<uint32_t>(empty_groups.size());
+}
+
+uint32_t MinisatSolverAdapter::num_literals()
+{
+    return static_cast<uint32_t>(engine->clauses_literals);
+}

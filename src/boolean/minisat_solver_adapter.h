@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "boolean/minisat_group_engine.h"
+#include "boolean/sat_solver.h"
+
+// SatSolver over MiniSat. Groups are emulated: a group clause of two or more
+// literals carries the group's positive activation literal, each solve
+// assumes the group units and every live activation variable false, and a
+// deleted group's activation literal becomes a permanent unit. An empty
+// clause answers unsatisfiable while its group lives.
+class MinisatSolverAdapter : public SatSolver {
+public:
+    MinisatSolverAdapter();
+    ~MinisatSolverAdapter() override;
+
+    uint32_t new_variable(bool no_branch) override;
+    void set_frozen(uint32_t variable, bool frozen) override;
+    void thaw_all() override;
+    int32_t new_clause_group() override;
+    void delete_clause_group(int32_t group) override;
+    void add_clause(uint32_t count, const Literal* literals, int32_t group) override;
+    void simplify(bool turn_off) override;
+    std::unique_ptr<SatVariableIterator> new_variable_iterator() override;
+    std::unique_ptr<SatClauseIterator> new_clause_iterator() override;
+    void group_unit_literals(LiteralVector& out) override;
+    void export_clauses(std::vector<int32_t>& out) override;
+    void reset() override;
+    SatResult solve(bool do_simp, bool turn_off_simp) override;
+    SatValue model_value(uint32_t variable) override;
+    const SatValue* model_values() override;
+    uint32_t num_variables() override;
+    uint32_t num_clauses() override;
+    uint32_t num_literals() override;
+
+    using SatSolver::add_clause;
+
+    // Activation variable of a group, or -1 while it has none.
+    int32_t activation_variable(int32_t group) const;
+
+private:
+    bool trivially_unsat() const { return unsat_forever || !empty_groups.empty(); }
+    // scratch = the group units followed by NOT a for every live activation a.
+    void collect_assumptions(bool with_activations);
+    void release_engine_group(int32_t key);
+
+    std::unique_ptr<MinisatGroupEngine> engine;
+    std::vector<int32_t> empty_groups;
+    bool unsat_forever = false;
+    std::map<int32_t, std::vector<Literal>> group_units;
+    std::map<int32_t, int32_t> group_keys;
+    Minisat::vec<Minisat::Lit> scratch;
+    int32_t next_group_id = 0;
+    std::vector<Minisat::Var> temporarily_frozen;
+};

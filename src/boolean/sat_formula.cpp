@@ -1,0 +1,245 @@
+#include "boolean/sat_formula.h"
+
+#include <algorithm>
+
+#include "boolean/minisat_solver_adapter.h"
+#include "boolean/sat_time.h"
+#include "boolean/zchaff_solver_adapter.h"
+#include "driver/runtime/messages.h"
+
+SatFormula::SatFormula(int kind, bool restrict_branching_option, bool store_cnf_formula_option)
+    : clause(16), restrict_branching(restrict_branching_option), store_cnf_formula(store_cnf_formula_option)
+{
+    for (Literal& l : short_clause)
+        l = LIT_UNSET;
+    if (kind == 0) {
+        solver = std::make_unique<ZchaffSolverAdapter>();
+        solver_is_zchaff = true;
+        solver_kind = 0;
+    } else {
+        if (kind != 1)
+            report_warning(no_such_solver_message(static_cast<unsigned>(kind)));
+        solver = std::make_unique<MinisatSolverAdapter>();
+        solver_kind = 1;
+    }
+    make_base_groups();
+}
+
+SatFormula::~SatFormula()
+{
+    gate_log.reset();
+    solver.reset();
+}
+
+void SatFormula::make_base_groups()
+{
+    for (int i = 0; i < 3; ++i)
+        push_clause_group();
+}
+
+void SatFormula::reset()
+{
+    if (gate_log)
+        gate_log->clear();
+    groups.clear();
+    solver->reset();
+    make_base_groups();
+}
+
+int32_t SatFormula::push_clause_group()
+{
+    int32_t id = solver->new_clause_group();
+    if (groups.size() == groups.capacity())
+        groups.reserve(groups.capacity() * 2 + 4);
+    groups.push_back(id);
+    return id;
+}
+
+void SatFormula::delete_clause_group(int32_t group)
+{
+    auto position = std::find(groups.begin(), groups.end(), group);
+    if (gate_log)
+        gate_log->erase_group(group);
+    solver->delete_clause_group(group);
+    if (position != groups.end())
+        *position = -1;
+}
+
+int32_t SatFormula::renew_clause_group(int32_t group)
+{
+    auto position = std::find(groups.begin(), groups.end(), group);
+    size_t index = static_cast<size_t>(position - groups.begin());
+    delete_clause_group(group);
+    int32_t id = solver->new_clause_group();
+    if (index < groups.size())
+        groups[index] = id;
+    else
+        groups.push_back(id);
+    return id;
+}
+
+void SatFormula::add_unit_clauses(uint32_t count, const Literal* literals, int32_t group, bool negate)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        Literal l = negate ? literals[i].negated() : literals[i];
+        if (l == LIT_TRUE)
+            continue;
+        if (l == LIT_FALSE) {
+            clause.clear();
+            normalise_clause(clause);
+            solver->add_clause(clause, group);
+            continue;
+        }
+        if (gate_log)
+            gate_log->mark_literal(l);
+        solver->add_clause(1, &l, group);
+    }
+}
+
+bool SatFormula::add_normalised_clause(LiteralVector& c, int32_t group)
+{
+    if (normalise_clause(c))
+        return false;
+    if (gate_log)
+        for (Literal l : c)
+            gate_log->mark_literal(l);
+    solver->add_clause(c, group);
+    return true;
+}
+
+bool SatFormula::solve()
+{
+    if (store_cnf_formula)
+        dump_cnf();
+    uint64_t start = read_performance_counter();
+    SatResult result = solver->solve(true, true);
+    g_sat_ticks += read_performance_counter() - start;
+    switch (result) {
+    case SAT_RESULT_SAT:
+        return true;
+    case SAT_RESULT_UNSAT:
+        return false;
+    case SAT_RESULT_TIMEOUT:
+        report_error("SAT solver timeout");
+        return false;
+    case SAT_RESULT_MEMOUT:
+        report_error("memory overflow");
+        return false;
+    case SAT_RESULT_ERROR:
+        report_error("error while solving a SAT instance");
+        return false;
+    }
+    return false;
+}
+
+void SatFormula::dump_cnf()
+{
+    FILE* file = fopen("formula.cnf", "w");
+    if (!file) {
+        report_warning(cannot_open_output_message("formula.cnf"));
+        return;
+    }
+    // The header needs the clause count, so the clauses are gathered first.
+    std::vector<std::vector<Literal>> clauses;
+    {
+        std::unique_ptr<SatClauseIterator> cursor = solver->new_clause_iterator();
+        for (; cursor->literals; cursor->next())
+            clauses.emplace_back(cursor->literals, cursor->literals + cursor->length);
+    }
+    uint32_t variables = solver->num_variables() + (solver_is_zchaff ? 1u : 0u);
+    fprintf(file, "p cnf %d %d\n", static_cast<int>(variables), static_cast<int>(clauses.size()));
+    for (const std::vector<Literal>& c : clauses) {
+        for (size_t i = 0; i < c.size(); ++i) {
+            long number = static_cast<long>(c[i].variable()) + 1;
+            fprintf(file, i ? " %ld" : "%ld", c[i].is_negated() ? -number : number);
+        }
+        fputs(" 0\n", file);
+    }
+    fclose(file);
+}
+
+SatValue SatFormula::model_literal_value(Literal l)
+{
+    if (l == LIT_TRUE)
+        return SAT_VALUE_TRUE;
+    if (l == LIT_FALSE)
+        return SAT_VALUE_FALSE;
+    return solver->model_literal_value(l);
+}
+
+void SatFormula::enumerate_models(const LiteralVector& projection, int32_t group, ModelCallback callback,
+                                  void* context, uint32_t limit)
+{
+    uint32_t n = projection.size();
+    TernaryVector model(n);
+    LiteralVector blocking(n);
+    while (limit > 0 && solve()) {
+        --limit;
+        blocking.clear();
+        for (uint32_t i = 0; i < n; ++i) {
+            model.set(i, 2);
+            Literal p = projection[i];
+            if (p == LIT_UNSET)
+                continue;
+            SatValue v = model_literal_value(p);
+            if (v == SAT_VALUE_TRUE) {
+                model.set(i, 1);
+                blocking.push_back(p.negated());
+            } else if (v == SAT_VALUE_FALSE) {
+                model.set(i, 0);
+                blocking.push_back(p);
+            }
+        }
+        callback(model, context);
+        // An empty blocking clause is the empty clause: the next solve fails.
+        add_normalised_clause(blocking, group);
+    }
+}
+
+void SatFormula::cube_enumeration(const LiteralVector& projection, int32_t group, bool ones, CubeList& result)
+{
+    uint32_t n = projection.size();
+    TernaryVector cube(n);
+    LiteralVector blocking(n);
+    SatValue kept_value = ones ? SAT_VALUE_TRUE : SAT_VALUE_FALSE;
+    while (solve()) {
+        blocking.clear();
+        for (uint32_t i = 0; i < n; ++i) {
+            Literal p = projection[i];
+            if (p != LIT_UNSET && model_literal_value(p) == kept_value) {
+                cube.set(i, ones ? 1 : 0);
+                blocking.push_back(ones ? p.negated() : p);
+            } else {
+                cube.set(i, 2);
+            }
+        }
+        auto covered = [&](const TernaryVector& old) { return cube.covers(old); };
+        result.cubes.erase(std::remove_if(result.cubes.begin(), result.cubes.end(), covered), result.cubes.end());
+        result.cubes.push_back(cube);
+        if (blocking.empty())
+            return;
+        add_normalised_clause(blocking, group);
+    }
+}
+
+CubeList SatFormula::enumerate_zero_cubes(const LiteralVector& projection, int32_t group)
+{
+    CubeList result(projection.size());
+    cube_enumeration(projection, group, false, result);
+    return result;
+}
+
+CubeList SatFormula::enumerate_one_cubes(const LiteralVector& projection, int32_t group)
+{
+    CubeList result(projection.size());
+    cube_enumeration(projection, group, true, result);
+    return result;
+}
+
+void SatFormula::print_statistics(FILE* stream)
+{
+    uint32_t literals = solver->num_literals();
+    uint32_t clauses = solver->num_clauses();
+    uint32_t variables = solver->num_variables();
+    fprintf(stream, "Original Num Var/Cl/Lit\t\t\t%u/%u/%u", variables, clauses, literals);
+}

@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "boolean/cube_list.h"
+#include "boolean/gate.h"
+#include "boolean/gate_definition_log.h"
+#include "boolean/literal.h"
+#include "boolean/literal_slot.h"
+#include "boolean/literal_vector.h"
+#include "boolean/sat_solver.h"
+#include "boolean/ternary_vector.h"
+
+class BddHandle;
+
+// The CNF formula of one task: its solver, its clause groups, the clause
+// buffers of the encoders, solving with the CNF dump and the SAT time, and
+// model enumeration.
+class SatFormula {
+public:
+    using ModelCallback = void (*)(const TernaryVector& model, void* context);
+
+    // Kind 0 is the ZChaff-backed solver, 1 the MiniSat-backed one; any other
+    // kind is a warning and gives MiniSat.
+    SatFormula(int solver_kind, bool restrict_branching, bool store_cnf_formula);
+    ~SatFormula();
+    SatFormula(const SatFormula&) = delete;
+    SatFormula& operator=(const SatFormula&) = delete;
+
+    // Drops every variable, clause and group; makes the three base groups again.
+    void reset();
+    int32_t push_clause_group();
+    void delete_clause_group(int32_t group);
+    // Deletes the group and stores a new one in its place in groups.
+    int32_t renew_clause_group(int32_t group);
+
+    // Adds each literal (XOR negate) as a unit clause: LIT_TRUE is skipped,
+    // LIT_FALSE adds the empty clause.
+    void add_unit_clauses(uint32_t count, const Literal* literals, int32_t group, bool negate);
+    // Normalises clause (the buffer or another vector) and adds it unless it
+    // is satisfied; its variables are marked in the log. False when the
+    // clause was satisfied.
+    bool add_normalised_clause(LiteralVector& clause, int32_t group);
+
+    // Dumps the CNF when asked, solves, adds the time to g_sat_ticks; solver
+    // failures are reported. True when satisfiable.
+    bool solve();
+    // Writes "formula.cnf" in the current directory.
+    void dump_cnf();
+
+    // Calls back for at most limit models projected on the literals, each
+    // blocked in the group afterwards.
+    void enumerate_models(const LiteralVector& projection, int32_t group, ModelCallback callback, void* context,
+                          uint32_t limit);
+    // Cubes of the projection's false (zero) or true (one) values until the
+    // formula is unsatisfiable under the group.
+    CubeList enumerate_zero_cubes(const LiteralVector& projection, int32_t group);
+    CubeList enumerate_one_cubes(const LiteralVector& projection, int32_t group);
+
+    // "Original Num Var/Cl/Lit\t\t\t<v>/<c>/<l>", no line end.
+    void print_statistics(FILE* stream);
+
+    // Value of a literal in the last model (constants included).
+    SatValue model_literal_value(Literal l);
+
+    // CNF generation (with the encoders).
+    void define_gate_literal(LiteralSlot& slot, GateOp op, LiteralVector& operands, int32_t group,
+                             int32_t polarity);
+    LiteralVector new_literal_vector(uint32_t n);
+    void add_cube_clauses(const CubeList& cubes, const LiteralVector& literals, int32_t group);
+    Literal bdd_to_literal(const BddHandle& f, const LiteralVector& variable_literals, int32_t group);
+    void add_at_most_one(LiteralVector& literals, int32_t group);
+    void add_equivalence(Literal a, Literal b, int32_t group);
+
+    // The formula's groups in creation order (-1 where deleted); positions 0,
+    // 1 and 2 hold the base groups.
+    std::vector<int32_t> groups;
+    Literal short_clause[8];
+    LiteralVector clause;
+    std::unique_ptr<SatSolver> solver;
+    bool restrict_branching = false;
+    bool store_cnf_formula = false;
+    int32_t solver_kind = 1;
+    bool solver_is_zchaff = false;
+    std::unique_ptr<GateDefinitionLog> gate_log;
+
+private:
+    void make_base_groups();
+    void cube_enumeration(const LiteralVector& projection, int32_t group, bool ones, CubeList& result);
+};

@@ -1,0 +1,11 @@
+#include "boolean/sat_solver.h"
+
+#include "driver/runtime/messages.h"
+
+bool reject_missing_group(int32_t group)
+{
+    if (group != GROUP_NONE)
+        return false;
+    report_error("no free clause group for the SAT solver");
+    return true;
+}

@@ -1,0 +1,110 @@
+#include "boolean/ternary_vector.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/runtime/runtime.h"
+
+namespace {
+
+uint32_t* allocate_words(uint32_t bit_count)
+{
+    size_t bytes = size_t{bit_count / 32 + 1} * sizeof(uint32_t);
+    auto* words = static_cast<uint32_t*>(checked_malloc(bytes));
+    memset(words, 0, bytes);
+    return words;
+}
+
+}  // namespace
+
+TernaryVector::TernaryVector(uint32_t variable_count) : bit_count_(2 * variable_count)
+{
+    if (variable_count)
+        words_ = allocate_words(bit_count_);
+}
+
+TernaryVector::TernaryVector(const TernaryVector& other) : bit_count_(other.bit_count_)
+{
+    if (other.words_) {
+        words_ = allocate_words(bit_count_);
+        memcpy(words_, other.words_, size_t{other.word_count()} * sizeof(uint32_t));
+    }
+}
+
+TernaryVector::TernaryVector(TernaryVector&& other) noexcept : words_(other.words_), bit_count_(other.bit_count_)
+{
+    other.words_ = nullptr;
+    other.bit_count_ = 0;
+}
+
+TernaryVector& TernaryVector::operator=(const TernaryVector& other)
+{
+    if (this != &other) {
+        TernaryVector copy(other);
+        *this = static_cast<TernaryVector&&>(copy);
+    }
+    return *this;
+}
+
+TernaryVector& TernaryVector::operator=(TernaryVector&& other) noexcept
+{
+    if (this != &other) {
+        free(words_);
+        words_ = other.words_;
+        bit_count_ = other.bit_count_;
+        other.words_ = nullptr;
+        other.bit_count_ = 0;
+    }
+    return *this;
+}
+
+TernaryVector::~TernaryVector()
+{
+    free(words_);
+}
+
+void TernaryVector::set(uint32_t i, uint32_t value)
+{
+    if (value > 2)
+        return;
+    uint32_t bit = 2 * i;
+    uint32_t& word = words_[bit / 32];
+    uint32_t shift = bit % 32;
+    word &= ~(3u << shift);
+    if (value == 1)
+        word |= 2u << shift;
+    else if (value == 2)
+        word |= 1u << shift;
+}
+
+uint32_t TernaryVector::get(uint32_t i) const
+{
+    uint32_t bit = 2 * i;
+    uint32_t pair = (words_[bit / 32] >> (bit % 32)) & 3u;
+    if (pair & 1u)
+        return 2;
+    return pair >> 1;
+}
+
+bool TernaryVector::covers(const TernaryVector& other) const
+{
+    for (uint32_t i = 0; i < variable_count(); ++i) {
+        uint32_t bit = 2 * i;
+        uint32_t pair = (words_[bit / 32] >> (bit % 32)) & 3u;
+        if (pair == 1u)
+            continue;  // exactly the don't-care pattern
+        if (other.get(i) != get(i))
+            return false;
+    }
+    return true;
+}
+
+bool TernaryVector::operator==(const TernaryVector& other) const
+{
+    if (bit_count_ != other.bit_count_)
+        return false;
+    for (uint32_t i = 0; i < variable_count(); ++i)
+        if (get(i) != other.get(i))
+            return false;
+    return true;
+}
