@@ -17,65 +17,85 @@ enum XmlIdKind : uint8_t {
     XML_ID_EVENT,
 };
 
+// Spreads every input bit over the result (the finaliser of splitmix64), so
+// that linear probing sees no clusters from regular keys.
+inline uint64_t mix_bits(uint64_t x)
+{
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
 struct XmlIdEntry {
     XmlIdKind kind;
     void* record;
 };
 
 // The identifier texts are borrowed from the document: the map must not
-// outlive it, and it never owns the records.
+// outlive it, and it never owns the records. Entries are kept in declaration
+// order; the table holds only each entry's hash and position, so that it
+// stays small.
 class XmlIdMap {
 public:
-    XmlIdMap() : slots_(16) {}
+    XmlIdMap() : slots_(16, 0) {}
 
     // False when the identifier is already declared (nothing changes then).
     bool insert(const char* id, XmlIdKind kind, void* record)
     {
         uint32_t hash = option_name_hash(id);
-        Slot* slot = probe(id, hash);
-        if (slot->key)
+        uint64_t* slot = probe(id, hash);
+        if (*slot)
             return false;
-        *slot = Slot{id, hash, XmlIdEntry{kind, record}};
-        if (++size_ * 2 > slots_.size())
+        entries_.push_back(Entry{id, XmlIdEntry{kind, record}});
+        *slot = static_cast<uint64_t>(hash) << 32 | static_cast<uint32_t>(entries_.size());
+        if (entries_.size() * 2 > slots_.size())
             grow();
         return true;
     }
     const XmlIdEntry* find(const char* id) const
     {
-        const Slot* slot = const_cast<XmlIdMap*>(this)->probe(id, option_name_hash(id));
-        return slot->key ? &slot->entry : nullptr;
+        uint64_t slot = *const_cast<XmlIdMap*>(this)->probe(id, option_name_hash(id));
+        return slot ? &entries_[static_cast<uint32_t>(slot) - 1].entry : nullptr;
     }
-    size_t size() const { return size_; }
+    size_t size() const { return entries_.size(); }
 
 private:
-    struct Slot {
-        const char* key = nullptr;
-        uint32_t hash = 0;
-        XmlIdEntry entry{};
+    struct Entry {
+        const char* key;
+        XmlIdEntry entry;
     };
 
-    // The slot holding `id`, or the empty slot where it would go.
-    Slot* probe(const char* id, uint32_t hash)
+    // The slot holding `id`, or the empty slot where it would go. A slot is
+    // the hash above the entry's position + 1 (0: empty).
+    uint64_t* probe(const char* id, uint32_t hash)
     {
         size_t mask = slots_.size() - 1;
-        for (size_t i = scramble(hash) & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (!slot.key || (slot.hash == hash && strcmp(slot.key, id) == 0))
+        for (size_t i = static_cast<size_t>(mix_bits(hash)) & mask;; i = (i + 1) & mask) {
+            uint64_t& slot = slots_[i];
+            if (!slot || (static_cast<uint32_t>(slot >> 32) == hash &&
+                          strcmp(entries_[static_cast<uint32_t>(slot) - 1].key, id) == 0))
                 return &slot;
         }
     }
-    static size_t scramble(uint32_t hash) { return static_cast<size_t>(hash) * 0x9E3779B97F4A7C15ull >> 20; }
     void grow()
     {
-        std::vector<Slot> old(slots_.size() * 2);
+        std::vector<uint64_t> old(slots_.size() * 2, 0);
         old.swap(slots_);
-        for (const Slot& s : old)
-            if (s.key)
-                *probe(s.key, s.hash) = s;
+        size_t mask = slots_.size() - 1;
+        for (uint64_t s : old) {
+            if (!s)
+                continue;
+            size_t i = static_cast<size_t>(mix_bits(static_cast<uint32_t>(s >> 32))) & mask;
+            while (slots_[i])
+                i = (i + 1) & mask;
+            slots_[i] = s;
+        }
     }
 
-    std::vector<Slot> slots_;
-    size_t size_ = 0;
+    std::vector<uint64_t> slots_;
+    std::vector<Entry> entries_;
 };
 
 // Set of arcs of one direction seen on a page, keyed by the indices of the
@@ -102,7 +122,7 @@ private:
     uint64_t* probe(uint64_t key)
     {
         size_t mask = slots_.size() - 1;
-        for (size_t i = (key * 0x9E3779B97F4A7C15ull >> 20) & mask;; i = (i + 1) & mask)
+        for (size_t i = static_cast<size_t>(mix_bits(key)) & mask;; i = (i + 1) & mask)
             if (slots_[i] == kEmpty || slots_[i] == key)
                 return &slots_[i];
     }

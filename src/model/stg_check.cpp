@@ -88,9 +88,13 @@ void event_walker_next(EventWalker& walker)
             return;
         }
         next = events[walker.scan_position];
+        // Undo the configuration event by event: the cost follows its size,
+        // not the size of the prefix.
+        for (StgEvent* e : walker.configuration) {
+            walker.members.clear(e->index);
+            --walker.transition_counts[e->transition->index];
+        }
         walker.configuration.clear();
-        walker.members.clear_all();
-        std::fill(walker.transition_counts.begin(), walker.transition_counts.end(), 0);
     }
     extend_to_local_configuration(walker, next);
     walker.visited.set(next->index);
