@@ -3,7 +3,6 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 #include "driver/runtime/messages.h"
