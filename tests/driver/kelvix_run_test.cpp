@@ -47,6 +47,8 @@ TEST(KelvixCommandLine, BadLinesExitTwoWithOneErrorAndNeverWait)
         {{"-R", "-cx", "f.pnml"}, "unrecognized option: -cx"},
         {{"-R", "-ccsc", "f.pnml"}, "unrecognized option: -ccsc"},
         {{"-D", "-w3", "-m3", "f.pnml"}, "option -m3 is invalid in the current mode"},
+        {{"-C", "-m0", "f.pnml"}, "option -m0 is invalid in the current mode"},
+        {{"-D", "-m12", "f.pnml"}, "unrecognized option: -m12"},
         {{"-F", "-w3", "-m1", "-d", "p"}, "option -m1 is invalid in the current mode"},
         {{"-C", "-w3", "-r", "f.pnml"}, "option -r is invalid in the current mode"},
         {{"-C", "-ccsc=1", "f.pnml"}, "option -ccsc=1 is invalid in the current mode"},
