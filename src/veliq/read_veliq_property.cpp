@@ -1,0 +1,75 @@
+#include "veliq/read_veliq_property.h"
+
+#include <string>
+
+#include "driver/runtime/exit_status.h"
+#include "driver/runtime/globals.h"
+#include "driver/runtime/messages.h"
+#include "driver/runtime/temp_files.h"
+#include "veliq/veliq_grammar.hpp"
+#include "veliq/veliq_scanner.h"
+
+namespace {
+
+VeliqExpr read_failure()
+{
+  return make_veliq_fail("Failed to read the property");
+}
+
+// The file to read the predicate from, rewound; null after an error.
+FILE* open_predicate_input()
+{
+  const std::string& data = g_mode_data;
+  if (!data.empty() && data[0] == '@') {
+    std::string name = data.substr(1);
+    FILE* file = fopen(name.c_str(), "rb");
+    if (!file)
+      report_error(cannot_open_input_message(name));
+    return file;
+  }
+  FILE* file = create_temp_file();
+  if (!file)
+    return nullptr;
+  if (fwrite(data.data(), 1, data.size(), file) != data.size() || fflush(file) != 0) {
+    report_error("cannot write a file");
+    fclose(file);
+    return nullptr;
+  }
+  rewind(file);
+  return file;
+}
+
+}  // namespace
+
+void open_veliq_type_scope(VeliqTypeScope& scope)
+{
+  declare_veliq_predefined_names(scope);
+  scope.open_scope();
+}
+
+int parse_veliq_file(FILE* file, VeliqTypeScope& scope, VeliqExpr& result)
+{
+  void* scanner = create_veliq_scanner();
+  attach_veliq_scanner(scanner, file);
+  int code = parse_veliq_predicate(scanner, &scope, &result);
+  destroy_veliq_scanner(scanner);
+  return code;
+}
+
+VeliqExpr read_veliq_property()
+{
+  FILE* file = open_predicate_input();
+  if (!file)
+    return read_failure();
+  VeliqTypeScope scope;
+  open_veliq_type_scope(scope);
+  VeliqExpr result;
+  int code = parse_veliq_file(file, scope, result);
+  fclose(file);
+  scope.close_scope();
+  // A lexical error, after which the parser may have accepted what it saw,
+  // shows only in the exit status.
+  if (code != 0 || raise_exit_status(0) >= STATUS_ERROR)
+    return read_failure();
+  return result;
+}
