@@ -1,0 +1,34 @@
+#pragma once
+// Parallel composition of STGs.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/stg_net.h"
+
+// What becomes of the signals shared by several components' interfaces.
+enum CompositionMode {
+    COMPOSE_KEEP = 0,
+    COMPOSE_TO_INTERNAL = 1,  // -i
+    COMPOSE_TO_DUMMY = 2,     // -d
+};
+
+// Component place -> the composed place made for it.
+using PlaceCorrespondence = std::unordered_map<const StgPlace*, StgPlace*>;
+
+// Composes the components in order. With `remove_places` the components
+// lose places first (see place_removal.h). The place-name log is written
+// to `log` when it is not null. Null after a reported error.
+std::unique_ptr<StgNet> compose_stgs(const std::vector<StgNet*>& components,
+                                     CompositionMode composition_mode, bool allow_shared_outputs,
+                                     bool remove_places, bool keep_unused_phases, FILE* log);
+
+StgPlace* composed_place_of(const PlaceCorrespondence& places, const StgPlace* component_place);
+
+// Appends a signal with the name, kind and initial value of `signal`.
+Signal* add_signal_copy(StgNet& net, const Signal& signal);
+
+// "unsynchronised signal transition phase: x-" for phase 0 (+), 1 (-), 2 (~).
+std::string unsynchronised_phase_message(const std::string& signal_name, unsigned phase);

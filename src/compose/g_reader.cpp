@@ -1,0 +1,58 @@
+#include "compose/g_reader.h"
+
+#include <fstream>
+
+#include "compose/g_scanner.h"
+#include "driver/runtime/exit_status.h"
+#include "driver/runtime/messages.h"
+#include "model/net_order.h"
+
+std::unique_ptr<StgNet> read_g_file(const std::string& file_name)
+{
+    std::ifstream input(file_name);
+    if (!input) {
+        report_error(cannot_open_input_message(file_name));
+        return nullptr;
+    }
+    return parse_g(input, file_name);
+}
+
+std::unique_ptr<StgNet> parse_g(std::istream& input, const std::string& file_name)
+{
+    auto net = std::make_unique<StgNet>();
+    int result;
+    {
+        GFileScanner scanner(input, file_name, *net);
+        result = scanner.yylex();
+    }
+    if (result != 0 || raise_exit_status(0) >= STATUS_ERROR)
+        return nullptr;
+    net->sort_signals();
+    sort_places_by_name(*net);
+    sort_transitions_by_name(*net);
+    sort_place_arcs(*net);
+    sort_stg_transition_arcs(*net);
+    return net;
+}
+
+TransitionLabel parse_transition_label(const std::string& name)
+{
+    TransitionLabel label;
+    size_t end = name.find_first_of("+-~/");
+    label.signal_name = name.substr(0, end);
+    for (size_t i = end; i < name.size(); ++i) {
+        char c = name[i];
+        if (c == '+') {
+            label.sign = SIGN_PLUS;
+        } else if (c == '-') {
+            label.sign = SIGN_MINUS;
+        } else if (c == '/') {
+            unsigned n = 0;
+            for (++i; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
+                n = n * 10 + static_cast<unsigned>(name[i] - '0');
+            label.instance = n;
+            break;
+        }
+    }
+    return label;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Table-driven scanner of the .g text format whose rule actions build the
+// STG directly. Its start conditions (G_HEADER, G_SIGNAL_LIST, G_GRAPH,
+// G_ARC_LINE, G_CONSTRAINT, G_MARKING) are the scan states.
+#include <istream>
+#include <string>
+#include <unordered_map>
+
+#if !defined(yyFlexLexerOnce)
+#undef yyFlexLexer
+#define yyFlexLexer gfFlexLexer
+#include <FlexLexer.h>
+#endif
+
+#include "model/stg_net.h"
+
+class GFileScanner : public gfFlexLexer {
+public:
+    GFileScanner(std::istream& input, std::string file_name, StgNet& net);
+
+    // Scans to ".end" (0), or to the first error or the end of input (1,
+    // after the error is reported).
+    int yylex() override;
+
+    // The place "<t1,t2>", made when it does not exist yet; null when it does.
+    StgPlace* implicit_place_between(StgTransition* t1, StgTransition* t2);
+
+protected:
+    void LexerError(const char* message) override;
+
+private:
+    // Rule actions; false after an error has been reported.
+    bool declare_signal(const std::string& name);
+    void start_graph_line(const std::string& text);
+    bool add_arc_to(const std::string& text);
+    bool marking_entry(const char* text, size_t length);
+    void warn(const std::string& message);
+
+    // A transition when the text before its first sign names a signal,
+    // otherwise a place; made on first use.
+    struct Node {
+        StgTransition* transition = nullptr;
+        StgPlace* place = nullptr;
+        const std::string& name() const { return transition ? transition->name : place->name; }
+    };
+    Node resolve_node(const std::string& text);
+
+    unsigned line() const { return static_cast<unsigned>(lineno()); }
+
+    std::string file_name_;
+    StgNet& net_;
+    std::unordered_map<std::string, Signal*> signals_by_name_;
+    std::unordered_map<std::string, StgPlace*> places_by_name_;
+    std::unordered_map<std::string, StgTransition*> transitions_by_name_;
+
+    // State of the scan.
+    bool started_ = false;
+    SignalKind declared_kind_ = SIGNAL_INPUT;
+    Node source_;  // first node of the current graph line
+    std::string collected_;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Removal of places from an STG, and the pre-pass of -p that prunes the
+// places feeding only shared, injectively labelled inputs.
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "model/stg_net.h"
+
+// Deletes the listed places (any order, no place twice) with their arcs;
+// the remaining places keep their order and are renumbered.
+void remove_places(StgNet& net, const std::vector<StgPlace*>& places);
+
+// Removes from every component the places whose preset holds no dummy
+// transition and whose postset holds only transitions of shared inputs
+// (inputs that are outputs of some component) labelled injectively.
+void prune_shared_input_places(const std::vector<StgNet*>& components,
+                               const std::unordered_set<std::string>& output_names);
+
+// Every transition of the postset is labelled with a shared input whose
+// label is injective in its component (`injective` by input index).
+bool is_shared_injective_input_postset(const NodeArray<StgTransition>& postset,
+                                       const std::unordered_set<std::string>& shared_input_names,
+                                       const std::vector<bool>& injective);

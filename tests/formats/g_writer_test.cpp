@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "formats/g_writer.h"
+#include "model/stg_net.h"
+
+namespace {
+
+Signal* signal(StgNet& net, const std::string& name, SignalKind kind)
+{
+    Signal* s = new Signal(name, kind);
+    net.signals.push_back(s);
+    return s;
+}
+
+StgPlace* place(StgNet& net, const std::string& name, uint32_t tokens = 0)
+{
+    StgPlace* p = new StgPlace;
+    p->name = name;
+    p->tokens = tokens;
+    add_place(net, p);
+    return p;
+}
+
+StgTransition* transition(StgNet& net, const std::string& name, Signal* s, TransitionSign sign)
+{
+    StgTransition* t = new StgTransition;
+    t->name = name;
+    t->signal = s;
+    t->sign = sign;
+    add_transition(net, t);
+    return t;
+}
+
+std::string written(const StgNet& net)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&buffer, &size);
+    EXPECT_TRUE(write_g(net, stream));
+    fclose(stream);
+    std::string text(buffer, size);
+    free(buffer);
+    return text;
+}
+
+TEST(GWriter, WritesDeclarationsGraphAndMarking)
+{
+    StgNet net;
+    Signal* a = signal(net, "a", SIGNAL_INPUT);
+    signal(net, "b", SIGNAL_INPUT);
+    Signal* c = signal(net, "c", SIGNAL_OUTPUT);
+    Signal* d = signal(net, "d", SIGNAL_DUMMY);
+    net.sort_signals();
+    StgTransition* ap = transition(net, "a+", a, SIGN_PLUS);
+    StgTransition* cm = transition(net, "O.c-", c, SIGN_MINUS);
+    StgTransition* dt = transition(net, "d", d, SIGN_TOGGLE);
+    // p: one input, two outputs: written by name.
+    StgPlace* p = place(net, "p", 1);
+    // q: implicit between a+ and c-, two tokens.
+    StgPlace* q = place(net, "q", 2);
+    // r: implicit self-loop of d, marked.
+    StgPlace* r = place(net, "r", 1);
+    // s: no output transition; only on a+'s line.
+    StgPlace* s = place(net, "s");
+    place(net, "lonely", 1);
+    connect_stg_transition_to_place(dt, p);
+    connect_place_to_transition(p, ap);
+    connect_place_to_transition(p, cm);
+    connect_stg_transition_to_place(ap, q);
+    connect_place_to_transition(q, cm);
+    connect_stg_transition_to_place(dt, r);
+    connect_place_to_transition(r, dt);
+    connect_stg_transition_to_place(ap, s);
+
+    EXPECT_EQ(written(net),
+              "\n.inputs a b\n.outputs c\n.dummy d"
+              "\n\n.graph"
+              "\np a+ c-"
+              "\na+ c- s"
+              "\nd p d"
+              "\n\n.marking { p <a+,c->=2 <d,d> lonely }\n.end\n");
+}
+
+TEST(GWriter, EmptyNetAndPrefixRule)
+{
+    StgNet empty;
+    EXPECT_EQ(written(empty), "\n\n.graph\n\n.marking { }\n.end\n");
+
+    // Only the four legacy prefixes are dropped, and only from transitions.
+    StgNet net;
+    Signal* x = signal(net, "d.x", SIGNAL_INTERNAL);
+    net.sort_signals();
+    StgTransition* t1 = transition(net, "d.x+", x, SIGN_PLUS);
+    StgTransition* t2 = transition(net, "o.x-", x, SIGN_MINUS);
+    StgPlace* p = place(net, "I.p", 1);
+    connect_stg_transition_to_place(t1, p);
+    connect_place_to_transition(p, t2);
+    connect_place_to_transition(p, t1);
+    EXPECT_EQ(written(net), "\n.internal d.x\n\n.graph\nI.p o.x- x+\nx+ I.p\n\n.marking { I.p }\n.end\n");
+}
+
+TEST(GWriter, FailedStreamIsReported)
+{
+    StgNet net;
+    FILE* full = fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    EXPECT_FALSE(write_g(net, full));
+    fclose(full);
+}
+
+}  // namespace
