@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -49,4 +50,12 @@ inline std::string g_text(const StgNet& net)
     std::string text(buffer, size);
     free(buffer);
     return text;
+}
+
+inline std::string fixture_text(const std::string& name)
+{
+    std::ifstream in(std::string(KX_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
