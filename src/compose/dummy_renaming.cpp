@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/net_order.h"
+#include "model/stg_check.h"
 
 void rename_dummies(StgNet& net)
 {

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "driver/runtime/messages.h"
-#include "model/net_order.h"
+#include "formats/pnml_net_reader.h"
 
 namespace {
 

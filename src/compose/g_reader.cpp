@@ -5,7 +5,7 @@
 #include "compose/g_scanner.h"
 #include "driver/runtime/exit_status.h"
 #include "driver/runtime/messages.h"
-#include "model/net_order.h"
+#include "formats/pnml_net_reader.h"
 
 std::unique_ptr<StgNet> read_g_file(const std::string& file_name)
 {

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "compose/g_reader.h"
+#include "formats/xml_reading.h"
 #include "driver/runtime/messages.h"
 #include "model/stg_net_checks.h"
 
@@ -43,7 +44,7 @@ std::unique_ptr<LoadedStgNet> load_stg_file(const std::string& file_name)
     const std::string extension = dot == std::string::npos ? std::string() : file_name.substr(dot + 1);
     auto it = loaders.find(extension);
     if (it == loaders.end()) {
-        report_error("unexpected file extension: \"" + extension + "\"");
+        report_error(unexpected_extension_message(extension));
         return nullptr;
     }
     return it->second(file_name);
