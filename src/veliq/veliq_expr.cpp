@@ -35,50 +35,56 @@ void delete_box_of_class(VeliqNodeClass c, void* box)
   }
 }
 
-// Every child slot of a node, in member order.
-template <class Expr, class Out>
-void collect_children(Expr& e, Out& out)
+// Calls `f` on every child slot of a node, in member order.
+template <class Expr, class F>
+void for_each_child(Expr& e, F&& f)
 {
   switch (e.node_class()) {
-    case VELIQ_CLASS_UNARY: out.push_back(&e.unary()->operand); break;
-    case VELIQ_CLASS_COUNTED: out.push_back(&e.counted()->operand); break;
+    case VELIQ_CLASS_UNARY: f(e.unary()->operand); break;
+    case VELIQ_CLASS_COUNTED: f(e.counted()->operand); break;
     case VELIQ_CLASS_BINARY:
-      out.push_back(&e.binary()->lhs);
-      out.push_back(&e.binary()->rhs);
+      f(e.binary()->lhs);
+      f(e.binary()->rhs);
       break;
     case VELIQ_CLASS_TERNARY:
-      out.push_back(&e.ternary()->first);
-      out.push_back(&e.ternary()->second);
-      out.push_back(&e.ternary()->third);
+      f(e.ternary()->first);
+      f(e.ternary()->second);
+      f(e.ternary()->third);
       break;
     case VELIQ_CLASS_LIST:
       for (auto& o : e.list()->operands)
-        out.push_back(&o);
+        f(o);
       break;
     case VELIQ_CLASS_THRESHOLD_LIST:
-      out.push_back(&e.threshold_list()->k);
+      f(e.threshold_list()->k);
       for (auto& o : e.threshold_list()->operands)
-        out.push_back(&o);
+        f(o);
       break;
     case VELIQ_CLASS_BINDER: {
       auto* b = e.binder();
-      out.push_back(&b->variable);
-      out.push_back(&b->domain);
-      out.push_back(&b->condition);
-      out.push_back(&b->body);
+      f(b->variable);
+      f(b->domain);
+      f(b->condition);
+      f(b->body);
       break;
     }
     case VELIQ_CLASS_THRESHOLD_BINDER: {
       auto* b = e.threshold_binder();
-      out.push_back(&b->k);
-      out.push_back(&b->variable);
-      out.push_back(&b->domain);
-      out.push_back(&b->condition);
-      out.push_back(&b->body);
+      f(b->k);
+      f(b->variable);
+      f(b->domain);
+      f(b->condition);
+      f(b->body);
       break;
     }
     default: break;
   }
+}
+
+template <class Expr, class Out>
+void collect_children(Expr& e, Out& out)
+{
+  for_each_child(e, [&](auto& child) { out.push_back(&child); });
 }
 
 size_t list_size(const VeliqExpr& e)
@@ -224,11 +230,10 @@ VeliqExpr::~VeliqExpr()
 
 void VeliqExpr::take_boxed_children(std::vector<VeliqExpr>& pending) noexcept
 {
-  std::vector<VeliqExpr*> slots;
-  children(slots);
-  for (VeliqExpr* slot : slots)
-    if (veliq_has_box(slot->kind_))
-      pending.push_back(std::move(*slot));
+  for_each_child(*this, [&](VeliqExpr& child) {
+    if (veliq_has_box(child.kind_))
+      pending.push_back(std::move(child));
+  });
 }
 
 void VeliqExpr::release() noexcept

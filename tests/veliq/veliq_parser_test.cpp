@@ -220,6 +220,37 @@ TEST(VeliqParser, NodesKeepCountsBoundsAndDefaults)
   EXPECT_EQ(eq->rhs.unary()->operand.number(), 5);
 }
 
+// A lexical error ends the input: the parser then reports $end, or accepts
+// what it saw; either way open binders close their scopes.
+TEST(VeliqParser, LexicalErrorsInsideBindersLeaveTheTableClean)
+{
+  const std::pair<const char*, const char*> cases[] = {
+      {"forall x in PLACES, y in PLACES { $x ;",
+       "\nError: incorrect character: ;\n"
+       "\nError: incorrect syntax of the expression: syntax error, unexpected $end (located at 1.39)\n"},
+      {"let a = $P 1 { a & \"\\400\" }",
+       "\nError: bad escape sequence in a std::string: \\400\n"
+       "\nError: incorrect syntax of the expression: syntax error, unexpected $end (located at 1.25)\n"},
+      {"exists x in PLACES s.t. /* $x",
+       "\nError: run-away comment: /* $x\n"
+       "\nError: incorrect syntax of the expression: syntax error, unexpected $end (located at 1.30)\n"},
+  };
+  for (auto [text, messages] : cases) {
+    SCOPED_TRACE(text);
+    VeliqParseOutcome out = veliq_parse_text(text);
+    EXPECT_EQ(out.code, 1);
+    EXPECT_EQ(out.messages, messages);
+    EXPECT_EQ(out.scopes, 2u);
+    EXPECT_EQ(out.names, 11u);
+  }
+  VeliqParseOutcome accepted = veliq_parse_text("forall x in PLACES { $x }`");
+  EXPECT_EQ(accepted.code, 0);
+  EXPECT_EQ(accepted.messages, "\nError: incorrect character: `\n");
+  EXPECT_EQ(accepted.status, 2u);
+  EXPECT_EQ(accepted.scopes, 2u);
+  EXPECT_EQ(accepted.names, 11u);
+}
+
 TEST(VeliqParser, TokenCodesAreFixed)
 {
   EXPECT_EQ(TOK_STR, 258);
