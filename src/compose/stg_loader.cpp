@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 #include "compose/g_reader.h"
+#include "formats/pnml_input.h"
+#include "formats/pnml_net_reader.h"
 #include "formats/xml_reading.h"
 #include "driver/runtime/messages.h"
 #include "model/stg_net_checks.h"
@@ -37,8 +39,38 @@ std::unique_ptr<LoadedStgNet> load_g_stg(const std::string& file_name)
     return accept_checked(read_g_file(file_name));
 }
 
+std::unique_ptr<LoadedStgNet> load_pnml_stg(const XmlNode* net_element)
+{
+    auto net = std::make_unique<StgNet>();
+    XmlIdMap ids;
+    if (!read_pnml_stg(*net, ids, net_element))
+        return nullptr;
+    return accept_checked(std::move(net));
+}
+
+std::unique_ptr<LoadedStgNet> read_pnml_stg_document(const std::string& file_name)
+{
+    using NetLoader = std::unique_ptr<LoadedStgNet> (*)(const XmlNode*);
+    static const std::unordered_map<std::string, NetLoader> net_types = {{"STG", load_pnml_stg}};
+    XmlDocumentPtr document = open_xml_input(file_name);
+    if (!document)
+        return nullptr;
+    XmlNode* net = find_pnml_net(*document);
+    if (!net)
+        return nullptr;
+    const std::string type = net->first_attribute("type")->value();
+    auto it = net_types.find(type);
+    if (it == net_types.end()) {
+        report_error(unexpected_net_type_message(type));
+        return nullptr;
+    }
+    return it->second(net);
+}
+
 std::unique_ptr<LoadedStgNet> load_stg_file(const std::string& file_name)
 {
+    if (ends_with(file_name, ".pnml") || ends_with(file_name, ".pnml.gz"))
+        return read_pnml_stg_document(file_name);
     static const std::unordered_map<std::string, Loader> loaders = {{"g", load_g_stg}};
     const size_t dot = file_name.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : file_name.substr(dot + 1);

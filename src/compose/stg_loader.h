@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "formats/xml_stream.h"
 #include "model/stg_net.h"
 
 // Owns the one loaded net.
@@ -15,6 +16,12 @@ using LoadedStgNet = std::variant<StgNet>;
 std::unique_ptr<LoadedStgNet> load_stg_file(const std::string& file_name);
 
 std::unique_ptr<LoadedStgNet> load_g_stg(const std::string& file_name);
+
+// Reads a PNML document (through gzip when the name ends with ".gz") and
+// loads its net by the net type.
+std::unique_ptr<LoadedStgNet> read_pnml_stg_document(const std::string& file_name);
+// Reads the STG of a "net" element of type "STG" and checks it.
+std::unique_ptr<LoadedStgNet> load_pnml_stg(const XmlNode* net_element);
 
 // Runs every check in order; true when the error checks passed.
 bool check_loaded_stg(const StgNet& net);

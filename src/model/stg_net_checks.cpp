@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "driver/runtime/messages.h"
+#include "model/net_checks.h"
 
 namespace {
 
@@ -38,6 +39,12 @@ struct ArcHash {
 
 using ArcCounts = std::unordered_map<std::pair<const void*, const void*>, long, ArcHash>;
 
+bool structure_error(const std::string& detail)
+{
+    net_checks_detail::report_structure_error(detail);
+    return false;
+}
+
 }  // namespace
 
 bool check_net_structure(const StgNet& net)
@@ -46,12 +53,14 @@ bool check_net_structure(const StgNet& net)
     std::unordered_set<const StgTransition*> transitions;
     for (uint32_t i = 0; i < net.places.size(); ++i) {
         if (net.places[i]->index != i)
-            return false;
+            return structure_error(format_message("place %s is stored at position %u",
+                                                  net.places[i]->name.c_str(), i));
         places.insert(net.places[i]);
     }
     for (uint32_t i = 0; i < net.transitions.size(); ++i) {
         if (net.transitions[i]->index != i)
-            return false;
+            return structure_error(format_message("transition %s is stored at position %u",
+                                                  net.transitions[i]->name.c_str(), i));
         transitions.insert(net.transitions[i]);
     }
 
@@ -60,33 +69,35 @@ bool check_net_structure(const StgNet& net)
     for (const StgPlace* p : net.places) {
         for (const StgTransition* t : p->postset) {
             if (!transitions.count(t))
-                return false;
+                return structure_error("an arc of place " + p->name + " leaves the net");
             ++consuming[{p, t}];
         }
         for (const StgTransition* t : p->preset) {
             if (!transitions.count(t))
-                return false;
+                return structure_error("an arc of place " + p->name + " leaves the net");
             ++producing[{p, t}];
         }
     }
     for (const StgTransition* t : net.transitions) {
         for (const StgPlace* p : t->preset) {
             if (!places.count(p))
-                return false;
+                return structure_error("an arc of transition " + t->name + " leaves the net");
             --consuming[{p, t}];
         }
         for (const StgPlace* p : t->postset) {
             if (!places.count(p))
-                return false;
+                return structure_error("an arc of transition " + t->name + " leaves the net");
             --producing[{p, t}];
         }
     }
-    for (const auto& [arc, count] : consuming)
-        if (count != 0)
-            return false;
-    for (const auto& [arc, count] : producing)
-        if (count != 0)
-            return false;
+    for (const ArcCounts* counts : {&consuming, &producing})
+        for (const auto& [arc, count] : *counts)
+            if (count != 0) {
+                const auto* p = static_cast<const StgPlace*>(arc.first);
+                const auto* t = static_cast<const StgTransition*>(arc.second);
+                return structure_error("the arc between " + p->name + " and " + t->name +
+                                       " is not recorded equally on both ends");
+            }
     return true;
 }
 

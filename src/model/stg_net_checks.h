@@ -6,7 +6,7 @@
 #include "model/stg_net.h"
 
 // Indices equal positions; every arc joins nodes of this net and is recorded
-// on both of its ends equally often. Reports nothing.
+// on both of its ends equally often. Reports the first violation.
 bool check_net_structure(const StgNet& net);
 
 // Every place holds fewer than 2 tokens.

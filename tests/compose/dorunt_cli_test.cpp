@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "run_dorunt.h"
 
 namespace {
@@ -181,6 +183,53 @@ TEST(DoruntCli, NetChecks)
          "\nWarning: the net contains 1 unmarked place(s) with no producing arcs: r\n",
          1},
     });
+}
+
+std::string gzipped(const std::string& text)
+{
+    Scratch scratch;
+    gzFile out = gzopen(scratch.path("z.gz").c_str(), "wb");
+    gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
+    gzclose(out);
+    return read_file(scratch.path("z.gz"));
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+TEST(DoruntCli, PnmlInputs)
+{
+    const std::string b = fixture("fx_b.pnml");
+    // More than the first 4 MiB read block.
+    const std::string big = replaced(b, "</page>", "<!--" + std::string(10 << 20, 'x') + "--></page>");
+    run_cases({
+        {"A.g b.pnml", {{"b.pnml", b}}, kComposed, "", 0},
+        {"A.g b.pnml.gz", {{"b.pnml.gz", gzipped(b)}}, kComposed, "", 0},
+        {"A.g big.pnml", {{"big.pnml", big}}, kComposed, "", 0},
+        {"x.pnml", {{"x.pnml", replaced(b, "\"STG\"", "\"X\"")}}, "",
+         "\nError: unexpected net type: X\n", 2},
+        {"e.pnml", {{"e.pnml", ""}}, "", "\nError: XML node \"ROOT\" has no children\n", 2},
+    });
+    // Broken documents end in one error and no output.
+    const std::vector<std::pair<std::string, std::string>> broken = {
+        {"pp.pnml", replaced(b, "source=\"t1\" target=\"p1\"", "source=\"p2\" target=\"p1\"")},
+        {"tt.pnml", replaced(b, "source=\"t1\" target=\"p1\"", "source=\"t1\" target=\"t2\"")},
+        {"ref.pnml", replaced(b, "ref=\"sx\" sign=\"+\"", "ref=\"p1\" sign=\"+\"")},
+        {"id.pnml", replaced(b, "id=\"t4\"", "id=\"sx\"")},
+        {"cut.pnml.gz", gzipped(b).substr(0, 200)},
+        {"tag.pnml", replaced(b, "</page>", "</pages>")},
+    };
+    for (const auto& [name, text] : broken) {
+        Scratch scratch({{name, text}});
+        DoruntRun run = scratch.run(name);
+        EXPECT_EQ(run.out, "") << name;
+        EXPECT_EQ(run.status, 2) << name;
+        EXPECT_EQ(run.err.rfind("\nError: ", 0), 0u) << name << ": " << run.err;
+    }
 }
 
 }  // namespace
