@@ -1,0 +1,35 @@
+#include "check/configuration_variables.h"
+
+#include <initializer_list>
+
+#include "boolean/sat_formula.h"
+#include "model/prefix.h"
+
+void ConfigurationVariables::init_node_tables(uint32_t events, uint32_t conditions, uint32_t places,
+                                              uint32_t transitions)
+{
+    slot_tables.clear();
+    for (uint32_t size : {events, events, conditions, conditions, places, transitions})
+        slot_tables.emplace_back(size, UNALLOCATED_LITERAL_SLOT);
+}
+
+void ConfigurationVariables::init_for_stg(const StgPrefix& prefix, SatFormula& target, bool no_branch_flag)
+{
+    formula = &target;
+    no_branch = no_branch_flag;
+    init_node_tables(static_cast<uint32_t>(prefix.events.size()), static_cast<uint32_t>(prefix.conditions.size()),
+                     static_cast<uint32_t>(prefix.places.size()), static_cast<uint32_t>(prefix.transitions.size()));
+    for (int table = 0; table < 3; ++table)
+        slot_tables.emplace_back(prefix.dummies_begin, UNALLOCATED_LITERAL_SLOT);
+}
+
+Literal ConfigurationVariables::slot_variable_literal(uint32_t event_index)
+{
+    LiteralSlot& slot = slot_tables[SLOT_EVENT][event_index];
+    if (slot.literal == LIT_UNSET) {
+        uint32_t variable = formula->solver->new_variable(no_branch);
+        formula->solver->set_frozen(variable, true);
+        slot.literal = make_literal(variable);
+    }
+    return slot.literal;
+}
