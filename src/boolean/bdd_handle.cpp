@@ -7,6 +7,7 @@
 #undef bdd_nithvar
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "boolean/bdd_internal.h"
@@ -244,24 +245,45 @@ BddHandle bdd_cofactor(const BddHandle& f, const BddHandle& cube)
     return checked(::bdd_restrict(f.node(), cube.node()));
 }
 
+namespace {
+
+// The package's own vector composition writes outside its caches, so the
+// composition is done here: each node becomes ITE(vector[var], then', else').
+class VectorCompose {
+public:
+    explicit VectorCompose(const std::vector<BddHandle>& vector) : vector_(vector) {}
+
+    BddHandle compose(int node)
+    {
+        if (node <= kOne)
+            return BddHandle(node);
+        auto found = cache_.find(node);
+        if (found != cache_.end())
+            return found->second;
+        BddHandle low = compose(::bdd_low(node));
+        BddHandle high = compose(::bdd_high(node));
+        size_t var = static_cast<size_t>(::bdd_var(node));
+        BddHandle image = var < vector_.size() ? vector_[var] : BddHandle::variable(static_cast<unsigned>(var));
+        BddHandle result = bdd_ite(image, high, low);
+        cache_.emplace(node, result);
+        return result;
+    }
+
+private:
+    const std::vector<BddHandle>& vector_;
+    std::unordered_map<int, BddHandle> cache_;
+};
+
+}  // namespace
+
 BddHandle bdd_vector_compose(const BddHandle& f, const std::vector<BddHandle>& vector)
 {
     if (f.is_empty())
         report_invalid_bdd_argument();
-    if (f.is_constant())
-        return f;
-    bddPair* pair = ::bdd_newpair();
-    if (!pair)
-        report_bdd_error();
-    size_t count = std::min(vector.size(), static_cast<size_t>(::bdd_varnum()));
-    for (size_t i = 0; i < count; ++i) {
-        if (vector[i].is_empty())
+    for (const BddHandle& g : vector)
+        if (g.is_empty())
             report_invalid_bdd_argument();
-        ::bdd_setbddpair(pair, static_cast<int>(i), vector[i].node());
-    }
-    BddHandle result = checked(::bdd_veccompose(f.node(), pair));
-    ::bdd_freepair(pair);
-    return result;
+    return VectorCompose(vector).compose(f.node());
 }
 
 }  // namespace kxbdd

@@ -13,7 +13,9 @@
 #include "boolean/sat_solver.h"
 #include "boolean/ternary_vector.h"
 
+namespace kxbdd {
 class BddHandle;
+}
 
 // The CNF formula of one task: its solver, its clause groups, the clause
 // buffers of the encoders, solving with the CNF dump and the SAT time, and
@@ -70,7 +72,7 @@ public:
                              int32_t polarity);
     LiteralVector new_literal_vector(uint32_t n);
     void add_cube_clauses(const CubeList& cubes, const LiteralVector& literals, int32_t group);
-    Literal bdd_to_literal(const BddHandle& f, const LiteralVector& variable_literals, int32_t group);
+    Literal bdd_to_literal(const kxbdd::BddHandle& f, const LiteralVector& variable_literals, int32_t group);
     void add_at_most_one(LiteralVector& literals, int32_t group);
     void add_equivalence(Literal a, Literal b, int32_t group);
 
