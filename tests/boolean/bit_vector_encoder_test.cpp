@@ -254,7 +254,7 @@ TEST(BitVectorEncoder, ThermometerCodesGiveTheirCount)
     }
 }
 
-TEST(BitVectorEncoder, ThermometerBitsRespectTheirPolarity)
+TEST(BitVectorEncoder, ThermometerBitsFollowTheirPolarity)
 {
     // Each output bit is an OR of AND terms defined with the polarity: over
     // the thermometer codes, bit j relates to bit j of the count.
