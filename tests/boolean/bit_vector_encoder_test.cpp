@@ -401,3 +401,20 @@ TEST(BitVectorEncoder, ModelValueReadsTheModel)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BitVectorEncoderDeathTest, DecodingPastTheLargestVectorIsAMemoryOverflow)
+{
+    // 2^32 literals do not fit a literal vector: the run ends as out of memory
+    // instead of returning an empty (wrong) result.
+    EXPECT_EXIT(
+        {
+            cnftest::RecordedFormula rf;
+            BitVectorEncoder bv(rf.formula);
+            bv.decode(rf.formula.new_literal_vector(2), UINT32_MAX, rf.group);
+        },
+        testing::ExitedWithCode(5), "");
+}
+
+}  // namespace
