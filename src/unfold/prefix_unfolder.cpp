@@ -1,0 +1,303 @@
+#include "unfold/prefix_unfolder.h"
+
+#include <algorithm>
+
+#include "driver/runtime/exit_status.h"
+#include "driver/runtime/globals.h"
+#include "driver/runtime/messages.h"
+#include "unfold/fatal_report.h"
+
+static const char RELATION_ABANDONED[] = "\n The concurrency relation is abandoned\n";
+
+bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b) {
+    // A missing producer (all preset conditions initial) sorts first.
+    uint64_t ka = a->latest_producer == nullptr ? 0 : uint64_t(a->latest_producer->index) + 1;
+    uint64_t kb = b->latest_producer == nullptr ? 0 : uint64_t(b->latest_producer->index) + 1;
+    if (ka != kb) return ka < kb;
+    if (a->transition != b->transition) return a->transition < b->transition;
+    size_t n = std::min(a->preset.size(), b->preset.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a->preset[i]->index != b->preset[i]->index)
+            return a->preset[i]->index < b->preset[i]->index;
+    return a->preset.size() < b->preset.size();
+}
+
+PrefixUnfolder::PrefixUnfolder(const UnfoldNet& net, const UnfolderOptions& options,
+                               ProgressCallback callback)
+    : net_(net),
+      no_cutoffs_(options.no_cutoffs != 0),
+      progress_callback_(std::move(callback)),
+      number_of_threads_(clamp_thread_count(options.number_of_threads)),
+      options_(options) {
+    ConfigurationScratch scratch(net_);
+    cutoff_table_ = std::make_unique<CutoffTable>(scratch.initial_state());
+    worker_records_.resize(number_of_threads_);
+    threads_.resize(number_of_threads_);
+    for (uint32_t i = 1; i < number_of_threads_; ++i)
+        worker_records_[i] = std::make_unique<WorkerRecord>();
+    conditions_by_place_.resize(net_.places.size());
+    search_trees_ = build_search_trees(net_, options.unoptimized_trees != 0, number_of_threads_);
+    if (options.conc_rel_size != 0)
+        concurrency_relation_ = new ConcurrencyRelation(conditions_, options.conc_rel_size);
+    context_.reset(new FinderContext{net_, events_, conditions_, conditions_by_place_, batch_,
+                                     group_starts_, group_sizes_, search_trees_,
+                                     concurrency_relation_, *cutoff_table_});
+    StgAdequateOrder order(net_, options.order, options.dummy_cutoffs != 0);
+    finders_.push_back(std::make_unique<PeFinder>(*context_, order));
+    for (uint32_t i = 1; i < number_of_threads_; ++i) {
+        finders_.push_back(std::make_unique<PeFinder>(*context_, order));
+        threads_[i] = std::thread(&PrefixUnfolder::worker_loop, this, i);
+    }
+}
+
+PrefixUnfolder::~PrefixUnfolder() {
+    exhausted_phase_ = PHASE_TERMINATE;
+    for (uint32_t i = 1; i < number_of_threads_; ++i) {
+        WorkerRecord& r = *worker_records_[i];
+        r.busy = 1;
+        r.controller_lock.unlock();
+        r.work_available.notify_one();
+    }
+    for (uint32_t i = 1; i < number_of_threads_; ++i) threads_[i].join();
+    if (concurrency_relation_ != nullptr) abandon_relation();
+    batch_.clear();
+    for (UnfoldEvent* e : cutoff_events_) destroy_candidate(e);
+    finders_.clear();
+    for (UnfoldEvent* e : events_) delete e;
+    for (UnfoldCondition* c : conditions_) delete c;
+}
+
+void PrefixUnfolder::abandon_relation() {
+    if (g_verbosity >= 2) print_to_stream(stderr, "%s", RELATION_ABANDONED);
+    delete concurrency_relation_;
+    concurrency_relation_ = nullptr;
+}
+
+// Pool -----------------------------------------------------------------------
+
+void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
+    exhausted_phase_ = PHASE_IDLE;
+    phase_ = phase;
+    work_counter_.store(static_cast<int32_t>(count));
+    for (uint32_t i = 1; i < number_of_threads_; ++i) {
+        WorkerRecord& r = *worker_records_[i];
+        r.busy = 1;
+        r.controller_lock.unlock();
+        r.work_available.notify_one();
+    }
+    worker_loop(0);
+    for (uint32_t i = 1; i < number_of_threads_; ++i) {
+        WorkerRecord& r = *worker_records_[i];
+        r.controller_lock.lock();
+        while (r.busy == 1) r.work_done.wait(r.controller_lock);
+    }
+}
+
+void PrefixUnfolder::worker_loop(uint32_t worker) {
+    WorkerRecord* r = worker == 0 ? nullptr : worker_records_[worker].get();
+    for (;;) {
+        if (r != nullptr) {
+            r->worker_lock.lock();
+            while (r->busy == 0) r->work_available.wait(r->worker_lock);
+        }
+        uint32_t seen;
+        for (;;) {
+            int32_t v = work_counter_.fetch_sub(1);
+            seen = v <= 0 ? exhausted_phase_ : phase_;
+            if (seen <= PHASE_IDLE) break;
+            if (seen == PHASE_EXTENSIONS) {
+                finders_[worker]->find_extensions(static_cast<uint32_t>(v - 1));
+            } else if (seen == PHASE_CONCURRENCY_ROWS) {
+                concurrency_relation_->compute_row(batch_[batch_.size() - v]);
+            }
+        }
+        if (r == nullptr) return;
+        r->busy = 0;
+        r->worker_lock.unlock();
+        r->work_done.notify_one();
+        if (seen == PHASE_TERMINATE) return;
+    }
+}
+
+// Main loop ------------------------------------------------------------------
+
+void PrefixUnfolder::run() {
+    std::vector<UnfoldCondition*> initial;
+    for (uint32_t p = 0; p < net_.places.size(); ++p) {
+        if (net_.places[p].tokens == 0) continue;
+        UnfoldCondition* c = new UnfoldCondition;
+        c->index = static_cast<uint32_t>(conditions_.size());
+        c->place = p;
+        conditions_.push_back(c);
+        conditions_by_place_[p].push_back(c->index);
+        initial.push_back(c);
+    }
+    if (initial.empty()) report_warning("the initial marking is empty");
+    {
+        std::unique_lock<std::mutex> lock;
+        cutoff_table_->find_group(nullptr, lock).push_back(nullptr);
+    }
+    if (concurrency_relation_ != nullptr)
+        concurrency_relation_->init_initial_row(static_cast<uint32_t>(conditions_.size()));
+    finders_[0]->extensions_from_conditions(initial);
+    next_batch();
+    bool stopped = stop_requested();
+    while (!stopped && !batch_.empty()) {
+        process_batch();
+        run_phase(PHASE_EXTENSIONS, group_count_);
+        if (raise_exit_status(0) >= STATUS_ERROR) return;
+        next_batch();
+        stopped = stop_requested();
+    }
+    if (stopped) {
+        if (concurrency_relation_ != nullptr) abandon_relation();
+        while (!batch_.empty()) {
+            std::sort(batch_.begin(), batch_.end(), batch_event_less);
+            add_batch();
+            next_batch();
+        }
+    }
+    finish();
+    for (UnfoldEvent* e : events_) {
+        std::sort(e->preset.begin(), e->preset.end(),
+                  [](const UnfoldCondition* a, const UnfoldCondition* b) { return a->index < b->index; });
+        std::sort(e->postset.begin(), e->postset.end(),
+                  [](const UnfoldCondition* a, const UnfoldCondition* b) { return a->index < b->index; });
+    }
+    for (UnfoldCondition* c : conditions_)
+        std::sort(c->consumers.begin(), c->consumers.end(),
+                  [](const UnfoldEvent* a, const UnfoldEvent* b) { return a->index < b->index; });
+    check_concurrent_conditions();
+}
+
+void PrefixUnfolder::next_batch() {
+    batch_.clear();
+    std::vector<UnfoldEvent*> bucket;
+    for (;;) {
+        uint32_t m = NO_INDEX;
+        std::vector<uint32_t> lowest(finders_.size());
+        for (size_t i = 0; i < finders_.size(); ++i) {
+            lowest[i] = finders_[i]->lowest_bucket();
+            m = std::min(m, lowest[i]);
+        }
+        current_size_ = m;
+        if (m == NO_INDEX) {
+            for (auto& f : finders_) f->reset_buckets();
+            return;
+        }
+        for (size_t i = 0; i < finders_.size(); ++i) {
+            if (lowest[i] != m) continue;
+            finders_[i]->take_bucket(bucket);
+            for (UnfoldEvent* e : bucket) {
+                if (e->is_cutoff()) {
+                    on_cutoff(e);
+                } else {
+                    batch_.push_back(e);
+                }
+            }
+        }
+        if (!batch_.empty()) return;
+    }
+}
+
+void PrefixUnfolder::on_cutoff(UnfoldEvent* e) {
+    ++cutoffs_found_;
+    if (no_cutoffs_) {
+        destroy_candidate(e);
+    } else {
+        cutoff_events_.push_back(e);
+    }
+}
+
+void PrefixUnfolder::process_batch() {
+    std::sort(batch_.begin(), batch_.end(), batch_event_less);
+    group_starts_.clear();
+    group_sizes_.clear();
+    for (uint32_t i = 0; i < batch_.size(); ++i) {
+        if (i == 0 || batch_[i]->latest_producer != batch_[i - 1]->latest_producer) {
+            group_starts_.push_back(i);
+            group_sizes_.push_back(0);
+        }
+        ++group_sizes_.back();
+    }
+    group_count_ = static_cast<uint32_t>(group_starts_.size());
+    uint64_t filed = 0;
+    for (auto& f : finders_) filed += f->candidates_filed;
+    pending_ = static_cast<uint32_t>(filed - events_.size() - cutoffs_found_);
+    running_statistics();
+    if (concurrency_relation_ != nullptr &&
+        concurrency_relation_->row_limit() < batch_.size() + events_.size())
+        abandon_relation();
+    add_batch();
+}
+
+void PrefixUnfolder::add_batch() {
+    for (UnfoldEvent* e : batch_) add_event(e);
+    if (concurrency_relation_ != nullptr)
+        run_phase(PHASE_CONCURRENCY_ROWS, static_cast<uint32_t>(batch_.size()));
+}
+
+void PrefixUnfolder::add_event(UnfoldEvent* e) {
+    e->index = static_cast<uint32_t>(events_.size());
+    events_.push_back(e);
+    for (UnfoldCondition* c : e->preset) c->consumers.push_back(e);
+    for (UnfoldCondition* c : e->postset) {
+        c->index = static_cast<uint32_t>(conditions_.size());
+        conditions_.push_back(c);
+        conditions_by_place_[c->place].push_back(c->index);
+    }
+}
+
+void PrefixUnfolder::running_statistics() {
+    if (!progress_callback_) return;
+    uint32_t decisive = 0;
+    for (auto& f : finders_) decisive += f->order.decisive_comparisons;
+    progress_callback_(format_message("|B|=%u |E|=%u |C|=%u |Q|=%u |[e]|=%u |SP|/|Si|=%u/%u",
+                                      static_cast<unsigned>(conditions_.size()),
+                                      static_cast<unsigned>(events_.size() + decisive), decisive,
+                                      pending_, current_size_, group_count_,
+                                      static_cast<unsigned>(batch_.size())));
+}
+
+void PrefixUnfolder::finish() {
+    // Correspondents that are cut-offs themselves: follow the chain.
+    for (UnfoldEvent* e : cutoff_events_) {
+        if (e->cutoff != CUTOFF_EVENT) continue;
+        const UnfoldEvent* x = e;
+        while (x->cutoff == CUTOFF_EVENT && x->correspondent->is_cutoff()) x = x->correspondent;
+        if (x->cutoff == CUTOFF_EVENT) {
+            e->set_cutoff_event(x->correspondent);
+        } else if (x != e) {
+            e->cutoff = x->cutoff;
+            e->correspondent = x->correspondent;
+        }
+    }
+    // Which member a cut-off met first depends on the threads' timing: take
+    // the member of its state with the least index that the order puts
+    // below it, so the prefix is the same for every run.
+    ConfigurationScratch scratch(net_);
+    Configuration lc;
+    StgAdequateOrder& order = finders_[0]->order;
+    for (UnfoldEvent* e : cutoff_events_) {
+        if (e->cutoff != CUTOFF_EVENT) continue;
+        const CutoffTable::Group* g = cutoff_table_->group_of(e);
+        if (g == nullptr) continue;
+        scratch.local_configuration(e, lc);
+        UnfoldEvent* best = nullptr;
+        for (UnfoldEvent* m : *g) {
+            if (m == nullptr || m->index == NO_INDEX) continue;
+            if (best != nullptr && m->index > best->index) continue;
+            if (order.compare(e, lc, m) > 0) best = m;
+        }
+        if (best != nullptr) e->correspondent = best;
+    }
+    std::sort(cutoff_events_.begin(), cutoff_events_.end(), batch_event_less);
+    for (UnfoldEvent* e : cutoff_events_) add_event(e);
+    cutoff_events_.clear();
+}
+
+void PrefixUnfolder::warn_no_non_cutoff_events() {
+    for (const UnfoldEvent* e : events_)
+        if (!e->is_cutoff()) return;
+    report_warning("the prefix contains no non-cut-off events");
+}

@@ -1,0 +1,107 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "unfold/pe_finder.h"
+#include "unfold/unfolder_options.h"
+
+enum ThreadPhase : uint32_t {
+    PHASE_TERMINATE = 0,
+    PHASE_IDLE = 1,
+    PHASE_EXTENSIONS = 10,
+    PHASE_CONCURRENCY_ROWS = 11,
+    PHASE_NONLOCAL_CHECK = 12,
+};
+
+// Hand-over record of one pool worker; the controlling thread holds the
+// mutex whenever no phase runs.
+struct WorkerRecord {
+    uint8_t busy = 0;
+    std::mutex mutex;
+    std::unique_lock<std::mutex> controller_lock{mutex};
+    std::unique_lock<std::mutex> worker_lock{mutex, std::defer_lock};
+    std::condition_variable work_done;
+    std::condition_variable work_available;
+};
+
+// Builds a complete finite prefix of the unfolding of an STG, batch by
+// batch in the adequate order, with a pool of worker threads.
+class PrefixUnfolder {
+public:
+    using ProgressCallback = std::function<void(const std::string&)>;
+
+    PrefixUnfolder(const UnfoldNet& net, const UnfolderOptions& options,
+                   ProgressCallback callback = nullptr);
+    virtual ~PrefixUnfolder();
+    PrefixUnfolder(const PrefixUnfolder&) = delete;
+    PrefixUnfolder& operator=(const PrefixUnfolder&) = delete;
+
+    virtual void running_statistics();
+    virtual void on_cutoff(UnfoldEvent* e);
+    virtual void next_batch();
+    virtual bool stop_requested() { return false; }
+    virtual void finish();
+
+    void run();
+    void warn_no_non_cutoff_events();
+    // Runs one phase with `count` items on every worker.
+    void run_phase(uint32_t phase, uint32_t count);
+
+    // The prefix: events in prefix order (cut-offs last), conditions with
+    // the initial ones first.
+    const UnfoldNet& net() const { return net_; }
+    const std::vector<UnfoldEvent*>& events() const { return events_; }
+    const std::vector<UnfoldCondition*>& conditions() const { return conditions_; }
+    bool has_concurrency_relation() const { return concurrency_relation_ != nullptr; }
+    uint32_t number_of_threads() const { return number_of_threads_; }
+
+private:
+    void process_batch();
+    void add_batch();
+    void add_event(UnfoldEvent* e);
+    void worker_loop(uint32_t worker);
+    void abandon_relation();
+    void check_concurrent_conditions();
+
+    UnfoldNet net_;
+    std::vector<UnfoldEvent*> events_;
+    std::vector<UnfoldCondition*> conditions_;
+    bool no_cutoffs_;
+    std::vector<std::vector<uint32_t>> conditions_by_place_;
+    std::vector<SearchTree> search_trees_;
+    std::vector<std::unique_ptr<PeFinder>> finders_;
+    std::vector<UnfoldEvent*> cutoff_events_;
+    ConcurrencyRelation* concurrency_relation_ = nullptr;
+    uint32_t exhausted_phase_ = PHASE_IDLE;
+    uint32_t phase_ = PHASE_IDLE;
+    std::atomic<int32_t> work_counter_{0};
+    std::unique_ptr<CutoffTable> cutoff_table_;
+    uint32_t group_count_ = 0;
+    ProgressCallback progress_callback_;
+    uint32_t number_of_threads_;
+    std::vector<std::thread> threads_;
+    std::vector<std::unique_ptr<WorkerRecord>> worker_records_;
+    uint32_t current_size_ = NO_INDEX;
+    std::vector<UnfoldEvent*> batch_;
+    std::vector<uint32_t> group_starts_;
+    std::vector<uint32_t> group_sizes_;
+    uint32_t pending_ = 0;
+    uint32_t cutoffs_found_ = 0;
+    UnfolderOptions options_;
+    std::unique_ptr<FinderContext> context_;
+};
+
+// Total order of candidates used to number a batch: latest preset
+// producer (none first), transition, preset condition indices.
+bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b);
+
+// One line per condition and event, in prefix order, naming places,
+// transitions, arcs and cut-off marks: equal texts mean equal prefixes.
+std::string format_prefix(const PrefixUnfolder& unfolder);

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// Condition and event records of the prefix under construction. A record not
+// yet in the prefix has index NO_INDEX, so sorting by index puts it last.
+constexpr uint32_t NO_INDEX = 0xffffffffu;
+
+struct UnfoldEvent;
+
+struct UnfoldCondition {
+    uint32_t index = NO_INDEX;
+    UnfoldEvent* producer = nullptr;  // null for an initial condition
+    uint32_t place = 0;
+    std::vector<UnfoldEvent*> consumers;
+};
+
+enum CutoffKind : uint8_t {
+    CUTOFF_NONE = 0,
+    CUTOFF_INITIAL = 1,
+    CUTOFF_UNKNOWN = 2,
+    CUTOFF_EVENT = 3,  // `correspondent` names the event
+};
+
+// The state reached by a configuration: marked places (ascending) and the
+// signal code in 32-bit words (bit count / 32 + 1 words, spare bits clear).
+struct UnfoldState {
+    std::vector<uint32_t> marking;
+    std::vector<uint32_t> code;
+    uint32_t hash = 0;
+};
+
+bool states_equal(const UnfoldState& a, const UnfoldState& b);
+
+struct UnfoldEvent {
+    uint32_t index = NO_INDEX;
+    uint32_t transition = 0;
+    std::vector<UnfoldCondition*> preset;   // by place index until added
+    std::vector<UnfoldCondition*> postset;
+    CutoffKind cutoff = CUTOFF_NONE;
+    UnfoldEvent* correspondent = nullptr;
+    uint32_t sign = 2;               // edge code; toggle until checked
+    uint32_t depth = 0;              // Foata level: 1 + deepest producer
+    uint32_t local_size = 0;         // |[e]|
+    uint32_t local_dummies = 0;      // dummy events in [e]
+    UnfoldEvent* latest_producer = nullptr;  // producer with greatest index
+    UnfoldState state;               // state of [e]
+
+    bool is_cutoff() const { return cutoff != CUTOFF_NONE; }
+    void set_cutoff_event(UnfoldEvent* e) { cutoff = CUTOFF_EVENT; correspondent = e; }
+    void set_cutoff_initial() { cutoff = CUTOFF_INITIAL; correspondent = nullptr; }
+};
+
+// Deletes an event that never entered the prefix, with its postset.
+void destroy_candidate(UnfoldEvent* e);
