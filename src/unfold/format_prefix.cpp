@@ -17,7 +17,7 @@ std::string format_prefix(const PrefixUnfolder& unfolder) {
         out += " ->";
         for (const UnfoldCondition* c : e->postset) out += format_message(" b%u", c->index);
         if (e->cutoff == CUTOFF_INITIAL) out += " cutoff initial";
-        if (e->cutoff == CUTOFF_EVENT) out += format_message(" cutoff e%u", e->correspondent->index);
+        if (e->cutoff == CUTOFF_SINGLE) out += format_message(" cutoff e%u", e->correspondent->index);
         out += "\n";
     }
     return out;

@@ -22,9 +22,9 @@ bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b) {
     return a->preset.size() < b->preset.size();
 }
 
-PrefixUnfolder::PrefixUnfolder(const UnfoldNet& net, const UnfolderOptions& options,
+PrefixUnfolder::PrefixUnfolder(const StgNet& net, const UnfolderOptions& options,
                                ProgressCallback callback)
-    : net_(net),
+    : net_(unfold_net_from_stg(net)),
       no_cutoffs_(options.no_cutoffs != 0),
       progress_callback_(std::move(callback)),
       number_of_threads_(clamp_thread_count(options.number_of_threads)),
@@ -35,6 +35,7 @@ PrefixUnfolder::PrefixUnfolder(const UnfoldNet& net, const UnfolderOptions& opti
     threads_.resize(number_of_threads_);
     for (uint32_t i = 1; i < number_of_threads_; ++i)
         worker_records_[i] = std::make_unique<WorkerRecord>();
+    prefix_.StgNet::copy_from(net);
     conditions_by_place_.resize(net_.places.size());
     search_trees_ = build_search_trees(net_, options.unoptimized_trees != 0, number_of_threads_);
     if (options.conc_rel_size != 0)
@@ -262,10 +263,10 @@ void PrefixUnfolder::running_statistics() {
 void PrefixUnfolder::finish() {
     // Correspondents that are cut-offs themselves: follow the chain.
     for (UnfoldEvent* e : cutoff_events_) {
-        if (e->cutoff != CUTOFF_EVENT) continue;
+        if (e->cutoff != CUTOFF_SINGLE) continue;
         const UnfoldEvent* x = e;
-        while (x->cutoff == CUTOFF_EVENT && x->correspondent->is_cutoff()) x = x->correspondent;
-        if (x->cutoff == CUTOFF_EVENT) {
+        while (x->cutoff == CUTOFF_SINGLE && x->correspondent->is_cutoff()) x = x->correspondent;
+        if (x->cutoff == CUTOFF_SINGLE) {
             e->set_cutoff_event(x->correspondent);
         } else if (x != e) {
             e->cutoff = x->cutoff;
@@ -279,7 +280,7 @@ void PrefixUnfolder::finish() {
     Configuration lc;
     StgAdequateOrder& order = finders_[0]->order;
     for (UnfoldEvent* e : cutoff_events_) {
-        if (e->cutoff != CUTOFF_EVENT) continue;
+        if (e->cutoff != CUTOFF_SINGLE) continue;
         const CutoffTable::Group* g = cutoff_table_->group_of(e);
         if (g == nullptr) continue;
         scratch.local_configuration(e, lc);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/prefix.h"
 #include "unfold/pe_finder.h"
 #include "unfold/unfolder_options.h"
 
@@ -37,7 +38,8 @@ class PrefixUnfolder {
 public:
     using ProgressCallback = std::function<void(const std::string&)>;
 
-    PrefixUnfolder(const UnfoldNet& net, const UnfolderOptions& options,
+    // The prefix's net is a deep copy of `net`.
+    PrefixUnfolder(const StgNet& net, const UnfolderOptions& options,
                    ProgressCallback callback = nullptr);
     virtual ~PrefixUnfolder();
     PrefixUnfolder(const PrefixUnfolder&) = delete;
@@ -50,6 +52,11 @@ public:
     virtual void finish();
 
     void run();
+    // run, warn_no_non_cutoff_events, then gives the prefix away.
+    StgPrefix run_all();
+    // The finished prefix as model records over the copy of the net; the
+    // unfolder keeps its own records for the accessors below.
+    StgPrefix take_prefix();
     void warn_no_non_cutoff_events();
     // Runs one phase with `count` items on every worker.
     void run_phase(uint32_t phase, uint32_t count);
@@ -70,6 +77,7 @@ private:
     void abandon_relation();
     void check_concurrent_conditions();
 
+    StgPrefix prefix_;
     UnfoldNet net_;
     std::vector<UnfoldEvent*> events_;
     std::vector<UnfoldCondition*> conditions_;

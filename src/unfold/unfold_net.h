@@ -31,3 +31,8 @@ struct UnfoldNet {
     // Sorts every arc list by index and drops repeats.
     void sort_arcs();
 };
+
+class StgNet;
+// The tables of an STG: places and transitions by index, the code over its
+// non-dummy signals.
+UnfoldNet unfold_net_from_stg(const StgNet& stg);

@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/prefix.h"
+
 // Condition and event records of the prefix under construction. A record not
 // yet in the prefix has index NO_INDEX, so sorting by index puts it last.
-constexpr uint32_t NO_INDEX = 0xffffffffu;
+constexpr uint32_t NO_INDEX = kNoIndex;
 
 struct UnfoldEvent;
 
@@ -13,13 +15,6 @@ struct UnfoldCondition {
     UnfoldEvent* producer = nullptr;  // null for an initial condition
     uint32_t place = 0;
     std::vector<UnfoldEvent*> consumers;
-};
-
-enum CutoffKind : uint8_t {
-    CUTOFF_NONE = 0,
-    CUTOFF_INITIAL = 1,
-    CUTOFF_UNKNOWN = 2,
-    CUTOFF_EVENT = 3,  // `correspondent` names the event
 };
 
 // The state reached by a configuration: marked places (ascending) and the
@@ -37,7 +32,7 @@ struct UnfoldEvent {
     uint32_t transition = 0;
     std::vector<UnfoldCondition*> preset;   // by place index until added
     std::vector<UnfoldCondition*> postset;
-    CutoffKind cutoff = CUTOFF_NONE;
+    CutoffState cutoff = CUTOFF_NONE;       // CUTOFF_SINGLE names `correspondent`
     UnfoldEvent* correspondent = nullptr;
     uint32_t sign = 2;               // edge code; toggle until checked
     uint32_t depth = 0;              // Foata level: 1 + deepest producer
@@ -47,7 +42,7 @@ struct UnfoldEvent {
     UnfoldState state;               // state of [e]
 
     bool is_cutoff() const { return cutoff != CUTOFF_NONE; }
-    void set_cutoff_event(UnfoldEvent* e) { cutoff = CUTOFF_EVENT; correspondent = e; }
+    void set_cutoff_event(UnfoldEvent* e) { cutoff = CUTOFF_SINGLE; correspondent = e; }
     void set_cutoff_initial() { cutoff = CUTOFF_INITIAL; correspondent = nullptr; }
 };
 

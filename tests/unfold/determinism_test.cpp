@@ -1,0 +1,44 @@
+// The prefix, numbering included, is the same for every thread count, every
+// run, both possible-extension searches and both kinds of search tree.
+#include <gtest/gtest.h>
+
+#include "generated_nets.h"
+#include "nets.h"
+#include "stg_builder.h"
+
+using namespace unfold_test;
+
+namespace {
+
+std::vector<NamedNet> nets() {
+    return {{"philosophers5", philosophers(5)},
+            {"handshakes4", handshakes(4)},
+            {"three_way_join", small_nets()[9].text},
+            {"dummy_alternative", small_nets()[8].text}};
+}
+
+class ThreadIndependence : public testing::TestWithParam<NamedNet> {};
+
+TEST_P(ThreadIndependence, SameTextForAllThreadCountsAndRuns) {
+    auto net = build_stg(GetParam().text);
+    const std::string base = unfold_text(*net, options(1));
+    ASSERT_FALSE(base.empty());
+    for (uint32_t threads : {2u, 3u, 8u})
+        for (int rep = 0; rep < 20; ++rep)
+            ASSERT_EQ(unfold_text(*net, options(threads)), base) << threads << " threads, run " << rep;
+}
+
+TEST_P(ThreadIndependence, SameTextForWalkerAbandonmentAndFlatTrees) {
+    auto net = build_stg(GetParam().text);
+    const std::string base = unfold_text(*net, options(1));
+    EXPECT_EQ(unfold_text(*net, options(1, 0)), base);
+    EXPECT_EQ(unfold_text(*net, options(4, 0)), base);
+    EXPECT_EQ(unfold_text(*net, options(3, 3)), base);
+    EXPECT_EQ(unfold_text(*net, options(2, 40000, 1)), base);
+    EXPECT_EQ(unfold_text(*net, options(8, 0, 1)), base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nets, ThreadIndependence, testing::ValuesIn(nets()),
+                         [](const testing::TestParamInfo<NamedNet>& i) { return std::string(i.param.name); });
+
+}  // namespace
