@@ -21,74 +21,41 @@ namespace {
                                            format_event_labels(net, trace)));
 }
 
-// True when condition c is in the causal past of the producer of d.
-bool precedes(ConfigurationScratch& scratch, Configuration& lc, const UnfoldCondition* c,
-              const UnfoldCondition* d) {
-    if (d->producer == nullptr) return false;
-    scratch.local_configuration(d->producer, lc);
-    for (const UnfoldEvent* e : lc)
-        if (std::find(e->preset.begin(), e->preset.end(), c) != e->preset.end()) return true;
-    return false;
-}
-
 }  // namespace
 
-// With the relation, pairs are single bit tests (the cut-off events get their
-// rows first). Without it, every event's past is marked with the walker and
-// the other conditions of its output places are inspected: that costs about
-// one local configuration (with its conflicts) per event.
+// Uses the concurrency relation: for each condition produced by a non-cut-off
+// event, the older conditions of its place are looked up in its producer's
+// row, or the row's set bits are scanned when that is shorter; the cost is
+// at most one row scan per condition. Without the relation (a prefix past
+// `conc_rel_size` events) the check is skipped: marking the past and the
+// conflicts of every event with the walker is quadratic in the prefix size.
+// Conditions of cut-off events have no rows and are not checked.
 void PrefixUnfolder::check_concurrent_conditions() {
-    std::vector<uint32_t> crowded(net_.places.size(), 0);
-    bool any = false;
-    for (uint32_t p = 0; p < net_.places.size(); ++p)
-        if (conditions_by_place_[p].size() > 1) {
-            crowded[p] = 1;
-            any = true;
-        }
-    if (!any) return;
-    if (concurrency_relation_ != nullptr &&
-        concurrency_relation_->row_limit() >= events_.size()) {
-        batch_.clear();
-        for (UnfoldEvent* e : events_)
-            if (e->is_cutoff()) batch_.push_back(e);
-        if (!batch_.empty())
-            run_phase(PHASE_CONCURRENCY_ROWS, static_cast<uint32_t>(batch_.size()));
-        batch_.clear();
-        for (uint32_t p = 0; p < net_.places.size(); ++p) {
-            const std::vector<uint32_t>& list = conditions_by_place_[p];
-            for (size_t i = 1; i < list.size(); ++i)
-                for (size_t j = 0; j < i; ++j) {
-                    const UnfoldCondition* c = conditions_[list[i]];
-                    const UnfoldCondition* d = conditions_[list[j]];
-                    if (concurrency_relation_->conditions_co(c, d)) report_pair(net_, c, d);
-                }
-        }
-        return;
-    }
-    PrefixWalker walker(net_, events_, conditions_);
-    ConfigurationScratch scratch(net_);
-    Configuration lc;
-    for (UnfoldEvent* x : events_) {
-        bool relevant = false;
-        for (const UnfoldCondition* c : x->postset)
-            if (crowded[c->place]) relevant = true;
-        if (!relevant) continue;
-        walker.raise_stamp();
-        UnfoldEvent* const* slot = &events_[x->index];
-        walker.push_events(slot, slot + 1);
-        walker.close_past();
+    if (concurrency_relation_ == nullptr) return;
+    for (const UnfoldEvent* x : events_) {
+        if (x->is_cutoff() || x->postset.empty()) continue;
+        const RelationRow* row = concurrency_relation_->row_of(x);
+        if (row == nullptr) continue;
         for (const UnfoldCondition* c : x->postset) {
-            if (!crowded[c->place]) continue;
-            for (uint32_t i : conditions_by_place_[c->place]) {
-                const UnfoldCondition* d = conditions_[i];
-                if (d == c || walker.condition_mark(d) != 0) continue;
-                if (d->producer == x) continue;
-                if (precedes(scratch, lc, c, d)) continue;
-                report_pair(net_, c, d);
+            const std::vector<uint32_t>& list = conditions_by_place_[c->place];
+            if (list.size() < 2) continue;
+            size_t words = row->bits / 32 + 1;
+            if (list.size() <= words) {
+                for (uint32_t i : list) {
+                    if (i >= c->index) break;
+                    if (row->test(i)) report_pair(net_, c, conditions_[i]);
+                }
+                continue;
+            }
+            for (size_t w = 0; w < words; ++w) {
+                uint32_t bits = row->words[w];
+                while (bits != 0) {
+                    uint32_t i = static_cast<uint32_t>(w * 32 + __builtin_ctz(bits));
+                    bits &= bits - 1;
+                    if (i >= c->index) break;
+                    if (conditions_[i]->place == c->place) report_pair(net_, c, conditions_[i]);
+                }
             }
         }
-        walker.push_events(slot, slot + 1);
-        walker.retract_marks();
-        walker.lower_stamp();
     }
 }

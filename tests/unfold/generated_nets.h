@@ -38,3 +38,42 @@ inline std::string handshakes(int n) {
 }
 
 }  // namespace unfold_test
+
+namespace unfold_test {
+
+// m binary counters of k bits, each counting through its 2^k states; bit 0
+// steps by a dummy transition, bit i > 0 by signal c<j>_<i>. With `mutex`
+// every step also takes and returns one shared token, so steps of different
+// counters are in conflict.
+inline std::string counters(int m, int k, bool mutex) {
+    std::string s, marking = "marking:";
+    for (int j = 0; j < m; ++j) {
+        auto bit = [&](int i, int v) {
+            return " b" + std::to_string(j) + "_" + std::to_string(i) + "_" + std::to_string(v);
+        };
+        for (int i = 0; i <= k; ++i) {
+            // Step i: bits below i go 1 -> 0, bit i goes 0 -> 1 (i == k: wrap).
+            std::string name = i == 0 ? "d" + std::to_string(j)
+                                      : "c" + std::to_string(j) + "_" + std::to_string(i) + "~";
+            std::string pre, post;
+            for (int b = 0; b < i && b < k; ++b) {
+                pre += bit(b, 1);
+                post += bit(b, 0);
+            }
+            if (i < k) {
+                pre += bit(i, 0);
+                post += bit(i, 1);
+            }
+            if (mutex) {
+                pre += " m";
+                post += " m";
+            }
+            s += name + ":" + pre + " ->" + post + "\n";
+        }
+        for (int i = 0; i < k; ++i) marking += bit(i, 0);
+    }
+    if (mutex) marking += " m";
+    return s + marking + "\n";
+}
+
+}  // namespace unfold_test
