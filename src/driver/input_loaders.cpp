@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/legacy_loaders.h"
 #include "driver/runtime/globals.h"
 #include "driver/runtime/messages.h"
 #include "formats/xml_reading.h"
@@ -13,14 +14,14 @@ using LegacyLoader = LoadedInputPtr (*)(const std::string& file_name);
 
 struct LegacyEntry {
     const char* extension;
-    LegacyLoader load;  // null while the reader of that format is not built
+    LegacyLoader load;
 };
 
-// The legacy readers (.mci prefixes, .mp merged processes) are not built
-// yet: their extensions are recognised and answered as unsupported.
-const LegacyEntry kDeadlockLegacy[] = {{"mci", nullptr}, {"mp", nullptr}};
-const LegacyEntry kReachabilityLegacy[] = {{"mci", nullptr}, {"mp", nullptr}};
-const LegacyEntry kStgLegacy[] = {{"mci", nullptr}};
+// In -D and -F a legacy file is read as a low-level net's prefix or merged
+// process, whatever its transition names say.
+const LegacyEntry kDeadlockLegacy[] = {{"mci", load_mci_pn_prefix}, {"mp", load_mp_pn_merged_process}};
+const LegacyEntry kReachabilityLegacy[] = {{"mci", load_mci_pn_prefix}, {"mp", load_mp_pn_merged_process}};
+const LegacyEntry kStgLegacy[] = {{"mci", load_mci_stg_prefix}};
 
 template <size_t N>
 LoadedInputPtr load_input(LoadedInputPtr (*read_pnml)(const std::string&), const LegacyEntry (&legacy)[N])
@@ -30,13 +31,8 @@ LoadedInputPtr load_input(LoadedInputPtr (*read_pnml)(const std::string&), const
         return read_pnml(name);
     std::string extension = input_file_extension(name);
     for (const LegacyEntry& entry : legacy) {
-        if (extension != entry.extension)
-            continue;
-        if (!entry.load) {
-            report_error("This mode is currently not supported");
-            return nullptr;
-        }
-        return entry.load(name);
+        if (extension == entry.extension)
+            return entry.load(name);
     }
     report_error(unexpected_extension_message(extension));
     return nullptr;

@@ -1,0 +1,90 @@
+#include "formats/mci_stg.h"
+
+#include <memory>
+#include <string_view>
+#include <unordered_set>
+
+#include "driver/runtime/messages.h"
+#include "formats/mci_format.h"
+#include "formats/pnml_net_reader.h"
+#include "model/prefix_records.h"
+#include "model/stg_check.h"
+
+namespace {
+
+SignalKind kind_of_prefix(char first)
+{
+    switch (first) {
+        case 'i': return SIGNAL_INPUT;
+        case 'O': return SIGNAL_OUTPUT;
+        case 'I': return SIGNAL_INTERNAL;
+        default: return SIGNAL_DUMMY;
+    }
+}
+
+// Takes the kind prefix off every transition name and gives each
+// transition its signal and sign.
+bool derive_signals(StgPrefix& prefix)
+{
+    std::unordered_set<std::string> produced;
+    for (StgTransition* t : prefix.transitions) {
+        SignalKind kind = SIGNAL_DUMMY;
+        if (has_signal_prefix(t->name)) {
+            kind = kind_of_prefix(t->name[0]);
+            t->name.erase(0, 2);
+        }
+        if (!produced.insert(t->name).second) {
+            report_error("removing prefix from a transition name causes a collision: " + t->name);
+            return false;
+        }
+        size_t end = find_signal_name_end(t->name);
+        if (end == 0) {
+            report_error("transition has empty signal name: " + t->name);
+            return false;
+        }
+        if (end != std::string::npos && (t->name[end] == '+' || t->name[end] == '-')) {
+            if (kind == SIGNAL_DUMMY)
+                report_warning(dummy_transition_sign_message(t->name));
+            else
+                t->sign = t->name[end] == '+' ? SIGN_PLUS : SIGN_MINUS;
+        }
+        std::string_view signal_name = std::string_view(t->name).substr(0, end);
+        auto found = find_signal_by_name(prefix.signals.begin(), prefix.signals.end(), signal_name);
+        if (found == prefix.signals.end()) {
+            t->signal = add_signal(prefix, signal_name, kind);
+        } else if ((*found)->kind != kind) {
+            report_error(multiple_type_modifiers_message(std::string(signal_name)));
+            return false;
+        } else {
+            t->signal = *found;
+        }
+    }
+    prefix.sort_signals();
+    sort_places_by_name(prefix);
+    sort_transitions_by_name(prefix);
+    sort_place_arcs(prefix);
+    sort_stg_transition_arcs(prefix);
+    return true;
+}
+
+}  // namespace
+
+StgPrefix* load_mci_stg(FILE* stream, const std::string& file_name)
+{
+    std::unique_ptr<StgPrefix> prefix(read_mci_stg_prefix(stream, file_name));
+    if (!prefix || !derive_signals(*prefix) || !check_stg(*prefix))
+        return nullptr;
+    return prefix.release();
+}
+
+bool save_mci_stg(const StgPrefix& prefix, FILE* stream)
+{
+    StgPrefix copy;
+    copy.copy_from(prefix);
+    for (StgTransition* t : copy.transitions)
+        t->name.insert(0, kSignalKindPrefixes[t->signal->kind]);
+    sort_transitions_by_name(copy);
+    sort_place_arcs(copy);
+    sort_stg_transition_arcs(copy);
+    return write_mci(copy, stream);
+}
