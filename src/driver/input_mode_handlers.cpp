@@ -5,6 +5,7 @@
 #include "driver/input_loaders.h"
 #include "driver/runtime/exit_status.h"
 #include "driver/runtime/messages.h"
+#include "driver/timed_drivers.h"
 
 namespace {
 
@@ -51,14 +52,17 @@ void run_mode(LoadedInputPtr (*load)(), const ModeDrivers& drivers, const Option
         *input);
 }
 
-// The timed drivers of the modes are not built yet.
+// The timed drivers of the modes that are not built yet.
 constexpr ModeDrivers kNoDrivers = {nullptr, nullptr, nullptr, nullptr};
+
+constexpr ModeDrivers kDeadlockDrivers = {timed_driver_deadlock_pn_prefix, timed_driver_deadlock_stg_prefix, nullptr,
+                                          nullptr};
 
 }  // namespace
 
 void mode_handler_deadlock(OptionMap options)
 {
-    run_mode(load_input_deadlock, kNoDrivers, options);
+    run_mode(load_input_deadlock, kDeadlockDrivers, options);
 }
 
 void mode_handler_reachability(OptionMap options)

@@ -81,8 +81,8 @@ TEST(KelvixInput, GzipInputBehavesLikeThePlainFile)
     ASSERT_NE(out, nullptr);
     gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
     gzclose(out);
-    ProgramRun a = run_kelvix({"-D", plain});
-    ProgramRun b = run_kelvix({"-D", gz});
+    ProgramRun a = run_kelvix({"-C", plain});
+    ProgramRun b = run_kelvix({"-C", gz});
     EXPECT_EQ(a.exit_code, b.exit_code);
     EXPECT_EQ(a.err, b.err);
     EXPECT_EQ(a.err,

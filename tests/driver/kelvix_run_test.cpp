@@ -77,9 +77,9 @@ TEST(KelvixCommandLine, BadLinesExitTwoWithOneErrorAndNeverWait)
 
 TEST(KelvixCommandLine, UnsupportedModeReportsAfterTheFileLine)
 {
-    // The input loads in every mode; the drivers are not built yet.
+    // The input loads in every mode; the drivers of these modes are not built yet.
     const std::string input = std::string(KX_TEST_DATA_DIR) + "/pnml/cycle4.pnml";
-    for (const char* mode : {"-D", "-F", "-Fs", "-U", "-C", "-N", "-E", "-G", "-S", "-R", "-T"}) {
+    for (const char* mode : {"-F", "-Fs", "-U", "-C", "-N", "-E", "-G", "-S", "-R", "-T"}) {
         Args args = {mode};
         if (mode[1] == 'F')
             args.insert(args.end(), {"-d", "p"});

@@ -1,0 +1,39 @@
+#include "check/deadlock_checker.h"
+
+#include "check/result_output.h"
+#include "driver/runtime/messages.h"
+
+OptionMap deadlock_options(OptionMap options)
+{
+    options.set("no_max_dummies", 0);
+    options.set("enable_via_dummies", 0);
+    return options;
+}
+
+void warn_if_no_cutoffs(uint32_t cutoff_count)
+{
+    if (cutoff_count == 0)
+        report_warning(
+            "the prefix has no cut-off events; if they were discarded by the unfolder then false deadlocks could "
+            "have been introduced");
+}
+
+std::unique_ptr<PnPrefixDeadlockChecker> construct_pn_prefix_deadlock_checker(PnPrefix& prefix, OptionMap options)
+{
+    return std::make_unique<PnPrefixDeadlockChecker>(prefix, std::move(options));
+}
+
+std::unique_ptr<StgDeadlockChecker> construct_stg_deadlock_checker(StgPrefix& prefix, OptionMap options)
+{
+    return std::make_unique<StgDeadlockChecker>(prefix, std::move(options));
+}
+
+void report_deadlock_verdict(SatProblem& task)
+{
+    write_check_result(task, kDeadlockFoundText, kDeadlockNoneText);
+}
+
+void report_stg_deadlock_verdict(SatProblem& task)
+{
+    write_check_result(task, kDeadlockFoundText, kDeadlockNoneText);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The deadlock checker of `-D` over a branching-process prefix: a
+// configuration of block 0 after which nothing can fire, by the method of
+// the `method` option (1 with the cut-off events, 2 with the net's
+// transitions).
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "check/deadlock_encoding.h"
+#include "check/prefix_sat_problem.h"
+
+inline constexpr const char* kDeadlockFoundText = "the system has a deadlock";
+inline constexpr const char* kDeadlockNoneText = "the system is deadlock-free";
+
+// Clears `no_max_dummies` and `enable_via_dummies`.
+OptionMap deadlock_options(OptionMap options);
+// The warning for a model without cut-off events.
+void warn_if_no_cutoffs(uint32_t cutoff_count);
+
+template <class Base>
+class DeadlockChecker : public Base {
+public:
+    using PrefixType = std::remove_reference_t<decltype(std::declval<Base>().model)>;
+
+    DeadlockChecker(PrefixType& prefix, OptionMap options) : Base(prefix, deadlock_options(std::move(options)))
+    {
+        if (this->options.get("method") == 0)
+            this->options.set("method", 2);
+        uint32_t cutoffs = 0;
+        for (const auto* e : prefix.events)
+            cutoffs += event_is_cutoff(e) ? 1 : 0;
+        warn_if_no_cutoffs(cutoffs);
+    }
+
+    XmlNode* make_xml_result(XmlDocument& document) override
+    {
+        return this->solutions.write_xml_result(document, kDeadlockFoundText, kDeadlockNoneText);
+    }
+
+    bool validate_solution(Solution& solution) override
+    {
+        if (!Base::validate_solution(solution))
+            return false;
+        return solution.traces.empty() || check_prefix_deadlock(this->model, solution.traces[0]);
+    }
+
+    void emit_constraints(int32_t group) override
+    {
+        Base::emit_constraints(group);
+        int32_t method = this->options.get("method");
+        if (method == USE_CUTOFFS)
+            encode_deadlock_using_cutoffs(0, group);
+        else if (method == IGNORE_CUTOFFS)
+            encode_deadlock_ignoring_cutoffs(0, group);
+    }
+
+    virtual void encode_deadlock_using_cutoffs(uint32_t block, int32_t group)
+    {
+        encode_deadlock_using_cutoffs_clauses(this->model, this->configurations[block], group);
+    }
+
+    virtual void encode_deadlock_ignoring_cutoffs(uint32_t block, int32_t group)
+    {
+        encode_deadlock_ignoring_cutoffs_clauses(
+            this->model, this->configurations[block], group, [this, block, group](const auto* place, const auto& list) {
+                return place_marked_literal(place, list, block, group, POLARITY_NEGATIVE);
+            });
+    }
+
+    virtual Literal place_marked_literal(const typename PrefixType::PlaceType* place,
+                                         const std::vector<typename PrefixType::ConditionType*>& conditions,
+                                         uint32_t block, int32_t group, int32_t)
+    {
+        return encode_place_marked_one_sided(place, conditions, this->configurations[block], group);
+    }
+};
+
+using PnPrefixDeadlockChecker = DeadlockChecker<PnPrefixProblem>;
+using StgDeadlockChecker = DeadlockChecker<StgPrefixProblem>;
+
+std::unique_ptr<PnPrefixDeadlockChecker> construct_pn_prefix_deadlock_checker(PnPrefix& prefix, OptionMap options);
+std::unique_ptr<StgDeadlockChecker> construct_stg_deadlock_checker(StgPrefix& prefix, OptionMap options);
+
+// The verdict and solutions to the result destination.
+void report_deadlock_verdict(SatProblem& task);
+void report_stg_deadlock_verdict(SatProblem& task);

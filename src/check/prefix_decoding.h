@@ -1,0 +1,120 @@
+#pragma once
+// Decoding of a block of a branching-process prefix from the last model,
+// and the re-checks of a trace: the safe run and the deadlock re-check.
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "boolean/sat_formula.h"
+#include "check/configuration_variables.h"
+#include "check/prefix_encoding.h"
+#include "check/solution.h"
+#include "driver/runtime/messages.h"
+
+// The block's events (non-cut-off, allocated, true in the model), in event
+// order: for a prefix this is the firing order.
+template <class Prefix>
+std::vector<typename Prefix::EventType*> prefix_configuration_events(const Prefix& prefix,
+                                                                     const ConfigurationVariables& block)
+{
+    std::vector<typename Prefix::EventType*> events;
+    const auto& slots = block.slot_tables[SLOT_EVENT];
+    for (auto* e : prefix.events) {
+        Literal l = slots[e->index].literal;
+        if (event_is_cutoff(e) || l == LIT_UNSET)
+            continue;
+        if (l == LIT_TRUE || (l != LIT_FALSE && block.formula->model_literal_value(l) == SAT_VALUE_TRUE))
+            events.push_back(e);
+    }
+    return events;
+}
+
+inline std::vector<Event*> pn_prefix_configuration_events(const PnPrefix& prefix,
+                                                          const ConfigurationVariables& block)
+{
+    return prefix_configuration_events(prefix, block);
+}
+inline std::vector<StgEvent*> stg_prefix_configuration_events(const StgPrefix& prefix,
+                                                              const ConfigurationVariables& block)
+{
+    return prefix_configuration_events(prefix, block);
+}
+
+template <class Prefix>
+Trace prefix_trace(const Prefix& prefix, const ConfigurationVariables& block)
+{
+    Trace trace;
+    for (const auto* e : prefix_configuration_events(prefix, block))
+        trace.push_back(trace_step(e));
+    return trace;
+}
+
+// Every event finds its preset marked and no condition is marked twice.
+template <class Prefix>
+bool check_prefix_safe_run(const Prefix& prefix, const Trace& trace)
+{
+    std::vector<uint8_t> tokens(prefix.conditions.size(), 0);
+    std::vector<uint8_t> marked_once(prefix.conditions.size(), 0);
+    for (const auto* c : prefix.conditions)
+        if (c->producer == nullptr)
+            tokens[c->index] = marked_once[c->index] = 1;
+    auto fail = [](uint32_t index) {
+        report_error("the safe run check failed on c" + std::to_string(index));
+        return false;
+    };
+    for (const TraceStep& step : trace) {
+        const auto* e = prefix.events[step.event];
+        for (const auto* c : e->preset) {
+            if (tokens[c->index] != 1)
+                return fail(c->index);
+            tokens[c->index] = 0;
+        }
+        for (const auto* c : e->postset) {
+            if (tokens[c->index] != 0 || marked_once[c->index])
+                return fail(c->index);
+            tokens[c->index] = marked_once[c->index] = 1;
+        }
+    }
+    return true;
+}
+
+// No event of the prefix, cut-offs included, is enabled at the trace's
+// final cut.
+template <class Prefix>
+bool check_prefix_deadlock(const Prefix& prefix, const Trace& trace)
+{
+    using E = typename Prefix::EventType;
+    std::vector<E*> events;
+    for (const TraceStep& step : trace)
+        events.push_back(prefix.events[step.event]);
+    auto cut = configuration_cut<typename Prefix::TransitionType>(prefix, std::span<E* const>(events));
+    std::unordered_set<const void*> in_cut(cut.begin(), cut.end());
+    for (const E* e : prefix.events) {
+        bool enabled = true;
+        for (const auto* c : e->preset)
+            enabled = enabled && in_cut.count(c) != 0;
+        if (enabled) {
+            report_error("deadlock check failed");
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool check_pn_prefix_safe_run(const PnPrefix& prefix, const Trace& trace)
+{
+    return check_prefix_safe_run(prefix, trace);
+}
+inline bool check_stg_prefix_safe_run(const StgPrefix& prefix, const Trace& trace)
+{
+    return check_prefix_safe_run(prefix, trace);
+}
+inline bool check_pn_prefix_deadlock(const PnPrefix& prefix, const Trace& trace)
+{
+    return check_prefix_deadlock(prefix, trace);
+}
+inline bool check_stg_prefix_deadlock(const StgPrefix& prefix, const Trace& trace)
+{
+    return check_prefix_deadlock(prefix, trace);
+}

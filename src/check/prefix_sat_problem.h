@@ -1,0 +1,130 @@
+#pragma once
+// The task bases over the two branching-process kinds: one generic body
+// per prefix kind (block set-up, configuration clauses, decoding, the safe
+// run, the solution literals), then the Petri-net and STG bases and the
+// layers that record whether the prefix is conflict-free.
+#include <cstdint>
+
+#include "check/prefix_decoding.h"
+#include "check/prefix_encoding.h"
+#include "check/sat_problem.h"
+#include "check/stg_configuration_rules.h"
+#include "model/prefix.h"
+
+template <class Prefix>
+class PrefixSatProblem : public SatProblem {
+public:
+    PrefixSatProblem(Prefix& model, const OptionMap& options) : SatProblem(options), model(model) {}
+
+    void list_solution_traces(Solution& solution) override
+    {
+        solution.traces.clear();
+        for (const ConfigurationVariables& block : configurations)
+            solution.traces.push_back(prefix_trace(model, block));
+    }
+
+    bool validate_solution(Solution& solution) override
+    {
+        for (const Trace& trace : solution.traces)
+            if (!check_prefix_safe_run(model, trace))
+                return false;
+        return true;
+    }
+
+    void emit_constraints(int32_t group) override
+    {
+        if (configurations.empty())
+            add_configuration_variables();
+        emit_configuration(configurations[0], group);
+    }
+
+    void solution_literals(LiteralVector& out) override
+    {
+        out.clear();
+        out.reserve_total(static_cast<uint32_t>(configurations.size() * model.events.size()));
+        for (const ConfigurationVariables& block : configurations) {
+            const auto& slots = block.slot_tables[SLOT_EVENT];
+            for (const auto* e : model.events) {
+                Literal l = slots[e->index].literal;
+                if (!event_is_cutoff(e) && l != LIT_UNSET && !l.is_constant())
+                    out.push_back(l);
+            }
+        }
+    }
+
+    // The configuration clauses of one block.
+    virtual void emit_configuration(ConfigurationVariables& block, int32_t group) = 0;
+
+    Prefix& model;
+};
+
+class PnPrefixSatProblem : public PrefixSatProblem<PnPrefix> {
+public:
+    PnPrefixSatProblem(PnPrefix& prefix, const OptionMap& options) : PrefixSatProblem(prefix, options) {}
+
+    uint32_t add_configuration_variables() override
+    {
+        configurations.emplace_back();
+        init_for_net(configurations.back(), model, *formula);
+        return static_cast<uint32_t>(configurations.size() - 1);
+    }
+
+    void emit_configuration(ConfigurationVariables& block, int32_t group) override
+    {
+        encode_pn_prefix_causality(model, block, group);
+        encode_pn_prefix_conflicts(model, block, group);
+    }
+};
+
+class StgSatProblem : public PrefixSatProblem<StgPrefix> {
+public:
+    // With `no_max_dummies` set the configurations may not end with dummy
+    // events.
+    StgSatProblem(StgPrefix& prefix, const OptionMap& options) : PrefixSatProblem(prefix, options)
+    {
+        if (this->options.get("no_max_dummies") != 0)
+            rules.enable_no_max_dummies();
+    }
+
+    uint32_t add_configuration_variables() override
+    {
+        configurations.emplace_back();
+        configurations.back().init_for_stg(model, *formula, false);
+        return static_cast<uint32_t>(configurations.size() - 1);
+    }
+
+    void emit_configuration(ConfigurationVariables& block, int32_t group) override
+    {
+        rules.emit_configuration_constraints(model, block, group);
+    }
+
+    StgConfigurationRules rules;
+};
+
+// No condition has more than one consuming event (cut-offs counted).
+template <class Prefix>
+bool prefix_is_conflict_free(const Prefix& prefix)
+{
+    for (const auto* c : prefix.conditions)
+        if (c->consumers.size > 1)
+            return false;
+    return true;
+}
+
+class PnPrefixProblem : public PnPrefixSatProblem {
+public:
+    PnPrefixProblem(PnPrefix& prefix, const OptionMap& options)
+        : PnPrefixSatProblem(prefix, options), prefix_conflict_free(prefix_is_conflict_free(prefix))
+    {
+    }
+    bool prefix_conflict_free;
+};
+
+class StgPrefixProblem : public StgSatProblem {
+public:
+    StgPrefixProblem(StgPrefix& prefix, const OptionMap& options)
+        : StgSatProblem(prefix, options), prefix_conflict_free(prefix_is_conflict_free(prefix))
+    {
+    }
+    bool prefix_conflict_free;
+};

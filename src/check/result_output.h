@@ -1,0 +1,16 @@
+#pragma once
+// Where a task's verdict and solutions go, chosen by the output file name:
+// none or "cerr" is the console, a name ending in ".xml" an XML result
+// document, any other name a text file.
+#include <cstdio>
+#include <string>
+
+#include "check/sat_problem.h"
+
+void write_check_result(SatProblem& task, const char* found_text, const char* none_text);
+// Console: numbered solutions and the verdict; any other stream: "NO" or
+// one "YES" block per solution.
+void write_text_result(const SolutionList& solutions, FILE* stream, const char* found_text, const char* none_text);
+// The task's result element as the root of a document in the output file.
+bool write_xml_result_file(SatProblem& task);
+bool string_equals_cstr(const std::string& text, const char* cstr);

@@ -1,0 +1,185 @@
+#include "check/sat_problem.h"
+
+#include "driver/runtime/exit_status.h"
+
+namespace {
+
+bool stopped()
+{
+    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
+}
+
+// True, false or undefined in the last model, constants included.
+SatValue value_in_model(SatFormula& formula, Literal l)
+{
+    if (l == LIT_TRUE)
+        return SAT_VALUE_TRUE;
+    if (l == LIT_FALSE)
+        return SAT_VALUE_FALSE;
+    return formula.model_literal_value(l);
+}
+
+}  // namespace
+
+SatProblem::SatProblem(const OptionMap& options_in)
+    : formula(std::make_unique<SatFormula>(options_in.get("solver"), options_in.get("restrict_branching") != 0,
+                                           options_in.get("store_cnf_formula") != 0)),
+      solutions(options_in.get("all_solutions")),
+      options(options_in)
+{
+}
+
+SatProblem::~SatProblem() = default;
+
+bool SatProblem::run()
+{
+    if (options.get("all_solutions") != 0)
+        return enumerate_all_solutions();
+    if (options.get("min_cost") != 0)
+        return min_cost_search();
+    return solve_once();
+}
+
+void SatProblem::print_solver_statistics(FILE* stream)
+{
+    fputs("\n", stream);
+    formula->print_statistics(stream);
+}
+
+void SatProblem::encode_code_relation(uint32_t, uint32_t, int32_t) {}
+
+void SatProblem::record_solution()
+{
+    auto solution = std::make_unique<Solution>(options.get("output_configurations") != 0);
+    list_solution_traces(*solution);
+    solutions.add(std::move(solution));
+}
+
+LiteralVector SatProblem::encode_cost(int32_t)
+{
+    return LiteralVector();
+}
+
+bool SatProblem::solve_once()
+{
+    emit_constraints(GROUP_PERMANENT);
+    bool satisfiable = formula->solve();
+    if (stopped() || !satisfiable)
+        return false;
+    record_solution();
+    return true;
+}
+
+void record_enumerated_model(const TernaryVector&, void* context)
+{
+    static_cast<SatProblem*>(context)->record_solution();
+}
+
+bool SatProblem::enumerate_all_solutions()
+{
+    emit_constraints(GROUP_PERMANENT);
+    LiteralVector projection;
+    solution_literals(projection);
+    if (stopped())
+        return false;
+    formula->enumerate_models(projection, formula->groups[0], record_enumerated_model, this,
+                              static_cast<uint32_t>(options.get("all_solutions")));
+    return !solutions.empty();
+}
+
+void SatProblem::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
+{
+    if (!solve_once() || stopped())
+        return;
+    solutions.items.pop_back();
+    LiteralVector pinned;
+    solution_literals(pinned);
+    LiteralVector units;
+    for (Literal l : pinned) {
+        SatValue v = value_in_model(*formula, l);
+        if (v == SAT_VALUE_TRUE)
+            units.push_back(l);
+        else if (v == SAT_VALUE_FALSE)
+            units.push_back(l.negated());
+    }
+    int32_t fixing = formula->groups[2];
+    formula->add_unit_clauses(units.size(), units.data(), fixing, false);
+    cost_bits = encode_cost(POLARITY_BOTH);
+    if (!stopped()) {
+        cost_value = BitVector(cost_bits.size());
+        solve_and_record(cost_bits, cost_value);
+    }
+    formula->groups[2] = formula->renew_clause_group(fixing);
+}
+
+bool SatProblem::solve_and_record(const LiteralVector& cost_bits, BitVector& cost_value)
+{
+    if (stopped())
+        return false;
+    bool satisfiable = formula->solve();
+    if (stopped() || !satisfiable)
+        return false;
+    if (!solutions.empty())
+        solutions.items.pop_back();
+    record_solution();
+    cost_value.clear_all();
+    for (uint32_t i = 0; i < cost_bits.size(); ++i)
+        if (value_in_model(*formula, cost_bits[i]) == SAT_VALUE_TRUE)
+            cost_value.set(i);
+    return true;
+}
+
+void SatProblem::minimise_cost_bits(const LiteralVector& cost_bits, BitVector& cost_value)
+{
+    LiteralVector fixed;
+    LiteralVector pending;
+    bool last_solve_succeeded = false;
+    if (solutions.empty()) {
+        last_solve_succeeded = solve_and_record(cost_bits, cost_value);
+        if (stopped() || !last_solve_succeeded)
+            return;
+    }
+    for (uint32_t i = cost_bits.size(); i-- > 0;) {
+        Literal l = cost_bits[i];
+        if (cost_value.test(i)) {
+            if (l == LIT_TRUE)
+                continue;
+            fixed.append(pending);
+            if (last_solve_succeeded) {
+                formula->add_unit_clauses(pending.size(), pending.data(), formula->groups[2], false);
+            } else {
+                formula->groups[2] = formula->renew_clause_group(formula->groups[2]);
+                formula->add_unit_clauses(fixed.size(), fixed.data(), formula->groups[2], false);
+            }
+            pending.clear();
+            if (l == LIT_FALSE) {
+                last_solve_succeeded = solve_and_record(cost_bits, cost_value);
+                if (!last_solve_succeeded)
+                    return;
+                continue;
+            }
+            Literal cleared = l.negated();
+            formula->add_unit_clauses(1, &cleared, formula->groups[2], false);
+            last_solve_succeeded = solve_and_record(cost_bits, cost_value);
+            fixed.push_back(last_solve_succeeded ? cleared : l);
+            if (stopped())
+                return;
+        } else {
+            if (l == LIT_FALSE)
+                continue;
+            if (l == LIT_TRUE)
+                return;
+            pending.push_back(l.negated());
+        }
+    }
+}
+
+bool SatProblem::min_cost_search()
+{
+    LiteralVector cost_bits;
+    BitVector cost_value;
+    min_cost_step(cost_bits, cost_value);
+    if (!stopped() && !solutions.empty())
+        minimise_cost_bits(cost_bits, cost_value);
+    return !stopped() && !solutions.empty();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The base of every checking, resolution and synthesis task: one formula
+// over the configurations of one loaded model, the configuration blocks,
+// the recorded solutions and the task's own options; the three search
+// regimes (one solution, all solutions, minimum cost).
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "boolean/literal_vector.h"
+#include "boolean/sat_formula.h"
+#include "check/configuration_variables.h"
+#include "check/solution.h"
+#include "driver/runtime/option_map.h"
+#include "formats/xml_stream.h"
+#include "model/bit_vector.h"
+
+class SatProblem {
+public:
+    // Builds the formula from `store_cnf_formula`, `restrict_branching` and
+    // `solver`, takes `all_solutions` and copies the options. Never solves.
+    explicit SatProblem(const OptionMap& options);
+    SatProblem(const SatProblem&) = delete;
+    SatProblem& operator=(const SatProblem&) = delete;
+
+    // The fifteen operations, in this order.
+    virtual ~SatProblem();
+    virtual XmlNode* make_xml_result(XmlDocument& document) = 0;
+    virtual bool run();
+    // "\n" and the formula's statistics.
+    virtual void print_solver_statistics(FILE* stream);
+    virtual void encode_code_relation(uint32_t first_block, uint32_t second_block, int32_t group);
+    // One trace per block, decoded from the last model.
+    virtual void list_solution_traces(Solution& solution) = 0;
+    // Replays every trace as a safe run; false after a reported error.
+    virtual bool validate_solution(Solution& solution) = 0;
+    virtual void record_solution();
+    // The cost of the configurations as binary literals (bit i weighs 2^i).
+    virtual LiteralVector encode_cost(int32_t polarity);
+    virtual void emit_constraints(int32_t group) = 0;
+    virtual bool solve_once();
+    // The event literals of every block (non-cut-off events, allocated,
+    // not constant), block by block.
+    virtual void solution_literals(LiteralVector& out) = 0;
+    virtual bool enumerate_all_solutions();
+    virtual void min_cost_step(LiteralVector& cost_bits, BitVector& cost_value);
+    virtual bool min_cost_search();
+
+    // Appends a block initialised for the model; returns its index.
+    virtual uint32_t add_configuration_variables() = 0;
+
+    // One solve; on a model replaces the last solution and reads the cost.
+    bool solve_and_record(const LiteralVector& cost_bits, BitVector& cost_value);
+    // The bit-by-bit minimisation of the cost, most significant bit first.
+    void minimise_cost_bits(const LiteralVector& cost_bits, BitVector& cost_value);
+
+    std::vector<ConfigurationVariables> configurations;
+    std::unique_ptr<SatFormula> formula;
+    SolutionList solutions;
+    OptionMap options;
+};
+
+// The enumeration callback: records a solution of the task in `context`.
+void record_enumerated_model(const TernaryVector& projection, void* context);

@@ -1,0 +1,56 @@
+#include "driver/timed_drivers.h"
+
+#include <cstdio>
+
+#include "boolean/sat_time.h"
+#include "check/deadlock_checker.h"
+#include "check/prefix_statistics.h"
+#include "driver/runtime/exit_status.h"
+#include "driver/runtime/messages.h"
+#include "model/cost_expression.h"
+
+namespace {
+
+bool stopped()
+{
+    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
+}
+
+// Steps 5 to 8 of every driver: run under the timer, then the verdict, the
+// statistics and the time line unless the run ended with an error.
+template <class Task, class Report>
+void run_timed(Task& task, Report report)
+{
+    uint64_t start = read_performance_counter();
+    task.run();
+    uint64_t end = read_performance_counter();
+    if (stopped())
+        return;
+    report(task);
+    task.print_solver_statistics(stdout);
+    double frequency = static_cast<double>(performance_counter_frequency());
+    double total = static_cast<double>(end - start) / frequency;
+    double sat = static_cast<double>(g_sat_ticks) / frequency;
+    printf("\n SAT/Total time: %s/%s", format_fixed2(sat).c_str(), format_fixed2(total).c_str());
+}
+
+}  // namespace
+
+void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, OptionMap options)
+{
+    print_pn_prefix_statistics(prefix);
+    if (stopped())
+        return;
+    auto task = construct_pn_prefix_deadlock_checker(prefix, options);
+    run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
+}
+
+void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, OptionMap options)
+{
+    print_stg_prefix_statistics(prefix);
+    evaluate_cost_coefficients(prefix, options);
+    if (stopped())
+        return;
+    auto task = construct_stg_deadlock_checker(prefix, options);
+    run_timed(*task, [](SatProblem& t) { report_stg_deadlock_verdict(t); });
+}

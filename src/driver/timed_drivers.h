@@ -1,0 +1,8 @@
+#pragma once
+// The timed drivers: the prefix's size line, the task built, run under the
+// timer, its verdict, the formula statistics and "\n SAT/Total time: ".
+#include "driver/runtime/option_map.h"
+#include "model/prefix.h"
+
+void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, OptionMap options);
+void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, OptionMap options);

@@ -1,0 +1,182 @@
+// kelvix -D end to end on hand-written prefixes: verdicts, traces, the
+// result destinations and the timing line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+std::string fixture(const char* name)
+{
+    return std::string(KX_TEST_DATA_DIR) + "/deadlock/" + name;
+}
+
+const char* kNoCutoffs =
+    "\nWarning: the prefix has no cut-off events; if they were discarded by the unfolder then false deadlocks "
+    "could have been introduced\n";
+
+// The driver's tail: the formula statistics and the time line, no line end.
+const std::string kTail = "\nOriginal Num Var/Cl/Lit\t\t\t[0-9]+/[0-9]+/[0-9]+\n SAT/Total time: [0-9]+\\.[0-9]{2}/[0-9]+\\.[0-9]{2}";
+
+std::string quoted(const std::string& text)
+{
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+// A fresh directory for output files, removed with the object.
+struct ScratchDir {
+    std::string path;
+    ScratchDir()
+    {
+        path = testing::TempDir() + "kx_deadlock_" + std::to_string(getpid()) + "_" +
+               std::to_string(reinterpret_cast<uintptr_t>(this));
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path); }
+};
+
+TEST(KelvixDeadlock, DeadlockFreePrefixOutputIsExact)
+{
+    std::string input = fixture("selfloop.pnml");
+    ProgramRun run = run_kelvix({"-D", input});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    std::string expected = quoted("\nfile: " + input + "\n |B|=2 |E|=1 |C|=1 |BE|=1 |EB|=1\nthe system is deadlock-free\n") + kTail;
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(expected))) << run.out;
+}
+
+TEST(KelvixDeadlock, VerdictsAgreeAcrossMethodsAndSolvers)
+{
+    for (Args options : {Args{}, Args{"-m1"}, Args{"-m2"}, Args{"-$0"}, Args{"-$0", "-m1"}, Args{"-!"}}) {
+        std::string label;
+        for (const std::string& o : options)
+            label += o + " ";
+        Args args = {"-D"};
+        args.insert(args.end(), options.begin(), options.end());
+
+        Args chain = args;
+        chain.push_back(fixture("chain.pnml"));
+        ProgramRun run = run_kelvix(chain);
+        EXPECT_EQ(run.exit_code, 1) << label;
+        EXPECT_EQ(run.err, kNoCutoffs) << label;
+        EXPECT_NE(run.out.find("\nSOLUTION 0:\nt1\npath cost: 1\n\nthe system has a deadlock\n"), std::string::npos)
+            << label << run.out;
+
+        Args selfloop = args;
+        selfloop.push_back(fixture("selfloop.pnml"));
+        run = run_kelvix(selfloop);
+        EXPECT_EQ(run.exit_code, 0) << label;
+        EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos) << label << run.out;
+
+        Args stg = args;
+        stg.push_back(std::string(KX_TEST_DATA_DIR) + "/pnml/cycle4.pnml");
+        run = run_kelvix(stg);
+        EXPECT_EQ(run.exit_code, 0) << label << run.err;
+        EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos) << label << run.out;
+
+        Args dummy = args;
+        dummy.push_back(fixture("dummy_tail.pnml"));
+        run = run_kelvix(dummy);
+        EXPECT_NE(run.out.find("\nSOLUTION 0:\na+, d\npath cost: 2\n\nthe system has a deadlock\n"),
+                  std::string::npos)
+            << label << run.out;
+    }
+}
+
+TEST(KelvixDeadlock, EventIndicesWithAt)
+{
+    ProgramRun run = run_kelvix({"-D", "-@", fixture("chain.pnml")});
+    EXPECT_NE(run.out.find("\nSOLUTION 0:\n0\npath cost: 1\n"), std::string::npos) << run.out;
+}
+
+TEST(KelvixDeadlock, AllSolutions)
+{
+    ProgramRun run = run_kelvix({"-D", "-a", fixture("choice.pnml")});
+    std::regex two(R"(\nSOLUTION 0:\n(t1|t2)\npath cost: 1\n\nSOLUTION 1:\n(t1|t2)\npath cost: 1\n\nthe system has a deadlock\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.out, m, two)) << run.out;
+    EXPECT_NE(m[1], m[2]);
+    run = run_kelvix({"-D", "-a1", fixture("choice.pnml")});
+    EXPECT_NE(run.out.find("SOLUTION 0:"), std::string::npos);
+    EXPECT_EQ(run.out.find("SOLUTION 1:"), std::string::npos);
+}
+
+TEST(KelvixDeadlock, TextResultFiles)
+{
+    ScratchDir dir;
+    struct Case {
+        const char* input;
+        const char* file;
+        const char* content;
+    } cases[] = {
+        {"chain.pnml", "out.txt", "\nYES\n_SEQUENCE:\nt1\n"},
+        {"selfloop.pnml", "out.txt", "NO\n"},
+        // Upper-case suffix: a text file, not XML.
+        {"chain.pnml", "r.XML", "\nYES\n_SEQUENCE:\nt1\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out = dir.path + "/" + c.file;
+        ProgramRun run = run_kelvix({"-D", fixture(c.input), out});
+        EXPECT_EQ(read_file(out), c.content) << c.input << " " << c.file;
+        EXPECT_EQ(run.out.find("the system"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("\n SAT/Total time: "), std::string::npos);
+    }
+}
+
+TEST(KelvixDeadlock, UnopenableTextFileGoesToStandardError)
+{
+    ProgramRun run = run_kelvix({"-D", fixture("chain.pnml"), "nodir/o.txt"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, std::string(kNoCutoffs) + "\nWarning: cannot open \"nodir/o.txt\" for output\n" +
+                           "\nYES\n_SEQUENCE:\nt1\n");
+}
+
+TEST(KelvixDeadlock, CerrIsTheConsole)
+{
+    ProgramRun plain = run_kelvix({"-D", fixture("chain.pnml")});
+    ProgramRun cerr = run_kelvix({"-D", fixture("chain.pnml"), "cerr"});
+    auto untimed = [](const std::string& s) { return s.substr(0, s.rfind(" SAT/Total time: ")); };
+    EXPECT_EQ(untimed(plain.out), untimed(cerr.out));
+    EXPECT_EQ(plain.err, cerr.err);
+}
+
+TEST(KelvixDeadlock, XmlResultDocument)
+{
+    ScratchDir dir;
+    std::string out = dir.path + "/r.xml";
+    run_kelvix({"-D", fixture("chain.pnml"), out});
+    EXPECT_EQ(read_file(out),
+              "<result status=\"success\" message=\"the system has a deadlock\">\n"
+              "\t<solutions>\n"
+              "\t\t<solution cost=\"1\">\n"
+              "\t\t\t<trace>\n"
+              "\t\t\t\t<step event=\"0\" transition=\"t1\"/>\n"
+              "\t\t\t</trace>\n"
+              "\t\t</solution>\n"
+              "\t</solutions>\n"
+              "</result>\n\n");
+    run_kelvix({"-D", fixture("selfloop.pnml"), out});
+    EXPECT_EQ(read_file(out),
+              "<result status=\"success\" message=\"the system is deadlock-free\">\n"
+              "\t<solutions/>\n"
+              "</result>\n\n");
+}
+
+TEST(KelvixDeadlock, StoredFormula)
+{
+    ScratchDir dir;
+    std::string cmd = "cd '" + dir.path + "' && '" + KX_KELVIX_PATH + "' -D -s '" + fixture("chain.pnml") +
+                      "' >/dev/null 2>&1";
+    ASSERT_NE(system(cmd.c_str()), -1);
+    EXPECT_EQ(read_file(dir.path + "/formula.cnf").substr(0, 6), "p cnf ");
+}
+
+}  // namespace
