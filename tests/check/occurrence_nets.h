@@ -44,21 +44,21 @@ inline void add_identity_event(PnPrefix& prefix, const std::vector<Condition*>& 
 }
 
 // Conditions (initial ones first) and events in causal order; each event
-// takes one or two existing conditions and makes up to two new ones.
+// takes one to three existing conditions and makes up to two new ones.
 inline void make_random_occurrence_net(PnPrefix& prefix, uint32_t seed)
 {
     std::mt19937 random(seed);
     auto pick = [&random](uint32_t n) { return static_cast<uint32_t>(random() % n); };
-    uint32_t initial = 1 + pick(3);
+    uint32_t initial = 1 + pick(4);
     for (uint32_t i = 0; i < initial; ++i)
         add_identity_condition(prefix, true);
-    uint32_t events = 1 + pick(8);
+    uint32_t events = 1 + pick(10);
     for (uint32_t k = 0; k < events; ++k) {
-        std::vector<Condition*> preset{prefix.conditions[pick(static_cast<uint32_t>(prefix.conditions.size()))]};
-        if (pick(2) == 0) {
-            Condition* other = prefix.conditions[pick(static_cast<uint32_t>(prefix.conditions.size()))];
-            if (other != preset[0])
-                preset.push_back(other);
+        std::vector<Condition*> preset;
+        for (uint32_t n = 1 + pick(3); n > 0; --n) {
+            Condition* c = prefix.conditions[pick(static_cast<uint32_t>(prefix.conditions.size()))];
+            if (std::find(preset.begin(), preset.end(), c) == preset.end())
+                preset.push_back(c);
         }
         std::sort(preset.begin(), preset.end(), [](auto* a, auto* b) { return a->index < b->index; });
         add_identity_event(prefix, preset, pick(3));
