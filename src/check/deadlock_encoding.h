@@ -84,7 +84,7 @@ BitVector dominated_transitions(const Net& net)
     using T = typename Net::TransitionType;
     using P = typename Net::PlaceType;
     return deadlock_detail::dominated_nodes<T, P>(net.transitions, static_cast<uint32_t>(net.places.size()),
-                                                  [](const P* p) { return p->postset; });
+                                                  [](const P* p) -> const NodeArray<T>& { return p->postset; });
 }
 
 // Events whose preset contains another event's preset.
@@ -94,7 +94,7 @@ BitVector dominated_deadlock_events(const Prefix& prefix)
     using E = typename Prefix::EventType;
     using C = typename Prefix::ConditionType;
     return deadlock_detail::dominated_nodes<E, C>(prefix.events, static_cast<uint32_t>(prefix.conditions.size()),
-                                                  [](const C* c) { return c->consumers; });
+                                                  [](const C* c) -> const NodeArray<E>& { return c->consumers; });
 }
 
 // An event that nothing competes for occurs once all its producers have.
