@@ -129,6 +129,8 @@ TEST(DeadlockChecker, Fixtures)
         {"pnml/cycle4.pnml", false, ""},
         // No no-maximal-dummy rule under -D: the run may end with the dummy.
         {"deadlock/dummy_tail.pnml", true, "a+, d"},
+        // Nothing is enabled initially: the empty configuration is a deadlock.
+        {"deadlock/no_events.pnml", true, ""},
     };
     g_exit_status = STATUS_OK;
     for (const FixtureCase& c : cases) {

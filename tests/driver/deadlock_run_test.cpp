@@ -97,6 +97,13 @@ TEST(KelvixDeadlock, EventIndicesWithAt)
     EXPECT_NE(run.out.find("\nSOLUTION 0:\n0\npath cost: 1\n"), std::string::npos) << run.out;
 }
 
+TEST(KelvixDeadlock, EmptyTraceOfAPrefixWithoutEvents)
+{
+    ProgramRun run = run_kelvix({"-D", fixture("no_events.pnml")});
+    EXPECT_NE(run.out.find("\nSOLUTION 0:\n\npath cost: 0\n\nthe system has a deadlock\n"), std::string::npos)
+        << run.out;
+}
+
 TEST(KelvixDeadlock, AllSolutions)
 {
     ProgramRun run = run_kelvix({"-D", "-a", fixture("choice.pnml")});
