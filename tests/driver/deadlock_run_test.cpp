@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -23,12 +23,39 @@ const char* kNoCutoffs =
     "\nWarning: the prefix has no cut-off events; if they were discarded by the unfolder then false deadlocks "
     "could have been introduced\n";
 
-// The driver's tail: the formula statistics and the time line, no line end.
-const std::string kTail = "\nOriginal Num Var/Cl/Lit\t\t\t[0-9]+/[0-9]+/[0-9]+\n SAT/Total time: [0-9]+\\.[0-9]{2}/[0-9]+\\.[0-9]{2}";
-
-std::string quoted(const std::string& text)
+// Reads the digits at pos (at least one); false when there are none.
+bool skip_digits(const std::string& s, size_t& pos)
 {
-    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    size_t start = pos;
+    while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos])))
+        ++pos;
+    return pos > start;
+}
+
+bool skip_text(const std::string& s, size_t& pos, const std::string& text)
+{
+    if (s.compare(pos, text.size(), text) != 0)
+        return false;
+    pos += text.size();
+    return true;
+}
+
+// A time with two decimals.
+bool skip_time(const std::string& s, size_t& pos)
+{
+    size_t before = pos;
+    return skip_digits(s, pos) && skip_text(s, pos, ".") && skip_digits(s, pos) && pos - before >= 4 &&
+           s[pos - 3] == '.';
+}
+
+// The driver's tail from pos to the end: the formula statistics and the
+// time line, no line end.
+bool is_driver_tail(const std::string& s, size_t pos)
+{
+    return skip_text(s, pos, "\nOriginal Num Var/Cl/Lit\t\t\t") && skip_digits(s, pos) && skip_text(s, pos, "/") &&
+           skip_digits(s, pos) && skip_text(s, pos, "/") && skip_digits(s, pos) &&
+           skip_text(s, pos, "\n SAT/Total time: ") && skip_time(s, pos) && skip_text(s, pos, "/") &&
+           skip_time(s, pos) && pos == s.size();
 }
 
 // A fresh directory for output files, removed with the object.
@@ -49,8 +76,9 @@ TEST(KelvixDeadlock, DeadlockFreePrefixOutputIsExact)
     ProgramRun run = run_kelvix({"-D", input});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
-    std::string expected = quoted("\nfile: " + input + "\n |B|=2 |E|=1 |C|=1 |BE|=1 |EB|=1\nthe system is deadlock-free\n") + kTail;
-    EXPECT_TRUE(std::regex_match(run.out, std::regex(expected))) << run.out;
+    std::string head = "\nfile: " + input + "\n |B|=2 |E|=1 |C|=1 |BE|=1 |EB|=1\nthe system is deadlock-free\n";
+    EXPECT_EQ(run.out.substr(0, head.size()), head);
+    EXPECT_TRUE(is_driver_tail(run.out, head.size())) << run.out;
 }
 
 TEST(KelvixDeadlock, VerdictsAgreeAcrossMethodsAndSolvers)
@@ -107,10 +135,13 @@ TEST(KelvixDeadlock, EmptyTraceOfAPrefixWithoutEvents)
 TEST(KelvixDeadlock, AllSolutions)
 {
     ProgramRun run = run_kelvix({"-D", "-a", fixture("choice.pnml")});
-    std::regex two(R"(\nSOLUTION 0:\n(t1|t2)\npath cost: 1\n\nSOLUTION 1:\n(t1|t2)\npath cost: 1\n\nthe system has a deadlock\n)");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(run.out, m, two)) << run.out;
-    EXPECT_NE(m[1], m[2]);
+    auto both = [](const char* first, const char* second) {
+        return std::string("\nSOLUTION 0:\n") + first + "\npath cost: 1\n\nSOLUTION 1:\n" + second +
+               "\npath cost: 1\n\nthe system has a deadlock\n";
+    };
+    EXPECT_TRUE(run.out.find(both("t1", "t2")) != std::string::npos ||
+                run.out.find(both("t2", "t1")) != std::string::npos)
+        << run.out;
     run = run_kelvix({"-D", "-a1", fixture("choice.pnml")});
     EXPECT_NE(run.out.find("SOLUTION 0:"), std::string::npos);
     EXPECT_EQ(run.out.find("SOLUTION 1:"), std::string::npos);
