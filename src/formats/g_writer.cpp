@@ -1,16 +1,25 @@
 #include "formats/g_writer.h"
 
+#include <set>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/stg_net.h"
 
 namespace {
 
 // A place with exactly one input and one output transition is written as an
-// arc between the two transitions.
-bool is_implicit(const StgPlace* place)
+// arc between the two transitions, unless an earlier place already stands
+// for that arc: then it is written by name, so that it is not lost.
+std::vector<bool> implicit_places(const StgNet& net)
 {
-    return place->preset.size == 1 && place->postset.size == 1;
+    std::vector<bool> implicit(net.places.size());
+    std::set<std::pair<uint32_t, uint32_t>> arcs;
+    for (const StgPlace* p : net.places)
+        implicit[p->index] = p->preset.size == 1 && p->postset.size == 1 &&
+                             arcs.emplace(p->preset[0]->index, p->postset[0]->index).second;
+    return implicit;
 }
 
 // Transition names lose a legacy kind prefix.
@@ -47,9 +56,13 @@ bool write_g(const StgNet& net, FILE* stream)
         }
     }
 
+    const std::vector<bool> implicit = implicit_places(net);
+    auto is_implicit = [&](const StgPlace* p) { return implicit[p->index]; };
     put(stream, "\n\n.graph");
+    // A marked place without output transitions gets a line of its own, so
+    // that its marking refers to a declared place.
     for (const StgPlace* p : net.places) {
-        if (p->postset.empty() || is_implicit(p))
+        if ((p->postset.empty() && p->tokens == 0) || is_implicit(p))
             continue;
         put(stream, "\n");
         put(stream, p->name);

@@ -66,6 +66,7 @@ TEST(GWriter, WritesDeclarationsGraphAndMarking)
     StgPlace* r = place(net, "r", 1);
     // s: no output transition; only on a+'s line.
     StgPlace* s = place(net, "s");
+    // lonely: marked without arcs: a line of its own, so that it is declared.
     place(net, "lonely", 1);
     connect_stg_transition_to_place(dt, p);
     connect_place_to_transition(p, ap);
@@ -80,6 +81,7 @@ TEST(GWriter, WritesDeclarationsGraphAndMarking)
               "\n.inputs a b\n.outputs c\n.dummy d"
               "\n\n.graph"
               "\np a+ c-"
+              "\nlonely"
               "\na+ c- s"
               "\nd p d"
               "\n\n.marking { p <a+,c->=2 <d,d> lonely }\n.end\n");
@@ -113,3 +115,26 @@ TEST(GWriter, FailedStreamIsReported)
 }
 
 }  // namespace
+
+// Places that an implicit arc would lose are written by name: the second
+// place between the same two transitions, and a marked place without
+// output transitions.
+TEST(GWriter, PlacesThatWouldBeLostAreExplicit)
+{
+    StgNet net;
+    Signal* a = signal(net, "a", SIGNAL_INPUT);
+    net.sort_signals();
+    StgPlace* p1 = place(net, "p1");
+    StgPlace* p2 = place(net, "p2");
+    StgPlace* p3 = place(net, "p3", 1);
+    place(net, "q", 2);
+    StgTransition* up = transition(net, "a+", a, SIGN_PLUS);
+    StgTransition* down = transition(net, "a-", a, SIGN_MINUS);
+    for (StgPlace* p : {p1, p2}) {
+        connect_stg_transition_to_place(up, p);
+        connect_place_to_transition(p, down);
+    }
+    connect_stg_transition_to_place(down, p3);
+    connect_place_to_transition(p3, up);
+    EXPECT_EQ(written(net), "\n.inputs a\n\n.graph\np2 a-\nq\na+ a- p2\na- a+\n\n.marking { <a-,a+> q=2 }\n.end\n");
+}
