@@ -216,8 +216,10 @@ void Composer::synchronise(Signal* signal)
         else if (t->sign == SIGN_MINUS)
             name += '-';
         unsigned& counter = instance[t->sign];
-        if (counter > 0)
-            name += "/" + std::to_string(counter);
+        if (counter > 0) {
+            name += '/';
+            name += std::to_string(counter);
+        }
         ++counter;
         t->name = std::move(name);
         for (StgPlace* p : t->preset)

@@ -87,6 +87,18 @@ TEST(DoruntCli, CommandLine)
     });
 }
 
+TEST(DoruntCli, FailedOutputIsAnError)
+{
+    Scratch scratch(components());
+    const std::string command = "cd '" + scratch.path("") + "' && '" KX_DORUNT_PATH
+                                "' A.g B.g >/dev/full 2>err.txt";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(read_file(scratch.path("err.txt")),
+              "\nError: cannot write the composed STG to the standard output\n");
+    EXPECT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+}
+
 TEST(DoruntCli, UsageGoesToStandardError)
 {
     Scratch scratch(components());
