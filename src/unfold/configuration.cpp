@@ -120,7 +120,7 @@ static uint32_t fnv1a_word(uint32_t w) {
     return f;
 }
 
-uint32_t hash_id_vector(const std::vector<uint32_t>& ids) {
+uint32_t hash_marking_ids(const std::vector<uint32_t>& ids) {
     uint32_t h = 12345;
     for (size_t i = ids.size(); i-- > 0;) {
         uint32_t f = fnv1a_word(ids[i]);
@@ -131,7 +131,7 @@ uint32_t hash_id_vector(const std::vector<uint32_t>& ids) {
 
 // Only the words the code holds are read; a code without bits leaves 12345.
 uint32_t hash_configuration_state(const UnfoldState& s) {
-    uint32_t h = hash_id_vector(s.marking);
+    uint32_t h = hash_marking_ids(s.marking);
     uint32_t c = 12345;
     for (size_t i = s.code.size(); i-- > 0;) {
         uint32_t f = fnv1a_word(s.code[i]);
@@ -149,9 +149,6 @@ std::string format_event_labels(const UnfoldNet& net, const Configuration& event
     return text;
 }
 
-std::string not_safe_message(const std::string& place_name, const std::string& trace) {
-    return "the net is not safe, place " + place_name + "; trace:\n" + trace;
-}
 
 void sort_by_index(Configuration& c) {
     std::sort(c.begin(), c.end(), [](const UnfoldEvent* a, const UnfoldEvent* b) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "model/configuration.h"
 #include "unfold/unfold_net.h"
 #include "unfold/unfold_records.h"
 
@@ -41,11 +42,11 @@ private:
     void finish_state(UnfoldState& s);
 };
 
-uint32_t hash_id_vector(const std::vector<uint32_t>& ids);
+// The FNV-1a / 0x9e3779b9 hash of an id list, last id first (12345 when empty).
+uint32_t hash_marking_ids(const std::vector<uint32_t>& ids);
 uint32_t hash_configuration_state(const UnfoldState& s);
 
 // Transition names of the events, in the given order, joined by ", ".
 std::string format_event_labels(const UnfoldNet& net, const Configuration& events);
-std::string not_safe_message(const std::string& place_name, const std::string& trace);
 // Sorts a configuration by event index (unsigned; a candidate comes last).
 void sort_by_index(Configuration& c);
