@@ -81,7 +81,7 @@ TEST(Unfolder, AbandonedRelationIsAnnouncedOnceAtVerbosityTwo) {
 }
 
 // Batches by local-configuration size, cut-offs last, initial conditions
-// first in place order, sorted arcs, and causality respected by indices.
+// first in place order, sorted arcs, and every event after the producers of its preset.
 TEST(Unfolder, NumberingOfTheFinishedPrefix) {
     auto net = build_stg(counters(2, 2, true));
     PrefixUnfolder u(*net, options(4));

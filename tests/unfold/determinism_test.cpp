@@ -13,6 +13,7 @@ namespace {
 std::vector<NamedNet> nets() {
     return {{"philosophers5", philosophers(5)},
             {"handshakes4", handshakes(4)},
+            {"counters_mutex", counters(2, 3, true)},
             {"three_way_join", small_nets()[9].text},
             {"dummy_alternative", small_nets()[8].text}};
 }
