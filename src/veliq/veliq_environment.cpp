@@ -174,7 +174,44 @@ const std::vector<std::vector<uint32_t>>& VeliqEnvironment::transitions_by_signa
   return transitions_by_signal_cache_;
 }
 
+namespace {
+
+// Left-deep chains of one of &, | and ^ deeper than this are spliced into
+// one operand list before expanding, so that long chains need no deep
+// recursion; the operands keep their order, which keeps evaluation order,
+// laziness and the fail messages.
+constexpr size_t kChainSpliceDepth = 1000;
+
+bool is_chain_kind(VeliqExprKind k) { return k == VELIQ_AND || k == VELIQ_OR || k == VELIQ_XOR; }
+
+void splice_deep_chain(VeliqExpr& e) {
+  VeliqExprKind kind = e.kind();
+  if (!is_chain_kind(kind)) return;
+  size_t depth = 0;
+  const VeliqExpr* walk = &e;
+  while (walk->kind() == kind && !walk->list()->operands.empty()) {
+    walk = &walk->list()->operands[0];
+    ++depth;
+  }
+  if (depth < kChainSpliceDepth) return;
+  std::vector<std::vector<VeliqExpr>> tails;
+  VeliqExpr cur = std::move(e);
+  while (!cur.list()->operands.empty() && cur.list()->operands[0].kind() == kind) {
+    std::vector<VeliqExpr>& ops = cur.list()->operands;
+    tails.emplace_back(std::make_move_iterator(ops.begin() + 1), std::make_move_iterator(ops.end()));
+    VeliqExpr next = std::move(ops[0]);
+    cur = std::move(next);
+  }
+  std::vector<VeliqExpr> ops = std::move(cur.list()->operands);
+  for (size_t i = tails.size(); i-- > 0;)
+    for (VeliqExpr& x : tails[i]) ops.push_back(std::move(x));
+  e = make_veliq_list(kind, std::move(ops));
+}
+
+}  // namespace
+
 void VeliqEnvironment::expand(VeliqExpr& e) {
+  splice_deep_chain(e);
   veliq_pre_expand_children(e, [this](VeliqExpr& child) { expand(child); });
   veliq_propagate_fail(e);
   evaluate_node(e);

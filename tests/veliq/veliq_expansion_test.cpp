@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "veliq/veliq_environment.h"
+#include "veliq/veliq_expansion.h"
 #include "veliq/veliq_normalise.h"
 #include "veliq/veliq_passes.h"
 #include "veliq_models.h"
@@ -293,6 +294,37 @@ TEST(VeliqExpansion, ScopesShadowAndClose) {
   env.expand(e);
   EXPECT_EQ(veliq_expr_to_string(e), "true");
   EXPECT_EQ(env.scope.scope_count(), 2u);
+}
+
+// 200,000 operands parse into a left-deep chain; expanding it must not
+// recurse once per operand.
+TEST(VeliqExpansion, LongChainsExpandIntoOneList) {
+  veliq_models::CyclePrefix f;
+  for (const char* op : {" & ", " | ", " ^ "}) {
+    std::string text = "$P \"p\"";
+    const char* constant = op[1] == '|' ? "false" : "true";  // dropped
+    for (int i = 0; i < 200000; ++i) text += std::string(op) + (i % 2 ? "$P \"q\"" : constant);
+    VeliqExpr e = veliq_parse_ok(text);
+    expand_and_normalise_veliq_predicate(f.prefix, e);
+    ASSERT_NE(e.list(), nullptr) << op;
+    EXPECT_EQ(e.list()->operands.size(), 100001u) << op;
+  }
+}
+
+TEST(VeliqExpansion, AFailRootIsReportedAsAnError) {
+  veliq_models::CyclePrefix f;
+  VeliqExpr e = veliq_parse_ok("C 0 = C 1");
+  expand_and_normalise_veliq_predicate(f.prefix, e);
+  g_exit_status.store(0);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(report_veliq_expansion_fail(e));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\nError: failed to expand reachability expression:\nThere is no node C 0\n");
+  EXPECT_EQ(g_exit_status.load(), 2u);
+  g_exit_status.store(0);
+  VeliqExpr ok = veliq_parse_ok("$P \"p\"");
+  expand_and_normalise_veliq_predicate(f.prefix, ok);
+  EXPECT_FALSE(report_veliq_expansion_fail(ok));
 }
 
 }  // namespace
