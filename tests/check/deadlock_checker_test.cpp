@@ -131,6 +131,9 @@ TEST(DeadlockChecker, Fixtures)
         {"deadlock/dummy_tail.pnml", true, "a+, d"},
         // Nothing is enabled initially: the empty configuration is a deadlock.
         {"deadlock/no_events.pnml", true, ""},
+        // An event with a cut-off producer gets no method-1 clause; a clause
+        // over its other producers would hide this deadlock.
+        {"deadlock/cutoff_producer.pnml", true, "g"},
     };
     g_exit_status = STATUS_OK;
     for (const FixtureCase& c : cases) {
