@@ -30,6 +30,23 @@ class StackSet {
     member_bits.clear(x);
     return x;
   }
+  // Pushes the index of each node of the list not held yet, in list order.
+  template <class NodeList>
+  void push_all_new(const NodeList& nodes) {
+    for (const auto* node : nodes) push(node->index);
+  }
+  // Drops every value held by other, keeping the order of the rest.
+  void remove_members_of(const StackSet& other) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < size; ++i) {
+      const uint32_t x = items[i];
+      if (x < other.member_bits.bit_count && other.contains(x))
+        member_bits.clear(x);
+      else
+        items[kept++] = x;
+    }
+    size = kept;
+  }
   void clear() {
     for (uint32_t i = 0; i < size; ++i) member_bits.clear(items[i]);
     size = 0;
