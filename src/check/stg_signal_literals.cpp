@@ -1,0 +1,74 @@
+#include "check/stg_signal_literals.h"
+
+#include "boolean/sat_formula.h"
+#include "check/configuration_variables.h"
+#include "model/configuration.h"
+#include "model/prefix.h"
+
+Literal encode_event_set_literal(const Signal* signal, const SignalChains& chains, ConfigurationVariables& block,
+                                 int32_t group, int32_t p)
+{
+    LiteralSlot& slot = block.slot_tables[SLOT_SIGNAL_VALUE][signal->index];
+    if (slot.usable_for(p)) return slot.literal;
+    const auto& records = chains[signal->index];
+    if (records.empty()) {
+        slot.literal = LIT_FALSE;
+        slot.polarity = POLARITY_BOTH;
+        return slot.literal;
+    }
+    LiteralVector stretches;
+    for (const auto& record : records) {
+        LiteralVector operands;
+        for (const StgEvent* consumer : record->consumers)
+            operands.push_back(block.slot_variable_literal(consumer).negated());
+        if (record->producer != nullptr) operands.push_back(block.slot_variable_literal(record->producer));
+        LiteralSlot stretch = UNALLOCATED_LITERAL_SLOT;
+        block.formula->define_gate_literal(stretch, GATE_AND, operands, group, POLARITY_BOTH);
+        stretches.push_back(stretch.literal);
+    }
+    block.formula->define_gate_literal(slot, GATE_OR, stretches, group, POLARITY_BOTH);
+    return slot.literal;
+}
+
+std::vector<Literal> encode_stg_signal_literals(const StgPrefix& prefix, ConfigurationVariables& block, int32_t group,
+                                                int32_t p)
+{
+    const auto events = events_by_signal(prefix, false);
+    std::vector<Literal> out;
+    for (uint32_t s = 0; s < prefix.dummies_begin; ++s) {
+        LiteralSlot& slot = block.slot_tables[SLOT_SIGNAL_VALUE][s];
+        if (!slot.usable_for(p)) {
+            LiteralVector operands;
+            block.append_event_literals(events[s].begin(), events[s].end(), operands);
+            block.formula->define_gate_literal(slot, GATE_XOR, operands, group, p);
+        }
+        out.push_back(slot.literal);
+    }
+    return out;
+}
+
+void encode_signal_chain_values(uint32_t first, uint32_t last, const StgPrefix& prefix, const SignalChains& chains,
+                                ConfigurationVariables& block, int32_t group, LiteralVector& out)
+{
+    for (uint32_t s = first; s < last; ++s)
+        out.push_back(encode_event_set_literal(prefix.signals[s], chains, block, group, POLARITY_BOTH));
+}
+
+LiteralVector encode_signal_range_code(uint32_t first, uint32_t last, const StgPrefix& prefix,
+                                       ConfigurationVariables& block, int32_t group)
+{
+    const SignalChains chains = group_events_into_signal_chains(prefix);
+    LiteralVector out;
+    encode_signal_chain_values(first, last, prefix, chains, block, group, out);
+    return out;
+}
+
+Literal xor_slot_literal(SatFormula& formula, LiteralSlot& slot, Literal a, Literal b, int32_t group, int32_t p)
+{
+    if (slot.usable_for(p)) return slot.literal;
+    LiteralVector operands;
+    operands.push_back(a);
+    operands.push_back(b);
+    formula.define_gate_literal(slot, GATE_XOR, operands, group, p);
+    return slot.literal;
+}

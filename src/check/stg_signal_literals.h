@@ -1,0 +1,32 @@
+#pragma once
+// Signal literals of one configuration block of an STG prefix: the value of
+// a signal from its high stretches, its change parity, code vectors over a
+// signal range, and the memoised XOR of two literals.
+#include <cstdint>
+#include <vector>
+
+#include "boolean/literal.h"
+#include "boolean/literal_slot.h"
+#include "boolean/literal_vector.h"
+#include "model/signal_chains.h"
+
+class SatFormula;
+class StgPrefix;
+struct ConfigurationVariables;
+struct Signal;
+
+// The signal is 1 in the final state: one of its high stretches has begun
+// (or is initial) and has not ended. Defined in both directions.
+Literal encode_event_set_literal(const Signal* signal, const SignalChains& chains, ConfigurationVariables& block,
+                                 int32_t group, int32_t p);
+// Per non-dummy signal, the XOR of its non-cut-off events: the signal has
+// changed an odd number of times.
+std::vector<Literal> encode_stg_signal_literals(const StgPrefix& prefix, ConfigurationVariables& block, int32_t group,
+                                                int32_t p);
+// The value literals of the signals [first, last) of the sorted signal list.
+void encode_signal_chain_values(uint32_t first, uint32_t last, const StgPrefix& prefix, const SignalChains& chains,
+                                ConfigurationVariables& block, int32_t group, LiteralVector& out);
+LiteralVector encode_signal_range_code(uint32_t first, uint32_t last, const StgPrefix& prefix,
+                                       ConfigurationVariables& block, int32_t group);
+// Memoised GATE_XOR(a, b) in the given slot.
+Literal xor_slot_literal(SatFormula& formula, LiteralSlot& slot, Literal a, Literal b, int32_t group, int32_t p);
