@@ -22,7 +22,7 @@ std::vector<uint32_t> ids(const EventSet& events) { return event_indices(events)
 std::vector<std::set<uint32_t>> brute_past(const StgPrefix& prefix)
 {
     std::vector<std::set<uint32_t>> past(prefix.events.size());
-    for (const StgEvent* e : prefix.events) {  // causality-respecting order
+    for (const StgEvent* e : prefix.events) {  // events come in causal order
         for (const StgCondition* c : e->preset)
             if (c->producer) {
                 past[e->index].insert(c->producer->index);
