@@ -2,6 +2,7 @@
 
 #include "boolean/sat_formula.h"
 #include "check/configuration_variables.h"
+#include "check/stg_configuration_rules.h"
 #include "model/configuration.h"
 #include "model/prefix.h"
 
@@ -71,4 +72,41 @@ Literal xor_slot_literal(SatFormula& formula, LiteralSlot& slot, Literal a, Lite
     operands.push_back(b);
     formula.define_gate_literal(slot, GATE_XOR, operands, group, p);
     return slot.literal;
+}
+
+Literal cached_gate_literal(const Signal* signal, const std::vector<StgEvent*>& events, ConfigurationVariables& block,
+                            int32_t group, int32_t p, const std::function<bool(const StgEvent*)>& predicate)
+{
+    LiteralSlot& slot = block.slot_tables[SLOT_SIGNAL_EXCITED][signal->index];
+    if (slot.usable_for(p)) return slot.literal;
+    LiteralVector operands;
+    append_node_literals(events.begin(), events.end(), operands, group, p, block, predicate);
+    block.formula->define_gate_literal(slot, GATE_OR, operands, group, p);
+    return slot.literal;
+}
+
+Literal encode_signal_state_literal(const Signal* signal, const SignalChains& chains,
+                                    const std::vector<StgEvent*>& events, ConfigurationVariables& block, int32_t group,
+                                    int32_t p, const std::function<bool(const StgEvent*)>& predicate)
+{
+    LiteralSlot& slot = block.slot_tables[SLOT_SIGNAL_NEXT_STATE][signal->index];
+    if (slot.usable_for(p)) return slot.literal;
+    Literal v = encode_event_set_literal(signal, chains, block, group, POLARITY_BOTH);
+    Literal x = cached_gate_literal(signal, events, block, group, POLARITY_BOTH, predicate);
+    LiteralVector operands;
+    operands.push_back(v);
+    operands.push_back(x);
+    block.formula->define_gate_literal(slot, GATE_XOR, operands, group, p);
+    return slot.literal;
+}
+
+LiteralVector encode_signal_range_excitation(const StgPrefix& prefix, uint32_t first, uint32_t last,
+                                             ConfigurationVariables& block, int32_t group, int32_t p)
+{
+    const auto events = events_by_signal(prefix, true);
+    const std::function<bool(const StgEvent*)> predicate = [](const StgEvent* e) { return event_is_dummy(e); };
+    LiteralVector out;
+    for (uint32_t s = first; s < last; ++s)
+        out.push_back(cached_gate_literal(prefix.signals[s], events[s], block, group, p, predicate));
+    return out;
 }

@@ -3,6 +3,7 @@
 // a signal from its high stretches, its change parity, code vectors over a
 // signal range, and the memoised XOR of two literals.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "boolean/literal.h"
@@ -30,3 +31,16 @@ LiteralVector encode_signal_range_code(uint32_t first, uint32_t last, const StgP
                                        ConfigurationVariables& block, int32_t group);
 // Memoised GATE_XOR(a, b) in the given slot.
 Literal xor_slot_literal(SatFormula& formula, LiteralSlot& slot, Literal a, Literal b, int32_t group, int32_t p);
+
+// The signal is excited in the final state: one of the given events
+// (cut-offs included) is enabled, looking through events the predicate
+// selects.
+Literal cached_gate_literal(const Signal* signal, const std::vector<StgEvent*>& events, ConfigurationVariables& block,
+                            int32_t group, int32_t p, const std::function<bool(const StgEvent*)>& predicate);
+// The next-state value: the value XOR the excitation.
+Literal encode_signal_state_literal(const Signal* signal, const SignalChains& chains,
+                                    const std::vector<StgEvent*>& events, ConfigurationVariables& block, int32_t group,
+                                    int32_t p, const std::function<bool(const StgEvent*)>& predicate);
+// Excitation literals of the signals [first, last), dummies looked through.
+LiteralVector encode_signal_range_excitation(const StgPrefix& prefix, uint32_t first, uint32_t last,
+                                             ConfigurationVariables& block, int32_t group, int32_t p);

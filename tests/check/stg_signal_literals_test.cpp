@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -28,15 +29,18 @@ struct ConsistentPrefix {
         std::vector<Signal*> signals;
         for (int i = 0; i < 3; ++i) signals.push_back(add_signal(prefix, fixture::numbered("s", i), SIGNAL_OUTPUT));
         prefix.sort_signals();
+        std::vector<StgCondition*> initial;  // initial conditions come first
+        for (int i = 0; i < 3; ++i)
+            initial.push_back(add_stg_condition(prefix, add_stg_place(prefix, fixture::numbered("p", i), 1)));
         for (int i = 0; i < 3; ++i) {
             Signal* s = prefix.signals[i];
             s->initial_value = rng() % 2 ? VALUE_1 : VALUE_0;
-            StgPlace* p = add_stg_place(prefix, fixture::numbered("p", i), 1);
+            StgPlace* p = prefix.places[i];
             StgTransition* up = add_stg_transition(prefix, s->name + "+", s, SIGN_PLUS);
             StgTransition* down = add_stg_transition(prefix, s->name + "-", s, SIGN_MINUS);
             StgTransition* twin = add_stg_transition(prefix, s->name + "+/1", s, SIGN_PLUS);
             StgTransition* twin_down = add_stg_transition(prefix, s->name + "-/1", s, SIGN_MINUS);
-            StgCondition* c = add_stg_condition(prefix, p);
+            StgCondition* c = initial[i];
             bool high = s->initial_value == VALUE_1;
             int length = 1 + static_cast<int>(rng() % 3);
             if (i == 0) add_stg_event(prefix, high ? twin_down : twin, {c}, {p});
@@ -74,6 +78,13 @@ TEST(StgSignalLiterals, ValuesAndParitiesMatchEveryConfiguration)
             int32_t base = formula.push_clause_group();
             LiteralVector code = encode_signal_range_code(0, prefix.dummies_begin, prefix, values, base);
             std::vector<Literal> parity = encode_stg_signal_literals(prefix, parities, base, POLARITY_BOTH);
+            LiteralVector excited = encode_signal_range_excitation(prefix, 0, 3, values, base, POLARITY_BOTH);
+            const SignalChains chains = group_events_into_signal_chains(prefix);
+            const auto signal_events = events_by_signal(prefix, true);
+            std::vector<Literal> next;
+            for (uint32_t s = 0; s < 3; ++s)
+                next.push_back(encode_signal_state_literal(prefix.signals[s], chains, signal_events[s], values, base,
+                                                           POLARITY_BOTH, event_is_dummy));
             ASSERT_EQ(code.size(), 3u);
             ASSERT_EQ(parity.size(), 3u);
             // Memoised: asked again, the same literals.
@@ -96,6 +107,16 @@ TEST(StgSignalLiterals, ValuesAndParitiesMatchEveryConfiguration)
                     EXPECT_EQ(formula.model_literal_value(code[s]), value ? SAT_VALUE_TRUE : SAT_VALUE_FALSE)
                         << seed << " " << subset << " " << s;
                     EXPECT_EQ(formula.model_literal_value(parity[s]), odd ? SAT_VALUE_TRUE : SAT_VALUE_FALSE);
+                    // Excited: an event of s (cut-offs too) has its preset in the cut.
+                    const auto cut = stg_configuration_cut(prefix, c);
+                    bool is_excited = false;
+                    for (const StgEvent* e : signal_events[s])
+                        is_excited = is_excited || std::all_of(e->preset.begin(), e->preset.end(), [&](StgCondition* x) {
+                                         return std::count(cut.begin(), cut.end(), x) > 0;
+                                     });
+                    EXPECT_EQ(formula.model_literal_value(excited[s]), is_excited ? SAT_VALUE_TRUE : SAT_VALUE_FALSE) << seed << " " << solver << " " << subset << " " << s;
+                    EXPECT_EQ(formula.model_literal_value(next[s]),
+                              value != is_excited ? SAT_VALUE_TRUE : SAT_VALUE_FALSE);
                 }
                 formula.delete_clause_group(group);
             }
