@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 
 #include "formats/mp_reader.h"
@@ -108,4 +109,34 @@ TEST(MpReader, SyntaxErrorsNameTheLine)
         EXPECT_EQ(g_exit_status, 2) << c.what;
     }
     EXPECT_TRUE(read_text("1 1 1 1\n1 1 1\n1 0 1 1 0 0\n1\np\nt"));  // a name of exactly L bytes
+}
+
+// Random damage to a valid file: every read either fails with the syntax
+// error or gives a model whose records all point into it.
+TEST(MpReader, DamagedFilesNeverCrash)
+{
+    const std::string valid = "3 2 2 1\n2 1 1\n1 1 1\n1 2 0\n1 1 1 1 0 2\n1 0 1 0 1\n2\npa\npb\nt\n";
+    const char alphabet[] = "0123456789 \t\r\n-9";
+    std::mt19937 random(12345);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text = valid;
+        int changes = 1 + static_cast<int>(random() % 3);
+        for (int k = 0; k < changes && !text.empty(); ++k) {
+            size_t at = random() % text.size();
+            if (random() % 4 == 0)
+                text.resize(at);
+            else
+                text[at] = alphabet[random() % (sizeof alphabet - 1)];
+        }
+        std::string err;
+        auto model = read_text(text, &err);
+        if (!model) {
+            EXPECT_NE(err.find("\nError: syntax error (file bad.mp, line "), std::string::npos) << text;
+            continue;
+        }
+        for (const MpCondition* c : model->conditions)
+            EXPECT_EQ(model->places.at(c->place->index), c->place);
+        for (const MpEvent* e : model->events)
+            EXPECT_EQ(model->transitions.at(e->transition->index), e->transition);
+    }
 }
