@@ -5,6 +5,7 @@
 // layers that record whether the prefix is conflict-free.
 #include <cstdint>
 
+#include "check/cost_counters.h"
 #include "check/prefix_decoding.h"
 #include "check/prefix_encoding.h"
 #include "check/sat_problem.h"
@@ -74,6 +75,12 @@ public:
         encode_pn_prefix_causality(model, block, group);
         encode_pn_prefix_conflicts(model, block, group);
     }
+
+    LiteralVector encode_cost(int32_t polarity) override
+    {
+        LiteralVector cost;
+        return encode_pn_prefix_cost(cost, model, configurations, GROUP_PERMANENT, polarity);
+    }
 };
 
 class StgSatProblem : public PrefixSatProblem<StgPrefix> {
@@ -96,6 +103,12 @@ public:
     void emit_configuration(ConfigurationVariables& block, int32_t group) override
     {
         rules.emit_configuration_constraints(model, block, group);
+    }
+
+    LiteralVector encode_cost(int32_t polarity) override
+    {
+        LiteralVector cost;
+        return encode_stg_prefix_cost(cost, model, configurations, GROUP_PERMANENT, polarity);
     }
 
     StgConfigurationRules rules;

@@ -147,6 +147,20 @@ TEST(KelvixDeadlock, AllSolutions)
     EXPECT_EQ(run.out.find("SOLUTION 1:"), std::string::npos);
 }
 
+// With -f the shorter of the two deadlocks is reported, whatever the
+// method and the solver, and the other one is never the answer.
+TEST(KelvixDeadlock, MinimumCostFindsTheShortestDeadlock)
+{
+    for (const char* method : {"-m1", "-m2"})
+        for (const char* solver : {"-$0", "-$1"}) {
+            ProgramRun run = run_kelvix({"-D", "-f", method, solver, fixture("chain2.pnml")});
+            EXPECT_NE(run.out.find("\nSOLUTION 0:\nt1\npath cost: 1\n\nthe system has a deadlock\n"),
+                      std::string::npos)
+                << method << " " << solver << run.out;
+            EXPECT_EQ(run.out.find("path cost: 2"), std::string::npos) << run.out;
+        }
+}
+
 TEST(KelvixDeadlock, TextResultFiles)
 {
     ScratchDir dir;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "run_program.h"
@@ -58,6 +59,13 @@ std::string replace_all(std::string text, const std::string& from, const std::st
     return text;
 }
 
+// The run times differ from run to run: blank them out.
+std::string without_times(std::string text)
+{
+    static const std::regex times(" SAT/Total time: [0-9.]+/[0-9.]+");
+    return std::regex_replace(text, times, " SAT/Total time: -/-");
+}
+
 }  // namespace
 
 // A prefix and its .mci twin give the same run; the .mci one adds the
@@ -78,7 +86,7 @@ TEST(KelvixLegacyInput, MciRunsLikeItsPnmlTwin)
         ProgramRun a = run_kelvix(a_args);
         ProgramRun b = run_kelvix(b_args);
         EXPECT_EQ(b.exit_code, std::max(a.exit_code, 1)) << mode;
-        EXPECT_EQ(replace_all(b.out, mci, pnml), a.out) << mode;
+        EXPECT_EQ(without_times(replace_all(b.out, mci, pnml)), without_times(a.out)) << mode;
         EXPECT_EQ(b.err, kMciWarning + replace_all(a.err, mci, pnml)) << mode;
         EXPECT_EQ(b.err.find("Error: incorrect"), std::string::npos) << b.err;
     }
