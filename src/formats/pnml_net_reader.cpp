@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "driver/runtime/messages.h"
+#include "formats/pnml_page_nodes.h"
 #include "formats/xml_reading.h"
 
 namespace {
@@ -46,32 +47,9 @@ bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlNode*
                        std::vector<std::pair<const XmlNode*, void*>>& declared)
 {
     using PlaceT = BasicPlace<TransitionT>;
-    for (const XmlNode* child = page->first_node(); child; child = child->next_sibling()) {
-        bool is_place = strcmp(child->name(), "place") == 0;
-        if (!is_place && strcmp(child->name(), "transition") != 0)
-            continue;
-        XmlAttribute* id = require_attribute(child, "id");
-        if (!id)
-            return false;
-        if (is_place) {
-            auto place = std::make_unique<PlaceT>();
-            if (!ids.insert(id->value(), XML_ID_PLACE, place.get())) {
-                report_error(duplicate_xml_id_message(id->value()));
-                return false;
-            }
-            declared.emplace_back(child, place.get());
-            add_place(net, place.release());
-        } else {
-            auto transition = std::make_unique<TransitionT>();
-            if (!ids.insert(id->value(), XML_ID_TRANSITION, transition.get())) {
-                report_error(duplicate_xml_id_message(id->value()));
-                return false;
-            }
-            declared.emplace_back(child, transition.get());
-            add_transition(net, transition.release());
-        }
-    }
-    return true;
+    return declare_xml_page_nodes<PlaceT, TransitionT>(
+        ids, page, XML_ID_PLACE, XML_ID_TRANSITION, declared, [&](PlaceT* p) { add_place(net, p); },
+        [&](TransitionT* t) { add_transition(net, t); });
 }
 
 // Names, markings and transition data of the declared nodes (second pass).

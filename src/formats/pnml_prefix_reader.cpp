@@ -7,6 +7,7 @@
 
 #include "driver/runtime/messages.h"
 #include "formats/pnml_net_reader.h"
+#include "formats/pnml_page_nodes.h"
 #include "formats/xml_reading.h"
 
 namespace {
@@ -73,32 +74,9 @@ bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlNode* page,
 {
     using ConditionT = typename Model::ConditionType;
     using EventT = typename Model::EventType;
-    for (const XmlNode* child = page->first_node(); child; child = child->next_sibling()) {
-        bool is_place = strcmp(child->name(), "place") == 0;
-        if (!is_place && strcmp(child->name(), "transition") != 0)
-            continue;
-        XmlAttribute* id = require_attribute(child, "id");
-        if (!id)
-            return false;
-        if (is_place) {
-            auto condition = std::make_unique<ConditionT>();
-            if (!ids.insert(id->value(), XML_ID_CONDITION, condition.get())) {
-                report_error(duplicate_xml_id_message(id->value()));
-                return false;
-            }
-            declared.emplace_back(child, condition.get());
-            add_condition(model, condition.release());
-        } else {
-            auto event = std::make_unique<EventT>();
-            if (!ids.insert(id->value(), XML_ID_EVENT, event.get())) {
-                report_error(duplicate_xml_id_message(id->value()));
-                return false;
-            }
-            declared.emplace_back(child, event.get());
-            add_event(model, event.release());
-        }
-    }
-    return true;
+    return declare_xml_page_nodes<ConditionT, EventT>(
+        ids, page, XML_ID_CONDITION, XML_ID_EVENT, declared, [&](ConditionT* c) { add_condition(model, c); },
+        [&](EventT* e) { add_event(model, e); });
 }
 
 // Original nodes, depths, markings and cut-off marks (second pass).
