@@ -78,27 +78,13 @@ bool read_net_arcs(const XmlIdMap& ids, const XmlNode* page)
     using PlaceT = BasicPlace<TransitionT>;
     ArcSet to_transitions, to_places;
     for (const XmlNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
-        XmlAttribute* source_id = require_attribute(arc, "source");
-        if (!source_id)
+        XmlArcEnds ends;
+        if (!read_xml_arc_ends(ids, arc, XML_ID_PLACE, XML_ID_TRANSITION, "a place or a transition", ends))
             return false;
-        const XmlIdEntry* source = find_declared_xml_id(ids, source_id->value());
-        if (!source)
-            return false;
-        XmlAttribute* target_id = require_attribute(arc, "target");
-        if (!target_id)
-            return false;
-        const XmlIdEntry* target = find_declared_xml_id(ids, target_id->value());
-        if (!target)
-            return false;
-        if (source->kind != XML_ID_PLACE && source->kind != XML_ID_TRANSITION) {
-            report_error(wrong_xml_id_kind_message(source_id->value(), "a place or a transition"));
-            return false;
-        }
-        XmlIdKind wanted = source->kind == XML_ID_PLACE ? XML_ID_TRANSITION : XML_ID_PLACE;
-        if (target->kind != wanted) {
-            report_error(wrong_xml_id_kind_message(target_id->value(), xml_id_kind_text(wanted)));
-            return false;
-        }
+        const XmlAttribute* source_id = ends.source_id;
+        const XmlAttribute* target_id = ends.target_id;
+        const XmlIdEntry* source = ends.source;
+        const XmlIdEntry* target = ends.target;
         if (source->kind == XML_ID_PLACE) {
             auto* place = static_cast<PlaceT*>(source->record);
             auto* transition = static_cast<TransitionT*>(target->record);

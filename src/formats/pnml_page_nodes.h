@@ -43,3 +43,40 @@ bool declare_xml_page_nodes(XmlIdMap& ids, const XmlNode* page, XmlIdKind place_
     }
     return true;
 }
+
+// The two ends of an arc element: a node of one of the two kinds and a node
+// of the other, in either order.
+struct XmlArcEnds {
+    XmlAttribute* source_id = nullptr;
+    const XmlIdEntry* source = nullptr;
+    XmlAttribute* target_id = nullptr;
+    const XmlIdEntry* target = nullptr;
+};
+
+// False after reporting a missing or unknown end, or ends of the wrong kinds.
+inline bool read_xml_arc_ends(const XmlIdMap& ids, const XmlNode* arc, XmlIdKind first_kind,
+                              XmlIdKind second_kind, const char* either_kind_text, XmlArcEnds& ends)
+{
+    ends.source_id = require_attribute(arc, "source");
+    if (!ends.source_id)
+        return false;
+    ends.source = find_declared_xml_id(ids, ends.source_id->value());
+    if (!ends.source)
+        return false;
+    ends.target_id = require_attribute(arc, "target");
+    if (!ends.target_id)
+        return false;
+    ends.target = find_declared_xml_id(ids, ends.target_id->value());
+    if (!ends.target)
+        return false;
+    if (ends.source->kind != first_kind && ends.source->kind != second_kind) {
+        report_error(wrong_xml_id_kind_message(ends.source_id->value(), either_kind_text));
+        return false;
+    }
+    XmlIdKind wanted = ends.source->kind == first_kind ? second_kind : first_kind;
+    if (ends.target->kind != wanted) {
+        report_error(wrong_xml_id_kind_message(ends.target_id->value(), xml_id_kind_text(wanted)));
+        return false;
+    }
+    return true;
+}

@@ -119,27 +119,13 @@ bool read_page_arcs(const XmlIdMap& ids, const XmlNode* page)
     using EventT = typename Model::EventType;
     ArcSet to_events, to_conditions;
     for (const XmlNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
-        XmlAttribute* source_id = require_attribute(arc, "source");
-        if (!source_id)
+        XmlArcEnds ends;
+        if (!read_xml_arc_ends(ids, arc, XML_ID_CONDITION, XML_ID_EVENT, "a condition or an event", ends))
             return false;
-        const XmlIdEntry* source = find_declared_xml_id(ids, source_id->value());
-        if (!source)
-            return false;
-        XmlAttribute* target_id = require_attribute(arc, "target");
-        if (!target_id)
-            return false;
-        const XmlIdEntry* target = find_declared_xml_id(ids, target_id->value());
-        if (!target)
-            return false;
-        if (source->kind != XML_ID_CONDITION && source->kind != XML_ID_EVENT) {
-            report_error(wrong_xml_id_kind_message(source_id->value(), "a condition or an event"));
-            return false;
-        }
-        XmlIdKind wanted = source->kind == XML_ID_CONDITION ? XML_ID_EVENT : XML_ID_CONDITION;
-        if (target->kind != wanted) {
-            report_error(wrong_xml_id_kind_message(target_id->value(), xml_id_kind_text(wanted)));
-            return false;
-        }
+        const XmlAttribute* source_id = ends.source_id;
+        const XmlAttribute* target_id = ends.target_id;
+        const XmlIdEntry* source = ends.source;
+        const XmlIdEntry* target = ends.target;
         if (source->kind == XML_ID_CONDITION) {
             auto* c = static_cast<ConditionT*>(source->record);
             auto* e = static_cast<EventT*>(target->record);
