@@ -5,6 +5,7 @@
 
 #include <minisat/mtl/XAlloc.h>
 
+#include "boolean/minisat_memory_guard.h"
 #include "driver/runtime/runtime.h"
 
 using Minisat::Lit;
@@ -23,17 +24,6 @@ SatValue to_sat_value(Minisat::lbool v)
 {
     int code = Minisat::toInt(v);
     return code > 1 ? SAT_VALUE_UNDEFINED : static_cast<SatValue>(code);
-}
-
-// MiniSat signals exhausted memory by an exception; it ends the run.
-template <class F>
-auto guarded(F&& f) -> decltype(f())
-{
-    try {
-        return f();
-    } catch (const Minisat::OutOfMemoryException&) {
-        out_of_memory_handler();
-    }
 }
 
 class MinisatVariableIterator : public SatVariableIterator {

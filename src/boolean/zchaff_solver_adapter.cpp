@@ -4,21 +4,12 @@
 
 #include <minisat/mtl/XAlloc.h>
 
+#include "boolean/minisat_memory_guard.h"
 #include "driver/runtime/globals.h"
 #include "driver/runtime/messages.h"
 #include "driver/runtime/runtime.h"
 
 namespace {
-
-template <class F>
-auto guarded(F&& f) -> decltype(f())
-{
-    try {
-        return f();
-    } catch (const Minisat::OutOfMemoryException&) {
-        out_of_memory_handler();
-    }
-}
 
 class ZchaffVariableIterator : public SatVariableIterator {
 public:
