@@ -112,11 +112,16 @@ void SatProblem::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
     formula->groups[2] = formula->renew_clause_group(fixing);
 }
 
+bool SatProblem::solve_for_search()
+{
+    return formula->solve();
+}
+
 bool SatProblem::solve_and_record(const LiteralVector& cost_bits, BitVector& cost_value)
 {
     if (stopped())
         return false;
-    bool satisfiable = formula->solve();
+    bool satisfiable = solve_for_search();
     if (stopped() || !satisfiable)
         return false;
     if (!solutions.empty())

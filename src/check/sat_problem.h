@@ -50,6 +50,11 @@ public:
     // Appends a block initialised for the model; returns its index.
     virtual uint32_t add_configuration_variables() = 0;
 
+    // The solver call of the minimum-cost search: true when a model was
+    // found that the task accepts. Tasks whose models need a further check
+    // (cycles of a merged process) loop here until one passes.
+    virtual bool solve_for_search();
+
     // One solve; on a model replaces the last solution and reads the cost.
     bool solve_and_record(const LiteralVector& cost_bits, BitVector& cost_value);
     // The bit-by-bit minimisation of the cost, most significant bit first.
