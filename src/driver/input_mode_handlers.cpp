@@ -57,6 +57,8 @@ constexpr ModeDrivers kNoDrivers = {nullptr, nullptr, nullptr, nullptr};
 
 constexpr ModeDrivers kDeadlockDrivers = {timed_driver_deadlock_pn_prefix, timed_driver_deadlock_stg_prefix, nullptr,
                                           nullptr};
+constexpr ModeDrivers kUscDrivers = {nullptr, timed_driver_usc, nullptr, nullptr};
+constexpr ModeDrivers kCscDrivers = {nullptr, timed_driver_csc, nullptr, nullptr};
 
 }  // namespace
 
@@ -77,12 +79,12 @@ void mode_handler_reachability_stg(OptionMap options)
 
 void mode_handler_usc(OptionMap options)
 {
-    run_mode(load_input_stg, kNoDrivers, options);
+    run_mode(load_input_stg, kUscDrivers, options);
 }
 
 void mode_handler_csc(OptionMap options)
 {
-    run_mode(load_input_stg, kNoDrivers, options);
+    run_mode(load_input_stg, kCscDrivers, options);
 }
 
 void mode_handler_normalcy(OptionMap options)

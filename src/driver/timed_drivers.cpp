@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "boolean/sat_time.h"
+#include "check/csc_checker.h"
 #include "check/deadlock_checker.h"
 #include "check/prefix_statistics.h"
+#include "check/usc_checker.h"
 #include "driver/runtime/exit_status.h"
 #include "driver/runtime/messages.h"
 #include "model/cost_expression.h"
@@ -53,4 +55,24 @@ void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, OptionMap options)
         return;
     auto task = construct_stg_deadlock_checker(prefix, options);
     run_timed(*task, [](SatProblem& t) { report_stg_deadlock_verdict(t); });
+}
+
+void timed_driver_usc(StgPrefix& prefix, OptionMap options)
+{
+    print_stg_prefix_statistics(prefix);
+    evaluate_cost_coefficients(prefix, options);
+    if (stopped())
+        return;
+    auto task = construct_usc_checker(prefix, options);
+    run_timed(*task, [](UscChecker& t) { t.report_verdict(); });
+}
+
+void timed_driver_csc(StgPrefix& prefix, OptionMap options)
+{
+    print_stg_prefix_statistics(prefix);
+    evaluate_cost_coefficients(prefix, options);
+    if (stopped())
+        return;
+    auto task = construct_csc_checker(prefix, options);
+    run_timed(*task, [](CscChecker& t) { t.report_verdict(); });
 }

@@ -1,0 +1,75 @@
+#include "check/code_conflict_problem.h"
+
+#include <cstdio>
+
+#include "boolean/sat_formula.h"
+#include "check/stg_signal_literals.h"
+#include "driver/runtime/messages.h"
+
+CodeConflictProblem::CodeConflictProblem(StgPrefix& prefix, const OptionMap& options)
+    : StgCodeProblem(prefix, options)
+{
+    if (this->options.get("inclusion_constraints") == -1) {
+        if (prefix_conflict_free) {
+            fputs(kConflictFreeMessage, stdout);
+            this->options.set("inclusion_constraints", 1);
+        } else {
+            this->options.set("inclusion_constraints", 0);
+        }
+    }
+    if (this->options.get("method") == 0)
+        this->options.set("method", 2);
+}
+
+CodeConflictProblem::~CodeConflictProblem() = default;
+
+void CodeConflictProblem::emit_constraints(int32_t group)
+{
+    while (configurations.size() < 2)
+        add_configuration_variables();
+    rules.emit_configuration_constraints(model, configurations[0], group);
+    rules.emit_configuration_constraints(model, configurations[1], group);
+    encode_code_equality(group);
+    if (options.get("inclusion_constraints") == 1) {
+        if (!prefix_conflict_free)
+            report_warning("+l is valid only for (dynamically) conflict-free nets; the result may be incorrect");
+        encode_code_relation(0, 1, group);
+    }
+    if (method() == 1)
+        encode_all_items_difference(group);
+    readd_conflict_cores(cores, event_difference_slots, configurations[0], configurations[1], formula->groups[0],
+                         conflict_acceptance());
+}
+
+void CodeConflictProblem::encode_code_equality(int32_t group)
+{
+    const uint32_t signals = model.dummies_begin;
+    LiteralVector code0 = encode_signal_range_code(0, signals, model, configurations[0], group);
+    LiteralVector code1 = encode_signal_range_code(0, signals, model, configurations[1], group);
+    for (uint32_t i = 0; i < code0.size(); ++i)
+        formula->add_equivalence(code0[i], code1[i], group);
+}
+
+CodeConflictProblem::SlotSnapshot CodeConflictProblem::snapshot_slot_tables() const
+{
+    SlotSnapshot snapshot;
+    snapshot.reserve(configurations.size());
+    for (const ConfigurationVariables& block : configurations)
+        snapshot.push_back(block.slot_tables);
+    return snapshot;
+}
+
+void CodeConflictProblem::restore_slot_tables(const SlotSnapshot& snapshot)
+{
+    for (size_t k = 0; k < snapshot.size() && k < configurations.size(); ++k)
+        configurations[k].slot_tables = snapshot[k];
+}
+
+int32_t CodeConflictProblem::begin_item_round(bool first_round, const SlotSnapshot& snapshot)
+{
+    if (!first_round) {
+        formula->renew_clause_group(formula->groups[1]);
+        restore_slot_tables(snapshot);
+    }
+    return formula->groups[1];
+}

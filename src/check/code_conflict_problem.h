@@ -1,0 +1,50 @@
+#pragma once
+// Code-conflict questions over two configurations: equal codes, the
+// optional inclusion relation, and the difference either over all items at
+// once (method 1) or one instance per item in a renewed clause group
+// (method 2, the default); enumeration goes through conflict cores.
+#include <cstdint>
+#include <vector>
+
+#include "check/stg_code_problem.h"
+
+inline constexpr const char* kConflictFreeMessage =
+    "\nThe net is (dynamically) conflict-free: optimized method is used.";
+
+class CodeConflictProblem : public StgCodeProblem {
+public:
+    // Resolves `inclusion_constraints` -1 (1 on a conflict-free prefix,
+    // with the message, else 0) and makes `method` 0 into 2.
+    CodeConflictProblem(StgPrefix& prefix, const OptionMap& options);
+    ~CodeConflictProblem() override;
+
+    void emit_constraints(int32_t group) override;
+    bool solve_once() override;
+    bool enumerate_all_solutions() override;
+    bool min_cost_search() override;
+
+    // Added after those of StgCodeProblem.
+    // Every non-dummy signal has the same value in C1 and C2.
+    virtual void encode_code_equality(int32_t group);
+    // The items [first, end) of method 2.
+    virtual int32_t first_item_index() = 0;
+    virtual int32_t end_item_index() = 0;
+    // The difference of item current_item, in the per-item group.
+    virtual void encode_item_difference(int32_t group) = 0;
+    // Replaces the solution list by one solution per core of the set.
+    virtual void solutions_from_cores() = 0;
+
+    // The slot tables of every block, as kept after the permanent
+    // constraints and given back after each renewal of the per-item group.
+    using SlotSnapshot = std::vector<std::vector<std::vector<LiteralSlot>>>;
+    SlotSnapshot snapshot_slot_tables() const;
+    void restore_slot_tables(const SlotSnapshot& snapshot);
+    // From the second item on: renews the per-item group (position 1) and
+    // restores the snapshot. Returns the per-item group.
+    int32_t begin_item_round(bool first_round, const SlotSnapshot& snapshot);
+    int32_t method() const { return options.get("method"); }
+
+    int32_t current_item = -1;
+    // The slot tables right after the permanent constraints of method 2.
+    SlotSnapshot item_snapshot;
+};

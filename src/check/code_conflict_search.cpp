@@ -1,0 +1,102 @@
+// The three search regimes of the code-conflict tasks, with the per-item
+// rounds of method 2.
+#include "boolean/sat_formula.h"
+#include "check/code_conflict_problem.h"
+#include "driver/runtime/exit_status.h"
+
+namespace {
+
+bool stopped()
+{
+    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
+}
+
+}  // namespace
+
+bool CodeConflictProblem::solve_once()
+{
+    if (method() == 1)
+        return SatProblem::solve_once();
+    emit_constraints(GROUP_PERMANENT);
+    item_snapshot = snapshot_slot_tables();
+    const int32_t first = first_item_index();
+    for (current_item = first; current_item < end_item_index(); ++current_item) {
+        int32_t group = begin_item_round(current_item == first, item_snapshot);
+        encode_item_difference(group);
+        bool satisfiable = formula->solve();
+        if (stopped())
+            return false;
+        if (satisfiable) {
+            record_solution();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CodeConflictProblem::enumerate_all_solutions()
+{
+    // -1 is the largest unsigned count: no limit.
+    const uint32_t limit = static_cast<uint32_t>(options.get("all_solutions"));
+    auto room = [&] { return cores.size() < limit; };
+    if (room()) {
+        if (method() == 1) {
+            if (solve_once()) {
+                while (room()) {
+                    add_core_of_last_solution();
+                    bool satisfiable = formula->solve();
+                    if (stopped())
+                        return false;
+                    if (!satisfiable)
+                        break;
+                    record_solution();
+                }
+            }
+            if (stopped())
+                return false;
+        } else {
+            emit_constraints(GROUP_PERMANENT);
+            item_snapshot = snapshot_slot_tables();
+            const int32_t first = first_item_index();
+            for (current_item = first; current_item < end_item_index() && room(); ++current_item) {
+                int32_t group = begin_item_round(current_item == first, item_snapshot);
+                encode_item_difference(group);
+                bool satisfiable = formula->solve();
+                if (stopped())
+                    return false;
+                while (satisfiable && room()) {
+                    record_solution();
+                    add_core_of_last_solution();
+                    satisfiable = formula->solve();
+                    if (stopped())
+                        return false;
+                }
+            }
+        }
+    }
+    solutions_from_cores();
+    return !solutions.empty();
+}
+
+bool CodeConflictProblem::min_cost_search()
+{
+    if (method() == 1)
+        return SatProblem::min_cost_search();
+    LiteralVector cost_bits;
+    BitVector cost_value;
+    min_cost_step(cost_bits, cost_value);
+    if (stopped() || solutions.empty())
+        return false;
+    // Restoring the snapshot of the permanent constraints, not the slots as
+    // they are now: those of the found item were defined in the per-item
+    // group that the next round deletes.
+    const int32_t start = current_item;
+    for (current_item = start; current_item < end_item_index(); ++current_item) {
+        int32_t group = begin_item_round(current_item == start, item_snapshot);
+        encode_item_difference(group);
+        minimise_cost_bits(cost_bits, cost_value);
+        if (stopped())
+            return false;
+    }
+    return true;
+}

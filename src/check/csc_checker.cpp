@@ -1,0 +1,111 @@
+#include "check/csc_checker.h"
+
+#include <algorithm>
+
+#include "boolean/sat_formula.h"
+#include "check/code_relations.h"
+#include "check/result_output.h"
+#include "formats/xml_result.h"
+#include "model/configuration.h"
+
+void CscConflictSolution::print(FILE* stream) const
+{
+    Solution::print(stream);
+    if (stream == stdout)
+        fprintf(stream, "\nConflict for signal %s\n", signal_name.c_str());
+}
+
+XmlNode* CscConflictSolution::to_xml(XmlDocument& document) const
+{
+    XmlNode* node = Solution::to_xml(document);
+    node->append_attribute(document.allocate_attribute("signal", xml_pool_string(document, signal_name)));
+    node->append_attribute(
+        document.allocate_attribute("message", xml_pool_string(document, "CSC conflict for signal " + signal_name)));
+    return node;
+}
+
+CscChecker::CscChecker(StgPrefix& prefix, const OptionMap& options) : EncodingConflictChecker(prefix, options) {}
+
+CscChecker::~CscChecker() = default;
+
+XmlNode* CscChecker::make_xml_result(XmlDocument& document)
+{
+    return solutions.write_xml_result(document, kCscFoundText, kCscNoneText);
+}
+
+void CscChecker::encode_code_relation(uint32_t first_block, uint32_t second_block, int32_t group)
+{
+    if (method() == 1)
+        encode_stg_inclusion(model, configurations[first_block], configurations[second_block], group);
+    else
+        encode_stg_comparable(model, configurations[first_block], configurations[second_block], group);
+}
+
+void CscChecker::record_solution()
+{
+    auto solution = std::make_unique<CscConflictSolution>(options.get("output_configurations") != 0);
+    list_solution_traces(*solution);
+    if (method() == 1) {
+        const auto& excited0 = configurations[0].slot_tables[SLOT_SIGNAL_EXCITED];
+        const auto& excited1 = configurations[1].slot_tables[SLOT_SIGNAL_EXCITED];
+        for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s) {
+            if (excited0[s].literal == LIT_UNSET || excited1[s].literal == LIT_UNSET)
+                continue;
+            SatValue v0 = formula->model_literal_value(excited0[s].literal);
+            SatValue v1 = formula->model_literal_value(excited1[s].literal);
+            if (v0 != SAT_VALUE_UNDEFINED && v1 != SAT_VALUE_UNDEFINED && v0 != v1) {
+                solution->signal_name = model.signals[s]->name;
+                break;
+            }
+        }
+    } else if (current_item >= 0 && static_cast<uint32_t>(current_item) < model.signals.size()) {
+        solution->signal_name = model.signals[static_cast<uint32_t>(current_item)]->name;
+    }
+    solutions.add(std::move(solution));
+}
+
+bool CscChecker::is_conflict_pair(const EventSet& c1, const EventSet& c2)
+{
+    return is_csc_conflict(model, c1, c2);
+}
+
+void CscChecker::encode_all_items_difference(int32_t group)
+{
+    EncodingConflictChecker::encode_all_items_difference(group);
+    encode_code_difference(*formula, excitation_vector(0, group), excitation_vector(1, group), group);
+}
+
+void CscChecker::solutions_from_cores()
+{
+    solutions.items.clear();
+    const bool output_configurations = options.get("output_configurations") != 0;
+    for (const auto& core : cores) {
+        auto solution = std::make_unique<CscConflictSolution>(output_configurations);
+        for (const EventSet* set : {&core->smaller_events, &core->larger_events}) {
+            Trace trace;
+            for (const StgEvent* e : *set)
+                trace.push_back(trace_step(e));
+            solution->traces.push_back(std::move(trace));
+        }
+        // Lists with one entry per enabled event, as the conflict test
+        // compares them.
+        std::vector<Signal*> first = enabled_local_signals(model, core->smaller_events);
+        std::vector<Signal*> second = enabled_local_signals(model, core->larger_events);
+        std::vector<Signal*> differing;
+        std::set_symmetric_difference(first.begin(), first.end(), second.begin(), second.end(),
+                                      std::back_inserter(differing), signal_less);
+        if (!differing.empty())
+            solution->signal_name = differing.front()->name;
+        solutions.add(std::move(solution));
+    }
+}
+
+void CscChecker::report_verdict()
+{
+    write_check_result(*this, kCscFoundText, kCscNoneText);
+}
+
+std::unique_ptr<CscChecker> construct_csc_checker(StgPrefix& prefix, OptionMap options)
+{
+    return std::make_unique<CscChecker>(prefix, options);
+}

@@ -1,0 +1,41 @@
+#include "check/encoding_conflict_checker.h"
+
+#include "check/signal_code_constraints.h"
+#include "check/stg_signal_literals.h"
+#include "driver/runtime/messages.h"
+
+EncodingConflictChecker::EncodingConflictChecker(StgPrefix& prefix, const OptionMap& options)
+    : CodeConflictProblem(prefix, options)
+{
+    if (has_unreliable_dummy_cutoffs(prefix))
+        report_warning(kDummyCutoffsWarning);
+}
+
+EncodingConflictChecker::~EncodingConflictChecker() = default;
+
+LiteralVector EncodingConflictChecker::excitation_vector(uint32_t block, int32_t group)
+{
+    return encode_signal_range_excitation(model, model.outputs_begin, model.dummies_begin, configurations[block],
+                                          group, POLARITY_BOTH);
+}
+
+void EncodingConflictChecker::encode_all_items_difference(int32_t group)
+{
+    excitation_vector(0, group);
+    excitation_vector(1, group);
+}
+
+int32_t EncodingConflictChecker::first_item_index()
+{
+    return static_cast<int32_t>(model.outputs_begin);
+}
+
+int32_t EncodingConflictChecker::end_item_index()
+{
+    return static_cast<int32_t>(model.dummies_begin);
+}
+
+void EncodingConflictChecker::encode_item_difference(int32_t group)
+{
+    encode_signal_code_constraints(*this, group);
+}

@@ -1,0 +1,31 @@
+#include "check/signal_code_constraints.h"
+
+#include "boolean/sat_formula.h"
+#include "check/code_conflict_problem.h"
+#include "check/configuration_variables.h"
+#include "check/stg_signal_literals.h"
+#include "model/configuration.h"
+#include "model/signal_chains.h"
+
+Literal encode_signal_literal_in_configuration(const StgPrefix& prefix, ConfigurationVariables& block,
+                                               const Signal* signal, int32_t polarity, int32_t group)
+{
+    const LiteralSlot& slot = block.slot_tables[SLOT_SIGNAL_NEXT_STATE][signal->index];
+    if (slot.usable_for(polarity))
+        return slot.literal;
+    const SignalChains chains = group_events_into_signal_chains(prefix);
+    const auto events = events_by_signal(prefix, true);
+    const std::function<bool(const StgEvent*)> predicate = [](const StgEvent* e) { return event_is_dummy(e); };
+    return encode_signal_state_literal(signal, chains, events[signal->index], block, group, polarity, predicate);
+}
+
+void encode_signal_code_constraints(CodeConflictProblem& task, int32_t group)
+{
+    const Signal* signal = task.model.signals[static_cast<uint32_t>(task.current_item)];
+    Literal first =
+        encode_signal_literal_in_configuration(task.model, task.configurations[0], signal, POLARITY_NEGATIVE, group);
+    Literal second =
+        encode_signal_literal_in_configuration(task.model, task.configurations[1], signal, POLARITY_POSITIVE, group);
+    task.formula->add_unit_clauses(1, &first, group, true);
+    task.formula->add_unit_clauses(1, &second, group, false);
+}

@@ -1,0 +1,51 @@
+#include "check/stg_code_problem.h"
+
+#include <algorithm>
+
+#include "boolean/sat_formula.h"
+
+StgCodeProblem::StgCodeProblem(StgPrefix& prefix, const OptionMap& options)
+    : StgPrefixProblem(prefix, options), event_difference_slots(prefix.events.size(), UNALLOCATED_LITERAL_SLOT)
+{
+}
+
+StgCodeProblem::~StgCodeProblem() = default;
+
+CoreAcceptance StgCodeProblem::conflict_acceptance()
+{
+    return [this](const ConflictCore& core) { return is_conflict_pair(core.smaller_events, core.larger_events); };
+}
+
+EventSet StgCodeProblem::trace_events(const Trace& trace) const
+{
+    EventSet events;
+    events.reserve(trace.size());
+    for (const TraceStep& step : trace)
+        events.push_back(model.events[step.event]);
+    std::sort(events.begin(), events.end(), [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
+    return events;
+}
+
+void StgCodeProblem::add_core_of_last_solution()
+{
+    const Solution& last = *solutions.items.back();
+    ConflictCore core = make_conflict_core(trace_events(last.traces[0]), trace_events(last.traces[1]));
+    int32_t group = formula->groups[0];
+    add_conflict_core(core, cores, event_difference_slots, configurations[0], configurations[1], group,
+                      conflict_acceptance());
+    if (cores.contains(core.difference))
+        return;
+    // The core was composite: its parts' exclusions need not cut this model,
+    // so the model itself is blocked.
+    LiteralVector projection;
+    solution_literals(projection);
+    LiteralVector blocking;
+    for (uint32_t i = 0; i < projection.size(); ++i) {
+        SatValue v = formula->model_literal_value(projection[i]);
+        if (v == SAT_VALUE_TRUE)
+            blocking.push_back(projection[i].negated());
+        else if (v == SAT_VALUE_FALSE)
+            blocking.push_back(projection[i]);
+    }
+    formula->add_normalised_clause(blocking, group);
+}
