@@ -88,7 +88,6 @@ TEST(KelvixInput, GzipInputBehavesLikeThePlainFile)
     EXPECT_EQ(a.err,
               "\nWarning: signal a is assigned initial value 0\n"
               "\nWarning: signal x is dead\n"
-              "\nWarning: signal x is assigned initial value 0\n"
-              "\nError: This mode is currently not supported\n");
+              "\nWarning: signal x is assigned initial value 0\n");
     std::remove(gz.c_str());
 }
