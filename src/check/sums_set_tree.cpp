@@ -1,0 +1,288 @@
+#include "check/sums_set_tree.h"
+
+#include <algorithm>
+
+#include "boolean/gate.h"
+#include "boolean/literal_slot.h"
+#include "boolean/sat_formula.h"
+#include "check/conflict_core.h"
+
+namespace SumsSetTree {
+
+Node::Node(std::vector<uint32_t> ids_in) : ids(std::move(ids_in)) {}
+
+Node::Node(std::vector<uint32_t> ids_in, Literal value) : ids(std::move(ids_in)), values{value} {}
+
+void Node::adopt_child(std::unique_ptr<Node> child) { children.push_back(std::move(child)); }
+
+void Node::destroy_children() { delete_nodes(children); }
+
+uint32_t Node::count_ids() const
+{
+    uint32_t n = static_cast<uint32_t>(ids.size());
+    for (const auto& c : children) n += c->count_ids();
+    return n;
+}
+
+uint32_t Node::count_nodes() const
+{
+    uint32_t n = 1;
+    for (const auto& c : children) n += c->count_nodes();
+    return n;
+}
+
+uint32_t Node::weight(uint32_t inherited) const
+{
+    uint32_t w = static_cast<uint32_t>(values.size()) * inherited;
+    for (const auto& c : children) w += c->weight(inherited + static_cast<uint32_t>(c->ids.size()));
+    return w;
+}
+
+void delete_nodes(std::vector<std::unique_ptr<Node>>& nodes) { nodes.clear(); }
+
+void encode_node(const Node& node, Literal prefix, SatFormula& formula, int32_t group)
+{
+    LiteralVector operands(static_cast<uint32_t>(node.ids.size()) + 1);
+    for (uint32_t id : node.ids) operands.push_back(Literal(id));
+    if (prefix != LIT_FALSE) operands.push_back(prefix);
+    Literal literal = LIT_FALSE;
+    if (operands.size() == 1) {
+        literal = operands[0];
+    } else if (operands.size() >= 2) {
+        Gate gate(GATE_XOR, operands);
+        if (node.values.empty()) {
+            literal = Gate::define_literal(gate, formula, group, POLARITY_BOTH);
+            if (formula.gate_log) formula.gate_log->record_definition(literal.variable(), group, gate);
+        } else {
+            literal = node.values.front();
+            Gate::emit_definition_clauses(gate, formula, group, literal, POLARITY_BOTH);
+        }
+    }
+    for (const auto& c : node.children) encode_node(*c, literal, formula, group);
+}
+
+}  // namespace SumsSetTree
+
+using SumsSetTree::Node;
+
+void clear_set_list(SumsSetList& list)
+{
+    std::vector<std::vector<uint32_t>>().swap(list.sets);
+    std::vector<Literal>().swap(list.values);
+}
+
+void append_intersection_ids(const uint32_t* a, const uint32_t* a_last, const uint32_t* b, const uint32_t* b_last,
+                             std::vector<uint32_t>& out)
+{
+    while (a != a_last && b != b_last) {
+        if (*a < *b) {
+            ++a;
+        } else if (*b < *a) {
+            ++b;
+        } else {
+            out.push_back(*a);
+            ++a;
+            ++b;
+        }
+    }
+}
+
+void append_difference_ids(const uint32_t* a, const uint32_t* a_last, const uint32_t* b, const uint32_t* b_last,
+                           std::vector<uint32_t>& out)
+{
+    while (a != a_last) {
+        if (b == b_last || *a < *b) {
+            out.push_back(*a++);
+        } else if (*b < *a) {
+            ++b;
+        } else {
+            ++a;
+            ++b;
+        }
+    }
+}
+
+namespace {
+
+uint32_t integer_sqrt(uint32_t x)
+{
+    uint32_t root = 0;
+    uint32_t bit = 1u << 30;
+    while (bit > x) bit >>= 2;
+    while (bit != 0) {
+        if (x >= root + bit) {
+            x -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+        bit >>= 2;
+    }
+    return root;
+}
+
+void intersect(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::vector<uint32_t>& out)
+{
+    out.clear();
+    append_intersection_ids(a.data(), a.data() + a.size(), b.data(), b.data() + b.size(), out);
+}
+
+}  // namespace
+
+uint32_t share_level(uint32_t pair_count) { return integer_sqrt(2 * pair_count) + 1; }
+
+size_t PairIntersectionIndex::IdVectorHash::operator()(const std::vector<uint32_t>& ids) const
+{
+    return hash_id_range(ids.data(), ids.data() + ids.size());
+}
+
+PairIntersectionIndex::~PairIntersectionIndex() = default;
+
+void PairIntersectionIndex::take_out(Bucket& bucket, Entry& entry)
+{
+    Entry* last = bucket.back();
+    if (last != &entry) {
+        bucket[entry.position] = last;
+        last->position = entry.position;
+    }
+    bucket.pop_back();
+}
+
+void PairIntersectionIndex::put_in(Bucket& bucket, Entry& entry)
+{
+    entry.position = static_cast<uint32_t>(bucket.size());
+    bucket.push_back(&entry);
+}
+
+PairIntersectionIndex::Entry& PairIntersectionIndex::enter_new(const std::vector<uint32_t>& intersection)
+{
+    auto it = entries.emplace(intersection, Entry{}).first;
+    Entry& entry = it->second;
+    entry.intersection = &it->first;
+    entry.pair_count = 1;
+    put_in(size_buckets[intersection.size()], entry);
+    return entry;
+}
+
+void PairIntersectionIndex::build(const std::vector<std::vector<uint32_t>>& sets)
+{
+    entries.clear();
+    size_level = 0;
+    top_share = 0;
+    for (const auto& s : sets) size_level = std::max(size_level, static_cast<uint32_t>(s.size()));
+    size_buckets.assign(size_level + 1, Bucket());
+    share_buckets.assign(sets.size() + 1, Bucket());
+    std::vector<uint32_t> common;
+    for (size_t i = 0; i < sets.size(); ++i) {
+        for (size_t j = i + 1; j < sets.size(); ++j) {
+            intersect(sets[i], sets[j], common);
+            if (common.empty()) continue;
+            auto it = entries.find(common);
+            if (it == entries.end())
+                enter_new(common);
+            else
+                ++it->second.pair_count;
+        }
+    }
+}
+
+const std::vector<uint32_t>* PairIntersectionIndex::next_shared_subset()
+{
+    while (top_share > 0 && share_buckets[top_share].empty()) --top_share;
+    if (top_share == 0) {
+        while (size_level > 0 && size_buckets[size_level].empty()) --size_level;
+        if (size_level == 0) return nullptr;
+        for (Entry* e : size_buckets[size_level]) put_in(share_buckets[share_level(e->pair_count)], *e);
+        size_buckets[size_level].clear();
+        top_share = static_cast<uint32_t>(share_buckets.size()) - 1;
+        while (top_share > 0 && share_buckets[top_share].empty()) --top_share;
+    }
+    return share_buckets[top_share].back()->intersection;
+}
+
+void PairIntersectionIndex::remove_pair(const std::vector<uint32_t>& intersection)
+{
+    auto it = entries.find(intersection);
+    Entry& entry = it->second;
+    const bool at_level = intersection.size() == size_level;
+    if (entry.pair_count == 1) {
+        take_out(at_level ? share_buckets[2] : size_buckets[intersection.size()], entry);
+        entries.erase(it);
+        return;
+    }
+    if (at_level) {
+        const uint32_t m = share_level(entry.pair_count);
+        if (entry.pair_count == m * (m - 1) / 2) {
+            take_out(share_buckets[m], entry);
+            put_in(share_buckets[m - 1], entry);
+        }
+    }
+    --entry.pair_count;
+}
+
+void PairIntersectionIndex::add_pair(const std::vector<uint32_t>& intersection)
+{
+    auto it = entries.find(intersection);
+    if (it == entries.end())
+        enter_new(intersection);
+    else
+        ++it->second.pair_count;
+}
+
+std::unique_ptr<Node> build_sums_set_tree(const SumsSetList& list)
+{
+    if (list.sets.empty()) return nullptr;
+    PairIntersectionIndex index;
+    index.build(list.sets);
+    std::vector<std::unique_ptr<Node>> top;
+    top.reserve(list.sets.size());
+    for (size_t i = 0; i < list.sets.size(); ++i) top.push_back(std::make_unique<Node>(list.sets[i], list.values[i]));
+
+    std::vector<uint32_t> scratch;
+    while (top.size() >= 2) {
+        const std::vector<uint32_t>* shared = index.next_shared_subset();
+        if (shared == nullptr) break;
+        auto n = std::make_unique<Node>(*shared);  // the entry leaves the index below
+        const std::vector<uint32_t>& s = n->ids;
+        for (size_t k = top.size(); k-- > 0;) {
+            if (!std::includes(top[k]->ids.begin(), top[k]->ids.end(), s.begin(), s.end())) continue;
+            for (size_t o = 0; o < top.size(); ++o) {
+                if (o == k) continue;
+                intersect(top[k]->ids, top[o]->ids, scratch);
+                if (!scratch.empty()) index.remove_pair(scratch);
+            }
+            std::unique_ptr<Node> m = std::move(top[k]);
+            if (k + 1 != top.size()) top[k] = std::move(top.back());
+            top.pop_back();
+            if (m->ids.size() == s.size()) {
+                n->values.insert(n->values.end(), m->values.begin(), m->values.end());
+                for (auto& c : m->children) n->adopt_child(std::move(c));
+            } else {
+                scratch.clear();
+                append_difference_ids(m->ids.data(), m->ids.data() + m->ids.size(), s.data(), s.data() + s.size(),
+                                      scratch);
+                m->ids = scratch;
+                n->adopt_child(std::move(m));
+            }
+        }
+        for (const auto& o : top) {
+            intersect(n->ids, o->ids, scratch);
+            if (!scratch.empty()) index.add_pair(scratch);
+        }
+        n->children.shrink_to_fit();
+        n->values.shrink_to_fit();
+        top.push_back(std::move(n));
+    }
+
+    if (top.size() == 1 && top.front()->ids.empty()) return std::move(top.front());
+    auto root = std::make_unique<Node>(std::vector<uint32_t>());
+    for (auto& t : top) {
+        if (t->ids.empty()) {
+            root->values.insert(root->values.end(), t->values.begin(), t->values.end());
+            for (auto& c : t->children) root->adopt_child(std::move(c));
+        } else {
+            root->adopt_child(std::move(t));
+        }
+    }
+    return root;
+}
