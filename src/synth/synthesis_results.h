@@ -1,0 +1,10 @@
+#pragma once
+// Output of the equations of a finished synthesis task.
+#include <string>
+
+class SynthesisTask;
+
+// A name ending in ".v" gets the Verilog module; otherwise the summary and
+// the equations go where the check results go (standard output, an XML
+// result document, or a text file).
+void write_synthesis_results(SynthesisTask& task, const std::string& output_file_name);
