@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "boolean/sat_formula.h"
+#include "model/merged_process.h"
 #include "model/prefix.h"
 
 void ConfigurationVariables::init_node_tables(uint32_t events, uint32_t conditions, uint32_t places,
@@ -21,6 +22,14 @@ void ConfigurationVariables::init_for_stg(const StgPrefix& prefix, SatFormula& t
                      static_cast<uint32_t>(prefix.places.size()), static_cast<uint32_t>(prefix.transitions.size()));
     for (int table = 0; table < 3; ++table)
         slot_tables.emplace_back(prefix.dummies_begin, UNALLOCATED_LITERAL_SLOT);
+}
+
+void ConfigurationVariables::init_for_stg_merged(const StgMergedProcess& process, SatFormula& target)
+{
+    formula = &target;
+    no_branch = false;
+    init_node_tables(static_cast<uint32_t>(process.events.size()), static_cast<uint32_t>(process.conditions.size()),
+                     static_cast<uint32_t>(process.places.size()), static_cast<uint32_t>(process.transitions.size()));
 }
 
 Literal ConfigurationVariables::slot_variable_literal(uint32_t event_index)

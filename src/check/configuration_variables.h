@@ -10,6 +10,7 @@
 
 class SatFormula;
 class StgPrefix;
+class StgMergedProcess;
 
 // The slot tables of a block, indexed by node index.
 enum SlotTable : uint32_t {
@@ -35,6 +36,9 @@ struct ConfigurationVariables {
     // Binds the formula and builds the nine tables of an STG prefix (signal
     // tables for the non-dummy signals), every slot unallocated.
     void init_for_stg(const StgPrefix& prefix, SatFormula& formula, bool no_branch);
+    // Binds the formula and builds tables 0 to 5 of an STG merged process;
+    // no_branch off.
+    void init_for_stg_merged(const StgMergedProcess& process, SatFormula& formula);
     // Drops any old tables and builds tables 0 to 5 for the given node counts.
     void init_node_tables(uint32_t events, uint32_t conditions, uint32_t places, uint32_t transitions);
 

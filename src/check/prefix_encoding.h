@@ -12,6 +12,7 @@
 #include "boolean/sat_formula.h"
 #include "check/configuration_variables.h"
 #include "model/bit_vector.h"
+#include "model/conditions_by_place.h"
 #include "model/prefix.h"
 
 template <class EventT>
@@ -177,19 +178,6 @@ void encode_prefix_conflicts(const Prefix& prefix, ConfigurationVariables& block
     }
 }
 
-// One list per place (place order) of its conditions (condition order);
-// conditions produced by cut-off events only when asked.
-template <class Prefix>
-std::vector<std::vector<typename Prefix::ConditionType*>> prefix_conditions_by_place(const Prefix& prefix,
-                                                                                    bool include_cutoff_produced)
-{
-    std::vector<std::vector<typename Prefix::ConditionType*>> lists(prefix.places.size());
-    for (auto* c : prefix.conditions)
-        if (include_cutoff_produced || c->producer == nullptr || !event_is_cutoff(c->producer))
-            lists[c->place->index].push_back(c);
-    return lists;
-}
-
 // SLOT_PLACE_MARKED as the OR of the in-cut literals of the listed
 // conditions, with polarity p.
 template <class PlaceT, class ConditionT>
@@ -247,16 +235,6 @@ inline void encode_pn_prefix_conflicts(const PnPrefix& prefix, ConfigurationVari
 inline BitVector pn_redundant_conflict_conditions(const PnPrefix& prefix)
 {
     return redundant_conflict_conditions(prefix);
-}
-inline std::vector<std::vector<Condition*>> pn_prefix_conditions_by_place(const PnPrefix& prefix,
-                                                                          bool include_cutoff_produced)
-{
-    return prefix_conditions_by_place(prefix, include_cutoff_produced);
-}
-inline std::vector<std::vector<StgCondition*>> stg_conditions_by_place(const StgPrefix& prefix,
-                                                                       bool include_cutoff_produced)
-{
-    return prefix_conditions_by_place(prefix, include_cutoff_produced);
 }
 inline Literal encode_pn_place_marked(const Place* place, const std::vector<Condition*>& conditions,
                                       ConfigurationVariables& block, int32_t group, int32_t p)

@@ -1,0 +1,68 @@
+#pragma once
+// The deadlock constraints of a merged process: method 1 (no event, cut-off
+// events included, is enabled at the final cut), method 2 (no transition of
+// the net is enabled at the final marking).
+#include <cstdint>
+
+#include "check/deadlock_encoding.h"
+#include "check/merged_encoding.h"
+
+// Method 1.
+template <class Process>
+void encode_merged_deadlock_using_cutoffs(const Process& process, ConfigurationVariables& block, int32_t group)
+{
+    SatFormula& formula = *block.formula;
+    BitVector dominated = dominated_deadlock_events(process);
+    LiteralVector clause;
+    for (const auto* e : process.events) {
+        if (dominated.test(e->index))
+            continue;
+        clause.clear();
+        for (const auto* c : e->preset)
+            clause.push_back(encode_merged_condition_in_final_cut(block, c, group, POLARITY_NEGATIVE).negated());
+        formula.add_normalised_clause(clause, group);
+    }
+}
+
+// Method 2. No sole-consumer clauses for merged processes.
+template <class Process>
+void encode_merged_deadlock_ignoring_cutoffs(const Process& process, ConfigurationVariables& block, int32_t group)
+{
+    SatFormula& formula = *block.formula;
+    BitVector omitted = dominated_transitions(process);
+    BitVector without = transitions_without_events(process);
+    for (size_t w = 0; w < omitted.words.size(); ++w)
+        omitted.words[w] |= without.words[w];
+    auto by_place = merged_conditions_by_place(process, false);
+    LiteralVector clause;
+    for (const auto* t : process.transitions) {
+        if (omitted.test(t->index))
+            continue;
+        clause.clear();
+        for (const auto* p : t->preset)
+            clause.push_back(
+                encode_merged_place_marked(p, by_place[p->index], block, group, POLARITY_NEGATIVE).negated());
+        formula.add_normalised_clause(clause, group);
+    }
+}
+
+inline void encode_pn_merged_deadlock_using_cutoffs(const PnMergedProcess& process, ConfigurationVariables& block,
+                                                    int32_t group)
+{
+    encode_merged_deadlock_using_cutoffs(process, block, group);
+}
+inline void encode_stg_merged_deadlock_using_cutoffs(const StgMergedProcess& process, ConfigurationVariables& block,
+                                                     int32_t group)
+{
+    encode_merged_deadlock_using_cutoffs(process, block, group);
+}
+inline void encode_pn_merged_deadlock_ignoring_cutoffs(const PnMergedProcess& process,
+                                                       ConfigurationVariables& block, int32_t group)
+{
+    encode_merged_deadlock_ignoring_cutoffs(process, block, group);
+}
+inline void encode_stg_merged_deadlock_ignoring_cutoffs(const StgMergedProcess& process,
+                                                        ConfigurationVariables& block, int32_t group)
+{
+    encode_merged_deadlock_ignoring_cutoffs(process, block, group);
+}
