@@ -28,8 +28,9 @@ EventSet StgCodeProblem::trace_events(const Trace& trace) const
 
 void StgCodeProblem::add_core_of_last_solution()
 {
-    const Solution& last = *solutions.items.back();
-    ConflictCore core = make_conflict_core(trace_events(last.traces[0]), trace_events(last.traces[1]));
+    // The model's two configurations, whatever traces the solution shows.
+    ConflictCore core = make_conflict_core(trace_events(prefix_trace(model, configurations[0])),
+                                           trace_events(prefix_trace(model, configurations[1])));
     int32_t group = formula->groups[0];
     add_conflict_core(core, cores, event_difference_slots, configurations[0], configurations[1], group,
                       conflict_acceptance());

@@ -26,8 +26,8 @@ public:
     CoreAcceptance conflict_acceptance();
     // The events of the trace as an event set (sorted by index).
     EventSet trace_events(const Trace& trace) const;
-    // Adds the core of the last recorded solution to the cores set with its
-    // exclusion; when the set did not take that core (it was composite),
+    // Adds the core of the last model's two configurations to the cores set
+    // with its exclusion; when the set did not take that core (it was composite),
     // the model's projection is blocked so that the search moves on.
     void add_core_of_last_solution();
 

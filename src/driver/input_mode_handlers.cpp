@@ -59,6 +59,7 @@ constexpr ModeDrivers kDeadlockDrivers = {timed_driver_deadlock_pn_prefix, timed
                                           nullptr};
 constexpr ModeDrivers kUscDrivers = {nullptr, timed_driver_usc, nullptr, nullptr};
 constexpr ModeDrivers kCscDrivers = {nullptr, timed_driver_csc, nullptr, nullptr};
+constexpr ModeDrivers kNormalcyDrivers = {nullptr, timed_driver_normalcy, nullptr, nullptr};
 
 }  // namespace
 
@@ -89,7 +90,7 @@ void mode_handler_csc(OptionMap options)
 
 void mode_handler_normalcy(OptionMap options)
 {
-    run_mode(load_input_stg, kNoDrivers, options);
+    run_mode(load_input_stg, kNormalcyDrivers, options);
 }
 
 void mode_handler_complex_gate(OptionMap options)

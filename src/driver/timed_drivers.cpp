@@ -5,6 +5,7 @@
 #include "boolean/sat_time.h"
 #include "check/csc_checker.h"
 #include "check/deadlock_checker.h"
+#include "check/normalcy_checker.h"
 #include "check/prefix_statistics.h"
 #include "check/usc_checker.h"
 #include "driver/runtime/exit_status.h"
@@ -75,4 +76,14 @@ void timed_driver_csc(StgPrefix& prefix, OptionMap options)
         return;
     auto task = construct_csc_checker(prefix, options);
     run_timed(*task, [](CscChecker& t) { t.report_verdict(); });
+}
+
+void timed_driver_normalcy(StgPrefix& prefix, OptionMap options)
+{
+    print_stg_prefix_statistics(prefix);
+    evaluate_cost_coefficients(prefix, options);
+    if (stopped())
+        return;
+    auto task = construct_normalcy_checker(prefix, options);
+    run_timed(*task, [](NormalcyChecker& t) { t.report_verdict(); });
 }

@@ -79,7 +79,7 @@ TEST(KelvixCommandLine, UnsupportedModeReportsAfterTheFileLine)
 {
     // The input loads in every mode; the drivers of these modes are not built yet.
     const std::string input = std::string(KX_TEST_DATA_DIR) + "/pnml/cycle4.pnml";
-    for (const char* mode : {"-F", "-Fs", "-N", "-E", "-G", "-S", "-R", "-T"}) {
+    for (const char* mode : {"-F", "-Fs", "-E", "-G", "-S", "-R", "-T"}) {
         Args args = {mode};
         if (mode[1] == 'F')
             args.insert(args.end(), {"-d", "p"});
