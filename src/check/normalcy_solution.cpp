@@ -147,8 +147,9 @@ XmlNode* NormalcySolution::to_xml(XmlDocument& document) const
         add_attribute(document, solution, "reason", "other");
         add_attribute(document, solution, "normalcy_type_hypothesis", letter);
         add_attribute(document, solution, "message",
-                      kOtherMessage + signal_name + ": " + first + "-normalcy is violated according to the first trace, " +
-                          other + "-normalcy is violated according to the other two traces");
+                      kOtherMessage + signal_name + ": " + first +
+                          "-normalcy is violated according to the first trace, " + other +
+                          "-normalcy is violated according to the other two traces");
         append_trace(document, solution, *this, 0);
         solution->append_node(trace_element(document, "triggers", triggers_a));
         append_trace(document, solution, *this, 1);

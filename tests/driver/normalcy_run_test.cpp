@@ -51,8 +51,8 @@ TEST(KelvixNormalcy, ConsoleVerdicts)
         {"normalcy/mixed.pnml",
          {},
          0,
-         "\nSOLUTION 0:\na+, b-, c+\ntriggers: a+, b-\n\nNormalcy violation due to different triggers' signs for signal "
-         "c\n\nnormalcy is violated\n",
+         "\nSOLUTION 0:\na+, b-, c+\ntriggers: a+, b-\n\nNormalcy violation due to different triggers' signs for "
+         "signal c\n\nnormalcy is violated\n",
          false},
         {"normalcy/contra.pnml",
          {},
@@ -116,9 +116,9 @@ TEST(KelvixNormalcy, ResultFiles)
           "</triggers>"}},
         {"normalcy/contra.pnml",
          "contra.xml",
-         {"reason=\"contradictious_hypotheses\" normalcy_type_hypothesis=\"?\" message=\"Normalcy violation due to "
-          "contradictious normalcy type hypotheses for signal c; the two traces show violations of p- and n-normalcy "
-          "correspondingly\""}},
+         {"<solution cost=\"6\" signal=\"c\" reason=\"contradictious_hypotheses\" normalcy_type_hypothesis=\"?\" "
+          "message=\"Normalcy violation due to contradictious normalcy type hypotheses for signal c; the two traces "
+          "show violations of p- and n-normalcy correspondingly\""}},
         {"code/csc4.pnml",
          "csc4.xml",
          {"<solution cost=\"2\" signal=\"b\" reason=\"CSC_conflict\" normalcy_type_hypothesis=\"n\" "
@@ -158,7 +158,8 @@ TEST(KelvixNormalcy, AllSolutionsEnd)
         for (size_t pos = run.out.find("\nSOLUTION "); pos != std::string::npos;) {
             size_t body = run.out.find('\n', pos + 1);
             size_t next = run.out.find("\nSOLUTION ", body);
-            std::string block = run.out.substr(body, (next == std::string::npos ? run.out.rfind("\nnormalcy") : next) - body);
+            size_t end = next == std::string::npos ? run.out.rfind("\nnormalcy") : next;
+            std::string block = run.out.substr(body, end - body);
             for (const std::string& seen : blocks)
                 EXPECT_NE(seen, block) << method << run.out;
             blocks.push_back(block);
