@@ -60,6 +60,9 @@ constexpr ModeDrivers kDeadlockDrivers = {timed_driver_deadlock_pn_prefix, timed
 constexpr ModeDrivers kUscDrivers = {nullptr, timed_driver_usc, nullptr, nullptr};
 constexpr ModeDrivers kCscDrivers = {nullptr, timed_driver_csc, nullptr, nullptr};
 constexpr ModeDrivers kNormalcyDrivers = {nullptr, timed_driver_normalcy, nullptr, nullptr};
+constexpr ModeDrivers kReachabilityDrivers = {timed_driver_reachability_pn_prefix,
+                                              timed_driver_reachability_stg_prefix, nullptr, nullptr};
+constexpr ModeDrivers kStgReachabilityDrivers = {nullptr, timed_driver_reachability_stg, nullptr, nullptr};
 
 }  // namespace
 
@@ -70,12 +73,12 @@ void mode_handler_deadlock(OptionMap options)
 
 void mode_handler_reachability(OptionMap options)
 {
-    run_mode(load_input_reachability, kNoDrivers, options);
+    run_mode(load_input_reachability, kReachabilityDrivers, options);
 }
 
 void mode_handler_reachability_stg(OptionMap options)
 {
-    run_mode(load_input_stg, kNoDrivers, options);
+    run_mode(load_input_stg, kStgReachabilityDrivers, options);
 }
 
 void mode_handler_usc(OptionMap options)

@@ -7,6 +7,7 @@
 #include "check/deadlock_checker.h"
 #include "check/normalcy_checker.h"
 #include "check/prefix_statistics.h"
+#include "check/reachability_checker.h"
 #include "check/usc_checker.h"
 #include "driver/runtime/exit_status.h"
 #include "driver/runtime/messages.h"
@@ -86,4 +87,33 @@ void timed_driver_normalcy(StgPrefix& prefix, OptionMap options)
         return;
     auto task = construct_normalcy_checker(prefix, options);
     run_timed(*task, [](NormalcyChecker& t) { t.report_verdict(); });
+}
+
+void timed_driver_reachability_pn_prefix(PnPrefix& prefix, OptionMap options)
+{
+    print_pn_prefix_statistics(prefix);
+    if (stopped())
+        return;
+    auto task = construct_pn_prefix_reachability_checker(prefix, options);
+    run_timed(*task, [](SatProblem& t) { report_reachability_verdict(t); });
+}
+
+void timed_driver_reachability_stg_prefix(StgPrefix& prefix, OptionMap options)
+{
+    print_stg_prefix_statistics(prefix);
+    evaluate_cost_coefficients(prefix, options);
+    if (stopped())
+        return;
+    auto task = construct_stg_reachability_checker(prefix, options);
+    run_timed(*task, [](SatProblem& t) { report_stg_reachability_verdict(t); });
+}
+
+void timed_driver_reachability_stg(StgPrefix& prefix, OptionMap options)
+{
+    print_stg_prefix_statistics(prefix);
+    evaluate_cost_coefficients(prefix, options);
+    if (stopped())
+        return;
+    auto task = construct_stg_dummy_reachability_checker(prefix, options);
+    run_timed(*task, [](SatProblem& t) { report_stg_reachability_verdict(t); });
 }

@@ -1,0 +1,169 @@
+#pragma once
+// The reachability checker of `-F` and `-Fs`: is some reachable state of
+// the model a state where a VELIQ predicate holds? The predicate is read at
+// construction, expanded, normalised and encoded as one literal over the
+// configuration blocks it refers to; a solution holds one trace per block.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "check/prefix_sat_problem.h"
+#include "check/stg_configuration_rules.h"
+#include "check/stg_signal_literals.h"
+#include "driver/runtime/globals.h"
+#include "driver/runtime/messages.h"
+#include "veliq/read_veliq_property.h"
+#include "veliq/veliq_configurations.h"
+#include "veliq/veliq_encoder.h"
+#include "veliq/veliq_expansion.h"
+#include "veliq/veliq_printer.h"
+
+inline constexpr const char* kReachableFoundText = "there is a reachable state satisfying the predicate";
+inline constexpr const char* kReachableNoneText = "no reachable state satisfies the predicate";
+
+// The options of every reachability checker: `method` 0, and
+// `inclusion_constraints` -1 made 0.
+OptionMap reachability_base_options(OptionMap options);
+// `-F`: also clears `no_max_dummies` and `enable_via_dummies`.
+OptionMap reachability_options_without_dummies(OptionMap options);
+// "\n Predicate before normalisation: " (or after) and the text, to the
+// error stream at verbosity 3 and above.
+void print_predicate_at_verbosity(const char* label, const VeliqExpr& predicate, const char* end);
+
+template <class Base>
+class ReachabilityChecker : public Base,
+                            public VeliqConfigurationsOf<std::remove_reference_t<decltype(std::declval<Base>().model)>>::type {
+public:
+    using Model = std::remove_reference_t<decltype(std::declval<Base>().model)>;
+    using Types = VeliqModelTypes<Model>;
+
+    ReachabilityChecker(Model& model, OptionMap options)
+        : Base(model, reachability_base_options(std::move(options))),
+          predicate(make_veliq_fail("predicate is not specified"))
+    {
+    }
+
+    void read_predicate() { predicate = read_veliq_property(); }
+
+    XmlNode* make_xml_result(XmlDocument& document) override
+    {
+        return this->solutions.write_xml_result(document, kReachableFoundText, kReachableNoneText);
+    }
+
+    // The predicate only: its atoms make the blocks they refer to.
+    void emit_constraints(int32_t group) override
+    {
+        print_predicate_at_verbosity("\n Predicate before normalisation: ", predicate, "");
+        expand_and_normalise_veliq_predicate(this->model, predicate);
+        print_predicate_at_verbosity("\n Predicate after normalisation: ", predicate, "\n");
+        if (report_veliq_expansion_fail(predicate))
+            return;
+        SatFormula& formula = *this->formula;
+        if (predicate.kind() == VELIQ_BOOL) {
+            fputs("\n Trivial case\n", stderr);
+            fflush(stderr);
+            if (!predicate.boolean())
+                formula.add_unit_clauses(1, &LIT_FALSE, group, false);
+            return;
+        }
+        VeliqEncoder<Model> encoder(*this, group);
+        Literal root = encoder.literal(predicate, POLARITY_POSITIVE).literal;
+        formula.add_unit_clauses(1, &root, group, false);
+    }
+
+    // What the encoder asks of the task.
+    const Model& veliq_model() const override { return this->model; }
+    SatFormula& veliq_formula() override { return *this->formula; }
+    const OptionMap& veliq_options() const override { return this->options; }
+
+    void veliq_configuration_block(uint32_t k, int32_t group) override
+    {
+        while (this->configurations.size() <= k) {
+            this->add_configuration_variables();
+            this->emit_configuration(this->configurations.back(), group);
+        }
+    }
+
+    Literal veliq_event_in_configuration(uint32_t k, const typename Types::EventT* event) override
+    {
+        return this->configurations[k].slot_variable_literal(event);
+    }
+
+    Literal veliq_condition_in_cut(uint32_t k, const typename Types::ConditionT* condition, int32_t group,
+                                   int32_t p) override
+    {
+        return encode_condition_in_final_cut(this->configurations[k], condition, group, p);
+    }
+
+    Literal veliq_place_marked(uint32_t k, const typename Types::PlaceT* place,
+                               const std::vector<typename Types::ConditionT*>& conditions, int32_t group,
+                               int32_t p) override
+    {
+        return encode_place_marked(place, conditions, this->configurations[k], group, p);
+    }
+
+    Literal veliq_event_enabled(uint32_t k, const typename Types::EventT* event, int32_t group, int32_t p,
+                                bool through_dummies) override
+    {
+        ConfigurationVariables& block = this->configurations[k];
+        if constexpr (std::is_same_v<Model, StgPrefix>) {
+            EventPredicate none;
+            return node_set_literal(block, const_cast<StgEvent*>(event), group, p,
+                                    through_dummies ? dummy_event_predicate() : none);
+        } else {
+            (void)through_dummies;
+            return encode_event_enabled_in_cut(block, event, group, p);
+        }
+    }
+
+    LiteralSlot& veliq_transition_enabled_slot(uint32_t k, const typename Types::TransitionT* transition) override
+    {
+        return this->configurations[k].slot_tables[SLOT_TRANSITION][transition->index];
+    }
+
+    // STG prefixes only.
+    Literal veliq_signal_value(uint32_t k, const Signal* signal, const SignalChains& chains, int32_t group,
+                               int32_t p)
+    {
+        return encode_event_set_literal(signal, chains, this->configurations[k], group, p);
+    }
+    Literal veliq_signal_enabled(uint32_t k, const Signal* signal, const std::vector<StgEvent*>& events,
+                                 int32_t group, int32_t p, bool through_dummies)
+    {
+        EventPredicate none;
+        return cached_gate_literal(signal, events, this->configurations[k], group, p,
+                                   through_dummies ? dummy_event_predicate() : none);
+    }
+    Literal veliq_signal_next(uint32_t k, const Signal* signal, const SignalChains& chains,
+                              const std::vector<StgEvent*>& events, int32_t group, int32_t p, bool through_dummies)
+    {
+        EventPredicate none;
+        return encode_signal_state_literal(signal, chains, events, this->configurations[k], group, p,
+                                           through_dummies ? dummy_event_predicate() : none);
+    }
+
+    VeliqExpr predicate;
+
+private:
+    static const EventPredicate& dummy_event_predicate()
+    {
+        static const EventPredicate predicate = [](const StgEvent* e) { return event_is_dummy(e); };
+        return predicate;
+    }
+};
+
+using PnPrefixReachabilityChecker = ReachabilityChecker<PnPrefixProblem>;
+using StgReachabilityChecker = ReachabilityChecker<StgPrefixProblem>;
+
+// -F on the two prefix kinds, -Fs on an STG prefix.
+std::unique_ptr<PnPrefixReachabilityChecker> construct_pn_prefix_reachability_checker(PnPrefix& prefix,
+                                                                                      OptionMap options);
+std::unique_ptr<StgReachabilityChecker> construct_stg_reachability_checker(StgPrefix& prefix, OptionMap options);
+std::unique_ptr<StgReachabilityChecker> construct_stg_dummy_reachability_checker(StgPrefix& prefix,
+                                                                                 OptionMap options);
+
+// The verdict and solutions to the result destination.
+void report_reachability_verdict(SatProblem& task);
+void report_stg_reachability_verdict(SatProblem& task);

@@ -1,0 +1,197 @@
+// kelvix -F and -Fs end to end: verdicts and witnesses on small prefixes,
+// the trivial cases, the predicate printed at -v3, the XML result and the
+// failures that end without a verdict.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+const char* kFound = "\nthere is a reachable state satisfying the predicate\n";
+const char* kNone = "\nno reachable state satisfies the predicate\n";
+const char* kTrivial = "\n Trivial case\n";
+
+std::string data(const std::string& name)
+{
+    return std::string(KX_TEST_DATA_DIR) + "/" + name;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+struct ScratchDir {
+    std::string path;
+    ScratchDir()
+    {
+        path = testing::TempDir() + "kx_reach_" + std::to_string(getpid()) + "_" +
+               std::to_string(reinterpret_cast<uintptr_t>(this));
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path); }
+};
+
+struct VerdictCase {
+    const char* mode;
+    const char* predicate;
+    const char* input;
+    bool found;
+    // The console text of the solutions before the verdict, when found.
+    const char* solutions;
+    bool trivial;
+};
+
+// A predicate that begins with "@" names a file, so the enabledness atoms
+// that lead a predicate are parenthesised.
+const VerdictCase kVerdicts[] = {
+    {"-F", "true", "deadlock/chain.pnml", true, "\nSOLUTION 0:\ntotal cost of all paths: 0\n", true},
+    {"-F", "false", "deadlock/chain.pnml", false, nullptr, true},
+    {"-Fs", "true", "pnml/cycle4.pnml", true, "\nSOLUTION 0:\ntotal cost of all paths: 0\n", true},
+    {"-F", "$P \"p2\"", "reach/pn_cycle.pnml", true, "\nSOLUTION 0:\nt1\npath cost: 1\n", false},
+    {"-F", "$P \"p1\" & $P \"p2\"", "reach/pn_cycle.pnml", false, nullptr, false},
+    {"-F", "xorsum p in PLACES { $p }", "reach/pn_cycle.pnml", true, nullptr, false},
+    {"-F", "(@T \"t2\")", "reach/pn_cycle.pnml", true, "\nSOLUTION 0:\nt1\npath cost: 1\n", false},
+    // The state atom of a cut-off event is false.
+    {"-F", "$E 2", "reach/pn_cycle.pnml", false, nullptr, true},
+    {"-F", "threshold[2]($P \"p1\", $P \"p2\", @T \"t1\")", "reach/pn_cycle.pnml", true, nullptr, false},
+    {"-F", "threshold[2]($P \"p1\", $P \"p2\", @T \"t2\")", "reach/pn_cycle.pnml", false, nullptr, false},
+    {"-F", "$P \"p1\" & $$P \"p2\"", "reach/pn_cycle.pnml", true,
+     "\nSOLUTION 0:\n\nt1\ntotal cost of all paths: 1\n", false},
+    // -Fs keeps the no-maximal-dummy rule and looks through dummies.
+    {"-F", "$P \"p_db\"", "reach/stg_dummy.pnml", true, "\nSOLUTION 0:\na+, d\npath cost: 2\n", false},
+    {"-Fs", "$P \"p_db\"", "reach/stg_dummy.pnml", false, nullptr, false},
+    {"-F", "(@T \"b+\") & $P \"p_ad\"", "reach/stg_dummy.pnml", false, nullptr, false},
+    {"-Fs", "(@T \"b+\") & $P \"p_ad\"", "reach/stg_dummy.pnml", true, "\nSOLUTION 0:\na+\npath cost: 1\n", false},
+    {"-F", "$S \"a\" & ~$S \"b\" & ~(@S \"a\")", "reach/stg_dummy.pnml", true, nullptr, false},
+    {"-Fs", "$S \"b\"", "reach/stg_dummy.pnml", true, "\nSOLUTION 0:\na+, d, b+\npath cost: 3\n", false},
+};
+
+TEST(KelvixReachability, VerdictTable)
+{
+    for (const VerdictCase& c : kVerdicts) {
+        std::string label = std::string(c.mode) + " " + c.predicate + " " + c.input;
+        ProgramRun run = run_kelvix({c.mode, "-d", c.predicate, data(c.input)});
+        EXPECT_EQ(run.exit_code, 0) << label << run.err;
+        EXPECT_EQ(contains(run.err, kTrivial), c.trivial) << label << run.err;
+        EXPECT_EQ(contains(run.err, "Predicate"), false) << label;
+        std::string verdict = c.found ? kFound : kNone;
+        EXPECT_TRUE(contains(run.out, verdict + "\nOriginal Num Var/Cl/Lit")) << label << run.out;
+        if (c.solutions != nullptr)
+            EXPECT_TRUE(contains(run.out, c.solutions + verdict)) << label << run.out;
+        if (!c.found)
+            EXPECT_FALSE(contains(run.out, "SOLUTION")) << label << run.out;
+        EXPECT_TRUE(contains(run.out, "\n SAT/Total time: ")) << label;
+    }
+}
+
+TEST(KelvixReachability, PredicateAtVerbosityThree)
+{
+    ProgramRun run = run_kelvix({"-F", "-v3", "-d", "~($P \"p1\" & $P \"p2\")", data("reach/pn_cycle.pnml")});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(contains(run.err, "\n Predicate before normalisation: ~($ P \"p1\" & $ P \"p2\")\n Predicate after "
+                                  "normalisation: ~ $ P \"p1\" | ~ $ P \"p2\"\n"))
+        << run.err;
+    EXPECT_TRUE(contains(run.out, kFound));
+    run = run_kelvix({"-F", "-v3", "-d", "true", data("deadlock/chain.pnml")});
+    EXPECT_TRUE(contains(run.err, std::string("\n Predicate before normalisation: true\n Predicate after "
+                                              "normalisation: true\n") +
+                                      kTrivial))
+        << run.err;
+}
+
+TEST(KelvixReachability, XmlResult)
+{
+    ScratchDir dir;
+    std::string out = dir.path + "/out.xml";
+    ProgramRun run = run_kelvix({"-F", "-d", "$P \"p2\"", data("reach/pn_cycle.pnml"), out});
+    EXPECT_EQ(run.exit_code, 0);
+    std::string xml = read_file(out);
+    EXPECT_TRUE(contains(xml, "<result status=\"success\" message=\"there is a reachable state satisfying the "
+                              "predicate\">"))
+        << xml;
+    EXPECT_TRUE(contains(xml, "<solutions>\n\t\t<solution cost=\"1\">")) << xml;
+    EXPECT_FALSE(contains(run.out, "reachable")) << run.out;
+}
+
+TEST(KelvixReachability, PredicateFromFile)
+{
+    ScratchDir dir;
+    std::string name = dir.path + "/p.txt";
+    FILE* f = fopen(name.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("@T \"t2\"\n", f);
+    fclose(f);
+    ProgramRun run = run_kelvix({"-F", "-d", "@" + name, data("reach/pn_cycle.pnml")});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, std::string("\nSOLUTION 0:\nt1\npath cost: 1\n") + kFound)) << run.out;
+}
+
+// A failure ends the run without a verdict and without the timing line; the
+// temporary file that held the predicate text is gone.
+TEST(KelvixReachability, FailuresEndWithoutVerdict)
+{
+    struct Case {
+        Args args;
+        std::string error;
+    } cases[] = {
+        {{"-F", "-d", "@missing.txt", data("deadlock/chain.pnml")},
+         "\nError: cannot open \"missing.txt\" for input\n\nError: failed to expand reachability expression:\nFailed "
+         "to read the property\n"},
+        {{"-Fs", "-d", "true", data("deadlock/chain.pnml")},
+         "\nError: unexpected net type: branching_process:low_level_net\n"},
+        {{"-F", "-d", "$S \"a\"", data("reach/pn_cycle.pnml")}, "\nError: failed to expand reachability expression:\n"},
+        {{"-F", "-d", "$P \"nowhere\" |", data("reach/pn_cycle.pnml")},
+         "\nError: failed to expand reachability expression:\nFailed to read the property\n"},
+    };
+    ScratchDir tmp;
+    const char* saved = getenv("TMPDIR");
+    std::string saved_value = saved ? saved : "";
+    setenv("TMPDIR", tmp.path.c_str(), 1);
+    for (const Case& c : cases) {
+        ProgramRun run = run_kelvix(c.args);
+        EXPECT_EQ(run.exit_code, 2) << c.args[2] << run.err;
+        EXPECT_TRUE(contains(run.err, c.error)) << c.args[2] << run.err;
+        EXPECT_FALSE(contains(run.out, "reachable")) << run.out;
+        EXPECT_FALSE(contains(run.out, "SAT/Total time")) << run.out;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.path))
+            EXPECT_NE(entry.path().filename().string().rfind("_tmp", 0), 0u) << entry.path();
+    }
+    if (saved)
+        setenv("TMPDIR", saved_value.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+TEST(KelvixReachability, NoTemporaryFileLeftAfterSuccess)
+{
+    ScratchDir tmp;
+    const char* saved = getenv("TMPDIR");
+    std::string saved_value = saved ? saved : "";
+    setenv("TMPDIR", tmp.path.c_str(), 1);
+    ProgramRun run = run_kelvix({"-F", "-d", "true", data("deadlock/chain.pnml")});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(contains(run.out, "\nSOLUTION 0:\ntotal cost of all paths: 0\n\nthere is a reachable state "
+                                  "satisfying the predicate\n"))
+        << run.out;
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path)) {
+        EXPECT_NE(entry.path().filename().string().rfind("_tmp", 0), 0u) << entry.path();
+        ++entries;
+    }
+    EXPECT_EQ(entries, 0u);
+    if (saved)
+        setenv("TMPDIR", saved_value.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+}  // namespace
