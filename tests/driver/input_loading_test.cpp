@@ -48,7 +48,6 @@ TEST(KelvixInput, ModesAcceptTheirNetTypes)
         {{"-C", fixture("chain.pnml")}, "unexpected net type: branching_process:low_level_net"},
         // Accepted types reach the (not yet built) driver.
         {{"-D", fixture("mps.pnml")}, "This mode is currently not supported"},
-        {{"-F", "-d", "true", fixture("chain.pnml")}, "This mode is currently not supported"},
     };
     for (const Case& c : cases) {
         ProgramRun run = run_kelvix(c.args);

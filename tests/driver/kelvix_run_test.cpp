@@ -79,10 +79,8 @@ TEST(KelvixCommandLine, UnsupportedModeReportsAfterTheFileLine)
 {
     // The input loads in every mode; the drivers of these modes are not built yet.
     const std::string input = std::string(KX_TEST_DATA_DIR) + "/pnml/cycle4.pnml";
-    for (const char* mode : {"-F", "-Fs", "-E", "-G", "-S", "-R", "-T"}) {
+    for (const char* mode : {"-E", "-G", "-S", "-R", "-T"}) {
         Args args = {mode};
-        if (mode[1] == 'F')
-            args.insert(args.end(), {"-d", "p"});
         args.push_back(input);
         ProgramRun run = run_kelvix(args);
         EXPECT_EQ(run.exit_code, 2) << mode;

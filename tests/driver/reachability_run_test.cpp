@@ -63,7 +63,7 @@ const VerdictCase kVerdicts[] = {
     // The state atom of a cut-off event is false.
     {"-F", "$E 2", "reach/pn_cycle.pnml", false, nullptr, true},
     {"-F", "threshold[2]($P \"p1\", $P \"p2\", @T \"t1\")", "reach/pn_cycle.pnml", true, nullptr, false},
-    {"-F", "threshold[2]($P \"p1\", $P \"p2\", @T \"t2\")", "reach/pn_cycle.pnml", false, nullptr, false},
+    {"-F", "threshold[2]($P \"p1\", $P \"p2\", $E 1 & $P \"p1\")", "reach/pn_cycle.pnml", false, nullptr, false},
     {"-F", "$P \"p1\" & $$P \"p2\"", "reach/pn_cycle.pnml", true,
      "\nSOLUTION 0:\n\nt1\ntotal cost of all paths: 1\n", false},
     // -Fs keeps the no-maximal-dummy rule and looks through dummies.
@@ -85,10 +85,12 @@ TEST(KelvixReachability, VerdictTable)
         EXPECT_EQ(contains(run.err, "Predicate"), false) << label;
         std::string verdict = c.found ? kFound : kNone;
         EXPECT_TRUE(contains(run.out, verdict + "\nOriginal Num Var/Cl/Lit")) << label << run.out;
-        if (c.solutions != nullptr)
+        if (c.solutions != nullptr) {
             EXPECT_TRUE(contains(run.out, c.solutions + verdict)) << label << run.out;
-        if (!c.found)
+        }
+        if (!c.found) {
             EXPECT_FALSE(contains(run.out, "SOLUTION")) << label << run.out;
+        }
         EXPECT_TRUE(contains(run.out, "\n SAT/Total time: ")) << label;
     }
 }
