@@ -197,3 +197,37 @@ TEST(KelvixReachability, NoTemporaryFileLeftAfterSuccess)
 }
 
 }  // namespace
+
+namespace {
+
+// The code-conflict checks asked as -Fs predicates over two configurations
+// give the verdicts of -C and -U.
+TEST(KelvixReachability, CodeConflictsAsPredicates)
+{
+    const std::string same_code = "forall s in SIGNALS \\ DUMMY { $s <-> $$s }";
+    struct Check {
+        const char* mode;
+        std::string predicate;
+        const char* found;
+    } checks[] = {
+        {"-C", same_code + " & exists s in LOCAL { @s ^ @@s }", "\nCSC conflict has been detected\n"},
+        {"-U", same_code + " & exists p in PLACES { $p ^ $$p }", "\nUSC conflict has been detected\n"},
+    };
+    size_t conflicts = 0;
+    for (const char* input : {"code/csc4.pnml", "reach/usc_only.pnml", "pnml/cycle4.pnml", "reach/stg_dummy.pnml",
+                              "reach/stg_choice.pnml", "deadlock/dummy_tail.pnml", "normalcy/mixed.pnml",
+                              "normalcy/other.pnml"}) {
+        for (const Check& c : checks) {
+            ProgramRun code = run_kelvix({c.mode, data(input)});
+            ProgramRun reach = run_kelvix({"-Fs", "-d", c.predicate, data(input)});
+            bool conflict = contains(code.out, c.found);
+            conflicts += conflict ? 1 : 0;
+            EXPECT_EQ(contains(reach.out, kFound), conflict) << c.mode << " " << input << code.out << reach.out;
+            EXPECT_EQ(contains(reach.out, kNone), !conflict) << c.mode << " " << input << reach.out << reach.err;
+        }
+    }
+    // csc4 has both conflicts, usc_only only the USC one.
+    EXPECT_EQ(conflicts, 3u);
+}
+
+}  // namespace
