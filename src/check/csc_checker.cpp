@@ -8,6 +8,28 @@
 #include "formats/xml_result.h"
 #include "model/configuration.h"
 
+namespace {
+
+// The first signal excited in one list and not in the other. The lists hold
+// one entry per enabled event; when they differ only in how often a signal
+// occurs, the first signal whose count differs.
+std::string first_differing_signal(std::vector<Signal*> first, std::vector<Signal*> second)
+{
+    std::vector<Signal*> differing;
+    std::set_symmetric_difference(first.begin(), first.end(), second.begin(), second.end(),
+                                  std::back_inserter(differing), signal_less);
+    first.erase(std::unique(first.begin(), first.end()), first.end());
+    second.erase(std::unique(second.begin(), second.end()), second.end());
+    std::vector<Signal*> excited;
+    std::set_symmetric_difference(first.begin(), first.end(), second.begin(), second.end(),
+                                  std::back_inserter(excited), signal_less);
+    if (!excited.empty())
+        return excited.front()->name;
+    return differing.empty() ? std::string() : differing.front()->name;
+}
+
+}  // namespace
+
 void CscConflictSolution::print(FILE* stream) const
 {
     Solution::print(stream);
@@ -87,15 +109,8 @@ void CscChecker::solutions_from_cores()
                 trace.push_back(trace_step(e));
             solution->traces.push_back(std::move(trace));
         }
-        // Lists with one entry per enabled event, as the conflict test
-        // compares them.
-        std::vector<Signal*> first = enabled_local_signals(model, core->smaller_events);
-        std::vector<Signal*> second = enabled_local_signals(model, core->larger_events);
-        std::vector<Signal*> differing;
-        std::set_symmetric_difference(first.begin(), first.end(), second.begin(), second.end(),
-                                      std::back_inserter(differing), signal_less);
-        if (!differing.empty())
-            solution->signal_name = differing.front()->name;
+        solution->signal_name = first_differing_signal(enabled_local_signals(model, core->smaller_events),
+                                                       enabled_local_signals(model, core->larger_events));
         solutions.add(std::move(solution));
     }
 }

@@ -1,0 +1,341 @@
+// The USC and CSC checkers against a brute-force search over all pairs of
+// configurations of small generated STG occurrence nets, for both methods,
+// with and without the inclusion relation, for one solution, all solutions
+// and the minimum cost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "../model/stg_fixture.h"
+#include "check/check_options.h"
+#include "check/csc_checker.h"
+#include "check/usc_checker.h"
+
+namespace {
+
+using fixture::add_stg_condition;
+using fixture::add_stg_event;
+using fixture::add_stg_place;
+using fixture::add_stg_transition;
+using Events = std::vector<StgEvent*>;
+
+bool contains(const Events& set, const StgEvent* e)
+{
+    return std::find(set.begin(), set.end(), e) != set.end();
+}
+
+// No condition is consumed by two events of the set.
+bool conflict_free(const Events& events)
+{
+    std::set<const StgCondition*> consumed;
+    for (const StgEvent* e : events)
+        for (const StgCondition* c : e->preset)
+            if (!consumed.insert(c).second)
+                return false;
+    return true;
+}
+
+Events local_events(StgEvent* e)
+{
+    Events out = {e};
+    for (size_t i = 0; i < out.size(); ++i)
+        for (const StgCondition* c : out[i]->preset)
+            if (c->producer != nullptr && !contains(out, c->producer))
+                out.push_back(c->producer);
+    return out;
+}
+
+// An occurrence net as its own prefix (one place per condition, one
+// transition per event) over the input a, the output b, the internal c and
+// the dummy d. Each event's preset is a co-set; its signal is one whose
+// other events are all in its past or in conflict with it, so the labelling
+// is consistent; the edge follows the last same-signal event in its past.
+// Some events without followers become cut-offs.
+struct GeneratedNet {
+    StgPrefix prefix;
+
+    explicit GeneratedNet(unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+        add_signal(prefix, "a", SIGNAL_INPUT);
+        add_signal(prefix, "b", SIGNAL_OUTPUT);
+        add_signal(prefix, "c", SIGNAL_INTERNAL);
+        add_signal(prefix, "e", SIGNAL_OUTPUT);
+        add_signal(prefix, "d", SIGNAL_DUMMY);
+        prefix.sort_signals();
+        for (uint32_t s = 0; s < prefix.dummies_begin; ++s)
+            prefix.signals[s]->initial_value = rng() % 2 ? VALUE_1 : VALUE_0;
+        const size_t initial = 1 + pick(3);
+        for (size_t i = 0; i < initial; ++i)
+            add_stg_condition(prefix, add_stg_place(prefix, fixture::numbered("p", static_cast<int>(i)), 1));
+        const size_t events = 2 + pick(7);
+        for (size_t tries = 0; prefix.events.size() < events && tries < 50; ++tries) {
+            // Half of the time a condition that has a consumer already, so
+            // that choices are frequent.
+            std::vector<StgCondition*> taken;
+            for (StgCondition* c : prefix.conditions)
+                if (c->consumers.size > 0)
+                    taken.push_back(c);
+            std::vector<StgCondition*> pre = {!taken.empty() && rng() % 2 ? taken[pick(taken.size())]
+                                                                          : prefix.conditions[pick(prefix.conditions.size())]};
+            StgCondition* second = prefix.conditions[pick(prefix.conditions.size())];
+            if (rng() % 2 && second != pre[0])
+                pre.push_back(second);
+            std::sort(pre.begin(), pre.end(), [](auto* x, auto* y) { return x->index < y->index; });
+            Events past;
+            for (StgCondition* c : pre)
+                if (c->producer != nullptr)
+                    for (StgEvent* e : local_events(c->producer))
+                        if (!contains(past, e))
+                            past.push_back(e);
+            bool co = conflict_free(past);
+            for (StgCondition* c : pre)
+                for (StgEvent* y : c->consumers)
+                    co = co && !contains(past, y);
+            if (!co)
+                continue;
+            std::vector<Signal*> eligible;
+            for (uint32_t s = 0; s < prefix.dummies_begin; ++s) {
+                bool ok = true;
+                for (StgEvent* f : prefix.events) {
+                    if (f->transition->signal != prefix.signals[s] || contains(past, f))
+                        continue;
+                    Events both = local_events(f);
+                    for (StgEvent* e : past)
+                        if (!contains(both, e))
+                            both.push_back(e);
+                    // f is concurrent unless it competes for a condition.
+                    bool clash = !conflict_free(both);
+                    for (StgCondition* c : pre)
+                        for (StgEvent* y : c->consumers)
+                            clash = clash || contains(both, y);
+                    ok = ok && clash;
+                }
+                if (ok)
+                    eligible.push_back(prefix.signals[s]);
+            }
+            Signal* signal = eligible.empty() || rng() % 5 == 0 ? prefix.signals[prefix.dummies_begin]
+                                                                 : eligible[pick(eligible.size())];
+            TransitionSign sign = SIGN_TOGGLE;
+            if (signal->kind != SIGNAL_DUMMY) {
+                const StgEvent* last = nullptr;
+                for (StgEvent* e : past)
+                    if (e->transition->signal == signal &&
+                        (last == nullptr || local_events(e).size() > local_events(const_cast<StgEvent*>(last)).size()))
+                        last = e;
+                bool high = last ? last->sign == SIGN_PLUS : signal->initial_value == VALUE_1;
+                sign = high ? SIGN_MINUS : SIGN_PLUS;
+            }
+            std::string name = signal->name;
+            if (sign != SIGN_TOGGLE)
+                name += sign == SIGN_PLUS ? "+" : "-";
+            name += "/" + std::to_string(prefix.events.size());
+            StgTransition* t = add_stg_transition(prefix, name, signal, sign);
+            std::vector<StgPlace*> post;
+            for (size_t k = 1 + pick(2); k > 0; --k)
+                post.push_back(add_stg_place(prefix, fixture::numbered("q", static_cast<int>(prefix.places.size()))));
+            add_stg_event(prefix, t, pre, post);
+        }
+        for (StgEvent* e : prefix.events) {
+            bool followed = false;
+            for (const StgCondition* c : e->postset)
+                followed = followed || c->consumers.size > 0;
+            if (!followed && !event_is_dummy(e) && rng() % 3 == 0)
+                set_cutoff_initial(e->cutoff);
+        }
+    }
+};
+
+// What one configuration shows: code, final cut and excited local signals.
+struct State {
+    std::vector<int> code;
+    std::set<const StgCondition*> cut;
+    std::set<const Signal*> excited;
+};
+
+struct BruteForce {
+    const StgPrefix& prefix;
+    std::vector<Events> configurations;
+    std::vector<State> states;
+
+    explicit BruteForce(const StgPrefix& p) : prefix(p)
+    {
+        Events candidates;
+        for (StgEvent* e : prefix.events)
+            if (!e->cutoff.is_cutoff())
+                candidates.push_back(e);
+        for (uint32_t mask = 0; mask < (1u << candidates.size()); ++mask) {
+            Events c;
+            for (size_t i = 0; i < candidates.size(); ++i)
+                if (mask & (1u << i))
+                    c.push_back(candidates[i]);
+            if (is_configuration(c)) {
+                configurations.push_back(c);
+                states.push_back(state(c));
+            }
+        }
+    }
+
+    // Causally closed, conflict-free, and no dummy event without a
+    // follower in the set.
+    bool is_configuration(const Events& c) const
+    {
+        if (!conflict_free(c))
+            return false;
+        for (const StgEvent* e : c) {
+            for (const StgCondition* x : e->preset)
+                if (x->producer != nullptr && !contains(c, x->producer))
+                    return false;
+            if (!event_is_dummy(e))
+                continue;
+            bool followed = false;
+            for (const StgCondition* x : e->postset)
+                for (const StgEvent* f : x->consumers)
+                    followed = followed || contains(c, f);
+            if (!followed)
+                return false;
+        }
+        return true;
+    }
+
+    State state(const Events& c) const
+    {
+        State s;
+        for (uint32_t i = 0; i < prefix.dummies_begin; ++i) {
+            int v = prefix.signals[i]->initial_value == VALUE_1 ? 1 : 0;
+            for (const StgEvent* e : c)
+                v ^= e->transition->signal == prefix.signals[i] ? 1 : 0;
+            s.code.push_back(v);
+        }
+        for (const StgCondition* x : prefix.conditions) {
+            bool consumed = false;
+            for (const StgEvent* y : x->consumers)
+                consumed = consumed || contains(c, y);
+            if ((x->producer == nullptr || contains(c, x->producer)) && !consumed)
+                s.cut.insert(x);
+        }
+        // e is excited when it can fire after dummy events not in c.
+        for (StgEvent* e : prefix.events) {
+            const Signal* signal = e->transition->signal;
+            if (contains(c, e) || signal->kind == SIGNAL_INPUT || signal->kind == SIGNAL_DUMMY)
+                continue;
+            Events all = c;
+            bool through_dummies = true;
+            for (StgEvent* f : local_events(e)) {
+                if (contains(c, f))
+                    continue;
+                all.push_back(f);
+                through_dummies = through_dummies && (f == e || event_is_dummy(f));
+            }
+            if (through_dummies && conflict_free(all))
+                s.excited.insert(signal);
+        }
+        return s;
+    }
+
+    const State* find(const Events& c) const
+    {
+        for (size_t i = 0; i < configurations.size(); ++i)
+            if (configurations[i] == c)
+                return &states[i];
+        return nullptr;
+    }
+
+    static bool usc(const State& x, const State& y) { return x.code == y.code && x.cut != y.cut; }
+    static bool csc(const State& x, const State& y) { return x.code == y.code && x.excited != y.excited; }
+
+    // The least |C1| + |C2| over conflicting pairs; -1 when there is none.
+    long min_conflict_cost(bool csc_kind) const
+    {
+        long best = -1;
+        for (size_t i = 0; i < states.size(); ++i)
+            for (size_t j = 0; j < states.size(); ++j)
+                if (csc_kind ? csc(states[i], states[j]) : usc(states[i], states[j])) {
+                    long cost = static_cast<long>(configurations[i].size() + configurations[j].size());
+                    if (best < 0 || cost < best)
+                        best = cost;
+                }
+        return best;
+    }
+};
+
+Events trace_set(const StgPrefix& prefix, const Trace& trace)
+{
+    Events out;
+    for (const TraceStep& step : trace)
+        out.push_back(prefix.events[step.event]);
+    std::sort(out.begin(), out.end(), [](auto* x, auto* y) { return x->index < y->index; });
+    return out;
+}
+
+struct Regime {
+    int method;
+    int inclusion;
+    int all_solutions;
+    int min_cost;
+};
+
+TEST(CodeConflictCheckers, AgreeWithBruteForceOnGeneratedNets)
+{
+    const Regime regimes[] = {{1, 0, 0, 0}, {2, 0, 0, 0}, {0, -1, 0, 0}, {1, -1, 0, 0}, {1, 0, -1, 0},
+                              {2, 0, -1, 0}, {2, 0, 2, 0}, {1, 0, 0, 1}, {2, 0, 0, 1}};
+    // Seeds 174 and 475 name a signal with two enabled events in one state
+    // and one in the other.
+    const unsigned kSeeds = 500;
+    int conflicts_seen[2] = {0, 0};
+    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+        GeneratedNet net(seed);
+        BruteForce brute(net.prefix);
+        for (bool csc_kind : {false, true}) {
+            const long least = brute.min_conflict_cost(csc_kind);
+            conflicts_seen[csc_kind] += least >= 0 ? 1 : 0;
+            for (const Regime& r : regimes) {
+                OptionMap options = check_options(1, r.method, r.all_solutions);
+                options.set("inclusion_constraints", r.inclusion);
+                options.set("min_cost", r.min_cost);
+                std::unique_ptr<CodeConflictProblem> task;
+                if (csc_kind)
+                    task = std::make_unique<CscChecker>(net.prefix, options);
+                else
+                    task = std::make_unique<UscChecker>(net.prefix, options);
+                // The automatic inclusion relation is exact only on
+                // conflict-free prefixes, where it is the one chosen.
+                bool found = task->run();
+                std::string where = "seed " + std::to_string(seed) + (csc_kind ? " -C" : " -U") + " -m" +
+                                    std::to_string(r.method) + " l" + std::to_string(r.inclusion) + " a" +
+                                    std::to_string(r.all_solutions) + " f" + std::to_string(r.min_cost);
+                ASSERT_EQ(found, least >= 0) << where;
+                for (const auto& solution : task->solutions.items) {
+                    ASSERT_EQ(solution->traces.size(), 2u) << where;
+                    EXPECT_TRUE(task->validate_solution(*solution)) << where;
+                    const State* x = brute.find(trace_set(net.prefix, solution->traces[0]));
+                    const State* y = brute.find(trace_set(net.prefix, solution->traces[1]));
+                    ASSERT_TRUE(x != nullptr && y != nullptr) << where;
+                    EXPECT_TRUE(csc_kind ? BruteForce::csc(*x, *y) : BruteForce::usc(*x, *y)) << where;
+                    if (csc_kind) {
+                        const auto& name = static_cast<const CscConflictSolution&>(*solution).signal_name;
+                        const Signal* named = nullptr;
+                        for (const Signal* s : net.prefix.signals)
+                            named = s->name == name ? s : named;
+                        ASSERT_NE(named, nullptr) << where;
+                        EXPECT_NE(x->excited.count(named), y->excited.count(named)) << where;
+                    }
+                }
+                if (r.min_cost && found) {
+                    EXPECT_EQ(static_cast<long>(task->solutions.items.back()->total_cost()), least) << where;
+                }
+            }
+        }
+    }
+    // The generator is not degenerate: both verdicts occur for both checks.
+    EXPECT_GT(conflicts_seen[0], 50);
+    EXPECT_GT(conflicts_seen[1], 50);
+    EXPECT_LT(conflicts_seen[1], static_cast<int>(kSeeds));
+}
+
+}  // namespace
