@@ -108,11 +108,13 @@ struct RandomStgPrefix {
                 if (!fits)
                     continue;
                 bool high = (s->initial_value == VALUE_1) != (before % 2 == 1);
-                std::string name = s->name + (high ? "-/" : "+/") + std::to_string(prefix.transitions.size());
+                std::string name = s->name;
+                name += high ? "-/" : "+/";
+                name += std::to_string(prefix.transitions.size());
                 StgTransition* t = fixture::add_stg_transition(prefix, name, s, high ? SIGN_MINUS : SIGN_PLUS);
                 std::vector<StgPlace*> post;
                 for (size_t n = 1 + pick(2); n > 0; --n)
-                    post.push_back(fixture::add_stg_place(prefix, "q" + std::to_string(prefix.places.size())));
+                    post.push_back(fixture::add_stg_place(prefix, fixture::numbered("q", int(prefix.places.size()))));
                 StgEvent* e = fixture::add_stg_event(prefix, t, preset, post);
                 for (StgCondition* c : preset)
                     connect_place_to_transition(c->place, t);
