@@ -42,6 +42,8 @@ struct Case {
 const Case kCases[] = {
     {"pnml/cycle4.pnml", "", "", "a: a+ b+ a- / b+;", 0, "", STATUS_OK},
     {"normalcy/mixed.pnml", "c: a+ b- c+ / a+ b-;", "", "", NORMALCY_MIXED_TRIGGERS, "c", STATUS_OK},
+    // The triggers are looked for through the dummy d.
+    {"normalcy/mixed_dummy.pnml", "c: a+ b- d c+ / a+ b-;", "", "", NORMALCY_MIXED_TRIGGERS, "c", STATUS_OK},
     {"normalcy/nohyp.pnml", "", "", "", 0, "c", STATUS_ERROR},
     {"normalcy/contra.pnml", "", "c: a+ c+ / a+;", "c: a+ c+ b+ c- / b+;", NORMALCY_CONTRADICTIOUS_HYPOTHESES, "c",
      STATUS_OK},
