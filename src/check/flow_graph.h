@@ -21,6 +21,22 @@ struct FlowNode {
 
 inline const FlowNode& flow_node(const SccVertex* v) { return *static_cast<const FlowNode*>(v->payload); }
 
+// The conditions that can be produced (not all producers cut off), in
+// condition order.
+template <class Process>
+std::vector<typename Process::ConditionType*> live_merged_conditions(const Process& process) {
+  std::vector<typename Process::ConditionType*> live;
+  for (auto* c : process.conditions)
+    if (!all_producers_cut_off(c)) live.push_back(c);
+  return live;
+}
+inline std::vector<MpCondition*> live_pn_merged_conditions(const PnMergedProcess& process) {
+  return live_merged_conditions(process);
+}
+inline std::vector<StgMpCondition*> live_stg_merged_conditions(const StgMergedProcess& process) {
+  return live_merged_conditions(process);
+}
+
 // The flow graph over `nodes`: the live conditions (not all producers cut
 // off) in condition order, then the non-cut-off events in event order.
 // `nodes` keeps the payloads and must outlive every vertex made from it.
@@ -30,11 +46,10 @@ SccVertexList build_flow_graph(const Process& process, std::vector<FlowNode>& no
   std::vector<uint32_t> condition_vertex(process.conditions.size(), none);
   std::vector<uint32_t> event_vertex(process.events.size(), none);
   nodes.clear();
-  for (const auto* c : process.conditions)
-    if (!all_producers_cut_off(c)) {
-      condition_vertex[c->index] = static_cast<uint32_t>(nodes.size());
-      nodes.push_back({false, c->index, c->place->index, c->depth});
-    }
+  for (const auto* c : live_merged_conditions(process)) {
+    condition_vertex[c->index] = static_cast<uint32_t>(nodes.size());
+    nodes.push_back({false, c->index, c->place->index, c->depth});
+  }
   for (const auto* e : process.events)
     if (!e->cutoff) {
       event_vertex[e->index] = static_cast<uint32_t>(nodes.size());
