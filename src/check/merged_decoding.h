@@ -10,22 +10,10 @@
 
 #include "boolean/sat_formula.h"
 #include "check/configuration_variables.h"
+#include "check/merged_encoding.h"
 #include "check/solution.h"
 #include "driver/runtime/messages.h"
 #include "model/merged_process.h"
-
-template <class TransitionT>
-bool event_is_cutoff(const BasicMpEvent<TransitionT>* e)
-{
-    return e->cutoff;
-}
-
-// A merged-process condition is initial when it carries tokens.
-template <class TransitionT>
-bool condition_is_initial(const BasicMpCondition<TransitionT>* c)
-{
-    return c->tokens != 0;
-}
 
 // The block's events (non-cut-off, allocated, true in the model), in event
 // order.

@@ -55,8 +55,8 @@ void run_mode(LoadedInputPtr (*load)(), const ModeDrivers& drivers, const Option
 // The timed drivers of the modes that are not built yet.
 constexpr ModeDrivers kNoDrivers = {nullptr, nullptr, nullptr, nullptr};
 
-constexpr ModeDrivers kDeadlockDrivers = {timed_driver_deadlock_pn_prefix, timed_driver_deadlock_stg_prefix, nullptr,
-                                          nullptr};
+constexpr ModeDrivers kDeadlockDrivers = {timed_driver_deadlock_pn_prefix, timed_driver_deadlock_stg_prefix,
+                                          timed_driver_deadlock_pn_merged, timed_driver_deadlock_stg_merged};
 constexpr ModeDrivers kUscDrivers = {nullptr, timed_driver_usc, nullptr, nullptr};
 constexpr ModeDrivers kCscDrivers = {nullptr, timed_driver_csc, nullptr, nullptr};
 constexpr ModeDrivers kNormalcyDrivers = {nullptr, timed_driver_normalcy, nullptr, nullptr};

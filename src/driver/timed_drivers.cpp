@@ -5,6 +5,7 @@
 #include "boolean/sat_time.h"
 #include "check/csc_checker.h"
 #include "check/deadlock_checker.h"
+#include "check/merged_deadlock_checker.h"
 #include "check/normalcy_checker.h"
 #include "check/prefix_statistics.h"
 #include "check/reachability_checker.h"
@@ -57,6 +58,25 @@ void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, OptionMap options)
         return;
     auto task = construct_stg_deadlock_checker(prefix, options);
     run_timed(*task, [](SatProblem& t) { report_stg_deadlock_verdict(t); });
+}
+
+void timed_driver_deadlock_pn_merged(PnMergedProcess& process, OptionMap options)
+{
+    print_pn_merged_statistics(process);
+    if (stopped())
+        return;
+    auto task = construct_pn_merged_deadlock_checker(process, options);
+    run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
+}
+
+void timed_driver_deadlock_stg_merged(StgMergedProcess& process, OptionMap options)
+{
+    print_stg_merged_statistics(process);
+    evaluate_cost_coefficients(process, options);
+    if (stopped())
+        return;
+    auto task = construct_stg_merged_deadlock_checker(process, options);
+    run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
 }
 
 void timed_driver_usc(StgPrefix& prefix, OptionMap options)

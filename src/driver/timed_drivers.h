@@ -1,11 +1,14 @@
 #pragma once
-// The timed drivers: the prefix's size line, the task built, run under the
+// The timed drivers: the model's size line, the task built, run under the
 // timer, its verdict, the formula statistics and "\n SAT/Total time: ".
 #include "driver/runtime/option_map.h"
+#include "model/merged_process.h"
 #include "model/prefix.h"
 
 void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, OptionMap options);
 void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, OptionMap options);
+void timed_driver_deadlock_pn_merged(PnMergedProcess& process, OptionMap options);
+void timed_driver_deadlock_stg_merged(StgMergedProcess& process, OptionMap options);
 void timed_driver_usc(StgPrefix& prefix, OptionMap options);
 void timed_driver_csc(StgPrefix& prefix, OptionMap options);
 void timed_driver_normalcy(StgPrefix& prefix, OptionMap options);

@@ -1,0 +1,22 @@
+#include "check/merged_sat_problem.h"
+
+#include <cstdio>
+
+#include "driver/runtime/messages.h"
+
+void print_instance_size(SatFormula& formula)
+{
+    SatSolver& solver = *formula.solver;
+    print_to_stream(stderr, "\nInstance size: cl/vars/lits=%u/%u/%u...", solver.num_clauses(),
+                    solver.num_variables(), solver.num_literals());
+}
+
+void report_repeated_cycle()
+{
+    report_error("a cyclic configuration came back after its acyclicity constraints were added");
+}
+
+void report_cycle_constraints_added()
+{
+    print_to_stream(stderr, "\nThe configuration contains a CYCLE, new constraints have been added");
+}

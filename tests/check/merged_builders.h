@@ -1,0 +1,142 @@
+#pragma once
+// Small merged processes built by hand: conditions given by place and
+// depth, events by their preset and postset conditions (each event its own
+// transition), random merged processes over places of their own, and their
+// deadlocks by explicit search.
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/merged_process.h"
+
+struct MpConditionSketch {
+    uint32_t place;
+    int32_t depth;
+    uint32_t tokens;
+};
+
+struct MpEventSketch {
+    std::vector<uint32_t> preset;
+    std::vector<uint32_t> postset;
+    bool cutoff = false;
+};
+
+// Places p0.. (a place is marked when one of its conditions carries
+// tokens), conditions and events in the given order.
+inline void make_merged_process(PnMergedProcess& process, uint32_t places,
+                                 const std::vector<MpConditionSketch>& conditions,
+                                 const std::vector<MpEventSketch>& events)
+{
+    for (uint32_t i = 0; i < places; ++i) {
+        auto* p = new Place;
+        p->name = "p" + std::to_string(i);
+        add_place(process, p);
+    }
+    for (const MpConditionSketch& spec : conditions) {
+        auto* c = new MpCondition;
+        c->place = process.places[spec.place];
+        c->depth = spec.depth;
+        c->tokens = spec.tokens;
+        c->place->tokens += spec.tokens;
+        add_condition(process, c);
+    }
+    for (const MpEventSketch& spec : events) {
+        auto* t = new Transition;
+        t->name = "t" + std::to_string(process.transitions.size());
+        add_transition(process, t);
+        auto* e = new MpEvent;
+        e->transition = t;
+        e->cutoff = spec.cutoff;
+        add_event(process, e);
+        for (uint32_t c : spec.preset) {
+            connect_mp_condition_to_event(process.conditions[c], e);
+            connect_place_to_transition(process.conditions[c]->place, t);
+        }
+        for (uint32_t c : spec.postset) {
+            connect_mp_event_to_condition(e, process.conditions[c]);
+            connect_transition_to_place(t, process.conditions[c]->place);
+        }
+    }
+}
+
+// A random merged process over places of their own (every condition at
+// depth 1): initial conditions without producers first, then events with
+// one to three preset conditions and up to two postset conditions among
+// the non-initial ones, so cycles, several producers and conflicts occur.
+inline void make_random_merged_process(PnMergedProcess& process, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    auto pick = [&random](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    uint32_t initial = 1 + pick(3);
+    uint32_t count = initial + 1 + pick(5);
+    std::vector<MpConditionSketch> conditions;
+    for (uint32_t i = 0; i < count; ++i)
+        conditions.push_back({i, 1, i < initial ? 1u : 0u});
+    std::vector<MpEventSketch> events(1 + pick(6));
+    auto add_unique = [](std::vector<uint32_t>& list, uint32_t c) {
+        if (std::find(list.begin(), list.end(), c) == list.end())
+            list.push_back(c);
+    };
+    for (MpEventSketch& e : events) {
+        for (uint32_t n = 1 + pick(3); n > 0; --n)
+            add_unique(e.preset, pick(count));
+        for (uint32_t n = pick(3); n > 0; --n)
+            add_unique(e.postset, initial + pick(count - initial));
+        std::sort(e.preset.begin(), e.preset.end());
+        std::sort(e.postset.begin(), e.postset.end());
+    }
+    make_merged_process(process, count, conditions, events);
+}
+
+// The deadlocked configurations (sorted event indices) of a merged process
+// without cut-off events, by a search over its safe runs: every event fires
+// at most once, finds its preset marked and marks no condition marked
+// before; a state is dead when no event has its whole preset marked.
+inline std::set<std::vector<uint32_t>> explicit_merged_deadlocks(const PnMergedProcess& process)
+{
+    struct State {
+        std::vector<uint8_t> marked, ever;
+        std::vector<uint32_t> fired;  // sorted
+    };
+    State start{std::vector<uint8_t>(process.conditions.size(), 0), {}, {}};
+    for (const MpCondition* c : process.conditions)
+        start.marked[c->index] = c->tokens != 0 ? 1 : 0;
+    start.ever = start.marked;
+    std::set<std::vector<uint32_t>> seen{start.fired};
+    std::vector<State> stack{start};
+    std::set<std::vector<uint32_t>> dead;
+    while (!stack.empty()) {
+        State s = stack.back();
+        stack.pop_back();
+        bool any = false;
+        for (const MpEvent* e : process.events) {
+            bool enabled = true;
+            for (const MpCondition* c : e->preset)
+                enabled = enabled && s.marked[c->index];
+            if (!enabled)
+                continue;
+            any = true;
+            if (std::binary_search(s.fired.begin(), s.fired.end(), e->index))
+                continue;
+            State next = s;
+            for (const MpCondition* c : e->preset)
+                next.marked[c->index] = 0;
+            bool safe = true;
+            for (const MpCondition* c : e->postset) {
+                safe = safe && !next.marked[c->index] && !next.ever[c->index];
+                next.marked[c->index] = next.ever[c->index] = 1;
+            }
+            if (!safe)
+                continue;
+            next.fired.insert(std::lower_bound(next.fired.begin(), next.fired.end(), e->index), e->index);
+            if (seen.insert(next.fired).second)
+                stack.push_back(next);
+        }
+        if (!any)
+            dead.insert(s.fired);
+    }
+    return dead;
+}

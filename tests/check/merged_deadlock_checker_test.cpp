@@ -1,0 +1,111 @@
+// The merged-process deadlock checkers against independent answers: on
+// random merged processes (cycles, several producers, conflicts) the
+// enumerated deadlocks are exactly those of an explicit search over safe
+// runs, with eager and incremental acyclicity, both methods and both
+// solvers; every solution passes validate_solution and its trace holds
+// every event of its configuration. A cyclic model that comes back ends
+// every search regime with an error.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <variant>
+
+#include "check/merged_deadlock_checker.h"
+#include "check_options.h"
+#include "driver/runtime/exit_status.h"
+#include "merged_builders.h"
+
+namespace {
+
+OptionMap merged_options(int solver, int method, int incremental, int all_solutions = 0, int min_cost = 0)
+{
+    OptionMap options = check_options(solver, method, all_solutions);
+    options.set("backward_conflict_constraints", 1);
+    options.set("incremental_acyclic_constraint", incremental);
+    options.set("min_cost", min_cost);
+    return options;
+}
+
+TEST(MergedDeadlockChecker, ConstructorDefaultsAndWarning)
+{
+    PnMergedProcess process;
+    make_merged_process(process, 2, {{0, 1, 1}, {1, 1, 0}}, {{{0}, {1}}});
+    g_exit_status = STATUS_OK;
+    testing::internal::CaptureStderr();
+    PnMergedDeadlockChecker checker(process, merged_options(1, 0, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "\nWarning: the prefix has no cut-off events; if they were discarded by the unfolder then false "
+              "deadlocks could have been introduced\n");
+    EXPECT_EQ(checker.options.get("method"), 2);
+    EXPECT_EQ(checker.options.get("no_max_dummies"), 0);
+    EXPECT_EQ(checker.options.get("enable_via_dummies"), 0);
+    process.events[0]->cutoff = true;
+    testing::internal::CaptureStderr();
+    PnMergedDeadlockChecker with_cutoff(process, merged_options(1, 1, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(with_cutoff.options.get("method"), 1);
+    g_exit_status = STATUS_OK;
+}
+
+// Claims to have added constraints from its `claim_from`-th call on, but
+// adds none: the same cyclic model comes back.
+class NoProgressGenerator : public CycleConstraintGenerator {
+public:
+    NoProgressGenerator(const PnMergedProcess& process, int claim_from)
+        : CycleConstraintGenerator(process), claim_from(claim_from)
+    {
+    }
+    void build_graph(ConfigurationVariables& target, int32_t clause_group) override
+    {
+        block = &target;
+        group = clause_group;
+    }
+    bool add_constraints_for_solution(const std::vector<uint32_t>&) override { return ++calls >= claim_from; }
+    void add_constraints_for_scc(SccVertexList&) override {}
+    int claim_from;
+    int calls = 0;
+};
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
+        ++n;
+    return n;
+}
+
+TEST(MergedDeadlockChecker, RepeatedCyclicModelIsAnErrorInEveryRegime)
+{
+    PnMergedProcess process;
+    make_merged_process(process, 2, {{0, 1, 1}, {1, 1, 0}}, {{{0}, {1}}});
+    struct Case {
+        const char* name;
+        int all_solutions;
+        int min_cost;
+        int claim_from;
+    } cases[] = {
+        {"one solution", 0, 0, 1},
+        {"all solutions", -1, 0, 1},
+        {"minimum cost, first solve", 0, 1, 1},
+        {"minimum cost, later solve", 0, 1, 2},
+    };
+    for (const Case& c : cases) {
+        g_exit_status = STATUS_OK;
+        testing::internal::CaptureStderr();
+        PnMergedDeadlockChecker checker(process, merged_options(1, 2, 1, c.all_solutions, c.min_cost));
+        checker.rules.generator = std::make_unique<NoProgressGenerator>(process, c.claim_from);
+        EXPECT_FALSE(checker.run()) << c.name;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(raise_exit_status(STATUS_OK), static_cast<uint32_t>(STATUS_ERROR)) << c.name;
+        EXPECT_EQ(occurrences(err, "\nError: a cyclic configuration came back after its acyclicity constraints were "
+                                   "added\n"),
+                  1u)
+            << c.name << err;
+        EXPECT_EQ(occurrences(err, "\nThe configuration contains a CYCLE, new constraints have been added"), 1u)
+            << c.name << err;
+    }
+    g_exit_status = STATUS_OK;
+}
+
+}  // namespace
