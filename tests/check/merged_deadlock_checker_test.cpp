@@ -27,6 +27,67 @@ OptionMap merged_options(int solver, int method, int incremental, int all_soluti
     return options;
 }
 
+std::vector<uint32_t> sorted_events(const Trace& trace)
+{
+    std::vector<uint32_t> events;
+    for (const TraceStep& step : trace)
+        events.push_back(step.event);
+    std::sort(events.begin(), events.end());
+    return events;
+}
+
+// Runs the checker; every recorded solution is re-checked.
+std::set<std::vector<uint32_t>> run_and_validate(PnMergedDeadlockChecker& checker)
+{
+    checker.run();
+    std::set<std::vector<uint32_t>> found;
+    for (const auto& solution : checker.solutions.items) {
+        EXPECT_EQ(solution->traces.size(), 1u);
+        EXPECT_TRUE(checker.validate_solution(*solution));
+        found.insert(sorted_events(solution->traces[0]));
+    }
+    EXPECT_LT(raise_exit_status(STATUS_OK), static_cast<uint32_t>(STATUS_ERROR));
+    return found;
+}
+
+TEST(MergedDeadlockChecker, RandomProcessesMatchExplicitSearch)
+{
+    for (uint32_t seed = 1; seed <= 80; ++seed) {
+        PnMergedProcess process;
+        make_random_merged_process(process, seed);
+        std::set<std::vector<uint32_t>> expected = explicit_merged_deadlocks(process);
+        for (int solver : {0, 1})
+            for (int method : {1, 2})
+                for (int incremental : {0, 1}) {
+                    SCOPED_TRACE("seed " + std::to_string(seed) + " solver " + std::to_string(solver) +
+                                 " method " + std::to_string(method) + " incremental " +
+                                 std::to_string(incremental));
+                    g_exit_status = STATUS_OK;
+                    testing::internal::CaptureStderr();
+                    PnMergedDeadlockChecker one(process, merged_options(solver, method, incremental));
+                    std::set<std::vector<uint32_t>> first = run_and_validate(one);
+                    EXPECT_EQ(first.size(), expected.empty() ? 0u : 1u);
+                    for (const auto& events : first) {
+                        EXPECT_EQ(expected.count(events), 1u);
+                        // The trace holds every event of the model's configuration.
+                        EXPECT_EQ(events, one.configuration_event_indices(one.configurations[0]));
+                    }
+
+                    PnMergedDeadlockChecker all(process, merged_options(solver, method, incremental, -1));
+                    EXPECT_EQ(run_and_validate(all), expected);
+                    EXPECT_EQ(all.solutions.size(), expected.size());
+
+                    PnMergedDeadlockChecker cheapest(process, merged_options(solver, method, incremental, 0, 1));
+                    for (const auto& events : run_and_validate(cheapest))
+                        EXPECT_EQ(expected.count(events), 1u);
+                    EXPECT_EQ(cheapest.solutions.size(), expected.empty() ? 0u : 1u);
+                    std::string err = testing::internal::GetCapturedStderr();
+                    EXPECT_EQ(err.find("Error"), std::string::npos) << err;
+                }
+    }
+    g_exit_status = STATUS_OK;
+}
+
 TEST(MergedDeadlockChecker, ConstructorDefaultsAndWarning)
 {
     PnMergedProcess process;

@@ -30,6 +30,7 @@ const char* kNoCutoffs =
     "\nWarning: the prefix has no cut-off events; if they were discarded by the unfolder then false deadlocks "
     "could have been introduced\n";
 const char* kInstanceSize = "\nInstance size: cl/vars/lits=";
+const char* kCycle = "\nThe configuration contains a CYCLE, new constraints have been added";
 
 size_t occurrences(const std::string& text, const std::string& part)
 {
@@ -120,6 +121,41 @@ TEST(KelvixMergedDeadlock, ChainHasADeadlock)
     EXPECT_NE(run.out.find("\nSOLUTION 0:\nt1\npath cost: 1\n\nthe system has a deadlock\n"), std::string::npos)
         << run.out;
     expect_witnesses_replay(input, run.out);
+}
+
+// e0 consumes and produces c0: a cycle, so the live net has no deadlock,
+// whether the cycle constraints come at once or after the cyclic solution.
+TEST(KelvixMergedDeadlock, SelfLoopIsDeadlockFree)
+{
+    struct Case {
+        Args options;
+        size_t instance_lines;
+        size_t cycle_lines;
+        const char* also;
+    } cases[] = {
+        {{}, 1, 0, nullptr},
+        {{"-v3"}, 1, 0, "\nExceeded the threshold on the number of chordless cycles: |SCC|=1, threshold=0"},
+        {{"-+"}, 2, 1, nullptr},
+        {{"-+", "-m1"}, 2, 1, nullptr},
+        {{"-+", "-$0"}, 2, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        Args args = {"-D"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(data("merged/selfloop-mp.pnml"));
+        ProgramRun run = run_kelvix(args);
+        std::string label = c.options.empty() ? "" : c.options[0];
+        EXPECT_EQ(run.exit_code, 1) << label;
+        EXPECT_NE(run.err.find("\nWarning: *T=T* for transition e0; |*T|=1\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(kNoCutoffs), std::string::npos) << run.err;
+        EXPECT_EQ(occurrences(run.err, kInstanceSize), c.instance_lines) << label << run.err;
+        EXPECT_EQ(occurrences(run.err, kCycle), c.cycle_lines) << label << run.err;
+        if (c.also) {
+            EXPECT_NE(run.err.find(c.also), std::string::npos) << label << run.err;
+        }
+        EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos) << label << run.out;
+        EXPECT_EQ(run.out.find("SOLUTION"), std::string::npos) << label << run.out;
+    }
 }
 
 // The shorter of the two deadlocks with -f, on the prefix and on its merged
