@@ -332,3 +332,14 @@ bool has_unreliable_dummy_cutoffs(const StgPrefix& prefix)
     }
     return false;
 }
+
+SccVertex* add_vertex(SccVertexList& vertices, void* payload)
+{
+    if (vertices.size() == vertices.capacity())
+        vertices.reserve(vertices.capacity() * 2 + 4);
+    auto vertex = std::make_unique<SccVertex>();
+    vertex->number = static_cast<int32_t>(vertices.size());
+    vertex->payload = payload;
+    vertices.push_back(std::move(vertex));
+    return vertices.back().get();
+}

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/scc_graph.h"
 #include "model/bit_vector.h"
 #include "model/prefix.h"
 
@@ -82,6 +83,10 @@ uint32_t hash_id_range(const uint32_t* first, const uint32_t* last);
 uint32_t hash_id_vector(const std::vector<uint32_t>& ids);
 uint32_t hash_event_set(const EventSet& events);
 std::vector<uint32_t> event_indices(const EventSet& events);
+
+// Appends a vertex numbered with the list's size, without neighbours; the
+// list grows to twice its capacity plus four when full.
+SccVertex* add_vertex(SccVertexList& vertices, void* payload);
 
 // Moves the cores whose two configurations are a CSC conflict to the
 // front (order not kept) and returns the boundary.
