@@ -10,22 +10,13 @@
 
 namespace {
 
-// The first signal excited in one list and not in the other. The lists hold
-// one entry per enabled event; when they differ only in how often a signal
-// occurs, the first signal whose count differs.
-std::string first_differing_signal(std::vector<Signal*> first, std::vector<Signal*> second)
+// The excited output and internal signals after the configuration, each
+// once, sorted.
+std::vector<Signal*> excited_local_signals(const StgPrefix& prefix, const EventSet& configuration)
 {
-    std::vector<Signal*> differing;
-    std::set_symmetric_difference(first.begin(), first.end(), second.begin(), second.end(),
-                                  std::back_inserter(differing), signal_less);
-    first.erase(std::unique(first.begin(), first.end()), first.end());
-    second.erase(std::unique(second.begin(), second.end()), second.end());
-    std::vector<Signal*> excited;
-    std::set_symmetric_difference(first.begin(), first.end(), second.begin(), second.end(),
-                                  std::back_inserter(excited), signal_less);
-    if (!excited.empty())
-        return excited.front()->name;
-    return differing.empty() ? std::string() : differing.front()->name;
+    std::vector<Signal*> signals = enabled_local_signals(prefix, configuration);
+    signals.erase(std::unique(signals.begin(), signals.end()), signals.end());
+    return signals;
 }
 
 }  // namespace
@@ -88,7 +79,10 @@ void CscChecker::record_solution()
 
 bool CscChecker::is_conflict_pair(const EventSet& c1, const EventSet& c2)
 {
-    return is_csc_conflict(model, c1, c2);
+    // Sets of excited signals: a signal with two enabled events in one state
+    // and one in the other is excited in both.
+    return signal_code(model, c1) == signal_code(model, c2) &&
+           excited_local_signals(model, c1) != excited_local_signals(model, c2);
 }
 
 void CscChecker::encode_all_items_difference(int32_t group)
@@ -109,8 +103,14 @@ void CscChecker::solutions_from_cores()
                 trace.push_back(trace_step(e));
             solution->traces.push_back(std::move(trace));
         }
-        solution->signal_name = first_differing_signal(enabled_local_signals(model, core->smaller_events),
-                                                       enabled_local_signals(model, core->larger_events));
+        // The cores of the set are conflicts, so the difference is not empty.
+        std::vector<Signal*> first = excited_local_signals(model, core->smaller_events);
+        std::vector<Signal*> second = excited_local_signals(model, core->larger_events);
+        std::vector<Signal*> differing;
+        std::set_symmetric_difference(first.begin(), first.end(), second.begin(), second.end(),
+                                      std::back_inserter(differing), signal_less);
+        if (!differing.empty())
+            solution->signal_name = differing.front()->name;
         solutions.add(std::move(solution));
     }
 }

@@ -58,7 +58,8 @@ Events local_events(StgEvent* e)
 struct GeneratedNet {
     StgPrefix prefix;
 
-    explicit GeneratedNet(unsigned seed)
+    // min_events + pick(spread) events are tried.
+    GeneratedNet(unsigned seed, size_t min_events, size_t spread)
     {
         std::mt19937 rng(seed);
         auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
@@ -73,7 +74,7 @@ struct GeneratedNet {
         const size_t initial = 1 + pick(3);
         for (size_t i = 0; i < initial; ++i)
             add_stg_condition(prefix, add_stg_place(prefix, fixture::numbered("p", static_cast<int>(i)), 1));
-        const size_t events = 2 + pick(7);
+        const size_t events = min_events + pick(spread);
         for (size_t tries = 0; prefix.events.size() < events && tries < 50; ++tries) {
             // Half of the time a condition that has a consumer already, so
             // that choices are frequent.
@@ -280,62 +281,90 @@ struct Regime {
     int min_cost;
 };
 
-TEST(CodeConflictCheckers, AgreeWithBruteForceOnGeneratedNets)
+// Runs the check under every regime: a solution exists exactly when brute
+// force finds a conflict, every solution is a pair of configurations in
+// conflict (a CSC solution names a signal excited in one of them only), and
+// a minimum-cost solution has the least cost. Returns whether there is a
+// conflict.
+bool check_regimes(const StgPrefix& prefix, const BruteForce& brute, bool csc_kind, const std::vector<Regime>& regimes,
+                   unsigned seed)
 {
-    const Regime regimes[] = {{1, 0, 0, 0}, {2, 0, 0, 0}, {0, -1, 0, 0}, {1, -1, 0, 0}, {1, 0, -1, 0},
-                              {2, 0, -1, 0}, {2, 0, 2, 0}, {1, 0, 0, 1}, {2, 0, 0, 1}};
-    // Seeds 174 and 475 name a signal with two enabled events in one state
-    // and one in the other.
-    const unsigned kSeeds = 500;
-    int conflicts_seen[2] = {0, 0};
-    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
-        GeneratedNet net(seed);
-        BruteForce brute(net.prefix);
-        for (bool csc_kind : {false, true}) {
-            const long least = brute.min_conflict_cost(csc_kind);
-            conflicts_seen[csc_kind] += least >= 0 ? 1 : 0;
-            for (const Regime& r : regimes) {
-                OptionMap options = check_options(1, r.method, r.all_solutions);
-                options.set("inclusion_constraints", r.inclusion);
-                options.set("min_cost", r.min_cost);
-                std::unique_ptr<CodeConflictProblem> task;
-                if (csc_kind)
-                    task = std::make_unique<CscChecker>(net.prefix, options);
-                else
-                    task = std::make_unique<UscChecker>(net.prefix, options);
-                // The automatic inclusion relation is exact only on
-                // conflict-free prefixes, where it is the one chosen.
-                bool found = task->run();
-                std::string where = "seed " + std::to_string(seed) + (csc_kind ? " -C" : " -U") + " -m" +
-                                    std::to_string(r.method) + " l" + std::to_string(r.inclusion) + " a" +
-                                    std::to_string(r.all_solutions) + " f" + std::to_string(r.min_cost);
-                ASSERT_EQ(found, least >= 0) << where;
-                for (const auto& solution : task->solutions.items) {
-                    ASSERT_EQ(solution->traces.size(), 2u) << where;
-                    EXPECT_TRUE(task->validate_solution(*solution)) << where;
-                    const State* x = brute.find(trace_set(net.prefix, solution->traces[0]));
-                    const State* y = brute.find(trace_set(net.prefix, solution->traces[1]));
-                    ASSERT_TRUE(x != nullptr && y != nullptr) << where;
-                    EXPECT_TRUE(csc_kind ? BruteForce::csc(*x, *y) : BruteForce::usc(*x, *y)) << where;
-                    if (csc_kind) {
-                        const auto& name = static_cast<const CscConflictSolution&>(*solution).signal_name;
-                        const Signal* named = nullptr;
-                        for (const Signal* s : net.prefix.signals)
-                            named = s->name == name ? s : named;
-                        ASSERT_NE(named, nullptr) << where;
-                        EXPECT_NE(x->excited.count(named), y->excited.count(named)) << where;
-                    }
-                }
-                if (r.min_cost && found) {
-                    EXPECT_EQ(static_cast<long>(task->solutions.items.back()->total_cost()), least) << where;
+    const long least = brute.min_conflict_cost(csc_kind);
+    for (const Regime& r : regimes) {
+        OptionMap options = check_options(1, r.method, r.all_solutions);
+        options.set("inclusion_constraints", r.inclusion);
+        options.set("min_cost", r.min_cost);
+        StgPrefix& model = const_cast<StgPrefix&>(prefix);
+        std::unique_ptr<CodeConflictProblem> task;
+        if (csc_kind)
+            task = std::make_unique<CscChecker>(model, options);
+        else
+            task = std::make_unique<UscChecker>(model, options);
+        bool found = task->run();
+        std::string where = "seed " + std::to_string(seed) + (csc_kind ? " -C" : " -U") + " -m" +
+                            std::to_string(r.method) + " l" + std::to_string(r.inclusion) + " a" +
+                            std::to_string(r.all_solutions) + " f" + std::to_string(r.min_cost);
+        EXPECT_EQ(found, least >= 0) << where;
+        for (const auto& solution : task->solutions.items) {
+            EXPECT_EQ(solution->traces.size(), 2u) << where;
+            if (solution->traces.size() != 2)
+                continue;
+            EXPECT_TRUE(task->validate_solution(*solution)) << where;
+            const State* x = brute.find(trace_set(prefix, solution->traces[0]));
+            const State* y = brute.find(trace_set(prefix, solution->traces[1]));
+            EXPECT_TRUE(x != nullptr && y != nullptr) << where;
+            if (x == nullptr || y == nullptr)
+                continue;
+            EXPECT_TRUE(csc_kind ? BruteForce::csc(*x, *y) : BruteForce::usc(*x, *y)) << where;
+            if (csc_kind) {
+                const auto& name = static_cast<const CscConflictSolution&>(*solution).signal_name;
+                const Signal* named = nullptr;
+                for (const Signal* s : prefix.signals)
+                    named = s->name == name ? s : named;
+                EXPECT_NE(named, nullptr) << where;
+                if (named != nullptr) {
+                    EXPECT_NE(x->excited.count(named), y->excited.count(named)) << where;
                 }
             }
         }
+        if (r.min_cost && found && !task->solutions.empty()) {
+            EXPECT_EQ(static_cast<long>(task->solutions.items.back()->total_cost()), least) << where;
+        }
+    }
+    return least >= 0;
+}
+
+TEST(CodeConflictCheckers, AgreeWithBruteForceOnGeneratedNets)
+{
+    // Seeds 174 and 475 have a signal with two enabled events in one state
+    // and one in the other.
+    const unsigned kSeeds = 500;
+    const std::vector<Regime> regimes = {{1, 0, 0, 0},  {2, 0, 0, 0},  {0, -1, 0, 0}, {1, -1, 0, 0}, {1, 0, -1, 0},
+                                         {2, 0, -1, 0}, {2, 0, 2, 0}, {1, 0, 0, 1},  {2, 0, 0, 1}};
+    int conflicts_seen[2] = {0, 0};
+    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+        GeneratedNet net(seed, 2, 7);
+        BruteForce brute(net.prefix);
+        for (bool csc_kind : {false, true})
+            conflicts_seen[csc_kind] += check_regimes(net.prefix, brute, csc_kind, regimes, seed) ? 1 : 0;
     }
     // The generator is not degenerate: both verdicts occur for both checks.
     EXPECT_GT(conflicts_seen[0], 50);
     EXPECT_GT(conflicts_seen[1], 50);
     EXPECT_LT(conflicts_seen[1], static_cast<int>(kSeeds));
+}
+
+TEST(CodeConflictCheckers, AllSolutionsOfLargerNetsAreConflicts)
+{
+    // Seed 195 splits a composite core into a part whose two states differ
+    // only in how many events of one signal are enabled: not a conflict.
+    const std::vector<Regime> regimes = {{1, 0, -1, 0}, {2, 0, -1, 0}, {2, -1, -1, 0}};
+    for (unsigned seed = 150; seed <= 250; ++seed) {
+        GeneratedNet net(seed, 5, 6);
+        BruteForce brute(net.prefix);
+        for (bool csc_kind : {false, true})
+            check_regimes(net.prefix, brute, csc_kind, regimes, seed);
+    }
 }
 
 }  // namespace
