@@ -14,6 +14,7 @@
 #include "check/check_options.h"
 #include "check/csc_checker.h"
 #include "check/usc_checker.h"
+#include "formats/pnml_input.h"
 
 namespace {
 
@@ -365,6 +366,48 @@ TEST(CodeConflictCheckers, AllSolutionsOfLargerNetsAreConflicts)
         for (bool csc_kind : {false, true})
             check_regimes(net.prefix, brute, csc_kind, regimes, seed);
     }
+}
+
+TEST(CodeConflictCheckers, CompositeCoreWithKnownPartsBlocksItsModel)
+{
+    // Two independent conflicts {a+, a-} and {c+, c-}, both held without
+    // their exclusions; the pair ({}, {a+, a-, c+, c-}) gives a composite
+    // core whose parts are known, so the set does not grow and only the
+    // blocked model keeps the search from finding the same pair again.
+    LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/code/two_conflicts.pnml");
+    ASSERT_TRUE(input);
+    StgPrefix& prefix = std::get<StgPrefix>(*input);
+    OptionMap options = check_options(1, 1, -1);
+    options.set("inclusion_constraints", 0);
+    CscChecker task(prefix, options);
+    task.emit_constraints(GROUP_PERMANENT);
+    auto events_named = [&](std::initializer_list<const char*> names) {
+        Events out;
+        for (const char* name : names)
+            for (StgEvent* e : prefix.events)
+                if (e->transition->name == name)
+                    out.push_back(e);
+        std::sort(out.begin(), out.end(), [](auto* x, auto* y) { return x->index < y->index; });
+        return out;
+    };
+    task.cores.insert(make_conflict_core({}, events_named({"a+", "a-"})));
+    task.cores.insert(make_conflict_core({}, events_named({"c+", "c-"})));
+    const Events second = events_named({"a+", "a-", "c+", "c-"});
+    for (StgEvent* e : prefix.events) {
+        if (e->cutoff.is_cutoff())
+            continue;
+        Literal first_literal = task.configurations[0].slot_variable_literal(e).negated();
+        Literal second_literal = task.configurations[1].slot_variable_literal(e);
+        if (!contains(second, e))
+            second_literal = second_literal.negated();
+        task.formula->add_unit_clauses(1, &first_literal, GROUP_PERMANENT, false);
+        task.formula->add_unit_clauses(1, &second_literal, GROUP_PERMANENT, false);
+    }
+    ASSERT_TRUE(task.formula->solve());
+    task.record_solution();
+    task.add_core_of_last_solution();
+    EXPECT_EQ(task.cores.size(), 2u);
+    EXPECT_FALSE(task.formula->solve());
 }
 
 }  // namespace
