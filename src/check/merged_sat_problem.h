@@ -206,8 +206,12 @@ public:
     {
         if (this->options.get("incremental_acyclic_constraint") == 0 || this->configurations.empty())
             return false;
+        if (!this->rules.generator)
+            return false;
         std::vector<uint32_t> events = this->configuration_event_indices(this->configurations[block]);
-        if (!this->rules.generator || !this->rules.generator->add_constraints_for_solution(events))
+        // The block list may have grown since the graph was built.
+        this->rules.generator->block = &this->configurations[block];
+        if (!this->rules.generator->add_constraints_for_solution(events))
             return false;
         report_cycle_constraints_added();
         return true;

@@ -177,4 +177,20 @@ TEST(MergedDecoding, DeadlockReCheckOnTheFinalCut)
     g_exit_status = STATUS_OK;
 }
 
+// An initial condition that an event also produces is still in the cut of
+// the empty trace: it carries a token.
+TEST(MergedDecoding, InitialConditionWithAProducerIsInTheCut)
+{
+    PnMergedProcess process;
+    make_merged_process(process, 2, {{0, 1, 1}, {1, 1, 0}}, {{{0}, {1}}, {{1}, {0}}});
+    g_exit_status = STATUS_OK;
+    Trace empty;
+    ASSERT_EQ(pn_merged_trace_cut(process, empty).size(), 1u);
+    EXPECT_EQ(pn_merged_trace_cut(process, empty)[0]->index, 0u);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(check_pn_merged_deadlock(process, empty));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nError: deadlock check failed\n");
+    g_exit_status = STATUS_OK;
+}
+
 }  // namespace
