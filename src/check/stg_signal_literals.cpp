@@ -106,7 +106,7 @@ LiteralVector encode_signal_range_excitation(const StgPrefix& prefix, uint32_t f
     const auto events = events_by_signal(prefix, true);
     const std::function<bool(const StgEvent*)> predicate = [](const StgEvent* e) { return event_is_dummy(e); };
     LiteralVector out;
-    for (uint32_t s = first; s < last; ++s)
-        out.push_back(cached_gate_literal(prefix.signals[s], events[s], block, group, p, predicate));
+    cached_gate_literals(prefix.signals.begin() + first, prefix.signals.begin() + last, out, group, p, events, block,
+                         predicate);
     return out;
 }

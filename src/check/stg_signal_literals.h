@@ -37,6 +37,16 @@ Literal xor_slot_literal(SatFormula& formula, LiteralSlot& slot, Literal a, Lite
 // selects.
 Literal cached_gate_literal(const Signal* signal, const std::vector<StgEvent*>& events, ConfigurationVariables& block,
                             int32_t group, int32_t p, const std::function<bool(const StgEvent*)>& predicate);
+// cached_gate_literal for each signal of [first, last), appended to out;
+// events holds the events of every signal by signal index.
+template <class Iterator>
+void cached_gate_literals(Iterator first, Iterator last, LiteralVector& out, int32_t group, int32_t p,
+                          const std::vector<std::vector<StgEvent*>>& events, ConfigurationVariables& block,
+                          const std::function<bool(const StgEvent*)>& predicate)
+{
+    for (; first != last; ++first)
+        out.push_back(cached_gate_literal(*first, events[(*first)->index], block, group, p, predicate));
+}
 // The next-state value: the value XOR the excitation.
 Literal encode_signal_state_literal(const Signal* signal, const SignalChains& chains,
                                     const std::vector<StgEvent*>& events, ConfigurationVariables& block, int32_t group,
