@@ -78,7 +78,7 @@ public:
     SatFormula& veliq_formula() override { return *this->formula; }
     const OptionMap& veliq_options() const override { return this->options; }
 
-    void veliq_configuration_block(uint32_t k, int32_t group) override
+    void configuration_block(uint32_t k, int32_t group) override
     {
         while (this->configurations.size() <= k) {
             this->add_configuration_variables();

@@ -56,7 +56,7 @@ class VeliqConfigurations {
 
   // Makes block k exist; every block up to k is initialised and carries its
   // configuration clauses in `group`.
-  virtual void veliq_configuration_block(uint32_t k, int32_t group) = 0;
+  virtual void configuration_block(uint32_t k, int32_t group) = 0;
 
   // Literals of block k (made with polarity p, definitions in `group`).
   // The event is in the configuration.

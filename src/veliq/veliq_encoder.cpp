@@ -137,7 +137,7 @@ void VeliqEncoder<Model>::encode_atom(const VeliqExpr& node, LiteralSlot& entry,
 {
   const VeliqCountedNode* atom = node.counted();
   uint32_t k = atom->count;
-  checker.veliq_configuration_block(k, group);
+  checker.configuration_block(k, group);
   Literal result = LIT_FALSE;
   switch (node.kind()) {
     case VELIQ_STATE: result = state_literal(k, atom->operand, p); break;
