@@ -61,6 +61,13 @@ std::unique_ptr<StgReachabilityChecker> construct_stg_dummy_reachability_checker
     return construct_reading<StgReachabilityChecker>(prefix, std::move(options));
 }
 
+std::unique_ptr<PnMergedReachabilityChecker> construct_pn_merged_reachability_checker(PnMergedProcess& process,
+                                                                                      OptionMap options)
+{
+    return construct_reading<PnMergedReachabilityChecker>(process,
+                                                          reachability_options_without_dummies(std::move(options)));
+}
+
 void report_reachability_verdict(SatProblem& task)
 {
     write_check_result(task, kReachableFoundText, kReachableNoneText);

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "check/merged_sat_problem.h"
 #include "check/prefix_sat_problem.h"
 #include "check/stg_configuration_rules.h"
 #include "check/stg_signal_literals.h"
@@ -38,6 +39,7 @@ class ReachabilityChecker : public Base,
 public:
     using Model = std::remove_reference_t<decltype(std::declval<Base>().model)>;
     using Types = VeliqModelTypes<Model>;
+    static constexpr bool kMerged = std::is_same_v<Model, PnMergedProcess>;
 
     ReachabilityChecker(Model& model, OptionMap options)
         : Base(model, reachability_base_options(std::move(options))),
@@ -78,12 +80,28 @@ public:
     SatFormula& veliq_formula() override { return *this->formula; }
     const OptionMap& veliq_options() const override { return this->options; }
 
+    // Every block up to k, each with its configuration clauses. In a merged
+    // process with incremental acyclicity the search checks only block 0
+    // for cycles, so the other blocks get every cycle constraint at once,
+    // and the cycle generator is given block 0 back.
     void configuration_block(uint32_t k, int32_t group) override
     {
+        if (this->configurations.size() > k)
+            return;
         while (this->configurations.size() <= k) {
-            this->add_configuration_variables();
-            this->emit_configuration(this->configurations.back(), group);
+            uint32_t index = this->add_configuration_variables();
+            ConfigurationVariables& block = this->configurations[index];
+            if constexpr (kMerged) {
+                this->encode_configuration(block, group);
+                if (index > 0 && this->rules.incremental_acyclic_constraint && this->rules.generator)
+                    this->rules.generator->add_constraints_for_all_sccs();
+            } else {
+                this->emit_configuration(block, group);
+            }
         }
+        if constexpr (kMerged)
+            if (this->rules.incremental_acyclic_constraint && this->rules.generator)
+                this->rules.generator->build_graph(this->configurations[0], group);
     }
 
     Literal veliq_event_in_configuration(uint32_t k, const typename Types::EventT* event) override
@@ -94,14 +112,20 @@ public:
     Literal veliq_condition_in_cut(uint32_t k, const typename Types::ConditionT* condition, int32_t group,
                                    int32_t p) override
     {
-        return encode_condition_in_final_cut(this->configurations[k], condition, group, p);
+        if constexpr (kMerged)
+            return encode_merged_condition_in_final_cut(this->configurations[k], condition, group, p);
+        else
+            return encode_condition_in_final_cut(this->configurations[k], condition, group, p);
     }
 
     Literal veliq_place_marked(uint32_t k, const typename Types::PlaceT* place,
                                const std::vector<typename Types::ConditionT*>& conditions, int32_t group,
                                int32_t p) override
     {
-        return encode_place_marked(place, conditions, this->configurations[k], group, p);
+        if constexpr (kMerged)
+            return encode_merged_place_marked(place, conditions, this->configurations[k], group, p);
+        else
+            return encode_place_marked(place, conditions, this->configurations[k], group, p);
     }
 
     Literal veliq_event_enabled(uint32_t k, const typename Types::EventT* event, int32_t group, int32_t p,
@@ -112,6 +136,17 @@ public:
             EventPredicate none;
             return node_set_literal(block, const_cast<StgEvent*>(event), group, p,
                                     through_dummies ? dummy_event_predicate() : none);
+        } else if constexpr (kMerged) {
+            (void)through_dummies;
+            // The whole preset in the final cut.
+            if (block.slot_tables[SLOT_EVENT_ENABLED][event->index].usable_for(p))
+                return block.slot_tables[SLOT_EVENT_ENABLED][event->index].literal;
+            LiteralVector operands;
+            for (const auto* c : event->preset)
+                operands.push_back(encode_merged_condition_in_final_cut(block, c, group, p));
+            LiteralSlot& slot = block.slot_tables[SLOT_EVENT_ENABLED][event->index];
+            this->formula->define_gate_literal(slot, GATE_AND, operands, group, p);
+            return slot.literal;
         } else {
             (void)through_dummies;
             return encode_event_enabled_in_cut(block, event, group, p);
@@ -156,6 +191,7 @@ private:
 
 using PnPrefixReachabilityChecker = ReachabilityChecker<PnPrefixProblem>;
 using StgReachabilityChecker = ReachabilityChecker<StgPrefixProblem>;
+using PnMergedReachabilityChecker = ReachabilityChecker<MergedAcyclicProblem<PnMergedSatProblem>>;
 
 // -F on the two prefix kinds, -Fs on an STG prefix.
 std::unique_ptr<PnPrefixReachabilityChecker> construct_pn_prefix_reachability_checker(PnPrefix& prefix,
@@ -163,6 +199,8 @@ std::unique_ptr<PnPrefixReachabilityChecker> construct_pn_prefix_reachability_ch
 std::unique_ptr<StgReachabilityChecker> construct_stg_reachability_checker(StgPrefix& prefix, OptionMap options);
 std::unique_ptr<StgReachabilityChecker> construct_stg_dummy_reachability_checker(StgPrefix& prefix,
                                                                                  OptionMap options);
+std::unique_ptr<PnMergedReachabilityChecker> construct_pn_merged_reachability_checker(PnMergedProcess& process,
+                                                                                      OptionMap options);
 
 // The verdict and solutions to the result destination.
 void report_reachability_verdict(SatProblem& task);

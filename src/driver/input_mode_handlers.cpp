@@ -61,7 +61,8 @@ constexpr ModeDrivers kUscDrivers = {nullptr, timed_driver_usc, nullptr, nullptr
 constexpr ModeDrivers kCscDrivers = {nullptr, timed_driver_csc, nullptr, nullptr};
 constexpr ModeDrivers kNormalcyDrivers = {nullptr, timed_driver_normalcy, nullptr, nullptr};
 constexpr ModeDrivers kReachabilityDrivers = {timed_driver_reachability_pn_prefix,
-                                              timed_driver_reachability_stg_prefix, nullptr, nullptr};
+                                              timed_driver_reachability_stg_prefix,
+                                              timed_driver_reachability_pn_merged, nullptr};
 constexpr ModeDrivers kStgReachabilityDrivers = {nullptr, timed_driver_reachability_stg, nullptr, nullptr};
 
 }  // namespace

@@ -128,6 +128,15 @@ void timed_driver_reachability_stg_prefix(StgPrefix& prefix, OptionMap options)
     run_timed(*task, [](SatProblem& t) { report_stg_reachability_verdict(t); });
 }
 
+void timed_driver_reachability_pn_merged(PnMergedProcess& process, OptionMap options)
+{
+    print_pn_merged_statistics(process);
+    if (stopped())
+        return;
+    auto task = construct_pn_merged_reachability_checker(process, options);
+    run_timed(*task, [](SatProblem& t) { report_reachability_verdict(t); });
+}
+
 void timed_driver_reachability_stg(StgPrefix& prefix, OptionMap options)
 {
     print_stg_prefix_statistics(prefix);

@@ -14,5 +14,6 @@ void timed_driver_csc(StgPrefix& prefix, OptionMap options);
 void timed_driver_normalcy(StgPrefix& prefix, OptionMap options);
 void timed_driver_reachability_pn_prefix(PnPrefix& prefix, OptionMap options);
 void timed_driver_reachability_stg_prefix(StgPrefix& prefix, OptionMap options);
+void timed_driver_reachability_pn_merged(PnMergedProcess& process, OptionMap options);
 // -Fs.
 void timed_driver_reachability_stg(StgPrefix& prefix, OptionMap options);

@@ -1,13 +1,15 @@
 #pragma once
-// The reachable configurations of a small prefix by explicit search, as
-// sets of events, and the meaning of the configuration atoms on them,
-// computed on the prefix's records alone.
+// The reachable configurations of a small prefix or merged process by
+// explicit search (the token game on its conditions, every event at most
+// once), as sets of events, and the meaning of the configuration atoms on
+// them, computed on the model's records alone.
 #include <cstdint>
 #include <set>
 #include <type_traits>
 #include <vector>
 
 #include "model/configuration.h"
+#include "model/merged_process.h"
 #include "model/prefix.h"
 
 template <class Prefix>
@@ -29,7 +31,7 @@ struct ExplicitConfigurations {
             if (!dummies || !has_maximal_dummy(in))
                 configurations.push_back(in);
             for (const E* e : prefix.events) {
-                if (e->cutoff.is_cutoff() || in[e->index] || !preset_in_cut(in, e))
+                if (is_cutoff(e) || in[e->index] || !preset_in_cut(in, e))
                     continue;
                 std::vector<uint8_t> next = in;
                 next[e->index] = 1;
@@ -37,6 +39,22 @@ struct ExplicitConfigurations {
                     stack.push_back(next);
             }
         }
+    }
+
+    // Configurations found elsewhere.
+    ExplicitConfigurations(const Prefix& p, std::vector<std::vector<uint8_t>> found)
+        : prefix(p), dummies(false), configurations(std::move(found))
+    {
+    }
+
+    static constexpr bool kMerged = std::is_same_v<Prefix, PnMergedProcess>;
+
+    static bool is_cutoff(const E* e)
+    {
+        if constexpr (kMerged)
+            return e->cutoff;
+        else
+            return e->cutoff.is_cutoff();
     }
 
     static bool is_dummy(const E* e)
@@ -62,14 +80,20 @@ struct ExplicitConfigurations {
         return false;
     }
 
+    // The condition holds a token after the events.
     bool in_cut(const std::vector<uint8_t>& in, const C* c) const
     {
-        if (c->producer != nullptr && !in[c->producer->index])
-            return false;
+        int tokens = 0;
+        if constexpr (kMerged) {
+            tokens = static_cast<int>(c->tokens);
+            for (const E* f : c->producers)
+                tokens += in[f->index];
+        } else {
+            tokens = c->producer == nullptr || in[c->producer->index] ? 1 : 0;
+        }
         for (const E* f : c->consumers)
-            if (in[f->index])
-                return false;
-        return true;
+            tokens -= in[f->index];
+        return tokens > 0;
     }
 
     bool preset_in_cut(const std::vector<uint8_t>& in, const E* e) const
@@ -84,8 +108,17 @@ struct ExplicitConfigurations {
     // that are missing have fired.
     bool event_enabled(const std::vector<uint8_t>& in, const E* e) const
     {
-        if (!dummies)
+        if constexpr (kMerged) {
             return preset_in_cut(in, e);
+        } else {
+            if (!dummies)
+                return preset_in_cut(in, e);
+            return enabled_after_dummies(in, e);
+        }
+    }
+
+    bool enabled_after_dummies(const std::vector<uint8_t>& in, const E* e) const
+    {
         if (in[e->index])
             return false;
         std::vector<E*> past = local_configuration(const_cast<E*>(e));
@@ -93,7 +126,7 @@ struct ExplicitConfigurations {
         for (const E* f : past) {
             if (f == e || in[f->index])
                 continue;
-            if (!is_dummy(f) || f->cutoff.is_cutoff())
+            if (!is_dummy(f) || is_cutoff(f))
                 return false;
             extended[f->index] = 1;
         }

@@ -20,6 +20,7 @@
 #include "formats/pnml_input.h"
 #include "explicit_configurations.h"
 #include "occurrence_nets.h"
+#include "random_merged_nets.h"
 
 namespace {
 
@@ -256,17 +257,16 @@ construct(Prefix& prefix, bool dummies, int solver)
 
 // Checks `rounds` predicates on the prefix; adds to `satisfiable` those
 // that were.
-template <class Prefix>
-void check_prefix(Prefix& prefix, bool dummies, uint32_t seed, int rounds, const std::string& label,
-                  int& satisfiable)
+template <class Prefix, class Make>
+void check_model(Prefix& prefix, const ExplicitConfigurations<Prefix>& world, Make make, uint32_t seed, int rounds,
+                 const std::string& label, int& satisfiable)
 {
-    ExplicitConfigurations<Prefix> world(prefix, dummies);
     Generator<Prefix> generator{prefix, std::mt19937(seed), 1, {}};
     for (int round = 0; round < rounds; ++round) {
         generator.configurations = round % 3 == 2 ? 2 : 1;
         Pred p = generator.make(1 + round % 4);
         std::string predicate = text(p);
-        SCOPED_TRACE(label + (dummies ? " -Fs: " : " -F: ") + predicate);
+        SCOPED_TRACE(label + ": " + predicate);
         bool expected = false;
         if (max_count(p) == 0) {
             for (const auto& c : world.configurations)
@@ -277,7 +277,7 @@ void check_prefix(Prefix& prefix, bool dummies, uint32_t seed, int rounds, const
                     expected = expected || evaluate(p, world, {&c0, &c1}, nullptr);
         }
         g_mode_data = predicate;
-        auto checker = construct(prefix, dummies, round % 2);
+        auto checker = make(round % 2);
         checker->run();
         ASSERT_LT(raise_exit_status(STATUS_OK), static_cast<uint32_t>(STATUS_ERROR));
         bool found = !checker->solutions.empty();
@@ -303,6 +303,16 @@ void check_prefix(Prefix& prefix, bool dummies, uint32_t seed, int rounds, const
         }
         EXPECT_TRUE(evaluate(p, world, confs, nullptr));
     }
+}
+
+template <class Prefix>
+void check_prefix(Prefix& prefix, bool dummies, uint32_t seed, int rounds, const std::string& label,
+                  int& satisfiable)
+{
+    ExplicitConfigurations<Prefix> world(prefix, dummies);
+    check_model(
+        prefix, world, [&](int solver) { return construct(prefix, dummies, solver); }, seed, rounds,
+        label + (dummies ? " -Fs" : " -F"), satisfiable);
 }
 
 std::unique_ptr<LoadedInput> load(const std::string& name)
@@ -338,6 +348,35 @@ TEST(ReachabilitySoundness, GeneratedPredicatesMatchExplicitSearch)
         check_prefix(prefix, false, seed++, 40, "random net " + std::to_string(net), satisfiable);
         total += 40;
     }
+    // Merged processes of random safe nets, some with cycles, with eager
+    // and incremental acyclicity.
+    std::mt19937 random(7);
+    uint32_t built = 0;
+    for (uint32_t tried = 0; built < 12 && tried < 5000; ++tried) {
+        RandomNet net = make_random_net(random);
+        PnMergedProcess process;
+        if (!merged_process_of_runs(net, 5, process) || process.events.size() < 3)
+            continue;
+        ++built;
+        std::vector<std::vector<uint8_t>> found;
+        for (const auto& entry : explicit_merged_configurations(process)) {
+            found.emplace_back(process.events.size(), 0);
+            for (uint32_t e : entry.first)
+                found.back()[e] = 1;
+        }
+        ExplicitConfigurations<PnMergedProcess> world(process, std::move(found));
+        int incremental = built % 2;
+        auto make = [&process, incremental](int solver) {
+            OptionMap options = check_options(solver, 0);
+            options.set("inclusion_constraints", -1);
+            options.set("backward_conflict_constraints", 1);
+            options.set("incremental_acyclic_constraint", incremental);
+            return construct_pn_merged_reachability_checker(process, options);
+        };
+        check_model(process, world, make, seed++, 30, "merged process " + std::to_string(built), satisfiable);
+        total += 30;
+    }
+    EXPECT_EQ(built, 12u);
     // Both verdicts occur often enough to mean something.
     EXPECT_GT(satisfiable, total / 5);
     EXPECT_LT(satisfiable, total - total / 5);

@@ -46,9 +46,6 @@ TEST(KelvixInput, ModesAcceptTheirNetTypes)
     } cases[] = {
         {{"-F", "-d", "true", fixture("mps.pnml")}, "unexpected net type: merged_process:STG"},
         {{"-C", fixture("chain.pnml")}, "unexpected net type: branching_process:low_level_net"},
-        // Accepted types reach the (not yet built) driver.
-        {{"-F", "-d", "true", std::string(KX_TEST_DATA_DIR) + "/merged/chain-mp.pnml"},
-         "This mode is currently not supported"},
     };
     for (const Case& c : cases) {
         ProgramRun run = run_kelvix(c.args);

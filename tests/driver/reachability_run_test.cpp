@@ -73,6 +73,13 @@ const VerdictCase kVerdicts[] = {
     {"-Fs", "(@T \"b+\") & $P \"p_ad\"", "reach/stg_dummy.pnml", true, "\nSOLUTION 0:\na+\npath cost: 1\n", false},
     {"-F", "$S \"a\" & ~$S \"b\" & ~(@S \"a\")", "reach/stg_dummy.pnml", true, nullptr, false},
     {"-Fs", "$S \"b\"", "reach/stg_dummy.pnml", true, "\nSOLUTION 0:\na+, d, b+\npath cost: 3\n", false},
+    // Merged processes.
+    {"-F", "true", "merged/chain-mp.pnml", true, "\nSOLUTION 0:\ntotal cost of all paths: 0\n", true},
+    {"-F", "exists c in CONDITIONS s.t. is_init c { $c }", "merged/chain-mp.pnml", true,
+     "\nSOLUTION 0:\n\npath cost: 0\n", false},
+    {"-F", "$P \"p3\" & $$P \"p1\"", "merged/chain2-mp.pnml", true,
+     "\nSOLUTION 0:\nt2, t3\nt1\ntotal cost of all paths: 3\n", false},
+    {"-F", "$P \"p3\" & $P \"p1\"", "merged/chain2-mp.pnml", false, nullptr, false},
 };
 
 TEST(KelvixReachability, VerdictTable)
@@ -151,6 +158,9 @@ TEST(KelvixReachability, FailuresEndWithoutVerdict)
         {{"-Fs", "-d", "true", data("deadlock/chain.pnml")},
          "\nError: unexpected net type: branching_process:low_level_net\n"},
         {{"-F", "-d", "$S \"a\"", data("reach/pn_cycle.pnml")}, "\nError: failed to expand reachability expression:\n"},
+        {{"-F", "-d", "card downclose E 1 > 0", data("merged/chain-mp.pnml")},
+         "\nError: failed to expand reachability expression:\nOperator can only be applied in a branching process: "
+         "downclose E 1\n"},
         {{"-F", "-d", "$P \"nowhere\" |", data("reach/pn_cycle.pnml")},
          "\nError: failed to expand reachability expression:\nFailed to read the property\n"},
     };
