@@ -32,7 +32,8 @@ inline void make_merged_process(PnMergedProcess& process, uint32_t places,
 {
     for (uint32_t i = 0; i < places; ++i) {
         auto* p = new Place;
-        p->name = "p" + std::to_string(i);
+        p->name = "p";
+        p->name += std::to_string(i);
         add_place(process, p);
     }
     for (const MpConditionSketch& spec : conditions) {
@@ -45,7 +46,8 @@ inline void make_merged_process(PnMergedProcess& process, uint32_t places,
     }
     for (const MpEventSketch& spec : events) {
         auto* t = new Transition;
-        t->name = "t" + std::to_string(process.transitions.size());
+        t->name = "t";
+        t->name += std::to_string(process.transitions.size());
         add_transition(process, t);
         auto* e = new MpEvent;
         e->transition = t;
