@@ -38,9 +38,6 @@ class VeliqEncoder {
   LiteralSlot& literal_stg_prefix(const VeliqExpr& node, int32_t p) { return literal(node, p); }
   LiteralSlot& literal_pn_merged(const VeliqExpr& node, int32_t p) { return literal(node, p); }
 
-  // Number of memo entries (one per encoded node).
-  size_t memo_size() const { return memo.size(); }
-
  private:
   void encode_gate(const VeliqExpr& node, LiteralSlot& entry, int32_t p);
   void encode_threshold(const VeliqExpr& node, LiteralSlot& entry);

@@ -229,3 +229,36 @@ TEST(VeliqEncoder, CheckerRunsOneTracePerBlock)
 }
 
 }  // namespace
+
+namespace {
+
+// a+ -> d (dummy) -> b+: with -F the enabledness of b+ is its preset in the
+// final cut; with -Fs it also holds where only the dummy is missing.
+TEST(VeliqEncoder, StgEventEnabledThroughDummiesOnlyWithTheOption)
+{
+    g_exit_status = STATUS_OK;
+    auto input = read_pnml_for_predicate(std::string(KX_TEST_DATA_DIR) + "/reach/stg_dummy.pnml");
+    StgPrefix& prefix = std::get<StgPrefix>(*input);
+    const StgEvent* b_plus = prefix.events[2];
+    ASSERT_EQ(b_plus->transition->name, "b+");
+    g_mode_data = "true";
+    for (bool dummies : {false, true}) {
+        auto checker = dummies ? construct_stg_dummy_reachability_checker(prefix, check_options(1, 0))
+                               : construct_stg_reachability_checker(prefix, check_options(1, 0));
+        VeliqExpr atom = make_veliq_counted(VELIQ_ENABLED, 0, make_veliq_event(b_plus));
+        VeliqEncoder<StgPrefix> encoder(*checker, GROUP_PERMANENT);
+        Literal enabled = encoder.literal(atom, POLARITY_BOTH).literal;
+        Literal cut = checker->veliq_condition_in_cut(0, b_plus->preset[0], GROUP_PERMANENT, POLARITY_BOTH);
+        EXPECT_EQ(enabled == cut, !dummies);
+        // After a+ alone: d is still to fire.
+        SatFormula& formula = *checker->formula;
+        int32_t group = formula.push_clause_group();
+        Literal units[] = {checker->configurations[0].slot_variable_literal(prefix.events[0]),
+                           checker->configurations[0].slot_variable_literal(prefix.events[1]).negated(), enabled};
+        formula.add_unit_clauses(3, units, group, false);
+        EXPECT_EQ(formula.solve(), dummies);
+        formula.delete_clause_group(group);
+    }
+}
+
+}  // namespace
