@@ -33,11 +33,14 @@ OptionMap reachability_options_without_dummies(OptionMap options);
 // error stream at verbosity 3 and above.
 void print_predicate_at_verbosity(const char* label, const VeliqExpr& predicate, const char* end);
 
+// The model kind of a task base.
 template <class Base>
-class ReachabilityChecker : public Base,
-                            public VeliqConfigurationsOf<std::remove_reference_t<decltype(std::declval<Base>().model)>>::type {
+using TaskModel = std::remove_reference_t<decltype(std::declval<Base>().model)>;
+
+template <class Base>
+class ReachabilityChecker : public Base, public VeliqConfigurationsOf<TaskModel<Base>>::type {
 public:
-    using Model = std::remove_reference_t<decltype(std::declval<Base>().model)>;
+    using Model = TaskModel<Base>;
     using Types = VeliqModelTypes<Model>;
     static constexpr bool kMerged = std::is_same_v<Model, PnMergedProcess>;
 
@@ -158,7 +161,7 @@ public:
         return this->configurations[k].slot_tables[SLOT_TRANSITION][transition->index];
     }
 
-    // STG prefixes only.
+    // The signal atoms of the STG interface (unused on the other kinds).
     Literal veliq_signal_value(uint32_t k, const Signal* signal, const SignalChains& chains, int32_t group,
                                int32_t p)
     {
