@@ -158,6 +158,31 @@ TEST(KelvixMergedDeadlock, SelfLoopIsDeadlockFree)
     }
 }
 
+// Both methods, both solvers, eager and incremental acyclicity agree on
+// every merged fixture, and every witness replays to a deadlock.
+TEST(KelvixMergedDeadlock, VerdictsAgree)
+{
+    struct Case {
+        const char* file;
+        bool deadlock;
+    } cases[] = {
+        {"merged/chain-mp.pnml", true},    {"merged/chain2-mp.pnml", true}, {"merged/selfloop-mp.pnml", false},
+        {"merged/cycle4-mp.pnml", false}, {"pnml/mps.pnml", true},
+    };
+    for (const Case& c : cases)
+        for (Args options : {Args{}, Args{"-m1"}, Args{"-$0"}, Args{"-$0", "-m1"}, Args{"-+"}, Args{"-+", "-m1"},
+                             Args{"-+", "-$0"}}) {
+            Args args = {"-D"};
+            args.insert(args.end(), options.begin(), options.end());
+            args.push_back(data(c.file));
+            ProgramRun run = run_kelvix(args);
+            const char* verdict = c.deadlock ? "\nthe system has a deadlock\n" : "\nthe system is deadlock-free\n";
+            EXPECT_NE(run.out.find(verdict), std::string::npos) << c.file << " " << options.size() << run.out;
+            EXPECT_EQ(witness_traces(run.out).size(), c.deadlock ? 1u : 0u) << c.file;
+            expect_witnesses_replay(data(c.file), run.out);
+        }
+}
+
 // The shorter of the two deadlocks with -f, on the prefix and on its merged
 // version, whatever the solver and the acyclicity treatment.
 TEST(KelvixMergedDeadlock, MinimumCostFindsTheShortestDeadlock)
@@ -193,15 +218,10 @@ TEST(KelvixMergedDeadlock, AllSolutionsReplay)
 TEST(KelvixMergedDeadlock, StgMergedProcess)
 {
     std::string input = data("merged/cycle4-mp.pnml");
-    for (Args options : {Args{}, Args{"-m1"}, Args{"-+"}, Args{"-$0"}}) {
-        Args args = {"-D"};
-        args.insert(args.end(), options.begin(), options.end());
-        args.push_back(input);
-        ProgramRun run = run_kelvix(args);
-        EXPECT_EQ(run.exit_code, 0) << run.err;
-        EXPECT_NE(run.out.find("\n |B|=5 |E|=4 |C|=1 |BE|=4 |EB|=4"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos) << run.out;
-    }
+    ProgramRun run = run_kelvix({"-D", input});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("\n |B|=5 |E|=4 |C|=1 |BE|=4 |EB|=4\nthe system is deadlock-free\n"), std::string::npos)
+        << run.out;
     ProgramRun csc = run_kelvix({"-C", input});
     EXPECT_EQ(csc.exit_code, 2);
     EXPECT_NE(csc.err.find("\nError: unexpected net type: merged_process:STG\n"), std::string::npos) << csc.err;
@@ -218,6 +238,40 @@ struct ScratchDir {
     }
     ~ScratchDir() { std::filesystem::remove_all(path); }
 };
+
+// The merged checkers hand their verdict texts to the result files.
+TEST(KelvixMergedDeadlock, ResultFiles)
+{
+    ScratchDir dir;
+    struct Case {
+        const char* input;
+        const char* file;
+        const char* content;
+    } cases[] = {
+        {"merged/chain-mp.pnml", "r.txt", "\nYES\n_SEQUENCE:\nt1\n"},
+        {"merged/cycle4-mp.pnml", "r.txt", "NO\n"},
+        {"merged/chain-mp.pnml", "r.xml",
+         "<result status=\"success\" message=\"the system has a deadlock\">\n"
+         "\t<solutions>\n"
+         "\t\t<solution cost=\"1\">\n"
+         "\t\t\t<trace>\n"
+         "\t\t\t\t<step event=\"0\" transition=\"t1\"/>\n"
+         "\t\t\t</trace>\n"
+         "\t\t</solution>\n"
+         "\t</solutions>\n"
+         "</result>\n\n"},
+        {"merged/cycle4-mp.pnml", "r.xml",
+         "<result status=\"success\" message=\"the system is deadlock-free\">\n"
+         "\t<solutions/>\n"
+         "</result>\n\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out = dir.path + "/" + c.file;
+        ProgramRun run = run_kelvix({"-D", data(c.input), out});
+        EXPECT_EQ(read_file(out), c.content) << c.input << " " << c.file;
+        EXPECT_EQ(run.out.find("the system"), std::string::npos) << run.out;
+    }
+}
 
 constexpr uint32_t kChainLength = 300000;
 
