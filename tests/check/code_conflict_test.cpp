@@ -50,8 +50,9 @@ Events local_events(StgEvent* e)
     return out;
 }
 
-// An occurrence net as its own prefix (one place per condition, one
-// transition per event) over the input a, the output b, the internal c and
+// An occurrence net as its own prefix (one transition per event; a
+// condition has a place of its own or that of a condition its producer
+// consumes) over the input a, the output b, the internal c and
 // the dummy d. Each event's preset is a co-set; its signal is one whose
 // other events are all in its past or in conflict with it, so the labelling
 // is consistent; the edge follows the last same-signal event in its past.
@@ -59,8 +60,9 @@ Events local_events(StgEvent* e)
 struct GeneratedNet {
     StgPrefix prefix;
 
-    // min_events + pick(spread) events are tried.
-    GeneratedNet(unsigned seed, size_t min_events, size_t spread)
+    // min_events + pick(spread) events are tried; without share_places every
+    // condition has a place of its own.
+    GeneratedNet(unsigned seed, size_t min_events, size_t spread, bool share_places)
     {
         std::mt19937 rng(seed);
         auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
@@ -138,9 +140,13 @@ struct GeneratedNet {
                 name += sign == SIGN_PLUS ? "+" : "-";
             name += "/" + std::to_string(prefix.events.size());
             StgTransition* t = add_stg_transition(prefix, name, signal, sign);
+            // A postset condition may take the place of the preset condition
+            // in its position: a place then holds one token at a time.
             std::vector<StgPlace*> post;
-            for (size_t k = 1 + pick(2); k > 0; --k)
-                post.push_back(add_stg_place(prefix, fixture::numbered("q", static_cast<int>(prefix.places.size()))));
+            for (size_t k = 0, n = 1 + pick(2); k < n; ++k)
+                post.push_back(k < pre.size() && share_places && rng() % 2 ? pre[k]->place
+                                                           : add_stg_place(prefix, fixture::numbered(
+                                                                                       "q", static_cast<int>(prefix.places.size()))));
             add_stg_event(prefix, t, pre, post);
         }
         for (StgEvent* e : prefix.events) {
@@ -153,10 +159,11 @@ struct GeneratedNet {
     }
 };
 
-// What one configuration shows: code, final cut and excited local signals.
+// What one configuration shows: code, final marking and excited local
+// signals.
 struct State {
     std::vector<int> code;
-    std::set<const StgCondition*> cut;
+    std::set<const StgPlace*> marking;
     std::set<const Signal*> excited;
 };
 
@@ -219,7 +226,7 @@ struct BruteForce {
             for (const StgEvent* y : x->consumers)
                 consumed = consumed || contains(c, y);
             if ((x->producer == nullptr || contains(c, x->producer)) && !consumed)
-                s.cut.insert(x);
+                s.marking.insert(x->place);
         }
         // e is excited when it can fire after dummy events not in c.
         for (StgEvent* e : prefix.events) {
@@ -248,7 +255,7 @@ struct BruteForce {
         return nullptr;
     }
 
-    static bool usc(const State& x, const State& y) { return x.code == y.code && x.cut != y.cut; }
+    static bool usc(const State& x, const State& y) { return x.code == y.code && x.marking != y.marking; }
     static bool csc(const State& x, const State& y) { return x.code == y.code && x.excited != y.excited; }
 
     // The least |C1| + |C2| over conflicting pairs; -1 when there is none.
@@ -337,14 +344,14 @@ bool check_regimes(const StgPrefix& prefix, const BruteForce& brute, bool csc_ki
 
 TEST(CodeConflictCheckers, AgreeWithBruteForceOnGeneratedNets)
 {
-    // Seeds 174 and 475 have a signal with two enabled events in one state
-    // and one in the other.
+    // Some nets have a signal with two enabled events in one state and one
+    // in the other: excited in both, not the named signal of a conflict.
     const unsigned kSeeds = 500;
     const std::vector<Regime> regimes = {{1, 0, 0, 0},  {2, 0, 0, 0},  {0, -1, 0, 0}, {1, -1, 0, 0}, {1, 0, -1, 0},
                                          {2, 0, -1, 0}, {2, 0, 2, 0}, {1, 0, 0, 1},  {2, 0, 0, 1}};
     int conflicts_seen[2] = {0, 0};
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
-        GeneratedNet net(seed, 2, 7);
+        GeneratedNet net(seed, 2, 7, true);
         BruteForce brute(net.prefix);
         for (bool csc_kind : {false, true})
             conflicts_seen[csc_kind] += check_regimes(net.prefix, brute, csc_kind, regimes, seed) ? 1 : 0;
@@ -357,11 +364,12 @@ TEST(CodeConflictCheckers, AgreeWithBruteForceOnGeneratedNets)
 
 TEST(CodeConflictCheckers, AllSolutionsOfLargerNetsAreConflicts)
 {
-    // Seed 195 splits a composite core into a part whose two states differ
-    // only in how many events of one signal are enabled: not a conflict.
+    // Some cores split into parts whose two states differ only in how many
+    // events of a signal are enabled (seed 195): such a part is not a
+    // conflict. Odd seeds give every condition a place of its own.
     const std::vector<Regime> regimes = {{1, 0, -1, 0}, {2, 0, -1, 0}, {2, -1, -1, 0}};
-    for (unsigned seed = 150; seed <= 250; ++seed) {
-        GeneratedNet net(seed, 5, 6);
+    for (unsigned seed = 1; seed <= 250; ++seed) {
+        GeneratedNet net(seed, 5, 6, seed % 2 == 0);
         BruteForce brute(net.prefix);
         for (bool csc_kind : {false, true})
             check_regimes(net.prefix, brute, csc_kind, regimes, seed);
