@@ -37,9 +37,15 @@ LiteralSlot& VeliqEncoder<Model>::literal(const VeliqExpr& node, int32_t p)
 {
   assert(node.kind() != VELIQ_FAIL);
   if (node.kind() == VELIQ_VARIABLE) {
-    const VeliqExpr* const* bound = scope.innermost(node.text());
-    assert(bound != nullptr);
-    return literal(**bound, p);
+    const Binding* b = scope;
+    while (b != nullptr && *b->name != node.text())
+      b = b->outer;
+    assert(b != nullptr);
+    const Binding* inner = scope;
+    scope = b->outer;
+    LiteralSlot& bound = literal(*b->value, p);
+    scope = inner;
+    return bound;
   }
   LiteralSlot& entry = memo.try_emplace(&node, LiteralSlot{LIT_UNSET, POLARITY_BOTH}).first->second;
   if (entry.usable_for(p))
@@ -125,11 +131,11 @@ template <class Model>
 void VeliqEncoder<Model>::encode_let(const VeliqExpr& node, LiteralSlot& entry, int32_t p)
 {
   const VeliqTernaryNode* t = node.ternary();
-  scope.open_scope();
-  scope.declare(t->first.text(), &t->second);
+  Binding binding{&t->first.text(), &t->second, scope};
+  scope = &binding;
   const LiteralSlot& body = literal(t->third, p);
+  scope = binding.outer;
   entry = body;
-  scope.close_scope();
 }
 
 template <class Model>

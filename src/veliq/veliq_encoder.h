@@ -4,13 +4,13 @@
 // the directions their use needs, configuration atoms become the literals
 // of the checker's configuration blocks. One encoder per check.
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "boolean/literal_slot.h"
 #include "veliq/veliq_configurations.h"
 #include "veliq/veliq_expr.h"
-#include "veliq/veliq_scope.h"
 
 template <class Model>
 class VeliqEncoder {
@@ -59,8 +59,16 @@ class VeliqEncoder {
   Checker& checker;
   int32_t group;
   std::unordered_map<const VeliqExpr*, LiteralSlot> memo;
-  // The let-bound value nodes by variable name.
-  VeliqScope<const VeliqExpr*> scope;
+  // A let's binding of its variable to its value node, with the bindings
+  // in force at the let: the value is encoded in those, so that an inner
+  // let of the same name does not capture its variables.
+  struct Binding {
+    const std::string* name;
+    const VeliqExpr* value;
+    const Binding* outer;
+  };
+  // The innermost binding in force; null outside every let.
+  const Binding* scope = nullptr;
   // Conditions of each place that can be in a final cut.
   std::vector<std::vector<ConditionT*>> place_conditions;
 };

@@ -94,12 +94,36 @@ void Normaliser::negate_into(VeliqExpr& slot) {
   }
 }
 
+// Whether a let in `e` binds `name` again.
+bool rebinds(const VeliqExpr& e, const std::string& name) {
+  std::vector<const VeliqExpr*> stack{&e};
+  std::vector<const VeliqExpr*> children;
+  while (!stack.empty()) {
+    const VeliqExpr* x = stack.back();
+    stack.pop_back();
+    if (x->kind() == VELIQ_LET && x->ternary()->first.text() == name) return true;
+    children.clear();
+    x->children(children);
+    stack.insert(stack.end(), children.begin(), children.end());
+  }
+  return false;
+}
+
+// The variable that a variable or negated variable names.
+const VeliqExpr* named_variable(const VeliqExpr& value) {
+  const VeliqExpr* v = value.kind() == VELIQ_NOT ? &value.unary()->operand : &value;
+  return v->kind() == VELIQ_VARIABLE ? v : nullptr;
+}
+
 void Normaliser::normalise_let(VeliqExpr& slot) {
   VeliqTernaryNode* t = slot.ternary();
   normalise(t->second);
   const std::string name = t->first.text();
   scope_.open_scope();
-  if (t->second.kind() == VELIQ_VARIABLE || t->second.kind() == VELIQ_NOT) {
+  // A copy of the value would be captured by an inner let of its variable.
+  const VeliqExpr* named = named_variable(t->second);
+  bool captured = named != nullptr && rebinds(t->third, named->text());
+  if ((t->second.kind() == VELIQ_VARIABLE || t->second.kind() == VELIQ_NOT) && !captured) {
     scope_.declare(name, &t->second);
     normalise(t->third);
     VeliqExpr body = std::move(t->third);

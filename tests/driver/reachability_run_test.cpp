@@ -66,6 +66,14 @@ const VerdictCase kVerdicts[] = {
     {"-F", "threshold[2]($P \"p1\", $P \"p2\", $E 1 & $P \"p1\")", "reach/pn_cycle.pnml", false, nullptr, false},
     {"-F", "$P \"p1\" & $$P \"p2\"", "reach/pn_cycle.pnml", true,
      "\nSOLUTION 0:\n\nt1\ntotal cost of all paths: 1\n", false},
+    // A let's value means what it meant at the let, whatever inner lets of
+    // the same name bind.
+    {"-F", "let x = $P \"p1\" { let y = ~x { let x = $P \"p2\" { y & x } } }", "reach/pn_cycle.pnml", true, nullptr,
+     false},
+    {"-F", "let x = $P \"p1\" { let y = x { let x = $P \"p2\" { y & x } } }", "reach/pn_cycle.pnml", false, nullptr,
+     false},
+    {"-F", "let x = $P \"p1\" { let y = x ^ $E 1 { let x = $P \"p2\" { y & x | y & ~x & y } } }",
+     "reach/pn_cycle.pnml", true, nullptr, false},
     // -Fs keeps the no-maximal-dummy rule and looks through dummies.
     {"-F", "$P \"p_db\"", "reach/stg_dummy.pnml", true, "\nSOLUTION 0:\na+, d\npath cost: 2\n", false},
     {"-Fs", "$P \"p_db\"", "reach/stg_dummy.pnml", false, nullptr, false},
