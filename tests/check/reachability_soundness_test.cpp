@@ -220,7 +220,27 @@ struct Generator {
                 let.name = pick(2) == 0 ? "x" : "y";
                 let.ops.push_back(make(depth - 1));
                 bound.push_back(let.name);
-                let.ops.push_back(make(depth - 1));
+                if (pick(2) == 0) {
+                    let.ops.push_back(make(depth - 1));
+                } else {
+                    // The variable used twice, once negated: the let stays,
+                    // and its value is asked in both polarities.
+                    Pred use;
+                    use.kind = Pred::VAR;
+                    use.name = let.name;
+                    Pred negated;
+                    negated.kind = Pred::NOT;
+                    negated.ops.push_back(use);
+                    Pred body;
+                    body.kind = pick(2) == 0 ? Pred::AND : Pred::OR;
+                    Pred inner;
+                    inner.kind = body.kind == Pred::AND ? Pred::OR : Pred::AND;
+                    inner.ops = {negated, make(depth - 1)};
+                    body.ops = {use, inner};
+                    if (pick(2) == 0)
+                        std::swap(body.ops[0], body.ops[1]);
+                    let.ops.push_back(body);
+                }
                 bound.pop_back();
                 return let;
             }
