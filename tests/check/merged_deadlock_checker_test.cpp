@@ -14,7 +14,7 @@
 #include "check/merged_deadlock_checker.h"
 #include "check_options.h"
 #include "driver/runtime/exit_status.h"
-#include "merged_builders.h"
+#include "merged_deadlocks.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ TEST(MergedDeadlockChecker, RandomProcessesMatchExplicitSearch)
 TEST(MergedDeadlockChecker, ConstructorDefaultsAndWarning)
 {
     PnMergedProcess process;
-    make_merged_process(process, 2, {{0, 1, 1}, {1, 1, 0}}, {{{0}, {1}}});
+    build_merged_process(process, 2, {{0, 1, 1}, {1, 1, 0}}, {{{0}, {1}}});
     g_exit_status = STATUS_OK;
     testing::internal::CaptureStderr();
     PnMergedDeadlockChecker checker(process, merged_options(1, 0, 0));
@@ -139,7 +139,7 @@ size_t occurrences(const std::string& text, const std::string& part)
 TEST(MergedDeadlockChecker, RepeatedCyclicModelIsAnErrorInEveryRegime)
 {
     PnMergedProcess process;
-    make_merged_process(process, 2, {{0, 1, 1}, {1, 1, 0}}, {{{0}, {1}}});
+    build_merged_process(process, 2, {{0, 1, 1}, {1, 1, 0}}, {{{0}, {1}}});
     struct Case {
         const char* name;
         int all_solutions;

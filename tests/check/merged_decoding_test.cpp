@@ -10,7 +10,7 @@
 #include "check/merged_decoding.h"
 #include "check/prefix_encoding.h"
 #include "driver/runtime/exit_status.h"
-#include "merged_builders.h"
+#include "merged_processes.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ std::vector<uint32_t> decoded_trace(const PnMergedProcess& process, const std::v
 // first among the events that wait), e3: c4 -> c5.
 void build_join(PnMergedProcess& process)
 {
-    make_merged_process(process, 6, {{0, 1, 1}, {1, 1, 1}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}},
+    build_merged_process(process, 6, {{0, 1, 1}, {1, 1, 1}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}},
                          {{{4}, {5}}, {{0}, {2}}, {{2, 3}, {4}}, {{1}, {3}}});
 }
 
@@ -69,7 +69,7 @@ TEST(MergedDecoding, FiringOrderFollowsTheWaitedConditions)
     // e0: c0 -> c1, e1: c1 -> c0 c2 (a cycle), e2: c2 -> waits for the
     // cycle; e3 with an initial preset stays.
     PnMergedProcess cycle;
-    make_merged_process(cycle, 4, {{0, 1, 1}, {1, 1, 0}, {2, 1, 0}, {3, 1, 1}},
+    build_merged_process(cycle, 4, {{0, 1, 1}, {1, 1, 0}, {2, 1, 0}, {3, 1, 1}},
                          {{{0}, {1}}, {{1}, {0, 2}}, {{2}, {}}, {{3}, {}}});
     EXPECT_EQ(indices(merged_firing_order(std::vector<MpEvent*>(cycle.events.begin(), cycle.events.end()),
                                           cycle.events.size())),
@@ -79,7 +79,7 @@ TEST(MergedDecoding, FiringOrderFollowsTheWaitedConditions)
 TEST(MergedDecoding, CutOffAndUnallocatedEventsAreNotDecoded)
 {
     PnMergedProcess process;
-    make_merged_process(process, 2, {{0, 1, 1}, {1, 1, 0}}, {{{0}, {1}, true}, {{0}, {1}}});
+    build_merged_process(process, 2, {{0, 1, 1}, {1, 1, 0}}, {{{0}, {1}, true}, {{0}, {1}}});
     SatFormula formula(1, false, false);
     ConfigurationVariables block;
     init_for_net(block, process, formula);
@@ -101,7 +101,7 @@ struct CheckCase {
 // e4: c3 -> c4, e5: c2 -> c0 produces the initial condition again.
 void build_depths(PnMergedProcess& process)
 {
-    make_merged_process(process, 2, {{0, 1, 1}, {0, 2, 0}, {0, 3, 0}, {1, 1, 0}, {1, 3, 0}},
+    build_merged_process(process, 2, {{0, 1, 1}, {0, 2, 0}, {0, 3, 0}, {1, 1, 0}, {1, 3, 0}},
                          {{{0}, {1}}, {{1}, {2}}, {{0}, {4}}, {{}, {3}}, {{3}, {4}}, {{2}, {0}}});
 }
 
@@ -135,7 +135,7 @@ TEST(MergedDecoding, AcyclicityReportsEachPair)
     // e0 consumes and produces c0: one error line; fired twice over, the
     // check runs on and reports both pairs.
     PnMergedProcess loop;
-    make_merged_process(loop, 1, {{0, 1, 1}}, {{{0}, {0}}});
+    build_merged_process(loop, 1, {{0, 1, 1}}, {{{0}, {0}}});
     const std::vector<uint32_t> traces[] = {{0}, {0, 0}};
     const size_t lines[] = {1, 2};
     for (int k = 0; k < 2; ++k) {
@@ -156,7 +156,7 @@ TEST(MergedDecoding, DeadlockReCheckOnTheFinalCut)
 {
     // c0 initial; e0: c0 -> c1; e1 (cut-off): c1 -> c2; e2: c0 -> c3.
     PnMergedProcess process;
-    make_merged_process(process, 4, {{0, 1, 1}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}},
+    build_merged_process(process, 4, {{0, 1, 1}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}},
                          {{{0}, {1}}, {{1}, {2}, true}, {{0}, {3}}});
     struct Case {
         std::vector<uint32_t> trace;
@@ -182,7 +182,7 @@ TEST(MergedDecoding, DeadlockReCheckOnTheFinalCut)
 TEST(MergedDecoding, InitialConditionWithAProducerIsInTheCut)
 {
     PnMergedProcess process;
-    make_merged_process(process, 2, {{0, 1, 1}, {1, 1, 0}}, {{{0}, {1}}, {{1}, {0}}});
+    build_merged_process(process, 2, {{0, 1, 1}, {1, 1, 0}}, {{{0}, {1}}, {{1}, {0}}});
     g_exit_status = STATUS_OK;
     Trace empty;
     ASSERT_EQ(pn_merged_trace_cut(process, empty).size(), 1u);

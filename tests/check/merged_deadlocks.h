@@ -1,8 +1,6 @@
 #pragma once
-// Small merged processes built by hand: conditions given by place and
-// depth, events by their preset and postset conditions (each event its own
-// transition), random merged processes over places of their own, and their
-// deadlocks by explicit search.
+// Random merged processes over places of their own, and their deadlocks by
+// explicit search over safe runs.
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -10,59 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "merged_processes.h"
 #include "model/merged_process.h"
-
-struct MpConditionSketch {
-    uint32_t place;
-    int32_t depth;
-    uint32_t tokens;
-};
-
-struct MpEventSketch {
-    std::vector<uint32_t> preset;
-    std::vector<uint32_t> postset;
-    bool cutoff = false;
-};
-
-// Places p0.. (a place is marked when one of its conditions carries
-// tokens), conditions and events in the given order.
-inline void make_merged_process(PnMergedProcess& process, uint32_t places,
-                                 const std::vector<MpConditionSketch>& conditions,
-                                 const std::vector<MpEventSketch>& events)
-{
-    for (uint32_t i = 0; i < places; ++i) {
-        auto* p = new Place;
-        p->name = "p";
-        p->name += std::to_string(i);
-        add_place(process, p);
-    }
-    for (const MpConditionSketch& spec : conditions) {
-        auto* c = new MpCondition;
-        c->place = process.places[spec.place];
-        c->depth = spec.depth;
-        c->tokens = spec.tokens;
-        c->place->tokens += spec.tokens;
-        add_condition(process, c);
-    }
-    for (const MpEventSketch& spec : events) {
-        auto* t = new Transition;
-        t->name = "t";
-        t->name += std::to_string(process.transitions.size());
-        add_transition(process, t);
-        auto* e = new MpEvent;
-        e->transition = t;
-        e->cutoff = spec.cutoff;
-        add_event(process, e);
-        for (uint32_t c : spec.preset) {
-            connect_mp_condition_to_event(process.conditions[c], e);
-            connect_place_to_transition(process.conditions[c]->place, t);
-        }
-        for (uint32_t c : spec.postset) {
-            connect_mp_event_to_condition(e, process.conditions[c]);
-            connect_transition_to_place(t, process.conditions[c]->place);
-        }
-    }
-}
 
 // A random merged process over places of their own (every condition at
 // depth 1): initial conditions without producers first, then events with
@@ -90,7 +37,7 @@ inline void make_random_merged_process(PnMergedProcess& process, uint32_t seed)
         std::sort(e.preset.begin(), e.preset.end());
         std::sort(e.postset.begin(), e.postset.end());
     }
-    make_merged_process(process, count, conditions, events);
+    build_merged_process(process, count, conditions, events);
 }
 
 // The deadlocked configurations (sorted event indices) of a merged process
