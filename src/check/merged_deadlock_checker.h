@@ -65,7 +65,7 @@ public:
                                          const std::vector<typename Process::ConditionType*>& conditions,
                                          uint32_t block, int32_t group, int32_t polarity)
     {
-        return encode_merged_place_marked(place, conditions, this->configurations[block], group, polarity);
+        return encode_place_marked(place, conditions, this->configurations[block], group, polarity);
     }
 };
 

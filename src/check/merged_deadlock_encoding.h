@@ -19,7 +19,7 @@ void encode_merged_deadlock_using_cutoffs(const Process& process, ConfigurationV
             continue;
         clause.clear();
         for (const auto* c : e->preset)
-            clause.push_back(encode_merged_condition_in_final_cut(block, c, group, POLARITY_NEGATIVE).negated());
+            clause.push_back(encode_condition_in_final_cut(block, c, group, POLARITY_NEGATIVE).negated());
         formula.add_normalised_clause(clause, group);
     }
 }
@@ -41,7 +41,7 @@ void encode_merged_deadlock_ignoring_cutoffs(const Process& process, Configurati
         clause.clear();
         for (const auto* p : t->preset)
             clause.push_back(
-                encode_merged_place_marked(p, by_place[p->index], block, group, POLARITY_NEGATIVE).negated());
+                encode_place_marked(p, by_place[p->index], block, group, POLARITY_NEGATIVE).negated());
         formula.add_normalised_clause(clause, group);
     }
 }

@@ -6,8 +6,8 @@ template <class Process>
 void encode_merged_configuration(MergedConfigurationRules& rules, const Process& process,
                                  ConfigurationVariables& block, int32_t group)
 {
-    encode_merged_causality(process, block, group);
-    encode_merged_forward_conflicts(process, block, group);
+    encode_causality(process, block, group);
+    encode_forward_conflicts(process, block, group);
     if (rules.backward_conflict_constraints)
         encode_merged_backward_conflicts(process, block, group);
     encode_merged_no_gap(process, block, group);

@@ -3,7 +3,9 @@
 // literals and clauses of one configuration block: causality, conflicts,
 // the condition, cut, enabled and place literals, and the lists of
 // conditions by place. Cut-off events never get a causality or conflict
-// clause, so no configuration found contains one.
+// clause, so no configuration found contains one. The templates also serve
+// merged processes: merged_encoding.h gives the overloads of
+// event_is_cutoff and encode_condition_produced for their nodes.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -37,7 +39,7 @@ void init_for_net(ConfigurationVariables& block, const Model& model, SatFormula&
 // SLOT_CONDITION_PRODUCED: true for an initial condition, the producer's
 // event literal, false when the producer is a cut-off.
 template <class ConditionT>
-Literal slot_gate_literal(ConfigurationVariables& block, const ConditionT* c, int32_t, int32_t p)
+Literal encode_condition_produced(ConfigurationVariables& block, const ConditionT* c, int32_t, int32_t p)
 {
     LiteralSlot& slot = block.slot_tables[SLOT_CONDITION_PRODUCED][c->index];
     if (slot.usable_for(p))
@@ -58,7 +60,7 @@ Literal encode_condition_in_final_cut(ConfigurationVariables& block, const Condi
     if (slot.usable_for(p))
         return slot.literal;
     LiteralVector operands;
-    operands.push_back(slot_gate_literal(block, c, group, p));
+    operands.push_back(encode_condition_produced(block, c, group, p));
     for (const auto* f : c->consumers)
         if (!event_is_cutoff(f))
             operands.push_back(block.slot_variable_literal(f).negated());
@@ -81,17 +83,18 @@ Literal encode_event_enabled_in_cut(ConfigurationVariables& block, const EventT*
     return slot.literal;
 }
 
-// Every event in the block implies that its preset conditions are produced.
-template <class Prefix>
-void encode_prefix_causality(const Prefix& prefix, ConfigurationVariables& block, int32_t group)
+// Every non-cut-off event in the block implies that its preset conditions
+// are produced.
+template <class Model>
+void encode_causality(const Model& model, ConfigurationVariables& block, int32_t group)
 {
     SatFormula& formula = *block.formula;
-    for (const auto* e : prefix.events) {
+    for (const auto* e : model.events) {
         if (event_is_cutoff(e))
             continue;
         Literal n = block.slot_variable_literal(e).negated();
         for (const auto* c : e->preset) {
-            Literal y = slot_gate_literal(block, c, group, POLARITY_POSITIVE);
+            Literal y = encode_condition_produced(block, c, group, POLARITY_POSITIVE);
             formula.clause.clear();
             formula.clause.push_back(n);
             formula.clause.push_back(y);
@@ -100,37 +103,30 @@ void encode_prefix_causality(const Prefix& prefix, ConfigurationVariables& block
     }
 }
 
-// Conditions whose at-most-one constraint is implied by another's (or that
-// have fewer than two non-cut-off consumers): a set bit needs no clause.
-template <class Prefix>
-BitVector redundant_conflict_conditions(const Prefix& prefix)
+namespace configuration_detail {
+
+// Conditions whose at-most-one constraint over `users` (consumers or
+// producers) is implied by another's, or that have fewer than two
+// non-cut-off users; candidates are the `sides` (presets or postsets) of
+// c's non-cut-off users.
+template <class Model, class Users, class Sides>
+BitVector redundant_conflicts(const Model& model, Users users, Sides sides)
 {
-    using ConditionT = typename Prefix::ConditionType;
-    const uint32_t n = static_cast<uint32_t>(prefix.conditions.size());
-    BitVector redundant(n);
-    std::vector<uint8_t> marked(prefix.events.size(), 0);
+    using ConditionT = typename Model::ConditionType;
+    BitVector redundant(static_cast<uint32_t>(model.conditions.size()));
+    std::vector<uint8_t> marked(model.events.size(), 0);
     std::vector<ConditionT*> candidates;
-    auto live_consumers = [](const ConditionT* d) {
-        uint32_t m = 0;
-        for (const auto* f : d->consumers)
-            m += event_is_cutoff(f) ? 0 : 1;
-        return m;
-    };
-    for (const ConditionT* c : prefix.conditions) {
+    for (const ConditionT* c : model.conditions) {
         if (redundant.test(c->index))
             continue;
-        if (c->consumers.size < 2) {
-            redundant.set(c->index);
-            continue;
-        }
         uint32_t k = 0;
         candidates.clear();
-        for (const auto* f : c->consumers) {
+        for (const auto* f : users(c)) {
             if (event_is_cutoff(f))
                 continue;
             marked[f->index] = 1;
             ++k;
-            for (ConditionT* d : f->preset)
+            for (ConditionT* d : sides(f))
                 candidates.push_back(d);
         }
         if (k < 2) {
@@ -142,11 +138,14 @@ BitVector redundant_conflict_conditions(const Prefix& prefix)
             for (const ConditionT* d : candidates) {
                 if (d->index <= c->index || redundant.test(d->index))
                     continue;
-                uint32_t m = live_consumers(d);
+                uint32_t m = 0;
                 uint32_t u = 0;
-                for (const auto* f : d->consumers)
-                    if (!event_is_cutoff(f) && !marked[f->index])
-                        ++u;
+                for (const auto* f : users(d)) {
+                    if (event_is_cutoff(f))
+                        continue;
+                    ++m;
+                    u += marked[f->index] ? 0 : 1;
+                }
                 if (u == 0) {
                     redundant.set(d->index);
                 } else if (m == k + u) {
@@ -155,27 +154,48 @@ BitVector redundant_conflict_conditions(const Prefix& prefix)
                 }
             }
         }
-        for (const auto* f : c->consumers)
+        for (const auto* f : users(c))
             marked[f->index] = 0;
     }
     return redundant;
 }
 
-// At most one non-cut-off consumer of each condition is in the block.
-template <class Prefix>
-void encode_prefix_conflicts(const Prefix& prefix, ConfigurationVariables& block, int32_t group)
+// At most one of the non-cut-off users of each condition not in `redundant`.
+template <class Model, class Users>
+void encode_at_most_one_user(const Model& model, ConfigurationVariables& block, int32_t group,
+                             const BitVector& redundant, Users users)
 {
-    BitVector redundant = redundant_conflict_conditions(prefix);
     LiteralVector literals;
-    for (const auto* c : prefix.conditions) {
+    for (const auto* c : model.conditions) {
         if (redundant.test(c->index))
             continue;
         literals.clear();
-        for (const auto* f : c->consumers)
+        for (const auto* f : users(c))
             if (!event_is_cutoff(f))
                 literals.push_back(block.slot_variable_literal(f));
         block.formula->add_at_most_one(literals, group);
     }
+}
+
+}  // namespace configuration_detail
+
+// Conditions whose at-most-one constraint over their consumers is implied
+// by another's (or that have fewer than two non-cut-off consumers): a set
+// bit needs no clause.
+template <class Model>
+BitVector redundant_conflict_conditions(const Model& model)
+{
+    return configuration_detail::redundant_conflicts(
+        model, [](const auto* c) -> const auto& { return c->consumers; },
+        [](const auto* e) -> const auto& { return e->preset; });
+}
+
+// At most one non-cut-off consumer of each condition is in the block.
+template <class Model>
+void encode_forward_conflicts(const Model& model, ConfigurationVariables& block, int32_t group)
+{
+    configuration_detail::encode_at_most_one_user(model, block, group, redundant_conflict_conditions(model),
+                                                  [](const auto* c) -> const auto& { return c->consumers; });
 }
 
 // SLOT_PLACE_MARKED as the OR of the in-cut literals of the listed
@@ -226,11 +246,11 @@ Literal encode_place_marked_one_sided(const PlaceT* place, const std::vector<Con
 
 inline void encode_pn_prefix_causality(const PnPrefix& prefix, ConfigurationVariables& block, int32_t group)
 {
-    encode_prefix_causality(prefix, block, group);
+    encode_causality(prefix, block, group);
 }
 inline void encode_pn_prefix_conflicts(const PnPrefix& prefix, ConfigurationVariables& block, int32_t group)
 {
-    encode_prefix_conflicts(prefix, block, group);
+    encode_forward_conflicts(prefix, block, group);
 }
 inline BitVector pn_redundant_conflict_conditions(const PnPrefix& prefix)
 {

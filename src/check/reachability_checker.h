@@ -115,20 +115,14 @@ public:
     Literal veliq_condition_in_cut(uint32_t k, const typename Types::ConditionT* condition, int32_t group,
                                    int32_t p) override
     {
-        if constexpr (kMerged)
-            return encode_merged_condition_in_final_cut(this->configurations[k], condition, group, p);
-        else
-            return encode_condition_in_final_cut(this->configurations[k], condition, group, p);
+        return encode_condition_in_final_cut(this->configurations[k], condition, group, p);
     }
 
     Literal veliq_place_marked(uint32_t k, const typename Types::PlaceT* place,
                                const std::vector<typename Types::ConditionT*>& conditions, int32_t group,
                                int32_t p) override
     {
-        if constexpr (kMerged)
-            return encode_merged_place_marked(place, conditions, this->configurations[k], group, p);
-        else
-            return encode_place_marked(place, conditions, this->configurations[k], group, p);
+        return encode_place_marked(place, conditions, this->configurations[k], group, p);
     }
 
     Literal veliq_event_enabled(uint32_t k, const typename Types::EventT* event, int32_t group, int32_t p,
@@ -139,17 +133,6 @@ public:
             EventPredicate none;
             return node_set_literal(block, const_cast<StgEvent*>(event), group, p,
                                     through_dummies ? dummy_event_predicate() : none);
-        } else if constexpr (kMerged) {
-            (void)through_dummies;
-            // The whole preset in the final cut.
-            if (block.slot_tables[SLOT_EVENT_ENABLED][event->index].usable_for(p))
-                return block.slot_tables[SLOT_EVENT_ENABLED][event->index].literal;
-            LiteralVector operands;
-            for (const auto* c : event->preset)
-                operands.push_back(encode_merged_condition_in_final_cut(block, c, group, p));
-            LiteralSlot& slot = block.slot_tables[SLOT_EVENT_ENABLED][event->index];
-            this->formula->define_gate_literal(slot, GATE_AND, operands, group, p);
-            return slot.literal;
         } else {
             (void)through_dummies;
             return encode_event_enabled_in_cut(block, event, group, p);

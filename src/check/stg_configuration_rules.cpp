@@ -22,12 +22,12 @@ void StgConfigurationRules::emit_configuration_constraints(const StgPrefix& pref
 
 void encode_stg_causality(const StgPrefix& prefix, ConfigurationVariables& block, int32_t group)
 {
-    encode_prefix_causality(prefix, block, group);
+    encode_causality(prefix, block, group);
 }
 
 void encode_stg_conflicts(const StgPrefix& prefix, ConfigurationVariables& block, int32_t group)
 {
-    encode_prefix_conflicts(prefix, block, group);
+    encode_forward_conflicts(prefix, block, group);
 }
 
 std::vector<StgEvent*> following_events(const StgEvent* event)
