@@ -2,9 +2,7 @@
 // the named signal, the result files, the warnings and the enumeration of
 // all cores.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,19 +11,6 @@
 namespace {
 
 using Args = std::vector<std::string>;
-
-std::string fixture(const std::string& name)
-{
-    return std::string(KX_TEST_DATA_DIR) + "/" + name;
-}
-
-size_t count_of(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 const std::string kConflictFree = "\nThe net is (dynamically) conflict-free: optimized method is used.";
 const std::string kCscFound =
@@ -52,7 +37,7 @@ TEST(KelvixCodeConflicts, VerdictsAndTracesOfBothMethods)
     };
     for (const Case& c : cases) {
         Args args = c.args;
-        args.push_back(fixture(c.file));
+        args.push_back(data_file(c.file));
         std::string line;
         for (const std::string& a : args)
             line += a + " ";
@@ -70,21 +55,20 @@ TEST(KelvixCodeConflicts, VerdictsAndTracesOfBothMethods)
 
 TEST(KelvixCodeConflicts, ResultFiles)
 {
-    std::string dir = testing::TempDir() + "kx_code_" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
-    ProgramRun run = run_kelvix({"-C", fixture("code/csc4.pnml"), dir + "/r.xml"});
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
+    ProgramRun run = run_kelvix({"-C", data_file("code/csc4.pnml"), dir + "/r.xml"});
     EXPECT_EQ(run.exit_code, 0);
     std::string xml = read_file(dir + "/r.xml");
     EXPECT_NE(xml.find("<result status=\"success\" message=\"CSC conflict has been detected\">"), std::string::npos);
     EXPECT_NE(xml.find("<solution cost=\"2\" signal=\"b\" message=\"CSC conflict for signal b\">"), std::string::npos)
         << xml;
-    run = run_kelvix({"-C", fixture("code/csc4.pnml"), dir + "/r.txt"});
+    run = run_kelvix({"-C", data_file("code/csc4.pnml"), dir + "/r.txt"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(read_file(dir + "/r.txt"), "\nYES\n_SEQUENCE:\n\n_SEQUENCE:\na+, a-\n");
     EXPECT_EQ(run.out.find("Conflict for signal"), std::string::npos);
-    run = run_kelvix({"-U", fixture("pnml/cycle4.pnml"), dir + "/r.txt"});
+    run = run_kelvix({"-U", data_file("pnml/cycle4.pnml"), dir + "/r.txt"});
     EXPECT_EQ(read_file(dir + "/r.txt"), "NO\n");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(KelvixCodeConflicts, Warnings)
@@ -107,7 +91,7 @@ TEST(KelvixCodeConflicts, Warnings)
     };
     for (const Case& c : cases) {
         Args args = c.args;
-        args.push_back(fixture(c.file));
+        args.push_back(data_file(c.file));
         ProgramRun run = run_kelvix(args);
         EXPECT_EQ(run.err, c.err) << args[0] << " " << c.file;
         EXPECT_EQ(run.exit_code, c.err.empty() ? 0 : 1) << args[0] << " " << c.file;
@@ -122,22 +106,22 @@ TEST(KelvixCodeConflicts, AllSolutionsEndWithOneSolutionPerCore)
     for (const Args& args : {Args{"-C", "-a"}, Args{"-C", "-a", "-m1"}, Args{"-U", "-a"}, Args{"-U", "-a", "-m1"},
                              Args{"-C", "-a5"}}) {
         Args full = args;
-        full.push_back(fixture("code/two_conflicts.pnml"));
+        full.push_back(data_file("code/two_conflicts.pnml"));
         ProgramRun run = run_kelvix(full);
         std::string line = args[0] + " " + args[1] + (args.size() > 2 ? " " + args[2] : "");
         EXPECT_EQ(run.exit_code, 0) << line;
-        EXPECT_EQ(count_of(run.out, "\nSOLUTION "), 2u) << line;
+        EXPECT_EQ(occurrences(run.out, "\nSOLUTION "), 2u) << line;
         if (args[0] == "-C") {
-            EXPECT_EQ(count_of(run.out, "\nConflict for signal b\n"), 1u) << line;
-            EXPECT_EQ(count_of(run.out, "\nConflict for signal d\n"), 1u) << line;
+            EXPECT_EQ(occurrences(run.out, "\nConflict for signal b\n"), 1u) << line;
+            EXPECT_EQ(occurrences(run.out, "\nConflict for signal d\n"), 1u) << line;
         }
     }
     // A limit of one keeps one solution.
-    ProgramRun run = run_kelvix({"-C", "-a1", fixture("code/two_conflicts.pnml")});
-    EXPECT_EQ(count_of(run.out, "\nSOLUTION "), 1u);
+    ProgramRun run = run_kelvix({"-C", "-a1", data_file("code/two_conflicts.pnml")});
+    EXPECT_EQ(occurrences(run.out, "\nSOLUTION "), 1u);
     // The reported order does not change from run to run.
-    ProgramRun again = run_kelvix({"-C", "-a", fixture("code/two_conflicts.pnml")});
-    ProgramRun first = run_kelvix({"-C", "-a", fixture("code/two_conflicts.pnml")});
+    ProgramRun again = run_kelvix({"-C", "-a", data_file("code/two_conflicts.pnml")});
+    ProgramRun first = run_kelvix({"-C", "-a", data_file("code/two_conflicts.pnml")});
     EXPECT_EQ(again.out.substr(0, again.out.find("\nOriginal")), first.out.substr(0, first.out.find("\nOriginal")));
 }
 

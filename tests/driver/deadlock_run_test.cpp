@@ -1,9 +1,7 @@
 // kelvix -D end to end on hand-written prefixes: verdicts, traces, the
 // result destinations and the timing line.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -16,12 +14,8 @@ using Args = std::vector<std::string>;
 
 std::string fixture(const char* name)
 {
-    return std::string(KX_TEST_DATA_DIR) + "/deadlock/" + name;
+    return data_file(std::string("deadlock/") + name);
 }
-
-const char* kNoCutoffs =
-    "\nWarning: the prefix has no cut-off events; if they were discarded by the unfolder then false deadlocks "
-    "could have been introduced\n";
 
 // Reads the digits at pos (at least one); false when there are none.
 bool skip_digits(const std::string& s, size_t& pos)
@@ -58,18 +52,6 @@ bool is_driver_tail(const std::string& s, size_t pos)
            skip_time(s, pos) && pos == s.size();
 }
 
-// A fresh directory for output files, removed with the object.
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        path = testing::TempDir() + "kx_deadlock_" + std::to_string(getpid()) + "_" +
-               std::to_string(reinterpret_cast<uintptr_t>(this));
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
-};
-
 TEST(KelvixDeadlock, DeadlockFreePrefixOutputIsExact)
 {
     std::string input = fixture("selfloop.pnml");
@@ -94,7 +76,7 @@ TEST(KelvixDeadlock, VerdictsAgreeAcrossMethodsAndSolvers)
         chain.push_back(fixture("chain.pnml"));
         ProgramRun run = run_kelvix(chain);
         EXPECT_EQ(run.exit_code, 1) << label;
-        EXPECT_EQ(run.err, kNoCutoffs) << label;
+        EXPECT_EQ(run.err, kNoCutoffsWarning) << label;
         EXPECT_NE(run.out.find("\nSOLUTION 0:\nt1\npath cost: 1\n\nthe system has a deadlock\n"), std::string::npos)
             << label << run.out;
 
@@ -105,7 +87,7 @@ TEST(KelvixDeadlock, VerdictsAgreeAcrossMethodsAndSolvers)
         EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos) << label << run.out;
 
         Args stg = args;
-        stg.push_back(std::string(KX_TEST_DATA_DIR) + "/pnml/cycle4.pnml");
+        stg.push_back(data_file("pnml/cycle4.pnml"));
         run = run_kelvix(stg);
         EXPECT_EQ(run.exit_code, 0) << label << run.err;
         EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos) << label << run.out;
@@ -187,7 +169,7 @@ TEST(KelvixDeadlock, UnopenableTextFileGoesToStandardError)
 {
     ProgramRun run = run_kelvix({"-D", fixture("chain.pnml"), "nodir/o.txt"});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, std::string(kNoCutoffs) + "\nWarning: cannot open \"nodir/o.txt\" for output\n" +
+    EXPECT_EQ(run.err, std::string(kNoCutoffsWarning) + "\nWarning: cannot open \"nodir/o.txt\" for output\n" +
                            "\nYES\n_SEQUENCE:\nt1\n");
 }
 
@@ -195,8 +177,7 @@ TEST(KelvixDeadlock, CerrIsTheConsole)
 {
     ProgramRun plain = run_kelvix({"-D", fixture("chain.pnml")});
     ProgramRun cerr = run_kelvix({"-D", fixture("chain.pnml"), "cerr"});
-    auto untimed = [](const std::string& s) { return s.substr(0, s.rfind(" SAT/Total time: ")); };
-    EXPECT_EQ(untimed(plain.out), untimed(cerr.out));
+    EXPECT_EQ(without_times(plain.out), without_times(cerr.out));
     EXPECT_EQ(plain.err, cerr.err);
 }
 

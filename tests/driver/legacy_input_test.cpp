@@ -2,8 +2,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <regex>
 #include <string>
 
 #include "run_program.h"
@@ -23,7 +21,7 @@ std::string temp_path(const std::string& name)
 std::string write_temp(const std::string& name, const std::string& bytes)
 {
     std::string path = temp_path(name);
-    std::ofstream(path, std::ios::binary) << bytes;
+    write_file(path, bytes);
     return path;
 }
 
@@ -57,13 +55,6 @@ std::string replace_all(std::string text, const std::string& from, const std::st
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
-}
-
-// The run times differ from run to run: blank them out.
-std::string without_times(std::string text)
-{
-    static const std::regex times(" SAT/Total time: [0-9.]+/[0-9.]+");
-    return std::regex_replace(text, times, " SAT/Total time: -/-");
 }
 
 }  // namespace

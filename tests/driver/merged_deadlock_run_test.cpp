@@ -3,12 +3,9 @@
 // chains of generated prefixes and merged processes. Every witness trace is
 // replayed on the original net of its input file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -21,24 +18,8 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-std::string data(const char* name)
-{
-    return std::string(KX_TEST_DATA_DIR) + "/" + name;
-}
-
-const char* kNoCutoffs =
-    "\nWarning: the prefix has no cut-off events; if they were discarded by the unfolder then false deadlocks "
-    "could have been introduced\n";
 const char* kInstanceSize = "\nInstance size: cl/vars/lits=";
 const char* kCycle = "\nThe configuration contains a CYCLE, new constraints have been added";
-
-size_t occurrences(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
-        ++n;
-    return n;
-}
 
 // The transition names of every solution on the console, in order.
 std::vector<std::vector<std::string>> witness_traces(const std::string& out)
@@ -107,11 +88,11 @@ void expect_witnesses_replay(const std::string& file, const std::string& out)
 
 TEST(KelvixMergedDeadlock, ChainHasADeadlock)
 {
-    std::string input = data("merged/chain-mp.pnml");
+    std::string input = data_file("merged/chain-mp.pnml");
     ProgramRun run = run_kelvix({"-D", input});
     EXPECT_EQ(run.exit_code, 1);
     // Exactly the warning and one size line.
-    std::string head = std::string(kNoCutoffs) + kInstanceSize;
+    std::string head = std::string(kNoCutoffsWarning) + kInstanceSize;
     ASSERT_EQ(run.err.substr(0, head.size()), head) << run.err;
     std::string sizes = run.err.substr(head.size());
     ASSERT_GE(sizes.size(), 3u);
@@ -142,12 +123,12 @@ TEST(KelvixMergedDeadlock, SelfLoopIsDeadlockFree)
     for (const Case& c : cases) {
         Args args = {"-D"};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        args.push_back(data("merged/selfloop-mp.pnml"));
+        args.push_back(data_file("merged/selfloop-mp.pnml"));
         ProgramRun run = run_kelvix(args);
         std::string label = c.options.empty() ? "" : c.options[0];
         EXPECT_EQ(run.exit_code, 1) << label;
         EXPECT_NE(run.err.find("\nWarning: *T=T* for transition e0; |*T|=1\n"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(kNoCutoffs), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(kNoCutoffsWarning), std::string::npos) << run.err;
         EXPECT_EQ(occurrences(run.err, kInstanceSize), c.instance_lines) << label << run.err;
         EXPECT_EQ(occurrences(run.err, kCycle), c.cycle_lines) << label << run.err;
         if (c.also) {
@@ -174,12 +155,12 @@ TEST(KelvixMergedDeadlock, VerdictsAgree)
                              Args{"-+", "-$0"}}) {
             Args args = {"-D"};
             args.insert(args.end(), options.begin(), options.end());
-            args.push_back(data(c.file));
+            args.push_back(data_file(c.file));
             ProgramRun run = run_kelvix(args);
             const char* verdict = c.deadlock ? "\nthe system has a deadlock\n" : "\nthe system is deadlock-free\n";
             EXPECT_NE(run.out.find(verdict), std::string::npos) << c.file << " " << options.size() << run.out;
             EXPECT_EQ(witness_traces(run.out).size(), c.deadlock ? 1u : 0u) << c.file;
-            expect_witnesses_replay(data(c.file), run.out);
+            expect_witnesses_replay(data_file(c.file), run.out);
         }
 }
 
@@ -191,13 +172,13 @@ TEST(KelvixMergedDeadlock, MinimumCostFindsTheShortestDeadlock)
         for (Args options : {Args{}, Args{"-$0"}, Args{"-+"}, Args{"-+", "-$0"}, Args{"-m1"}}) {
             Args args = {"-D", "-f"};
             args.insert(args.end(), options.begin(), options.end());
-            args.push_back(data(file));
+            args.push_back(data_file(file));
             ProgramRun run = run_kelvix(args);
             EXPECT_EQ(run.exit_code, 1) << file << run.err;
             EXPECT_NE(run.out.find("\nSOLUTION 0:\nt1\npath cost: 1\n\nthe system has a deadlock\n"),
                       std::string::npos)
                 << file << run.out;
-            expect_witnesses_replay(data(file), run.out);
+            expect_witnesses_replay(data_file(file), run.out);
         }
 }
 
@@ -206,18 +187,18 @@ TEST(KelvixMergedDeadlock, AllSolutionsReplay)
     for (Args options : {Args{}, Args{"-+"}, Args{"-m1"}}) {
         Args args = {"-D", "-a"};
         args.insert(args.end(), options.begin(), options.end());
-        args.push_back(data("merged/chain2-mp.pnml"));
+        args.push_back(data_file("merged/chain2-mp.pnml"));
         ProgramRun run = run_kelvix(args);
         auto traces = witness_traces(run.out);
         ASSERT_EQ(traces.size(), 2u) << run.out;
         EXPECT_NE(traces[0], traces[1]);
-        expect_witnesses_replay(data("merged/chain2-mp.pnml"), run.out);
+        expect_witnesses_replay(data_file("merged/chain2-mp.pnml"), run.out);
     }
 }
 
 TEST(KelvixMergedDeadlock, StgMergedProcess)
 {
-    std::string input = data("merged/cycle4-mp.pnml");
+    std::string input = data_file("merged/cycle4-mp.pnml");
     ProgramRun run = run_kelvix({"-D", input});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("\n |B|=5 |E|=4 |C|=1 |BE|=4 |EB|=4\nthe system is deadlock-free\n"), std::string::npos)
@@ -226,18 +207,6 @@ TEST(KelvixMergedDeadlock, StgMergedProcess)
     EXPECT_EQ(csc.exit_code, 2);
     EXPECT_NE(csc.err.find("\nError: unexpected net type: merged_process:STG\n"), std::string::npos) << csc.err;
 }
-
-// A fresh directory for generated inputs, removed with the object.
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        path = testing::TempDir() + "kx_merged_" + std::to_string(getpid()) + "_" +
-               std::to_string(reinterpret_cast<uintptr_t>(this));
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
-};
 
 // The merged checkers hand their verdict texts to the result files.
 TEST(KelvixMergedDeadlock, ResultFiles)
@@ -267,7 +236,7 @@ TEST(KelvixMergedDeadlock, ResultFiles)
     };
     for (const Case& c : cases) {
         std::string out = dir.path + "/" + c.file;
-        ProgramRun run = run_kelvix({"-D", data(c.input), out});
+        ProgramRun run = run_kelvix({"-D", data_file(c.input), out});
         EXPECT_EQ(read_file(out), c.content) << c.input << " " << c.file;
         EXPECT_EQ(run.out.find("the system"), std::string::npos) << run.out;
     }

@@ -2,10 +2,8 @@
 // on the console, in a text file and in XML, and the early violations that
 // need no SAT call.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,28 +13,8 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-std::string data(const char* name)
-{
-    return std::string(KX_TEST_DATA_DIR) + "/" + name;
-}
-
-bool contains(const std::string& s, const std::string& part)
-{
-    return s.find(part) != std::string::npos;
-}
-
 // Without a SAT call the formula has no variable and no clause.
 const char* kEmptyFormula = "\nOriginal Num Var/Cl/Lit\t\t\t0/0/0\n SAT/Total time: ";
-
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        path = testing::TempDir() + "kx_normalcy_" + std::to_string(getpid());
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
-};
 
 TEST(KelvixNormalcy, ConsoleVerdicts)
 {
@@ -78,7 +56,7 @@ TEST(KelvixNormalcy, ConsoleVerdicts)
     for (const Case& c : cases) {
         Args args = {"-N"};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        args.push_back(data(c.file));
+        args.push_back(data_file(c.file));
         ProgramRun run = run_kelvix(args);
         EXPECT_EQ(run.exit_code, c.exit_code) << c.file << run.err;
         EXPECT_EQ(run.err, "") << c.file;
@@ -89,7 +67,7 @@ TEST(KelvixNormalcy, ConsoleVerdicts)
 
 TEST(KelvixNormalcy, SignalWithoutTriggersIsAnError)
 {
-    ProgramRun run = run_kelvix({"-N", data("normalcy/nohyp.pnml")});
+    ProgramRun run = run_kelvix({"-N", data_file("normalcy/nohyp.pnml")});
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, "\nError: cannot make a hyphothesis about the normalcy type of c\n");
     EXPECT_FALSE(contains(run.out, "normalcy violations")) << run.out;
@@ -132,7 +110,7 @@ TEST(KelvixNormalcy, ResultFiles)
     };
     for (const Case& c : cases) {
         std::string out = dir.path + "/" + c.file;
-        ProgramRun run = run_kelvix({"-N", data(c.input), out});
+        ProgramRun run = run_kelvix({"-N", data_file(c.input), out});
         EXPECT_EQ(run.exit_code, 0) << c.file << run.err;
         EXPECT_FALSE(contains(run.out, "SOLUTION")) << run.out;
         std::string text = read_file(out);
@@ -151,7 +129,7 @@ TEST(KelvixNormalcy, ResultFiles)
 TEST(KelvixNormalcy, AllSolutionsEnd)
 {
     for (const char* method : {"-m1", "-m2"}) {
-        ProgramRun run = run_kelvix({"-N", "-a", method, data("normalcy/other.pnml")});
+        ProgramRun run = run_kelvix({"-N", "-a", method, data_file("normalcy/other.pnml")});
         EXPECT_EQ(run.exit_code, 0) << method;
         EXPECT_TRUE(contains(run.out, "\nSOLUTION 1:\n")) << run.out;
         std::vector<std::string> blocks;
@@ -167,7 +145,7 @@ TEST(KelvixNormalcy, AllSolutionsEnd)
         }
         EXPECT_TRUE(contains(run.out, "\nnormalcy is violated\n")) << run.out;
         // An early violation is reported once.
-        run = run_kelvix({"-N", "-a", method, data("normalcy/mixed.pnml")});
+        run = run_kelvix({"-N", "-a", method, data_file("normalcy/mixed.pnml")});
         EXPECT_TRUE(contains(run.out, "\nSOLUTION 0:\n")) << run.out;
         EXPECT_FALSE(contains(run.out, "\nSOLUTION 1:\n")) << run.out;
     }
@@ -177,11 +155,11 @@ TEST(KelvixNormalcy, AllSolutionsEnd)
 // kind, with both traces.
 TEST(KelvixNormalcy, MinimumCostTakesACscConflictFirst)
 {
-    ProgramRun run = run_kelvix({"-N", "-f", data("code/csc4.pnml")});
+    ProgramRun run = run_kelvix({"-N", "-f", data_file("code/csc4.pnml")});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(contains(run.out, "\nSOLUTION 0:\n\na+, a-\n\nNormalcy violation due to a CSC conflict for signal b\n"))
         << run.out;
-    run = run_kelvix({"-N", "-f", data("normalcy/other.pnml")});
+    run = run_kelvix({"-N", "-f", data_file("normalcy/other.pnml")});
     EXPECT_TRUE(contains(run.out, "\nSOLUTION 0:\na+, c+\ntriggers: a+\na+\na+, b+, d+\n")) << run.out;
 }
 

@@ -2,9 +2,7 @@
 // the trivial cases, the predicate printed at -v3, the XML result and the
 // failures that end without a verdict.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,27 +16,6 @@ using Args = std::vector<std::string>;
 const char* kFound = "\nthere is a reachable state satisfying the predicate\n";
 const char* kNone = "\nno reachable state satisfies the predicate\n";
 const char* kTrivial = "\n Trivial case\n";
-
-std::string data(const std::string& name)
-{
-    return std::string(KX_TEST_DATA_DIR) + "/" + name;
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        path = testing::TempDir() + "kx_reach_" + std::to_string(getpid()) + "_" +
-               std::to_string(reinterpret_cast<uintptr_t>(this));
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
-};
 
 struct VerdictCase {
     const char* mode;
@@ -94,7 +71,7 @@ TEST(KelvixReachability, VerdictTable)
 {
     for (const VerdictCase& c : kVerdicts) {
         std::string label = std::string(c.mode) + " " + c.predicate + " " + c.input;
-        ProgramRun run = run_kelvix({c.mode, "-d", c.predicate, data(c.input)});
+        ProgramRun run = run_kelvix({c.mode, "-d", c.predicate, data_file(c.input)});
         EXPECT_EQ(run.exit_code, 0) << label << run.err;
         EXPECT_EQ(contains(run.err, kTrivial), c.trivial) << label << run.err;
         EXPECT_EQ(contains(run.err, "Predicate"), false) << label;
@@ -112,13 +89,13 @@ TEST(KelvixReachability, VerdictTable)
 
 TEST(KelvixReachability, PredicateAtVerbosityThree)
 {
-    ProgramRun run = run_kelvix({"-F", "-v3", "-d", "~($P \"p1\" & $P \"p2\")", data("reach/pn_cycle.pnml")});
+    ProgramRun run = run_kelvix({"-F", "-v3", "-d", "~($P \"p1\" & $P \"p2\")", data_file("reach/pn_cycle.pnml")});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(contains(run.err, "\n Predicate before normalisation: ~($ P \"p1\" & $ P \"p2\")\n Predicate after "
                                   "normalisation: ~ $ P \"p1\" | ~ $ P \"p2\"\n"))
         << run.err;
     EXPECT_TRUE(contains(run.out, kFound));
-    run = run_kelvix({"-F", "-v3", "-d", "true", data("deadlock/chain.pnml")});
+    run = run_kelvix({"-F", "-v3", "-d", "true", data_file("deadlock/chain.pnml")});
     EXPECT_TRUE(contains(run.err, std::string("\n Predicate before normalisation: true\n Predicate after "
                                               "normalisation: true\n") +
                                       kTrivial))
@@ -129,7 +106,7 @@ TEST(KelvixReachability, XmlResult)
 {
     ScratchDir dir;
     std::string out = dir.path + "/out.xml";
-    ProgramRun run = run_kelvix({"-F", "-d", "$P \"p2\"", data("reach/pn_cycle.pnml"), out});
+    ProgramRun run = run_kelvix({"-F", "-d", "$P \"p2\"", data_file("reach/pn_cycle.pnml"), out});
     EXPECT_EQ(run.exit_code, 0);
     std::string xml = read_file(out);
     EXPECT_TRUE(contains(xml, "<result status=\"success\" message=\"there is a reachable state satisfying the "
@@ -143,11 +120,8 @@ TEST(KelvixReachability, PredicateFromFile)
 {
     ScratchDir dir;
     std::string name = dir.path + "/p.txt";
-    FILE* f = fopen(name.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    fputs("@T \"t2\"\n", f);
-    fclose(f);
-    ProgramRun run = run_kelvix({"-F", "-d", "@" + name, data("reach/pn_cycle.pnml")});
+    write_file(name, "@T \"t2\"\n");
+    ProgramRun run = run_kelvix({"-F", "-d", "@" + name, data_file("reach/pn_cycle.pnml")});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(contains(run.out, std::string("\nSOLUTION 0:\nt1\npath cost: 1\n") + kFound)) << run.out;
 }
@@ -160,22 +134,20 @@ TEST(KelvixReachability, FailuresEndWithoutVerdict)
         Args args;
         std::string error;
     } cases[] = {
-        {{"-F", "-d", "@missing.txt", data("deadlock/chain.pnml")},
+        {{"-F", "-d", "@missing.txt", data_file("deadlock/chain.pnml")},
          "\nError: cannot open \"missing.txt\" for input\n\nError: failed to expand reachability expression:\nFailed "
          "to read the property\n"},
-        {{"-Fs", "-d", "true", data("deadlock/chain.pnml")},
+        {{"-Fs", "-d", "true", data_file("deadlock/chain.pnml")},
          "\nError: unexpected net type: branching_process:low_level_net\n"},
-        {{"-F", "-d", "$S \"a\"", data("reach/pn_cycle.pnml")}, "\nError: failed to expand reachability expression:\n"},
-        {{"-F", "-d", "card downclose E 1 > 0", data("merged/chain-mp.pnml")},
+        {{"-F", "-d", "$S \"a\"", data_file("reach/pn_cycle.pnml")}, "\nError: failed to expand reachability expression:\n"},
+        {{"-F", "-d", "card downclose E 1 > 0", data_file("merged/chain-mp.pnml")},
          "\nError: failed to expand reachability expression:\nOperator can only be applied in a branching process: "
          "downclose E 1\n"},
-        {{"-F", "-d", "$P \"nowhere\" |", data("reach/pn_cycle.pnml")},
+        {{"-F", "-d", "$P \"nowhere\" |", data_file("reach/pn_cycle.pnml")},
          "\nError: failed to expand reachability expression:\nFailed to read the property\n"},
     };
     ScratchDir tmp;
-    const char* saved = getenv("TMPDIR");
-    std::string saved_value = saved ? saved : "";
-    setenv("TMPDIR", tmp.path.c_str(), 1);
+    TmpdirOverride tmpdir(tmp.path);
     for (const Case& c : cases) {
         ProgramRun run = run_kelvix(c.args);
         EXPECT_EQ(run.exit_code, 2) << c.args[2] << run.err;
@@ -185,19 +157,13 @@ TEST(KelvixReachability, FailuresEndWithoutVerdict)
         for (const auto& entry : std::filesystem::directory_iterator(tmp.path))
             EXPECT_NE(entry.path().filename().string().rfind("_tmp", 0), 0u) << entry.path();
     }
-    if (saved)
-        setenv("TMPDIR", saved_value.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }
 
 TEST(KelvixReachability, NoTemporaryFileLeftAfterSuccess)
 {
     ScratchDir tmp;
-    const char* saved = getenv("TMPDIR");
-    std::string saved_value = saved ? saved : "";
-    setenv("TMPDIR", tmp.path.c_str(), 1);
-    ProgramRun run = run_kelvix({"-F", "-d", "true", data("deadlock/chain.pnml")});
+    TmpdirOverride tmpdir(tmp.path);
+    ProgramRun run = run_kelvix({"-F", "-d", "true", data_file("deadlock/chain.pnml")});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(contains(run.out, "\nSOLUTION 0:\ntotal cost of all paths: 0\n\nthere is a reachable state "
                                   "satisfying the predicate\n"))
@@ -208,10 +174,6 @@ TEST(KelvixReachability, NoTemporaryFileLeftAfterSuccess)
         ++entries;
     }
     EXPECT_EQ(entries, 0u);
-    if (saved)
-        setenv("TMPDIR", saved_value.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }
 
 }  // namespace
@@ -236,8 +198,8 @@ TEST(KelvixReachability, CodeConflictsAsPredicates)
                               "reach/stg_choice.pnml", "deadlock/dummy_tail.pnml", "normalcy/mixed.pnml",
                               "normalcy/other.pnml"}) {
         for (const Check& c : checks) {
-            ProgramRun code = run_kelvix({c.mode, data(input)});
-            ProgramRun reach = run_kelvix({"-Fs", "-d", c.predicate, data(input)});
+            ProgramRun code = run_kelvix({c.mode, data_file(input)});
+            ProgramRun reach = run_kelvix({"-Fs", "-d", c.predicate, data_file(input)});
             bool conflict = contains(code.out, c.found);
             conflicts += conflict ? 1 : 0;
             EXPECT_EQ(contains(reach.out, kFound), conflict) << c.mode << " " << input << code.out << reach.out;

@@ -1,9 +1,11 @@
 #pragma once
 // Runs a program of the build with arguments and a given standard input and
-// collects its exit code and both output streams.
+// collects its exit code and both output streams; the helpers the end-to-end
+// tests share around such runs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,27 +40,68 @@ inline std::string read_file(const std::string& path)
     return ss.str();
 }
 
+// A fresh directory below $TMPDIR (or /tmp), removed with the object.
+struct ScratchDir {
+    std::string path;
+    explicit ScratchDir(const char* tag = "kx_run")
+    {
+        const char* tmp = getenv("TMPDIR");
+        std::string pattern = tmp && *tmp ? tmp : "/tmp";
+        pattern += "/";
+        pattern += tag;
+        pattern += "_XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data()))
+            path = buf.data();
+        else
+            ADD_FAILURE() << "mkdtemp failed";
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    ~ScratchDir()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+};
+
+// Sets $TMPDIR for the lifetime of the object, then puts back what was there.
+struct TmpdirOverride {
+    bool had = false;
+    std::string saved;
+    explicit TmpdirOverride(const std::string& dir)
+    {
+        const char* old = getenv("TMPDIR");
+        had = old != nullptr;
+        saved = had ? old : "";
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    TmpdirOverride(const TmpdirOverride&) = delete;
+    TmpdirOverride& operator=(const TmpdirOverride&) = delete;
+    ~TmpdirOverride()
+    {
+        if (had)
+            setenv("TMPDIR", saved.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+};
+
 // Standard input is a pipe that carries `input` and then ends.
 inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                               const std::string& input = "")
 {
-    const char* tmp = getenv("TMPDIR");
-    std::string dir = tmp && *tmp ? tmp : "/tmp";
-    dir += "/kx_run_XXXXXX";
-    std::vector<char> buf(dir.begin(), dir.end());
-    buf.push_back('\0');
     ProgramRun run;
-    if (!mkdtemp(buf.data())) {
-        ADD_FAILURE() << "mkdtemp failed";
+    ScratchDir dir;
+    if (dir.path.empty())
         return run;
-    }
-    dir = buf.data();
     {
-        std::ofstream in(dir + "/in", std::ios::binary);
+        std::ofstream in(dir.path + "/in", std::ios::binary);
         in << input;
     }
     std::string cmd = "cd ";
-    cmd += shell_quote(dir);
+    cmd += shell_quote(dir.path);
     cmd += " && cat in | ";
     cmd += shell_quote(program);
     for (const std::string& a : args) {
@@ -68,9 +111,8 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
     cmd += " >out 2>err";
     int rc = system(cmd.c_str());
     run.exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    run.out = read_file(dir + "/out");
-    run.err = read_file(dir + "/err");
-    std::filesystem::remove_all(dir);
+    run.out = read_file(dir.path + "/out");
+    run.err = read_file(dir.path + "/err");
     return run;
 }
 
@@ -78,3 +120,62 @@ inline ProgramRun run_kelvix(const std::vector<std::string>& args, const std::st
 {
     return run_program(KX_KELVIX_PATH, args, input);
 }
+
+// A file of tests/data.
+inline std::string data_file(const std::string& name)
+{
+    return std::string(KX_TEST_DATA_DIR) + "/" + name;
+}
+
+inline void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    EXPECT_TRUE(out.good()) << path;
+}
+
+inline bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+inline size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// The run times differ from run to run: each " SAT/Total time: x/y"
+// becomes " SAT/Total time: -/-".
+inline std::string without_times(const std::string& text)
+{
+    const std::string label = " SAT/Total time: ";
+    auto time_end = [&text](size_t at) {
+        while (at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == '.'))
+            ++at;
+        return at;
+    };
+    std::string out;
+    size_t done = 0;
+    for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, done)) {
+        size_t sat = at + label.size();
+        size_t sat_end = time_end(sat);
+        size_t total_end = sat_end < text.size() && text[sat_end] == '/' ? time_end(sat_end + 1) : sat_end;
+        if (sat_end == sat || total_end == sat_end + 1 || total_end == sat_end) {
+            out.append(text, done, sat - done);
+            done = sat;
+            continue;
+        }
+        out.append(text, done, at - done);
+        out += label + "-/-";
+        done = total_end;
+    }
+    return out + text.substr(done);
+}
+
+// kelvix's warning for a prefix without cut-off events.
+inline const char* const kNoCutoffsWarning =
+    "\nWarning: the prefix has no cut-off events; if they were discarded by the unfolder then false deadlocks "
+    "could have been introduced\n";
