@@ -1,8 +1,9 @@
 #pragma once
 // Decoding of a block of a merged process from the last model into a trace
 // (firing order by counting the conditions each event waits for), and the
-// re-checks of a trace: the safe run, acyclicity, no gap between the
-// occurrence depths of a place, and the deadlock re-check.
+// re-checks of a trace: acyclicity, no gap between the occurrence depths of
+// a place, and the deadlock re-check (the block's events and the safe run
+// are those of prefix_decoding.h).
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,27 +12,10 @@
 #include "boolean/sat_formula.h"
 #include "check/configuration_variables.h"
 #include "check/merged_encoding.h"
+#include "check/prefix_decoding.h"
 #include "check/solution.h"
 #include "driver/runtime/messages.h"
 #include "model/merged_process.h"
-
-// The block's events (non-cut-off, allocated, true in the model), in event
-// order.
-template <class Process>
-std::vector<typename Process::EventType*> merged_configuration_events(const Process& process,
-                                                                      const ConfigurationVariables& block)
-{
-    std::vector<typename Process::EventType*> events;
-    const auto& slots = block.slot_tables[SLOT_EVENT];
-    for (auto* e : process.events) {
-        Literal l = slots[e->index].literal;
-        if (e->cutoff || l == LIT_UNSET)
-            continue;
-        if (l == LIT_TRUE || (l != LIT_FALSE && block.formula->model_literal_value(l) == SAT_VALUE_TRUE))
-            events.push_back(e);
-    }
-    return events;
-}
 
 // The events of E in firing order: an event is ready once every postset
 // condition of E whose first consumer in E it is has been produced; ready
@@ -71,38 +55,9 @@ template <class Process>
 Trace merged_configuration_trace(const Process& process, const ConfigurationVariables& block)
 {
     Trace trace;
-    for (const auto* e : merged_firing_order(merged_configuration_events(process, block), process.events.size()))
+    for (const auto* e : merged_firing_order(configuration_events(process, block), process.events.size()))
         trace.push_back(trace_step(e));
     return trace;
-}
-
-// Every event finds its preset marked and no condition is marked twice.
-template <class Process>
-bool check_merged_safe_run(const Process& process, const Trace& trace)
-{
-    std::vector<uint8_t> tokens(process.conditions.size(), 0);
-    std::vector<uint8_t> marked_once(process.conditions.size(), 0);
-    for (const auto* c : process.conditions)
-        if (condition_is_initial(c))
-            tokens[c->index] = marked_once[c->index] = 1;
-    auto fail = [](uint32_t index) {
-        report_error("the safe run check failed on c" + std::to_string(index));
-        return false;
-    };
-    for (const TraceStep& step : trace) {
-        const auto* e = process.events[step.event];
-        for (const auto* c : e->preset) {
-            if (tokens[c->index] != 1)
-                return fail(c->index);
-            tokens[c->index] = 0;
-        }
-        for (const auto* c : e->postset) {
-            if (tokens[c->index] != 0 || marked_once[c->index])
-                return fail(c->index);
-            tokens[c->index] = marked_once[c->index] = 1;
-        }
-    }
-    return true;
 }
 
 // No event produces a condition that an event fired so far (itself
@@ -171,7 +126,7 @@ template <class Process>
 bool check_merged_traces(const Process& process, std::span<const Trace> traces)
 {
     for (const Trace& trace : traces)
-        if (!check_merged_safe_run(process, trace) || !check_trace_acyclic(process, trace) ||
+        if (!check_safe_run(process, trace) || !check_trace_acyclic(process, trace) ||
             !check_trace_no_gap(process, trace))
             return false;
     return true;
@@ -204,27 +159,18 @@ bool check_merged_deadlock(const Process& process, const Trace& trace)
     std::vector<uint8_t> in_cut(process.conditions.size(), 0);
     for (const auto* c : merged_trace_cut(process, trace))
         in_cut[c->index] = 1;
-    for (const auto* e : process.events) {
-        bool enabled = true;
-        for (const auto* c : e->preset)
-            enabled = enabled && in_cut[c->index];
-        if (enabled) {
-            report_error("deadlock check failed");
-            return false;
-        }
-    }
-    return true;
+    return check_no_event_enabled(process, [&in_cut](const auto* c) { return in_cut[c->index] != 0; });
 }
 
 inline std::vector<MpEvent*> pn_merged_configuration_events(const PnMergedProcess& process,
                                                             const ConfigurationVariables& block)
 {
-    return merged_configuration_events(process, block);
+    return configuration_events(process, block);
 }
 inline std::vector<StgMpEvent*> stg_merged_configuration_events(const StgMergedProcess& process,
                                                                 const ConfigurationVariables& block)
 {
-    return merged_configuration_events(process, block);
+    return configuration_events(process, block);
 }
 inline Trace pn_merged_configuration_trace(const PnMergedProcess& process, const ConfigurationVariables& block)
 {
@@ -236,11 +182,11 @@ inline Trace stg_merged_configuration_trace(const StgMergedProcess& process, con
 }
 inline bool check_pn_merged_safe_run(const PnMergedProcess& process, const Trace& trace)
 {
-    return check_merged_safe_run(process, trace);
+    return check_safe_run(process, trace);
 }
 inline bool check_stg_merged_safe_run(const StgMergedProcess& process, const Trace& trace)
 {
-    return check_merged_safe_run(process, trace);
+    return check_safe_run(process, trace);
 }
 inline bool check_pn_merged_traces(const PnMergedProcess& process, std::span<const Trace> traces)
 {

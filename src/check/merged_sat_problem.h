@@ -37,7 +37,7 @@ public:
     bool validate_solution(Solution& solution) override
     {
         for (const Trace& trace : solution.traces)
-            if (!check_merged_safe_run(model, trace))
+            if (!check_safe_run(model, trace))
                 return false;
         return true;
     }
@@ -71,7 +71,7 @@ public:
     std::vector<uint32_t> configuration_event_indices(const ConfigurationVariables& block) const
     {
         std::vector<uint32_t> indices;
-        for (const auto* e : merged_configuration_events(model, block))
+        for (const auto* e : configuration_events(model, block))
             indices.push_back(e->index);
         return indices;
     }

@@ -5,7 +5,8 @@
 // conditions by place. Cut-off events never get a causality or conflict
 // clause, so no configuration found contains one. The templates also serve
 // merged processes: merged_encoding.h gives the overloads of
-// event_is_cutoff and encode_condition_produced for their nodes.
+// event_is_cutoff, condition_is_initial and encode_condition_produced for
+// their nodes.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,13 @@ template <class EventT>
 bool event_is_cutoff(const EventT* e)
 {
     return e->cutoff.is_cutoff();
+}
+
+// An initial condition has no producer.
+template <class ConditionT>
+bool condition_is_initial(const ConditionT* c)
+{
+    return c->producer == nullptr;
 }
 
 // Binds the formula and builds tables 0 to 5 for a Petri-net prefix or

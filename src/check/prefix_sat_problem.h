@@ -27,7 +27,7 @@ public:
     bool validate_solution(Solution& solution) override
     {
         for (const Trace& trace : solution.traces)
-            if (!check_prefix_safe_run(model, trace))
+            if (!check_safe_run(model, trace))
                 return false;
         return true;
     }
