@@ -1,14 +1,16 @@
 #pragma once
-// The task bases over the two merged-process kinds: one generic body (block
-// set-up, configuration clauses with acyclicity, decoding into traces, the
-// safe run, the solution literals, the cost), then the Petri-net and STG
-// bases and the layer that treats cycles incrementally: a solution that
-// holds a cycle gets the constraints it violates, and the solver runs again.
+// The task bases over the two merged-process kinds: the generic body of
+// configuration_sat_problem.h with the merged trace and the acyclicity
+// options, then the Petri-net and STG bases (block set-up, configuration
+// clauses with acyclicity, cost) and the layer that treats cycles
+// incrementally: a solution that holds a cycle gets the constraints it
+// violates, and the solver runs again.
 #include <cstdint>
 #include <set>
 #include <span>
 #include <vector>
 
+#include "check/configuration_sat_problem.h"
 #include "check/cost_counters.h"
 #include "check/merged_decoding.h"
 #include "check/merged_encoding.h"
@@ -16,67 +18,32 @@
 #include "driver/runtime/exit_status.h"
 
 template <class Process>
-class MergedSatProblem : public SatProblem {
+class MergedSatProblem : public ConfigurationSatProblem<Process> {
 public:
     // Reads `backward_conflict_constraints` and
     // `incremental_acyclic_constraint`; the generator is made by the first
     // encoding.
-    MergedSatProblem(Process& model, const OptionMap& options) : SatProblem(options), model(model)
+    MergedSatProblem(Process& model, const OptionMap& options) : ConfigurationSatProblem<Process>(model, options)
     {
         rules.backward_conflict_constraints = this->options.get("backward_conflict_constraints") != 0;
         rules.incremental_acyclic_constraint = this->options.get("incremental_acyclic_constraint") != 0;
     }
 
-    void list_solution_traces(Solution& solution) override
+    Trace configuration_trace(const ConfigurationVariables& block) const override
     {
-        solution.traces.clear();
-        for (const ConfigurationVariables& block : configurations)
-            solution.traces.push_back(merged_configuration_trace(model, block));
+        return merged_configuration_trace(this->model, block);
     }
-
-    bool validate_solution(Solution& solution) override
-    {
-        for (const Trace& trace : solution.traces)
-            if (!check_safe_run(model, trace))
-                return false;
-        return true;
-    }
-
-    void emit_constraints(int32_t group) override
-    {
-        if (configurations.empty())
-            add_configuration_variables();
-        encode_configuration(configurations[0], group);
-    }
-
-    void solution_literals(LiteralVector& out) override
-    {
-        out.clear();
-        out.reserve_total(static_cast<uint32_t>(configurations.size() * model.events.size()));
-        for (const ConfigurationVariables& block : configurations) {
-            const auto& slots = block.slot_tables[SLOT_EVENT];
-            for (const auto* e : model.events) {
-                Literal l = slots[e->index].literal;
-                if (!e->cutoff && l != LIT_UNSET && !l.is_constant())
-                    out.push_back(l);
-            }
-        }
-    }
-
-    // The configuration clauses of one block, acyclicity included.
-    virtual void encode_configuration(ConfigurationVariables& block, int32_t group) = 0;
 
     // The sorted indices of the events of the block's configuration in the
     // last model.
     std::vector<uint32_t> configuration_event_indices(const ConfigurationVariables& block) const
     {
         std::vector<uint32_t> indices;
-        for (const auto* e : configuration_events(model, block))
+        for (const auto* e : configuration_events(this->model, block))
             indices.push_back(e->index);
         return indices;
     }
 
-    Process& model;
     // backward_conflict_constraints, incremental_acyclic_constraint and the
     // owned cycle constraint generator, in this order.
     MergedConfigurationRules rules;
@@ -93,7 +60,7 @@ public:
         return static_cast<uint32_t>(configurations.size() - 1);
     }
 
-    void encode_configuration(ConfigurationVariables& block, int32_t group) override
+    void emit_configuration(ConfigurationVariables& block, int32_t group) override
     {
         encode_pn_merged_configuration(rules, model, block, group);
     }
@@ -118,7 +85,7 @@ public:
         return static_cast<uint32_t>(configurations.size() - 1);
     }
 
-    void encode_configuration(ConfigurationVariables& block, int32_t group) override
+    void emit_configuration(ConfigurationVariables& block, int32_t group) override
     {
         encode_stg_merged_configuration(rules, model, block, group);
     }

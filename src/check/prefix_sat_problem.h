@@ -1,10 +1,11 @@
 #pragma once
-// The task bases over the two branching-process kinds: one generic body
-// per prefix kind (block set-up, configuration clauses, decoding, the safe
-// run, the solution literals), then the Petri-net and STG bases and the
-// layers that record whether the prefix is conflict-free.
+// The task bases over the two branching-process kinds: the generic body of
+// configuration_sat_problem.h with the prefix's trace, then the Petri-net
+// and STG bases (block set-up, configuration clauses, cost) and the layers
+// that record whether the prefix is conflict-free.
 #include <cstdint>
 
+#include "check/configuration_sat_problem.h"
 #include "check/cost_counters.h"
 #include "check/prefix_decoding.h"
 #include "check/prefix_encoding.h"
@@ -13,50 +14,14 @@
 #include "model/prefix.h"
 
 template <class Prefix>
-class PrefixSatProblem : public SatProblem {
+class PrefixSatProblem : public ConfigurationSatProblem<Prefix> {
 public:
-    PrefixSatProblem(Prefix& model, const OptionMap& options) : SatProblem(options), model(model) {}
+    PrefixSatProblem(Prefix& model, const OptionMap& options) : ConfigurationSatProblem<Prefix>(model, options) {}
 
-    void list_solution_traces(Solution& solution) override
+    Trace configuration_trace(const ConfigurationVariables& block) const override
     {
-        solution.traces.clear();
-        for (const ConfigurationVariables& block : configurations)
-            solution.traces.push_back(prefix_trace(model, block));
+        return prefix_trace(this->model, block);
     }
-
-    bool validate_solution(Solution& solution) override
-    {
-        for (const Trace& trace : solution.traces)
-            if (!check_safe_run(model, trace))
-                return false;
-        return true;
-    }
-
-    void emit_constraints(int32_t group) override
-    {
-        if (configurations.empty())
-            add_configuration_variables();
-        emit_configuration(configurations[0], group);
-    }
-
-    void solution_literals(LiteralVector& out) override
-    {
-        out.clear();
-        out.reserve_total(static_cast<uint32_t>(configurations.size() * model.events.size()));
-        for (const ConfigurationVariables& block : configurations) {
-            const auto& slots = block.slot_tables[SLOT_EVENT];
-            for (const auto* e : model.events) {
-                Literal l = slots[e->index].literal;
-                if (!event_is_cutoff(e) && l != LIT_UNSET && !l.is_constant())
-                    out.push_back(l);
-            }
-        }
-    }
-
-    // The configuration clauses of one block.
-    virtual void emit_configuration(ConfigurationVariables& block, int32_t group) = 0;
-
-    Prefix& model;
 };
 
 class PnPrefixSatProblem : public PrefixSatProblem<PnPrefix> {

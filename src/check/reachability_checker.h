@@ -94,13 +94,10 @@ public:
         while (this->configurations.size() <= k) {
             uint32_t index = this->add_configuration_variables();
             ConfigurationVariables& block = this->configurations[index];
-            if constexpr (kMerged) {
-                this->encode_configuration(block, group);
+            this->emit_configuration(block, group);
+            if constexpr (kMerged)
                 if (index > 0 && this->rules.incremental_acyclic_constraint && this->rules.generator)
                     this->rules.generator->add_constraints_for_all_sccs();
-            } else {
-                this->emit_configuration(block, group);
-            }
         }
         if constexpr (kMerged)
             if (this->rules.incremental_acyclic_constraint && this->rules.generator)
