@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "deadlock_results.h"
 #include "run_program.h"
 
 namespace {
@@ -145,24 +146,12 @@ TEST(KelvixDeadlock, MinimumCostFindsTheShortestDeadlock)
 
 TEST(KelvixDeadlock, TextResultFiles)
 {
-    ScratchDir dir;
-    struct Case {
-        const char* input;
-        const char* file;
-        const char* content;
-    } cases[] = {
-        {"chain.pnml", "out.txt", "\nYES\n_SEQUENCE:\nt1\n"},
-        {"selfloop.pnml", "out.txt", "NO\n"},
+    expect_deadlock_result_files({
+        {"deadlock/chain.pnml", "out.txt", kDeadlockAfterT1Text},
+        {"deadlock/selfloop.pnml", "out.txt", kDeadlockFreeText},
         // Upper-case suffix: a text file, not XML.
-        {"chain.pnml", "r.XML", "\nYES\n_SEQUENCE:\nt1\n"},
-    };
-    for (const Case& c : cases) {
-        std::string out = dir.path + "/" + c.file;
-        ProgramRun run = run_kelvix({"-D", fixture(c.input), out});
-        EXPECT_EQ(read_file(out), c.content) << c.input << " " << c.file;
-        EXPECT_EQ(run.out.find("the system"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("\n SAT/Total time: "), std::string::npos);
-    }
+        {"deadlock/chain.pnml", "r.XML", kDeadlockAfterT1Text},
+    });
 }
 
 TEST(KelvixDeadlock, UnopenableTextFileGoesToStandardError)
@@ -186,21 +175,9 @@ TEST(KelvixDeadlock, XmlResultDocument)
     ScratchDir dir;
     std::string out = dir.path + "/r.xml";
     run_kelvix({"-D", fixture("chain.pnml"), out});
-    EXPECT_EQ(read_file(out),
-              "<result status=\"success\" message=\"the system has a deadlock\">\n"
-              "\t<solutions>\n"
-              "\t\t<solution cost=\"1\">\n"
-              "\t\t\t<trace>\n"
-              "\t\t\t\t<step event=\"0\" transition=\"t1\"/>\n"
-              "\t\t\t</trace>\n"
-              "\t\t</solution>\n"
-              "\t</solutions>\n"
-              "</result>\n\n");
+    EXPECT_EQ(read_file(out), kDeadlockAfterT1Xml);
     run_kelvix({"-D", fixture("selfloop.pnml"), out});
-    EXPECT_EQ(read_file(out),
-              "<result status=\"success\" message=\"the system is deadlock-free\">\n"
-              "\t<solutions/>\n"
-              "</result>\n\n");
+    EXPECT_EQ(read_file(out), kDeadlockFreeXml);
 }
 
 TEST(KelvixDeadlock, StoredFormula)

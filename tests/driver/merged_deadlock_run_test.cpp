@@ -12,6 +12,7 @@
 
 #include "driver/runtime/exit_status.h"
 #include "formats/pnml_input.h"
+#include "deadlock_results.h"
 #include "run_program.h"
 
 namespace {
@@ -211,35 +212,12 @@ TEST(KelvixMergedDeadlock, StgMergedProcess)
 // The merged checkers hand their verdict texts to the result files.
 TEST(KelvixMergedDeadlock, ResultFiles)
 {
-    ScratchDir dir;
-    struct Case {
-        const char* input;
-        const char* file;
-        const char* content;
-    } cases[] = {
-        {"merged/chain-mp.pnml", "r.txt", "\nYES\n_SEQUENCE:\nt1\n"},
-        {"merged/cycle4-mp.pnml", "r.txt", "NO\n"},
-        {"merged/chain-mp.pnml", "r.xml",
-         "<result status=\"success\" message=\"the system has a deadlock\">\n"
-         "\t<solutions>\n"
-         "\t\t<solution cost=\"1\">\n"
-         "\t\t\t<trace>\n"
-         "\t\t\t\t<step event=\"0\" transition=\"t1\"/>\n"
-         "\t\t\t</trace>\n"
-         "\t\t</solution>\n"
-         "\t</solutions>\n"
-         "</result>\n\n"},
-        {"merged/cycle4-mp.pnml", "r.xml",
-         "<result status=\"success\" message=\"the system is deadlock-free\">\n"
-         "\t<solutions/>\n"
-         "</result>\n\n"},
-    };
-    for (const Case& c : cases) {
-        std::string out = dir.path + "/" + c.file;
-        ProgramRun run = run_kelvix({"-D", data_file(c.input), out});
-        EXPECT_EQ(read_file(out), c.content) << c.input << " " << c.file;
-        EXPECT_EQ(run.out.find("the system"), std::string::npos) << run.out;
-    }
+    expect_deadlock_result_files({
+        {"merged/chain-mp.pnml", "r.txt", kDeadlockAfterT1Text},
+        {"merged/cycle4-mp.pnml", "r.txt", kDeadlockFreeText},
+        {"merged/chain-mp.pnml", "r.xml", kDeadlockAfterT1Xml},
+        {"merged/cycle4-mp.pnml", "r.xml", kDeadlockFreeXml},
+    });
 }
 
 constexpr uint32_t kChainLength = 300000;
