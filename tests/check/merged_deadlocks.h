@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "explicit_deadlocks.h"
 #include "merged_processes.h"
 #include "model/merged_process.h"
 
@@ -41,51 +42,8 @@ inline void make_random_merged_process(PnMergedProcess& process, uint32_t seed)
 }
 
 // The deadlocked configurations (sorted event indices) of a merged process
-// without cut-off events, by a search over its safe runs: every event fires
-// at most once, finds its preset marked and marks no condition marked
-// before; a state is dead when no event has its whole preset marked.
+// without cut-off events, by a search over its safe runs.
 inline std::set<std::vector<uint32_t>> explicit_merged_deadlocks(const PnMergedProcess& process)
 {
-    struct State {
-        std::vector<uint8_t> marked, ever;
-        std::vector<uint32_t> fired;  // sorted
-    };
-    State start{std::vector<uint8_t>(process.conditions.size(), 0), {}, {}};
-    for (const MpCondition* c : process.conditions)
-        start.marked[c->index] = c->tokens != 0 ? 1 : 0;
-    start.ever = start.marked;
-    std::set<std::vector<uint32_t>> seen{start.fired};
-    std::vector<State> stack{start};
-    std::set<std::vector<uint32_t>> dead;
-    while (!stack.empty()) {
-        State s = stack.back();
-        stack.pop_back();
-        bool any = false;
-        for (const MpEvent* e : process.events) {
-            bool enabled = true;
-            for (const MpCondition* c : e->preset)
-                enabled = enabled && s.marked[c->index];
-            if (!enabled)
-                continue;
-            any = true;
-            if (std::binary_search(s.fired.begin(), s.fired.end(), e->index))
-                continue;
-            State next = s;
-            for (const MpCondition* c : e->preset)
-                next.marked[c->index] = 0;
-            bool safe = true;
-            for (const MpCondition* c : e->postset) {
-                safe = safe && !next.marked[c->index] && !next.ever[c->index];
-                next.marked[c->index] = next.ever[c->index] = 1;
-            }
-            if (!safe)
-                continue;
-            next.fired.insert(std::lower_bound(next.fired.begin(), next.fired.end(), e->index), e->index);
-            if (seen.insert(next.fired).second)
-                stack.push_back(next);
-        }
-        if (!any)
-            dead.insert(s.fired);
-    }
-    return dead;
+    return explicit_safe_run_deadlocks(process, [](const MpCondition* c) { return c->tokens != 0; });
 }

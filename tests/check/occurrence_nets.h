@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "explicit_deadlocks.h"
 #include "model/prefix.h"
 
 inline Condition* add_identity_condition(PnPrefix& prefix, bool initial)
@@ -70,38 +71,5 @@ inline void make_random_occurrence_net(PnPrefix& prefix, uint32_t seed)
 // of fired events.
 inline std::set<std::vector<uint32_t>> explicit_deadlocks(const PnPrefix& prefix)
 {
-    struct State {
-        std::vector<uint8_t> marking;
-        std::vector<uint32_t> fired;  // sorted
-    };
-    State start{std::vector<uint8_t>(prefix.conditions.size(), 0), {}};
-    for (const Condition* c : prefix.conditions)
-        start.marking[c->index] = c->producer == nullptr ? 1 : 0;
-    std::set<std::vector<uint32_t>> seen{start.fired};
-    std::vector<State> stack{start};
-    std::set<std::vector<uint32_t>> dead;
-    while (!stack.empty()) {
-        State s = stack.back();
-        stack.pop_back();
-        bool any = false;
-        for (const Event* e : prefix.events) {
-            bool enabled = true;
-            for (const Condition* c : e->preset)
-                enabled = enabled && s.marking[c->index];
-            if (!enabled)
-                continue;
-            any = true;
-            State next = s;
-            for (const Condition* c : e->preset)
-                next.marking[c->index] = 0;
-            for (const Condition* c : e->postset)
-                next.marking[c->index] = 1;
-            next.fired.insert(std::lower_bound(next.fired.begin(), next.fired.end(), e->index), e->index);
-            if (seen.insert(next.fired).second)
-                stack.push_back(next);
-        }
-        if (!any)
-            dead.insert(s.fired);
-    }
-    return dead;
+    return explicit_safe_run_deadlocks(prefix, [](const Condition* c) { return c->producer == nullptr; });
 }
