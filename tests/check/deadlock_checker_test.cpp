@@ -9,6 +9,7 @@
 
 #include "check/deadlock_checker.h"
 #include "check_options.h"
+#include "deadlock_solutions.h"
 #include "driver/runtime/exit_status.h"
 #include "formats/pnml_input.h"
 #include "occurrence_nets.h"
@@ -21,28 +22,6 @@ struct Setting {
 };
 const Setting kSettings[] = {{1, 1}, {1, 2}, {0, 1}, {0, 2}};
 
-std::vector<uint32_t> trace_events(const Trace& trace)
-{
-    std::vector<uint32_t> events;
-    for (const TraceStep& step : trace)
-        events.push_back(step.event);
-    std::sort(events.begin(), events.end());
-    return events;
-}
-
-// Runs the checker; every recorded solution is re-checked.
-template <class Checker>
-size_t run_and_validate(Checker& checker)
-{
-    checker.run();
-    for (const auto& solution : checker.solutions.items) {
-        EXPECT_EQ(solution->traces.size(), 1u);
-        EXPECT_TRUE(checker.validate_solution(*solution));
-    }
-    EXPECT_LT(raise_exit_status(STATUS_OK), static_cast<uint32_t>(STATUS_ERROR));
-    return checker.solutions.size();
-}
-
 TEST(DeadlockChecker, RandomOccurrenceNetsMatchExplicitSearch)
 {
     g_exit_status = STATUS_OK;
@@ -54,14 +33,10 @@ TEST(DeadlockChecker, RandomOccurrenceNetsMatchExplicitSearch)
             SCOPED_TRACE("seed " + std::to_string(seed) + " solver " + std::to_string(s.solver) + " method " +
                          std::to_string(s.method));
             PnPrefixDeadlockChecker one(prefix, check_options(s.solver, s.method));
-            EXPECT_EQ(run_and_validate(one) > 0, !expected.empty());
+            EXPECT_EQ(!run_and_validate(one).empty(), !expected.empty());
 
             PnPrefixDeadlockChecker all(prefix, check_options(s.solver, s.method, -1));
-            run_and_validate(all);
-            std::set<std::vector<uint32_t>> found;
-            for (const auto& solution : all.solutions.items)
-                found.insert(trace_events(solution->traces[0]));
-            EXPECT_EQ(found, expected);
+            EXPECT_EQ(run_and_validate(all), expected);
             EXPECT_EQ(all.solutions.size(), expected.size());
         }
     }
@@ -109,7 +84,7 @@ void check_fixture(const FixtureCase& c, LoadedInput& input)
                      std::to_string(s.method));
         testing::internal::CaptureStderr();
         Checker checker(std::get<Prefix>(input), check_options(s.solver, s.method));
-        bool found = run_and_validate(checker) > 0;
+        bool found = !run_and_validate(checker).empty();
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(found, c.deadlock);
         if (!found)

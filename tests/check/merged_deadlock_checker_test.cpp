@@ -13,6 +13,7 @@
 
 #include "check/merged_deadlock_checker.h"
 #include "check_options.h"
+#include "deadlock_solutions.h"
 #include "driver/runtime/exit_status.h"
 #include "merged_deadlocks.h"
 
@@ -25,29 +26,6 @@ OptionMap merged_options(int solver, int method, int incremental, int all_soluti
     options.set("incremental_acyclic_constraint", incremental);
     options.set("min_cost", min_cost);
     return options;
-}
-
-std::vector<uint32_t> sorted_events(const Trace& trace)
-{
-    std::vector<uint32_t> events;
-    for (const TraceStep& step : trace)
-        events.push_back(step.event);
-    std::sort(events.begin(), events.end());
-    return events;
-}
-
-// Runs the checker; every recorded solution is re-checked.
-std::set<std::vector<uint32_t>> run_and_validate(PnMergedDeadlockChecker& checker)
-{
-    checker.run();
-    std::set<std::vector<uint32_t>> found;
-    for (const auto& solution : checker.solutions.items) {
-        EXPECT_EQ(solution->traces.size(), 1u);
-        EXPECT_TRUE(checker.validate_solution(*solution));
-        found.insert(sorted_events(solution->traces[0]));
-    }
-    EXPECT_LT(raise_exit_status(STATUS_OK), static_cast<uint32_t>(STATUS_ERROR));
-    return found;
 }
 
 TEST(MergedDeadlockChecker, RandomProcessesMatchExplicitSearch)
