@@ -15,6 +15,8 @@
 #include "check/csc_checker.h"
 #include "check/usc_checker.h"
 #include "formats/pnml_input.h"
+#include "stg_event_sets.h"
+#include "trace_events.h"
 
 namespace {
 
@@ -23,32 +25,6 @@ using fixture::add_stg_event;
 using fixture::add_stg_place;
 using fixture::add_stg_transition;
 using Events = std::vector<StgEvent*>;
-
-bool contains(const Events& set, const StgEvent* e)
-{
-    return std::find(set.begin(), set.end(), e) != set.end();
-}
-
-// No condition is consumed by two events of the set.
-bool conflict_free(const Events& events)
-{
-    std::set<const StgCondition*> consumed;
-    for (const StgEvent* e : events)
-        for (const StgCondition* c : e->preset)
-            if (!consumed.insert(c).second)
-                return false;
-    return true;
-}
-
-Events local_events(StgEvent* e)
-{
-    Events out = {e};
-    for (size_t i = 0; i < out.size(); ++i)
-        for (const StgCondition* c : out[i]->preset)
-            if (c->producer != nullptr && !contains(out, c->producer))
-                out.push_back(c->producer);
-    return out;
-}
 
 // An occurrence net as its own prefix (one transition per event; a
 // condition has a place of its own or that of a condition its producer
@@ -94,9 +70,7 @@ struct GeneratedNet {
             Events past;
             for (StgCondition* c : pre)
                 if (c->producer != nullptr)
-                    for (StgEvent* e : local_events(c->producer))
-                        if (!contains(past, e))
-                            past.push_back(e);
+                    past = union_of(past, local_events(c->producer));
             bool co = conflict_free(past);
             for (StgCondition* c : pre)
                 for (StgEvent* y : c->consumers)
@@ -109,10 +83,7 @@ struct GeneratedNet {
                 for (StgEvent* f : prefix.events) {
                     if (f->transition->signal != prefix.signals[s] || contains(past, f))
                         continue;
-                    Events both = local_events(f);
-                    for (StgEvent* e : past)
-                        if (!contains(both, e))
-                            both.push_back(e);
+                    Events both = union_of(local_events(f), past);
                     // f is concurrent unless it competes for a condition.
                     bool clash = !conflict_free(both);
                     for (StgCondition* c : pre)
@@ -174,32 +145,17 @@ struct BruteForce {
 
     explicit BruteForce(const StgPrefix& p) : prefix(p)
     {
-        Events candidates;
-        for (StgEvent* e : prefix.events)
-            if (!e->cutoff.is_cutoff())
-                candidates.push_back(e);
-        for (uint32_t mask = 0; mask < (1u << candidates.size()); ++mask) {
-            Events c;
-            for (size_t i = 0; i < candidates.size(); ++i)
-                if (mask & (1u << i))
-                    c.push_back(candidates[i]);
-            if (is_configuration(c)) {
+        for (const Events& c : cutoff_free_configurations(prefix))
+            if (no_maximal_dummy(c)) {
                 configurations.push_back(c);
                 states.push_back(state(c));
             }
-        }
     }
 
-    // Causally closed, conflict-free, and no dummy event without a
-    // follower in the set.
-    bool is_configuration(const Events& c) const
+    // No dummy event of the configuration is without a follower in it.
+    static bool no_maximal_dummy(const Events& c)
     {
-        if (!conflict_free(c))
-            return false;
         for (const StgEvent* e : c) {
-            for (const StgCondition* x : e->preset)
-                if (x->producer != nullptr && !contains(c, x->producer))
-                    return false;
             if (!event_is_dummy(e))
                 continue;
             bool followed = false;
@@ -276,9 +232,8 @@ struct BruteForce {
 Events trace_set(const StgPrefix& prefix, const Trace& trace)
 {
     Events out;
-    for (const TraceStep& step : trace)
-        out.push_back(prefix.events[step.event]);
-    std::sort(out.begin(), out.end(), [](auto* x, auto* y) { return x->index < y->index; });
+    for (uint32_t e : sorted_trace_events(trace))
+        out.push_back(prefix.events[e]);
     return out;
 }
 

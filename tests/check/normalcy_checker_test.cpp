@@ -15,38 +15,12 @@
 #include "check_options.h"
 #include "driver/runtime/exit_status.h"
 #include "model/stg_check.h"
+#include "stg_event_sets.h"
+#include "trace_events.h"
 
 namespace {
 
 using Events = std::vector<StgEvent*>;
-
-Events past_of(StgEvent* e)
-{
-    Events out{e};
-    for (size_t i = 0; i < out.size(); ++i)
-        for (StgCondition* c : out[i]->preset)
-            if (c->producer && std::find(out.begin(), out.end(), c->producer) == out.end())
-                out.push_back(c->producer);
-    return out;
-}
-
-bool conflict_free(const Events& events)
-{
-    std::set<const StgCondition*> consumed;
-    for (const StgEvent* e : events)
-        for (const StgCondition* c : e->preset)
-            if (!consumed.insert(c).second)
-                return false;
-    return true;
-}
-
-Events merged(Events a, const Events& b)
-{
-    for (StgEvent* e : b)
-        if (std::find(a.begin(), a.end(), e) == a.end())
-            a.push_back(e);
-    return a;
-}
 
 // Inputs a, b and outputs x, y with random initial values; events in causal
 // order, each on one or two existing conditions (conflicts allowed). An
@@ -81,7 +55,7 @@ struct RandomStgPrefix {
             Events past;
             for (StgCondition* c : preset)
                 if (c->producer)
-                    past = merged(past, past_of(c->producer));
+                    past = union_of(past, local_events(c->producer));
             bool consumed = false;
             for (StgEvent* f : past)
                 for (StgCondition* c : f->preset)
@@ -96,11 +70,11 @@ struct RandomStgPrefix {
                 for (StgEvent* f : prefix.events) {
                     if (f->transition->signal != s)
                         continue;
-                    bool causal = std::find(past.begin(), past.end(), f) != past.end();
+                    bool causal = contains(past, f);
                     before += causal ? 1 : 0;
-                    Events both = merged(past, past_of(f));
+                    Events both = union_of(past, local_events(f));
                     bool conflicting = !conflict_free(both);
-                    for (StgEvent* g : past_of(f))
+                    for (StgEvent* g : local_events(f))
                         for (StgCondition* c : g->preset)
                             conflicting = conflicting || std::count(preset.begin(), preset.end(), c) > 0;
                     fits = fits && (causal || conflicting);
@@ -138,25 +112,11 @@ struct State {
 
 std::vector<State> reachable_states(const StgPrefix& prefix)
 {
-    Events live;
-    for (StgEvent* e : prefix.events)
-        if (!e->cutoff.is_cutoff())
-            live.push_back(e);
     std::vector<State> states;
-    for (uint32_t subset = 0; subset < (1u << live.size()); ++subset) {
+    for (const Events& c : cutoff_free_configurations(prefix)) {
         std::vector<bool> in(prefix.events.size(), false);
-        Events c;
-        for (size_t i = 0; i < live.size(); ++i)
-            if (subset >> i & 1) {
-                in[live[i]->index] = true;
-                c.push_back(live[i]);
-            }
-        bool closed = conflict_free(c);
-        for (StgEvent* e : c)
-            for (StgCondition* b : e->preset)
-                closed = closed && (b->producer == nullptr || in[b->producer->index]);
-        if (!closed)
-            continue;
+        for (const StgEvent* e : c)
+            in[e->index] = true;
         State s;
         for (StgEvent* e : c)
             s.events.push_back(e->index);
@@ -243,10 +203,7 @@ Expectation brute_force(const StgPrefix& prefix, const NormalcyHypotheses& h, co
 
 const State* find_state(const std::vector<State>& states, const Trace& trace)
 {
-    std::vector<uint32_t> events;
-    for (const TraceStep& step : trace)
-        events.push_back(step.event);
-    std::sort(events.begin(), events.end());
+    const std::vector<uint32_t> events = sorted_trace_events(trace);
     for (const State& s : states)
         if (s.events == events)
             return &s;
