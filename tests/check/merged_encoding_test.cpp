@@ -138,9 +138,8 @@ TEST(MergedEncoding, ModelsAreTheConfigurationsOfRandomMergedProcesses)
     uint32_t tried = 0;
     uint32_t additions = 0;
     for (uint32_t built = 0; built < 150 && tried < 20000; ++tried) {
-        RandomNet net = make_random_net(random);
         PnMergedProcess process;
-        if (!merged_process_of_runs(net, 5, process) || process.events.size() < 3)
+        if (!make_random_runs_process(random, process))
             continue;
         ++built;
         // Some events become cut-offs: they never fire.

@@ -134,6 +134,14 @@ inline bool merged_process_of_runs(const RandomNet& net, uint32_t bound, PnMerge
 
 using EventSet = std::vector<uint32_t>;
 
+// The merged process of the runs of at most five firings of a random net;
+// false when there is none or it has fewer than three events.
+inline bool make_random_runs_process(std::mt19937& random, PnMergedProcess& process)
+{
+    RandomNet net = make_random_net(random);
+    return merged_process_of_runs(net, 5, process) && process.events.size() >= 3;
+}
+
 // The final state of a set of fired events.
 struct MergedState {
     uint64_t fired = 0;

@@ -373,9 +373,8 @@ TEST(ReachabilitySoundness, GeneratedPredicatesMatchExplicitSearch)
     std::mt19937 random(7);
     uint32_t built = 0;
     for (uint32_t tried = 0; built < 12 && tried < 5000; ++tried) {
-        RandomNet net = make_random_net(random);
         PnMergedProcess process;
-        if (!merged_process_of_runs(net, 5, process) || process.events.size() < 3)
+        if (!make_random_runs_process(random, process))
             continue;
         ++built;
         std::vector<std::vector<uint8_t>> found;
