@@ -157,21 +157,21 @@ void encode_deadlock_using_cutoffs_clauses(const Prefix& prefix, ConfigurationVa
     }
 }
 
-// Method 2: no transition of the net is enabled at the final marking;
-// `marked(place, conditions)` gives the place's marked literal for negative
-// use. Then the sole-consumer clauses.
-template <class Prefix, class Marked>
-void encode_deadlock_ignoring_cutoffs_clauses(const Prefix& prefix, ConfigurationVariables& block, int32_t group,
-                                              Marked marked)
+// No transition of the net is enabled at the final marking: a clause per
+// transition that some event carries and whose preset contains no other's,
+// over `marked(place, by_place[place])` for negative use. Serves merged
+// processes too.
+template <class Model, class ByPlace, class Marked>
+void encode_no_transition_enabled(const Model& model, ConfigurationVariables& block, int32_t group,
+                                  const ByPlace& by_place, Marked marked)
 {
     SatFormula& formula = *block.formula;
-    BitVector omitted = dominated_transitions(prefix);
-    BitVector without = transitions_without_events(prefix);
+    BitVector omitted = dominated_transitions(model);
+    BitVector without = transitions_without_events(model);
     for (size_t w = 0; w < omitted.words.size(); ++w)
         omitted.words[w] |= without.words[w];
-    auto by_place = prefix_conditions_by_place(prefix, false);
     LiteralVector clause;
-    for (const auto* t : prefix.transitions) {
+    for (const auto* t : model.transitions) {
         if (omitted.test(t->index))
             continue;
         clause.clear();
@@ -179,5 +179,15 @@ void encode_deadlock_ignoring_cutoffs_clauses(const Prefix& prefix, Configuratio
             clause.push_back(marked(p, by_place[p->index]).negated());
         formula.add_normalised_clause(clause, group);
     }
+}
+
+// Method 2: no transition of the net is enabled at the final marking;
+// `marked(place, conditions)` gives the place's marked literal for negative
+// use. Then the sole-consumer clauses.
+template <class Prefix, class Marked>
+void encode_deadlock_ignoring_cutoffs_clauses(const Prefix& prefix, ConfigurationVariables& block, int32_t group,
+                                              Marked marked)
+{
+    encode_no_transition_enabled(prefix, block, group, prefix_conditions_by_place(prefix, false), marked);
     encode_sole_consumer_clauses(prefix, block, group);
 }

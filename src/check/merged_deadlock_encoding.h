@@ -28,22 +28,10 @@ void encode_merged_deadlock_using_cutoffs(const Process& process, ConfigurationV
 template <class Process>
 void encode_merged_deadlock_ignoring_cutoffs(const Process& process, ConfigurationVariables& block, int32_t group)
 {
-    SatFormula& formula = *block.formula;
-    BitVector omitted = dominated_transitions(process);
-    BitVector without = transitions_without_events(process);
-    for (size_t w = 0; w < omitted.words.size(); ++w)
-        omitted.words[w] |= without.words[w];
-    auto by_place = merged_conditions_by_place(process, false);
-    LiteralVector clause;
-    for (const auto* t : process.transitions) {
-        if (omitted.test(t->index))
-            continue;
-        clause.clear();
-        for (const auto* p : t->preset)
-            clause.push_back(
-                encode_place_marked(p, by_place[p->index], block, group, POLARITY_NEGATIVE).negated());
-        formula.add_normalised_clause(clause, group);
-    }
+    encode_no_transition_enabled(process, block, group, merged_conditions_by_place(process, false),
+                                 [&block, group](const auto* place, const auto& conditions) {
+                                     return encode_place_marked(place, conditions, block, group, POLARITY_NEGATIVE);
+                                 });
 }
 
 inline void encode_pn_merged_deadlock_using_cutoffs(const PnMergedProcess& process, ConfigurationVariables& block,
