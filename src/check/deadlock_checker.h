@@ -18,17 +18,20 @@ OptionMap deadlock_options(OptionMap options);
 // The warning for a model without cut-off events.
 void warn_if_no_cutoffs(uint32_t cutoff_count);
 
+// What the deadlock checkers over prefixes and merged processes share:
+// the options, the warning for a model without cut-offs, the result texts,
+// the re-check of the trace and the clauses of the `method` option.
 template <class Base>
-class DeadlockChecker : public Base {
+class DeadlockCheckerBase : public Base {
 public:
-    using PrefixType = std::remove_reference_t<decltype(std::declval<Base>().model)>;
+    using Model = std::remove_reference_t<decltype(std::declval<Base>().model)>;
 
-    DeadlockChecker(PrefixType& prefix, OptionMap options) : Base(prefix, deadlock_options(std::move(options)))
+    DeadlockCheckerBase(Model& model, OptionMap options) : Base(model, deadlock_options(std::move(options)))
     {
         if (this->options.get("method") == 0)
             this->options.set("method", 2);
         uint32_t cutoffs = 0;
-        for (const auto* e : prefix.events)
+        for (const auto* e : model.events)
             cutoffs += event_is_cutoff(e) ? 1 : 0;
         warn_if_no_cutoffs(cutoffs);
     }
@@ -42,7 +45,7 @@ public:
     {
         if (!Base::validate_solution(solution))
             return false;
-        return solution.traces.empty() || check_prefix_deadlock(this->model, solution.traces[0]);
+        return solution.traces.empty() || check_deadlock_trace(solution.traces[0]);
     }
 
     void emit_constraints(int32_t group) override
@@ -55,12 +58,26 @@ public:
             encode_deadlock_ignoring_cutoffs(0, group);
     }
 
-    virtual void encode_deadlock_using_cutoffs(uint32_t block, int32_t group)
+    // Nothing is enabled after the trace.
+    virtual bool check_deadlock_trace(const Trace& trace) = 0;
+    virtual void encode_deadlock_using_cutoffs(uint32_t block, int32_t group) = 0;
+    virtual void encode_deadlock_ignoring_cutoffs(uint32_t block, int32_t group) = 0;
+};
+
+template <class Base>
+class DeadlockChecker : public DeadlockCheckerBase<Base> {
+public:
+    using PrefixType = typename DeadlockCheckerBase<Base>::Model;
+    using DeadlockCheckerBase<Base>::DeadlockCheckerBase;
+
+    bool check_deadlock_trace(const Trace& trace) override { return check_prefix_deadlock(this->model, trace); }
+
+    void encode_deadlock_using_cutoffs(uint32_t block, int32_t group) override
     {
         encode_deadlock_using_cutoffs_clauses(this->model, this->configurations[block], group);
     }
 
-    virtual void encode_deadlock_ignoring_cutoffs(uint32_t block, int32_t group)
+    void encode_deadlock_ignoring_cutoffs(uint32_t block, int32_t group) override
     {
         encode_deadlock_ignoring_cutoffs_clauses(
             this->model, this->configurations[block], group, [this, block, group](const auto* place, const auto& list) {

@@ -13,49 +13,19 @@
 #include "check/merged_sat_problem.h"
 
 template <class Base>
-class DeadlockChecker<MergedAcyclicProblem<Base>> : public MergedAcyclicProblem<Base> {
+class DeadlockChecker<MergedAcyclicProblem<Base>> : public DeadlockCheckerBase<MergedAcyclicProblem<Base>> {
 public:
-    using Process = std::remove_reference_t<decltype(std::declval<Base>().model)>;
+    using Process = typename DeadlockCheckerBase<MergedAcyclicProblem<Base>>::Model;
+    using DeadlockCheckerBase<MergedAcyclicProblem<Base>>::DeadlockCheckerBase;
 
-    DeadlockChecker(Process& process, OptionMap options)
-        : MergedAcyclicProblem<Base>(process, deadlock_options(std::move(options)))
-    {
-        if (this->options.get("method") == 0)
-            this->options.set("method", 2);
-        uint32_t cutoffs = 0;
-        for (const auto* e : process.events)
-            cutoffs += e->cutoff ? 1 : 0;
-        warn_if_no_cutoffs(cutoffs);
-    }
+    bool check_deadlock_trace(const Trace& trace) override { return check_merged_deadlock(this->model, trace); }
 
-    XmlNode* make_xml_result(XmlDocument& document) override
-    {
-        return this->solutions.write_xml_result(document, kDeadlockFoundText, kDeadlockNoneText);
-    }
-
-    bool validate_solution(Solution& solution) override
-    {
-        if (!MergedAcyclicProblem<Base>::validate_solution(solution))
-            return false;
-        return solution.traces.empty() || check_merged_deadlock(this->model, solution.traces[0]);
-    }
-
-    void emit_constraints(int32_t group) override
-    {
-        Base::emit_constraints(group);
-        int32_t method = this->options.get("method");
-        if (method == USE_CUTOFFS)
-            encode_deadlock_using_cutoffs(0, group);
-        else if (method == IGNORE_CUTOFFS)
-            encode_deadlock_ignoring_cutoffs(0, group);
-    }
-
-    virtual void encode_deadlock_using_cutoffs(uint32_t block, int32_t group)
+    void encode_deadlock_using_cutoffs(uint32_t block, int32_t group) override
     {
         encode_merged_deadlock_using_cutoffs(this->model, this->configurations[block], group);
     }
 
-    virtual void encode_deadlock_ignoring_cutoffs(uint32_t block, int32_t group)
+    void encode_deadlock_ignoring_cutoffs(uint32_t block, int32_t group) override
     {
         encode_merged_deadlock_ignoring_cutoffs(this->model, this->configurations[block], group);
     }
