@@ -17,27 +17,11 @@ class SatFormula;
 
 // The node records of each model kind the encoder works on.
 template <class Model>
-struct VeliqModelTypes;
-template <>
-struct VeliqModelTypes<PnPrefix> {
-  using ConditionT = Condition;
-  using EventT = Event;
-  using PlaceT = Place;
-  using TransitionT = Transition;
-};
-template <>
-struct VeliqModelTypes<StgPrefix> {
-  using ConditionT = StgCondition;
-  using EventT = StgEvent;
-  using PlaceT = StgPlace;
-  using TransitionT = StgTransition;
-};
-template <>
-struct VeliqModelTypes<PnMergedProcess> {
-  using ConditionT = MpCondition;
-  using EventT = MpEvent;
-  using PlaceT = Place;
-  using TransitionT = Transition;
+struct VeliqModelTypes {
+  using ConditionT = typename Model::ConditionType;
+  using EventT = typename Model::EventType;
+  using PlaceT = typename Model::PlaceType;
+  using TransitionT = typename Model::TransitionType;
 };
 
 template <class Model>

@@ -14,6 +14,7 @@
 #include "model/configuration.h"
 #include "model/event_triggers.h"
 #include "model/stg_check.h"
+#include "veliq/veliq_configurations.h"
 #include "veliq/veliq_expand_internal.h"
 #include "veliq/veliq_printer.h"
 
@@ -25,33 +26,9 @@ constexpr size_t kMaxPatternLength = 1024;
 constexpr unsigned long kMaxRepeatCount = 1000;
 
 template <class M>
-struct ModelTraits;
-template <>
-struct ModelTraits<PnPrefix> {
-  using ConditionT = Condition;
-  using EventT = Event;
-  using PlaceT = Place;
-  using TransitionT = Transition;
-  static constexpr bool stg = false;
-  static constexpr bool merged = false;
-};
-template <>
-struct ModelTraits<StgPrefix> {
-  using ConditionT = StgCondition;
-  using EventT = StgEvent;
-  using PlaceT = StgPlace;
-  using TransitionT = StgTransition;
-  static constexpr bool stg = true;
-  static constexpr bool merged = false;
-};
-template <>
-struct ModelTraits<PnMergedProcess> {
-  using ConditionT = MpCondition;
-  using EventT = MpEvent;
-  using PlaceT = Place;
-  using TransitionT = Transition;
-  static constexpr bool stg = false;
-  static constexpr bool merged = true;
+struct ModelTraits : VeliqModelTypes<M> {
+  static constexpr bool stg = std::is_same_v<M, StgPrefix>;
+  static constexpr bool merged = std::is_same_v<M, PnMergedProcess>;
 };
 
 bool event_cut_off(const MpEvent* e) { return e->cutoff; }
