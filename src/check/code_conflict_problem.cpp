@@ -1,6 +1,7 @@
 #include "check/code_conflict_problem.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "boolean/sat_formula.h"
 #include "check/stg_signal_literals.h"
@@ -72,4 +73,14 @@ int32_t CodeConflictProblem::begin_item_round(bool first_round, const SlotSnapsh
         restore_slot_tables(snapshot);
     }
     return formula->groups[1];
+}
+
+void CodeConflictProblem::add_core_traces(Solution& solution, const ConflictCore& core)
+{
+    for (const EventSet* set : {&core.smaller_events, &core.larger_events}) {
+        Trace trace;
+        for (const StgEvent* e : *set)
+            trace.push_back(trace_step(e));
+        solution.traces.push_back(std::move(trace));
+    }
 }

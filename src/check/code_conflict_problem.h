@@ -43,6 +43,9 @@ public:
     // restores the snapshot. Returns the per-item group.
     int32_t begin_item_round(bool first_round, const SlotSnapshot& snapshot);
     int32_t method() const { return options.get("method"); }
+    // The traces of a core to the solution: its smaller event set, then its
+    // larger one.
+    static void add_core_traces(Solution& solution, const ConflictCore& core);
 
     int32_t current_item = -1;
     // The slot tables right after the permanent constraints of method 2.

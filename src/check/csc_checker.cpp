@@ -97,12 +97,7 @@ void CscChecker::solutions_from_cores()
     const bool output_configurations = options.get("output_configurations") != 0;
     for (const auto& core : cores) {
         auto solution = std::make_unique<CscConflictSolution>(output_configurations);
-        for (const EventSet* set : {&core->smaller_events, &core->larger_events}) {
-            Trace trace;
-            for (const StgEvent* e : *set)
-                trace.push_back(trace_step(e));
-            solution->traces.push_back(std::move(trace));
-        }
+        add_core_traces(*solution, *core);
         // The cores of the set are conflicts, so the difference is not empty.
         std::vector<Signal*> first = excited_local_signals(model, core->smaller_events);
         std::vector<Signal*> second = excited_local_signals(model, core->larger_events);

@@ -72,12 +72,7 @@ void UscChecker::solutions_from_cores()
     const bool output_configurations = options.get("output_configurations") != 0;
     for (const auto& core : cores) {
         auto solution = std::make_unique<Solution>(output_configurations);
-        for (const EventSet* set : {&core->smaller_events, &core->larger_events}) {
-            Trace trace;
-            for (const StgEvent* e : *set)
-                trace.push_back(trace_step(e));
-            solution->traces.push_back(std::move(trace));
-        }
+        add_core_traces(*solution, *core);
         solutions.add(std::move(solution));
     }
 }
