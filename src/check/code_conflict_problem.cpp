@@ -84,3 +84,18 @@ void CodeConflictProblem::add_core_traces(Solution& solution, const ConflictCore
         solution.traces.push_back(std::move(trace));
     }
 }
+
+Signal* CodeConflictProblem::first_signal_differing_in(SlotTable table)
+{
+    const auto& slots0 = configurations[0].slot_tables[table];
+    const auto& slots1 = configurations[1].slot_tables[table];
+    for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s) {
+        if (slots0[s].literal == LIT_UNSET || slots1[s].literal == LIT_UNSET)
+            continue;
+        SatValue v0 = formula->model_literal_value(slots0[s].literal);
+        SatValue v1 = formula->model_literal_value(slots1[s].literal);
+        if (v0 != SAT_VALUE_UNDEFINED && v1 != SAT_VALUE_UNDEFINED && v0 != v1)
+            return model.signals[s];
+    }
+    return nullptr;
+}

@@ -46,6 +46,10 @@ public:
     // The traces of a core to the solution: its smaller event set, then its
     // larger one.
     static void add_core_traces(Solution& solution, const ConflictCore& core);
+    // The first output or internal signal whose literals of `table` are
+    // both set and have different values in the two blocks in the last
+    // model; nullptr when there is none.
+    Signal* first_signal_differing_in(SlotTable table);
 
     int32_t current_item = -1;
     // The slot tables right after the permanent constraints of method 2.

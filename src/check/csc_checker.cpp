@@ -59,18 +59,8 @@ void CscChecker::record_solution()
     auto solution = std::make_unique<CscConflictSolution>(options.get("output_configurations") != 0);
     list_solution_traces(*solution);
     if (method() == 1) {
-        const auto& excited0 = configurations[0].slot_tables[SLOT_SIGNAL_EXCITED];
-        const auto& excited1 = configurations[1].slot_tables[SLOT_SIGNAL_EXCITED];
-        for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s) {
-            if (excited0[s].literal == LIT_UNSET || excited1[s].literal == LIT_UNSET)
-                continue;
-            SatValue v0 = formula->model_literal_value(excited0[s].literal);
-            SatValue v1 = formula->model_literal_value(excited1[s].literal);
-            if (v0 != SAT_VALUE_UNDEFINED && v1 != SAT_VALUE_UNDEFINED && v0 != v1) {
-                solution->signal_name = model.signals[s]->name;
-                break;
-            }
-        }
+        if (const Signal* signal = first_signal_differing_in(SLOT_SIGNAL_EXCITED))
+            solution->signal_name = signal->name;
     } else if (current_item >= 0 && static_cast<uint32_t>(current_item) < model.signals.size()) {
         solution->signal_name = model.signals[static_cast<uint32_t>(current_item)]->name;
     }

@@ -118,19 +118,8 @@ void NormalcyChecker::record_solution()
         } else {
             violating_signal = model.signals[static_cast<uint32_t>(current_item)];
         }
-        kind = NORMALCY_KIND_CSC_CONFLICT;
-        const auto& values0 = configurations[0].slot_tables[SLOT_SIGNAL_VALUE];
-        const auto& values1 = configurations[1].slot_tables[SLOT_SIGNAL_VALUE];
-        for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s) {
-            if (values0[s].literal == LIT_UNSET || values1[s].literal == LIT_UNSET)
-                continue;
-            SatValue v0 = formula->model_literal_value(values0[s].literal);
-            SatValue v1 = formula->model_literal_value(values1[s].literal);
-            if (v0 != SAT_VALUE_UNDEFINED && v1 != SAT_VALUE_UNDEFINED && v0 != v1) {
-                kind = NORMALCY_KIND_OTHER;
-                break;
-            }
-        }
+        kind = first_signal_differing_in(SLOT_SIGNAL_VALUE) != nullptr ? NORMALCY_KIND_OTHER
+                                                                        : NORMALCY_KIND_CSC_CONFLICT;
     }
     solution->kind = kind;
     if (violating_signal != nullptr)
