@@ -20,19 +20,6 @@
 #include "model/conditions_by_place.h"
 #include "model/merged_process.h"
 
-template <class TransitionT>
-bool event_is_cutoff(const BasicMpEvent<TransitionT>* e)
-{
-    return e->cutoff;
-}
-
-// An initial condition carries tokens in the initial marking.
-template <class TransitionT>
-bool condition_is_initial(const BasicMpCondition<TransitionT>* c)
-{
-    return c->tokens != 0;
-}
-
 // The options of a merged-process task and its cycle constraint generator,
 // made by the first encoding and kept for the task's life.
 struct MergedConfigurationRules {

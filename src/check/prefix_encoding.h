@@ -4,9 +4,8 @@
 // the condition, cut, enabled and place literals, and the lists of
 // conditions by place. Cut-off events never get a causality or conflict
 // clause, so no configuration found contains one. The templates also serve
-// merged processes: merged_encoding.h gives the overloads of
-// event_is_cutoff, condition_is_initial and encode_condition_produced for
-// their nodes.
+// merged processes: merged_encoding.h gives the overload of
+// encode_condition_produced for their conditions.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -16,20 +15,8 @@
 #include "check/configuration_variables.h"
 #include "model/bit_vector.h"
 #include "model/conditions_by_place.h"
+#include "model/node_predicates.h"
 #include "model/prefix.h"
-
-template <class EventT>
-bool event_is_cutoff(const EventT* e)
-{
-    return e->cutoff.is_cutoff();
-}
-
-// An initial condition has no producer.
-template <class ConditionT>
-bool condition_is_initial(const ConditionT* c)
-{
-    return c->producer == nullptr;
-}
 
 // Binds the formula and builds tables 0 to 5 for a Petri-net prefix or
 // merged process; no_branch off.

@@ -13,6 +13,7 @@
 #include "model/conditions_by_place.h"
 #include "model/configuration.h"
 #include "model/event_triggers.h"
+#include "model/node_predicates.h"
 #include "model/stg_check.h"
 #include "veliq/veliq_configurations.h"
 #include "veliq/veliq_expand_internal.h"
@@ -31,16 +32,6 @@ struct ModelTraits : VeliqModelTypes<M> {
   static constexpr bool merged = std::is_same_v<M, PnMergedProcess>;
 };
 
-bool event_cut_off(const MpEvent* e) { return e->cutoff; }
-template <class EventT>
-bool event_cut_off(const EventT* e) {
-  return e->cutoff.is_cutoff();
-}
-bool condition_initial(const MpCondition* c) { return c->tokens > 0; }
-template <class ConditionT>
-bool condition_initial(const ConditionT* c) {
-  return c->producer == nullptr;
-}
 bool condition_never_marked(const MpCondition* c) { return all_producers_cut_off(c); }
 template <class ConditionT>
 bool condition_never_marked(const ConditionT* c) {
@@ -164,7 +155,7 @@ class ModelEvaluator {
       case VELIQ_LENGTH: e = make_veliq_number(static_cast<int32_t>(operand(e).text().size())); return;
       case VELIQ_DOWNCLOSE:
       case VELIQ_TRIGGERS: causal_past(e); return;
-      case VELIQ_IS_CUTOFF: e = make_veliq_bool(event_cut_off(operand(e).template record<EventT>())); return;
+      case VELIQ_IS_CUTOFF: e = make_veliq_bool(event_is_cutoff(operand(e).template record<EventT>())); return;
       case VELIQ_IS_INIT: is_init(e); return;
       case VELIQ_IS_INPUT:
       case VELIQ_IS_OUTPUT:
@@ -196,7 +187,7 @@ class ModelEvaluator {
           e = make_veliq_bool(false);
         return;
       case VELIQ_EVENT:
-        if (e.kind() == VELIQ_STATE && event_cut_off(x.template record<EventT>())) e = make_veliq_bool(false);
+        if (e.kind() == VELIQ_STATE && event_is_cutoff(x.template record<EventT>())) e = make_veliq_bool(false);
         return;
       case VELIQ_SIGNAL: {
         const Signal* s = x.template record<Signal>();
@@ -330,10 +321,10 @@ class ModelEvaluator {
     const VeliqExpr& x = operand(e);
     bool value = false;
     switch (x.kind()) {
-      case VELIQ_CONDITION: value = condition_initial(x.template record<ConditionT>()); break;
+      case VELIQ_CONDITION: value = condition_is_initial(x.template record<ConditionT>()); break;
       case VELIQ_EVENT: {
         value = true;
-        for (const ConditionT* c : x.template record<EventT>()->preset) value = value && condition_initial(c);
+        for (const ConditionT* c : x.template record<EventT>()->preset) value = value && condition_is_initial(c);
         break;
       }
       case VELIQ_PLACE: value = x.template record<PlaceT>()->tokens != 0; break;
