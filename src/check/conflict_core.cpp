@@ -90,9 +90,18 @@ std::pair<EventSet, EventSet> ConflictCore::closed_differences() const
 
 std::string ConflictCore::to_string() const
 {
-    if (nested) return "{" + format_events(difference) + "}";
-    auto [first, second] = differences();
-    return "{" + format_events(first) + " : " + format_events(second) + "}";
+    // Appended in order: prepending to a temporary makes GCC warn falsely.
+    std::string text = "{";
+    if (nested) {
+        text += format_events(difference);
+    } else {
+        auto [first, second] = differences();
+        text += format_events(first);
+        text += " : ";
+        text += format_events(second);
+    }
+    text += "}";
+    return text;
 }
 
 void append_conflict_core(std::vector<ConflictCore>& cores, EventSet first, EventSet second)
