@@ -21,6 +21,31 @@ bool stopped()
     return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
 }
 
+// What every driver does before its task: the model's statistics and, for
+// an STG, the cost coefficients; false when an error stops the run.
+bool prepare_run(const PnPrefix& prefix, OptionMap&)
+{
+    print_pn_prefix_statistics(prefix);
+    return !stopped();
+}
+bool prepare_run(const StgPrefix& prefix, OptionMap& options)
+{
+    print_stg_prefix_statistics(prefix);
+    evaluate_cost_coefficients(prefix, options);
+    return !stopped();
+}
+bool prepare_run(const PnMergedProcess& process, OptionMap&)
+{
+    print_pn_merged_statistics(process);
+    return !stopped();
+}
+bool prepare_run(const StgMergedProcess& process, OptionMap& options)
+{
+    print_stg_merged_statistics(process);
+    evaluate_cost_coefficients(process, options);
+    return !stopped();
+}
+
 // Steps 5 to 8 of every driver: run under the timer, then the verdict, the
 // statistics and the time line unless the run ended with an error.
 template <class Task, class Report>
@@ -43,8 +68,7 @@ void run_timed(Task& task, Report report)
 
 void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, OptionMap options)
 {
-    print_pn_prefix_statistics(prefix);
-    if (stopped())
+    if (!prepare_run(prefix, options))
         return;
     auto task = construct_pn_prefix_deadlock_checker(prefix, options);
     run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
@@ -52,9 +76,7 @@ void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, OptionMap options)
 
 void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, OptionMap options)
 {
-    print_stg_prefix_statistics(prefix);
-    evaluate_cost_coefficients(prefix, options);
-    if (stopped())
+    if (!prepare_run(prefix, options))
         return;
     auto task = construct_stg_deadlock_checker(prefix, options);
     run_timed(*task, [](SatProblem& t) { report_stg_deadlock_verdict(t); });
@@ -62,8 +84,7 @@ void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, OptionMap options)
 
 void timed_driver_deadlock_pn_merged(PnMergedProcess& process, OptionMap options)
 {
-    print_pn_merged_statistics(process);
-    if (stopped())
+    if (!prepare_run(process, options))
         return;
     auto task = construct_pn_merged_deadlock_checker(process, options);
     run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
@@ -71,9 +92,7 @@ void timed_driver_deadlock_pn_merged(PnMergedProcess& process, OptionMap options
 
 void timed_driver_deadlock_stg_merged(StgMergedProcess& process, OptionMap options)
 {
-    print_stg_merged_statistics(process);
-    evaluate_cost_coefficients(process, options);
-    if (stopped())
+    if (!prepare_run(process, options))
         return;
     auto task = construct_stg_merged_deadlock_checker(process, options);
     run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
@@ -81,9 +100,7 @@ void timed_driver_deadlock_stg_merged(StgMergedProcess& process, OptionMap optio
 
 void timed_driver_usc(StgPrefix& prefix, OptionMap options)
 {
-    print_stg_prefix_statistics(prefix);
-    evaluate_cost_coefficients(prefix, options);
-    if (stopped())
+    if (!prepare_run(prefix, options))
         return;
     auto task = construct_usc_checker(prefix, options);
     run_timed(*task, [](UscChecker& t) { t.report_verdict(); });
@@ -91,9 +108,7 @@ void timed_driver_usc(StgPrefix& prefix, OptionMap options)
 
 void timed_driver_csc(StgPrefix& prefix, OptionMap options)
 {
-    print_stg_prefix_statistics(prefix);
-    evaluate_cost_coefficients(prefix, options);
-    if (stopped())
+    if (!prepare_run(prefix, options))
         return;
     auto task = construct_csc_checker(prefix, options);
     run_timed(*task, [](CscChecker& t) { t.report_verdict(); });
@@ -101,9 +116,7 @@ void timed_driver_csc(StgPrefix& prefix, OptionMap options)
 
 void timed_driver_normalcy(StgPrefix& prefix, OptionMap options)
 {
-    print_stg_prefix_statistics(prefix);
-    evaluate_cost_coefficients(prefix, options);
-    if (stopped())
+    if (!prepare_run(prefix, options))
         return;
     auto task = construct_normalcy_checker(prefix, options);
     run_timed(*task, [](NormalcyChecker& t) { t.report_verdict(); });
@@ -111,8 +124,7 @@ void timed_driver_normalcy(StgPrefix& prefix, OptionMap options)
 
 void timed_driver_reachability_pn_prefix(PnPrefix& prefix, OptionMap options)
 {
-    print_pn_prefix_statistics(prefix);
-    if (stopped())
+    if (!prepare_run(prefix, options))
         return;
     auto task = construct_pn_prefix_reachability_checker(prefix, options);
     run_timed(*task, [](SatProblem& t) { report_reachability_verdict(t); });
@@ -120,9 +132,7 @@ void timed_driver_reachability_pn_prefix(PnPrefix& prefix, OptionMap options)
 
 void timed_driver_reachability_stg_prefix(StgPrefix& prefix, OptionMap options)
 {
-    print_stg_prefix_statistics(prefix);
-    evaluate_cost_coefficients(prefix, options);
-    if (stopped())
+    if (!prepare_run(prefix, options))
         return;
     auto task = construct_stg_reachability_checker(prefix, options);
     run_timed(*task, [](SatProblem& t) { report_stg_reachability_verdict(t); });
@@ -130,8 +140,7 @@ void timed_driver_reachability_stg_prefix(StgPrefix& prefix, OptionMap options)
 
 void timed_driver_reachability_pn_merged(PnMergedProcess& process, OptionMap options)
 {
-    print_pn_merged_statistics(process);
-    if (stopped())
+    if (!prepare_run(process, options))
         return;
     auto task = construct_pn_merged_reachability_checker(process, options);
     run_timed(*task, [](SatProblem& t) { report_reachability_verdict(t); });
@@ -139,9 +148,7 @@ void timed_driver_reachability_pn_merged(PnMergedProcess& process, OptionMap opt
 
 void timed_driver_reachability_stg(StgPrefix& prefix, OptionMap options)
 {
-    print_stg_prefix_statistics(prefix);
-    evaluate_cost_coefficients(prefix, options);
-    if (stopped())
+    if (!prepare_run(prefix, options))
         return;
     auto task = construct_stg_dummy_reachability_checker(prefix, options);
     run_timed(*task, [](SatProblem& t) { report_stg_reachability_verdict(t); });
