@@ -33,24 +33,3 @@ void encode_merged_deadlock_ignoring_cutoffs(const Process& process, Configurati
                                      return encode_place_marked(place, conditions, block, group, POLARITY_NEGATIVE);
                                  });
 }
-
-inline void encode_pn_merged_deadlock_using_cutoffs(const PnMergedProcess& process, ConfigurationVariables& block,
-                                                    int32_t group)
-{
-    encode_merged_deadlock_using_cutoffs(process, block, group);
-}
-inline void encode_stg_merged_deadlock_using_cutoffs(const StgMergedProcess& process, ConfigurationVariables& block,
-                                                     int32_t group)
-{
-    encode_merged_deadlock_using_cutoffs(process, block, group);
-}
-inline void encode_pn_merged_deadlock_ignoring_cutoffs(const PnMergedProcess& process,
-                                                       ConfigurationVariables& block, int32_t group)
-{
-    encode_merged_deadlock_ignoring_cutoffs(process, block, group);
-}
-inline void encode_stg_merged_deadlock_ignoring_cutoffs(const StgMergedProcess& process,
-                                                        ConfigurationVariables& block, int32_t group)
-{
-    encode_merged_deadlock_ignoring_cutoffs(process, block, group);
-}

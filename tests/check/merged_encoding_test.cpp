@@ -166,13 +166,13 @@ TEST(MergedEncoding, ModelsAreTheConfigurationsOfRandomMergedProcesses)
                 dead_marking.insert(set);
         }
         Encoding method1(process);
-        encode_pn_merged_deadlock_using_cutoffs(process, method1.block, GROUP_PERMANENT);
+        encode_merged_deadlock_using_cutoffs(process, method1.block, GROUP_PERMANENT);
         EXPECT_EQ(method1.models(), dead_cut) << "method 1";
         // Method 2 skips transitions without events, which a bounded
         // exploration may leave out.
         if (transitions_without_events(process).words == BitVector(uint32_t(process.transitions.size())).words) {
             Encoding method2(process);
-            encode_pn_merged_deadlock_ignoring_cutoffs(process, method2.block, GROUP_PERMANENT);
+            encode_merged_deadlock_ignoring_cutoffs(process, method2.block, GROUP_PERMANENT);
             EXPECT_EQ(method2.models(), dead_marking) << "method 2";
         }
     }
