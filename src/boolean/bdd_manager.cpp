@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/messages.h"
+#include "runtime/exit_status.h"
+#include "runtime/messages.h"
 
 namespace kxbdd {
 namespace {

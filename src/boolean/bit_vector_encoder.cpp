@@ -5,7 +5,7 @@
 #include "boolean/adders.h"
 #include "boolean/literal_slot.h"
 #include "boolean/sat_formula.h"
-#include "driver/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 uint32_t nbits(uint64_t k)
 {

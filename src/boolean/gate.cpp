@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 LiteralVector::LiteralVector(uint32_t capacity)
 {

@@ -3,7 +3,7 @@
 // the out-of-memory handler.
 #include <minisat/mtl/XAlloc.h>
 
-#include "driver/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 template <class F>
 auto guarded(F&& f) -> decltype(f())

@@ -6,7 +6,7 @@
 #include <minisat/mtl/XAlloc.h>
 
 #include "boolean/minisat_memory_guard.h"
-#include "driver/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 using Minisat::Lit;
 using Minisat::lbool;

@@ -5,7 +5,7 @@
 #include "boolean/minisat_solver_adapter.h"
 #include "boolean/sat_time.h"
 #include "boolean/zchaff_solver_adapter.h"
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 
 SatFormula::SatFormula(int kind, bool restrict_branching_option, bool store_cnf_formula_option)
     : clause(16), restrict_branching(restrict_branching_option), store_cnf_formula(store_cnf_formula_option)

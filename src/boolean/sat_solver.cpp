@@ -1,6 +1,6 @@
 #include "boolean/sat_solver.h"
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 
 bool reject_missing_group(int32_t group)
 {

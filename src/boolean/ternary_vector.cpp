@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <minisat/mtl/XAlloc.h>
 
 #include "boolean/minisat_memory_guard.h"
-#include "driver/runtime/globals.h"
-#include "driver/runtime/messages.h"
-#include "driver/runtime/runtime.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
+#include "runtime/runtime.h"
 
 namespace {
 

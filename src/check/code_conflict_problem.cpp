@@ -5,7 +5,7 @@
 
 #include "boolean/sat_formula.h"
 #include "check/stg_signal_literals.h"
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 
 CodeConflictProblem::CodeConflictProblem(StgPrefix& prefix, const OptionMap& options)
     : StgCodeProblem(prefix, options)

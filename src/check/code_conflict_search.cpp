@@ -2,7 +2,7 @@
 // rounds of method 2.
 #include "boolean/sat_formula.h"
 #include "check/code_conflict_problem.h"
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <unordered_map>
 
-#include "driver/runtime/globals.h"
-#include "driver/runtime/messages.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
 #include "model/configuration.h"
 #include "model/net_checks.h"
 

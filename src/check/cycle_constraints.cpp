@@ -6,8 +6,8 @@
 
 #include "boolean/sat_formula.h"
 #include "check/scc_ordering.h"
-#include "driver/runtime/globals.h"
-#include "driver/runtime/messages.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
 #include "model/merged_process.h"
 
 CycleConstraintGenerator::~CycleConstraintGenerator() = default;

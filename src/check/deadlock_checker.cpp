@@ -1,7 +1,7 @@
 #include "check/deadlock_checker.h"
 
 #include "check/result_output.h"
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 
 OptionMap deadlock_options(OptionMap options)
 {

@@ -2,7 +2,7 @@
 
 #include "check/signal_code_constraints.h"
 #include "check/stg_signal_literals.h"
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 
 EncodingConflictChecker::EncodingConflictChecker(StgPrefix& prefix, const OptionMap& options)
     : CodeConflictProblem(prefix, options)

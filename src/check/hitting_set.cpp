@@ -1,7 +1,7 @@
 #include "check/hitting_set.h"
 
-#include "driver/runtime/globals.h"
-#include "driver/runtime/messages.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
 
 void clear_id_vectors(std::vector<std::vector<uint32_t>>& vectors) {
   for (auto& v : vectors) std::vector<uint32_t>().swap(v);

@@ -14,7 +14,7 @@
 #include "check/merged_encoding.h"
 #include "check/prefix_decoding.h"
 #include "check/solution.h"
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "model/merged_process.h"
 
 // The events of E in firing order: an event is ready once every postset

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 
 void print_instance_size(SatFormula& formula)
 {

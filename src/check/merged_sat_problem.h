@@ -15,7 +15,7 @@
 #include "check/merged_decoding.h"
 #include "check/merged_encoding.h"
 #include "check/sat_problem.h"
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 
 template <class Process>
 class MergedSatProblem : public ConfigurationSatProblem<Process> {

@@ -5,7 +5,7 @@
 #include "check/csc_checker.h"
 #include "check/result_output.h"
 #include "check/stg_signal_literals.h"
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "model/configuration.h"
 
 namespace {

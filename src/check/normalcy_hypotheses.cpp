@@ -1,7 +1,7 @@
 #include "check/normalcy_hypotheses.h"
 
-#include "boolean/enabling_sets.h"
-#include "driver/runtime/messages.h"
+#include "check/enabling_sets.h"
+#include "runtime/messages.h"
 #include "model/configuration.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "check/configuration_variables.h"
 #include "check/prefix_encoding.h"
 #include "check/solution.h"
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 
 // The block's events (non-cut-off, allocated, true in the model), in event
 // order: for a prefix this is the firing order. Serves merged processes

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "driver/runtime/globals.h"
-#include "driver/runtime/messages.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
 
 bool string_equals_cstr(const std::string& text, const char* cstr)
 {

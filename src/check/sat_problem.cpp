@@ -1,6 +1,6 @@
 #include "check/sat_problem.h"
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 
 namespace {
 

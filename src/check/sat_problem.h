@@ -12,7 +12,7 @@
 #include "boolean/sat_formula.h"
 #include "check/configuration_variables.h"
 #include "check/solution.h"
-#include "driver/runtime/option_map.h"
+#include "runtime/option_map.h"
 #include "formats/xml_stream.h"
 #include "model/bit_vector.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "boolean/enabling_sets.h"
+#include "check/enabling_sets.h"
 #include "boolean/sat_formula.h"
 #include "check/prefix_encoding.h"
 

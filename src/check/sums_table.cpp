@@ -6,8 +6,8 @@
 #include "boolean/gate.h"
 #include "boolean/sat_formula.h"
 #include "check/sums_set_tree.h"
-#include "driver/runtime/globals.h"
-#include "driver/runtime/messages.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
 
 size_t SumsTable::OperandSetHash::operator()(const std::vector<uint32_t>& operands) const
 {

@@ -5,7 +5,7 @@
 
 #include "compose/duplicate_places.h"
 #include "compose/place_removal.h"
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "model/implicit_place.h"
 
 namespace {

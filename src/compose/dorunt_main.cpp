@@ -13,10 +13,10 @@
 #include "compose/dummy_renaming.h"
 #include "compose/stg_loader.h"
 #include "compose/usage.h"
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/globals.h"
-#include "driver/runtime/messages.h"
-#include "driver/runtime/runtime.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
+#include "runtime/runtime.h"
 #include "formats/g_writer.h"
 
 namespace {

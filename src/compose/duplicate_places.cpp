@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "formats/pnml_net_reader.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "compose/g_messages.h"
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 
 namespace {
 

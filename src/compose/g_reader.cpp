@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "compose/g_scanner.h"
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/messages.h"
+#include "runtime/exit_status.h"
+#include "runtime/messages.h"
 #include "formats/pnml_net_reader.h"
 
 std::unique_ptr<StgNet> read_g_file(const std::string& file_name)

@@ -7,9 +7,9 @@
 #include "compose/g_messages.h"
 #include "compose/g_reader.h"
 #include "compose/g_scanner.h"
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/messages.h"
-#include "driver/runtime/runtime.h"
+#include "runtime/exit_status.h"
+#include "runtime/messages.h"
+#include "runtime/runtime.h"
 #include "model/implicit_place.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "driver/runtime/globals.h"
-#include "driver/runtime/messages.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
 
 void remove_places(StgNet& net, const std::vector<StgPlace*>& places)
 {

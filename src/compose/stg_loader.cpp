@@ -6,7 +6,7 @@
 #include "formats/pnml_input.h"
 #include "formats/pnml_net_reader.h"
 #include "formats/xml_reading.h"
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "model/stg_net_checks.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "driver/help.h"
-#include "driver/runtime/globals.h"
-#include "driver/runtime/messages.h"
-#include "driver/runtime/mode.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
+#include "runtime/mode.h"
 #include "model/cost_expression.h"
 
 namespace {

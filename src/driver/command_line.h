@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/runtime/option_map.h"
+#include "runtime/option_map.h"
 
 // The options map with every key at its default, in insertion order.
 OptionMap default_options();

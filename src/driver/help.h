@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/runtime/option_map.h"
+#include "runtime/option_map.h"
 
 // Writes the brief or the full help to the standard output; the full help
 // prints the defaults it mentions from `options` and the current

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "driver/legacy_loaders.h"
-#include "driver/runtime/globals.h"
-#include "driver/runtime/messages.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
 #include "formats/xml_reading.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "driver/input_loaders.h"
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/messages.h"
+#include "runtime/exit_status.h"
+#include "runtime/messages.h"
 #include "driver/timed_drivers.h"
 
 namespace {

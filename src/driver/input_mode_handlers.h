@@ -1,7 +1,7 @@
 #pragma once
 // The eleven mode handlers: load the input the mode accepts, then hand the
 // model to the mode's driver for its kind.
-#include "driver/runtime/option_map.h"
+#include "runtime/option_map.h"
 
 void mode_handler_deadlock(OptionMap options);
 void mode_handler_reachability(OptionMap options);

@@ -4,10 +4,10 @@
 
 #include "driver/command_line.h"
 #include "driver/mode_handlers.h"
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/globals.h"
-#include "driver/runtime/messages.h"
-#include "driver/runtime/runtime.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
+#include "runtime/runtime.h"
 #include "driver/wait_for_enter.h"
 
 int main(int argc, char** argv)

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "formats/mci_format.h"
 #include "formats/mci_stg.h"
 #include "formats/mp_reader.h"

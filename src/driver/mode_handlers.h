@@ -1,6 +1,6 @@
 #pragma once
-#include "driver/runtime/mode.h"
-#include "driver/runtime/option_map.h"
+#include "runtime/mode.h"
+#include "runtime/option_map.h"
 
 // A mode handler gets its own copy of the options map; it reports through
 // messages and the exit status.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "formats/g_writer.h"
 #include "formats/mci_stg.h"
 

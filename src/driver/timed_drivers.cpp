@@ -10,8 +10,8 @@
 #include "check/prefix_statistics.h"
 #include "check/reachability_checker.h"
 #include "check/usc_checker.h"
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/messages.h"
+#include "runtime/exit_status.h"
+#include "runtime/messages.h"
 #include "model/cost_expression.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The timed drivers: the model's size line, the task built, run under the
 // timer, its verdict, the formula statistics and "\n SAT/Total time: ".
-#include "driver/runtime/option_map.h"
+#include "runtime/option_map.h"
 #include "model/merged_process.h"
 #include "model/prefix.h"
 

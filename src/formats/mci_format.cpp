@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "formats/pnml_net_reader.h"
 #include "model/prefix_records.h"
 

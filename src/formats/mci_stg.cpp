@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "formats/mci_format.h"
 #include "formats/pnml_net_reader.h"
 #include "model/prefix_records.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "formats/mci_format.h"
 
 namespace {

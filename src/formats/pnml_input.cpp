@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "formats/pnml_net_reader.h"
 #include "formats/pnml_prefix_reader.h"
 #include "formats/xml_reading.h"

@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "formats/pnml_page_nodes.h"
 #include "formats/xml_reading.h"
 

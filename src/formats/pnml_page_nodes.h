@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "formats/xml_id_map.h"
 #include "formats/xml_reading.h"
 

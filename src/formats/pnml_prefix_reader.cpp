@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "formats/pnml_net_reader.h"
 #include "formats/pnml_page_nodes.h"
 #include "formats/xml_reading.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/runtime/option_map.h"
+#include "runtime/option_map.h"
 
 enum XmlIdKind : uint8_t {
     XML_ID_PLACE,

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <rapidxml/rapidxml_print.hpp>
 #include <zlib.h>
 
-#include "driver/runtime/messages.h"
-#include "driver/runtime/runtime.h"
+#include "runtime/messages.h"
+#include "runtime/runtime.h"
 #include "formats/xml_reading.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/messages.h"
+#include "runtime/exit_status.h"
+#include "runtime/messages.h"
 #include "model/prefix_records.h"
 
 std::vector<std::vector<StgEvent*>> events_by_transition(const StgPrefix& prefix, bool include_cutoffs) {

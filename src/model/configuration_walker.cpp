@@ -1,6 +1,6 @@
 #include "model/configuration_walker.h"
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "model/cost_expression.h"
 
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/messages.h"
-#include "driver/runtime/option_map.h"
+#include "runtime/exit_status.h"
+#include "runtime/messages.h"
+#include "runtime/option_map.h"
 #include "model/cost_expression_context.h"
 #include "model/stg_net.h"
 #include "cost_expression_parser.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "model/merged_process.h"
 #include "model/prefix.h"
 

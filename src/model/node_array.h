@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 // Index of a record that is not (yet) in its container.
 inline constexpr uint32_t kNoIndex = 0xFFFFFFFFu;

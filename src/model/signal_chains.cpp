@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "model/configuration.h"
 #include "model/stg_check.h"
 

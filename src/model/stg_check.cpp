@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "model/configuration.h"
 #include "model/stg_transition_utils.h"
 

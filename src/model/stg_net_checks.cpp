@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "model/net_checks.h"
 
 namespace {

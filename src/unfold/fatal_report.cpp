@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/messages.h"
+#include "runtime/exit_status.h"
+#include "runtime/messages.h"
 
 [[noreturn]] void report_fatal_and_exit(const std::string& message) {
     static std::mutex fatal_mutex;

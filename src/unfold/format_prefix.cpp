@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "unfold/prefix_unfolder.h"
 
 std::string format_prefix(const PrefixUnfolder& unfolder) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/globals.h"
-#include "driver/runtime/messages.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
 #include "unfold/fatal_report.h"
 
 static const char RELATION_ABANDONED[] = "\n The concurrency relation is abandoned\n";

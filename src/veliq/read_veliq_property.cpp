@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/globals.h"
-#include "driver/runtime/messages.h"
-#include "driver/runtime/temp_files.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
+#include "runtime/temp_files.h"
 #include "veliq/veliq_grammar.hpp"
 #include "veliq/veliq_scanner.h"
 

@@ -8,7 +8,7 @@
 
 #include "boolean/literal.h"
 #include "boolean/literal_slot.h"
-#include "driver/runtime/option_map.h"
+#include "runtime/option_map.h"
 #include "model/merged_process.h"
 #include "model/prefix.h"
 #include "model/signal_chains.h"

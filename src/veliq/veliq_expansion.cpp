@@ -1,6 +1,6 @@
 #include "veliq/veliq_expansion.h"
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 #include "veliq/veliq_passes.h"
 
 bool report_veliq_expansion_fail(const VeliqExpr& root) {

@@ -1,6 +1,6 @@
 #include "veliq/veliq_location.h"
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 
 std::string veliq_location_to_string(const VeliqLocation& location)
 {

@@ -9,7 +9,7 @@
 #include "boolean/sat_formula.h"
 #include "boolean/sat_time.h"
 #include "boolean/zchaff_solver_adapter.h"
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "solver_test_support.h"
 
 using namespace test_support;

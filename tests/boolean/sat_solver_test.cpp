@@ -8,8 +8,8 @@
 #include "boolean/minisat_solver_adapter.h"
 #include "boolean/sat_solver.h"
 #include "boolean/zchaff_solver_adapter.h"
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/globals.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
 #include "solver_test_support.h"
 
 using namespace test_support;

@@ -1,7 +1,7 @@
 #pragma once
 // The options a check task reads, at the values the command line gives by
 // default, with the solver and the regime to choose.
-#include "driver/runtime/option_map.h"
+#include "runtime/option_map.h"
 
 inline OptionMap check_options(int solver, int method, int all_solutions = 0)
 {

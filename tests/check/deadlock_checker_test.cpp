@@ -10,7 +10,7 @@
 #include "check/deadlock_checker.h"
 #include "check_options.h"
 #include "deadlock_solutions.h"
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "formats/pnml_input.h"
 #include "occurrence_nets.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "trace_events.h"
 
 // Runs the checker; every recorded solution is one trace that passes

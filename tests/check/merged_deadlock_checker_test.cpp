@@ -14,7 +14,7 @@
 #include "check/merged_deadlock_checker.h"
 #include "check_options.h"
 #include "deadlock_solutions.h"
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "merged_deadlocks.h"
 
 namespace {

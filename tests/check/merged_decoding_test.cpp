@@ -9,7 +9,7 @@
 #include "boolean/sat_formula.h"
 #include "check/merged_decoding.h"
 #include "check/prefix_encoding.h"
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "merged_processes.h"
 
 namespace {

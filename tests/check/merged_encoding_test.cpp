@@ -10,7 +10,7 @@
 
 #include "check/merged_deadlock_encoding.h"
 #include "check/merged_encoding.h"
-#include "driver/runtime/globals.h"
+#include "runtime/globals.h"
 #include "merged_processes.h"
 #include "random_merged_nets.h"
 

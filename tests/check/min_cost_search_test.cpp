@@ -10,7 +10,7 @@
 
 #include "check/sat_problem.h"
 #include "check_options.h"
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 
 namespace {
 

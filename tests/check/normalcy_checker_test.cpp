@@ -13,7 +13,7 @@
 #include "../model/stg_fixture.h"
 #include "check/normalcy_checker.h"
 #include "check_options.h"
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "model/stg_check.h"
 #include "stg_event_sets.h"
 #include "trace_events.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "check/normalcy_hypotheses.h"
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "formats/pnml_input.h"
 
 namespace {

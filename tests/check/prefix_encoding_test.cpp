@@ -7,10 +7,10 @@
 #include <string>
 #include <variant>
 
-#include "boolean/enabling_sets.h"
+#include "check/enabling_sets.h"
 #include "check/prefix_sat_problem.h"
 #include "check_options.h"
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "formats/pnml_input.h"
 #include "occurrence_nets.h"
 

@@ -15,8 +15,8 @@
 
 #include "check/reachability_checker.h"
 #include "check_options.h"
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/globals.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
 #include "formats/pnml_input.h"
 #include "explicit_configurations.h"
 #include "occurrence_nets.h"

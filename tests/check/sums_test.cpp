@@ -10,7 +10,7 @@
 #include "boolean/sat_formula.h"
 #include "check/sums_set_tree.h"
 #include "check/sums_table.h"
-#include "driver/runtime/globals.h"
+#include "runtime/globals.h"
 
 namespace {
 

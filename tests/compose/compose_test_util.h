@@ -11,7 +11,7 @@
 #include <string>
 
 #include "compose/g_reader.h"
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "formats/g_writer.h"
 
 // Runs `body` with a fresh exit status and returns what it wrote to stderr.

@@ -6,7 +6,7 @@
 
 #include "compose/place_removal.h"
 #include "compose_test_util.h"
-#include "driver/runtime/globals.h"
+#include "runtime/globals.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/globals.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
 #include "model/cost_expression.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "formats/pnml_input.h"
 #include "deadlock_results.h"
 #include "run_program.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "driver/stg_savers.h"
 #include "formats/g_writer.h"
 #include "formats/mci_stg.h"

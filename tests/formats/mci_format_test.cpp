@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "formats/mci_format.h"
 #include "formats/mci_stg.h"
 #include "mci_bytes.h"

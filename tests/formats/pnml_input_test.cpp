@@ -6,7 +6,7 @@
 
 #include <zlib.h>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "formats/pnml_input.h"
 #include "stderr_capture.h"
 

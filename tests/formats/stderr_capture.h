@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 
 // Runs `body` with a fresh exit status and returns what it wrote to stderr.
 template <class Body>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "formats/xml_reading.h"
 #include "stderr_capture.h"
 

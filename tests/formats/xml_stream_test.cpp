@@ -7,7 +7,7 @@
 
 #include <zlib.h>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "formats/xml_reading.h"
 #include "formats/xml_result.h"
 #include "formats/xml_stream.h"

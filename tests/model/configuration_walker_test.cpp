@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "model/configuration.h"
 #include "model/configuration_walker.h"
 #include "stg_fixture.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/option_map.h"
+#include "runtime/exit_status.h"
+#include "runtime/option_map.h"
 #include "model/cost_expression.h"
 #include "model/parser_token_name.h"
 #include "model/prefix_records.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "model/net_checks.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "model/stg_net_checks.h"
 #include "stg_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "compose/stg_loader.h"
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/runtime.h"
+#include "runtime/exit_status.h"
+#include "runtime/runtime.h"
 #include "driver/stg_savers.h"
 #include "model/stg_check.h"
 #include "unfold/prefix_unfolder.h"

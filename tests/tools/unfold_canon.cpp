@@ -6,8 +6,8 @@
 #include <string>
 
 #include "compose/stg_loader.h"
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/runtime.h"
+#include "runtime/exit_status.h"
+#include "runtime/runtime.h"
 #include "unfold/prefix_unfolder.h"
 
 int main(int argc, char** argv) {

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/globals.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
 #include "generated_nets.h"
 #include "nets.h"
 #include "stg_builder.h"

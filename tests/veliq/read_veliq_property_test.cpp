@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/globals.h"
-#include "driver/runtime/temp_files.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
+#include "runtime/temp_files.h"
 #include "veliq/read_veliq_property.h"
 #include "veliq/veliq_printer.h"
 #include "veliq_test_support.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "veliq/veliq_grammar.hpp"
 #include "veliq/veliq_location.h"
 #include "veliq/veliq_scanner.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 #include "veliq/read_veliq_property.h"
 #include "veliq/veliq_expr.h"
 #include "veliq/veliq_printer.h"

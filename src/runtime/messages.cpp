@@ -1,6 +1,6 @@
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 
 namespace {
 constexpr size_t kMessageBuffer = 10000;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/messages.h"
-#include "driver/runtime/temp_files.h"
+#include "runtime/exit_status.h"
+#include "runtime/messages.h"
+#include "runtime/temp_files.h"
 
 namespace {
 

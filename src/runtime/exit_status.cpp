@@ -1,4 +1,4 @@
-#include "driver/runtime/exit_status.h"
+#include "runtime/exit_status.h"
 
 std::atomic<uint32_t> g_exit_status{0};
 

@@ -1,13 +1,13 @@
-#include "driver/runtime/runtime.h"
+#include "runtime/runtime.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <thread>
 
-#include "driver/runtime/exit_status.h"
-#include "driver/runtime/messages.h"
-#include "driver/runtime/temp_files.h"
+#include "runtime/exit_status.h"
+#include "runtime/messages.h"
+#include "runtime/temp_files.h"
 #include "sis/sis.h"
 
 std::atomic<void*> g_memory_reserve{nullptr};

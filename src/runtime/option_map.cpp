@@ -1,4 +1,4 @@
-#include "driver/runtime/option_map.h"
+#include "runtime/option_map.h"
 
 #include <cstdio>
 #include <cstdlib>

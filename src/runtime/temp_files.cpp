@@ -1,10 +1,10 @@
-#include "driver/runtime/temp_files.h"
+#include "runtime/temp_files.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
 
-#include "driver/runtime/messages.h"
+#include "runtime/messages.h"
 
 std::vector<std::string> g_temp_files;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/runtime/option_map.h"
+#include "runtime/option_map.h"
 
 namespace {
 
