@@ -12,6 +12,7 @@
 
 #include "boolean/bdd_internal.h"
 #include "boolean/bdd_manager.h"
+#include "boolean/bdd_operations.h"
 
 namespace kxbdd {
 namespace {
@@ -192,6 +193,34 @@ std::vector<BddHandle> BddHandle::support_variables() const
     return variables;
 }
 
+std::vector<unsigned> bdd_vector_support_indices(const std::vector<BddHandle>& functions)
+{
+    std::vector<unsigned> indices;
+    std::unordered_set<int> visited;
+    std::vector<char> seen(static_cast<size_t>(bdd_variable_count()), 0);
+    for (const BddHandle& f : functions) {
+        if (f.is_empty())
+            report_invalid_bdd_argument();
+        collect_support(f.node(), visited, indices, seen);
+    }
+    std::sort(indices.begin(), indices.end());
+    return indices;
+}
+
+BddHandle bdd_vector_support(const std::vector<BddHandle>& functions)
+{
+    std::vector<unsigned> indices = bdd_vector_support_indices(functions);
+    BddHandle cube = BddHandle::constant(true);
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+        cube = bdd_and(BddHandle::variable(*it), cube);
+    return cube;
+}
+
+unsigned bdd_vector_support_size(const std::vector<BddHandle>& functions)
+{
+    return static_cast<unsigned>(bdd_vector_support_indices(functions).size());
+}
+
 BddHandle bdd_not(const BddHandle& f)
 {
     return checked(::bdd_not(f.node()));
@@ -217,9 +246,7 @@ BddHandle bdd_ite(const BddHandle& f, const BddHandle& g, const BddHandle& h)
     return checked(::bdd_ite(f.node(), g.node(), h.node()));
 }
 
-namespace {
-
-bool is_cube(int node)
+bool node_is_cube(int node)
 {
     if (node == kZero)
         return false;
@@ -236,11 +263,46 @@ bool is_cube(int node)
     return node == kOne;
 }
 
-}  // namespace
+unsigned node_level(int node)
+{
+    if (node <= kOne)
+        return BDD_CONSTANT_INDEX;
+    return static_cast<unsigned>(::bdd_var2level(::bdd_var(node)));
+}
+
+int node_low(int node)
+{
+    return ::bdd_low(node);
+}
+
+int node_high(int node)
+{
+    return ::bdd_high(node);
+}
+
+unsigned level_variable(unsigned level)
+{
+    return static_cast<unsigned>(::bdd_level2var(static_cast<int>(level)));
+}
+
+BddHandle make_bdd_node(unsigned level, const BddHandle& high, const BddHandle& low)
+{
+    if (high == low)
+        return high;
+    BddHandle x(::bdd_ithvar(::bdd_level2var(static_cast<int>(level))));
+    return bdd_ite(x, high, low);
+}
+
+BddHandle top_cofactor(const BddHandle& f, unsigned level, bool value)
+{
+    if (node_level(f.node()) != level)
+        return f;
+    return BddHandle(value ? ::bdd_high(f.node()) : ::bdd_low(f.node()));
+}
 
 BddHandle bdd_cofactor(const BddHandle& f, const BddHandle& cube)
 {
-    if (cube.is_empty() || !is_cube(cube.node()))
+    if (cube.is_empty() || !node_is_cube(cube.node()))
         report_invalid_bdd_argument();
     return checked(::bdd_restrict(f.node(), cube.node()));
 }

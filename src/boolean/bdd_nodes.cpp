@@ -10,6 +10,7 @@
 
 #include "boolean/bdd_handle.h"
 #include "boolean/bdd_internal.h"
+#include "boolean/bdd_operations.h"
 
 namespace kxbdd {
 namespace {
@@ -71,6 +72,19 @@ unsigned bdd_node_count(const BddHandle& f)
         return 0;
     RegularNodeClasses classes;
     classes.visit(f.node());
+    return static_cast<unsigned>(classes.classes().size()) + 1;
+}
+
+unsigned bdd_sharing_size(const std::vector<BddHandle>& functions)
+{
+    if (functions.empty())
+        return 0;
+    RegularNodeClasses classes;
+    for (const BddHandle& f : functions) {
+        if (f.is_empty())
+            report_invalid_bdd_argument();
+        classes.visit(f.node());
+    }
     return static_cast<unsigned>(classes.classes().size()) + 1;
 }
 

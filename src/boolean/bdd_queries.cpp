@@ -4,11 +4,13 @@
 #undef bdd_ithvar
 #undef bdd_nithvar
 
+#include <cmath>
 #include <unordered_map>
 
 #include "boolean/bdd_handle.h"
 #include "boolean/bdd_internal.h"
 #include "boolean/bdd_manager.h"
+#include "boolean/bdd_operations.h"
 
 namespace kxbdd {
 namespace {
@@ -63,6 +65,14 @@ std::vector<double> bdd_cofactor_signature(const BddHandle& f)
         signature[index] = minterm_fraction(cofactor.node(), cache);
     }
     return signature;
+}
+
+double bdd_count_minterm(const BddHandle& f, unsigned n)
+{
+    if (f.is_empty())
+        report_invalid_bdd_argument();
+    std::unordered_map<int, double> cache;
+    return std::ldexp(minterm_fraction(f.node(), cache), static_cast<int>(n));
 }
 
 bool bdd_eval(const BddHandle& f, const std::vector<int>& assignment)

@@ -13,54 +13,11 @@ namespace {
 using namespace bddtest;
 using namespace kxbdd;
 
-uint32_t all_rows()
-{
-    return kRows == 32 ? 0xFFFFFFFFu : (1u << kRows) - 1;
-}
-
-// Row r with variable i forced to v.
-unsigned with_bit(unsigned r, unsigned i, bool v)
-{
-    return v ? (r | (1u << i)) : (r & ~(1u << i));
-}
-
-uint32_t cofactor_table(uint32_t table, unsigned i, bool v)
-{
-    uint32_t out = 0;
-    for (unsigned r = 0; r < kRows; ++r)
-        if ((table >> with_bit(r, i, v)) & 1)
-            out |= 1u << r;
-    return out;
-}
-
-bool depends_on(uint32_t table, unsigned i)
-{
-    return cofactor_table(table, i, false) != cofactor_table(table, i, true);
-}
-
-std::vector<unsigned> table_support(uint32_t table)
-{
-    std::vector<unsigned> support;
-    for (unsigned i = 0; i < kVars; ++i)
-        if (depends_on(table, i))
-            support.push_back(i);
-    return support;
-}
-
-// Regular nodes counted by enumeration: the distinct non-constant functions
-// obtained by fixing x0 .. x(k-1), taken up to complement, plus one constant.
+// Regular nodes counted by enumeration: the regular subfunctions plus one constant.
 unsigned enumerated_node_count(uint32_t table)
 {
     std::set<uint32_t> classes;
-    for (unsigned k = 0; k <= kVars; ++k) {
-        for (unsigned a = 0; a < (1u << k); ++a) {
-            uint32_t sub = table;
-            for (unsigned i = 0; i < k; ++i)
-                sub = cofactor_table(sub, i, (a >> i) & 1);
-            if (sub != 0 && sub != all_rows())
-                classes.insert(std::min(sub, ~sub));
-        }
-    }
+    insert_regular_subfunctions(table, classes);
     return static_cast<unsigned>(classes.size()) + 1;
 }
 

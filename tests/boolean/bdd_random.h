@@ -1,8 +1,10 @@
 #pragma once
 // Random BDDs over few variables with their truth tables, for tests that
 // check the BDD layer against plain enumeration.
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "boolean/bdd_handle.h"
@@ -77,6 +79,55 @@ inline uint32_t random_table(std::mt19937& rng)
     }
     default:
         return t;
+    }
+}
+
+inline uint32_t all_rows()
+{
+    return kRows == 32 ? 0xFFFFFFFFu : (1u << kRows) - 1;
+}
+
+// Row r with variable i forced to v.
+inline unsigned with_bit(unsigned r, unsigned i, bool v)
+{
+    return v ? (r | (1u << i)) : (r & ~(1u << i));
+}
+
+inline uint32_t cofactor_table(uint32_t table, unsigned i, bool v)
+{
+    uint32_t out = 0;
+    for (unsigned r = 0; r < kRows; ++r)
+        if ((table >> with_bit(r, i, v)) & 1)
+            out |= 1u << r;
+    return out;
+}
+
+inline bool depends_on(uint32_t table, unsigned i)
+{
+    return cofactor_table(table, i, false) != cofactor_table(table, i, true);
+}
+
+inline std::vector<unsigned> table_support(uint32_t table)
+{
+    std::vector<unsigned> support;
+    for (unsigned i = 0; i < kVars; ++i)
+        if (depends_on(table, i))
+            support.push_back(i);
+    return support;
+}
+
+// The distinct non-constant functions obtained by fixing x0 .. x(k-1) for
+// every k, each taken up to complement: the regular nodes of the table.
+inline void insert_regular_subfunctions(uint32_t table, std::set<uint32_t>& classes)
+{
+    for (unsigned k = 0; k <= kVars; ++k) {
+        for (unsigned a = 0; a < (1u << k); ++a) {
+            uint32_t sub = table;
+            for (unsigned i = 0; i < k; ++i)
+                sub = cofactor_table(sub, i, (a >> i) & 1);
+            if (sub != 0 && sub != all_rows())
+                classes.insert(std::min(sub, ~sub));
+        }
     }
 }
 
