@@ -1,0 +1,105 @@
+#include "logic/cube_text.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+std::string cube_to_string(const TernaryVector& cube)
+{
+    std::string text;
+    text.reserve(cube.variable_count());
+    for (uint32_t i = 0; i < cube.variable_count(); ++i) {
+        uint32_t v = cube.get(i);
+        text += v == 0 ? '0' : v == 1 ? '1' : '-';
+    }
+    return text;
+}
+
+std::string cover_to_string(const CubeList& cover)
+{
+    std::string text;
+    for (size_t k = 0; k < cover.cubes.size(); ++k) {
+        if (k > 0)
+            text += '\n';
+        text += cube_to_string(cover.cubes[k]);
+    }
+    return text;
+}
+
+bool cube_from_string(const std::string& text, TernaryVector& cube)
+{
+    TernaryVector read(static_cast<uint32_t>(text.size()));
+    for (uint32_t i = 0; i < text.size(); ++i) {
+        switch (text[i]) {
+        case '0':
+            break;
+        case '1':
+            read.set(i, 1);
+            break;
+        case '-':
+            read.set(i, 2);
+            break;
+        default:
+            return false;
+        }
+    }
+    cube = std::move(read);
+    return true;
+}
+
+bool cover_from_string(const std::string& text, uint32_t variable_count, CubeList& cover)
+{
+    CubeList read(variable_count);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        TernaryVector cube;
+        if (end - start != variable_count || !cube_from_string(text.substr(start, end - start), cube))
+            return false;
+        read.cubes.push_back(std::move(cube));
+        start = end + 1;
+        if (end + 1 == text.size())
+            return false;  // a trailing newline leaves an empty last line
+    }
+    cover = std::move(read);
+    return true;
+}
+
+void cube_flip_phases(TernaryVector& cube)
+{
+    for (uint32_t i = 0; i < cube.variable_count(); ++i) {
+        uint32_t v = cube.get(i);
+        if (v < 2)
+            cube.set(i, 1 - v);
+    }
+}
+
+bool cube_less(const TernaryVector& a, const TernaryVector& b)
+{
+    if (a.bit_count() != b.bit_count())
+        return a.bit_count() < b.bit_count();
+    for (uint32_t i = 0; i < a.variable_count(); ++i) {
+        uint32_t va = a.get(i), vb = b.get(i);
+        if (va != vb)
+            return va < vb;
+    }
+    return false;
+}
+
+bool cover_has_uniform_width(const CubeList& cover)
+{
+    for (const TernaryVector& cube : cover.cubes)
+        if (cube.variable_count() != cover.variable_count)
+            return false;
+    return true;
+}
+
+void require_uniform_width(const CubeList& cover)
+{
+    if (cover_has_uniform_width(cover))
+        return;
+    fprintf(stderr, "\nInternal error: a cover holds cubes of different widths\n");
+    fflush(stderr);
+    abort();
+}
