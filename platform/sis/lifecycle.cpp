@@ -1,4 +1,6 @@
-#include "sis/sis.h"
+#include "sis/lifecycle.h"
+
+#include "sis/library.h"
 
 SisCubeStructure sis_cube;
 
@@ -8,7 +10,10 @@ bool g_sis_running = false;
 
 void define_cube_size(int n)
 {
+    if (n < 0)
+        return;
     sis_cube.size = n;
+    sis_cube.part_size.assign(static_cast<size_t>(n), 2);
     sis_cube.set_up = true;
 }
 
@@ -19,9 +24,11 @@ void init_sis()
 
 void end_sis()
 {
+    lib_free_library();
     g_sis_running = false;
 }
 
+// Families are released when their owners drop them; there is no pool.
 void sf_cleanup() {}
 
 void setdown_cube()

@@ -1,16 +1,13 @@
 #pragma once
-// Minimal stand-in for the logic-synthesis kit's life-cycle calls. The cube
-// structure records the number of binary variables a cube holds.
+// The logic kit: set families, complement, minimiser, networks and the
+// equation reader, factoring, node algebra, gate libraries.
 
-struct SisCubeStructure {
-    int size = 0;        // number of binary variables
-    bool set_up = false;
-};
-
-extern SisCubeStructure sis_cube;
-
-void define_cube_size(int n);
-void init_sis();
-void end_sis();
-void sf_cleanup();
-void setdown_cube();
+#include "sis/lifecycle.h"
+#include "sis/set_family.h"
+#include "sis/cube_list.h"
+#include "sis/espresso.h"
+#include "sis/network.h"
+#include "sis/factor.h"
+#include "sis/node_algebra.h"
+#include "sis/pla.h"
+#include "sis/library.h"

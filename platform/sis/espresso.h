@@ -1,0 +1,17 @@
+#pragma once
+// Two-level minimiser.
+
+#include "sis/set_family.h"
+
+// Option globals; cover_minimise sets them to 0, 0, 1, 1.
+extern int recompute_onset;
+extern int unwrap_onset;
+extern int single_expand;
+extern int skip_make_sparse;
+
+// Minimises the ON cover F against the don't-care set D and the OFF set R
+// (consumes F; D and R stay the caller's). The result covers every minterm
+// of F and none of R; every cube is prime against R and none is removable
+// without uncovering a minterm of F outside D. Deterministic. Null when the
+// part counts differ or F is null.
+FamilyPtr espresso(FamilyPtr f, const SetFamily& d, const SetFamily& r);
