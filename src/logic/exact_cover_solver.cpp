@@ -1,0 +1,343 @@
+#include "logic/exact_cover_solver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "check/scc_graph.h"
+#include "logic/cover_operations.h"
+#include "logic/cube_text.h"
+#include "logic/hash_combine.h"
+#include "model/stack_set.h"
+#include "runtime/exit_status.h"
+
+bool cube_equal(const TernaryVector& a, const TernaryVector& b)
+{
+    if (a.bit_count() != b.bit_count())
+        return false;
+    return a.word_count() == 0 || memcmp(a.words(), b.words(), a.word_count() * sizeof(uint32_t)) == 0;
+}
+
+uint32_t cube_hash(const TernaryVector& cube)
+{
+    uint32_t h = kLogicHashSeed;
+    for (uint32_t k = cube.word_count(); k-- > 0;)
+        h = hash_combine(h, fnv1a_hash(&cube.words()[k], sizeof(uint32_t)));
+    return h;
+}
+
+bool cube_pair_less(const CubePair& a, const CubePair& b)
+{
+    if (cube_less(a.first, b.first))
+        return true;
+    if (cube_less(b.first, a.first))
+        return false;
+    return cube_less(a.second, b.second);
+}
+
+bool cube_pair_less_by_second(const CubePair& a, const CubePair& b)
+{
+    if (cube_less(a.second, b.second))
+        return true;
+    if (cube_less(b.second, a.second))
+        return false;
+    return cube_less(a.first, b.first);
+}
+
+bool cover_covers_cube(const CubeList& cover, const TernaryVector& cube)
+{
+    for (const TernaryVector& c : cover.cubes)
+        if (c.bit_count() == cube.bit_count() && c.covers(cube))
+            return true;
+    return false;
+}
+
+namespace {
+
+struct CubeHash {
+    size_t operator()(const TernaryVector& cube) const { return cube_hash(cube); }
+};
+struct CubeEqual {
+    bool operator()(const TernaryVector& a, const TernaryVector& b) const { return cube_equal(a, b); }
+};
+
+uint32_t cover_literal_count(const CubeList& cover)
+{
+    uint32_t n = 0;
+    for (const TernaryVector& cube : cover.cubes)
+        for (uint32_t i = 0; i < cube.variable_count(); ++i)
+            n += cube.get(i) != 2;
+    return n;
+}
+
+void sort_unique(CubeList& cover)
+{
+    std::sort(cover.cubes.begin(), cover.cubes.end(), cube_less);
+    cover.cubes.erase(std::unique(cover.cubes.begin(), cover.cubes.end(), cube_equal), cover.cubes.end());
+}
+
+}  // namespace
+
+ExactCoverSolver::ExactCoverSolver(const CubeList& on, const CubeList& off, const std::vector<CubePair>& pairs_)
+    : on_cover(on), off_cover(off), pairs(pairs_)
+{
+    require_uniform_width(on_cover);
+    require_uniform_width(off_cover);
+}
+
+ExactCoverSolver::~ExactCoverSolver() = default;
+
+CubeList ExactCoverSolver::solve()
+{
+    propagate(off_cover);
+    for (CubePair& p : pairs)
+        std::swap(p.first, p.second);
+    propagate(on_cover);
+    for (CubePair& p : pairs)
+        std::swap(p.first, p.second);
+    build_nodes();
+    state.assign(nodes.size(), 0);
+    return search(1);
+}
+
+// With X the OFF cover, a pair whose second cube is excluded excludes its
+// first; decided pairs disappear.
+void ExactCoverSolver::propagate(CubeList& cover)
+{
+    if (pairs.empty())
+        return;
+    if (pairs.front().first.variable_count() == 0) {
+        pairs.clear();
+        return;
+    }
+    std::sort(pairs.begin(), pairs.end(), cube_pair_less);
+    pairs.erase(std::unique(pairs.begin(), pairs.end(),
+                            [](const CubePair& a, const CubePair& b) {
+                                return cube_equal(a.first, b.first) && cube_equal(a.second, b.second);
+                            }),
+                pairs.end());
+    std::vector<size_t> by_second(pairs.size());
+    for (size_t k = 0; k < pairs.size(); ++k)
+        by_second[k] = k;
+    std::sort(by_second.begin(), by_second.end(),
+              [&](size_t a, size_t b) { return cube_pair_less_by_second(pairs[a], pairs[b]); });
+
+    std::vector<char> removed(pairs.size(), 0);
+    std::vector<TernaryVector> worklist(cover.cubes.begin(), cover.cubes.end());
+    std::unordered_set<TernaryVector, CubeHash, CubeEqual> visited;
+    while (!worklist.empty()) {
+        TernaryVector c = std::move(worklist.back());
+        worklist.pop_back();
+        if (!visited.insert(c).second)
+            continue;
+        auto first_less = [](const CubePair& p, const TernaryVector& x) { return cube_less(p.first, x); };
+        for (auto it = std::lower_bound(pairs.begin(), pairs.end(), c, first_less);
+             it != pairs.end() && cube_equal(it->first, c); ++it)
+            removed[static_cast<size_t>(it - pairs.begin())] = 1;
+        auto second_less = [&](size_t k, const TernaryVector& x) { return cube_less(pairs[k].second, x); };
+        for (auto it = std::lower_bound(by_second.begin(), by_second.end(), c, second_less);
+             it != by_second.end() && cube_equal(pairs[*it].second, c); ++it) {
+            removed[*it] = 1;
+            worklist.push_back(pairs[*it].first);
+            cover.cubes.push_back(pairs[*it].first);
+        }
+    }
+    sort_unique(cover);
+    size_t kept = 0;
+    for (size_t k = 0; k < pairs.size(); ++k)
+        if (!removed[k])
+            pairs[kept++] = std::move(pairs[k]);
+    pairs.resize(kept);
+}
+
+void ExactCoverSolver::build_nodes()
+{
+    CubeList cubes(on_cover.variable_count);
+    for (const CubePair& p : pairs) {
+        cubes.cubes.push_back(p.first);
+        cubes.cubes.push_back(p.second);
+    }
+    sort_unique(cubes);
+    std::sort(on_cover.cubes.begin(), on_cover.cubes.end(), cube_less);
+    std::sort(off_cover.cubes.begin(), off_cover.cubes.end(), cube_less);
+    if (cubes.cubes.empty())
+        return;
+
+    SccVertexList vertices;
+    for (size_t k = 0; k < cubes.cubes.size(); ++k) {
+        auto v = std::make_unique<SccVertex>();
+        v->number = static_cast<int32_t>(k);
+        v->payload = &cubes.cubes[k];
+        vertices.push_back(std::move(v));
+    }
+    auto vertex_of = [&](const TernaryVector& cube) {
+        auto it = std::lower_bound(cubes.cubes.begin(), cubes.cubes.end(), cube, cube_less);
+        return vertices[static_cast<size_t>(it - cubes.cubes.begin())].get();
+    };
+    for (const CubePair& p : pairs)
+        add_scc_arc(vertex_of(p.first), vertex_of(p.second));
+
+    std::vector<SccComponent*> component_of(vertices.size(), nullptr);
+    SccComponentList components;
+    {
+        SccGraph graph(vertices, component_of);
+        graph.compute_sccs(components);
+    }
+    for (const auto& component : components) {
+        auto node = std::make_unique<CoverNode>();
+        node->index = static_cast<int32_t>(nodes.size());
+        node->cubes = CubeList(cubes.cubes.front().variable_count());
+        for (const SccVertex* v : component->vertices)
+            node->cubes.cubes.push_back(*static_cast<const TernaryVector*>(v->payload));
+        nodes.push_back(std::move(node));
+    }
+    for (const auto& component : components) {
+        CoverNode* node = nodes[component->number].get();
+        for (const SccComponent* p : component->predecessors)
+            node->predecessors.push_back(nodes[p->number].get());
+        for (const SccComponent* s : component->successors)
+            node->successors.push_back(nodes[s->number].get());
+    }
+}
+
+// An undecided single-cube node whose neighbours are all decided (or are
+// the node about to be decided).
+bool ExactCoverSolver::would_be_free(const CoverNode& node, const CoverNode* deciding) const
+{
+    if (state[static_cast<size_t>(node.index)] != 0 || node.cubes.size() != 1)
+        return false;
+    for (const auto* list : {&node.predecessors, &node.successors})
+        for (const CoverNode* m : *list)
+            if (m != deciding && state[static_cast<size_t>(m->index)] == 0)
+                return false;
+    return true;
+}
+
+std::vector<CoverNode*> ExactCoverSolver::commit(CoverNode* node, bool through_predecessors, CubeList& cover,
+                                                 uint32_t depth)
+{
+    StackSet closure(static_cast<uint32_t>(nodes.size()));
+    std::vector<CoverNode*> order;
+    std::vector<CoverNode*> stack{node};
+    closure.push(static_cast<uint32_t>(node->index));
+    while (!stack.empty()) {
+        CoverNode* n = stack.back();
+        stack.pop_back();
+        order.push_back(n);
+        for (CoverNode* m : through_predecessors ? n->predecessors : n->successors)
+            if (closure.push(static_cast<uint32_t>(m->index)))
+                stack.push_back(m);
+    }
+    std::vector<CoverNode*> decided;
+    for (CoverNode* n : order) {
+        uint32_t& s = state[static_cast<size_t>(n->index)];
+        if (s != 0)
+            continue;
+        s = depth;
+        for (const TernaryVector& cube : n->cubes.cubes)
+            cover.cubes.push_back(cube);
+        decided.push_back(n);
+    }
+    return decided;
+}
+
+void ExactCoverSolver::undo(const std::vector<CoverNode*>& decided, CubeList& cover)
+{
+    size_t count = 0;
+    for (CoverNode* n : decided) {
+        state[static_cast<size_t>(n->index)] = 0;
+        count += n->cubes.cubes.size();
+    }
+    cover.cubes.resize(cover.cubes.size() - count);
+}
+
+CubeList ExactCoverSolver::search(uint32_t depth)
+{
+    if (raise_exit_status(0) >= 2)
+        return CubeList(on_cover.variable_count);
+    for (const auto& node : nodes)
+        if (is_free(*node))
+            state[static_cast<size_t>(node->index)] = depth;
+
+    CubeList result;
+    bool undecided = std::any_of(state.begin(), state.end(), [](uint32_t s) { return s == 0; });
+    if (!undecided) {
+        result = cover_minimise(on_cover, off_cover);
+    } else {
+        // The cubes of undecided nodes are in neither cover: don't cares.
+        CubeList relaxed = cover_minimise(on_cover, off_cover);
+        auto covered = [&](const TernaryVector& cube) { return cover_covers_cube(relaxed, cube); };
+        std::vector<char> conflicting(nodes.size(), 0);
+        bool any = false;
+        for (const auto& node : nodes) {
+            if (state[static_cast<size_t>(node->index)] != 0 || node->cubes.size() < 2)
+                continue;
+            bool first = covered(node->cubes.cubes.front());
+            for (size_t k = 1; k < node->cubes.cubes.size(); ++k) {
+                if (covered(node->cubes.cubes[k]) != first) {
+                    conflicting[static_cast<size_t>(node->index)] = 1;
+                    any = true;
+                    break;
+                }
+            }
+        }
+        if (!any) {
+            // A covered node forces an uncovered one.
+            for (const auto& node : nodes) {
+                if (state[static_cast<size_t>(node->index)] != 0 || covered(node->cubes.cubes.front()))
+                    continue;
+                for (const CoverNode* p : node->predecessors) {
+                    if (state[static_cast<size_t>(p->index)] == 0 && covered(p->cubes.cubes.front())) {
+                        conflicting[static_cast<size_t>(p->index)] = 1;
+                        conflicting[static_cast<size_t>(node->index)] = 1;
+                        any = true;
+                    }
+                }
+            }
+        }
+        if (!any) {
+            result = std::move(relaxed);
+        } else {
+            CoverNode* branch = nullptr;
+            CoverNode* first_conflicting = nullptr;
+            std::pair<int64_t, int64_t> best{0, 0};
+            for (const auto& node : nodes) {
+                if (!conflicting[static_cast<size_t>(node->index)])
+                    continue;
+                if (!first_conflicting)
+                    first_conflicting = node.get();
+                int64_t freed = 0, decided_successors = 0, decided_predecessors = 0;
+                for (const CoverNode* m : node->predecessors) {
+                    freed += would_be_free(*m, node.get());
+                    decided_predecessors += state[static_cast<size_t>(m->index)] != 0;
+                }
+                for (const CoverNode* m : node->successors) {
+                    freed += would_be_free(*m, node.get());
+                    decided_successors += state[static_cast<size_t>(m->index)] != 0;
+                }
+                int64_t weight = static_cast<int64_t>(node->predecessors.size() + node->successors.size()) +
+                                 decided_successors - decided_predecessors;
+                std::pair<int64_t, int64_t> key{freed, weight};
+                if (key > best) {
+                    best = key;
+                    branch = node.get();
+                }
+            }
+            if (!branch)
+                branch = first_conflicting;
+
+            std::vector<CoverNode*> decided = commit(branch, true, off_cover, depth);
+            CubeList excluded = search(depth + 1);
+            undo(decided, off_cover);
+            decided = commit(branch, false, on_cover, depth);
+            CubeList included = search(depth + 1);
+            undo(decided, on_cover);
+            result = cover_literal_count(included) < cover_literal_count(excluded) ? std::move(included)
+                                                                                   : std::move(excluded);
+        }
+    }
+    for (uint32_t& s : state)
+        if (s == depth)
+            s = 0;
+    return result;
+}

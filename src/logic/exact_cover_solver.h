@@ -1,0 +1,68 @@
+#pragma once
+// Two-level covers that respect implications between cubes: a cover that
+// contains the first cube of a pair must contain the second.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "boolean/cube_list.h"
+#include "boolean/ternary_vector.h"
+
+struct CubePair {
+    TernaryVector first;
+    TernaryVector second;
+
+    CubePair() = default;
+    CubePair(TernaryVector a, TernaryVector b) : first(std::move(a)), second(std::move(b)) {}
+    void assign(const TernaryVector& a, const TernaryVector& b)
+    {
+        first = a;
+        second = b;
+    }
+};
+
+// Same bit count and identical bits.
+bool cube_equal(const TernaryVector& a, const TernaryVector& b);
+uint32_t cube_hash(const TernaryVector& cube);
+// By first, then second (cube_less); and by second, then first.
+bool cube_pair_less(const CubePair& a, const CubePair& b);
+bool cube_pair_less_by_second(const CubePair& a, const CubePair& b);
+// Some cube of the cover contains the cube.
+bool cover_covers_cube(const CubeList& cover, const TernaryVector& cube);
+
+// A strongly connected component of the implication graph of the pairs.
+struct CoverNode {
+    int32_t index = -1;
+    std::vector<CoverNode*> predecessors;  // their inclusion forces this node
+    std::vector<CoverNode*> successors;    // forced by this node's inclusion
+    CubeList cubes;
+};
+
+class ExactCoverSolver {
+public:
+    ExactCoverSolver(const CubeList& on, const CubeList& off, const std::vector<CubePair>& pairs);
+    ~ExactCoverSolver();
+    ExactCoverSolver(const ExactCoverSolver&) = delete;
+    ExactCoverSolver& operator=(const ExactCoverSolver&) = delete;
+
+    // The cover with the fewest literals found (once per object). Empty when
+    // the exit status reaches 2 during the search.
+    CubeList solve();
+
+private:
+    void propagate(CubeList& cover);
+    void build_nodes();
+    CubeList search(uint32_t depth);
+    bool would_be_free(const CoverNode& node, const CoverNode* deciding) const;
+    bool is_free(const CoverNode& node) const { return would_be_free(node, nullptr); }
+    // Decides the closure of the node through one of its lists, appending
+    // the new cubes to the cover; returns the nodes decided.
+    std::vector<CoverNode*> commit(CoverNode* node, bool through_predecessors, CubeList& cover, uint32_t depth);
+    void undo(const std::vector<CoverNode*>& decided, CubeList& cover);
+
+    CubeList on_cover;
+    CubeList off_cover;
+    std::vector<CubePair> pairs;
+    std::vector<std::unique_ptr<CoverNode>> nodes;
+    std::vector<uint32_t> state;  // 0 undecided, else the depth of the decision
+};
