@@ -1,5 +1,7 @@
 #include "sis/cube_list.h"
 
+#include "sis/cube_ops.h"
+
 CubeListPtr cube1list(const SetFamily& family)
 {
     auto list = std::make_unique<SisCubeList>();
@@ -15,29 +17,23 @@ void free_cubelist(CubeListPtr& list)
     list.reset();
 }
 
+namespace {
+
+SetFamily family_of(const SisCubeList& list)
+{
+    SetFamily f(list.parts, static_cast<int>(list.cubes.size()));
+    for (const SisSet& c : list.cubes)
+        f.add(c);
+    return f;
+}
+
+}  // namespace
+
 FamilyPtr complement(CubeListPtr list)
 {
     if (!list)
         return nullptr;
-    return std::make_unique<SetFamily>(list->parts);
-}
-
-void massive_count(SisCubeList& list)
-{
-    list.counted = true;
-}
-
-FamilyPtr map_cover_to_unate(const SisCubeList& list)
-{
-    return std::make_unique<SetFamily>(list.parts / 2);
-}
-
-FamilyPtr unate_compl(FamilyPtr a)
-{
-    return a;
-}
-
-FamilyPtr map_unate_to_cover(const SetFamily& a)
-{
-    return std::make_unique<SetFamily>(2 * a.parts());
+    SetFamily f = family_of(*list);
+    list.reset();
+    return cover_complement_of(f);
 }

@@ -1,0 +1,45 @@
+#pragma once
+// Word-level operations on the sets of one family (kit internal). A set of
+// n binary variables holds 2 bits per variable, 32 variables per word.
+
+#include <cstdint>
+#include <vector>
+
+#include "sis/set_family.h"
+
+struct CubeGeometry {
+    int n = 0;                      // binary variables
+    int w = 0;                      // words per set
+    std::vector<uint64_t> full;     // every valid part
+    std::vector<uint64_t> low;      // the low part of every variable (value-0 bits)
+
+    explicit CubeGeometry(int variables);
+
+    bool is_full(const uint64_t* c) const;                   // all don't care
+    bool is_empty(const uint64_t* c) const;                  // some variable 00
+    bool intersects(const uint64_t* a, const uint64_t* b) const;
+    static bool contains(const uint64_t* a, const uint64_t* b, int w);  // a holds b
+    bool equal(const uint64_t* a, const uint64_t* b) const;
+    // Low-bit mask of the variables where a and b are disjoint.
+    void conflicts(const uint64_t* a, const uint64_t* b, uint64_t* out) const;
+    // Low-bit mask of the specified (not don't-care) variables of c.
+    void specified(const uint64_t* c, uint64_t* out) const;
+    int literal_count(const uint64_t* c) const;
+    int value(const uint64_t* c, int var) const;
+    void set_value(uint64_t* c, int var, int code) const;
+};
+
+int popcount_words(const uint64_t* m, int w);
+
+// Cofactor of the cover against cube p: the cubes meeting p, raised outside p.
+FamilyPtr cover_cofactor_by(const SetFamily& cover, const uint64_t* p, const CubeGeometry& g);
+// Does the cover hold every minterm?
+bool cover_tautology(const SetFamily& cover);
+// Does the cover hold every minterm of cube c?
+bool cover_contains_cube(const SetFamily& cover, const uint64_t* c);
+// Complement of the cover (a new family of the same part count).
+FamilyPtr cover_complement_of(const SetFamily& cover);
+// Drops duplicate and empty sets, keeping the first of each.
+void drop_duplicates(SetFamily& cover);
+// Drops sets contained in another set (the first of equal sets stays).
+void drop_contained(SetFamily& cover);
