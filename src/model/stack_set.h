@@ -35,6 +35,10 @@ class StackSet {
   void push_all_new(const NodeList& nodes) {
     for (const auto* node : nodes) push(node->index);
   }
+  // Pushes every value held by other that is not held yet, in other's order.
+  void push_all_new(const StackSet& other) {
+    for (uint32_t i = 0; i < other.size; ++i) push(other.items[i]);
+  }
   // Drops every value held by other, keeping the order of the rest.
   void remove_members_of(const StackSet& other) {
     uint32_t kept = 0;

@@ -21,6 +21,15 @@ TEST(StackSetOps, PushAllNewSkipsMembersAndKeepsListOrder) {
   EXPECT_EQ(held(s), (std::vector<uint32_t>{7, 4, 1}));
 }
 
+TEST(StackSetOps, PushAllNewOfAnotherSetSkipsMembers) {
+  StackSet s(8), other(8);
+  s.push(3);
+  for (uint32_t x : {6u, 3u, 0u}) other.push(x);
+  s.push_all_new(other);
+  EXPECT_EQ(held(s), (std::vector<uint32_t>{3, 6, 0}));
+  EXPECT_EQ(held(other), (std::vector<uint32_t>{6, 3, 0}));
+}
+
 TEST(StackSetOps, RemoveMembersOfKeepsTheOrderOfTheRest) {
   StackSet s(10), other(3);
   for (uint32_t x : {5u, 2u, 9u, 0u, 3u}) s.push(x);
