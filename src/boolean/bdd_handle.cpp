@@ -241,6 +241,11 @@ BddHandle bdd_xor(const BddHandle& f, const BddHandle& g)
     return checked(::bdd_xor(f.node(), g.node()));
 }
 
+BddHandle bdd_xnor(const BddHandle& f, const BddHandle& g)
+{
+    return checked(::bdd_biimp(f.node(), g.node()));
+}
+
 BddHandle bdd_ite(const BddHandle& f, const BddHandle& g, const BddHandle& h)
 {
     return checked(::bdd_ite(f.node(), g.node(), h.node()));

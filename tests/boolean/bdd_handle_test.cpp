@@ -32,6 +32,7 @@ TEST(BddOperations, AgreeWithTruthTables)
         EXPECT_EQ(truth_table(bdd_and(f, g)), tf & tg);
         EXPECT_EQ(truth_table(bdd_or(f, g)), tf | tg);
         EXPECT_EQ(truth_table(bdd_xor(f, g)), tf ^ tg);
+        EXPECT_EQ(truth_table(bdd_xnor(f, g)), ~(tf ^ tg));
         EXPECT_EQ(truth_table(bdd_ite(f, g, h)), (tf & tg) | (~tf & th));
 
         // Cofactor by a random cube over two variables.

@@ -73,6 +73,9 @@ TEST(UnateCoverComplement, AllPrimesOfTheComplement)
         }
         EXPECT_EQ(r.size(), primes) << cover_to_string(c);
     }
+    // A binate cover still gets its complement.
+    CubeList binate = cover(2, "1-\n01");
+    EXPECT_EQ(cover_table(unate_cover_complement(binate)), ~cover_table(binate) & row_mask(2));
     CubeList r = unate_cover_complement(cover(3, "0--\n-00"));
     std::sort(r.cubes.begin(), r.cubes.end(), cube_less);
     EXPECT_EQ(cover_to_string(r), "11-\n1-1");
