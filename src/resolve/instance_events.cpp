@@ -175,8 +175,10 @@ bool concurrency_reduction_admissible(const InsertionInstance& instance, StgEven
         return false;
     Events closure = targets;
     causal_closure(closure);
+    // y itself is what the new event precedes: only the events between
+    // the targets and y must be dummies.
     for (const StgEvent* x : past)
-        if (!sorted_events_contain(closure, x) && !event_is_dummy(x))
+        if (x != y && !sorted_events_contain(closure, x) && !event_is_dummy(x))
             return false;
     return true;
 }
