@@ -306,3 +306,21 @@ TEST(ReductionInstances, SourceEventsConcurrentWithEachTargetEvent)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InsertionInstancesDeathTest, RecordOutsideTheNetIsNeverRead)
+{
+    Unfolded u(kStg);
+    StgTransition stranger;
+    stranger.index = 999;
+    StgPlace nowhere;
+    nowhere.index = 999;
+    SignalInsertion after = SignalInsertion::after(&stranger, {});
+    SignalInsertion before = SignalInsertion::before(u.transition("a-"), {&nowhere});
+    InstanceSearch search(u.prefix);
+    EXPECT_DEBUG_DEATH(EXPECT_TRUE(search.after_instances(after).empty()), "");
+    EXPECT_DEBUG_DEATH(EXPECT_TRUE(search.before_instances(before).empty()), "");
+}
+
+}  // namespace
