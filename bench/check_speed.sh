@@ -75,7 +75,7 @@ for spec in "${families[@]}"; do
                 events=$(sed -n 's/.*|E|=\([0-9]*\).*/\1/p' out | head -1)
                 read -r sat total < <(sed -n 's/.*SAT\/Total time: *\([0-9.]*\)\/\([0-9.]*\).*/\1 \2/p' out | tail -1)
                 read -r process peak < <(tail -1 times 2> /dev/null)
-                verdict=$(grep -E "^(the |there |normalcy )" out | tail -1)
+                verdict=$(grep -E "^(the |there |normalcy |[A-Z]+ conflict has been detected)" out | tail -1)
                 [ $status = 124 ] && verdict="timeout after ${limit}s"
                 mini=-
                 if [ $with_minisat = 1 ] && [ $status != 124 ]; then
