@@ -5,6 +5,7 @@
 
 #include "boolean/sat_formula.h"
 #include "check/stg_signal_literals.h"
+#include "model/configuration.h"
 #include "runtime/messages.h"
 
 CodeConflictProblem::CodeConflictProblem(StgPrefix& prefix, const OptionMap& options)
@@ -98,4 +99,22 @@ Signal* CodeConflictProblem::first_signal_differing_in(SlotTable table)
             return model.signals[s];
     }
     return nullptr;
+}
+
+const SignalChains& CodeConflictProblem::prefix_signal_chains()
+{
+    if (!signal_chains_made_) {
+        signal_chains_ = group_events_into_signal_chains(model);
+        signal_chains_made_ = true;
+    }
+    return signal_chains_;
+}
+
+const std::vector<std::vector<StgEvent*>>& CodeConflictProblem::prefix_signal_events()
+{
+    if (!signal_events_made_) {
+        signal_events_ = events_by_signal(model, true);
+        signal_events_made_ = true;
+    }
+    return signal_events_;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/stg_code_problem.h"
+#include "model/signal_chains.h"
 
 inline constexpr const char* kConflictFreeMessage =
     "\nThe net is (dynamically) conflict-free: optimized method is used.";
@@ -51,7 +52,18 @@ public:
     // model; nullptr when there is none.
     Signal* first_signal_differing_in(SlotTable table);
 
+    // The signal chains and the per-signal events (cut-offs included) of
+    // the prefix, made on first use and kept for every item.
+    const SignalChains& prefix_signal_chains();
+    const std::vector<std::vector<StgEvent*>>& prefix_signal_events();
+
     int32_t current_item = -1;
     // The slot tables right after the permanent constraints of method 2.
     SlotSnapshot item_snapshot;
+
+private:
+    SignalChains signal_chains_;
+    std::vector<std::vector<StgEvent*>> signal_events_;
+    bool signal_chains_made_ = false;
+    bool signal_events_made_ = false;
 };

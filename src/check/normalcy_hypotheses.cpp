@@ -16,17 +16,23 @@ bool is_local_signal(const Signal* s)
     return s->kind == SIGNAL_OUTPUT || s->kind == SIGNAL_INTERNAL;
 }
 
-// Keeps the example with the smaller local configuration (the old one on ties).
-void offer_example(NormalcyExampleMap& map, uint32_t signal, std::vector<StgEvent*>& local,
+// Keeps the example with the smaller local configuration (the old one on
+// ties); [e] of local_size events is only listed when it is kept.
+void offer_example(NormalcyExampleMap& map, uint32_t signal, StgEvent* e, size_t local_size,
                    std::vector<StgEvent*>& triggers)
 {
     auto it = map.find(signal);
     if (it == map.end()) {
-        map.emplace(signal, NormalcyExample{std::move(local), std::move(triggers)});
-    } else if (local.size() < it->second.local_configuration.size()) {
-        it->second.local_configuration = std::move(local);
+        map.emplace(signal, NormalcyExample{local_configuration(e), std::move(triggers)});
+    } else if (local_size < it->second.local_configuration.size()) {
+        it->second.local_configuration = local_configuration(e);
         it->second.triggers = std::move(triggers);
     }
+}
+
+bool is_dummy(const StgEvent* x)
+{
+    return event_is_dummy(x);
 }
 
 }  // namespace
@@ -39,22 +45,24 @@ std::string no_normalcy_hypothesis_message(const std::string& signal_name)
 std::vector<StgEvent*> normalcy_triggers(StgEvent* e)
 {
     std::vector<StgEvent*> required, excluded;
-    collect_enabling_sets(e, [](const StgEvent* x) { return event_is_dummy(x); }, required, excluded);
+    collect_enabling_sets(e, is_dummy, required, excluded);
     return required;
 }
 
 void compute_normalcy_hypotheses(const StgPrefix& prefix, NormalcyHypotheses& h)
 {
+    EnablingWalk<StgEvent> walk;
+    std::vector<StgEvent*> triggers, excluded;
     for (StgEvent* e : prefix.events) {
         const Signal* s = e->transition->signal;
         if (!is_local_signal(s))
             continue;
-        std::vector<StgEvent*> triggers = normalcy_triggers(e);
+        // [e] is e and the events below it.
+        const size_t local_size = walk.collect(e, is_dummy, triggers, excluded) + 1;
         if (triggers.empty())
             continue;
-        std::vector<StgEvent*> local = local_configuration(e);
         auto mixed = h.mixed_examples.find(s->index);
-        if (mixed != h.mixed_examples.end() && local.size() >= mixed->second.local_configuration.size())
+        if (mixed != h.mixed_examples.end() && local_size >= mixed->second.local_configuration.size())
             continue;
         bool differ = false;
         for (size_t i = 1; i < triggers.size(); ++i)
@@ -62,7 +70,7 @@ void compute_normalcy_hypotheses(const StgPrefix& prefix, NormalcyHypotheses& h)
         NormalcyExampleMap& map = differ                                     ? h.mixed_examples
                                   : is_rising(triggers[0]) == is_rising(e) ? h.same_sign_examples
                                                                              : h.opposite_sign_examples;
-        offer_example(map, s->index, local, triggers);
+        offer_example(map, s->index, e, local_size, triggers);
     }
     for (uint32_t i = prefix.outputs_begin; i < prefix.dummies_begin; ++i) {
         if (!h.mixed_examples.count(i) && !h.same_sign_examples.count(i) && !h.opposite_sign_examples.count(i)) {

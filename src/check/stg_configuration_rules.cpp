@@ -68,7 +68,8 @@ Literal node_set_literal(ConfigurationVariables& block, StgEvent* event, int32_t
         return slot.literal;
     std::vector<StgEvent*> required;
     std::vector<StgEvent*> excluded;
-    collect_enabling_sets(event, [&predicate](const StgEvent* e) { return predicate(e); }, required, excluded);
+    static thread_local EnablingWalk<StgEvent> walk;
+    walk.collect(event, [&predicate](const StgEvent* e) { return predicate(e); }, required, excluded);
     LiteralVector operands;
     for (const StgEvent* e : excluded)
         operands.push_back(block.slot_variable_literal(e).negated());

@@ -12,6 +12,7 @@
 #include "check_options.h"
 #include "runtime/exit_status.h"
 #include "formats/pnml_input.h"
+#include "model/configuration.h"
 #include "occurrence_nets.h"
 
 namespace {
@@ -191,6 +192,29 @@ TEST(PrefixEncoding, EnablingSetsWalkThroughSelectedEvents)
     set_cutoff_initial(prefix.events[2]->cutoff);
     collect_enabling_sets(prefix.events[2], [](const Event*) { return false; }, required, excluded);
     EXPECT_EQ(ids(excluded), std::vector<uint32_t>{4});
+}
+
+// One walk reused over many starts, nets and predicates answers as a fresh
+// walk does, and counts the causal past of the start.
+TEST(PrefixEncoding, ReusedEnablingWalkMatchesFreshWalks)
+{
+    EnablingWalk<Event> walk;
+    std::vector<Event*> required, excluded, fresh_required, fresh_excluded;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        PnPrefix prefix;
+        make_random_occurrence_net(prefix, seed);
+        for (uint32_t pass = 0; pass < 2; ++pass) {
+            auto predicate = [pass](const Event* e) { return pass == 1 && e->index % 2 == 1; };
+            for (size_t k = prefix.events.size(); k-- > 0;) {
+                Event* e = prefix.events[k];
+                size_t below = walk.collect(e, predicate, required, excluded);
+                collect_enabling_sets(e, predicate, fresh_required, fresh_excluded);
+                EXPECT_EQ(required, fresh_required) << seed << " " << k;
+                EXPECT_EQ(excluded, fresh_excluded) << seed << " " << k;
+                EXPECT_EQ(below + 1, local_configuration(e).size()) << seed << " " << k;
+            }
+        }
+    }
 }
 
 }  // namespace
