@@ -1,6 +1,10 @@
 #include "compose/g_reader.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+
+#include <sys/stat.h>
 
 #include "compose/g_scanner.h"
 #include "runtime/exit_status.h"
@@ -9,6 +13,11 @@
 
 std::unique_ptr<StgNet> read_g_file(const std::string& file_name)
 {
+    struct stat info;
+    if (stat(file_name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        report_error("cannot read \"" + file_name + "\": " + strerror(EISDIR));
+        return nullptr;
+    }
     std::ifstream input(file_name);
     if (!input) {
         report_error(cannot_open_input_message(file_name));

@@ -26,6 +26,8 @@ public:
     StgPlace* implicit_place_between(StgTransition* t1, StgTransition* t2);
 
 protected:
+    // A read failure ends the input after "cannot read" is reported.
+    int LexerInput(char* buffer, int size) override;
     void LexerError(const char* message) override;
 
 private:
@@ -55,6 +57,7 @@ private:
 
     // State of the scan.
     bool started_ = false;
+    bool read_failed_ = false;
     SignalKind declared_kind_ = SIGNAL_INPUT;
     Node source_;  // first node of the current graph line
     std::string collected_;

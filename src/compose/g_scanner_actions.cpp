@@ -1,7 +1,9 @@
 // Rule actions and set-up of the .g scanner (its rules are in g_scanner.l).
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "compose/g_messages.h"
@@ -42,11 +44,24 @@ GFileScanner::GFileScanner(std::istream& input, std::string file_name, StgNet& n
 {
 }
 
+int GFileScanner::LexerInput(char* buffer, int size)
+{
+    if (read_failed_)
+        return 0;
+    errno = 0;
+    yyin.read(buffer, size);
+    if (!yyin.bad())
+        return static_cast<int>(yyin.gcount());
+    int error = errno;
+    report_error("cannot read \"" + file_name_ + "\"" + (error ? std::string(": ") + strerror(error) : ""));
+    read_failed_ = true;
+    return 0;
+}
+
+// Only the scanner's internal faults come here; they end the run.
 void GFileScanner::LexerError(const char* message)
 {
-    fprintf(stderr, "%s\n", message);
-    fflush(stderr);
-    raise_exit_status(STATUS_ERROR);
+    report_error(message);
     exit(static_cast<int>(raise_exit_status(0)));
 }
 

@@ -2,16 +2,22 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iterator>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <rapidxml/rapidxml_print.hpp>
 #include <zlib.h>
 
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
+#include "formats/xml_nesting.h"
 #include "formats/xml_reading.h"
 
 namespace {
@@ -34,6 +40,13 @@ public:
     }
     std::string error_text() override { return error_; }
     const std::string& name() const override { return name_; }
+    size_t size_hint() override
+    {
+        struct stat info;
+        if (fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
+            return 0;
+        return static_cast<size_t>(info.st_size);
+    }
 
 private:
     FILE* file_;
@@ -72,18 +85,25 @@ private:
     std::string error_;
 };
 
-XmlDocumentPtr parse_pooled(XmlDocumentPtr document, char* text)
+// Parses `text` (zero-terminated, owned by the result from here on) in place.
+XmlDocumentPtr parse_owned(char* text, size_t size, const std::string& name)
 {
+    if (!xml_nesting_within(text, size, kMaxXmlNesting)) {
+        free(text);
+        report_error(xml_nesting_message(name));
+        return XmlDocumentPtr();
+    }
+    XmlDocumentPtr document(new XmlDocument, XmlDocumentDeleter{text});
     try {
         document->parse<kParseFlags>(text);
     } catch (const rapidxml::parse_error& error) {
         report_error(xml_syntax_error_message(error.what(), error.where<char>()));
-        return nullptr;
+        return XmlDocumentPtr();
     } catch (const std::bad_alloc&) {
         out_of_memory_handler();
     } catch (const std::exception& error) {
         report_error(error.what());
-        return nullptr;
+        return XmlDocumentPtr();
     }
     return document;
 }
@@ -102,44 +122,74 @@ std::string input_file_extension(const std::string& file_name)
     return dot == std::string::npos ? std::string() : file_name.substr(dot + 1);
 }
 
-XmlDocumentPtr parse_xml_text(const char* text, size_t size)
+void XmlDocumentDeleter::operator()(XmlDocument* document) const noexcept
 {
-    XmlDocumentPtr document = std::make_unique<XmlDocument>();
-    char* pooled = document->allocate_string(nullptr, size + 1);
-    if (size)
-        memcpy(pooled, text, size);
-    pooled[size] = '\0';
-    return parse_pooled(std::move(document), pooled);
+    delete document;
+    free(text);
 }
 
-XmlDocumentPtr read_xml_stream(XmlByteSource& source)
+std::string xml_nesting_message(const std::string& name)
 {
-    size_t capacity = kInitialReadBuffer;
+    std::string text = "XML elements nested more than " + std::to_string(kMaxXmlNesting) + " deep";
+    return name.empty() ? text : text + " in \"" + name + "\"";
+}
+
+size_t xml_input_byte_limit()
+{
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long page_size = sysconf(_SC_PAGE_SIZE);
+    uint64_t memory = pages > 0 && page_size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size)
+                                                 : UINT64_MAX;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < memory)
+        memory = limit.rlim_cur;
+    uint64_t quarter = memory / 4;
+    return quarter > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(quarter);
+}
+
+XmlDocumentPtr parse_xml_text(const char* text, size_t size, const std::string& name)
+{
+    char* owned = static_cast<char*>(checked_malloc(size + 1));
+    if (size)
+        memcpy(owned, text, size);
+    owned[size] = '\0';
+    return parse_owned(owned, size, name);
+}
+
+XmlDocumentPtr read_xml_stream(XmlByteSource& source, size_t byte_limit)
+{
+    // One byte more than expected, so that the end shows without growing.
+    size_t hint = source.size_hint();
+    size_t capacity = hint > 0 && hint < byte_limit ? hint + 1 : kInitialReadBuffer;
+    if (capacity > byte_limit + 1)
+        capacity = byte_limit + 1;
     size_t held = 0;
-    char* buffer = static_cast<char*>(checked_malloc(capacity));
+    char* buffer = static_cast<char*>(checked_malloc(capacity + 1));
     for (;;) {
         long n = source.read(buffer + held, capacity - held);
         if (n < 0) {
             free(buffer);
             std::string reason = source.error_text();
             report_error("cannot read \"" + source.name() + "\"" + (reason.empty() ? "" : ": " + reason));
-            return nullptr;
+            return XmlDocumentPtr();
         }
         if (n == 0)
             break;
         held += static_cast<size_t>(n);
+        if (held > byte_limit) {
+            // The text, and the document over it, would not fit in memory.
+            free(buffer);
+            out_of_memory_handler();
+        }
         if (held == capacity) {
-            capacity += held;
-            buffer = static_cast<char*>(checked_realloc(buffer, capacity));
+            capacity = capacity > byte_limit - held ? byte_limit + 1 : capacity + held;
+            buffer = static_cast<char*>(checked_realloc(buffer, capacity + 1));
         }
     }
-    XmlDocumentPtr document = std::make_unique<XmlDocument>();
-    char* pooled = document->allocate_string(nullptr, held + 1);
-    if (held)
-        memcpy(pooled, buffer, held);
-    pooled[held] = '\0';
-    free(buffer);
-    return parse_pooled(std::move(document), pooled);
+    if (capacity - held > held / 8 + 4096)
+        buffer = static_cast<char*>(checked_realloc(buffer, held + 1));
+    buffer[held] = '\0';
+    return parse_owned(buffer, held, source.name());
 }
 
 XmlDocumentPtr open_xml_input(const std::string& file_name)
@@ -156,7 +206,7 @@ XmlDocumentPtr open_xml_input(const std::string& file_name)
     }
     if (!source) {
         report_error(cannot_open_input_message(file_name));
-        return nullptr;
+        return XmlDocumentPtr();
     }
     return read_xml_stream(*source);
 }

@@ -10,7 +10,13 @@
 using XmlDocument = rapidxml::xml_document<char>;
 using XmlNode = rapidxml::xml_node<char>;
 using XmlAttribute = rapidxml::xml_attribute<char>;
-using XmlDocumentPtr = std::unique_ptr<XmlDocument>;
+
+// A parsed document owns the text it was parsed from in place.
+struct XmlDocumentDeleter {
+    char* text = nullptr;
+    void operator()(XmlDocument* document) const noexcept;
+};
+using XmlDocumentPtr = std::unique_ptr<XmlDocument, XmlDocumentDeleter>;
 
 // A source of bytes that reading pulls whole: a plain file or a gzip stream.
 class XmlByteSource {
@@ -22,18 +28,31 @@ public:
     virtual std::string error_text() = 0;
     // The file name used in messages.
     virtual const std::string& name() const = 0;
+    // The number of bytes the source is expected to hold (0: unknown).
+    virtual size_t size_hint() { return 0; }
 };
+
+// The most bytes of text an input may hold: a quarter of the physical
+// memory (or of the address-space limit, when lower), since the document
+// built over the text needs a multiple of it.
+size_t xml_input_byte_limit();
 
 // Opens `file_name` (through gzip when it ends with ".gz") and reads it into
 // a document. Null after a reported error.
 XmlDocumentPtr open_xml_input(const std::string& file_name);
 
 // Reads the whole source and parses it in place. Null after a reported error.
-XmlDocumentPtr read_xml_stream(XmlByteSource& source);
+// A source holding more than `byte_limit` bytes ends the run through the
+// out-of-memory handler.
+XmlDocumentPtr read_xml_stream(XmlByteSource& source, size_t byte_limit = xml_input_byte_limit());
 
 // Parses `size` bytes of `text` (copied into the document). Null after a
-// reported error.
-XmlDocumentPtr parse_xml_text(const char* text, size_t size);
+// reported error; `name` is the input named in messages.
+XmlDocumentPtr parse_xml_text(const char* text, size_t size, const std::string& name = "");
+
+// "XML elements nested more than N deep in \"NAME\"" (without the name part
+// when `name` is empty).
+std::string xml_nesting_message(const std::string& name);
 
 // Prints the document (tab-indented, one element per line) and flushes the
 // stream; false (after the error "cannot write a file") when writing failed.

@@ -89,10 +89,22 @@ int cost_expression_lex(uint32_t* value, CostParseContext* context)
         break;
     }
     if (c >= '0' && c <= '9') {
-        uint32_t v = 0;
-        for (; text[pos] >= '0' && text[pos] <= '9'; ++pos)
-            v = v * 10u + static_cast<uint32_t>(text[pos] - '0');
-        *value = v;
+        // A literal beyond the 32-bit signed range is refused, not wrapped.
+        uint64_t v = 0;
+        bool too_large = false;
+        for (; text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+            v = v * 10u + static_cast<uint64_t>(text[pos] - '0');
+            if (v > static_cast<uint64_t>(INT32_MAX)) {
+                too_large = true;
+                v = 0;
+            }
+        }
+        if (too_large) {
+            cost_expression_parse_error(context, "number out of range");
+            // The parser stops without a message of its own.
+            return COST_EXPRESSION_error;
+        }
+        *value = static_cast<uint32_t>(v);
         return kNumToken;
     }
     report_error(cost_expression_bad_char_message(c));

@@ -1,6 +1,10 @@
 #include "veliq/read_veliq_property.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
@@ -17,11 +21,16 @@ VeliqExpr read_failure()
 }
 
 // The file to read the predicate from, rewound; null after an error.
-FILE* open_predicate_input()
+FILE* open_predicate_input(std::string& name)
 {
   const std::string& data = g_mode_data;
   if (!data.empty() && data[0] == '@') {
-    std::string name = data.substr(1);
+    name = data.substr(1);
+    struct stat info;
+    if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      report_error("cannot read \"" + name + "\": " + strerror(EISDIR));
+      return nullptr;
+    }
     FILE* file = fopen(name.c_str(), "rb");
     if (!file)
       report_error(cannot_open_input_message(name));
@@ -47,10 +56,10 @@ void open_veliq_type_scope(VeliqTypeScope& scope)
   scope.open_scope();
 }
 
-int parse_veliq_file(FILE* file, VeliqTypeScope& scope, VeliqExpr& result)
+int parse_veliq_file(FILE* file, VeliqTypeScope& scope, VeliqExpr& result, const std::string& name)
 {
   void* scanner = create_veliq_scanner();
-  attach_veliq_scanner(scanner, file);
+  attach_veliq_scanner(scanner, file, name);
   int code = parse_veliq_predicate(scanner, &scope, &result);
   destroy_veliq_scanner(scanner);
   return code;
@@ -58,13 +67,14 @@ int parse_veliq_file(FILE* file, VeliqTypeScope& scope, VeliqExpr& result)
 
 VeliqExpr read_veliq_property()
 {
-  FILE* file = open_predicate_input();
+  std::string name;
+  FILE* file = open_predicate_input(name);
   if (!file)
     return read_failure();
   VeliqTypeScope scope;
   open_veliq_type_scope(scope);
   VeliqExpr result;
-  int code = parse_veliq_file(file, scope, result);
+  int code = parse_veliq_file(file, scope, result, name);
   fclose(file);
   scope.close_scope();
   // A lexical error, after which the parser may have accepted what it saw,

@@ -1,6 +1,7 @@
 #pragma once
 // Entry of the VELIQ front end: the predicate of -F and -Fs.
 #include <cstdio>
+#include <string>
 
 #include "veliq/veliq_expr.h"
 #include "veliq/veliq_type.h"
@@ -18,4 +19,4 @@ void open_veliq_type_scope(VeliqTypeScope& scope);
 // Scans and parses the predicate in `file` with `scope` (as prepared by
 // open_veliq_type_scope). Returns the parser's code: 0 when `result` holds
 // the predicate.
-int parse_veliq_file(FILE* file, VeliqTypeScope& scope, VeliqExpr& result);
+int parse_veliq_file(FILE* file, VeliqTypeScope& scope, VeliqExpr& result, const std::string& name = "");

@@ -26,6 +26,7 @@ int parse_veliq_predicate(void* scanner, VeliqTypeScope* scope, VeliqExpr* resul
 
 %code {
 #include "model/parser_token_name.h"
+#include "veliq/veliq_scanner.h"
 
 #include <cstring>
 
@@ -40,10 +41,12 @@ static std::ptrdiff_t veliq_token_display_name(char* dest, const char* name)
 #define yytnamerr veliq_token_display_name
 #define veliq_yylex scan_veliq_token
 
-static void veliq_yyerror(VeliqLocation* location, void*, VeliqTypeScope*, VeliqExpr*,
+static void veliq_yyerror(VeliqLocation* location, void* scanner, VeliqTypeScope*, VeliqExpr*,
                           const char* message)
 {
-  report_veliq_syntax_error(*location, message);
+  // After a read failure the input ended early: that error says it all.
+  if (!veliq_scanner_read_failed(scanner))
+    report_veliq_syntax_error(*location, message);
 }
 }
 

@@ -202,3 +202,16 @@ TEST(GReader, MissingFile)
 }
 
 }  // namespace
+
+TEST(GReader, UnreadableInputIsACannotReadError)
+{
+    // A directory opens but cannot be read: one error line through the
+    // message layer, and the run goes on to its normal end.
+    std::string dir = testing::TempDir();
+    if (!dir.empty() && dir.back() == '/')
+        dir.pop_back();
+    std::unique_ptr<StgNet> net;
+    std::string err = capture_stderr([&] { net = read_g_file(dir); });
+    EXPECT_EQ(net, nullptr);
+    EXPECT_EQ(err, "\nError: cannot read \"" + dir + "\": Is a directory\n");
+}

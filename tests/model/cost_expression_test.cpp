@@ -75,7 +75,6 @@ TEST(CostExpression, Values)
         {"50", 50},
         {"#s*8-48", 0},
         {"2147483647", 2147483647},
-        {"4294967297", 1},                      // digits accumulate in 32 bits
         {"(0-2147483647-1)/-1-1", 2147483647},  // INT_MIN / -1 wraps, no trap
         {"(0-2147483647-1)%-1", 0},
         {"2147483647+1+2147483647+1", 0},       // sums wrap
@@ -113,6 +112,11 @@ TEST(CostExpression, ErrorsGiveZeroAndStatusTwo)
                 "\nError: bad coefficient option: syntax error, unexpected $end, " + expecting +
                     " when parsing 1+#<<<ERROR>>>\n"},
         {"2x", "\nError: incorrect character: x\n"},
+        // Literals beyond the 32-bit range are refused (one message only).
+        {"4294967296", "\nError: bad coefficient option: number out of range when parsing 4294967296<<<ERROR>>>\n"},
+        {"2+99999999999999999999*3", "\nError: bad coefficient option: number out of range when parsing "
+                                     "2+99999999999999999999<<<ERROR>>>*3\n"},
+        {"2147483648", "\nError: bad coefficient option: number out of range when parsing 2147483648<<<ERROR>>>\n"},
         {"\t", "\nError: incorrect character: \t\n"
                "\nError: bad coefficient option: syntax error, unexpected $end, " + expecting +
                    " when parsing <<<ERROR>>>\t\n"},

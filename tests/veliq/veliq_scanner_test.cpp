@@ -7,6 +7,7 @@
 #include "runtime/exit_status.h"
 #include "veliq/veliq_grammar.hpp"
 #include "veliq/veliq_location.h"
+#include "veliq/read_veliq_property.h"
 #include "veliq/veliq_scanner.h"
 #include "veliq_test_support.h"
 
@@ -186,3 +187,24 @@ TEST(VeliqScanner, LexicalErrorsEndTheTokenStream)
 }
 
 }  // namespace
+
+TEST(VeliqScanner, ReadFailureIsOneCannotReadError)
+{
+  // A directory opens as a stream but cannot be read; the parser adds no
+  // syntax error for the input that ended early.
+  std::string dir = testing::TempDir();
+  FILE* f = fopen(dir.c_str(), "rb");
+  if (!f) GTEST_SKIP() << "directories do not open as streams here";
+  VeliqTypeScope scope;
+  open_veliq_type_scope(scope);
+  VeliqExpr result;
+  g_exit_status = 0;
+  testing::internal::CaptureStderr();
+  int code = parse_veliq_file(f, scope, result, "pred.txt");
+  std::string err = testing::internal::GetCapturedStderr();
+  fclose(f);
+  scope.close_scope();
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(err, "\nError: cannot read \"pred.txt\": Is a directory\n");
+  EXPECT_EQ(raise_exit_status(0), STATUS_ERROR);
+}
