@@ -4,15 +4,13 @@
 
 #include "unfold/fatal_report.h"
 
-// A code without bits holds no words, so its hash part stays 12345.
-static size_t code_words(const UnfoldNet& net) {
-    return net.signal_count == 0 ? 0 : net.signal_count / 32 + 1;
-}
-
 ConfigurationScratch::ConfigurationScratch(const UnfoldNet& net)
-    : net_(net), place_count_(net.places.size(), 0) {
+    : net_(net),
+      place_count_(net.places.size(), 0),
+      initially_marked_(net.places.size(), 0),
+      signal_parity_(net.signal_count, 0) {
     for (uint32_t p = 0; p < net.places.size(); ++p)
-        if (net.places[p].tokens != 0) initially_marked_.push_back(p);
+        if (net.places[p].tokens != 0) initially_marked_[p] = 1;
 }
 
 void ConfigurationScratch::local_configuration(const UnfoldEvent* e, Configuration& out) {
@@ -43,18 +41,14 @@ void ConfigurationScratch::local_configuration(const UnfoldEvent* e, Configurati
     }
 }
 
-void ConfigurationScratch::finish_state(UnfoldState& s) {
-    s.hash = hash_configuration_state(s);
-}
-
 UnfoldState ConfigurationScratch::initial_state() {
     UnfoldState s;
-    s.marking = initially_marked_;
-    s.code.assign(code_words(net_), 0);
-    finish_state(s);
+    s.hash = hash_configuration_state(s);
     return s;
 }
 
+// Only the places and signals that the events of [e] touch are looked at, so
+// the cost is that of [e], whatever the size of the initial marking.
 void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configuration& lc) {
     uint32_t depth = 0;
     UnfoldEvent* latest = nullptr;
@@ -69,15 +63,17 @@ void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configurati
     e->local_size = static_cast<uint32_t>(lc.size());
 
     UnfoldState& s = e->state;
-    s.code.assign(code_words(net_), 0);
     uint32_t dummies = 0;
     touched_.clear();
+    toggled_.clear();
     for (const UnfoldEvent* x : lc) {
         const UnfoldNet::TransitionInfo& t = net_.transitions[x->transition];
         if (t.dummy) {
             ++dummies;
         } else {
-            s.code[t.signal >> 5] ^= 1u << (t.signal & 31);
+            if (signal_parity_[t.signal] == 0) toggled_.push_back(t.signal);
+            signal_parity_[t.signal] ^= 2;  // bit 1: value; bit 0: listed
+            signal_parity_[t.signal] |= 1;
         }
         for (uint32_t p : t.preset) {
             if (place_count_[p] == 0) touched_.push_back(p);
@@ -89,16 +85,13 @@ void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configurati
         }
     }
     e->local_dummies = dummies;
-    for (uint32_t p : initially_marked_) {
-        if (place_count_[p] == 0) touched_.push_back(p);
-        ++place_count_[p];
-    }
     s.marking.clear();
     int32_t unsafe_place = -1;
     for (uint32_t p : touched_) {
-        int32_t n = place_count_[p];
+        // A place whose count went back to 0 may be listed twice.
+        int32_t n = place_count_[p] + initially_marked_[p];
+        if (place_count_[p] != 0 && (n > 0) != (initially_marked_[p] != 0)) s.marking.push_back(p);
         place_count_[p] = 0;
-        if (n > 0) s.marking.push_back(p);
         if (n > 1 && unsafe_place < 0) unsafe_place = static_cast<int32_t>(p);
     }
     if (unsafe_place >= 0) {
@@ -108,7 +101,13 @@ void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configurati
                                                format_event_labels(net_, trace)));
     }
     std::sort(s.marking.begin(), s.marking.end());
-    finish_state(s);
+    s.code.clear();
+    for (uint32_t sig : toggled_) {
+        if (signal_parity_[sig] & 2) s.code.push_back(sig);
+        signal_parity_[sig] = 0;
+    }
+    std::sort(s.code.begin(), s.code.end());
+    s.hash = hash_configuration_state(s);
 }
 
 static uint32_t fnv1a_word(uint32_t w) {
@@ -129,7 +128,7 @@ uint32_t hash_marking_ids(const std::vector<uint32_t>& ids) {
     return h;
 }
 
-// Only the words the code holds are read; a code without bits leaves 12345.
+// An empty code leaves its part at 12345.
 uint32_t hash_configuration_state(const UnfoldState& s) {
     uint32_t h = hash_marking_ids(s.marking);
     uint32_t c = 12345;

@@ -38,8 +38,9 @@ private:
     std::vector<const UnfoldEvent*> stack_;
     std::vector<int32_t> place_count_;
     std::vector<uint32_t> touched_;
-    std::vector<uint32_t> initially_marked_;
-    void finish_state(UnfoldState& s);
+    std::vector<uint8_t> initially_marked_;
+    std::vector<uint8_t> signal_parity_;
+    std::vector<uint32_t> toggled_;
 };
 
 // The FNV-1a / 0x9e3779b9 hash of an id list, last id first (12345 when empty).
