@@ -32,7 +32,7 @@ public:
     //    on rows of earlier batches; the row is published;
     // 2. the bits of the batch's own conditions, which read the rows of other
     //    batch events only at older conditions, into a side buffer;
-    // 3. the side buffer is merged into the row.
+    // 3. the side buffer is merged into the row (on one thread).
     void begin_batch(uint32_t first_condition, uint32_t batch_size);
     void compute_row(const UnfoldEvent* e);
     void settle_batch_bits(uint32_t position, const UnfoldEvent* e);

@@ -8,6 +8,7 @@
 #include "unfold/fatal_report.h"
 
 static const char RELATION_ABANDONED[] = "\n The concurrency relation is abandoned\n";
+static constexpr uint32_t ITEMS_PER_WORKER = 4;
 
 bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b) {
     // A missing producer (all preset conditions initial) sorts first.
@@ -80,9 +81,10 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
     exhausted_phase_ = PHASE_IDLE;
     phase_ = phase;
     work_counter_.store(static_cast<int32_t>(count));
-    // The calling thread takes part, so only count - 1 workers are woken:
-    // small batches do not pay for waking every thread.
-    uint32_t woken = std::min(number_of_threads_, std::max(count, 1u));
+    // The calling thread takes part; a worker is woken only for every
+    // ITEMS_PER_WORKER items, so that phases of a few items do not wait for
+    // threads to be scheduled.
+    uint32_t woken = std::min(number_of_threads_, std::max(count / ITEMS_PER_WORKER, 1u));
     for (uint32_t i = 1; i < woken; ++i) {
         WorkerRecord& r = *worker_records_[i];
         r.busy = 1;
@@ -116,9 +118,6 @@ void PrefixUnfolder::worker_loop(uint32_t worker) {
             } else if (seen == PHASE_BATCH_ROW_BITS) {
                 uint32_t pos = static_cast<uint32_t>(batch_.size() - v);
                 concurrency_relation_->settle_batch_bits(pos, batch_[pos]);
-            } else if (seen == PHASE_MERGE_ROW_BITS) {
-                uint32_t pos = static_cast<uint32_t>(batch_.size() - v);
-                concurrency_relation_->merge_batch_bits(pos, batch_[pos]);
             }
         }
         if (r == nullptr) return;
@@ -249,7 +248,8 @@ void PrefixUnfolder::add_batch() {
         concurrency_relation_->begin_batch(first_condition, n);
         run_phase(PHASE_CONCURRENCY_ROWS, n);
         run_phase(PHASE_BATCH_ROW_BITS, n);
-        run_phase(PHASE_MERGE_ROW_BITS, n);
+        // A copy per row: cheaper here than waking the workers again.
+        for (uint32_t i = 0; i < n; ++i) concurrency_relation_->merge_batch_bits(i, batch_[i]);
     }
 }
 

@@ -19,8 +19,7 @@ enum ThreadPhase : uint32_t {
     PHASE_EXTENSIONS = 10,
     PHASE_CONCURRENCY_ROWS = 11,
     PHASE_NONLOCAL_CHECK = 12,
-    PHASE_BATCH_ROW_BITS = 13,   // second and third pass of the rows
-    PHASE_MERGE_ROW_BITS = 14,
+    PHASE_BATCH_ROW_BITS = 13,   // second pass of the concurrency rows
 };
 
 // Hand-over record of one pool worker; the controlling thread holds the
