@@ -84,15 +84,18 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
     // The calling thread takes part; a worker is woken only for every
     // ITEMS_PER_WORKER items, so that phases of a few items do not wait for
     // threads to be scheduled.
+    // The last workers are the ones woken: the mutexes kept are then all
+    // of lower number, so locks are always taken in increasing order.
     uint32_t woken = std::min(number_of_threads_, std::max(count / ITEMS_PER_WORKER, 1u));
-    for (uint32_t i = 1; i < woken; ++i) {
+    uint32_t first = number_of_threads_ - (woken - 1);
+    for (uint32_t i = first; i < number_of_threads_; ++i) {
         WorkerRecord& r = *worker_records_[i];
         r.busy = 1;
         r.controller_lock.unlock();
         r.work_available.notify_one();
     }
     worker_loop(0);
-    for (uint32_t i = 1; i < woken; ++i) {
+    for (uint32_t i = first; i < number_of_threads_; ++i) {
         WorkerRecord& r = *worker_records_[i];
         r.controller_lock.lock();
         while (r.busy == 1) r.work_done.wait(r.controller_lock);
