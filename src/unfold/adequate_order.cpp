@@ -181,6 +181,7 @@ int AdequateOrder::compare_configurations(const UnfoldEvent* e, const Configurat
         return e->local_size < m->local_size ? -1 : 1;
     if (order_ == ORDER_SIZE_INCLUSION && e->local_size == m->local_size) return 0;
     if (order_ == ORDER_SIZE) return 0;
+    ensure_built(lc_e);
     scratch_.local_configuration(m, lc_m_);
     return comparator_(lc_e, lc_m_, net_);
 }
@@ -195,6 +196,7 @@ int StgAdequateOrder::compare(const UnfoldEvent* e, const Configuration& lc_e,
     if (r == 0 || dummy_cutoffs_) return r;
     if (r < 0) return net_.transitions[m->transition].dummy ? 0 : r;
     if (!net_.transitions[e->transition].dummy) return r;
+    ensure_built(lc_e);
     bool m_in_e = std::find(lc_e.begin(), lc_e.end(), m) != lc_e.end();
     if (m_in_e && e->local_dummies - m->local_dummies == e->local_size - m->local_size) return r;
     return 0;

@@ -35,6 +35,14 @@ public:
 
     uint32_t decisive_comparisons = 0;
 
+    // A finder may pass its list `lazy` still empty; `build(context)` fills
+    // it the first time a comparison needs the events of [e].
+    void set_lazy_configuration(const Configuration* lazy, void (*build)(void*), void* context) {
+        lazy_ = lazy;
+        build_ = build;
+        build_context_ = context;
+    }
+
 protected:
     const UnfoldNet& net_;
     uint32_t order_;
@@ -42,6 +50,12 @@ protected:
     bool dummy_cutoffs_;
     ConfigurationScratch scratch_;
     Configuration lc_m_;
+    const Configuration* lazy_ = nullptr;
+    void (*build_)(void*) = nullptr;
+    void* build_context_ = nullptr;
+    void ensure_built(const Configuration& lc) {
+        if (&lc == lazy_ && lc.empty()) build_(build_context_);
+    }
     // comparator([e], [m]); skips building [m] when the sizes decide.
     int compare_configurations(const UnfoldEvent* e, const Configuration& lc_e,
                                const UnfoldEvent* m);

@@ -25,8 +25,18 @@ public:
 
     uint32_t row_limit() const { return row_limit_; }
     void init_initial_row(uint32_t initial_conditions);
-    // Computes and publishes the row of a new event (a phase-11 item).
+
+    // The rows of a batch are computed in three passes, each one item per
+    // batch event, so that no item waits for another of the same pass:
+    // 1. the bits of the conditions older than the batch, which depend only
+    //    on rows of earlier batches; the row is published;
+    // 2. the bits of the batch's own conditions, which read the rows of other
+    //    batch events only at older conditions, into a side buffer;
+    // 3. the side buffer is merged into the row (on one thread).
+    void begin_batch(uint32_t first_condition, uint32_t batch_size);
     void compute_row(const UnfoldEvent* e);
+    void settle_batch_bits(uint32_t position, const UnfoldEvent* e);
+    void merge_batch_bits(uint32_t position, const UnfoldEvent* e);
 
     const RelationRow* row_of(const UnfoldEvent* producer) const {
         if (producer == nullptr) return &initial_row_;
@@ -43,5 +53,9 @@ private:
     uint32_t row_limit_;
     std::unique_ptr<std::atomic<RelationRow*>[]> slots_;
     RelationRow initial_row_;
-    const RelationRow* wait_for_row(const UnfoldEvent* producer) const;
+    uint32_t batch_start_ = 0;
+    std::vector<std::vector<uint32_t>> tails_;  // pass-2 words, by batch position
+    RelationRow* own_row(const UnfoldEvent* e) const {
+        return slots_[e->index].load(std::memory_order_acquire);
+    }
 };

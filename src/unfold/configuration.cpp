@@ -4,15 +4,15 @@
 
 #include "unfold/fatal_report.h"
 
-// A code without bits holds no words, so its hash part stays 12345.
-static size_t code_words(const UnfoldNet& net) {
-    return net.signal_count == 0 ? 0 : net.signal_count / 32 + 1;
-}
-
 ConfigurationScratch::ConfigurationScratch(const UnfoldNet& net)
-    : net_(net), place_count_(net.places.size(), 0) {
+    : net_(net),
+      place_count_(net.places.size(), 0),
+      initially_marked_(net.places.size(), 0),
+      signal_parity_(net.signal_count, 0),
+      base_place_diff_(net.places.size(), 0),
+      base_signal_diff_(net.signal_count, 0) {
     for (uint32_t p = 0; p < net.places.size(); ++p)
-        if (net.places[p].tokens != 0) initially_marked_.push_back(p);
+        if (net.places[p].tokens != 0) initially_marked_[p] = 1;
 }
 
 void ConfigurationScratch::local_configuration(const UnfoldEvent* e, Configuration& out) {
@@ -43,18 +43,14 @@ void ConfigurationScratch::local_configuration(const UnfoldEvent* e, Configurati
     }
 }
 
-void ConfigurationScratch::finish_state(UnfoldState& s) {
-    s.hash = hash_configuration_state(s);
-}
-
 UnfoldState ConfigurationScratch::initial_state() {
     UnfoldState s;
-    s.marking = initially_marked_;
-    s.code.assign(code_words(net_), 0);
-    finish_state(s);
+    s.hash = hash_configuration_state(s);
     return s;
 }
 
+// Only the places and signals that the events of [e] touch are looked at, so
+// the cost is that of [e], whatever the size of the initial marking.
 void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configuration& lc) {
     uint32_t depth = 0;
     UnfoldEvent* latest = nullptr;
@@ -69,15 +65,17 @@ void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configurati
     e->local_size = static_cast<uint32_t>(lc.size());
 
     UnfoldState& s = e->state;
-    s.code.assign(code_words(net_), 0);
     uint32_t dummies = 0;
     touched_.clear();
+    toggled_.clear();
     for (const UnfoldEvent* x : lc) {
         const UnfoldNet::TransitionInfo& t = net_.transitions[x->transition];
         if (t.dummy) {
             ++dummies;
         } else {
-            s.code[t.signal >> 5] ^= 1u << (t.signal & 31);
+            if (signal_parity_[t.signal] == 0) toggled_.push_back(t.signal);
+            signal_parity_[t.signal] ^= 2;  // bit 1: value; bit 0: listed
+            signal_parity_[t.signal] |= 1;
         }
         for (uint32_t p : t.preset) {
             if (place_count_[p] == 0) touched_.push_back(p);
@@ -89,16 +87,13 @@ void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configurati
         }
     }
     e->local_dummies = dummies;
-    for (uint32_t p : initially_marked_) {
-        if (place_count_[p] == 0) touched_.push_back(p);
-        ++place_count_[p];
-    }
     s.marking.clear();
     int32_t unsafe_place = -1;
     for (uint32_t p : touched_) {
-        int32_t n = place_count_[p];
+        // A place whose count went back to 0 may be listed twice.
+        int32_t n = place_count_[p] + initially_marked_[p];
+        if (place_count_[p] != 0 && (n > 0) != (initially_marked_[p] != 0)) s.marking.push_back(p);
         place_count_[p] = 0;
-        if (n > 0) s.marking.push_back(p);
         if (n > 1 && unsafe_place < 0) unsafe_place = static_cast<int32_t>(p);
     }
     if (unsafe_place >= 0) {
@@ -108,7 +103,170 @@ void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configurati
                                                format_event_labels(net_, trace)));
     }
     std::sort(s.marking.begin(), s.marking.end());
-    finish_state(s);
+    s.code.clear();
+    for (uint32_t sig : toggled_) {
+        if (signal_parity_[sig] & 2) s.code.push_back(sig);
+        signal_parity_[sig] = 0;
+    }
+    std::sort(s.code.begin(), s.code.end());
+    s.hash = hash_configuration_state(s);
+}
+
+void ConfigurationScratch::mark_base(bool on) {
+    uint8_t v = on ? 1 : 0;
+    for (uint32_t p : base_->state.marking) base_place_diff_[p] = v;
+    for (uint32_t sig : base_->state.code) base_signal_diff_[sig] = v;
+}
+
+void ConfigurationScratch::clear_base() {
+    pending_base_ = nullptr;
+    if (base_ == nullptr) return;
+    mark_base(false);
+    base_ = nullptr;
+}
+
+void ConfigurationScratch::set_base(const UnfoldEvent* g) {
+    clear_base();
+    pending_base_ = g;
+}
+
+// [g] is walked only when its first candidate comes, so a search that
+// finds nothing costs nothing here.
+void ConfigurationScratch::build_base() {
+    const UnfoldEvent* g = pending_base_;
+    pending_base_ = nullptr;
+    base_ = g;
+    local_configuration(g, base_lc_);
+    if (++base_stamp_ == 0) {
+        std::fill(base_stamps_.begin(), base_stamps_.end(), 0);
+        base_stamp_ = 1;
+    }
+    if (base_stamps_.size() <= g->index) base_stamps_.resize(g->index + 1024, 0);
+    for (const UnfoldEvent* x : base_lc_) base_stamps_[x->index] = base_stamp_;
+    mark_base(true);
+}
+
+bool ConfigurationScratch::fill_from_base(UnfoldEvent* c) {
+    if (pending_base_ != nullptr) build_base();
+    if (base_ == nullptr) return false;
+    const UnfoldEvent* g = base_;
+    bool consumes_from_g = false;
+    for (const UnfoldCondition* b : c->preset)
+        if (b->producer == g) consumes_from_g = true;
+    if (!consumes_from_g) return false;
+    // The events of [c] outside [g]; every prefix event has an index below
+    // the size of base_stamps_ or was never marked.
+    extra_.clear();
+    extra_.push_back(c);
+    if (++stamp_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0);
+        stamp_ = 1;
+    }
+    stack_.clear();
+    stack_.push_back(c);
+    while (!stack_.empty()) {
+        const UnfoldEvent* x = stack_.back();
+        stack_.pop_back();
+        for (const UnfoldCondition* b : x->preset) {
+            const UnfoldEvent* p = b->producer;
+            if (p == nullptr) continue;
+            if (p->index < base_stamps_.size() && base_stamps_[p->index] == base_stamp_) continue;
+            if (p->index >= stamps_.size()) stamps_.resize(p->index + 1024, 0);
+            if (stamps_[p->index] == stamp_) continue;
+            stamps_[p->index] = stamp_;
+            extra_.push_back(p);
+            stack_.push_back(p);
+        }
+    }
+    uint32_t dummies = 0;
+    touched_.clear();
+    toggled_.clear();
+    for (const UnfoldEvent* x : extra_) {
+        const UnfoldNet::TransitionInfo& t = net_.transitions[x->transition];
+        if (t.dummy) {
+            ++dummies;
+        } else {
+            if (signal_parity_[t.signal] == 0) toggled_.push_back(t.signal);
+            signal_parity_[t.signal] ^= 2;
+            signal_parity_[t.signal] |= 1;
+        }
+        for (uint32_t p : t.preset) {
+            if (place_count_[p] == 0) touched_.push_back(p);
+            --place_count_[p];
+        }
+        for (uint32_t p : t.postset) {
+            if (place_count_[p] == 0) touched_.push_back(p);
+            ++place_count_[p];
+        }
+    }
+    // Marking of [c] on the touched places: that of [g] plus the changes.
+    entered_.clear();
+    left_.clear();
+    bool unsafe = false;
+    for (uint32_t p : touched_) {
+        int32_t d = place_count_[p];
+        if (d == 0) continue;  // unchanged, or listed twice
+        place_count_[p] = 0;
+        int32_t marked_in_g = initially_marked_[p] ^ base_place_diff_[p];
+        int32_t n = marked_in_g + d;
+        if (n > 1) unsafe = true;
+        bool differs = (n > 0) != (initially_marked_[p] != 0);
+        if (differs && !base_place_diff_[p]) entered_.push_back(p);
+        if (!differs && base_place_diff_[p]) left_.push_back(p);
+    }
+    std::vector<uint32_t> code_entered, code_left;
+    for (uint32_t sig : toggled_) {
+        if (signal_parity_[sig] & 2) {
+            (base_signal_diff_[sig] ? code_left : code_entered).push_back(sig);
+        }
+        signal_parity_[sig] = 0;
+    }
+    if (unsafe) return false;
+
+    uint32_t depth = 0;
+    for (UnfoldCondition* b : c->preset) {
+        UnfoldEvent* p = b->producer;
+        if (p != nullptr && p->depth > depth) depth = p->depth;
+    }
+    c->depth = depth + 1;
+    c->latest_producer = nullptr;
+    for (UnfoldCondition* b : c->preset) {
+        UnfoldEvent* p = b->producer;
+        if (p != nullptr && (c->latest_producer == nullptr || p->index > c->latest_producer->index))
+            c->latest_producer = p;
+    }
+    c->local_size = g->local_size + static_cast<uint32_t>(extra_.size());
+    c->local_dummies = g->local_dummies + dummies;
+    // The sorted lists of [g]'s state with the changes merged in.
+    auto merge = [](const std::vector<uint32_t>& base, std::vector<uint32_t>& in,
+                    std::vector<uint32_t>& out_of, std::vector<uint32_t>& result) {
+        std::sort(in.begin(), in.end());
+        std::sort(out_of.begin(), out_of.end());
+        result.clear();
+        result.reserve(base.size() + in.size());
+        size_t i = 0, j = 0, k = 0;
+        while (i < base.size() || j < in.size()) {
+            if (j == in.size() || (i < base.size() && base[i] < in[j])) {
+                uint32_t v = base[i++];
+                while (k < out_of.size() && out_of[k] < v) ++k;
+                if (k < out_of.size() && out_of[k] == v) continue;
+                result.push_back(v);
+            } else {
+                result.push_back(in[j++]);
+            }
+        }
+    };
+    merge(g->state.marking, entered_, left_, c->state.marking);
+    merge(g->state.code, code_entered, code_left, c->state.code);
+    c->state.hash = hash_configuration_state(c->state);
+    return true;
+}
+
+void ConfigurationScratch::base_configuration(Configuration& out) const {
+    out.clear();
+    out.reserve(extra_.size() + base_lc_.size());
+    out.insert(out.end(), extra_.begin(), extra_.end());
+    out.insert(out.end(), base_lc_.begin(), base_lc_.end());
 }
 
 static uint32_t fnv1a_word(uint32_t w) {
@@ -129,7 +287,7 @@ uint32_t hash_marking_ids(const std::vector<uint32_t>& ids) {
     return h;
 }
 
-// Only the words the code holds are read; a code without bits leaves 12345.
+// An empty code leaves its part at 12345.
 uint32_t hash_configuration_state(const UnfoldState& s) {
     uint32_t h = hash_marking_ids(s.marking);
     uint32_t c = 12345;

@@ -31,6 +31,17 @@ public:
     // State of the empty configuration.
     UnfoldState initial_state();
 
+    // The candidates found from one prefix event g all hold [g], so their
+    // data is worked out from g's and from the events of [c] outside [g]:
+    // set_base(g) once, then fill_from_base(c) per candidate. It returns
+    // false, changing nothing, when c does not consume from g or when its
+    // state is unsafe; the caller then takes the full way above.
+    void set_base(const UnfoldEvent* g);
+    void clear_base();
+    bool fill_from_base(UnfoldEvent* c);
+    // [c] after fill_from_base: c and its events outside [g], then [g].
+    void base_configuration(Configuration& out) const;
+
 private:
     const UnfoldNet& net_;
     std::vector<uint32_t> stamps_;
@@ -38,8 +49,22 @@ private:
     std::vector<const UnfoldEvent*> stack_;
     std::vector<int32_t> place_count_;
     std::vector<uint32_t> touched_;
-    std::vector<uint32_t> initially_marked_;
-    void finish_state(UnfoldState& s);
+    std::vector<uint8_t> initially_marked_;
+    std::vector<uint8_t> signal_parity_;
+    std::vector<uint32_t> toggled_;
+    // Base of set_base: [g], its events marked, its state's places and
+    // signals flagged.
+    const UnfoldEvent* base_ = nullptr;
+    const UnfoldEvent* pending_base_ = nullptr;
+    Configuration base_lc_;
+    Configuration extra_;
+    std::vector<uint32_t> base_stamps_;
+    uint32_t base_stamp_ = 0;
+    std::vector<uint8_t> base_place_diff_;
+    std::vector<uint8_t> base_signal_diff_;
+    std::vector<uint32_t> entered_, left_;
+    void mark_base(bool on);
+    void build_base();
 };
 
 // The FNV-1a / 0x9e3779b9 hash of an id list, last id first (12345 when empty).

@@ -8,7 +8,14 @@ PeFinder::PeFinder(const FinderContext& context, const StgAdequateOrder& order_)
       walker_(context.net, context.events, context.conditions),
       scratch_(context.net),
       chosen_places_(context.net.places.size(), 0),
-      preset_marks_(context.net.places.size(), 0) {}
+      preset_marks_(context.net.places.size(), 0) {
+    order.set_lazy_configuration(&lc_, &PeFinder::build_configuration, this);
+}
+
+void PeFinder::build_configuration(void* finder) {
+    PeFinder* f = static_cast<PeFinder*>(finder);
+    f->scratch_.base_configuration(f->lc_);
+}
 
 PeFinder::~PeFinder() {
     for (std::vector<UnfoldEvent*>& b : buckets_)
@@ -28,8 +35,12 @@ void PeFinder::insert_candidate(UnfoldEvent* e) {
         c->place = p;
         e->postset.push_back(c);
     }
-    scratch_.local_configuration(e, lc_);
-    scratch_.fill_candidate_data(e, lc_);
+    if (scratch_.fill_from_base(e)) {
+        lc_.clear();  // built only if a comparison needs it
+    } else {
+        scratch_.local_configuration(e, lc_);
+        scratch_.fill_candidate_data(e, lc_);
+    }
     uint32_t size = e->local_size;
     if (buckets_.size() < size + 1) buckets_.resize(size + 1);
     buckets_[size].push_back(e);
@@ -98,10 +109,12 @@ void PeFinder::find_extensions(uint32_t group) {
         const SearchTree& tree = ctx_.search_trees[e->transition];
         if (!tree) continue;
         generating_ = e;
+        scratch_.set_base(e);
         index_bound_ = e->postset.front()->index - 1;
         generating_row_ = relation->row_of(e);
         relation_search(*tree);
     }
+    scratch_.clear_base();
     generating_ = nullptr;
 }
 
@@ -238,6 +251,7 @@ void PeFinder::walker_find(uint32_t start, uint32_t size) {
         generating_ = e;
         const SearchTree& tree = ctx_.search_trees[e->transition];
         if (tree) {
+            scratch_.set_base(e);
             walker_.raise_stamp();
             walker_search(e, *tree);
             walker_.lower_stamp();
@@ -247,6 +261,7 @@ void PeFinder::walker_find(uint32_t start, uint32_t size) {
             walker_.exclude_future();
         }
     }
+    scratch_.clear_base();
     generating_ = nullptr;
 }
 

@@ -57,6 +57,7 @@ private:
     std::vector<std::vector<UnfoldEvent*>> buckets_;
     uint32_t cursor_ = 0;
 
+    static void build_configuration(void* finder);
     void make_candidate(uint32_t t);
     bool relation_usable(const UnfoldCondition* c) const;
     void relation_search(const SearchTreeNode& node);

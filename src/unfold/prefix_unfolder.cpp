@@ -8,6 +8,7 @@
 #include "unfold/fatal_report.h"
 
 static const char RELATION_ABANDONED[] = "\n The concurrency relation is abandoned\n";
+static constexpr uint32_t ITEMS_PER_WORKER = 4;
 
 bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b) {
     // A missing producer (all preset conditions initial) sorts first.
@@ -80,14 +81,21 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
     exhausted_phase_ = PHASE_IDLE;
     phase_ = phase;
     work_counter_.store(static_cast<int32_t>(count));
-    for (uint32_t i = 1; i < number_of_threads_; ++i) {
+    // The calling thread takes part; a worker is woken only for every
+    // ITEMS_PER_WORKER items, so that phases of a few items do not wait for
+    // threads to be scheduled.
+    // The last workers are the ones woken: the mutexes kept are then all
+    // of lower number, so locks are always taken in increasing order.
+    uint32_t woken = std::min(number_of_threads_, std::max(count / ITEMS_PER_WORKER, 1u));
+    uint32_t first = number_of_threads_ - (woken - 1);
+    for (uint32_t i = first; i < number_of_threads_; ++i) {
         WorkerRecord& r = *worker_records_[i];
         r.busy = 1;
         r.controller_lock.unlock();
         r.work_available.notify_one();
     }
     worker_loop(0);
-    for (uint32_t i = 1; i < number_of_threads_; ++i) {
+    for (uint32_t i = first; i < number_of_threads_; ++i) {
         WorkerRecord& r = *worker_records_[i];
         r.controller_lock.lock();
         while (r.busy == 1) r.work_done.wait(r.controller_lock);
@@ -110,6 +118,9 @@ void PrefixUnfolder::worker_loop(uint32_t worker) {
                 finders_[worker]->find_extensions(static_cast<uint32_t>(v - 1));
             } else if (seen == PHASE_CONCURRENCY_ROWS) {
                 concurrency_relation_->compute_row(batch_[batch_.size() - v]);
+            } else if (seen == PHASE_BATCH_ROW_BITS) {
+                uint32_t pos = static_cast<uint32_t>(batch_.size() - v);
+                concurrency_relation_->settle_batch_bits(pos, batch_[pos]);
             }
         }
         if (r == nullptr) return;
@@ -233,9 +244,16 @@ void PrefixUnfolder::process_batch() {
 }
 
 void PrefixUnfolder::add_batch() {
+    uint32_t first_condition = static_cast<uint32_t>(conditions_.size());
     for (UnfoldEvent* e : batch_) add_event(e);
-    if (concurrency_relation_ != nullptr)
-        run_phase(PHASE_CONCURRENCY_ROWS, static_cast<uint32_t>(batch_.size()));
+    if (concurrency_relation_ != nullptr) {
+        uint32_t n = static_cast<uint32_t>(batch_.size());
+        concurrency_relation_->begin_batch(first_condition, n);
+        run_phase(PHASE_CONCURRENCY_ROWS, n);
+        run_phase(PHASE_BATCH_ROW_BITS, n);
+        // A copy per row: cheaper here than waking the workers again.
+        for (uint32_t i = 0; i < n; ++i) concurrency_relation_->merge_batch_bits(i, batch_[i]);
+    }
 }
 
 void PrefixUnfolder::add_event(UnfoldEvent* e) {

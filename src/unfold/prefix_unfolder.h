@@ -19,6 +19,7 @@ enum ThreadPhase : uint32_t {
     PHASE_EXTENSIONS = 10,
     PHASE_CONCURRENCY_ROWS = 11,
     PHASE_NONLOCAL_CHECK = 12,
+    PHASE_BATCH_ROW_BITS = 13,   // second pass of the concurrency rows
 };
 
 // Hand-over record of one pool worker; the controlling thread holds the

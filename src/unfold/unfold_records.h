@@ -17,8 +17,10 @@ struct UnfoldCondition {
     std::vector<UnfoldEvent*> consumers;
 };
 
-// The state reached by a configuration: marked places (ascending) and the
-// signal code in 32-bit words (bit count / 32 + 1 words, spare bits clear).
+// The state reached by a configuration, kept as its difference from the
+// initial state so that it costs what the configuration changed: the places
+// whose marking differs from the initial marking and the signals whose value
+// differs from the initial code, both ascending.
 struct UnfoldState {
     std::vector<uint32_t> marking;
     std::vector<uint32_t> code;

@@ -1,0 +1,6 @@
+.outputs x
+.graph
+x+ x-
+x- x+
+.marking { }
+.end
