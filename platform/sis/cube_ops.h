@@ -43,3 +43,14 @@ FamilyPtr cover_complement_of(const SetFamily& cover);
 void drop_duplicates(SetFamily& cover);
 // Drops sets contained in another set (the first of equal sets stays).
 void drop_contained(SetFamily& cover);
+
+// Algebraic operations on sums of products, cubes read as literal sets.
+// Smallest cube holding every cube of the cover (their common literals);
+// the full cube for an empty cover.
+void cover_common_cube(const SetFamily& cover, uint64_t* out);
+// Cubes holding every literal of c, with those literals removed.
+FamilyPtr cover_divide_by_cube(const SetFamily& cover, const uint64_t* c);
+// Weak division: q the largest cover with q·d within f, r = f minus q·d.
+void cover_weak_divide(const SetFamily& f, const SetFamily& d, FamilyPtr* q, FamilyPtr* r);
+// Product of two covers, contradictory and duplicate cubes dropped.
+FamilyPtr cover_product(const SetFamily& a, const SetFamily& b);
