@@ -83,3 +83,33 @@ TEST(SynthesisEquations, EveryAlternativeGivesTheImpliedValue)
     }
     EXPECT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
 }
+
+TEST(SynthesisEquations, ConflictEndsTheRunAndKeepsEarlierSolutions)
+{
+    // Output y derives, output z has two states with equal codes and
+    // different next values.
+    for (int type : {0, 2, 3}) {
+        LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/synth/conflict_second.pnml");
+        ASSERT_TRUE(input);
+        g_exit_status.store(STATUS_OK);
+        SynthesisTask task(std::get<StgPrefix>(*input), synthesis_options(type));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(task.run()) << type;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "\nError: CSC conflict for output signal z: cannot derive equation\n");
+        ASSERT_EQ(task.solutions.size(), type == 0 ? 1u : 2u) << type;
+        EXPECT_EQ(solution_at(task, 0).name, type == 0 ? "y" : "y SET");
+        EXPECT_GE(raise_exit_status(STATUS_OK), STATUS_ERROR);
+        g_exit_status.store(STATUS_OK);
+    }
+}
+
+TEST(SynthesisEquations, OtherTypesDeriveNothing)
+{
+    LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/synth/fx_c.pnml");
+    ASSERT_TRUE(input);
+    SynthesisTask task(std::get<StgPrefix>(*input), synthesis_options(4));
+    EXPECT_TRUE(task.run());
+    EXPECT_TRUE(task.solutions.empty());
+    EXPECT_EQ(task.total_literals(), 0u);
+}
