@@ -9,34 +9,6 @@
 #include "synth/synthesis_task.h"
 #include "synth/unmapped_verilog.h"
 
-namespace {
-
-// Text on the standard output ("cerr" included), an XML result document, or
-// a text file; a file that cannot be opened is a warning and the text goes
-// to the standard error stream.
-void write_results_to_destination(SynthesisTask& task, const std::string& name, const std::string& found,
-                                  const std::string& none)
-{
-    if (name.empty() || name == "cerr") {
-        write_text_result(task.solutions, stdout, found.c_str(), none.c_str());
-        return;
-    }
-    if (name.size() >= 4 && ends_with(name, ".xml")) {
-        write_synthesis_xml(name, task);
-        return;
-    }
-    FILE* file = fopen(name.c_str(), "w");
-    if (file == nullptr) {
-        report_warning(cannot_open_output_message(name));
-        write_text_result(task.solutions, stderr, found.c_str(), none.c_str());
-        return;
-    }
-    write_text_result(task.solutions, file, found.c_str(), none.c_str());
-    fclose(file);
-}
-
-}  // namespace
-
 void write_synthesis_xml(const std::string& output_file_name, SynthesisTask& task)
 {
     XmlDocument document;
@@ -60,5 +32,5 @@ void write_synthesis_results(SynthesisTask& task, const std::string& output_file
         return;
     }
     const std::string found = "Equations derived (literals=" + std::to_string(task.total_literals()) + ")";
-    write_results_to_destination(task, output_file_name, found, "Cannot derive equation");
+    write_results_by_name(task, output_file_name, found.c_str(), "Cannot derive equation");
 }
