@@ -64,6 +64,9 @@ constexpr ModeDrivers kReachabilityDrivers = {timed_driver_reachability_pn_prefi
                                               timed_driver_reachability_stg_prefix,
                                               timed_driver_reachability_pn_merged, nullptr};
 constexpr ModeDrivers kStgReachabilityDrivers = {nullptr, timed_driver_reachability_stg, nullptr, nullptr};
+constexpr ModeDrivers kComplexGateDrivers = {nullptr, timed_driver_complex_gate, nullptr, nullptr};
+constexpr ModeDrivers kGcElementDrivers = {nullptr, timed_driver_gc_element, nullptr, nullptr};
+constexpr ModeDrivers kStandardCDrivers = {nullptr, timed_driver_standard_c, nullptr, nullptr};
 
 }  // namespace
 
@@ -99,17 +102,17 @@ void mode_handler_normalcy(OptionMap options)
 
 void mode_handler_complex_gate(OptionMap options)
 {
-    run_mode(load_input_stg, kNoDrivers, options);
+    run_mode(load_input_stg, kComplexGateDrivers, options);
 }
 
 void mode_handler_gc_element(OptionMap options)
 {
-    run_mode(load_input_stg, kNoDrivers, options);
+    run_mode(load_input_stg, kGcElementDrivers, options);
 }
 
 void mode_handler_standard_c(OptionMap options)
 {
-    run_mode(load_input_stg, kNoDrivers, options);
+    run_mode(load_input_stg, kStandardCDrivers, options);
 }
 
 void mode_handler_resolve(OptionMap options)

@@ -13,6 +13,9 @@
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
 #include "model/cost_expression.h"
+#include "runtime/globals.h"
+#include "synth/synthesis_results.h"
+#include "synth/synthesis_task.h"
 
 namespace {
 
@@ -62,6 +65,22 @@ void run_timed(Task& task, Report report)
     double total = static_cast<double>(end - start) / frequency;
     double sat = static_cast<double>(g_sat_ticks) / frequency;
     printf("\n SAT/Total time: %s/%s", format_fixed2(sat).c_str(), format_fixed2(total).c_str());
+}
+
+std::unique_ptr<SynthesisTask> construct_synthesis_task(StgPrefix& prefix, OptionMap options, int32_t type)
+{
+    options.set("synthesis_type", type);
+    return std::make_unique<SynthesisTask>(prefix, options);
+}
+
+void timed_driver_synthesis(StgPrefix& prefix, OptionMap options,
+                            std::unique_ptr<SynthesisTask> (*construct)(StgPrefix&, OptionMap))
+{
+    if (!prepare_run(prefix, options))
+        return;
+    std::unique_ptr<SynthesisTask> task = construct(prefix, options);
+    run_timed(*task, [](SynthesisTask& t) { write_synthesis_results(t, g_output_file_name); });
+    destroy_synthesis_task(task);
 }
 
 }  // namespace
@@ -152,4 +171,39 @@ void timed_driver_reachability_stg(StgPrefix& prefix, OptionMap options)
         return;
     auto task = construct_stg_dummy_reachability_checker(prefix, options);
     run_timed(*task, [](SatProblem& t) { report_stg_reachability_verdict(t); });
+}
+
+std::unique_ptr<SynthesisTask> construct_complex_gate_synthesis_task(StgPrefix& prefix, OptionMap options)
+{
+    return construct_synthesis_task(prefix, std::move(options), 0);
+}
+
+std::unique_ptr<SynthesisTask> construct_gc_synthesis_task(StgPrefix& prefix, OptionMap options)
+{
+    return construct_synthesis_task(prefix, std::move(options), 2);
+}
+
+std::unique_ptr<SynthesisTask> construct_standard_c_synthesis_task(StgPrefix& prefix, OptionMap options)
+{
+    return construct_synthesis_task(prefix, std::move(options), 3);
+}
+
+void destroy_synthesis_task(std::unique_ptr<SynthesisTask>& task)
+{
+    task.reset();
+}
+
+void timed_driver_complex_gate(StgPrefix& prefix, OptionMap options)
+{
+    timed_driver_synthesis(prefix, std::move(options), construct_complex_gate_synthesis_task);
+}
+
+void timed_driver_gc_element(StgPrefix& prefix, OptionMap options)
+{
+    timed_driver_synthesis(prefix, std::move(options), construct_gc_synthesis_task);
+}
+
+void timed_driver_standard_c(StgPrefix& prefix, OptionMap options)
+{
+    timed_driver_synthesis(prefix, std::move(options), construct_standard_c_synthesis_task);
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The timed drivers: the model's size line, the task built, run under the
 // timer, its verdict, the formula statistics and "\n SAT/Total time: ".
+#include <memory>
+
 #include "runtime/option_map.h"
 #include "model/merged_process.h"
 #include "model/prefix.h"
+
+class SynthesisTask;
 
 void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, OptionMap options);
 void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, OptionMap options);
@@ -17,3 +21,12 @@ void timed_driver_reachability_stg_prefix(StgPrefix& prefix, OptionMap options);
 void timed_driver_reachability_pn_merged(PnMergedProcess& process, OptionMap options);
 // -Fs.
 void timed_driver_reachability_stg(StgPrefix& prefix, OptionMap options);
+
+// -E, -G and -S: the task with `synthesis_type` 0, 2 or 3 in its options.
+std::unique_ptr<SynthesisTask> construct_complex_gate_synthesis_task(StgPrefix& prefix, OptionMap options);
+std::unique_ptr<SynthesisTask> construct_gc_synthesis_task(StgPrefix& prefix, OptionMap options);
+std::unique_ptr<SynthesisTask> construct_standard_c_synthesis_task(StgPrefix& prefix, OptionMap options);
+void destroy_synthesis_task(std::unique_ptr<SynthesisTask>& task);
+void timed_driver_complex_gate(StgPrefix& prefix, OptionMap options);
+void timed_driver_gc_element(StgPrefix& prefix, OptionMap options);
+void timed_driver_standard_c(StgPrefix& prefix, OptionMap options);

@@ -1,10 +1,35 @@
 #pragma once
 // The task of -E, -G and -S: the equations of every output and internal
-// signal by the option `synthesis_type` (0 complex gate, 2 generalised
-// C-element, 3 standard C-element; SET then RESET for 2 and 3).
+// signal by the option `synthesis_type` (0 complex gate, 1 complex gate with
+// the region covers kept, 2 generalised C-element, 3 standard C-element;
+// SET then RESET for 2 and 3).
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "boolean/cube_list.h"
+#include "boolean/literal_vector.h"
 #include "check/encoding_conflict_checker.h"
+#include "logic/bdd_cover.h"
+#include "logic/exact_cover_solver.h"
+#include "model/signal_chains.h"
+#include "synth/synthesis_solution.h"
+#include "synth/trigger_lists.h"
+
+enum SynthesisFunctionKind : uint32_t {
+    FUNCTION_SET = 0,
+    FUNCTION_RESET = 1,
+    FUNCTION_NEXT_STATE = 2,
+};
+
+// Where a state lies for the current signal.
+enum SignalRegion : uint32_t {
+    REGION_ER_PLUS = 1,   // 0 and a rising event enabled
+    REGION_QR_PLUS = 2,   // 1 and stable
+    REGION_ER_MINUS = 3,  // 1 and a falling event enabled
+    REGION_QR_MINUS = 4,  // 0 and stable
+};
 
 class SynthesisTask : public EncodingConflictChecker {
 public:
@@ -25,8 +50,71 @@ public:
 
     // The CSC conflict test.
     bool is_conflict_pair(const EventSet& c1, const EventSet& c2) override;
+    // The signal values of both configurations (encode_configuration_codes).
     void encode_code_equality(int32_t group) override;
+    // The constraints of the current function (encode_signal_code_constraints).
     void encode_item_difference(int32_t group) override;
     // Does nothing.
     void solutions_from_cores() override;
+
+    // One function of current_signal; null when the status reached 2.
+    std::unique_ptr<SynthesisSolution> derive_signal_function();
+    // The sum of the solutions' costs.
+    uint64_t total_literals() const;
+    int32_t synthesis_type() const { return options.get("synthesis_type"); }
+
+    // Value literals of every non-dummy signal in both blocks, kept only in
+    // the blocks' memos.
+    void encode_configuration_codes(int32_t group);
+    // Equality literals, then the function's two sides in C1 and C2.
+    void encode_signal_code_constraints(int32_t group);
+    void encode_equality_literals(int32_t group);
+    // Some event of the signal of the kind's sign is enabled in the block /
+    // none is.
+    void encode_excited_in(const Signal* signal, SynthesisFunctionKind kind, ConfigurationVariables& block,
+                           int32_t group);
+    void encode_not_excited_in(const Signal* signal, SynthesisFunctionKind kind, ConfigurationVariables& block,
+                               int32_t group);
+    // The triggers of current_signal for function_kind.
+    const std::vector<Signal*>& current_triggers() const;
+    // The minimal sets of signals on which two states the function must
+    // tell apart differ; empty after an error (a CSC conflict included).
+    CubeList enumerate_difference_sets();
+    CubeList candidate_supports(const CubeList& difference_sets);
+
+    // One alternative per support; empty when the status reached 2.
+    std::vector<SynthesisAlternative> synthesise_alternatives(const CubeList& supports);
+    void collect_next_state_sets(const std::vector<Signal*>& support);
+    CoverQuad collect_region_covers(const std::vector<Signal*>& support);
+    void collect_gc_sets(const std::vector<Signal*>& support);
+    void collect_standard_c_sets(const std::vector<Signal*>& support);
+    // The enumeration callback: files the state of C1 in the last model.
+    void classify_state(const TernaryVector& cube);
+    Literal signal_value_literal(const Signal* signal, ConfigurationVariables& block, int32_t group,
+                                 int32_t polarity);
+
+    uint32_t current_signal = 0;
+    SynthesisFunctionKind function_kind = FUNCTION_NEXT_STATE;
+    // Per signal index, its events in prefix order, cut-offs included.
+    std::vector<std::vector<StgEvent*>> signal_events;
+    // Per output and internal signal in signal order.
+    std::vector<TriggerLists> trigger_lists;
+    // Per non-dummy signal: true forces equal values in C1 and C2.
+    LiteralVector equality_literals;
+    CubeList on_cover;
+    CubeList off_cover;
+    std::vector<CubePair> constraint_pairs;
+    SignalChains signal_chains;
+    EventPredicate dummy_predicate;
 };
+
+// "CSC conflict for output signal <name>: cannot derive equation".
+std::string csc_conflict_message(const std::string& signal_name);
+// Every position is a don't care (also for a cube of no positions).
+bool cube_is_all_dont_care(const TernaryVector& cube);
+// Fewer chosen signals first, then the lower-indexed signal first.
+bool support_less(const TernaryVector& a, const TernaryVector& b);
+// Exchanges the two cubes of every pair.
+void swap_cube_pairs(std::vector<CubePair>& pairs);
+// Puts a saved copy of a block's literal tables back.
+void restore_literal_tables(ConfigurationVariables& block, std::vector<std::vector<LiteralSlot>> saved);

@@ -1,0 +1,157 @@
+// The SAT side of one signal function: two configurations whose states the
+// function must tell apart, the literals that force them to agree on a
+// signal, and the difference sets enumerated from them.
+#include <algorithm>
+
+#include "boolean/sat_formula.h"
+#include "check/signal_code_constraints.h"
+#include "check/stg_signal_literals.h"
+#include "runtime/exit_status.h"
+#include "runtime/messages.h"
+#include "synth/synthesis_task.h"
+
+namespace {
+
+bool stopped()
+{
+    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
+}
+
+bool event_matches(const StgEvent* e, SynthesisFunctionKind kind)
+{
+    if (kind == FUNCTION_NEXT_STATE)
+        return true;
+    return (e->sign == SIGN_PLUS) == (kind == FUNCTION_SET);
+}
+
+void assert_literal(SatFormula& formula, Literal literal, bool negate, int32_t group)
+{
+    formula.add_unit_clauses(1, &literal, group, negate);
+}
+
+}  // namespace
+
+std::string csc_conflict_message(const std::string& signal_name)
+{
+    return "CSC conflict for output signal " + signal_name + ": cannot derive equation";
+}
+
+bool cube_is_all_dont_care(const TernaryVector& cube)
+{
+    for (uint32_t i = 0; i < cube.variable_count(); ++i)
+        if (cube.get(i) != 2)
+            return false;
+    return true;
+}
+
+Literal SynthesisTask::signal_value_literal(const Signal* signal, ConfigurationVariables& block, int32_t group,
+                                            int32_t polarity)
+{
+    return encode_event_set_literal(signal, signal_chains, block, group, polarity);
+}
+
+void SynthesisTask::encode_excited_in(const Signal* signal, SynthesisFunctionKind kind, ConfigurationVariables& block,
+                                      int32_t group)
+{
+    std::vector<StgEvent*> events;
+    for (StgEvent* e : signal_events[signal->index])
+        if (event_matches(e, kind))
+            events.push_back(e);
+    LiteralVector clause;
+    append_node_literals(events.begin(), events.end(), clause, group, POLARITY_POSITIVE, block, dummy_predicate);
+    formula->add_normalised_clause(clause, group);
+}
+
+void SynthesisTask::encode_not_excited_in(const Signal* signal, SynthesisFunctionKind kind,
+                                          ConfigurationVariables& block, int32_t group)
+{
+    std::vector<StgEvent*> events;
+    for (StgEvent* e : signal_events[signal->index])
+        if (event_matches(e, kind))
+            events.push_back(e);
+    LiteralVector literals;
+    append_node_literals(events.begin(), events.end(), literals, group, POLARITY_NEGATIVE, block, dummy_predicate);
+    formula->add_unit_clauses(literals.size(), literals.data(), group, true);
+}
+
+void SynthesisTask::encode_equality_literals(int32_t group)
+{
+    const uint32_t n = model.dummies_begin;
+    equality_literals.clear();
+    equality_literals.resize(n);
+    const std::vector<Signal*>& triggers = current_triggers();
+    for (uint32_t t = 0; t < n; ++t) {
+        const Signal* signal = model.signals[t];
+        Literal a = signal_value_literal(signal, configurations[0], group, POLARITY_BOTH);
+        Literal b = signal_value_literal(signal, configurations[1], group, POLARITY_BOTH);
+        const bool trigger = std::find(triggers.begin(), triggers.end(), signal) != triggers.end();
+        LiteralVector clause;
+        if (trigger) {
+            clause = {a.negated(), b};
+            formula->add_normalised_clause(clause, group);
+            clause = {a, b.negated()};
+            formula->add_normalised_clause(clause, group);
+            continue;
+        }
+        if (equality_literals[t] == LIT_UNSET) {
+            uint32_t x = formula->solver->new_variable(false);
+            formula->solver->set_frozen(x, true);
+            equality_literals[t] = make_literal(x);
+        }
+        Literal e = equality_literals[t];
+        clause = {a.negated(), b, e.negated()};
+        formula->add_normalised_clause(clause, group);
+        clause = {a, b.negated(), e.negated()};
+        formula->add_normalised_clause(clause, group);
+    }
+}
+
+void SynthesisTask::encode_signal_code_constraints(int32_t group)
+{
+    encode_equality_literals(group);
+    const Signal* signal = model.signals[current_signal];
+    ConfigurationVariables& c1 = configurations[0];
+    ConfigurationVariables& c2 = configurations[1];
+    switch (synthesis_type()) {
+    case 0:
+    case 1:
+        current_item = static_cast<int32_t>(current_signal);
+        ::encode_signal_code_constraints(*this, group);
+        break;
+    case 2: {
+        encode_excited_in(signal, function_kind, c1, group);
+        const bool set = function_kind == FUNCTION_SET;
+        Literal next = encode_signal_literal_in_configuration(model, c2, signal,
+                                                              set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, group);
+        assert_literal(*formula, next, set, group);
+        break;
+    }
+    case 3:
+        encode_excited_in(signal, function_kind, c1, group);
+        encode_not_excited_in(signal, function_kind, c2, group);
+        break;
+    default:
+        break;
+    }
+}
+
+CubeList SynthesisTask::enumerate_difference_sets()
+{
+    formula->reset();
+    while (configurations.size() < 2)
+        add_configuration_variables();
+    for (ConfigurationVariables& block : configurations)
+        block.init_for_stg(model, *formula, false);
+    emit_constraints(GROUP_PERMANENT);
+    encode_signal_code_constraints(formula->groups[1]);
+    if (stopped())
+        return CubeList(model.dummies_begin);
+    CubeList differences = formula->enumerate_zero_cubes(equality_literals, formula->groups[0]);
+    if (stopped())
+        return CubeList(model.dummies_begin);
+    if (differences.size() == 1 && cube_is_all_dont_care(differences.cubes[0])) {
+        report_error(csc_conflict_message(model.signals[current_signal]->name));
+        return CubeList(0);
+    }
+    return differences;
+}

@@ -1,0 +1,237 @@
+// The ON and OFF codes of the current function over one support, found by
+// enumerating the states of the first configuration block, and the
+// monotonicity pairs of standard C-elements.
+#include <cstdint>
+#include <utility>
+
+#include "boolean/sat_formula.h"
+#include "check/enabling_sets.h"
+#include "check/signal_code_constraints.h"
+#include "check/stg_signal_literals.h"
+#include "runtime/exit_status.h"
+#include "synth/synthesis_task.h"
+
+namespace {
+
+bool stopped()
+{
+    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
+}
+
+// What the enumeration callback does with each model's code: classify the
+// state, or append the code to one cover.
+struct CollectContext {
+    SynthesisTask* task;
+    CubeList* target;
+};
+
+void collect_model(const TernaryVector& cube, void* context)
+{
+    auto* collect = static_cast<CollectContext*>(context);
+    if (collect->target != nullptr)
+        collect->target->cubes.push_back(cube);
+    else
+        collect->task->classify_state(cube);
+}
+
+void enumerate_codes(SynthesisTask& task, const LiteralVector& code, CubeList* target)
+{
+    CollectContext context{&task, target};
+    task.formula->enumerate_models(code, task.formula->groups[0], collect_model, &context, UINT32_MAX);
+}
+
+// A fresh formula with the configuration constraints of C1 in the
+// permanent group.
+ConfigurationVariables& fresh_first_block(SynthesisTask& task)
+{
+    task.formula->reset();
+    while (task.configurations.empty())
+        task.add_configuration_variables();
+    ConfigurationVariables& block = task.configurations[0];
+    block.init_for_stg(task.model, *task.formula, false);
+    task.emit_configuration(block, GROUP_PERMANENT);
+    return block;
+}
+
+LiteralVector support_code(SynthesisTask& task, const std::vector<Signal*>& support, ConfigurationVariables& block,
+                           int32_t group)
+{
+    LiteralVector code;
+    for (const Signal* signal : support)
+        code.push_back(task.signal_value_literal(signal, block, group, POLARITY_BOTH));
+    return code;
+}
+
+// Renews the first two groups and gives the block its tables from before.
+void renew_groups(SynthesisTask& task, ConfigurationVariables& block,
+                  const std::vector<std::vector<LiteralSlot>>& saved)
+{
+    task.formula->renew_clause_group(task.formula->groups[0]);
+    task.formula->renew_clause_group(task.formula->groups[1]);
+    restore_literal_tables(block, saved);
+}
+
+bool literal_in_model(SatFormula& formula, const ConfigurationVariables& block, const StgEvent* e)
+{
+    Literal l = block.slot_tables[SLOT_EVENT][e->index].literal;
+    return l != LIT_UNSET && formula.model_literal_value(l) == SAT_VALUE_TRUE;
+}
+
+}  // namespace
+
+void restore_literal_tables(ConfigurationVariables& block, std::vector<std::vector<LiteralSlot>> saved)
+{
+    block.slot_tables = std::move(saved);
+}
+
+void SynthesisTask::classify_state(const TernaryVector& cube)
+{
+    const Signal* signal = model.signals[current_signal];
+    const ConfigurationVariables& block = configurations[0];
+    const auto& events = signal_events[current_signal];
+    SignalRegion region = signal->initial_value == VALUE_1 ? REGION_QR_PLUS : REGION_QR_MINUS;
+    std::vector<StgEvent*> required;
+    std::vector<StgEvent*> excluded;
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        StgEvent* e = *it;
+        const bool rising = e->sign == SIGN_PLUS;
+        if (!e->cutoff.is_cutoff() && literal_in_model(*formula, block, e)) {
+            region = rising ? REGION_QR_PLUS : REGION_QR_MINUS;
+            break;
+        }
+        collect_enabling_sets(e, dummy_predicate, required, excluded);
+        bool enabled = true;
+        for (const StgEvent* r : required)
+            enabled = enabled && literal_in_model(*formula, block, r);
+        for (const StgEvent* x : excluded)
+            enabled = enabled && !literal_in_model(*formula, block, x);
+        if (enabled) {
+            region = rising ? REGION_ER_PLUS : REGION_ER_MINUS;
+            break;
+        }
+    }
+    bool on = false;
+    switch (function_kind) {
+    case FUNCTION_SET:
+        on = region == REGION_ER_PLUS;
+        break;
+    case FUNCTION_RESET:
+        on = region == REGION_ER_MINUS;
+        break;
+    default:
+        on = region == REGION_ER_PLUS || region == REGION_QR_PLUS;
+        break;
+    }
+    (on ? on_cover : off_cover).cubes.push_back(cube);
+}
+
+void SynthesisTask::collect_next_state_sets(const std::vector<Signal*>& support)
+{
+    ConfigurationVariables& block = fresh_first_block(*this);
+    LiteralVector code = support_code(*this, support, block, formula->groups[1]);
+    if (!stopped())
+        enumerate_codes(*this, code, nullptr);
+}
+
+CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& support)
+{
+    const Signal* signal = model.signals[current_signal];
+    const uint32_t n = static_cast<uint32_t>(support.size());
+    ConfigurationVariables& block = fresh_first_block(*this);
+    LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
+    const auto saved = block.slot_tables;
+    if (stopped())
+        return CoverQuad();
+    encode_excited_in(signal, FUNCTION_NEXT_STATE, block, formula->groups[1]);
+    if (stopped())
+        return CoverQuad();
+    enumerate_codes(*this, code, nullptr);
+    if (stopped())
+        return CoverQuad();
+    CubeList er_plus = std::move(on_cover);
+    CubeList er_minus = std::move(off_cover);
+    on_cover = CubeList(n);
+    off_cover = CubeList(n);
+    renew_groups(*this, block, saved);
+    encode_not_excited_in(signal, FUNCTION_NEXT_STATE, block, formula->groups[1]);
+    if (stopped())
+        return CoverQuad();
+    enumerate_codes(*this, code, nullptr);
+    if (stopped())
+        return CoverQuad();
+    CubeList qr_plus = on_cover;
+    CubeList qr_minus = off_cover;
+    on_cover.cubes.insert(on_cover.cubes.end(), er_plus.cubes.begin(), er_plus.cubes.end());
+    off_cover.cubes.insert(off_cover.cubes.end(), er_minus.cubes.begin(), er_minus.cubes.end());
+    return CoverQuad(std::move(er_plus), std::move(qr_plus), std::move(er_minus), std::move(qr_minus));
+}
+
+void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
+{
+    const Signal* signal = model.signals[current_signal];
+    ConfigurationVariables& block = fresh_first_block(*this);
+    LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
+    const auto saved = block.slot_tables;
+    encode_excited_in(signal, function_kind, block, formula->groups[1]);
+    if (stopped())
+        return;
+    enumerate_codes(*this, code, &on_cover);
+    if (stopped())
+        return;
+    renew_groups(*this, block, saved);
+    const bool set = function_kind == FUNCTION_SET;
+    Literal next = encode_signal_literal_in_configuration(model, block, signal,
+                                                          set ? POLARITY_NEGATIVE : POLARITY_POSITIVE,
+                                                          formula->groups[1]);
+    formula->add_unit_clauses(1, &next, formula->groups[1], set);
+    enumerate_codes(*this, code, &off_cover);
+}
+
+void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
+{
+    collect_gc_sets(support);
+    if (stopped())
+        return;
+    const Signal* signal = model.signals[current_signal];
+    const bool set = function_kind == FUNCTION_SET;
+    ConfigurationVariables& block = fresh_first_block(*this);
+    const int32_t group = formula->groups[1];
+    LiteralVector code = support_code(*this, support, block, group);
+    Literal value = signal_value_literal(signal, block, group, set ? POLARITY_POSITIVE : POLARITY_NEGATIVE);
+    formula->add_unit_clauses(1, &value, group, !set);
+    encode_not_excited_in(signal, set ? FUNCTION_RESET : FUNCTION_SET, block, group);
+    LiteralVector excited;
+    for (const Signal* s : support)
+        excited.push_back(cached_gate_literal(s, signal_events[s->index], block, group, POLARITY_POSITIVE,
+                                              dummy_predicate));
+    LiteralVector all = excited;
+    formula->add_normalised_clause(all, group);
+    const uint32_t n = static_cast<uint32_t>(support.size());
+    while (!stopped() && formula->solve()) {
+        TernaryVector state(n);
+        LiteralVector blocking;
+        for (uint32_t j = 0; j < n; ++j) {
+            SatValue v = formula->model_literal_value(code[j]);
+            if (v == SAT_VALUE_TRUE) {
+                state.set(j, 1);
+                blocking.push_back(code[j].negated());
+            } else if (v == SAT_VALUE_FALSE) {
+                state.set(j, 0);
+                blocking.push_back(code[j]);
+            }
+        }
+        for (uint32_t j = 0; j < n; ++j) {
+            if (support[j] == signal)
+                continue;
+            SatValue v = formula->model_literal_value(excited[j]);
+            if (v == SAT_VALUE_TRUE) {
+                TernaryVector fired = state;
+                fired.set(j, state.get(j) == 1 ? 0 : 1);
+                constraint_pairs.push_back(CubePair{std::move(fired), state});
+            } else if (v == SAT_VALUE_FALSE) {
+                blocking.push_back(excited[j]);
+            }
+        }
+        formula->add_normalised_clause(blocking, formula->groups[0]);
+    }
+}

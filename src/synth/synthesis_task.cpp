@@ -1,0 +1,160 @@
+#include "synth/synthesis_task.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "check/code_relations.h"
+#include "check/stg_signal_literals.h"
+#include "model/configuration.h"
+#include "runtime/exit_status.h"
+
+namespace {
+
+OptionMap synthesis_options(OptionMap options)
+{
+    options.set("method", 0);
+    options.set("all_solutions", 2147483647);
+    options.set("min_cost", 0);
+    return options;
+}
+
+bool stopped()
+{
+    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
+}
+
+}  // namespace
+
+SynthesisTask::SynthesisTask(StgPrefix& prefix, const OptionMap& options)
+    : EncodingConflictChecker(prefix, synthesis_options(options)),
+      signal_events(events_by_signal(prefix, true)),
+      signal_chains(group_events_into_signal_chains(prefix)),
+      dummy_predicate([](const StgEvent* e) { return event_is_dummy(e); })
+{
+    trigger_lists = compute_trigger_lists(prefix, dummy_predicate);
+}
+
+SynthesisTask::~SynthesisTask() = default;
+
+XmlNode* SynthesisTask::make_xml_result(XmlDocument& document)
+{
+    const std::string found = "Equations derived (literals=" + std::to_string(total_literals()) + ")";
+    return solutions.write_xml_result(document, found.c_str(), "Cannot derive equation");
+}
+
+uint64_t SynthesisTask::total_literals() const
+{
+    uint64_t total = 0;
+    for (const auto& solution : solutions.items)
+        total += solution->total_cost();
+    return total;
+}
+
+bool SynthesisTask::run()
+{
+    for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s) {
+        current_signal = s;
+        current_item = static_cast<int32_t>(s);
+        const int32_t type = synthesis_type();
+        if (type == 0 || type == 1) {
+            function_kind = FUNCTION_NEXT_STATE;
+            std::unique_ptr<SynthesisSolution> solution = derive_signal_function();
+            if (stopped())
+                return false;
+            solutions.add(std::move(solution));
+        } else if (type == 2 || type == 3) {
+            for (SynthesisFunctionKind kind : {FUNCTION_SET, FUNCTION_RESET}) {
+                function_kind = kind;
+                std::unique_ptr<SynthesisSolution> solution = derive_signal_function();
+                if (stopped())
+                    return false;
+                solution->name += kind == FUNCTION_SET ? " SET" : " RESET";
+                solutions.add(std::move(solution));
+            }
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<SynthesisSolution> SynthesisTask::derive_signal_function()
+{
+    CubeList differences = enumerate_difference_sets();
+    if (stopped())
+        return nullptr;
+    CubeList supports = candidate_supports(differences);
+    if (stopped())
+        return nullptr;
+    std::vector<SynthesisAlternative> alternatives = synthesise_alternatives(supports);
+    if (stopped())
+        return nullptr;
+    std::stable_sort(alternatives.begin(), alternatives.end(), alternative_less);
+    return std::make_unique<SynthesisSolution>(*model.signals[current_signal], current_triggers(),
+                                               std::move(alternatives), options.get("output_configurations") != 0);
+}
+
+const std::vector<Signal*>& SynthesisTask::current_triggers() const
+{
+    const TriggerLists& lists = trigger_lists[current_signal - model.outputs_begin];
+    switch (function_kind) {
+    case FUNCTION_SET:
+        return lists.set_triggers;
+    case FUNCTION_RESET:
+        return lists.reset_triggers;
+    default:
+        return lists.all_triggers;
+    }
+}
+
+void SynthesisTask::encode_code_relation(uint32_t first_block, uint32_t second_block, int32_t group)
+{
+    if (method() == 1)
+        encode_stg_inclusion(model, configurations[first_block], configurations[second_block], group);
+    else
+        encode_stg_comparable(model, configurations[first_block], configurations[second_block], group);
+}
+
+bool SynthesisTask::solve_once()
+{
+    return false;
+}
+
+bool SynthesisTask::enumerate_all_solutions()
+{
+    return false;
+}
+
+bool SynthesisTask::min_cost_search()
+{
+    return false;
+}
+
+bool SynthesisTask::is_conflict_pair(const EventSet& c1, const EventSet& c2)
+{
+    // As in the CSC check: the sets of excited signals, not the events.
+    auto excited = [this](const EventSet& configuration) {
+        std::vector<Signal*> signals = enabled_local_signals(model, configuration);
+        signals.erase(std::unique(signals.begin(), signals.end()), signals.end());
+        return signals;
+    };
+    return signal_code(model, c1) == signal_code(model, c2) && excited(c1) != excited(c2);
+}
+
+void SynthesisTask::encode_code_equality(int32_t group)
+{
+    encode_configuration_codes(group);
+}
+
+void SynthesisTask::encode_item_difference(int32_t group)
+{
+    encode_signal_code_constraints(group);
+}
+
+void SynthesisTask::solutions_from_cores() {}
+
+void SynthesisTask::encode_configuration_codes(int32_t group)
+{
+    for (ConfigurationVariables& block : {std::ref(configurations[0]), std::ref(configurations[1])}) {
+        LiteralVector code;
+        encode_signal_chain_values(0, model.dummies_begin, model, signal_chains, block, group, code);
+    }
+}

@@ -1,0 +1,187 @@
+// kelvix -E, -G and -S end to end on the C-element and a few edge inputs:
+// console text, text and XML files and the unmapped Verilog module.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+const std::string kCElement = data_file("synth/fx_c.pnml");
+
+// Runs kelvix in a scratch directory with the output file `out` and returns
+// the run and the file's content ("<none>" when it was not written).
+struct FileRun {
+    ProgramRun run;
+    std::string file;
+};
+
+FileRun run_with_output(const std::vector<std::string>& args, const std::string& out)
+{
+    ScratchDir dir("kx_synth");
+    std::string path = dir.path + "/" + out;
+    std::vector<std::string> all = args;
+    all.push_back(path);
+    FileRun result;
+    result.run = run_kelvix(all);
+    result.file = std::filesystem::exists(path) ? read_file(path) : "<none>";
+    return result;
+}
+
+}  // namespace
+
+TEST(SynthesisRun, ConsoleEquationsOfEachMode)
+{
+    struct Case {
+        const char* mode;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"-E",
+         {"\nSOLUTION 0:\nSignal c (cost 5)\nTriggers (approximation): a b\nContext: c\nEquation (5 lits): ",
+          "\nEquations derived (literals=5)\n\nOriginal Num Var/Cl/Lit"}},
+        {"-G",
+         {"\nSOLUTION 0:\nSignal c SET (cost 2)\nTriggers (approximation): a b\nContext:\nEquation (2 lits): a b\n"
+          "\nSOLUTION 1:\nSignal c RESET (cost 2)\nTriggers (approximation): a b\nContext:\nEquation (2 lits): a' b'\n"
+          "\nEquations derived (literals=4)\n"}},
+        {"-S",
+         {"\nSOLUTION 0:\nSignal c SET (cost 2)\n", "Equation (2 lits): a b\n", "\nSOLUTION 1:\nSignal c RESET (cost 2)\n",
+          "Equation (2 lits): a' b'\n", "\nEquations derived (literals=4)\n"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* out : {"", "cerr"}) {
+            std::vector<std::string> args = {c.mode, kCElement};
+            if (*out)
+                args.push_back(out);
+            ProgramRun run = run_kelvix(args);
+            EXPECT_EQ(run.exit_code, 0) << c.mode << " " << out;
+            EXPECT_EQ(run.err, "") << c.mode;
+            for (const std::string& part : c.parts)
+                EXPECT_TRUE(contains(run.out, part)) << c.mode << " " << out << ": " << part << "\n" << run.out;
+            EXPECT_TRUE(contains(run.out, "\n SAT/Total time: ")) << c.mode;
+        }
+    }
+}
+
+TEST(SynthesisRun, ComplexGateVerilogModule)
+{
+    FileRun r = run_with_output({"-E", kCElement}, "out.v");
+    EXPECT_EQ(r.run.exit_code, 0);
+    const std::string head = "module KELVIX_unmapped_implementation(c, a, b);\n    output c;\n    input a, b;\n\n"
+                             "    // complex-gate implementation, each 'assign' statement is assumed to be ATOMIC;\n"
+                             "    // total cost=5\n\n    assign c = ";
+    const std::string tail = "; // cost=5\n\n    // initial values of the signals\n    // !a !b !c\nendmodule\n";
+    ASSERT_GT(r.file.size(), head.size() + tail.size());
+    EXPECT_EQ(r.file.substr(0, head.size()), head);
+    EXPECT_EQ(r.file.substr(r.file.size() - tail.size()), tail);
+    // The equation between them is the 5-literal function of the C-element.
+    const std::string equation = r.file.substr(head.size(), r.file.size() - head.size() - tail.size());
+    EXPECT_EQ(std::count(equation.begin(), equation.end(), 'a') + std::count(equation.begin(), equation.end(), 'b') +
+                  std::count(equation.begin(), equation.end(), 'c'),
+              5)
+        << equation;
+    EXPECT_FALSE(contains(r.run.out, "SOLUTION"));
+}
+
+TEST(SynthesisRun, ElementVerilogModules)
+{
+    struct Case {
+        const char* mode;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"-G",
+         {"\n    // gC implementation, each 'assign' statement is assumed to be ATOMIC;\n    // total cost=4\n",
+          "\n    // SET=a & b, RESET=~a & ~b, cost=4\n", "\n    assign c = a & b | c & (a | b);\n"}},
+        {"-S",
+         {"\n    // standard-C implementation, each 'assign' statement is assumed to be ATOMIC;\n    // total cost=4\n",
+          "\n\n    // Signal c cost=4\n    assign c_SET = a & b; // cost=2\n    assign c_RESET = ~a & ~b; // cost=2\n"
+          "    assign c = c_SET & ~c_RESET | c & (c_SET | ~c_RESET); // C-element with one inverted input\n",
+          "\n    // !a !b !c !c_SET c_RESET\nendmodule\n"}},
+    };
+    for (const Case& c : cases) {
+        FileRun r = run_with_output({c.mode, kCElement}, "out.v");
+        EXPECT_EQ(r.run.exit_code, 0) << c.mode;
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(contains(r.file, line)) << c.mode << ": " << line << "\n" << r.file;
+    }
+}
+
+TEST(SynthesisRun, XmlResultDocument)
+{
+    FileRun r = run_with_output({"-E", kCElement}, "out.xml");
+    EXPECT_EQ(r.run.exit_code, 0);
+    for (const char* part : {"<result status=\"success\" message=\"Equations derived (literals=5)\">",
+                             "<solution cost=\"5\" message=\"alternative implementations of c\">",
+                             "<signal>c</signal>", "<triggers>\n\t\t\t\t<signal>a</signal>\n\t\t\t\t<signal>b</signal>",
+                             "<implementation cost=\"5\">\n\t\t\t\t<context>\n\t\t\t\t\t<signal>c</signal>",
+                             "<equation>\n\t\t\t\t\t<text>"})
+        EXPECT_TRUE(contains(r.file, part)) << part << "\n" << r.file;
+
+    FileRun none = run_with_output({"-E", data_file("synth/inputs_only.pnml")}, "out.xml");
+    EXPECT_EQ(none.run.exit_code, 0);
+    EXPECT_TRUE(contains(none.file, "message=\"Cannot derive equation\"")) << none.file;
+    EXPECT_TRUE(contains(none.file, "<solutions/>")) << none.file;
+}
+
+TEST(SynthesisRun, TextFilesByNameAndWithoutSolutions)
+{
+    // Any other name, an upper-case suffix included, is a text file.
+    FileRun text = run_with_output({"-E", kCElement}, "a.V");
+    EXPECT_EQ(text.run.exit_code, 0);
+    EXPECT_EQ(text.file.substr(0, 23), "\nYES\nSignal c (cost 5)\n");
+    EXPECT_FALSE(contains(text.file, "Equations derived"));
+
+    ProgramRun console = run_kelvix({"-E", data_file("synth/inputs_only.pnml")});
+    EXPECT_EQ(console.exit_code, 0);
+    EXPECT_TRUE(contains(console.out, "\nCannot derive equation\n")) << console.out;
+
+    FileRun verilog = run_with_output({"-E", data_file("synth/inputs_only.pnml")}, "out.v");
+    EXPECT_EQ(verilog.file, "\nFailed to synthesise the specification\n");
+    FileRun listing = run_with_output({"-G", data_file("synth/inputs_only.pnml")}, "out.txt");
+    EXPECT_EQ(listing.file, "NO\n");
+}
+
+TEST(SynthesisRun, CscConflictStopsBeforeAnyResult)
+{
+    // The first output y has an equation, the second z a conflict: the run
+    // ends with the error and writes nothing.
+    for (const char* out : {"out.v", "out.xml", "out.txt"}) {
+        FileRun r = run_with_output({"-E", data_file("synth/conflict_second.pnml")}, out);
+        EXPECT_EQ(r.run.exit_code, 2) << out;
+        EXPECT_EQ(r.run.err, "\nError: CSC conflict for output signal z: cannot derive equation\n") << out;
+        EXPECT_EQ(r.file, "<none>") << out;
+        EXPECT_FALSE(contains(r.run.out, "SAT/Total time")) << out;
+    }
+    ProgramRun run = run_kelvix({"-S", data_file("code/csc4.pnml")});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, "\nError: CSC conflict for output signal b: cannot derive equation\n");
+    EXPECT_FALSE(contains(run.out, "SOLUTION"));
+}
+
+TEST(SynthesisRun, UnwritableFilesFallBackToTheErrorStream)
+{
+    for (const char* name : {"out.v", "out.txt"}) {
+        const std::string path = "/nonexistent-dir/" + std::string(name);
+        ProgramRun run = run_kelvix({"-E", kCElement, path});
+        EXPECT_EQ(run.exit_code, 1) << name;
+        const std::string warning = "\nWarning: cannot open \"" + path + "\" for output\n";
+        EXPECT_EQ(run.err.substr(0, warning.size()), warning) << name;
+        // Nothing is lost: the result follows the warning.
+        EXPECT_TRUE(contains(run.err, std::string(name) == "out.v" ? "assign c = " : "\nYES\nSignal c (cost 5)"))
+            << run.err;
+    }
+}
+
+TEST(SynthesisRun, OtherInputKindsKeepTheLoaderError)
+{
+    for (const char* mode : {"-E", "-G", "-S"}) {
+        for (const char* fixture : {"deadlock/chain.pnml", "merged/chain-mp.pnml"}) {
+            ProgramRun run = run_kelvix({mode, data_file(fixture)});
+            EXPECT_EQ(run.exit_code, 2) << mode << " " << fixture;
+            EXPECT_TRUE(contains(run.err, "\nError: unexpected net type: ")) << run.err;
+        }
+    }
+}

@@ -1,0 +1,115 @@
+// Every alternative derived for every output and internal signal, simulated
+// on each reachable state of the STG, gives the signal's implied value.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "check/check_options.h"
+#include "formats/pnml_input.h"
+#include "logic/logic_expr.h"
+#include "runtime/exit_status.h"
+#include "synth/synthesis_task.h"
+#include "stg_states.h"
+
+namespace {
+
+OptionMap synthesis_options(int type)
+{
+    OptionMap options = check_options(0, 0);
+    options.set("inclusion_constraints", -1);
+    options.set("synthesis_type", type);
+    return options;
+}
+
+const SynthesisSolution& solution_at(const SynthesisTask& task, size_t k)
+{
+    return static_cast<const SynthesisSolution&>(*task.solutions.items[k]);
+}
+
+// The equations of every signal against every state; for SET/RESET pairs
+// the C-element form of the type.
+void expect_implied_values(const SynthesisTask& task, int type, const std::string& where)
+{
+    const StgNet& net = task.model;
+    const std::vector<StgState> states = reachable_states(net);
+    const uint32_t functions = type >= 2 ? 2 : 1;
+    ASSERT_EQ(task.solutions.size(), (net.dummies_begin - net.outputs_begin) * functions) << where;
+    size_t k = 0;
+    for (uint32_t x = net.outputs_begin; x < net.dummies_begin; ++x, k += functions) {
+        const Signal* signal = net.signals[x];
+        for (const StgState& state : states) {
+            const auto values = state_values(net, state);
+            const bool implied = implied_value(net, state, signal);
+            const bool now = state.code[x] != 0;
+            if (type < 2) {
+                for (const SynthesisAlternative& a : solution_at(task, k).alternatives)
+                    EXPECT_EQ(expr_evaluate(a.equation, values), implied)
+                        << where << " signal " << signal->name << ": " << expr_to_equation(a.equation);
+                continue;
+            }
+            for (const SynthesisAlternative& s : solution_at(task, k).alternatives) {
+                for (const SynthesisAlternative& r : solution_at(task, k + 1).alternatives) {
+                    const bool set = expr_evaluate(s.equation, values);
+                    const bool reset = expr_evaluate(r.equation, values);
+                    const bool next = type == 2 ? set || (now && !reset)
+                                                : (set && !reset) || (now && (set || !reset));
+                    EXPECT_EQ(next, implied) << where << " signal " << signal->name << ": SET "
+                                             << expr_to_equation(s.equation) << ", RESET "
+                                             << expr_to_equation(r.equation);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST(SynthesisEquations, EveryAlternativeGivesTheImpliedValue)
+{
+    const char* fixtures[] = {"synth/fx_c.pnml",       "pnml/cycle4.pnml",    "code/choice.pnml",
+                              "reach/stg_choice.pnml", "reach/usc_only.pnml", "normalcy/mixed.pnml",
+                              "normalcy/other.pnml",   "normalcy/contra.pnml", "normalcy/mixed_dummy.pnml", "reach/stg_dummy.pnml"};
+    for (const char* fixture : fixtures) {
+        for (int type : {0, 1, 2, 3}) {
+            const std::string where = std::string(fixture) + " type " + std::to_string(type);
+            LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + fixture);
+            ASSERT_TRUE(input) << where;
+            StgPrefix& prefix = std::get<StgPrefix>(*input);
+            SynthesisTask task(prefix, synthesis_options(type));
+            ASSERT_TRUE(task.run()) << where;
+            expect_implied_values(task, type, where);
+        }
+    }
+    EXPECT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
+}
+
+TEST(SynthesisEquations, ConflictEndsTheRunAndKeepsEarlierSolutions)
+{
+    // Output y derives, output z has two states with equal codes and
+    // different next values.
+    for (int type : {0, 2, 3}) {
+        LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/synth/conflict_second.pnml");
+        ASSERT_TRUE(input);
+        g_exit_status.store(STATUS_OK);
+        SynthesisTask task(std::get<StgPrefix>(*input), synthesis_options(type));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(task.run()) << type;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "\nError: CSC conflict for output signal z: cannot derive equation\n");
+        ASSERT_EQ(task.solutions.size(), type == 0 ? 1u : 2u) << type;
+        EXPECT_EQ(solution_at(task, 0).name, type == 0 ? "y" : "y SET");
+        EXPECT_GE(raise_exit_status(STATUS_OK), STATUS_ERROR);
+        g_exit_status.store(STATUS_OK);
+    }
+}
+
+TEST(SynthesisEquations, OtherTypesDeriveNothing)
+{
+    LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/synth/fx_c.pnml");
+    ASSERT_TRUE(input);
+    SynthesisTask task(std::get<StgPrefix>(*input), synthesis_options(4));
+    EXPECT_TRUE(task.run());
+    EXPECT_TRUE(task.solutions.empty());
+    EXPECT_EQ(task.total_literals(), 0u);
+}
