@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <unordered_map>
 #include <unordered_set>
 #include <string>
 #include <string_view>
@@ -36,24 +37,6 @@ bool CubeGeometry::is_empty(const uint64_t* c) const
             return true;
     }
     return false;
-}
-
-bool CubeGeometry::intersects(const uint64_t* a, const uint64_t* b) const
-{
-    for (int k = 0; k < w; ++k) {
-        uint64_t x = a[k] & b[k];
-        if (((x | (x >> 1)) & low[k]) != low[k])
-            return false;
-    }
-    return true;
-}
-
-bool CubeGeometry::contains(const uint64_t* a, const uint64_t* b, int w)
-{
-    for (int k = 0; k < w; ++k)
-        if (b[k] & ~a[k])
-            return false;
-    return true;
 }
 
 bool CubeGeometry::equal(const uint64_t* a, const uint64_t* b) const
@@ -309,4 +292,36 @@ void drop_contained(SetFamily& cover)
         }
     }
     cover.keep_if(keep);
+}
+
+void merge_adjacent(SetFamily& cover)
+{
+    CubeGeometry g(cover.variables());
+    drop_duplicates(cover);
+    std::vector<uint64_t> key(g.w);
+    for (int v = 0; v < g.n; ++v) {
+        const int word = v / 32;
+        const uint64_t both = uint64_t{3} << (2 * (v % 32));
+        // Cubes keyed by their words with v raised; a 0-cube meets a 1-cube.
+        std::unordered_map<std::string, int> waiting[2];
+        std::vector<bool> keep(cover.count(), true);
+        for (int i = 0; i < cover.count(); ++i) {
+            int code = g.value(cover.words(i), v);
+            if (code != SIS_VALUE_0 && code != SIS_VALUE_1)
+                continue;
+            std::copy(cover.words(i), cover.words(i) + g.w, key.begin());
+            key[word] |= both;
+            std::string k(reinterpret_cast<const char*>(key.data()), key.size() * sizeof(uint64_t));
+            int side = code == SIS_VALUE_1;
+            auto other = waiting[1 - side].find(k);
+            if (other != waiting[1 - side].end()) {
+                cover.words(other->second)[word] |= both;
+                keep[i] = false;
+                waiting[1 - side].erase(other);
+            } else {
+                waiting[side].emplace(std::move(k), i);
+            }
+        }
+        cover.keep_if(keep);
+    }
 }

@@ -17,8 +17,22 @@ struct CubeGeometry {
 
     bool is_full(const uint64_t* c) const;                   // all don't care
     bool is_empty(const uint64_t* c) const;                  // some variable 00
-    bool intersects(const uint64_t* a, const uint64_t* b) const;
-    static bool contains(const uint64_t* a, const uint64_t* b, int w);  // a holds b
+    bool intersects(const uint64_t* a, const uint64_t* b) const
+    {
+        for (int k = 0; k < w; ++k) {
+            uint64_t x = a[k] & b[k];
+            if (((x | (x >> 1)) & low[k]) != low[k])
+                return false;
+        }
+        return true;
+    }
+    static bool contains(const uint64_t* a, const uint64_t* b, int w)  // a holds b
+    {
+        for (int k = 0; k < w; ++k)
+            if (b[k] & ~a[k])
+                return false;
+        return true;
+    }
     bool equal(const uint64_t* a, const uint64_t* b) const;
     // Low-bit mask of the variables where a and b are disjoint.
     void conflicts(const uint64_t* a, const uint64_t* b, uint64_t* out) const;
@@ -54,3 +68,6 @@ FamilyPtr cover_divide_by_cube(const SetFamily& cover, const uint64_t* c);
 void cover_weak_divide(const SetFamily& f, const SetFamily& d, FamilyPtr* q, FamilyPtr* r);
 // Product of two covers, contradictory and duplicate cubes dropped.
 FamilyPtr cover_product(const SetFamily& a, const SetFamily& b);
+// Merges pairs of cubes that differ only in the value of one variable into
+// one cube, variable by variable; the cover's minterms stay the same.
+void merge_adjacent(SetFamily& cover);

@@ -16,42 +16,88 @@ int skip_make_sparse = 0;
 
 namespace {
 
+bool single_bit(const uint64_t* x, int w)
+{
+    int nonzero = 0;
+    for (int k = 0; k < w; ++k) {
+        if (!x[k])
+            continue;
+        if (++nonzero > 1 || (x[k] & (x[k] - 1)))
+            return false;
+    }
+    return nonzero == 1;
+}
+
 // Raises cube c (in place) variable by variable while it stays disjoint
-// from every cube of R. Among the variables that may be raised it takes the
-// one fewest OFF cubes conflict in, so later raises stay possible.
+// from every cube of R. An OFF cube's conflict mask is the set of c's
+// variables it is disjoint in; a mask of one variable blocks raising it, and
+// a mask that holds a blocked variable can never block another one, so it is
+// dropped. Among the free variables the one fewest live masks name is
+// raised first, which keeps later raises possible.
+// W is the word count when known at compile time (0: read it from g).
+template <int W>
 void expand_cube(uint64_t* c, const SetFamily& r, const CubeGeometry& g)
 {
-    const int w = g.w;
-    // Conflict masks of the OFF cubes that do not meet c yet.
-    std::vector<uint64_t> masks;
-    masks.reserve(static_cast<size_t>(r.count()) * w);
-    std::vector<uint64_t> m(w);
+    const int w = W ? W : g.w;
+    if (w == 0)
+        return;
+    std::vector<uint64_t> blocked(w, 0), masks, m(w);
+    auto conflict_mask = [&](const uint64_t* y) {
+        for (int k = 0; k < w; ++k) {
+            uint64_t x = c[k] & y[k];
+            m[k] = ~(x | (x >> 1)) & g.low[k];
+        }
+    };
+    auto meets_blocked = [&](const uint64_t* x) {
+        for (int k = 0; k < w; ++k)
+            if (x[k] & blocked[k])
+                return true;
+        return false;
+    };
+    // One pass: single-variable masks block at once; the others are kept
+    // unless they name a variable blocked so far (pruned again below).
     for (int i = 0; i < r.count(); ++i) {
-        g.conflicts(c, r.words(i), m.data());
-        if (popcount_words(m.data(), w) > 0)
+        conflict_mask(r.words(i));
+        if (single_bit(m.data(), w)) {
+            for (int k = 0; k < w; ++k)
+                blocked[k] |= m[k];
+            continue;
+        }
+        bool any = false;
+        for (int k = 0; k < w; ++k)
+            any = any || m[k];
+        if (any && !meets_blocked(m.data()))
             masks.insert(masks.end(), m.begin(), m.end());
     }
-    const size_t count = masks.size() / (w ? w : 1);
-    std::vector<uint64_t> spec(w), blocked(w);
+    // Keeps the masks that do not name a blocked variable.
+    auto prune = [&]() {
+        size_t out = 0, count = masks.size() / w;
+        for (size_t i = 0; i < count; ++i) {
+            const uint64_t* x = masks.data() + i * w;
+            if (meets_blocked(x))
+                continue;
+            if (out != i)
+                std::copy(x, x + w, masks.data() + out * w);
+            ++out;
+        }
+        masks.resize(out * w);
+    };
+    prune();
+    std::vector<uint64_t> spec(w);
     std::vector<int> uses(g.n);
     for (;;) {
         g.specified(c, spec.data());
-        std::fill(blocked.begin(), blocked.end(), 0);
+        size_t count = masks.size() / w;
         std::fill(uses.begin(), uses.end(), 0);
-        for (size_t i = 0; i < count; ++i) {
-            const uint64_t* x = masks.data() + i * w;
-            int bits = popcount_words(x, w);
+        for (size_t i = 0; i < count; ++i)
             for (int k = 0; k < w; ++k) {
-                if (bits == 1)
-                    blocked[k] |= x[k];
-                uint64_t y = x[k];
+                uint64_t y = masks[i * w + k];
                 while (y) {
                     int b = std::countr_zero(y);
                     y &= y - 1;
                     ++uses[32 * k + b / 2];
                 }
             }
-        }
         int best = -1;
         for (int k = 0; k < w; ++k) {
             uint64_t free_vars = spec[k] & ~blocked[k];
@@ -66,9 +112,22 @@ void expand_cube(uint64_t* c, const SetFamily& r, const CubeGeometry& g)
         if (best < 0)
             return;
         g.set_value(c, best, SIS_VALUE_DC);
-        uint64_t bit = ~(uint64_t{1} << (2 * (best % 32)));
-        for (size_t i = 0; i < count; ++i)
-            masks[i * w + best / 32] &= bit;
+        const int word = best / 32;
+        const uint64_t bit = uint64_t{1} << (2 * (best % 32));
+        bool newly_blocked = false;
+        for (size_t i = 0; i < count; ++i) {
+            uint64_t* x = masks.data() + i * w;
+            if (!(x[word] & bit))
+                continue;
+            x[word] &= ~bit;
+            if (single_bit(x, w)) {
+                for (int k = 0; k < w; ++k)
+                    blocked[k] |= x[k];
+                newly_blocked = true;
+            }
+        }
+        if (newly_blocked)
+            prune();
     }
 }
 
@@ -81,6 +140,9 @@ FamilyPtr espresso(FamilyPtr f, const SetFamily& d, const SetFamily& r)
     const CubeGeometry g(f->variables());
     const int w = g.w;
     drop_duplicates(*f);
+    // A smaller cover of the same OFF minterms makes every expansion cheaper.
+    SetFamily off(r);
+    merge_adjacent(off);
 
     // Expand: largest cubes first; a cube inside an earlier prime is dropped.
     std::vector<int> order(f->count());
@@ -98,7 +160,10 @@ FamilyPtr espresso(FamilyPtr f, const SetFamily& d, const SetFamily& r)
         if (covered)
             continue;
         c.assign(x, x + w);
-        expand_cube(c.data(), r, g);
+        if (w == 1)
+            expand_cube<1>(c.data(), off, g);
+        else
+            expand_cube<0>(c.data(), off, g);
         primes->add_words(c.data());
     }
     f.reset();
