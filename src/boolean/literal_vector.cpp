@@ -109,6 +109,13 @@ void LiteralVector::adopt_storage(Literal* data, uint32_t size, uint32_t capacit
     capacity_ = capacity;
 }
 
+void grow_literal_array(LiteralTable& table, void* owner, uint32_t n)
+{
+    table.owner = owner;
+    table.literals.resize(table.literals.size() + n);
+    table.dirty = false;
+}
+
 void negate_literals(LiteralVector& literals)
 {
     for (Literal& l : literals)

@@ -1,0 +1,46 @@
+#include "resolve/core_instance_tests.h"
+
+#include "model/configuration.h"
+
+namespace {
+
+bool meets(const EventSet& a, const EventSet& b)
+{
+    return sorted_nodes_intersect(a.begin(), a.end(), b.begin(), b.end());
+}
+
+}  // namespace
+
+bool insertion_touches_core(const EventSet& sources, const EventSet& targets, const ConflictCore& core)
+{
+    if (meets(sources, core.difference))
+        return true;
+    EventSet replaced = sources;
+    replace_dummy_events_by_predecessors(replaced);
+    return meets(replaced, core.difference) || meets(targets, core.difference);
+}
+
+bool insertion_compatible_with_pair(const EventSet& a, const EventSet& sources, const EventSet& targets,
+                                    const EventSet& b)
+{
+    if (meets(targets, a) || in_conflict_with_closure(a, sources))
+        return false;
+    EventSet p = sources;
+    replace_dummy_events_by_predecessors(p);
+    causal_closure(p);
+    subtract_sorted_ids(p, a);
+    if (meets(p, b) || in_conflict_with_closure(b, p))
+        return false;
+    p.insert(p.end(), b.begin(), b.end());
+    return is_configuration(p);
+}
+
+bool core_compatible_with_events(const EventSet& a, const ConflictCore& core)
+{
+    if (in_conflict_with_closure(a, core.difference))
+        return false;
+    EventSet closure = core.difference;
+    causal_closure(closure);
+    subtract_sorted_ids(closure, a);
+    return non_dummy_events_within(closure, core);
+}
