@@ -109,10 +109,15 @@ void LiteralVector::adopt_storage(Literal* data, uint32_t size, uint32_t capacit
     capacity_ = capacity;
 }
 
+void grow_literal_array(LiteralVector& literals, uint32_t n)
+{
+    literals.resize(literals.size() + n);
+}
+
 void grow_literal_array(LiteralTable& table, void* owner, uint32_t n)
 {
     table.owner = owner;
-    table.literals.resize(table.literals.size() + n);
+    grow_literal_array(table.literals, n);
     table.dirty = false;
 }
 

@@ -69,6 +69,9 @@ struct LiteralTable {
     bool dirty = false;
 };
 
+// Appends n LIT_UNSET slots (capacity grows to (2 * capacity + 4) | needed
+// size when short).
+void grow_literal_array(LiteralVector& literals, uint32_t n);
 // Stores the owner, appends n LIT_UNSET slots (capacity grows to
 // (2 * capacity + 4) | needed size when short) and clears the flag.
 void grow_literal_array(LiteralTable& table, void* owner, uint32_t n);
