@@ -44,3 +44,16 @@ bool core_compatible_with_events(const EventSet& a, const ConflictCore& core)
     subtract_sorted_ids(closure, a);
     return non_dummy_events_within(closure, core);
 }
+
+bool insertion_node_marked(const SignalInsertion& insertion, const BitVector& bits)
+{
+    switch (insertion.kind) {
+    case INSERT_BEFORE:
+    case INSERT_AFTER:
+    case INSERT_CONCURRENT:
+        return bits.test(insertion.t->index);
+    case INSERT_GENERAL:
+        break;
+    }
+    return false;
+}

@@ -6,6 +6,8 @@
 // fires) and its target events (which will consume its output), both
 // sorted by index.
 #include "check/conflict_core.h"
+#include "model/bit_vector.h"
+#include "resolve/signal_insertion.h"
 
 // The sources meet the core's events, directly or once their dummy events
 // are replaced by their predecessors, or the targets meet them.
@@ -22,3 +24,8 @@ bool insertion_compatible_with_pair(const EventSet& a, const EventSet& sources, 
 // The closure of the core's events is not in conflict with a, and every
 // non-dummy event of that closure outside a belongs to the core.
 bool core_compatible_with_events(const EventSet& a, const ConflictCore& core);
+
+// Whether the bit of the record's transition is set: t of an INSERT_BEFORE
+// or INSERT_AFTER, the target of an INSERT_CONCURRENT; false for
+// INSERT_GENERAL.
+bool insertion_node_marked(const SignalInsertion& insertion, const BitVector& bits);

@@ -197,4 +197,25 @@ TEST(CoreInstanceTests, AgreeWithTheirDefinitionsOverAllConfigurations)
     EXPECT_GT(touching, 0u);
 }
 
+TEST(CoreInstanceTests, InsertionNodeMarked)
+{
+    Fixture f;
+    StgTransition* a_plus = f.e[0]->transition;  // index 0
+    StgTransition* b_plus = f.e[1]->transition;
+    BitVector bits(static_cast<uint32_t>(f.prefix.transitions.size()));
+    bits.set(a_plus->index);
+    const std::vector<StgPlace*> places(a_plus->postset.begin(), a_plus->postset.end());
+    const struct {
+        SignalInsertion record;
+        bool marked;
+    } cases[] = {
+        {SignalInsertion::after(a_plus, places), true},
+        {SignalInsertion::concurrent(b_plus, false, a_plus), true},  // the target counts
+        {SignalInsertion::concurrent(a_plus, false, b_plus), false},
+        {SignalInsertion::general({a_plus}, BitVector(1), {a_plus}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(insertion_node_marked(c.record, bits), c.marked) << c.record.kind;
+}
+
 }  // namespace
