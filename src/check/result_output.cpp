@@ -58,3 +58,25 @@ void write_check_result(SatProblem& task, const char* found_text, const char* no
     write_text_result(task.solutions, file, found_text, none_text);
     fclose(file);
 }
+
+void write_results_by_name(SatProblem& task, const std::string& name, const char* found_text, const char* none_text)
+{
+    if (name.empty() || name == "cerr") {
+        write_text_result(task.solutions, stdout, found_text, none_text);
+        return;
+    }
+    if (name.size() >= 4 && ends_with(name, ".xml")) {
+        XmlDocument document;
+        document.append_node(task.make_xml_result(document));
+        write_xml_plain(name, document);
+        return;
+    }
+    FILE* file = fopen(name.c_str(), "w");
+    if (file == nullptr) {
+        report_warning(cannot_open_output_message(name));
+        write_text_result(task.solutions, stderr, found_text, none_text);
+        return;
+    }
+    write_text_result(task.solutions, file, found_text, none_text);
+    fclose(file);
+}

@@ -8,6 +8,9 @@
 #include "check/sat_problem.h"
 
 void write_check_result(SatProblem& task, const char* found_text, const char* none_text);
+// The same choice by an explicit name ("cerr" is the console too); an XML
+// result is written plain, never compressed.
+void write_results_by_name(SatProblem& task, const std::string& name, const char* found_text, const char* none_text);
 // Console: numbered solutions and the verdict; any other stream: "NO" or
 // one "YES" block per solution.
 void write_text_result(const SolutionList& solutions, FILE* stream, const char* found_text, const char* none_text);

@@ -3,8 +3,21 @@
 // concurrency reductions chosen by SAT (-R and -T). It replaces the search
 // of the code-conflict chain by its own: no per-item rounds.
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "boolean/literal_vector.h"
 #include "check/encoding_conflict_checker.h"
+#include "check/scc_graph.h"
+#include "check/sums_table.h"
+#include "resolve/insertion_instance.h"
+#include "resolve/resolution_solution.h"
+
+// Candidates that cannot be chosen together: one vertex per candidate.
+struct MutexRelation {
+    SccVertexList vertices;
+};
 
 class ResolutionTaskBase : public EncodingConflictChecker {
 public:
@@ -13,12 +26,18 @@ public:
     ~ResolutionTaskBase() override;
 
     void record_solution() override;
+    // The total cost as one binary number over the terms of setup_cost_terms.
     LiteralVector encode_cost(int32_t polarity) override;
     void emit_constraints(int32_t group) override;
+    // One suggestion: the cheapest reduction (with use_concurrency_reduction)
+    // or one model of the choice constraints.
     bool solve_once() override;
+    // The selection literal of every candidate insertion, made where needed.
     void solution_literals(LiteralVector& out) override;
+    // The scored reductions by ascending cost, then every model.
     bool enumerate_all_solutions() override;
     void min_cost_step(LiteralVector& cost_bits, BitVector& cost_value) override;
+    // The resolution loop.
     bool min_cost_search() override;
 
     // Always false.
@@ -30,4 +49,72 @@ public:
     int32_t end_item_index() override;
     // Does nothing.
     void solutions_from_cores() override;
+
+    // Added after those of the code-conflict chain, in this order.
+    // Insertions the task adds to the candidates (INSERT_GENERAL only);
+    // none here.
+    virtual std::vector<SignalInsertion> general_insertions();
+    // Drops the candidates and every instance; the next request recomputes
+    // them from the current STG and prefix.
+    virtual void clear_candidate_caches();
+    // Removes the INSERT_GENERAL records from the end of the candidates.
+    virtual void drop_trailing_candidates();
+    virtual bool insertion_apply_flag();
+    virtual std::unique_ptr<ResolutionSolution> make_solution();
+    // Applies the solution's transformation to the STG and the prefix.
+    virtual void apply_transformation(const ResolutionSolution& solution);
+    // One solution with its cost per candidate reduction.
+    virtual std::vector<std::unique_ptr<ResolutionSolution>> score_reductions();
+    // The weighted cost terms: parallel vectors of numbers and weights.
+    virtual void setup_cost_terms(std::vector<LiteralVector>& terms, std::vector<uint64_t>& weights);
+
+    // The candidate insertions in transformation order, computed on first
+    // use.
+    const std::vector<SignalInsertion*>& candidate_insertions();
+    // Builds the mutex relation of the candidates.
+    void build_mutex_relation();
+    // Adds the record as a key of insertion_instance_map (without a list
+    // when new) and returns the key, which keeps its address while the map
+    // lives.
+    const SignalInsertion* register_insertion(const SignalInsertion& insertion);
+    const ConcurrencyReduction* register_reduction(const ConcurrencyReduction& reduction);
+    // The instances of a record; the first request computes the lists of
+    // every registered record still without one, in one batch. An
+    // unregistered record is registered first.
+    const InsertionInstanceList& insertion_instances(const SignalInsertion& insertion);
+    const ReductionInstanceList& reduction_instances(const ConcurrencyReduction& reduction);
+    // How many batches have been computed (one InstanceSearch each).
+    uint32_t instance_batch_count() const { return instance_batches; }
+
+    InsertionInstanceMap insertion_instance_map;
+    // Owned records, sorted by SignalInsertion::less; null until first use.
+    std::unique_ptr<std::vector<SignalInsertion*>> candidate_insertions_cache;
+    ReductionInstanceMap reduction_instance_map;
+    std::unique_ptr<std::vector<ConcurrencyReduction>> candidate_reductions_cache;
+    // The names of the signals inserted by the applied steps, one per step
+    // (a re-unfolding replaces every Signal record).
+    std::vector<std::string> applied_insertions;
+    uint32_t applied_reduction_count = 0;
+    std::string task_name;
+    // One selection literal per candidate, LIT_UNSET until made.
+    LiteralVector candidate_literals;
+    bool candidate_literals_no_branch = false;
+    SumsTable sum_literals;
+    MutexRelation mutex_relation;
+    bool in_min_cost_loop = false;
+    LiteralVector delay_literals;
+    LiteralVector logic_cost_bits;
+    LiteralVector lock_literals;
+    uint32_t base_lock_number = 0;
+
+    // The selection literal of candidate i, made (frozen) when unset.
+    Literal candidate_literal(uint32_t i);
+
+private:
+    uint32_t instance_batches = 0;
 };
+
+// True in the formula's last model (constants by their value; an unset
+// literal is false).
+bool literal_true_in_model(SatFormula& formula, Literal l);
+uint32_t count_true_literals(SatFormula& formula, const LiteralVector& literals);

@@ -1,0 +1,239 @@
+#include "resolve/resolution_task_base.h"
+
+#include <algorithm>
+
+#include "boolean/bit_vector_encoder.h"
+#include "resolve/instance_search.h"
+#include "resolve/reduction_instances.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
+
+namespace {
+
+bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
+
+constexpr size_t kInitialBuckets = 8;
+
+template <class Map>
+void reset_map(Map& map)
+{
+    map.clear();
+    map.rehash(kInitialBuckets);
+}
+
+}  // namespace
+
+bool literal_true_in_model(SatFormula& formula, Literal l)
+{
+    if (l == LIT_TRUE)
+        return true;
+    if (l == LIT_FALSE || l == LIT_UNSET)
+        return false;
+    return formula.model_literal_value(l) == SAT_VALUE_TRUE;
+}
+
+uint32_t count_true_literals(SatFormula& formula, const LiteralVector& literals)
+{
+    uint32_t n = 0;
+    for (Literal l : literals)
+        n += literal_true_in_model(formula, l) ? 1 : 0;
+    return n;
+}
+
+ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, const OptionMap& options)
+    : EncodingConflictChecker(prefix, options),
+      insertion_instance_map(kInitialBuckets),
+      reduction_instance_map(kInitialBuckets),
+      task_name(name),
+      sum_literals(*formula)
+{
+    insertion_instance_map.max_load_factor(1.0f);
+    reduction_instance_map.max_load_factor(1.0f);
+}
+
+ResolutionTaskBase::~ResolutionTaskBase() { ResolutionTaskBase::clear_candidate_caches(); }
+
+void ResolutionTaskBase::clear_candidate_caches()
+{
+    if (candidate_insertions_cache)
+        for (SignalInsertion* r : *candidate_insertions_cache)
+            delete r;
+    candidate_insertions_cache.reset();
+    candidate_reductions_cache.reset();
+    reset_map(insertion_instance_map);
+    reset_map(reduction_instance_map);
+}
+
+void ResolutionTaskBase::drop_trailing_candidates()
+{
+    if (!candidate_insertions_cache)
+        return;
+    auto& list = *candidate_insertions_cache;
+    while (!list.empty() && list.back()->kind == INSERT_GENERAL) {
+        delete list.back();
+        list.pop_back();
+    }
+}
+
+std::vector<SignalInsertion> ResolutionTaskBase::general_insertions() { return {}; }
+
+bool ResolutionTaskBase::insertion_apply_flag() { return false; }
+
+std::unique_ptr<ResolutionSolution> ResolutionTaskBase::make_solution()
+{
+    return std::make_unique<ResolutionSolution>(options);
+}
+
+bool ResolutionTaskBase::is_conflict_pair(const EventSet&, const EventSet&) { return false; }
+void ResolutionTaskBase::encode_all_items_difference(int32_t) {}
+void ResolutionTaskBase::encode_item_difference(int32_t) {}
+int32_t ResolutionTaskBase::end_item_index() { return 0; }
+void ResolutionTaskBase::solutions_from_cores() {}
+
+Literal ResolutionTaskBase::candidate_literal(uint32_t i)
+{
+    if (candidate_literals.size() <= i)
+        candidate_literals.resize(i + 1);
+    Literal& l = candidate_literals[i];
+    if (l == LIT_UNSET)
+        l = formula->solver->new_frozen_literal(candidate_literals_no_branch);
+    return l;
+}
+
+void ResolutionTaskBase::solution_literals(LiteralVector& out)
+{
+    out.clear();
+    uint32_t n = static_cast<uint32_t>(candidate_insertions().size());
+    for (uint32_t i = 0; i < n; ++i)
+        out.push_back(candidate_literal(i));
+}
+
+LiteralVector ResolutionTaskBase::encode_cost(int32_t polarity)
+{
+    std::vector<LiteralVector> terms;
+    std::vector<uint64_t> weights;
+    setup_cost_terms(terms, weights);
+    BitVectorEncoder encoder(*formula);
+    return encoder.weighted_sum(weights, terms, GROUP_PERMANENT, polarity);
+}
+
+void ResolutionTaskBase::record_solution()
+{
+    std::unique_ptr<ResolutionSolution> solution = make_solution();
+    const std::vector<SignalInsertion*>& candidates = candidate_insertions();
+    for (uint32_t i = 0; i < candidates.size(); ++i)
+        if (literal_true_in_model(*formula, candidate_literal(i)))
+            solution->add_insertion(*candidates[i]);
+    if (options.get("min_cost") != 0) {
+        const CostCoefficients& c = solution->coefficients;
+        BitVectorEncoder encoder(*formula);
+        solution->delay = c.coeff_delay != 0 ? count_true_literals(*formula, delay_literals) : 0;
+        solution->logic = c.coeff_logic != 0 ? encoder.model_value(logic_cost_bits) : 0;
+        uint64_t lock = base_lock_number;
+        if (c.coeff_non_locked_signals != 0) {
+            if (g_verbosity >= 4)
+                print_verbose("\nLocked signals:");
+            for (uint32_t s = 0; s < model.dummies_begin; ++s) {
+                const Signal* signal = model.signals[s];
+                // A signal without a lock literal counts as not locked.
+                bool locked = s < lock_literals.size() && literal_true_in_model(*formula, lock_literals[s]);
+                if (locked) {
+                    if (g_verbosity >= 4)
+                        print_verbose(" %s", signal->name.c_str());
+                } else {
+                    lock += signal->kind == SIGNAL_INPUT ? 2 : 4;
+                }
+            }
+        }
+        solution->lock = lock;
+    }
+    solutions.add(std::move(solution));
+}
+
+bool ResolutionTaskBase::solve_once()
+{
+    if (options.get("use_concurrency_reduction") != 0) {
+        std::vector<std::unique_ptr<ResolutionSolution>> scored = score_reductions();
+        auto cheapest = std::min_element(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
+            return a->total_cost() < b->total_cost();
+        });
+        if (cheapest != scored.end())
+            solutions.add(std::move(*cheapest));
+        if (!solutions.empty())
+            return true;
+    }
+    build_mutex_relation();
+    in_min_cost_loop = false;
+    emit_constraints(GROUP_PERMANENT);
+    bool satisfiable = formula->solve();
+    if (stopped() || !satisfiable)
+        return false;
+    record_solution();
+    return true;
+}
+
+bool ResolutionTaskBase::enumerate_all_solutions()
+{
+    if (options.get("use_concurrency_reduction") != 0) {
+        std::vector<std::unique_ptr<ResolutionSolution>> scored = score_reductions();
+        std::stable_sort(scored.begin(), scored.end(),
+                         [](const auto& a, const auto& b) { return a->total_cost() < b->total_cost(); });
+        for (auto& s : scored)
+            solutions.items.push_back(std::move(s));
+    }
+    build_mutex_relation();
+    in_min_cost_loop = false;
+    return SatProblem::enumerate_all_solutions();
+}
+
+const SignalInsertion* ResolutionTaskBase::register_insertion(const SignalInsertion& insertion)
+{
+    return &insertion_instance_map.try_emplace(insertion).first->first;
+}
+
+const ConcurrencyReduction* ResolutionTaskBase::register_reduction(const ConcurrencyReduction& reduction)
+{
+    return &reduction_instance_map.try_emplace(reduction).first->first;
+}
+
+const InsertionInstanceList& ResolutionTaskBase::insertion_instances(const SignalInsertion& insertion)
+{
+    auto it = insertion_instance_map.try_emplace(insertion).first;
+    if (it->second)
+        return *it->second;
+    std::vector<InsertionInstanceMap::value_type*> pending;
+    for (auto& entry : insertion_instance_map)
+        if (!entry.second)
+            pending.push_back(&entry);
+    std::sort(pending.begin(), pending.end(),
+              [](const auto* a, const auto* b) { return SignalInsertion::less(a->first, b->first); });
+    std::vector<const SignalInsertion*> keys;
+    for (const auto* entry : pending)
+        keys.push_back(&entry->first);
+    std::vector<InsertionInstanceList> lists = report_instances(keys, model);
+    for (size_t i = 0; i < pending.size(); ++i)
+        pending[i]->second = std::move(lists[i]);
+    ++instance_batches;
+    return *it->second;
+}
+
+const ReductionInstanceList& ResolutionTaskBase::reduction_instances(const ConcurrencyReduction& reduction)
+{
+    auto it = reduction_instance_map.try_emplace(reduction).first;
+    if (it->second)
+        return *it->second;
+    std::vector<ReductionInstanceMap::value_type*> pending;
+    for (auto& entry : reduction_instance_map)
+        if (!entry.second)
+            pending.push_back(&entry);
+    std::sort(pending.begin(), pending.end(),
+              [](const auto* a, const auto* b) { return ConcurrencyReduction::less(a->first, b->first); });
+    std::vector<const ConcurrencyReduction*> keys;
+    for (const auto* entry : pending)
+        keys.push_back(&entry->first);
+    std::vector<ReductionInstanceList> lists = compute_reduction_instances(keys, model);
+    for (size_t i = 0; i < pending.size(); ++i)
+        pending[i]->second = std::move(lists[i]);
+    return *it->second;
+}
