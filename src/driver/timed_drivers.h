@@ -1,6 +1,8 @@
 #pragma once
 // The timed drivers: the model's size line, the task built, run under the
 // timer, its verdict, the formula statistics and "\n SAT/Total time: ".
+#include <memory>
+
 #include "runtime/option_map.h"
 #include "model/merged_process.h"
 #include "model/prefix.h"
@@ -15,5 +17,10 @@ void timed_driver_normalcy(StgPrefix& prefix, OptionMap options);
 void timed_driver_reachability_pn_prefix(PnPrefix& prefix, OptionMap options);
 void timed_driver_reachability_stg_prefix(StgPrefix& prefix, OptionMap options);
 void timed_driver_reachability_pn_merged(PnMergedProcess& process, OptionMap options);
+void timed_driver_resolve(StgPrefix& prefix, OptionMap options);
 // -Fs.
 void timed_driver_reachability_stg(StgPrefix& prefix, OptionMap options);
+
+class EncodingResolutionTask;
+// The -R task over the prefix, with its own copy of the options.
+std::unique_ptr<EncodingResolutionTask> construct_resolution_task(StgPrefix& prefix, OptionMap options);

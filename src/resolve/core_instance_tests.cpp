@@ -1,6 +1,7 @@
 #include "resolve/core_instance_tests.h"
 
 #include "model/configuration.h"
+#include "resolve/instance_events.h"
 
 namespace {
 
@@ -54,6 +55,32 @@ bool insertion_node_marked(const SignalInsertion& insertion, const BitVector& bi
         return bits.test(insertion.t->index);
     case INSERT_GENERAL:
         break;
+    }
+    return false;
+}
+
+bool insertion_touches_core(StgPrefix& prefix, const InsertionInstance& instance, const ConflictCore& core)
+{
+    return insertion_touches_core(insertion_source_events(instance), insertion_target_events(instance, prefix), core);
+}
+
+bool insertion_compatible_with_pair(StgPrefix& prefix, const EventSet& a, const InsertionInstance& instance,
+                                    const EventSet& b)
+{
+    return insertion_compatible_with_pair(a, insertion_source_events(instance),
+                                          insertion_target_events(instance, prefix), b);
+}
+
+bool any_insertion_touches_core(StgPrefix& prefix, const InsertionInstanceList& instances,
+                                const ConflictCore& touch_core, const ConflictCore& core)
+{
+    for (const InsertionInstance& r : instances) {
+        const EventSet sources = insertion_source_events(r);
+        const EventSet targets = insertion_target_events(r, prefix);
+        if (insertion_touches_core(sources, targets, touch_core) &&
+            (insertion_compatible_with_pair(core.smaller_events, sources, targets, core.larger_events) ||
+             insertion_compatible_with_pair(core.larger_events, sources, targets, core.smaller_events)))
+            return true;
     }
     return false;
 }

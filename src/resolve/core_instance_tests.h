@@ -7,6 +7,7 @@
 // sorted by index.
 #include "check/conflict_core.h"
 #include "model/bit_vector.h"
+#include "resolve/insertion_instance.h"
 #include "resolve/signal_insertion.h"
 
 // The sources meet the core's events, directly or once their dummy events
@@ -29,3 +30,13 @@ bool core_compatible_with_events(const EventSet& a, const ConflictCore& core);
 // or INSERT_AFTER, the target of an INSERT_CONCURRENT; false for
 // INSERT_GENERAL.
 bool insertion_node_marked(const SignalInsertion& insertion, const BitVector& bits);
+
+// The same for an instance, its events taken by the rules of its kind.
+bool insertion_touches_core(StgPrefix& prefix, const InsertionInstance& instance, const ConflictCore& core);
+bool insertion_compatible_with_pair(StgPrefix& prefix, const EventSet& a, const InsertionInstance& instance,
+                                    const EventSet& b);
+// Some instance of the range, in order, touches `touch_core` and fits
+// between the two configurations of `core` (smaller then larger first, then
+// the other way round).
+bool any_insertion_touches_core(StgPrefix& prefix, const InsertionInstanceList& instances,
+                                const ConflictCore& touch_core, const ConflictCore& core);

@@ -74,7 +74,7 @@ TEST(KelvixCommandLine, UnsupportedModeReportsAfterTheFileLine)
 {
     // The input loads in every mode; the drivers of these modes are not built yet.
     const std::string input = std::string(KX_TEST_DATA_DIR) + "/pnml/cycle4.pnml";
-    for (const char* mode : {"-E", "-G", "-S", "-R", "-T"}) {
+    for (const char* mode : {"-E", "-G", "-S", "-T"}) {
         Args args = {mode};
         args.push_back(input);
         ProgramRun run = run_kelvix(args);
