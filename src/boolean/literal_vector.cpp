@@ -109,6 +109,18 @@ void LiteralVector::adopt_storage(Literal* data, uint32_t size, uint32_t capacit
     capacity_ = capacity;
 }
 
+void grow_literal_array(LiteralVector& literals, uint32_t n)
+{
+    literals.resize(literals.size() + n);
+}
+
+void grow_literal_array(LiteralTable& table, void* owner, uint32_t n)
+{
+    table.owner = owner;
+    grow_literal_array(table.literals, n);
+    table.dirty = false;
+}
+
 void negate_literals(LiteralVector& literals)
 {
     for (Literal& l : literals)

@@ -61,6 +61,21 @@ private:
     uint32_t capacity_ = 0;
 };
 
+// A table of literal slots with the formula they belong to (an opaque owner
+// word) and a flag passed as no-branch when a slot's variable is made.
+struct LiteralTable {
+    LiteralVector literals;
+    void* owner = nullptr;
+    bool dirty = false;
+};
+
+// Appends n LIT_UNSET slots (capacity grows to (2 * capacity + 4) | needed
+// size when short).
+void grow_literal_array(LiteralVector& literals, uint32_t n);
+// Stores the owner, appends n LIT_UNSET slots (capacity grows to
+// (2 * capacity + 4) | needed size when short) and clears the flag.
+void grow_literal_array(LiteralTable& table, void* owner, uint32_t n);
+
 // Flips bit 0 of every literal in place.
 void negate_literals(LiteralVector& literals);
 // A sorted vector in which some literal is directly followed by its negation.

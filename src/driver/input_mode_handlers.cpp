@@ -63,6 +63,7 @@ constexpr ModeDrivers kNormalcyDrivers = {nullptr, timed_driver_normalcy, nullpt
 constexpr ModeDrivers kReachabilityDrivers = {timed_driver_reachability_pn_prefix,
                                               timed_driver_reachability_stg_prefix,
                                               timed_driver_reachability_pn_merged, nullptr};
+constexpr ModeDrivers kResolveDrivers = {nullptr, timed_driver_resolve, nullptr, nullptr};
 constexpr ModeDrivers kStgReachabilityDrivers = {nullptr, timed_driver_reachability_stg, nullptr, nullptr};
 constexpr ModeDrivers kComplexGateDrivers = {nullptr, timed_driver_complex_gate, nullptr, nullptr};
 constexpr ModeDrivers kGcElementDrivers = {nullptr, timed_driver_gc_element, nullptr, nullptr};
@@ -117,7 +118,7 @@ void mode_handler_standard_c(OptionMap options)
 
 void mode_handler_resolve(OptionMap options)
 {
-    run_mode(load_input_stg, kNoDrivers, options);
+    run_mode(load_input_stg, kResolveDrivers, options);
 }
 
 void mode_handler_decompose(OptionMap options)

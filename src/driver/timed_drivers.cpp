@@ -10,6 +10,7 @@
 #include "check/prefix_statistics.h"
 #include "check/reachability_checker.h"
 #include "check/usc_checker.h"
+#include "resolve/encoding_resolution_task.h"
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
 #include "model/cost_expression.h"
@@ -139,6 +140,26 @@ void timed_driver_normalcy(StgPrefix& prefix, OptionMap options)
         return;
     auto task = construct_normalcy_checker(prefix, options);
     run_timed(*task, [](NormalcyChecker& t) { t.report_verdict(); });
+}
+
+std::unique_ptr<EncodingResolutionTask> construct_resolution_task(StgPrefix& prefix, OptionMap options)
+{
+    return std::make_unique<EncodingResolutionTask>(prefix, options);
+}
+
+void timed_driver_resolve(StgPrefix& prefix, OptionMap options)
+{
+    if (!prepare_run(prefix, options))
+        return;
+    // The new signal's value at a cut-off is compared with its value at the
+    // correspondents: without them no transformation can be checked.
+    for (const StgEvent* e : prefix.events)
+        if (e->cutoff.state() == CUTOFF_UNKNOWN) {
+            report_error("the prefix has cut-offs without recorded correspondents; -R needs them");
+            return;
+        }
+    auto task = construct_resolution_task(prefix, options);
+    run_timed(*task, [](EncodingResolutionTask& t) { t.report(); });
 }
 
 void timed_driver_reachability_pn_prefix(PnPrefix& prefix, OptionMap options)

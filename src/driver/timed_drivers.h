@@ -7,6 +7,7 @@
 #include "model/merged_process.h"
 #include "model/prefix.h"
 
+class EncodingResolutionTask;
 class SynthesisTask;
 
 void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, OptionMap options);
@@ -19,6 +20,7 @@ void timed_driver_normalcy(StgPrefix& prefix, OptionMap options);
 void timed_driver_reachability_pn_prefix(PnPrefix& prefix, OptionMap options);
 void timed_driver_reachability_stg_prefix(StgPrefix& prefix, OptionMap options);
 void timed_driver_reachability_pn_merged(PnMergedProcess& process, OptionMap options);
+void timed_driver_resolve(StgPrefix& prefix, OptionMap options);
 // -Fs.
 void timed_driver_reachability_stg(StgPrefix& prefix, OptionMap options);
 
@@ -30,3 +32,6 @@ void destroy_synthesis_task(std::unique_ptr<SynthesisTask>& task);
 void timed_driver_complex_gate(StgPrefix& prefix, OptionMap options);
 void timed_driver_gc_element(StgPrefix& prefix, OptionMap options);
 void timed_driver_standard_c(StgPrefix& prefix, OptionMap options);
+
+// The -R task over the prefix, with its own copy of the options.
+std::unique_ptr<EncodingResolutionTask> construct_resolution_task(StgPrefix& prefix, OptionMap options);

@@ -60,6 +60,16 @@ TransitionList transition_predecessors(const StgTransition* t) {
   return list;
 }
 
+TransitionList transition_successors(const StgTransition* t) {
+  size_t total = 0;
+  for (const StgPlace* p : t->postset) total += p->postset.size;
+  TransitionList list;
+  list.reserve(total);
+  for_each_neighbour(t, false, [&](StgTransition* u) { list.push_back(u); });
+  sort_unique(list);
+  return list;
+}
+
 void replace_dummy_transitions_by_predecessors(TransitionList& transitions) { replace_dummies(transitions, true); }
 
 void replace_dummy_transitions_by_successors(TransitionList& transitions) { replace_dummies(transitions, false); }

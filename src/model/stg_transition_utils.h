@@ -17,6 +17,9 @@ std::vector<TransitionList> transitions_by_signal(const StgNet& net, bool includ
 // The producers of t's preset places, sorted by index, without repetitions.
 TransitionList transition_predecessors(const StgTransition* t);
 
+// The consumers of t's postset places, sorted by index, without repetitions.
+TransitionList transition_successors(const StgTransition* t);
+
 // Every dummy is replaced by its predecessors (successors), repeatedly,
 // until no dummy is left; the non-dummy transitions stay.
 void replace_dummy_transitions_by_predecessors(TransitionList& transitions);

@@ -1,20 +1,8 @@
 // Operations of the resolution tasks that are not built yet: candidate
-// generation, the choice constraints, the conflict cores, candidate
 // reductions, the cost terms, the resolution loop and the application of a
 // transformation. Each answers as if there were nothing to do; each moves
 // to its own file when it is built.
 #include "resolve/encoding_resolution_task.h"
-
-const std::vector<SignalInsertion*>& ResolutionTaskBase::candidate_insertions()
-{
-    if (!candidate_insertions_cache)
-        candidate_insertions_cache = std::make_unique<std::vector<SignalInsertion*>>();
-    return *candidate_insertions_cache;
-}
-
-void ResolutionTaskBase::build_mutex_relation() {}
-
-void ResolutionTaskBase::emit_constraints(int32_t) {}
 
 void ResolutionTaskBase::min_cost_step(LiteralVector&, BitVector&) {}
 
@@ -29,8 +17,6 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms, std
     terms.clear();
     weights.clear();
 }
-
-void EncodingResolutionTask::emit_constraints(int32_t group) { ResolutionTaskBase::emit_constraints(group); }
 
 void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
 {
@@ -48,5 +34,3 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
 {
     ResolutionTaskBase::setup_cost_terms(terms, weights);
 }
-
-void EncodingResolutionTask::compute_cores() {}

@@ -66,6 +66,30 @@ TEST(LiteralVector, GrowthRules)
     EXPECT_EQ(v[0], 1u);
 }
 
+TEST(LiteralTable, GrowKeepsSlotsAndStoresOwner)
+{
+    LiteralTable table;
+    table.dirty = true;
+    int owner_a = 0, owner_b = 0;
+    grow_literal_array(table, &owner_a, 0);  // nothing to add: still records the owner
+    EXPECT_EQ(table.owner, &owner_a);
+    EXPECT_FALSE(table.dirty);
+    EXPECT_EQ(table.literals.size(), 0u);
+    table.literals.reserve_exact(4);
+    table.literals.push_back(x(1));
+    table.literals.push_back(x(2));
+    table.literals.push_back(nx(3));
+    table.dirty = true;
+    grow_literal_array(table, &owner_b, 3);
+    EXPECT_EQ(table.literals.capacity(), 14u);  // (2 * 4 + 4) | 6
+    EXPECT_EQ(as_vector(table.literals), (std::vector<Literal>{x(1), x(2), nx(3), LIT_UNSET, LIT_UNSET, LIT_UNSET}));
+    EXPECT_EQ(table.owner, &owner_b);
+    EXPECT_FALSE(table.dirty);
+    grow_literal_array(table, &owner_b, 2);  // fits: no reallocation
+    EXPECT_EQ(table.literals.capacity(), 14u);
+    EXPECT_EQ(table.literals.size(), 8u);
+}
+
 TEST(LiteralSlot, Reuse)
 {
     LiteralSlot slot;

@@ -74,7 +74,7 @@ TEST(KelvixCommandLine, UnsupportedModeReportsAfterTheFileLine)
 {
     // The input loads in every mode; the drivers of these modes are not built yet.
     const std::string input = std::string(KX_TEST_DATA_DIR) + "/pnml/cycle4.pnml";
-    for (const char* mode : {"-R", "-T"}) {
+    for (const char* mode : {"-T"}) {
         Args args = {mode};
         args.push_back(input);
         ProgramRun run = run_kelvix(args);

@@ -84,6 +84,9 @@ TEST(StgTransitions, PredecessorsAreSortedWithoutRepetitions) {
   f.link("o+", "d");  // a second place between o+ and d
   EXPECT_EQ(names(transition_predecessors(f.t["d"])), (Names{"o+", "d/1"}));
   EXPECT_TRUE(transition_predecessors(f.t["x+"]).empty());
+  EXPECT_EQ(names(transition_successors(f.t["d"])), (Names{"o-", "d/3"}));
+  EXPECT_EQ(names(transition_successors(f.t["o+"])), (Names{"d"}));
+  EXPECT_TRUE(transition_successors(f.t["o-"]).empty());
 }
 
 TEST(StgTransitions, InputThroughDummies) {

@@ -1,0 +1,87 @@
+// One -R step (cores, candidate insertions, their instances, the mutex
+// relation and one solve of the choice) on a ring x1+ x1- x2+ x2- ... of n
+// signals (x1 an input, the others outputs), unfolded by the built-in
+// unfolder; its states repeat the all-zero code n times, so CSC conflicts
+// abound. Also the clique enumeration on random graphs of 20 vertices.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "driver/command_line.h"
+#include "model/prefix_records.h"
+#include "model/stg_check.h"
+#include "resolve/encoding_resolution_task.h"
+#include "resolve/maximal_cliques.h"
+#include "runtime/globals.h"
+#include "unfold/prefix_unfolder.h"
+
+namespace {
+
+StgPrefix ring_prefix(int n)
+{
+    StgNet net;
+    std::vector<Signal*> signals;
+    for (int i = 1; i <= n; ++i)
+        signals.push_back(add_signal(net, "x" + std::to_string(i), i == 1 ? SIGNAL_INPUT : SIGNAL_OUTPUT));
+    net.sort_signals();
+    std::vector<StgTransition*> ring;
+    for (Signal* s : signals)
+        for (TransitionSign sign : {SIGN_PLUS, SIGN_MINUS}) {
+            auto* t = new StgTransition;
+            t->name = s->name + (sign == SIGN_PLUS ? "+" : "-");
+            t->signal = s;
+            t->sign = sign;
+            add_transition(net, t);
+            ring.push_back(t);
+        }
+    for (size_t i = 0; i < ring.size(); ++i) {
+        auto* p = new StgPlace;
+        p->name = "p" + std::to_string(i);
+        p->tokens = i + 1 == ring.size() ? 1 : 0;
+        add_place(net, p);
+        connect_stg_transition_to_place(ring[i], p);
+        connect_place_to_transition(p, ring[(i + 1) % ring.size()]);
+    }
+    sort_place_arcs(net);
+    PrefixUnfolder unfolder(net, reunfolding_options());
+    StgPrefix prefix = unfolder.run_all();
+    check_stg(prefix);
+    return prefix;
+}
+
+void BM_ResolveStep(benchmark::State& state)
+{
+    StgPrefix prefix = ring_prefix(static_cast<int>(state.range(0)));
+    OptionMap options = default_options();
+    g_verbosity = 0;
+    for (auto _ : state) {
+        EncodingResolutionTask task(prefix, options);
+        benchmark::DoNotOptimize(task.solve_once());
+        state.counters["cores"] = static_cast<double>(task.cores.size());
+        state.counters["candidates"] = static_cast<double>(task.candidate_insertions().size());
+    }
+}
+BENCHMARK(BM_ResolveStep)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_AllCliques(benchmark::State& state)
+{
+    std::mt19937 rng(1);
+    UndirectedGraph g;
+    const uint32_t n = 20;
+    for (uint32_t i = 0; i < n; ++i)
+        g.add_vertex(i);
+    for (uint32_t a = 0; a < n; ++a)
+        for (uint32_t b = a + 1; b < n; ++b)
+            if (rng() % 100 < static_cast<uint32_t>(state.range(0)))
+                g.add_edge(a, b);
+    g.sort_adjacency();
+    std::vector<Clique> out;
+    for (auto _ : state) {
+        all_cliques(g, out);
+        state.counters["cliques"] = static_cast<double>(out.size());
+    }
+}
+BENCHMARK(BM_AllCliques)->Arg(30)->Arg(60)->Arg(80)->Unit(benchmark::kMillisecond);
+
+}  // namespace

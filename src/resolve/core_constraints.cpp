@@ -1,0 +1,91 @@
+// The -R part of the choice: which cores the chosen insertions touch and
+// resolve, and the clause that some core is resolved.
+#include "boolean/gate.h"
+#include "boolean/sat_formula.h"
+#include "check/sums_table.h"
+#include "model/configuration.h"
+#include "model/stg_check.h"
+#include "resolve/choice_constraints.h"
+#include "resolve/core_instance_tests.h"
+#include "resolve/encoding_cores.h"
+#include "resolve/encoding_resolution_task.h"
+#include "resolve/instance_events.h"
+#include "runtime/exit_status.h"
+#include "runtime/messages.h"
+
+namespace {
+
+Literal define_gate(SatFormula& formula, GateOp op, LiteralVector operands, int32_t group)
+{
+    Gate gate(op, operands);
+    const bool sign = gate.normalise();
+    Literal result = Gate::define_literal(gate, formula, group, POLARITY_BOTH);
+    if (sign)
+        result = result.negated();
+    if (formula.gate_log && !result.is_constant())
+        formula.gate_log->record_definition(result.variable(), group, gate);
+    return result;
+}
+
+}  // namespace
+
+void EncodingResolutionTask::compute_cores()
+{
+    const Signal* last = applied_insertions.empty() ? nullptr : find_signal(model, applied_insertions.back());
+    compute_encoding_cores(model, options, last, cores);
+}
+
+std::pair<Literal, Literal> encode_core_literals(EncodingResolutionTask& task, const ConflictCore& core, int32_t group)
+{
+    StgPrefix& model = task.model;
+    SatFormula* formula = task.formula.get();
+    const BitVector odd = transition_parity_bits(model, core.difference);
+    const auto& candidates = task.candidate_insertions();
+    LiteralVector touching, flipping;
+    for (uint32_t i = 0; i < candidates.size(); ++i) {
+        const SignalInsertion& c = *candidates[i];
+        if (any_insertion_touches_core(model, task.insertion_instances(c), core, core)) {
+            touching.push_back(task.candidate_literal(i));
+            continue;
+        }
+        bool parity = false;
+        switch (c.kind) {
+        case INSERT_BEFORE:
+        case INSERT_AFTER:
+        case INSERT_CONCURRENT:
+            parity = odd.test(c.t->index);
+            break;
+        case INSERT_GENERAL:
+            break;
+        }
+        if (parity)
+            flipping.push_back(task.candidate_literal(i));
+    }
+    const Literal a = define_gate(*formula, GATE_OR, touching, group);
+    const Literal sum = task.sum_literals.sum_literal(flipping);
+    const Literal r = define_gate(*formula, GATE_AND, {a.negated(), sum}, group);
+    if (r == LIT_FALSE) {
+        if (is_csc_conflict(model, core.smaller_events, core.larger_events)) {
+            report_warning("structurally irreducible CSC conflict: " + core.to_string());
+            LiteralVector empty;
+            formula->add_normalised_clause(empty, group);
+        } else {
+            const Literal not_a = a.negated();
+            formula->add_unit_clauses(1, &not_a, group, false);
+        }
+    }
+    return {a, r};
+}
+
+void emit_core_constraints(EncodingResolutionTask& task, int32_t group)
+{
+    task.core_resolved_literals.clear();
+    task.core_touched_literals.clear();
+    for (const ConflictCore& core : task.cores) {
+        const auto [a, r] = encode_core_literals(task, core, group);
+        task.core_touched_literals.push_back(a);
+        task.core_resolved_literals.push_back(r);
+    }
+    LiteralVector clause = task.core_resolved_literals;
+    task.formula->add_normalised_clause(clause, group);
+}
