@@ -1,0 +1,49 @@
+#pragma once
+// The gate library of decomposition: loading (a GENLIB file or the built-in
+// text) with its checks, the cheapest buffer and inverter, the linear area
+// model, and the gate lookups.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "boolean/cube_list.h"
+#include "logic/bdd_cover.h"
+
+// Derived at load time; unset / -1.0 before a successful load.
+extern std::optional<std::string> g_cheapest_buffer;
+extern std::optional<std::string> g_cheapest_inverter;
+extern double g_inverter_area;
+extern double g_area_per_literal;
+extern double g_area_offset;
+
+// The built-in library's GENLIB text.
+extern const char* const internal_gate_library;
+
+// Loads the library of the file (null: the built-in one), checks it and sets
+// the globals; problems are reported as errors.
+void load_gate_library(const char* file_name);
+
+std::string gate_missing_message(const std::string& name);
+
+// A gate of the function class implementing the equation ("o=i1*i2;"):
+// combinational gates first, then asynchronous latches.
+std::optional<std::string> library_gate_for_function(const std::string& equation);
+// Smallest area in the named gate's function class.
+double gate_class_min_area(const std::string& name);
+// False only for a combinational library gate.
+bool gate_is_sequential(const std::string& name);
+// Inputs of the gate without its latch pin (0 for a name not in the library).
+unsigned gate_input_count(const std::string& name);
+// Strict preference order: area, then combinational first, then name.
+bool gate_is_preferable(const std::optional<std::string>& a, const std::optional<std::string>& b);
+// Usable gates, most preferable first, "**wire**" never; with a limit
+// above 0 the cheapest buffer and inverter are always among them.
+std::vector<std::string> library_gate_names(bool use_latches, unsigned input_limit);
+
+// ER+, QR+, ER-, QR- of the gate's function over its pins (latch pin removed).
+CoverQuad gate_covers(const std::string& name);
+
+// The cube restricted to the don't-care positions of the restriction; none
+// when they contradict.
+std::optional<TernaryVector> cube_cofactor(const TernaryVector& cube, const TernaryVector& restriction);
+CubeList cover_cofactor(const CubeList& cover, const TernaryVector& restriction);

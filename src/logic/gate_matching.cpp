@@ -1,0 +1,309 @@
+#include "logic/gate_matching.h"
+
+#include <limits>
+#include <unordered_map>
+
+#include "boolean/bdd_manager.h"
+#include "boolean/bdd_operations.h"
+#include "logic/bdd_conversions.h"
+#include "logic/gate_library.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
+
+using namespace kxbdd;
+
+GateMatch::GateMatch(const std::string& gate) : gate_name(gate)
+{
+    input_functions.reserve(gate_input_count(gate));
+}
+
+std::string GateMatch::to_string() const
+{
+    if (gate_name.empty())
+        return "UNSUCCESSFUL MATCH";
+    std::string text = "Gate: " + gate_name;
+    if (output_inverted)
+        text += " (inverted)";
+    text += ", area: " + format_message("%f", match_cost(*this)) + ", inputs: ";
+    for (size_t i = 0; i < input_functions.size(); ++i)
+        text += (i ? ", " : "") + bdd_to_string(input_functions[i]);
+    return text;
+}
+
+unsigned match_bubble_count(const GateMatch& match)
+{
+    unsigned count = match.output_inverted ? 1 : 0;
+    for (const BddHandle& f : match.input_functions)
+        if (!f.is_constant() && f.is_complemented())
+            ++count;
+    return count;
+}
+
+double match_cost(const GateMatch& match)
+{
+    return gate_class_min_area(match.gate_name) + match_bubble_count(match) * g_inverter_area;
+}
+
+namespace {
+
+unsigned binary_digits(unsigned v)
+{
+    unsigned d = 0;
+    while (v) {
+        ++d;
+        v >>= 1;
+    }
+    return d;
+}
+
+BddHandle mux_range(const std::vector<BddHandle>& items, size_t first, unsigned k,
+                    const std::vector<BddHandle>& selectors)
+{
+    if (k == 1)
+        return items[first];
+    unsigned d = binary_digits(k - 1);
+    if (d == 1)
+        return bdd_ite(selectors[0], items[first + 1], items[first]);
+    unsigned h = 1u << (d - 1);
+    BddHandle left = mux_range(items, first, h, selectors);
+    BddHandle right = mux_range(items, first + h, k - h, selectors);
+    return bdd_ite(selectors[d - 1], right, left);
+}
+
+constexpr unsigned kInfeasible = std::numeric_limits<unsigned>::max();
+
+struct PathChoice {
+    unsigned cost = kInfeasible;
+    bool then_branch = false;
+};
+
+// Fewest weighted then-edges on a path to one, memoised per function.
+class CheapestPath {
+public:
+    explicit CheapestPath(const std::vector<bool>& weighted) : weighted_(weighted) {}
+
+    unsigned cost(const BddHandle& f) { return choice(f).cost; }
+
+    // The assignment along the recorded choices (variables off the path 0).
+    std::vector<int> assignment(BddHandle f)
+    {
+        std::vector<int> values(bdd_variable_count(), 0);
+        while (!f.is_constant()) {
+            unsigned v = f.top_index();
+            BddHandle x = BddHandle::variable(v);
+            bool then_branch = choice(f).then_branch;
+            values[v] = then_branch ? 1 : 0;
+            f = bdd_cofactor(f, then_branch ? x : bdd_not(x));
+        }
+        return values;
+    }
+
+private:
+    const PathChoice& choice(const BddHandle& f)
+    {
+        auto found = memo_.find(f.node());
+        if (found != memo_.end())
+            return found->second;
+        PathChoice c;
+        if (f.is_one()) {
+            c.cost = 0;
+        } else if (!f.is_zero()) {
+            unsigned v = f.top_index();
+            BddHandle x = BddHandle::variable(v);
+            BddHandle t = bdd_cofactor(f, x), e = bdd_cofactor(f, bdd_not(x));
+            unsigned ct = choice(t).cost, ce = choice(e).cost;
+            unsigned w = v < weighted_.size() && weighted_[v] ? 1 : 0;
+            unsigned through_then = ct == kInfeasible ? kInfeasible : ct + w;
+            if (through_then != kInfeasible && through_then <= ce) {
+                c.cost = through_then;
+                c.then_branch = true;
+            } else {
+                c.cost = ce;
+            }
+            keep_.push_back(t);
+            keep_.push_back(e);
+        }
+        keep_.push_back(f);
+        return memo_.emplace(f.node(), c).first->second;
+    }
+
+    const std::vector<bool>& weighted_;
+    std::unordered_map<int, PathChoice> memo_;
+    std::vector<BddHandle> keep_;  // keeps the memoised nodes alive
+};
+
+}  // namespace
+
+BddHandle bdd_selector_mux(const std::vector<BddHandle>& items, unsigned k, const std::vector<BddHandle>& selectors)
+{
+    return mux_range(items, 0, k, selectors);
+}
+
+BddHandle GateMatcher::new_selection(std::vector<BddHandle>& selection)
+{
+    selection.clear();
+    unsigned b = max_inputs > 1 ? binary_digits(max_inputs - 1) : 0;
+    for (unsigned j = 0; j < b; ++j)
+        selection.push_back(BddHandle::variable(next_variable++));
+    return bdd_selector_mux(inputs, max_inputs, selection);
+}
+
+void GateMatcher::prepare(bool inputs_invertible, bool output_invertible)
+{
+    next_variable = 0;
+    max_inputs = 0;
+    relations.clear();
+    inputs.clear();
+    selections.clear();
+    negations.clear();
+    for (const std::string& name : gate_names)
+        max_inputs = std::max(max_inputs, gate_input_count(name));
+    unsigned m = max_inputs;
+    for (unsigned i = 0; i < m; ++i)
+        inputs.push_back(BddHandle::variable(next_variable++));
+    for (unsigned i = 0; i < m; ++i)
+        negations.push_back(inputs_invertible ? BddHandle::variable(next_variable++) : BddHandle::constant(false));
+    inversion = output_invertible ? BddHandle::variable(next_variable++) : BddHandle::constant(false);
+
+    validity = BddHandle::constant(true);
+    std::vector<BddHandle> pins;
+    bool power_of_two = m != 0 && (m & (m - 1)) == 0;
+    for (unsigned p = 0; p < m; ++p) {
+        std::vector<BddHandle> selection;
+        BddHandle mux = new_selection(selection);
+        pins.push_back(bdd_xor(mux, negations[p]));
+        if (!power_of_two) {
+            BddHandle condition = BddHandle::constant(true);
+            for (unsigned j = 0; j < selection.size(); ++j) {
+                BddHandle negated = bdd_not(selection[j]);
+                condition = ((m - 1) >> j) & 1 ? bdd_or(condition, negated) : bdd_and(condition, negated);
+            }
+            validity = bdd_and(validity, condition);
+        }
+        selections.push_back(std::move(selection));
+    }
+    s_er_plus = BddHandle::variable(next_variable++);
+    s_qr_plus = BddHandle::variable(next_variable++);
+    s_er_minus = BddHandle::variable(next_variable++);
+    s_qr_minus = BddHandle::variable(next_variable++);
+
+    for (const std::string& name : gate_names) {
+        CoverQuad quad = gate_covers(name);
+        BddHandle ger_plus = cover_to_bdd(quad.er_plus, pins), gqr_plus = cover_to_bdd(quad.qr_plus, pins);
+        BddHandle ger_minus = cover_to_bdd(quad.er_minus, pins), gqr_minus = cover_to_bdd(quad.qr_minus, pins);
+        BddHandle er_plus = bdd_ite(inversion, ger_minus, ger_plus);
+        BddHandle qr_plus = bdd_ite(inversion, gqr_minus, gqr_plus);
+        BddHandle er_minus = bdd_ite(inversion, ger_plus, ger_minus);
+        BddHandle qr_minus = bdd_ite(inversion, gqr_plus, gqr_minus);
+        BddHandle relation = bdd_and(bdd_or(bdd_not(s_er_plus), er_plus), bdd_or(bdd_not(s_qr_plus), qr_plus));
+        relation = bdd_and(relation, bdd_or(bdd_not(s_er_minus), er_minus));
+        relation = bdd_and(relation, bdd_or(bdd_not(s_qr_minus), qr_minus));
+        relations.push_back(relation);
+    }
+}
+
+GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target)
+{
+    if (g_verbosity >= 5)
+        print_verbose("\nTrying to match %s", bdd_cover_to_string(target).c_str());
+    std::vector<BddHandle> support = bdd_cover_support(target);
+    unsigned s = static_cast<unsigned>(support.size());
+    unsigned m = matcher.max_inputs;
+    if (s > m) {
+        if (g_verbosity >= 5)
+            print_verbose("\nNo match found - too many inputs");
+        return GateMatch();
+    }
+    // Every renaming is one simultaneous composition: the matcher's
+    // variables overlap those of the caller.
+    std::vector<BddHandle> sigma;
+    unsigned count = bdd_variable_count();
+    for (unsigned v = 0; v < count; ++v)
+        sigma.push_back(BddHandle::variable(v));
+    for (unsigned i = 0; i < s; ++i)
+        sigma[support[i].top_index()] = matcher.inputs[i];
+    BDDCover renamed = bdd_cover_compose(target, sigma);
+    if (g_verbosity >= 7)
+        print_verbose("\nCovers after substituting variables: %s", bdd_cover_to_string(renamed).c_str());
+
+    std::vector<BddHandle> tau;
+    count = bdd_variable_count();
+    for (unsigned v = 0; v < count; ++v)
+        tau.push_back(BddHandle::variable(v));
+    tau[matcher.s_er_plus.top_index()] = renamed.er_plus;
+    tau[matcher.s_qr_plus.top_index()] = renamed.qr_plus;
+    tau[matcher.s_er_minus.top_index()] = renamed.er_minus;
+    tau[matcher.s_qr_minus.top_index()] = renamed.qr_minus;
+    for (unsigned i = s; i < m; ++i)
+        tau[matcher.inputs[i].top_index()] = BddHandle::constant(i != s);
+    BddHandle abstracted = bdd_conjunction(std::vector<BddHandle>(matcher.inputs.begin(), matcher.inputs.begin() + s));
+
+    std::vector<bool> weighted(count, false);
+    for (const BddHandle& neg : matcher.negations)
+        if (!neg.is_constant())
+            weighted[neg.top_index()] = true;
+    if (!matcher.inversion.is_constant())
+        weighted[matcher.inversion.top_index()] = true;
+
+    GateMatch best;
+    double best_cost = 0.0;
+    unsigned best_bubbles = 0;
+    for (size_t g = 0; g < matcher.gate_names.size(); ++g) {
+        const std::string& name = matcher.gate_names[g];
+        unsigned gate_inputs = gate_input_count(name);
+        if (gate_inputs < s)
+            continue;
+        double area = gate_class_min_area(name);
+        if (!best.gate_name.empty() && (area > best_cost || (area == best_cost && best_bubbles == 0)))
+            break;
+        BddHandle b = bdd_vector_compose(matcher.relations[g], tau);
+        if (g_verbosity >= 7)
+            print_verbose("\nBDD for gate %s: %s", name.c_str(), bdd_to_string(b).c_str());
+        BddHandle matches = s ? bdd_univ_abstract(b, abstracted) : b;
+        if (matches.is_zero()) {
+            if (g_verbosity >= 6)
+                print_verbose("\nNo match for gate %s", name.c_str());
+            continue;
+        }
+        if (g_verbosity >= 6)
+            print_verbose("\nMatch(es) exist for gate %s", name.c_str());
+        matches = bdd_and(matches, matcher.validity);
+        if (g_verbosity >= 6)
+            print_verbose("\nBDD for all matches: %s", bdd_to_string(matches).c_str());
+        CheapestPath path(weighted);
+        unsigned bubbles = path.cost(matches);
+        if (bubbles == kInfeasible)
+            continue;
+        double cost = area + bubbles * g_inverter_area;
+        if (!best.gate_name.empty() && (best_cost < cost || (best_cost == cost && best_bubbles <= bubbles))) {
+            if (g_verbosity >= 6)
+                print_verbose("\nNo improvement in cost with gate %s; skip the gate", name.c_str());
+            continue;
+        }
+        if (g_verbosity >= 6)
+            print_verbose("\nBetter match found with gate %s", name.c_str());
+        std::vector<int> values = path.assignment(matches);
+        auto value_of = [&](const BddHandle& v) { return !v.is_constant() && values[v.top_index()] == 1; };
+        GateMatch match(name);
+        for (unsigned p = 0; p < gate_inputs; ++p) {
+            unsigned code = 0;
+            for (size_t j = 0; j < matcher.selections[p].size(); ++j)
+                code |= value_of(matcher.selections[p][j]) ? 1u << j : 0;
+            BddHandle f = code < s ? support[code] : BddHandle::constant(code != s);
+            if (value_of(matcher.negations[p]))
+                f = bdd_not(f);
+            match.input_functions.push_back(f);
+        }
+        match.output_inverted = value_of(matcher.inversion);
+        best = std::move(match);
+        best_cost = cost;
+        best_bubbles = bubbles;
+    }
+    if (g_verbosity >= 5) {
+        if (best.gate_name.empty())
+            print_verbose("\nNo match found");
+        else
+            print_verbose("\nBest match: %s", best.to_string().c_str());
+    }
+    return best;
+}

@@ -1,0 +1,101 @@
+#include "synth/decomposition_helpers.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "logic/cube_text.h"
+
+namespace {
+
+constexpr uint32_t kGolden = 2654435769u;
+
+uint32_t fnv1a(const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) {
+        h ^= bytes[i];
+        h *= 16777619u;
+    }
+    return h;
+}
+
+uint32_t fnv1a_u32(uint32_t value)
+{
+    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    return fnv1a(bytes, 4);
+}
+
+uint32_t step(uint32_t a, uint32_t acc)
+{
+    return a ^ (acc + kGolden + (a << 6) + (a >> 2));
+}
+
+}  // namespace
+
+uint32_t decomposition_hash(const Decomposition& d)
+{
+    unsigned char inverted = d.inverted ? 1 : 0;
+    uint32_t acc = fnv1a(&inverted, 1);
+    uint32_t collapsed = d.collapsed_function.is_empty() ? 0 : kxbdd::bdd_hash(d.collapsed_function);
+    uint32_t index = d.signal ? d.signal->index : kNoIndex;
+    for (uint32_t a : {collapsed, fnv1a(d.gate_name.data(), d.gate_name.size()), fnv1a_u32(d.literal_count),
+                       expr_hash(d.reset_expression), expr_hash(d.expression), fnv1a_u32(index),
+                       fnv1a_u32(static_cast<uint32_t>(d.kind))})
+        acc = step(a, acc);
+    for (const SubFunction& s : d.subfunctions)
+        acc = acc ^ (kxbdd::bdd_hash(s.function) + kGolden + (acc << 6) + (acc >> 2));
+    return acc;
+}
+
+bool is_literal(const BddHandle& f)
+{
+    if (f.is_constant())
+        return false;
+    BddHandle r = f.regular();
+    return r.then_child().is_constant() && r.else_child().is_constant();
+}
+
+Decomposition make_bool_decomposition(const Signal* signal, uint32_t literals, bool inverted,
+                                      const std::vector<BddHandle>& functions, LogicExpr expression,
+                                      std::string gate_name)
+{
+    return Decomposition(BOOL, signal, literals, inverted, functions, std::move(expression), LogicExpr(ExprAnd{}),
+                         std::move(gate_name));
+}
+
+Decomposition make_monot_decomposition(const Signal* signal, uint32_t literals, bool inverted,
+                                       const std::vector<BddHandle>& functions, LogicExpr set_expression,
+                                       LogicExpr reset_expression, std::string gate_name)
+{
+    return Decomposition(MONOT, signal, literals, inverted, functions, std::move(set_expression),
+                         std::move(reset_expression), std::move(gate_name));
+}
+
+Decomposition make_collapsed_decomposition(const Signal* signal, uint32_t literals, BddHandle collapsed,
+                                           const std::vector<BddHandle>& functions, LogicExpr expression)
+{
+    return Decomposition(signal, literals, std::move(collapsed), functions, std::move(expression));
+}
+
+void print_cover_to_stream(const CubeList& cover, FILE* stream)
+{
+    std::fputs(cover_to_string(cover).c_str(), stream);
+    std::fflush(stream);
+}
+
+void resize_to_five(std::vector<uint32_t>& values)
+{
+    values.resize(5, 0);
+}
+
+std::vector<uint32_t> sorted_index_permutation(const std::vector<uint64_t>& values,
+                                               const std::function<bool(uint64_t, uint64_t)>& less)
+{
+    std::vector<uint32_t> positions(values.size());
+    std::iota(positions.begin(), positions.end(), 0u);
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](uint32_t a, uint32_t b) { return less(values[a], values[b]); });
+    return positions;
+}
