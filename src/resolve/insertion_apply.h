@@ -28,6 +28,3 @@ void apply_insert_before(const SignalInsertion& insertion, const InsertionApplyC
 void apply_insert_after(const SignalInsertion& insertion, const InsertionApplyContext& context);
 void apply_insert_concurrent(const SignalInsertion& insertion, const InsertionApplyContext& context);
 void apply_insert_general(const SignalInsertion& insertion, const InsertionApplyContext& context);
-
-// The events of the list in the causal past of no other, sorted by index.
-std::vector<StgEvent*> maximal_events(std::vector<StgEvent*> events);

@@ -1,6 +1,6 @@
 #include "resolve/prefix_edit.h"
 
-#include "model/stg_check.h"
+#include <algorithm>
 
 namespace {
 
@@ -42,7 +42,11 @@ StgTransition* add_transition_to_stg(StgNet& net, const std::string& stem)
 Signal* add_signal_to_stg(StgNet& net, const std::string& stem)
 {
     auto* s = new Signal(stem, SIGNAL_INTERNAL);
-    for (uint32_t k = 1; find_signal(net, s->name) != nullptr; ++k)
+    // Every kind: a name clash across kinds counts too.
+    auto taken = [&](const std::string& name) {
+        return std::any_of(net.signals.begin(), net.signals.end(), [&](const Signal* x) { return x->name == name; });
+    };
+    for (uint32_t k = 1; taken(s->name); ++k)
         s->name = stem + std::to_string(k);
     auto it = std::lower_bound(net.signals.begin(), net.signals.end(), s, signal_less);
     it = net.signals.insert(it, s);

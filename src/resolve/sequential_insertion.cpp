@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "model/configuration.h"
+#include "check/conflict_core.h"
 #include "model/implicit_place.h"
 #include "resolve/insertion_apply.h"
 #include "resolve/instance_events.h"
@@ -193,29 +194,4 @@ void apply_insert_after(const SignalInsertion& r, const InsertionApplyContext& c
         correspondents.push_back(gb->event);
         set_cutoff_correspondents(f->cutoff, maximal_events(correspondents));
     }
-}
-
-std::vector<StgEvent*> maximal_events(std::vector<StgEvent*> events)
-{
-    std::vector<StgEvent*> out;
-    if (events.empty())
-        return out;
-    sort_unique_nodes(events);
-    uint32_t m = events.front()->index;
-    std::unordered_set<StgEvent*> seen;
-    for (auto it = events.rbegin(); it != events.rend(); ++it) {
-        if (seen.count(*it) != 0)
-            continue;
-        out.push_back(*it);
-        std::vector<StgEvent*> queue = {*it};
-        seen.insert(*it);
-        for (size_t k = 0; k < queue.size(); ++k)
-            for (StgCondition* c : queue[k]->preset) {
-                StgEvent* p = c->producer;
-                if (p != nullptr && p->index >= m && seen.insert(p).second)
-                    queue.push_back(p);
-            }
-    }
-    std::reverse(out.begin(), out.end());
-    return out;
 }
