@@ -1,14 +1,11 @@
 // Operations of the resolution tasks that are not built yet: candidate
-// reductions, the cost terms, the resolution loop and the application of a
-// transformation. Each answers as if there were nothing to do; each moves
-// to its own file when it is built.
+// reductions, the cost terms and the resolution loop. Each answers as if
+// there were nothing to do; each moves to its own file when it is built.
 #include "resolve/encoding_resolution_task.h"
 
 void ResolutionTaskBase::min_cost_step(LiteralVector&, BitVector&) {}
 
 bool ResolutionTaskBase::min_cost_search() { return false; }
-
-void ResolutionTaskBase::apply_transformation(const ResolutionSolution&) {}
 
 std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reductions() { return {}; }
 

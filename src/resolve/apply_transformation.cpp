@@ -1,0 +1,64 @@
+// The application of a chosen transformation; signal insertions here.
+#include <unordered_set>
+
+#include "model/configuration.h"
+#include "resolve/insertion_apply.h"
+#include "resolve/insertion_occurrence.h"
+#include "resolve/instance_events.h"
+#include "resolve/prefix_edit.h"
+#include "resolve/resolution_task_base.h"
+
+void ResolutionTaskBase::apply_transformation(const ResolutionSolution& solution)
+{
+    if (!solution.is_insertion())
+        return;  // concurrency reductions are applied by re-unfolding, not built here
+    const auto& list = std::get<std::vector<SignalInsertion>>(solution.transformation);
+    if (list.empty())
+        return;
+    for (const SignalInsertion& r : list)
+        register_insertion(r);
+    Signal* signal = apply_signal_insertion(*this, list, insertion_apply_flag());
+    applied_insertions.push_back(signal->name);
+}
+
+Signal* apply_signal_insertion(ResolutionTaskBase& task, const std::vector<SignalInsertion>& insertions,
+                               bool initial_value)
+{
+    StgPrefix& prefix = task.model;
+    std::vector<const InsertionInstanceList*> instances;
+    for (const SignalInsertion& r : insertions)
+        instances.push_back(&task.insertion_instances(r));
+    std::vector<bool> falling;
+    for (size_t i = 0; i < insertions.size(); ++i) {
+        uint32_t parity = initial_value ? 1 : 0;
+        if (!instances[i]->empty()) {
+            std::vector<StgEvent*> configuration = insertion_source_events(instances[i]->front());
+            std::unordered_set<StgEvent*> set = causal_closure(configuration);
+            std::unordered_set<const StgEvent*> members(set.begin(), set.end());
+            std::vector<uint32_t> count(prefix.transitions.size(), 0);
+            for (const StgEvent* e : configuration)
+                ++count[e->transition->index];
+            for (const SignalInsertion& r : insertions)
+                parity += insertion_occurrence_count(r, count, configuration, members);
+        }
+        falling.push_back(parity % 2 != 0);
+    }
+    Signal* signal = add_signal_to_stg(prefix, task.task_name);
+    signal->initial_value = initial_value ? VALUE_1 : VALUE_0;
+    prefix.sort_signals();
+    for (size_t i = 0; i < insertions.size(); ++i)
+        apply_insertion_to_stg(insertions[i], *instances[i], prefix, signal, falling[i]);
+    return signal;
+}
+
+void apply_insertion_to_stg(const SignalInsertion& insertion, const InsertionInstanceList& instances,
+                            StgPrefix& prefix, Signal* signal, bool falling)
+{
+    StgTransition* x = add_transition_to_stg(prefix, signal->name + (falling ? "-" : "+"));
+    x->signal = signal;
+    x->sign = falling ? SIGN_MINUS : SIGN_PLUS;
+    InsertionApplyContext context{instances, prefix, x};
+    static void (*const appliers[4])(const SignalInsertion&, const InsertionApplyContext&) = {
+        apply_insert_before, apply_insert_after, apply_insert_concurrent, apply_insert_general};
+    appliers[insertion.kind](insertion, context);
+}
