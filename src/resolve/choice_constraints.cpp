@@ -15,9 +15,7 @@
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 
-namespace {
-
-Literal define_gate(SatFormula& formula, GateOp op, LiteralVector operands, int32_t group)
+Literal define_choice_gate(SatFormula& formula, GateOp op, LiteralVector operands, int32_t group)
 {
     Gate gate(op, operands);
     const bool sign = gate.normalise();
@@ -28,6 +26,8 @@ Literal define_gate(SatFormula& formula, GateOp op, LiteralVector operands, int3
         formula.gate_log->record_definition(result.variable(), group, gate);
     return result;
 }
+
+namespace {
 
 // Consecutive candidates in transformation order whose new transitions must
 // change the new signal in one direction.
@@ -131,7 +131,7 @@ void emit_sign_consistency(ResolutionTaskBase& task, int32_t group)
         parities.resize(static_cast<uint32_t>(std::unique(parities.begin(), parities.end()) - parities.begin()));
         if (parities.size() < 2)
             continue;
-        const Literal g = define_gate(*task.formula, GATE_OR, members, group);
+        const Literal g = define_choice_gate(*task.formula, GATE_OR, members, group);
         for (uint32_t i = 0; i < parities.size(); ++i) {
             LiteralVector clause = {g.negated(), parities[i].negated(), parities[(i + 1) % parities.size()]};
             task.formula->add_normalised_clause(clause, group);

@@ -4,9 +4,16 @@
 #include <utility>
 #include <vector>
 
+#include "boolean/gate.h"
 #include "boolean/literal_vector.h"
 #include "resolve/candidate_insertions.h"
 #include "resolve/encoding_resolution_task.h"
+
+class SatFormula;
+
+// A gate over the operands, defined in both polarities in the group (and
+// logged with the formula's gate log).
+Literal define_choice_gate(SatFormula& formula, GateOp op, LiteralVector operands, int32_t group);
 
 // The selection literals of the candidates whose new transition occurs an
 // odd number of times in the configuration (list sorted by index, and set).

@@ -13,22 +13,6 @@
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
 
-namespace {
-
-Literal define_gate(SatFormula& formula, GateOp op, LiteralVector operands, int32_t group)
-{
-    Gate gate(op, operands);
-    const bool sign = gate.normalise();
-    Literal result = Gate::define_literal(gate, formula, group, POLARITY_BOTH);
-    if (sign)
-        result = result.negated();
-    if (formula.gate_log && !result.is_constant())
-        formula.gate_log->record_definition(result.variable(), group, gate);
-    return result;
-}
-
-}  // namespace
-
 void EncodingResolutionTask::compute_cores()
 {
     const Signal* last = applied_insertions.empty() ? nullptr : find_signal(model, applied_insertions.back());
@@ -61,9 +45,9 @@ std::pair<Literal, Literal> encode_core_literals(EncodingResolutionTask& task, c
         if (parity)
             flipping.push_back(task.candidate_literal(i));
     }
-    const Literal a = define_gate(*formula, GATE_OR, touching, group);
+    const Literal a = define_choice_gate(*formula, GATE_OR, touching, group);
     const Literal sum = task.sum_literals.sum_literal(flipping);
-    const Literal r = define_gate(*formula, GATE_AND, {a.negated(), sum}, group);
+    const Literal r = define_choice_gate(*formula, GATE_AND, {a.negated(), sum}, group);
     if (r == LIT_FALSE) {
         if (is_csc_conflict(model, core.smaller_events, core.larger_events)) {
             report_warning("structurally irreducible CSC conflict: " + core.to_string());
