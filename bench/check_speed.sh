@@ -56,9 +56,9 @@ minisat_time() {
 }
 
 printf '%-16s %6s %-4s %8s %9s %9s %9s %9s %9s %s\n' family size mode events sat_s total_s process_s peak_MB minisat_s verdict
-for spec in "${families[@]}"; do
-    family=${spec%%:*}
-    for n in ${spec#*:}; do
+for entry in "${families[@]}"; do
+    family=${entry%%:*}
+    for n in ${entry#*:}; do
         n=${n//,/ }
         for size in $n; do
             stem=$work/${family}_$size

@@ -29,15 +29,15 @@ void cover_common_cube(const SetFamily& cover, uint64_t* out)
 FamilyPtr cover_divide_by_cube(const SetFamily& cover, const uint64_t* c)
 {
     CubeGeometry g(cover.variables());
-    std::vector<uint64_t> spec(g.w), x(g.w);
-    g.specified(c, spec.data());
+    std::vector<uint64_t> care(g.w), x(g.w);
+    g.specified(c, care.data());
     auto out = std::make_unique<SetFamily>(cover.parts(), cover.count());
     for (int i = 0; i < cover.count(); ++i) {
         const uint64_t* f = cover.words(i);
         if (!CubeGeometry::contains(c, f, g.w))
             continue;
         for (int k = 0; k < g.w; ++k)
-            x[k] = f[k] | spec[k] | (spec[k] << 1);
+            x[k] = f[k] | care[k] | (care[k] << 1);
         out->add_words(x.data());
     }
     return out;

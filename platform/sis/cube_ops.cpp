@@ -114,10 +114,10 @@ int binate_split(const SetFamily& cover, const CubeGeometry& g, bool* any_specif
     for (int i = 0; i < cover.count(); ++i) {
         const uint64_t* c = cover.words(i);
         for (int k = 0; k < g.w; ++k) {
-            uint64_t spec = ~(c[k] & (c[k] >> 1)) & g.low[k];
-            while (spec) {
-                int bit = std::countr_zero(spec);
-                spec &= spec - 1;
+            uint64_t care = ~(c[k] & (c[k] >> 1)) & g.low[k];
+            while (care) {
+                int bit = std::countr_zero(care);
+                care &= care - 1;
                 int v = 32 * k + bit / 2;
                 if ((c[k] >> bit) & 1)
                     ++zeros[v];

@@ -83,10 +83,10 @@ void expand_cube(uint64_t* c, const SetFamily& r, const CubeGeometry& g)
         masks.resize(out * w);
     };
     prune();
-    std::vector<uint64_t> spec(w);
+    std::vector<uint64_t> care(w);
     std::vector<int> uses(g.n);
     for (;;) {
-        g.specified(c, spec.data());
+        g.specified(c, care.data());
         size_t count = masks.size() / w;
         std::fill(uses.begin(), uses.end(), 0);
         for (size_t i = 0; i < count; ++i)
@@ -100,7 +100,7 @@ void expand_cube(uint64_t* c, const SetFamily& r, const CubeGeometry& g)
             }
         int best = -1;
         for (int k = 0; k < w; ++k) {
-            uint64_t free_vars = spec[k] & ~blocked[k];
+            uint64_t free_vars = care[k] & ~blocked[k];
             while (free_vars) {
                 int b = std::countr_zero(free_vars);
                 free_vars &= free_vars - 1;
