@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
+#include "cycle_stgs.h"
 #include "model/stg_check.h"
 #include "record_net.h"
 #include "resolve/encoding_resolution_task.h"
@@ -17,20 +19,8 @@
 
 namespace {
 
-// a- closes the cycle and is a cut-off.
-const char* kStg = R"(
-a+: p0 -> p1 p2 p8
-b+: p1 -> p3
-b-: p3 -> p5
-c+: p2 -> p4
-d+: p2 -> p6
-c-: p4 -> p7
-d-: p6 -> p7
-e+: p8 -> p9
-e-: p9 -> p10
-a-: p5 p7 p10 -> p0
-marking: p0
-)";
+using cycle_stgs::kThreeBranches;
+using cycle_stgs::kTwoRounds;
 
 StgPrefix unfold(const StgNet& net)
 {
@@ -172,6 +162,34 @@ void expect_cutoffs_sound(const StgPrefix& prefix)
     }
 }
 
+// The prefix up to which of two equivalent events is the cut-off: every
+// event named by its transition and the state after its local
+// configuration, every condition by its place and its producer's name;
+// and the number of cut-offs.
+std::pair<std::multiset<std::string>, size_t> state_canon_text(const StgPrefix& prefix)
+{
+    std::map<const StgEvent*, std::string> names;
+    for (StgEvent* e : prefix.events) {
+        auto [marked, flipped] = state_after(prefix, {e});
+        std::string name = e->transition->name + "[";
+        for (const std::string& p : marked)
+            name += p + " ";
+        name += "|";
+        for (const std::string& x : flipped)
+            name += " " + x;
+        names[e] = name + "]";
+    }
+    std::multiset<std::string> out;
+    size_t cutoffs = 0;
+    for (const StgEvent* e : prefix.events) {
+        out.insert("event " + names[e]);
+        cutoffs += e->cutoff.is_cutoff() ? 1 : 0;
+    }
+    for (const StgCondition* c : prefix.conditions)
+        out.insert("condition " + c->place->name + "@" + (c->producer ? names[c->producer] : ""));
+    return {out, cutoffs};
+}
+
 StgTransition* named(const StgNet& net, const std::string& name)
 {
     for (StgTransition* t : net.transitions)
@@ -196,31 +214,71 @@ using MakeRecords = std::vector<SignalInsertion> (*)(const StgNet&);
 
 struct Case {
     const char* name;
+    const char* stg;
     MakeRecords records;
-    const char* rising;   // name of the first record's transition
-    const char* falling;  // of the second
+    // The new transitions in record order; the sign is the name's.
+    std::vector<std::string> transitions;
+    bool initial_one = false;  // the new signal starts at 1
+    bool input_csc = false;    // e is renamed to an input signal csc
+    // The in-place edit keeps a cut-off where a fresh unfolding, by its
+    // order, makes an equivalent event the cut-off instead.
+    bool cutoff_may_move = false;
 };
 
+std::vector<SignalInsertion> before_b_and_a(const StgNet& n)
+{
+    return {SignalInsertion::before(named(n, "b+"), places_named(n, {"p1"})),
+            SignalInsertion::before(named(n, "a-"), places_named(n, {"p5"}))};
+}
+
 const Case kCases[] = {
-    {"before, part of a preset and a whole one",
-     [](const StgNet& n) {
-         return std::vector<SignalInsertion>{SignalInsertion::before(named(n, "b+"), places_named(n, {"p1"})),
-                                             SignalInsertion::before(named(n, "a-"), places_named(n, {"p5"}))};
-     },
-     "csc+", "csc-"},
+    {"before, part of a preset and a whole one", kThreeBranches, before_b_and_a, {"csc+", "csc-"}},
+    {"before, the new signal starting at 1", kThreeBranches, before_b_and_a, {"csc-", "csc+"}, true},
+    {"before, an input already named csc", kThreeBranches, before_b_and_a, {"csc1+", "csc1-"}, false, true},
     {"after, in sequence",
+     kThreeBranches,
      [](const StgNet& n) {
          return std::vector<SignalInsertion>{SignalInsertion::after(named(n, "b+"), places_named(n, {"p3"})),
                                              SignalInsertion::after(named(n, "b-"), places_named(n, {"p5"}))};
      },
-     "csc+", "csc-"},
+     {"csc+", "csc-"}},
+    {"after, on one branch of a choice",
+     kThreeBranches,
+     [](const StgNet& n) {
+         return std::vector<SignalInsertion>{SignalInsertion::after(named(n, "c+"), places_named(n, {"p4"})),
+                                             SignalInsertion::after(named(n, "c-"), places_named(n, {"p7"}))};
+     },
+     {"csc+", "csc-"},
+     false,
+     false,
+     true},
+    {"two rising records on both branches of a choice, one falling",
+     kThreeBranches,
+     [](const StgNet& n) {
+         return std::vector<SignalInsertion>{SignalInsertion::after(named(n, "c+"), places_named(n, {"p4"})),
+                                             SignalInsertion::after(named(n, "d+"), places_named(n, {"p6"})),
+                                             SignalInsertion::before(named(n, "a-"), places_named(n, {"p7"}))};
+     },
+     {"csc+", "csc+/1", "csc-"},
+     false,
+     false,
+     true},
+    {"after a transition with a cut-off event",
+     kTwoRounds,
+     [](const StgNet& n) {
+         return std::vector<SignalInsertion>{SignalInsertion::after(named(n, "a-"), places_named(n, {"A0"})),
+                                             SignalInsertion::after(named(n, "a+"), places_named(n, {"A1"}))};
+     },
+     {"csc-", "csc+"}},
     {"concurrent, marked after the cut-off transition",
+     kThreeBranches,
      [](const StgNet& n) {
          return std::vector<SignalInsertion>{SignalInsertion::concurrent(named(n, "a-"), true, named(n, "b+")),
                                              SignalInsertion::concurrent(named(n, "b+"), false, named(n, "a-"))};
      },
-     "csc+", "csc-"},
+     {"csc+", "csc-"}},
     {"general, a marked source and two targets",
+     kThreeBranches,
      [](const StgNet& n) {
          BitVector marks(1);
          marks.set(0);
@@ -228,36 +286,79 @@ const Case kCases[] = {
              SignalInsertion::general({named(n, "a-")}, marks, {named(n, "b+"), named(n, "e+")}),
              SignalInsertion::before(named(n, "a-"), places_named(n, {"p5"}))};
      },
-     "csc+", "csc-"},
+     {"csc+", "csc-"}},
+    {"general, after an event and a marked source, before two targets",
+     kThreeBranches,
+     [](const StgNet& n) {
+         std::vector<StgTransition*> sources = {named(n, "a+"), named(n, "a-")};
+         std::sort(sources.begin(), sources.end(), [](auto* a, auto* b) { return a->index < b->index; });
+         BitVector marks(2);
+         marks.set(sources[0]->name == "a-" ? 0 : 1);
+         return std::vector<SignalInsertion>{
+             SignalInsertion::general(sources, marks, {named(n, "b+"), named(n, "e+")}),
+             SignalInsertion::before(named(n, "a-"), places_named(n, {"p5"}))};
+     },
+     {"csc+", "csc-"}},
 };
+
+// -T's choice of the initial value, through the same operation.
+struct StartingAtOne : EncodingResolutionTask {
+    using EncodingResolutionTask::EncodingResolutionTask;
+    bool insertion_apply_flag() override { return true; }
+};
+
+std::unique_ptr<StgNet> build(const Case& k)
+{
+    std::string text = k.stg;
+    if (k.input_csc)
+        for (const char* edge : {"e+:", "e-:"})
+            text.replace(text.find(edge), 1, "csc");
+    std::unique_ptr<StgNet> net = unfold_test::build_stg(text);
+    if (k.input_csc) {
+        find_signal(*net, "csc")->kind = SIGNAL_INPUT;
+        net->sort_signals();
+    }
+    return net;
+}
 
 TEST(InsertionApply, EditedPrefixEqualsAFreshUnfoldingForEveryKind)
 {
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.name);
-        std::unique_ptr<StgNet> net = unfold_test::build_stg(kStg);
+        std::unique_ptr<StgNet> net = build(k);
         StgPrefix prefix = unfold(*net);
         ASSERT_TRUE(check_stg(prefix));
-        EncodingResolutionTask task(prefix, resolve_options());
+        std::unique_ptr<EncodingResolutionTask> task =
+            k.initial_one ? std::make_unique<StartingAtOne>(prefix, resolve_options())
+                          : std::make_unique<EncodingResolutionTask>(prefix, resolve_options());
         ResolutionSolution solution(resolve_options());
         for (SignalInsertion& r : k.records(prefix))
             solution.add_insertion(r);
-        task.apply_transformation(solution);
-        ASSERT_EQ(task.applied_insertions, std::vector<std::string>{"csc"});
-        Signal* csc = find_signal(prefix, "csc");
-        ASSERT_NE(csc, nullptr);
-        EXPECT_EQ(csc->kind, SIGNAL_INTERNAL);
-        EXPECT_EQ(csc->initial_value, VALUE_0);
-        StgTransition* rising = named(prefix, k.rising);
-        StgTransition* falling = named(prefix, k.falling);
-        ASSERT_TRUE(rising != nullptr && falling != nullptr);
-        EXPECT_EQ(rising->sign, SIGN_PLUS);
-        EXPECT_EQ(falling->sign, SIGN_MINUS);
+        task->apply_transformation(solution);
+        const std::string name = k.input_csc ? "csc1" : "csc";
+        ASSERT_EQ(task->applied_insertions, std::vector<std::string>{name});
+        Signal* signal = find_signal(prefix, name);
+        ASSERT_NE(signal, nullptr);
+        EXPECT_EQ(signal->kind, SIGNAL_INTERNAL);
+        EXPECT_EQ(signal->initial_value, k.initial_one ? VALUE_1 : VALUE_0);
+        size_t made = 0;
+        for (const StgTransition* t : prefix.transitions)
+            made += t->signal == signal ? 1 : 0;
+        EXPECT_EQ(made, k.transitions.size());
+        for (const std::string& tn : k.transitions) {
+            StgTransition* t = named(prefix, tn);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->signal, signal);
+            EXPECT_EQ(t->sign, tn[name.size()] == '+' ? SIGN_PLUS : SIGN_MINUS) << tn;
+        }
         expect_invariants(prefix);
         EXPECT_TRUE(check_stg(prefix));
         expect_cutoffs_sound(prefix);
         StgPrefix fresh = unfold(prefix);
-        EXPECT_EQ(canon_text(prefix), canon_text(fresh));
+        if (k.cutoff_may_move)
+            EXPECT_EQ(state_canon_text(prefix), state_canon_text(fresh));
+        else
+            EXPECT_EQ(canon_text(prefix), canon_text(fresh));
     }
 }
 
