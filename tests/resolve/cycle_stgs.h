@@ -31,4 +31,20 @@ a-: A2 -> A0
 marking: A0 B0
 )";
 
+// A choice between two modes (dummies m1, m2); s rises on one branch in
+// the first mode and on the other in the second, so both reach c+ in the
+// same state: one c+ event is a cut-off with the other as correspondent.
+inline const char* const kTwoModes = R"(
+m1: s0 -> A1 B1
+m2: s0 -> A2 B2
+s+: A1 -> pA
+da: B1 -> qB
+db: A2 -> pA
+s+/1: B2 -> qB
+c+: pA qB -> r
+s-: r -> r2
+c-: r2 -> s0
+marking: s0
+)";
+
 }  // namespace cycle_stgs

@@ -20,6 +20,7 @@
 namespace {
 
 using cycle_stgs::kThreeBranches;
+using cycle_stgs::kTwoModes;
 using cycle_stgs::kTwoRounds;
 
 StgPrefix unfold(const StgNet& net)
@@ -133,7 +134,8 @@ std::multiset<std::string> canon_text(const StgPrefix& prefix)
     return out;
 }
 
-// Marked places and flipped signals after a configuration.
+// Marked places and flipped signals (dummies have no value) after a
+// configuration.
 std::pair<std::vector<std::string>, std::vector<std::string>> state_after(const StgPrefix& prefix,
                                                                           std::vector<StgEvent*> events)
 {
@@ -143,7 +145,8 @@ std::pair<std::vector<std::string>, std::vector<std::string>> state_after(const 
         marked.push_back(c->place->name);
     std::map<std::string, int> parity;
     for (const StgEvent* e : events)
-        parity[e->transition->signal->name] ^= 1;
+        if (e->transition->signal->kind != SIGNAL_DUMMY)
+            parity[e->transition->signal->name] ^= 1;
     for (auto& [name, bit] : parity)
         if (bit)
             flipped.push_back(name);
@@ -270,6 +273,13 @@ const Case kCases[] = {
                                              SignalInsertion::after(named(n, "a+"), places_named(n, {"A1"}))};
      },
      {"csc-", "csc+"}},
+    {"after a transition with a cut-off event corresponding to its other event",
+     kTwoModes,
+     [](const StgNet& n) {
+         return std::vector<SignalInsertion>{SignalInsertion::after(named(n, "c+"), places_named(n, {"r"})),
+                                             SignalInsertion::after(named(n, "s-"), places_named(n, {"r2"}))};
+     },
+     {"csc+", "csc-"}},
     {"concurrent, marked after the cut-off transition",
      kThreeBranches,
      [](const StgNet& n) {
