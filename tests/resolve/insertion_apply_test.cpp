@@ -262,10 +262,7 @@ const Case kCases[] = {
                                              SignalInsertion::after(named(n, "d+"), places_named(n, {"p6"})),
                                              SignalInsertion::before(named(n, "a-"), places_named(n, {"p7"}))};
      },
-     {"csc+", "csc+/1", "csc-"},
-     false,
-     false,
-     true},
+     {"csc+", "csc+/1", "csc-"}},
     {"after a transition with a cut-off event",
      kTwoRounds,
      [](const StgNet& n) {
