@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "cycle_stgs.h"
@@ -71,8 +72,9 @@ void expect_invariants(const StgPrefix& prefix)
         else
             EXPECT_TRUE(initial) << "initial condition " << i << " after a produced one";
         EXPECT_TRUE(sorted_strictly(c->consumers));
-        if (c->producer != nullptr)
+        if (c->producer != nullptr) {
             EXPECT_TRUE(contains(c->producer->postset, c));
+        }
         for (const StgEvent* e : c->consumers)
             EXPECT_TRUE(contains(e->preset, c));
     }
@@ -83,8 +85,9 @@ void expect_invariants(const StgPrefix& prefix)
         for (const StgCondition* c : e->preset) {
             EXPECT_TRUE(contains(c->consumers, e));
             EXPECT_TRUE(contains(e->transition->preset, c->place));
-            if (c->producer != nullptr)
+            if (c->producer != nullptr) {
                 EXPECT_LT(c->producer->index, e->index);
+            }
         }
         for (const StgCondition* c : e->postset) {
             EXPECT_EQ(c->producer, e);
@@ -202,23 +205,62 @@ StgTransition* named(const StgNet& net, const std::string& name)
     return nullptr;
 }
 
-std::vector<StgPlace*> places_named(const StgNet& net, std::initializer_list<const char*> names)
+// Records written as text, separated by ";": "before T P..", "after T
+// P..", "concurrent U [marked] T", "general S.. -> D.." (a source ending
+// in "*" is marked).
+std::vector<SignalInsertion> parse_records(const StgNet& n, const std::string& text)
 {
-    std::vector<StgPlace*> out;
-    for (const char* n : names)
-        for (StgPlace* p : net.places)
-            if (p->name == n)
-                out.push_back(p);
-    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->index < b->index; });
+    auto by_index = [](auto* a, auto* b) { return a->index < b->index; };
+    std::vector<SignalInsertion> out;
+    std::istringstream records(text);
+    for (std::string record; std::getline(records, record, ';');) {
+        std::istringstream in(record);
+        std::string kind, w;
+        in >> kind;
+        std::vector<std::string> words;
+        while (in >> w)
+            words.push_back(w);
+        if (kind == "before" || kind == "after") {
+            std::vector<StgPlace*> places;
+            for (size_t i = 1; i < words.size(); ++i)
+                for (StgPlace* p : n.places)
+                    if (p->name == words[i])
+                        places.push_back(p);
+            std::sort(places.begin(), places.end(), by_index);
+            StgTransition* t = named(n, words.at(0));
+            out.push_back(kind == "before" ? SignalInsertion::before(t, places) : SignalInsertion::after(t, places));
+        } else if (kind == "concurrent") {
+            out.push_back(SignalInsertion::concurrent(named(n, words.at(0)), words.size() == 3,
+                                                      named(n, words.back())));
+        } else {
+            std::vector<StgTransition*> sources, targets;
+            std::set<std::string> marked;
+            bool after_arrow = false;
+            for (std::string& x : words) {
+                if (x == "->") {
+                    after_arrow = true;
+                    continue;
+                }
+                if (!after_arrow && x.back() == '*')
+                    marked.insert(x = x.substr(0, x.size() - 1));
+                (after_arrow ? targets : sources).push_back(named(n, x));
+            }
+            std::sort(sources.begin(), sources.end(), by_index);
+            std::sort(targets.begin(), targets.end(), by_index);
+            BitVector marks(static_cast<uint32_t>(sources.size()));
+            for (size_t k = 0; k < sources.size(); ++k)
+                if (marked.count(sources[k]->name))
+                    marks.set(static_cast<uint32_t>(k));
+            out.push_back(SignalInsertion::general(sources, marks, targets));
+        }
+    }
     return out;
 }
-
-using MakeRecords = std::vector<SignalInsertion> (*)(const StgNet&);
 
 struct Case {
     const char* name;
     const char* stg;
-    MakeRecords records;
+    const char* records;
     // The new transitions in record order; the sign is the name's.
     std::vector<std::string> transitions;
     bool initial_one = false;  // the new signal starts at 1
@@ -228,84 +270,26 @@ struct Case {
     bool cutoff_may_move = false;
 };
 
-std::vector<SignalInsertion> before_b_and_a(const StgNet& n)
-{
-    return {SignalInsertion::before(named(n, "b+"), places_named(n, {"p1"})),
-            SignalInsertion::before(named(n, "a-"), places_named(n, {"p5"}))};
-}
+const char* const kBeforeBAndA = "before b+ p1; before a- p5";
 
 const Case kCases[] = {
-    {"before, part of a preset and a whole one", kThreeBranches, before_b_and_a, {"csc+", "csc-"}},
-    {"before, the new signal starting at 1", kThreeBranches, before_b_and_a, {"csc-", "csc+"}, true},
-    {"before, an input already named csc", kThreeBranches, before_b_and_a, {"csc1+", "csc1-"}, false, true},
-    {"after, in sequence",
-     kThreeBranches,
-     [](const StgNet& n) {
-         return std::vector<SignalInsertion>{SignalInsertion::after(named(n, "b+"), places_named(n, {"p3"})),
-                                             SignalInsertion::after(named(n, "b-"), places_named(n, {"p5"}))};
-     },
-     {"csc+", "csc-"}},
-    {"after, on one branch of a choice",
-     kThreeBranches,
-     [](const StgNet& n) {
-         return std::vector<SignalInsertion>{SignalInsertion::after(named(n, "c+"), places_named(n, {"p4"})),
-                                             SignalInsertion::after(named(n, "c-"), places_named(n, {"p7"}))};
-     },
-     {"csc+", "csc-"},
-     false,
-     false,
+    {"before, part of a preset and a whole one", kThreeBranches, kBeforeBAndA, {"csc+", "csc-"}},
+    {"before, the new signal starting at 1", kThreeBranches, kBeforeBAndA, {"csc-", "csc+"}, true},
+    {"before, an input already named csc", kThreeBranches, kBeforeBAndA, {"csc1+", "csc1-"}, false, true},
+    {"after, in sequence", kThreeBranches, "after b+ p3; after b- p5", {"csc+", "csc-"}},
+    {"after, on one branch of a choice", kThreeBranches, "after c+ p4; after c- p7", {"csc+", "csc-"}, false, false,
      true},
-    {"two rising records on both branches of a choice, one falling",
-     kThreeBranches,
-     [](const StgNet& n) {
-         return std::vector<SignalInsertion>{SignalInsertion::after(named(n, "c+"), places_named(n, {"p4"})),
-                                             SignalInsertion::after(named(n, "d+"), places_named(n, {"p6"})),
-                                             SignalInsertion::before(named(n, "a-"), places_named(n, {"p7"}))};
-     },
-     {"csc+", "csc+/1", "csc-"}},
-    {"after a transition with a cut-off event",
-     kTwoRounds,
-     [](const StgNet& n) {
-         return std::vector<SignalInsertion>{SignalInsertion::after(named(n, "a-"), places_named(n, {"A0"})),
-                                             SignalInsertion::after(named(n, "a+"), places_named(n, {"A1"}))};
-     },
-     {"csc-", "csc+"}},
-    {"after a transition with a cut-off event corresponding to its other event",
-     kTwoModes,
-     [](const StgNet& n) {
-         return std::vector<SignalInsertion>{SignalInsertion::after(named(n, "c+"), places_named(n, {"r"})),
-                                             SignalInsertion::after(named(n, "s-"), places_named(n, {"r2"}))};
-     },
+    {"two rising records on both branches of a choice, one falling", kThreeBranches,
+     "after c+ p4; after d+ p6; before a- p7", {"csc+", "csc+/1", "csc-"}},
+    {"after a transition with a cut-off event", kTwoRounds, "after a- A0; after a+ A1", {"csc-", "csc+"}},
+    {"after a transition with a cut-off event corresponding to its other event", kTwoModes,
+     "after c+ r; after s- r2", {"csc+", "csc-"}},
+    {"concurrent, marked after the cut-off transition", kThreeBranches,
+     "concurrent a- marked b+; concurrent b+ a-", {"csc+", "csc-"}},
+    {"general, a marked source and two targets", kThreeBranches, "general a-* -> b+ e+; before a- p5",
      {"csc+", "csc-"}},
-    {"concurrent, marked after the cut-off transition",
-     kThreeBranches,
-     [](const StgNet& n) {
-         return std::vector<SignalInsertion>{SignalInsertion::concurrent(named(n, "a-"), true, named(n, "b+")),
-                                             SignalInsertion::concurrent(named(n, "b+"), false, named(n, "a-"))};
-     },
-     {"csc+", "csc-"}},
-    {"general, a marked source and two targets",
-     kThreeBranches,
-     [](const StgNet& n) {
-         BitVector marks(1);
-         marks.set(0);
-         return std::vector<SignalInsertion>{
-             SignalInsertion::general({named(n, "a-")}, marks, {named(n, "b+"), named(n, "e+")}),
-             SignalInsertion::before(named(n, "a-"), places_named(n, {"p5"}))};
-     },
-     {"csc+", "csc-"}},
-    {"general, after an event and a marked source, before two targets",
-     kThreeBranches,
-     [](const StgNet& n) {
-         std::vector<StgTransition*> sources = {named(n, "a+"), named(n, "a-")};
-         std::sort(sources.begin(), sources.end(), [](auto* a, auto* b) { return a->index < b->index; });
-         BitVector marks(2);
-         marks.set(sources[0]->name == "a-" ? 0 : 1);
-         return std::vector<SignalInsertion>{
-             SignalInsertion::general(sources, marks, {named(n, "b+"), named(n, "e+")}),
-             SignalInsertion::before(named(n, "a-"), places_named(n, {"p5"}))};
-     },
-     {"csc+", "csc-"}},
+    {"general, after an event and a marked source, before two targets", kThreeBranches,
+     "general a+ a-* -> b+ e+; before a- p5", {"csc+", "csc-"}},
 };
 
 // -T's choice of the initial value, through the same operation.
@@ -339,7 +323,7 @@ TEST(InsertionApply, EditedPrefixEqualsAFreshUnfoldingForEveryKind)
             k.initial_one ? std::make_unique<StartingAtOne>(prefix, resolve_options())
                           : std::make_unique<EncodingResolutionTask>(prefix, resolve_options());
         ResolutionSolution solution(resolve_options());
-        for (SignalInsertion& r : k.records(prefix))
+        for (SignalInsertion& r : parse_records(prefix, k.records))
             solution.add_insertion(r);
         task->apply_transformation(solution);
         const std::string name = k.input_csc ? "csc1" : "csc";
