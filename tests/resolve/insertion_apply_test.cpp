@@ -10,9 +10,11 @@
 #include <string>
 
 #include "cycle_stgs.h"
+#include "formats/stderr_capture.h"
 #include "model/stg_check.h"
 #include "record_net.h"
 #include "resolve/encoding_resolution_task.h"
+#include "runtime/exit_status.h"
 #include "resolve/insertion_apply.h"
 #include "resolve/prefix_edit.h"
 #include "resolve_options.h"
@@ -351,6 +353,76 @@ TEST(InsertionApply, EditedPrefixEqualsAFreshUnfoldingForEveryKind)
         else
             EXPECT_EQ(canon_text(prefix), canon_text(fresh));
     }
+}
+
+// Every pair of insertions behind two transitions (each place subset) on
+// small STGs: whenever both records occur and the result is
+// consistent, the edited prefix has sound cut-offs and equals a fresh
+// unfolding up to which equivalent event is the cut-off.
+TEST(InsertionApplySlow, EveryPairOfInsertionsBehindATransition)
+{
+    // Not kTwoRounds yet: behind b- (B0), the cut-off a- that closes the
+    // cycle keeps the initial state as correspondent while the new event
+    // behind b- is still pending after it.
+    for (const char* stg : {kThreeBranches, kTwoModes}) {
+        std::unique_ptr<StgNet> net = unfold_test::build_stg(stg);
+        StgPrefix original = unfold(*net);
+        std::vector<std::string> records;
+        for (const StgTransition* t : original.transitions)
+            for (uint32_t mask = 1; mask < (1u << t->postset.size); ++mask) {
+                std::string r = "after " + t->name;
+                for (uint32_t i = 0; i < t->postset.size; ++i)
+                    if (mask & (1u << i))
+                        r += " " + t->postset[i]->name;
+                records.push_back(r);
+            }
+        int applied = 0;
+        for (const std::string& r1 : records)
+            for (const std::string& r2 : records) {
+                // Distinct transitions: the net stays safe.
+                if (r1.substr(0, r1.find(' ', 6)) == r2.substr(0, r2.find(' ', 6)))
+                    continue;
+                SCOPED_TRACE(r1 + "; " + r2);
+                // A rejected pair may have raised the status, which stops
+                // every later search.
+                g_exit_status = 0;
+                StgPrefix prefix = unfold(*net);
+                EncodingResolutionTask task(prefix, resolve_options());
+                ResolutionSolution solution(resolve_options());
+                std::vector<SignalInsertion> list = parse_records(prefix, r1 + ";" + r2);
+                for (SignalInsertion& r : list) {
+                    task.register_insertion(r);
+                    solution.add_insertion(r);
+                }
+                bool every_record_occurs = true;
+                for (SignalInsertion& r : list)
+                    every_record_occurs &= !task.insertion_instances(r).empty();
+                if (!every_record_occurs)
+                    continue;
+                task.apply_transformation(solution);
+                // One rising and one falling transition, or the signal
+                // cannot alternate.
+                int rising = 0;
+                for (const StgTransition* t : prefix.transitions)
+                    rising += t->signal->name == "csc" && t->sign == SIGN_PLUS ? 1 : 0;
+                if (rising != 1)
+                    continue;
+                // Consistency of the new STG, judged on its own unfolding:
+                // the edited prefix may hide a fault behind a cut-off.
+                StgPrefix fresh = unfold(prefix);
+                bool consistent = false;
+                capture_stderr([&] { consistent = check_stg(fresh); });
+                if (!consistent)
+                    continue;
+                ++applied;
+                expect_invariants(prefix);
+                EXPECT_TRUE(check_stg(prefix));
+                expect_cutoffs_sound(prefix);
+                EXPECT_EQ(state_canon_text(prefix), state_canon_text(fresh));
+            }
+        EXPECT_GT(applied, 0) << stg;
+    }
+    g_exit_status = 0;
 }
 
 TEST(InsertionApply, NewNamesAreUniqueWhateverTheSignalKind)
