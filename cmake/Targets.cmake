@@ -35,6 +35,14 @@ function(kx_tests folder)
     KX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     KX_KELVIX_PATH="$<TARGET_FILE:kelvix>"
     KX_DORUNT_PATH="$<TARGET_FILE:dorunt>")
-  add_dependencies(${exe} kelvix dorunt)
+  # Tests that run the programs need them built first; the unfolder's tests
+  # do not, so its thread-sanitizer build stays small.
+  if(NOT folder STREQUAL "unfold")
+    add_dependencies(${exe} kelvix dorunt)
+  endif()
+  if(KX_TEST_PCH)
+    target_precompile_headers(${exe} PRIVATE
+      <gtest/gtest.h> <string> <vector> <algorithm> <set> <map> <memory> <random>)
+  endif()
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
