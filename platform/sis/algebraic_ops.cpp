@@ -4,13 +4,6 @@
 
 #include "sis/cube_ops.h"
 
-namespace {
-std::string_view key_of(const uint64_t* c, int w)
-{
-    return {reinterpret_cast<const char*>(c), static_cast<size_t>(w) * sizeof(uint64_t)};
-}
-}  // namespace
-
 void cover_common_cube(const SetFamily& cover, uint64_t* out)
 {
     CubeGeometry g(cover.variables());
@@ -55,23 +48,23 @@ void cover_weak_divide(const SetFamily& f, const SetFamily& d, FamilyPtr* q, Fam
             FamilyPtr next = cover_divide_by_cube(f, d.words(j));
             std::unordered_set<std::string_view> in_next;
             for (int i = 0; i < next->count(); ++i)
-                in_next.insert(key_of(next->words(i), g.w));
+                in_next.insert(cube_key(next->words(i), g.w));
             for (int i = 0; i < first->count(); ++i)
-                keep[i] = keep[i] && in_next.count(key_of(first->words(i), g.w));
+                keep[i] = keep[i] && in_next.count(cube_key(first->words(i), g.w));
         }
         std::unordered_set<std::string_view> seen;
         for (int i = 0; i < first->count(); ++i)
-            if (keep[i] && seen.insert(key_of(first->words(i), g.w)).second)
+            if (keep[i] && seen.insert(cube_key(first->words(i), g.w)).second)
                 quotient->add_words(first->words(i));
     }
     if (r) {
         FamilyPtr product = cover_product(*quotient, d.parts() == f.parts() ? d : SetFamily(f.parts()));
         std::unordered_set<std::string_view> in_product;
         for (int i = 0; i < product->count(); ++i)
-            in_product.insert(key_of(product->words(i), g.w));
+            in_product.insert(cube_key(product->words(i), g.w));
         auto rest = std::make_unique<SetFamily>(f.parts());
         for (int i = 0; i < f.count(); ++i)
-            if (!in_product.count(key_of(f.words(i), g.w)))
+            if (!in_product.count(cube_key(f.words(i), g.w)))
                 rest->add_words(f.words(i));
         *r = std::move(rest);
     }

@@ -177,11 +177,6 @@ bool tautology_rec(const SetFamily& cover, const CubeGeometry& g)
     return tautology_rec(*c1, g);
 }
 
-std::string_view key_of(const uint64_t* c, int w)
-{
-    return {reinterpret_cast<const char*>(c), static_cast<size_t>(w) * sizeof(uint64_t)};
-}
-
 FamilyPtr complement_rec(const SetFamily& cover, const CubeGeometry& g)
 {
     auto out = std::make_unique<SetFamily>(cover.parts());
@@ -214,14 +209,14 @@ FamilyPtr complement_rec(const SetFamily& cover, const CubeGeometry& g)
     // Cubes found on both sides lose the split variable.
     std::unordered_set<std::string_view> in_one;
     for (int i = 0; i < r1->count(); ++i)
-        in_one.insert(key_of(r1->words(i), g.w));
+        in_one.insert(cube_key(r1->words(i), g.w));
     std::unordered_set<std::string_view> merged;
     std::vector<uint64_t> x(g.w);
     for (int i = 0; i < r0->count(); ++i) {
         const uint64_t* c = r0->words(i);
         x.assign(c, c + g.w);
-        if (in_one.count(key_of(c, g.w))) {
-            merged.insert(key_of(c, g.w));
+        if (in_one.count(cube_key(c, g.w))) {
+            merged.insert(cube_key(c, g.w));
         } else {
             g.set_value(x.data(), v, SIS_VALUE_0);
         }
@@ -229,7 +224,7 @@ FamilyPtr complement_rec(const SetFamily& cover, const CubeGeometry& g)
     }
     for (int i = 0; i < r1->count(); ++i) {
         const uint64_t* c = r1->words(i);
-        if (merged.count(key_of(c, g.w)))
+        if (merged.count(cube_key(c, g.w)))
             continue;
         x.assign(c, c + g.w);
         g.set_value(x.data(), v, SIS_VALUE_1);
@@ -269,7 +264,7 @@ void drop_duplicates(SetFamily& cover)
     std::unordered_set<std::string_view> seen;
     std::vector<bool> keep(cover.count());
     for (int i = 0; i < cover.count(); ++i)
-        keep[i] = !g.is_empty(cover.words(i)) && seen.insert(key_of(cover.words(i), g.w)).second;
+        keep[i] = !g.is_empty(cover.words(i)) && seen.insert(cube_key(cover.words(i), g.w)).second;
     // The views point into the family; keep_if moves data, so drop them first.
     seen.clear();
     cover.keep_if(keep);

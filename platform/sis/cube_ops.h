@@ -3,9 +3,16 @@
 // n binary variables holds 2 bits per variable, 32 variables per word.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "sis/set_family.h"
+
+// The words of a set as a hash key.
+inline std::string_view cube_key(const uint64_t* c, int w)
+{
+    return {reinterpret_cast<const char*>(c), static_cast<size_t>(w) * sizeof(uint64_t)};
+}
 
 struct CubeGeometry {
     int n = 0;                      // binary variables
