@@ -1,5 +1,6 @@
 #include "veliq/veliq_normalise.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -8,20 +9,43 @@
 namespace {
 
 // Bindings: a value node of the tree to substitute, or null for a let
-// variable that stays.
+// variable that stays. The walk keeps its own stack of pending steps, so
+// long chains and deep trees need no deep recursion; the steps run in the
+// order a recursive descent would take them.
 class Normaliser {
  public:
-  void normalise(VeliqExpr& slot);
+  void normalise(VeliqExpr& root);
 
  private:
-  void negate_into(VeliqExpr& slot);
-  void normalise_let(VeliqExpr& slot);
+  enum Step : uint8_t {
+    NORMALISE,          // normalise the slot
+    FINISH_LIST,        // operands done: flatten
+    FINISH_XOR,         // operands done: flatten, cancel negations
+    LET_VALUE_DONE,     // the let's value done: bind and go into the body
+    LET_SUBSTITUTED,    // body done with the value substituted
+    LET_KEPT,           // body done with the variable kept
+  };
+  struct Task {
+    Step step;
+    VeliqExpr* slot;
+  };
+
+  void start(VeliqExpr& slot);
+  void let_value_done(VeliqExpr& slot);
+  void let_substituted(VeliqExpr& slot);
+  void let_kept(VeliqExpr& slot);
+  void push(Step step, VeliqExpr& slot) { tasks_.push_back({step, &slot}); }
+  // Queues the operands so that the first one is normalised first.
+  void push_operands(std::vector<VeliqExpr>& ops) {
+    for (size_t i = ops.size(); i-- > 0;) push(NORMALISE, ops[i]);
+  }
   const VeliqExpr* bound_value(const VeliqExpr& variable) const {
     const VeliqExpr* const* v = scope_.innermost(variable.text());
     return v == nullptr ? nullptr : *v;
   }
 
   VeliqScope<const VeliqExpr*> scope_;
+  std::vector<Task> tasks_;
 };
 
 VeliqExpr make_not(VeliqExpr x) { return make_veliq_unary(VELIQ_NOT, std::move(x)); }
@@ -45,16 +69,33 @@ void flatten(VeliqExpr& node) {
   }
 }
 
+// Of an XOR's negated operands an even number, the first ones, lose their
+// negation: an odd number keeps one, on the last negated operand.
+void cancel_negations(VeliqExpr& node) {
+  std::vector<VeliqExpr>& ops = node.list()->operands;
+  size_t m = 0;
+  for (const VeliqExpr& o : ops) m += o.kind() == VELIQ_NOT;
+  if (m < 2) return;
+  m -= m % 2;
+  for (size_t i = 0; i < ops.size() && m > 0; ++i) {
+    if (ops[i].kind() != VELIQ_NOT) continue;
+    VeliqExpr inner = std::move(ops[i].unary()->operand);
+    ops[i] = std::move(inner);
+    --m;
+  }
+}
+
 // The slot holds ~x: pushes the negation one level down.
-void Normaliser::negate_into(VeliqExpr& slot) {
+void negate_into(VeliqExpr& slot) {
   VeliqExpr x = std::move(slot.unary()->operand);
+  // ~~y is y; a run of negations is walked in a loop.
+  while (x.kind() == VELIQ_NOT) {
+    VeliqExpr y = std::move(x.unary()->operand);
+    slot = std::move(y);
+    if (slot.kind() != VELIQ_NOT) return;
+    x = std::move(slot.unary()->operand);
+  }
   switch (x.kind()) {
-    case VELIQ_NOT: {
-      VeliqExpr y = std::move(x.unary()->operand);
-      slot = std::move(y);
-      if (slot.kind() == VELIQ_NOT) negate_into(slot);
-      return;
-    }
     case VELIQ_IF: {
       VeliqTernaryNode* t = x.ternary();
       slot = make_veliq_if(std::move(t->first), make_not(std::move(t->second)),
@@ -115,36 +156,24 @@ const VeliqExpr* named_variable(const VeliqExpr& value) {
   return v->kind() == VELIQ_VARIABLE ? v : nullptr;
 }
 
-void Normaliser::normalise_let(VeliqExpr& slot) {
-  VeliqTernaryNode* t = slot.ternary();
-  normalise(t->second);
-  const std::string name = t->first.text();
-  scope_.open_scope();
-  // A copy of the value would be captured by an inner let of its variable.
-  const VeliqExpr* named = named_variable(t->second);
-  bool captured = named != nullptr && rebinds(t->third, named->text());
-  if ((t->second.kind() == VELIQ_VARIABLE || t->second.kind() == VELIQ_NOT) && !captured) {
-    scope_.declare(name, &t->second);
-    normalise(t->third);
-    VeliqExpr body = std::move(t->third);
-    scope_.close_scope();
-    slot = std::move(body);
-    return;
-  }
-  scope_.declare(name, nullptr);
-  normalise(t->third);
-  scope_.close_scope();
-  if (t->third.kind() == VELIQ_VARIABLE) {
-    VeliqExpr value = std::move(t->second);
-    slot = std::move(value);
-  } else if (t->third.kind() == VELIQ_NOT) {
-    VeliqExpr value = make_not(std::move(t->second));
-    slot = std::move(value);
-    normalise(slot);
+void Normaliser::normalise(VeliqExpr& root) {
+  push(NORMALISE, root);
+  while (!tasks_.empty()) {
+    Task task = tasks_.back();
+    tasks_.pop_back();
+    VeliqExpr& slot = *task.slot;
+    switch (task.step) {
+      case NORMALISE: start(slot); break;
+      case FINISH_LIST: flatten(slot); break;
+      case FINISH_XOR: flatten(slot); cancel_negations(slot); break;
+      case LET_VALUE_DONE: let_value_done(slot); break;
+      case LET_SUBSTITUTED: let_substituted(slot); break;
+      case LET_KEPT: let_kept(slot); break;
+    }
   }
 }
 
-void Normaliser::normalise(VeliqExpr& slot) {
+void Normaliser::start(VeliqExpr& slot) {
   switch (slot.kind()) {
     case VELIQ_VARIABLE: {
       if (const VeliqExpr* v = bound_value(slot)) slot = VeliqExpr(*v);
@@ -155,46 +184,71 @@ void Normaliser::normalise(VeliqExpr& slot) {
       if (x.kind() == VELIQ_VARIABLE)
         if (const VeliqExpr* v = bound_value(x)) x = VeliqExpr(*v);
       negate_into(slot);
-      if (slot.kind() != VELIQ_NOT) normalise(slot);
+      if (slot.kind() != VELIQ_NOT) push(NORMALISE, slot);
       return;
     }
     case VELIQ_IF: {
       VeliqTernaryNode* t = slot.ternary();
-      normalise(t->first);
-      normalise(t->second);
-      normalise(t->third);
+      push(NORMALISE, t->third);
+      push(NORMALISE, t->second);
+      push(NORMALISE, t->first);
       return;
     }
     case VELIQ_AND:
     case VELIQ_OR:
     case VELIQ_LIST:
-      for (VeliqExpr& o : slot.list()->operands) normalise(o);
-      flatten(slot);
+      push(FINISH_LIST, slot);
+      push_operands(slot.list()->operands);
       return;
-    case VELIQ_XOR: {
-      for (VeliqExpr& o : slot.list()->operands) normalise(o);
-      flatten(slot);
-      std::vector<VeliqExpr>& ops = slot.list()->operands;
-      size_t m = 0;
-      for (const VeliqExpr& o : ops) m += o.kind() == VELIQ_NOT;
-      if (m < 2) return;
-      m -= m % 2;
-      for (size_t i = 0; i < ops.size() && m > 0; ++i) {
-        if (ops[i].kind() != VELIQ_NOT) continue;
-        VeliqExpr inner = std::move(ops[i].unary()->operand);
-        ops[i] = std::move(inner);
-        --m;
-      }
+    case VELIQ_XOR:
+      push(FINISH_XOR, slot);
+      push_operands(slot.list()->operands);
       return;
-    }
     case VELIQ_THRESHOLD_LIST:
-      for (VeliqExpr& o : slot.threshold_list()->operands) normalise(o);
+      push_operands(slot.threshold_list()->operands);
       return;
     case VELIQ_LET:
-      normalise_let(slot);
+      push(LET_VALUE_DONE, slot);
+      push(NORMALISE, slot.ternary()->second);
       return;
     default:
       return;
+  }
+}
+
+void Normaliser::let_value_done(VeliqExpr& slot) {
+  VeliqTernaryNode* t = slot.ternary();
+  const std::string& name = t->first.text();
+  scope_.open_scope();
+  // A copy of the value would be captured by an inner let of its variable.
+  const VeliqExpr* named = named_variable(t->second);
+  bool captured = named != nullptr && rebinds(t->third, named->text());
+  if ((t->second.kind() == VELIQ_VARIABLE || t->second.kind() == VELIQ_NOT) && !captured) {
+    scope_.declare(name, &t->second);
+    push(LET_SUBSTITUTED, slot);
+  } else {
+    scope_.declare(name, nullptr);
+    push(LET_KEPT, slot);
+  }
+  push(NORMALISE, t->third);
+}
+
+void Normaliser::let_substituted(VeliqExpr& slot) {
+  VeliqExpr body = std::move(slot.ternary()->third);
+  scope_.close_scope();
+  slot = std::move(body);
+}
+
+void Normaliser::let_kept(VeliqExpr& slot) {
+  VeliqTernaryNode* t = slot.ternary();
+  scope_.close_scope();
+  if (t->third.kind() == VELIQ_VARIABLE) {
+    VeliqExpr value = std::move(t->second);
+    slot = std::move(value);
+  } else if (t->third.kind() == VELIQ_NOT) {
+    VeliqExpr value = make_not(std::move(t->second));
+    slot = std::move(value);
+    push(NORMALISE, slot);
   }
 }
 
