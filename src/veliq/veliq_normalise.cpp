@@ -1,6 +1,9 @@
 #include "veliq/veliq_normalise.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -28,16 +31,30 @@ class Normaliser {
   struct Task {
     Step step;
     VeliqExpr* slot;
+    // The kind of the list whose first operand the slot is (the list
+    // splices the slot's operands into itself when the slot ends up of the
+    // same kind), or kVeliqKindCount.
+    VeliqExprKind chain = static_cast<VeliqExprKind>(kVeliqKindCount);
+  };
+  // The operands of a finished list that its parent list of the same kind
+  // is about to splice in, kept in a deque: splicing a left-deep chain then
+  // costs nothing per level for the operands already spliced.
+  struct ChainOperands {
+    const VeliqListNode* owner;
+    std::deque<VeliqExpr> operands;
   };
 
-  void start(VeliqExpr& slot);
+  void start(VeliqExpr& slot, VeliqExprKind chain);
+  void finish_list(VeliqExpr& slot, VeliqExprKind chain);
   void let_value_done(VeliqExpr& slot);
   void let_substituted(VeliqExpr& slot);
   void let_kept(VeliqExpr& slot);
-  void push(Step step, VeliqExpr& slot) { tasks_.push_back({step, &slot}); }
+  void push(Step step, VeliqExpr& slot, VeliqExprKind chain = static_cast<VeliqExprKind>(kVeliqKindCount)) {
+    tasks_.push_back({step, &slot, chain});
+  }
   // Queues the operands so that the first one is normalised first.
-  void push_operands(std::vector<VeliqExpr>& ops) {
-    for (size_t i = ops.size(); i-- > 0;) push(NORMALISE, ops[i]);
+  void push_operands(std::vector<VeliqExpr>& ops, VeliqExprKind kind) {
+    for (size_t i = ops.size(); i-- > 0;) push(NORMALISE, ops[i], i == 0 ? kind : static_cast<VeliqExprKind>(kVeliqKindCount));
   }
   const VeliqExpr* bound_value(const VeliqExpr& variable) const {
     const VeliqExpr* const* v = scope_.innermost(variable.text());
@@ -46,6 +63,7 @@ class Normaliser {
 
   VeliqScope<const VeliqExpr*> scope_;
   std::vector<Task> tasks_;
+  std::vector<ChainOperands> chains_;
 };
 
 VeliqExpr make_not(VeliqExpr x) { return make_veliq_unary(VELIQ_NOT, std::move(x)); }
@@ -65,14 +83,16 @@ void flatten(VeliqExpr& node) {
     VeliqExpr last = std::move(inner.back());
     inner.pop_back();
     ops[i] = std::move(last);
+    size_t needed = ops.size() + inner.size();
+    if (ops.capacity() < needed) ops.reserve(std::max(needed, 2 * ops.capacity()));
     for (VeliqExpr& c : inner) ops.push_back(std::move(c));
   }
 }
 
 // Of an XOR's negated operands an even number, the first ones, lose their
 // negation: an odd number keeps one, on the last negated operand.
-void cancel_negations(VeliqExpr& node) {
-  std::vector<VeliqExpr>& ops = node.list()->operands;
+template <class Seq>
+void cancel_negations(Seq& ops) {
   size_t m = 0;
   for (const VeliqExpr& o : ops) m += o.kind() == VELIQ_NOT;
   if (m < 2) return;
@@ -163,9 +183,9 @@ void Normaliser::normalise(VeliqExpr& root) {
     tasks_.pop_back();
     VeliqExpr& slot = *task.slot;
     switch (task.step) {
-      case NORMALISE: start(slot); break;
-      case FINISH_LIST: flatten(slot); break;
-      case FINISH_XOR: flatten(slot); cancel_negations(slot); break;
+      case NORMALISE: start(slot, task.chain); break;
+      case FINISH_LIST:
+      case FINISH_XOR: finish_list(slot, task.chain); break;
       case LET_VALUE_DONE: let_value_done(slot); break;
       case LET_SUBSTITUTED: let_substituted(slot); break;
       case LET_KEPT: let_kept(slot); break;
@@ -173,7 +193,7 @@ void Normaliser::normalise(VeliqExpr& root) {
   }
 }
 
-void Normaliser::start(VeliqExpr& slot) {
+void Normaliser::start(VeliqExpr& slot, VeliqExprKind chain) {
   switch (slot.kind()) {
     case VELIQ_VARIABLE: {
       if (const VeliqExpr* v = bound_value(slot)) slot = VeliqExpr(*v);
@@ -184,7 +204,7 @@ void Normaliser::start(VeliqExpr& slot) {
       if (x.kind() == VELIQ_VARIABLE)
         if (const VeliqExpr* v = bound_value(x)) x = VeliqExpr(*v);
       negate_into(slot);
-      if (slot.kind() != VELIQ_NOT) push(NORMALISE, slot);
+      if (slot.kind() != VELIQ_NOT) push(NORMALISE, slot, chain);
       return;
     }
     case VELIQ_IF: {
@@ -197,15 +217,15 @@ void Normaliser::start(VeliqExpr& slot) {
     case VELIQ_AND:
     case VELIQ_OR:
     case VELIQ_LIST:
-      push(FINISH_LIST, slot);
-      push_operands(slot.list()->operands);
+      push(FINISH_LIST, slot, chain);
+      push_operands(slot.list()->operands, slot.kind());
       return;
     case VELIQ_XOR:
-      push(FINISH_XOR, slot);
-      push_operands(slot.list()->operands);
+      push(FINISH_XOR, slot, chain);
+      push_operands(slot.list()->operands, slot.kind());
       return;
     case VELIQ_THRESHOLD_LIST:
-      push_operands(slot.threshold_list()->operands);
+      push_operands(slot.threshold_list()->operands, static_cast<VeliqExprKind>(kVeliqKindCount));
       return;
     case VELIQ_LET:
       push(LET_VALUE_DONE, slot);
@@ -214,6 +234,65 @@ void Normaliser::start(VeliqExpr& slot) {
     default:
       return;
   }
+}
+
+// Flattens the finished list (and, for an XOR, cancels negations). When the
+// first operand's operands wait in the deque on top of `chains_`, they are
+// spliced there: the walk of `flatten` puts the first operand's last
+// operand first, then the list's other operands, then the rest of the first
+// operand's; only the list's other operands can be lists of its kind. When
+// the list is itself the first operand of a list of its kind, its operands
+// go to a deque for that list.
+void Normaliser::finish_list(VeliqExpr& slot, VeliqExprKind chain) {
+  VeliqExprKind kind = slot.kind();
+  std::vector<VeliqExpr>& ops = slot.list()->operands;
+  bool spliced = !ops.empty() && ops[0].kind() == kind && !chains_.empty() &&
+                 chains_.back().owner == ops[0].list();
+  if (spliced && chains_.back().operands.empty()) {
+    chains_.pop_back();  // an empty first operand: flatten drops it
+    spliced = false;
+  }
+  if (!spliced) {
+    flatten(slot);
+    if (kind == VELIQ_XOR) cancel_negations(ops);
+    if (chain == kind) {
+      chains_.push_back({slot.list(), std::deque<VeliqExpr>(std::make_move_iterator(ops.begin()),
+                                                            std::make_move_iterator(ops.end()))});
+      ops.clear();
+    }
+    return;
+  }
+  std::deque<VeliqExpr> d = std::move(chains_.back().operands);
+  chains_.pop_back();
+  VeliqExpr last = std::move(d.back());
+  d.pop_back();
+  size_t others = ops.size() - 1;
+  for (size_t i = ops.size(); i-- > 1;) d.push_front(std::move(ops[i]));
+  d.push_front(std::move(last));
+  ops.clear();
+  for (size_t seen = 0, i = 1; seen < others; ++seen) {
+    if (d[i].kind() != kind) {
+      ++i;
+      continue;
+    }
+    std::vector<VeliqExpr> inner = std::move(d[i].list()->operands);
+    if (inner.empty()) {
+      d.erase(d.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    VeliqExpr inner_last = std::move(inner.back());
+    inner.pop_back();
+    d[i] = std::move(inner_last);
+    for (VeliqExpr& c : inner) d.push_back(std::move(c));
+    ++i;
+  }
+  if (kind == VELIQ_XOR) cancel_negations(d);
+  if (chain == kind) {
+    chains_.push_back({slot.list(), std::move(d)});
+    return;
+  }
+  ops.reserve(d.size());
+  for (VeliqExpr& x : d) ops.push_back(std::move(x));
 }
 
 void Normaliser::let_value_done(VeliqExpr& slot) {
