@@ -9,9 +9,10 @@
 #include "veliq/veliq_expr.h"
 
 // The deepest nesting a predicate may have: far above any written by hand,
-// far below what the recursive parts of the expansion and the encoder can
-// take on the stack.
-inline constexpr uint32_t kVeliqMaxNesting = 1000;
+// and within what the recursive parts of the expansion and the encoder can
+// take on an 8 MiB stack even in a sanitizer build (nested quantifiers, the
+// hungriest, need about half of it there).
+inline constexpr uint32_t kVeliqMaxNesting = 250;
 
 // The number of levels on the deepest path from the root (the root is
 // level 1).

@@ -127,14 +127,14 @@ TEST(KelvixReachability, PredicateFromFile)
 }
 
 // Predicates of tens of thousands of operands chained by one operator are
-// checked like short ones; nesting of other kinds deeper than 1000 levels is
+// checked like short ones; nesting of other kinds deeper than 250 levels is
 // refused with an error.
 TEST(KelvixReachability, LongChainsAndDeepNesting)
 {
     std::string iff = "$P \"p2\"";
     for (int i = 0; i < 3000; ++i)
         iff += " <-> $P \"p2\"";  // 3001 equal operands: $P "p2" itself
-    std::string nested = std::string(1000, '~') + "true";
+    std::string nested = std::string(250, '~') + "true";
     struct Case {
         std::string file;
         std::string text;  // written to a scratch file when file is empty
@@ -145,7 +145,7 @@ TEST(KelvixReachability, LongChainsAndDeepNesting)
          std::string("\nSOLUTION 0:\ntotal cost of all paths: 0\n") + kFound, kTrivial},
         {"", iff, 0, std::string("\nSOLUTION 0:\nt1\npath cost: 1\n") + kFound, ""},
         {"", nested, 2, "",
-         "\nError: the predicate is nested more than 1000 levels deep\n\nError: failed to expand reachability "
+         "\nError: the predicate is nested more than 250 levels deep\n\nError: failed to expand reachability "
          "expression:\nFailed to read the property\n"},
     };
     ScratchDir dir;

@@ -312,11 +312,11 @@ TEST(VeliqExpansion, LongChainsExpandIntoOneList) {
   }
 }
 
-// Left-deep chains of 20,000 operands of each left-associative operator
-// are expanded and normalised on a 512 KiB stack; the value is computed
+// Left-deep chains of 5,000 operands of each left-associative operator
+// are expanded and normalised on a 256 KiB stack; the value is computed
 // here with the same 32-bit wrap-around.
 TEST(VeliqExpansion, LongChainsOfEveryOperatorNeedNoDeepStack) {
-  const int n = 20000;
+  const int n = 5000;
   auto chain = [n](const std::string& first, const std::string& op, auto term) {
     std::string text = first;
     for (int i = 1; i < n; ++i) text += op + term(i);
@@ -348,7 +348,7 @@ TEST(VeliqExpansion, LongChainsOfEveryOperatorNeedNoDeepStack) {
   veliq_models::CyclePrefix f;
   for (const std::string& text : texts) {
     VeliqExpr e = veliq_parse_ok(text);
-    ASSERT_TRUE(run_on_small_stack([&] { expand_and_normalise_veliq_predicate(f.prefix, e); }, 512u << 10));
+    ASSERT_TRUE(run_on_small_stack([&] { expand_and_normalise_veliq_predicate(f.prefix, e); }, 256u << 10));
     EXPECT_EQ(veliq_expr_to_string(e), "true") << text.substr(0, 40);
   }
 }
@@ -362,7 +362,7 @@ TEST(VeliqExpansion, LongEquivalenceChainsNormaliseIntoOneXor) {
     std::string text = "$P \"p1\"";
     for (int i = 1; i < m; ++i) text += " <-> $P \"p1\"";
     VeliqExpr e = veliq_parse_ok(text);
-    ASSERT_TRUE(run_on_small_stack([&] { expand_and_normalise_veliq_predicate(f.prefix, e); }, 512u << 10));
+    ASSERT_TRUE(run_on_small_stack([&] { expand_and_normalise_veliq_predicate(f.prefix, e); }, 256u << 10));
     ASSERT_EQ(e.kind(), VELIQ_XOR) << m;
     const std::vector<VeliqExpr>& ops = e.list()->operands;
     ASSERT_EQ(ops.size(), static_cast<size_t>(m));

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "runtime/exit_status.h"
+#include "veliq/veliq_expansion.h"
 #include "veliq/veliq_nesting.h"
+#include "veliq_models.h"
 #include "veliq_test_support.h"
 
 namespace {
@@ -47,7 +49,7 @@ TEST(VeliqNesting, OnlyNestingBeyondTheLimitIsAnError)
     std::string err = testing::internal::GetCapturedStderr();
     bool within = levels <= kVeliqMaxNesting;
     EXPECT_EQ(ok, within);
-    EXPECT_EQ(err, within ? "" : "\nError: the predicate is nested more than 1000 levels deep\n");
+    EXPECT_EQ(err, within ? "" : "\nError: the predicate is nested more than 250 levels deep\n");
     EXPECT_EQ(g_exit_status.load(), within ? 0u : 2u);
     g_exit_status.store(0);
   }
@@ -63,6 +65,25 @@ TEST(VeliqNesting, LongChainsAreWithinTheLimit)
     if (op[1] == '+') text += " > 0";
     VeliqExpr e = veliq_parse_ok(text, true);
     EXPECT_LE(veliq_nesting_depth(e), 3u) << op;
+  }
+}
+
+// The stack-hungriest nesting (each level a quantifier or a let whose
+// expansion expands the next) expands at the limit.
+TEST(VeliqNesting, NestingAtTheLimitExpands)
+{
+  std::string quantifiers = "$x0", lets = "$P \"p2\"";
+  for (uint32_t i = 0; i + 3 < kVeliqMaxNesting; ++i)
+    quantifiers = "exists x" + std::to_string(i) + " in {P \"p1\"} { " + quantifiers + " }";
+  for (uint32_t i = 0; 2 * i + 4 < kVeliqMaxNesting; ++i)
+    lets = "let x" + std::to_string(i) + " = $P \"p1\" { x" + std::to_string(i) + " | " + lets + " }";
+  veliq_models::CyclePrefix f;
+  for (const std::string& text : {quantifiers, lets}) {
+    VeliqExpr e = veliq_parse_ok(text);
+    EXPECT_GE(veliq_nesting_depth(e), kVeliqMaxNesting - 1) << text.substr(0, 30);
+    EXPECT_LE(veliq_nesting_depth(e), kVeliqMaxNesting) << text.substr(0, 30);
+    expand_and_normalise_veliq_predicate(f.prefix, e);
+    EXPECT_NE(e.kind(), VELIQ_FAIL) << text.substr(0, 30);
   }
 }
 
