@@ -11,6 +11,7 @@
 #include "runtime/messages.h"
 #include "runtime/temp_files.h"
 #include "veliq/veliq_grammar.hpp"
+#include "veliq/veliq_nesting.h"
 #include "veliq/veliq_scanner.h"
 
 namespace {
@@ -80,6 +81,8 @@ VeliqExpr read_veliq_property()
   // A lexical error, after which the parser may have accepted what it saw,
   // shows only in the exit status.
   if (code != 0 || raise_exit_status(0) >= STATUS_ERROR)
+    return read_failure();
+  if (!check_veliq_nesting(result))
     return read_failure();
   return result;
 }

@@ -210,11 +210,35 @@ void splice_deep_chain(VeliqExpr& e) {
 
 }  // namespace
 
+// Each node's first eager child is expanded before its other eager
+// children and before the node itself. The line of first children from `e`
+// down is walked in a loop and finished bottom-up, so that left-deep chains
+// of any operator need no recursion per operand; the order of the steps is
+// that of a plain recursive descent.
 void VeliqEnvironment::expand(VeliqExpr& e) {
-  splice_deep_chain(e);
-  veliq_pre_expand_children(e, [this](VeliqExpr& child) { expand(child); });
-  veliq_propagate_fail(e);
-  evaluate_node(e);
+  struct Pending {
+    VeliqExpr* node;
+    std::vector<VeliqExpr*> later;  // the eager children after the first
+  };
+  std::vector<Pending> line;
+  std::vector<VeliqExpr*> eager;
+  VeliqExpr* x = &e;
+  for (;;) {
+    splice_deep_chain(*x);
+    eager.clear();
+    veliq_pre_expand_children(*x, [&eager](VeliqExpr& child) { eager.push_back(&child); });
+    if (eager.empty()) break;
+    line.push_back({x, std::vector<VeliqExpr*>(eager.begin() + 1, eager.end())});
+    x = eager[0];
+  }
+  veliq_propagate_fail(*x);
+  evaluate_node(*x);
+  for (size_t i = line.size(); i-- > 0;) {
+    Pending& p = line[i];
+    for (VeliqExpr* child : p.later) expand(*child);
+    veliq_propagate_fail(*p.node);
+    evaluate_node(*p.node);
+  }
 }
 
 void VeliqEnvironment::evaluate_node(VeliqExpr& e) {

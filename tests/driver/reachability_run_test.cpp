@@ -126,6 +126,42 @@ TEST(KelvixReachability, PredicateFromFile)
     EXPECT_TRUE(contains(run.out, std::string("\nSOLUTION 0:\nt1\npath cost: 1\n") + kFound)) << run.out;
 }
 
+// Predicates of tens of thousands of operands chained by one operator are
+// checked like short ones; nesting of other kinds deeper than 250 levels is
+// refused with an error.
+TEST(KelvixReachability, LongChainsAndDeepNesting)
+{
+    std::string iff = "$P \"p2\"";
+    for (int i = 0; i < 3000; ++i)
+        iff += " <-> $P \"p2\"";  // 3001 equal operands: $P "p2" itself
+    std::string nested = std::string(250, '~') + "true";
+    struct Case {
+        std::string file;
+        std::string text;  // written to a scratch file when file is empty
+        int exit_code;
+        std::string out, err;
+    } cases[] = {
+        {std::string(KX_TEST_DATA_DIR) + "/../fuzz/regressions/veliq/add-chain-30000.txt", "", 0,
+         std::string("\nSOLUTION 0:\ntotal cost of all paths: 0\n") + kFound, kTrivial},
+        {"", iff, 0, std::string("\nSOLUTION 0:\nt1\npath cost: 1\n") + kFound, ""},
+        {"", nested, 2, "",
+         "\nError: the predicate is nested more than 250 levels deep\n\nError: failed to expand reachability "
+         "expression:\nFailed to read the property\n"},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        std::string name = c.file;
+        if (name.empty()) {
+            name = dir.path + "/p.txt";
+            write_file(name, c.text);
+        }
+        ProgramRun run = run_kelvix({"-F", "-d", "@" + name, data_file("reach/pn_cycle.pnml")});
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.text.substr(0, 20) << run.err;
+        EXPECT_TRUE(contains(run.out, c.out)) << c.text.substr(0, 20) << run.out;
+        EXPECT_TRUE(contains(run.err, c.err)) << c.text.substr(0, 20) << run.err;
+    }
+}
+
 // A failure ends the run without a verdict and without the timing line; the
 // temporary file that held the predicate text is gone.
 TEST(KelvixReachability, FailuresEndWithoutVerdict)

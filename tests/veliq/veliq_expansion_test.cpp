@@ -7,6 +7,7 @@
 #include "veliq/veliq_expansion.h"
 #include "veliq/veliq_normalise.h"
 #include "veliq/veliq_passes.h"
+#include "small_stack.h"
 #include "veliq_models.h"
 #include "veliq_test_support.h"
 
@@ -308,6 +309,70 @@ TEST(VeliqExpansion, LongChainsExpandIntoOneList) {
     expand_and_normalise_veliq_predicate(f.prefix, e);
     ASSERT_NE(e.list(), nullptr) << op;
     EXPECT_EQ(e.list()->operands.size(), 100001u) << op;
+  }
+}
+
+// Left-deep chains of 5,000 operands of each left-associative operator
+// are expanded and normalised on a 256 KiB stack; the value is computed
+// here with the same 32-bit wrap-around.
+TEST(VeliqExpansion, LongChainsOfEveryOperatorNeedNoDeepStack) {
+  const int n = 5000;
+  auto chain = [n](const std::string& first, const std::string& op, auto term) {
+    std::string text = first;
+    for (int i = 1; i < n; ++i) text += op + term(i);
+    return text;
+  };
+  auto num = [](int i) { return std::to_string(i % 10); };
+  uint32_t sum = 0, difference = 1000000, product = 1;
+  for (int i = 1; i < n; ++i) {
+    sum += static_cast<uint32_t>(i % 10);
+    difference -= static_cast<uint32_t>(i % 10);
+    product *= 3u;
+  }
+  auto as_text = [](uint32_t v) {
+    int32_t x = static_cast<int32_t>(v);
+    return x < 0 ? "0 - " + std::to_string(-static_cast<int64_t>(x)) : std::to_string(x);
+  };
+  auto place = [](int i) { return std::string(i % 2 ? "{P \"p\"}" : "{P \"q\"}"); };
+  const std::string texts[] = {
+      chain("0", " + ", num) + " = " + as_text(sum),
+      chain("1000000", " - ", num) + " = " + as_text(difference),
+      chain("1", " * ", [](int) { return std::string("3"); }) + " = " + as_text(product),
+      chain("1000000", " / ", [](int) { return std::string("1"); }) + " = 1000000",
+      chain("7", " % ", [](int) { return std::string("5"); }) + " = 2",
+      "card (" + chain("PLACES", " \\ ", place) + ") = 2",
+      "card (" + chain("{P \"p1\"}", " + ", place) + ") = 3",
+      "len (" + chain("\"\"", " + ", [](int) { return std::string("\"ab\""); }) + ") = " +
+          std::to_string(2 * (n - 1)),
+  };
+  veliq_models::CyclePrefix f;
+  for (const std::string& text : texts) {
+    VeliqExpr e = veliq_parse_ok(text);
+    ASSERT_TRUE(run_on_small_stack([&] { expand_and_normalise_veliq_predicate(f.prefix, e); }, 256u << 10));
+    EXPECT_EQ(veliq_expr_to_string(e), "true") << text.substr(0, 40);
+  }
+}
+
+// a <-> a <-> ... <-> a (m operands) is a when m is odd and true when it is
+// even: normalised, an XOR of the m atoms with m - 1 negations, of which
+// pairs cancel.
+TEST(VeliqExpansion, LongEquivalenceChainsNormaliseIntoOneXor) {
+  veliq_models::CyclePrefix f;
+  for (int m : {2001, 2000}) {
+    std::string text = "$P \"p1\"";
+    for (int i = 1; i < m; ++i) text += " <-> $P \"p1\"";
+    VeliqExpr e = veliq_parse_ok(text);
+    ASSERT_TRUE(run_on_small_stack([&] { expand_and_normalise_veliq_predicate(f.prefix, e); }, 256u << 10));
+    ASSERT_EQ(e.kind(), VELIQ_XOR) << m;
+    const std::vector<VeliqExpr>& ops = e.list()->operands;
+    ASSERT_EQ(ops.size(), static_cast<size_t>(m));
+    size_t negated = 0;
+    for (const VeliqExpr& o : ops) {
+      const VeliqExpr* atom = o.kind() == VELIQ_NOT ? &o.unary()->operand : &o;
+      negated += o.kind() == VELIQ_NOT;
+      EXPECT_EQ(veliq_expr_to_string(*atom), "$ P \"p1\"");
+    }
+    EXPECT_EQ(negated, static_cast<size_t>((m - 1) % 2)) << m;
   }
 }
 

@@ -143,3 +143,100 @@ TEST(VeliqNormalise, FailsAndConstantsAreLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rules for negations and Boolean lists, applied by plain recursion.
+void reference_normalise(VeliqExpr& slot);
+
+void reference_negate(VeliqExpr& slot) {
+  VeliqExpr x = std::move(slot.unary()->operand);
+  switch (x.kind()) {
+    case VELIQ_NOT: {
+      VeliqExpr y = std::move(x.unary()->operand);
+      slot = std::move(y);
+      if (slot.kind() == VELIQ_NOT) reference_negate(slot);
+      return;
+    }
+    case VELIQ_AND:
+    case VELIQ_OR: {
+      std::vector<VeliqExpr> ops;
+      for (VeliqExpr& o : x.list()->operands) ops.push_back(make_veliq_unary(VELIQ_NOT, std::move(o)));
+      slot = make_veliq_list(x.kind() == VELIQ_AND ? VELIQ_OR : VELIQ_AND, std::move(ops));
+      return;
+    }
+    case VELIQ_XOR: {
+      std::vector<VeliqExpr> ops = std::move(x.list()->operands);
+      ops[0] = make_veliq_unary(VELIQ_NOT, std::move(ops[0]));
+      slot = make_veliq_list(VELIQ_XOR, std::move(ops));
+      return;
+    }
+    default:
+      slot.unary()->operand = std::move(x);
+  }
+}
+
+void reference_normalise(VeliqExpr& slot) {
+  if (slot.kind() == VELIQ_NOT) {
+    reference_negate(slot);
+    if (slot.kind() != VELIQ_NOT) reference_normalise(slot);
+    return;
+  }
+  if (slot.kind() != VELIQ_AND && slot.kind() != VELIQ_OR && slot.kind() != VELIQ_XOR) return;
+  std::vector<VeliqExpr>& ops = slot.list()->operands;
+  for (VeliqExpr& o : ops) reference_normalise(o);
+  for (size_t i = 0; i < ops.size(); ++i) {
+    if (ops[i].kind() != slot.kind()) continue;
+    std::vector<VeliqExpr> inner = std::move(ops[i].list()->operands);
+    ops[i] = std::move(inner.back());
+    inner.pop_back();
+    for (VeliqExpr& c : inner) ops.push_back(std::move(c));
+  }
+  if (slot.kind() != VELIQ_XOR) return;
+  size_t m = 0;
+  for (const VeliqExpr& o : ops) m += o.kind() == VELIQ_NOT;
+  if (m < 2) return;
+  m -= m % 2;
+  for (size_t i = 0; i < ops.size() && m > 0; ++i) {
+    if (ops[i].kind() != VELIQ_NOT) continue;
+    VeliqExpr inner = std::move(ops[i].unary()->operand);
+    ops[i] = std::move(inner);
+    --m;
+  }
+}
+
+// A random tree over a to e: lists of one kind nest mostly in their first
+// operand (left-deep chains), sometimes elsewhere, with negations between.
+VeliqExpr random_tree(unsigned& seed, int depth) {
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  if (depth <= 0 || next(5) == 0) {
+    VeliqExpr v = make_veliq_variable(std::string(1, static_cast<char>('a' + next(5))));
+    return next(3) == 0 ? make_veliq_unary(VELIQ_NOT, std::move(v)) : v;
+  }
+  if (next(4) == 0) return make_veliq_unary(VELIQ_NOT, random_tree(seed, depth - 1));
+  const VeliqExprKind kinds[] = {VELIQ_AND, VELIQ_OR, VELIQ_XOR};
+  VeliqExprKind kind = kinds[next(3)];
+  std::vector<VeliqExpr> ops;
+  ops.push_back(random_tree(seed, depth - 1));
+  for (unsigned i = 0, n = 1 + next(3); i < n; ++i) ops.push_back(random_tree(seed, next(2) ? 0 : depth - 2));
+  return make_veliq_list(kind, std::move(ops));
+}
+
+}  // namespace
+
+// The normaliser, which splices left-deep chains without recursion, agrees
+// with the rules applied recursively, operand order included.
+TEST(VeliqNormalise, ChainsAgreeWithTheRecursiveRules) {
+  unsigned seed = 7;
+  for (int round = 0; round < 400; ++round) {
+    VeliqExpr e = random_tree(seed, 2 + round % 9);
+    VeliqExpr expected = e;
+    reference_normalise(expected);
+    std::string before = veliq_expr_to_string(e);
+    normalise_veliq_predicate(e);
+    EXPECT_EQ(veliq_expr_to_string(e), veliq_expr_to_string(expected)) << before;
+  }
+}

@@ -1,0 +1,6 @@
+.model x
+.inputs a
+.outputs b
+.graph
+a+ b+
+b+ a-
