@@ -1,7 +1,9 @@
-// The application of a chosen transformation; signal insertions here.
+// The application of a chosen transformation; signal insertions here,
+// concurrency reductions in apply_reduction.cpp.
 #include <unordered_set>
 
 #include "model/configuration.h"
+#include "resolve/apply_reduction.h"
 #include "resolve/insertion_apply.h"
 #include "resolve/insertion_occurrence.h"
 #include "resolve/instance_events.h"
@@ -10,8 +12,10 @@
 
 void ResolutionTaskBase::apply_transformation(const ResolutionSolution& solution)
 {
-    if (!solution.is_insertion())
-        return;  // concurrency reductions are applied by re-unfolding, not built here
+    if (!solution.is_insertion()) {
+        apply_concurrency_reduction(*this, std::get<ConcurrencyReduction>(solution.transformation));
+        return;
+    }
     const auto& list = std::get<std::vector<SignalInsertion>>(solution.transformation);
     if (list.empty())
         return;

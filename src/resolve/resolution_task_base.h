@@ -71,6 +71,16 @@ public:
     // The candidate insertions in transformation order, computed on first
     // use.
     const std::vector<SignalInsertion*>& candidate_insertions();
+    // The valid candidate reductions, sorted, computed on first use; each
+    // points at its key in reduction_instance_map.
+    const std::vector<const ConcurrencyReduction*>& candidate_reductions();
+    // One solution per listed reduction, in order, with its delay, logic
+    // and lock terms.
+    std::vector<std::unique_ptr<ResolutionSolution>> score_reduction_list(
+        const std::vector<const ConcurrencyReduction*>& reductions);
+    // Records the first scored reduction of least total cost (the list is
+    // emptied first when all_solutions is 0); nothing when none is scored.
+    void record_best_reduction();
     // Builds the mutex relation of the candidates.
     void build_mutex_relation();
     // Adds the record as a key of insertion_instance_map (without a list
@@ -90,7 +100,8 @@ public:
     // Owned records, sorted by SignalInsertion::less; null until first use.
     std::unique_ptr<std::vector<SignalInsertion*>> candidate_insertions_cache;
     ReductionInstanceMap reduction_instance_map;
-    std::unique_ptr<std::vector<ConcurrencyReduction>> candidate_reductions_cache;
+    // Keys of reduction_instance_map; null until first use.
+    std::unique_ptr<std::vector<const ConcurrencyReduction*>> candidate_reductions_cache;
     // The names of the signals inserted by the applied steps, one per step
     // (a re-unfolding replaces every Signal record).
     std::vector<std::string> applied_insertions;

@@ -1,13 +1,11 @@
-// Operations of the resolution tasks that are not built yet: candidate
-// reductions, the cost terms and the resolution loop. Each answers as if
+// Operations of the resolution tasks that are not built yet: the cost
+// terms and the resolution loop. Each answers as if
 // there were nothing to do; each moves to its own file when it is built.
 #include "resolve/encoding_resolution_task.h"
 
 void ResolutionTaskBase::min_cost_step(LiteralVector&, BitVector&) {}
 
 bool ResolutionTaskBase::min_cost_search() { return false; }
-
-std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reductions() { return {}; }
 
 void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms, std::vector<uint64_t>& weights)
 {
@@ -21,11 +19,6 @@ void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& 
 }
 
 bool EncodingResolutionTask::min_cost_search() { return ResolutionTaskBase::min_cost_search(); }
-
-std::vector<std::unique_ptr<ResolutionSolution>> EncodingResolutionTask::score_reductions()
-{
-    return ResolutionTaskBase::score_reductions();
-}
 
 void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms, std::vector<uint64_t>& weights)
 {
