@@ -7,39 +7,11 @@
 #include "model/configuration.h"
 #include "model/stg_transition_utils.h"
 #include "resolve/candidate_reductions.h"
+#include "resolve/cost_terms.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/signal_lock.h"
 
 namespace {
-
-int64_t target_weight(const StgTransition* t)
-{
-    switch (t->signal->kind) {
-    case SIGNAL_INPUT:
-        return 3;
-    case SIGNAL_OUTPUT:
-    case SIGNAL_INTERNAL:
-        return 1;
-    case SIGNAL_DUMMY:
-        break;
-    }
-    return 0;
-}
-
-// Per event: the largest level among the producers of its preset plus
-// its own delay (3 input, 1 output or internal, 0 dummy).
-std::vector<uint32_t> reduction_event_levels(const StgPrefix& prefix)
-{
-    std::vector<uint32_t> levels(prefix.events.size(), 0);
-    for (const StgEvent* e : prefix.events) {
-        uint32_t level = 0;
-        for (const StgCondition* c : e->preset)
-            if (c->producer != nullptr)
-                level = std::max(level, levels[c->producer->index]);
-        levels[e->index] = level + static_cast<uint32_t>(target_weight(e->transition));
-    }
-    return levels;
-}
 
 uint64_t power_of_two(uint64_t n) { return n >= 64 ? 0 : uint64_t{1} << n; }
 
@@ -99,6 +71,8 @@ const std::vector<const ConcurrencyReduction*>& ResolutionTaskBase::candidate_re
     return *candidate_reductions_cache;
 }
 
+uint32_t ResolutionTaskBase::stg_lock_number() { return lock_number(*this, nullptr); }
+
 std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reductions()
 {
     return score_reduction_list(candidate_reductions());
@@ -110,7 +84,7 @@ std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reduc
     std::vector<std::unique_ptr<ResolutionSolution>> scored;
     if (reductions.empty())
         return scored;
-    const std::vector<uint32_t> levels = reduction_event_levels(model);
+    const std::vector<uint32_t> levels = event_levels(model);
     const auto triggers = trigger_signals(model);
     const bool pwr_of_2 = options.get("pwr_of_2") != 0;
     for (const ConcurrencyReduction* r : reductions) {
@@ -123,7 +97,8 @@ std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reduc
                 int64_t m = 0;
                 for (const StgEvent* x : instance.concurrent_events)
                     m = std::max<int64_t>(m, levels[x->index]);
-                int64_t d = m - static_cast<int64_t>(levels[instance.target_event->index]) + target_weight(r->target);
+                int64_t d = m - static_cast<int64_t>(levels[instance.target_event->index]) +
+                            static_cast<int64_t>(event_delay(instance.target_event));
                 delay = std::max(delay, d);
             }
         solution->delay = static_cast<uint64_t>(delay);
@@ -149,20 +124,6 @@ std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reduc
         scored.push_back(std::move(solution));
     }
     return scored;
-}
-
-void ResolutionTaskBase::record_best_reduction()
-{
-    std::vector<std::unique_ptr<ResolutionSolution>> scored = score_reductions();
-    if (scored.empty())
-        return;
-    auto best = scored.begin();
-    for (auto it = scored.begin(); it != scored.end(); ++it)
-        if ((*it)->total_cost() < (*best)->total_cost())
-            best = it;
-    if (options.get("all_solutions") == 0)
-        solutions.items.clear();
-    solutions.add(std::move(*best));
 }
 
 std::vector<std::unique_ptr<ResolutionSolution>> EncodingResolutionTask::score_reductions()

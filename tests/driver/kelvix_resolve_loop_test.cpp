@@ -1,0 +1,178 @@
+// End-to-end runs of kelvix -R -f: the resolution loop, its step texts and
+// output files, checked by unfolding the written STG again and running the
+// checkers on the result.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+// Runs the program in `dir` (which keeps what it writes).
+ProgramRun run_in(const std::string& dir, const std::string& program, const Args& args)
+{
+    ProgramRun run;
+    std::string cmd = "cd " + shell_quote(dir) + " && " + shell_quote(program);
+    for (const std::string& a : args)
+        cmd += " " + shell_quote(a);
+    cmd += " </dev/null >.out 2>.err";
+    const int rc = system(cmd.c_str());
+    run.exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    run.out = read_file(dir + "/.out");
+    run.err = read_file(dir + "/.err");
+    fs::remove(dir + "/.out");
+    fs::remove(dir + "/.err");
+    return run;
+}
+
+std::string tool(const char* name)
+{
+    return (fs::path(KX_KELVIX_PATH).parent_path().parent_path() / "tests" / "tools" / name).string();
+}
+
+// The verdict: the line before the solver statistics.
+std::string verdict_line(const std::string& out)
+{
+    const size_t end = out.rfind("\n\nOriginal Num Var/Cl/Lit");
+    if (end == std::string::npos)
+        return "";
+    const size_t begin = out.rfind('\n', end - 1);
+    return out.substr(begin + 1, end - begin - 1);
+}
+
+struct Step {
+    std::string text;
+    unsigned long long cost = 0;
+    unsigned long long weighted = 0;
+};
+
+// Every suggestion printed by the loop, with its cost and the weighted sum
+// of its breakdown.
+std::vector<Step> steps_of(const std::string& out)
+{
+    std::vector<Step> steps;
+    const std::regex block(R"(\nSOLUTION 0:\n([^\n]*)\ncost: (\d+) = ([^\n]*\[unlck\])\nsuggested a transformation\n)");
+    const std::regex term(R"((\d+)\*(\d+)\[[a-z_]+\])");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), block); it != std::sregex_iterator(); ++it) {
+        Step s;
+        s.text = (*it)[1];
+        s.cost = std::stoull((*it)[2]);
+        const std::string breakdown = (*it)[3];
+        size_t terms = 0;
+        for (auto t = std::sregex_iterator(breakdown.begin(), breakdown.end(), term); t != std::sregex_iterator();
+             ++t, ++terms)
+            s.weighted += std::stoull((*t)[1]) * std::stoull((*t)[2]);
+        EXPECT_EQ(terms, 7u) << breakdown;
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+bool has_line(const std::string& text, const std::string& line)
+{
+    return text.find("\n" + line + "\n") != std::string::npos || text.rfind(line + "\n", 0) == 0;
+}
+
+TEST(KelvixResolveLoop, ResolvesAndTheWrittenStgIsFreeOfConflicts)
+{
+    ScratchDir dir("kx_loop");
+    const std::string input = data_file("resolve/two_outputs.pnml");
+    ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", input});
+    // Writing .mci always warns.
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_TRUE(contains(run.err, "\nWarning: the legacy *.mci format is deprecated")) << run.err;
+    EXPECT_FALSE(contains(run.err, "\nError:")) << run.err;
+    const std::vector<Step> steps = steps_of(run.out);
+    ASSERT_FALSE(steps.empty()) << run.out;
+    for (const Step& s : steps)
+        EXPECT_EQ(s.cost, s.weighted) << s.text;
+    EXPECT_FALSE(contains(run.out, "?")) << run.out;
+    EXPECT_EQ(verdict_line(run.out), "all conflicts resolved (" + std::to_string(steps.size()) +
+                                         " signal insertion(s) and 0 concurrency reduction(s) applied)");
+    const std::string g = read_file(dir.path + "/kelvix.g");
+    EXPECT_TRUE(contains(g, ".internal csc")) << g;
+    EXPECT_TRUE(contains(g, "csc+") && contains(g, "csc-")) << g;
+    ASSERT_TRUE(fs::exists(dir.path + "/kelvix.mci"));
+    // No snapshots below -v3.
+    EXPECT_FALSE(fs::exists(dir.path + "/kelvix1.g"));
+
+    // The prefix written with the STG and a fresh unfolding of the STG are
+    // both free of CSC conflicts and keep the input's deadlock verdict.
+    ProgramRun unfold = run_in(dir.path, tool("unfold"), {"--legacy-ok", "kelvix.g", "fresh.mci"});
+    ASSERT_EQ(unfold.exit_code, 0) << unfold.err;
+    const std::string no_csc = "there are no CSC conflicts";
+    for (const char* prefix : {"kelvix.mci", "fresh.mci"}) {
+        ProgramRun check = run_in(dir.path, KX_KELVIX_PATH, {"-C", prefix});
+        EXPECT_TRUE(contains(check.out, no_csc)) << prefix << "\n" << check.out;
+    }
+    const std::string before = verdict_line(run_in(dir.path, KX_KELVIX_PATH, {"-D", input}).out);
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(verdict_line(run_in(dir.path, KX_KELVIX_PATH, {"-D", "fresh.mci"}).out), before);
+    EXPECT_EQ(verdict_line(run_in(dir.path, KX_KELVIX_PATH, {"-D", "kelvix.mci"}).out), before);
+}
+
+TEST(KelvixResolveLoop, SnapshotsAtVerbosityThree)
+{
+    ScratchDir dir("kx_loop");
+    ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", "-v3", data_file("resolve/two_outputs.pnml")});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    const size_t n = steps_of(run.out).size();
+    ASSERT_GT(n, 0u);
+    for (size_t i = 1; i <= n; ++i)
+        for (const char* ext : {".g", ".mci"})
+            EXPECT_TRUE(fs::exists(dir.path + "/kelvix" + std::to_string(i) + ext)) << i << ext;
+    EXPECT_FALSE(fs::exists(dir.path + "/kelvix" + std::to_string(n + 1) + ".g"));
+    EXPECT_EQ(read_file(dir.path + "/kelvix" + std::to_string(n) + ".g"), read_file(dir.path + "/kelvix.g"));
+}
+
+TEST(KelvixResolveLoop, EndingsWithoutAStep)
+{
+    const struct {
+        const char* file;
+        int exit_code;
+        std::string verdict;
+        bool written;
+    } cases[] = {
+        // Nothing to resolve: the STG is written unchanged.
+        {"pnml/cycle4.pnml", 1,
+         "all conflicts resolved (0 signal insertion(s) and 0 concurrency reduction(s) applied)", true},
+        // a is an input: no candidate can resolve the core.
+        {"code/csc4.pnml", 1,
+         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)", false},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir("kx_loop");
+        ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", data_file(c.file)});
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.file << run.err;
+        EXPECT_EQ(verdict_line(run.out), c.verdict) << c.file;
+        EXPECT_FALSE(contains(run.out, "SOLUTION")) << c.file;
+        EXPECT_EQ(fs::exists(dir.path + "/kelvix.g"), c.written) << c.file;
+        EXPECT_EQ(fs::exists(dir.path + "/kelvix.mci"), c.written) << c.file;
+        EXPECT_EQ(contains(run.err, "\nWarning: failed to resolve some of the encoding conflicts\n"), !c.written)
+            << c.file << run.err;
+        EXPECT_EQ(contains(run.err, "Encoding conflicts detected"), !c.written) << c.file;
+    }
+}
+
+TEST(KelvixResolveLoop, UnwritableOutputIsAnErrorAfterThePrintedSteps)
+{
+    ScratchDir dir("kx_loop");
+    // A directory in the way of kelvix.g cannot be opened, not even by root.
+    fs::create_directory(dir.path + "/kelvix.g");
+    ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", data_file("resolve/two_outputs.pnml")});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(contains(run.err, "\nError: cannot open \"kelvix.g\" for output\n")) << run.err;
+    EXPECT_FALSE(steps_of(run.out).empty()) << run.out;
+    EXPECT_FALSE(fs::exists(dir.path + "/kelvix.mci"));
+}
+
+}  // namespace
