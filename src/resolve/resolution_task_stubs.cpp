@@ -12,11 +12,3 @@ std::vector<std::unique_ptr<ResolutionSolution>> EncodingResolutionTask::score_r
 {
     return ResolutionTaskBase::score_reductions();
 }
-
-bool ResolutionTaskBase::min_cost_search() { return false; }
-
-bool EncodingResolutionTask::min_cost_search() { return ResolutionTaskBase::min_cost_search(); }
-
-void ResolutionTaskBase::reset_step() {}
-
-void report_suggestion(SatProblem&) {}
