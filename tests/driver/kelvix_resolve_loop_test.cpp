@@ -34,11 +34,6 @@ ProgramRun run_in(const std::string& dir, const std::string& program, const Args
     return run;
 }
 
-std::string tool(const char* name)
-{
-    return (fs::path(KX_KELVIX_PATH).parent_path().parent_path() / "tests" / "tools" / name).string();
-}
-
 // The verdict: the line before the solver statistics.
 std::string verdict_line(const std::string& out)
 {
@@ -77,61 +72,130 @@ std::vector<Step> steps_of(const std::string& out)
     return steps;
 }
 
-bool has_line(const std::string& text, const std::string& line)
+// Four outputs in a ring: the code repeats after every signal's pulse.
+const char* kRing = R"(.outputs x1 x2 x3 x4
+.graph
+x1+ x1-
+x1- x2+
+x2+ x2-
+x2- x3+
+x3+ x3-
+x3- x4+
+x4+ x4-
+x4- x1+
+.marking { <x4-,x1+> }
+.end
+)";
+
+// b and c run concurrently between a+ and a-; `csc` names an input, so
+// the new signals are csc1, csc2, ...
+const char* kConcurrent = R"(.inputs csc
+.outputs b c d
+.graph
+csc+ b+ c+
+b+ b-
+c+ c-
+b- csc-
+c- csc-
+csc- d+
+d+ d-
+d- csc+
+.marking { <d-,csc+> }
+.end
+)";
+
+// The input as a prefix in the directory: the PNML file itself, or the
+// .g text unfolded by the test tool.
+std::string prepare_input(const std::string& dir, const char* file, const char* text)
 {
-    return text.find("\n" + line + "\n") != std::string::npos || text.rfind(line + "\n", 0) == 0;
+    if (file != nullptr)
+        return data_file(file);
+    write_file(dir + "/in.g", text);
+    ProgramRun unfold = run_in(dir, KX_UNFOLD_PATH, {"--legacy-ok", "in.g", "in.mci"});
+    EXPECT_EQ(unfold.exit_code, 0) << unfold.err;
+    return "in.mci";
+}
+
+// The size line that kelvix prints when it loads a prefix, and the deadlock
+// verdict.
+std::string size_and_deadlock(const std::string& dir, const std::string& prefix)
+{
+    const std::string out = run_in(dir, KX_KELVIX_PATH, {"-D", prefix}).out;
+    const size_t at = out.find(" |B|=");
+    if (at == std::string::npos)
+        return "";
+    return out.substr(at, out.find('\n', at) - at) + "; " + verdict_line(out);
 }
 
 TEST(KelvixResolveLoop, ResolvesAndTheWrittenStgIsFreeOfConflicts)
 {
-    ScratchDir dir("kx_loop");
-    const std::string input = data_file("resolve/two_outputs.pnml");
-    ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", input});
-    // Writing .mci always warns.
-    EXPECT_EQ(run.exit_code, 1) << run.err;
-    EXPECT_TRUE(contains(run.err, "\nWarning: the legacy *.mci format is deprecated")) << run.err;
-    EXPECT_FALSE(contains(run.err, "\nError:")) << run.err;
-    const std::vector<Step> steps = steps_of(run.out);
-    ASSERT_FALSE(steps.empty()) << run.out;
-    for (const Step& s : steps)
-        EXPECT_EQ(s.cost, s.weighted) << s.text;
-    EXPECT_FALSE(contains(run.out, "?")) << run.out;
-    EXPECT_EQ(verdict_line(run.out), "all conflicts resolved (" + std::to_string(steps.size()) +
-                                         " signal insertion(s) and 0 concurrency reduction(s) applied)");
-    const std::string g = read_file(dir.path + "/kelvix.g");
-    EXPECT_TRUE(contains(g, ".internal csc")) << g;
-    EXPECT_TRUE(contains(g, "csc+") && contains(g, "csc-")) << g;
-    ASSERT_TRUE(fs::exists(dir.path + "/kelvix.mci"));
-    // No snapshots below -v3.
-    EXPECT_FALSE(fs::exists(dir.path + "/kelvix1.g"));
+    const struct {
+        const char* name;
+        const char* file;
+        const char* text;
+        size_t steps;
+        const char* signal;  // the first new signal
+    } cases[] = {
+        {"two_outputs", "resolve/two_outputs.pnml", nullptr, 1, "csc"},
+        {"ring", nullptr, kRing, 2, "csc"},
+        {"concurrent", nullptr, kConcurrent, 2, "csc1"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir("kx_loop");
+        const std::string input = prepare_input(dir.path, c.file, c.text);
+        ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", input});
+        // Writing .mci always warns.
+        EXPECT_EQ(run.exit_code, 1) << c.name << run.err;
+        EXPECT_TRUE(contains(run.err, "\nWarning: the legacy *.mci format is deprecated")) << run.err;
+        EXPECT_FALSE(contains(run.err, "\nError:")) << c.name << run.err;
+        const std::vector<Step> steps = steps_of(run.out);
+        EXPECT_EQ(steps.size(), c.steps) << c.name << run.out;
+        for (const Step& s : steps)
+            EXPECT_EQ(s.cost, s.weighted) << c.name << ": " << s.text;
+        EXPECT_FALSE(contains(run.out, "?")) << c.name << run.out;
+        EXPECT_EQ(verdict_line(run.out), "all conflicts resolved (" + std::to_string(steps.size()) +
+                                             " signal insertion(s) and 0 concurrency reduction(s) applied)")
+            << c.name;
+        const std::string g = read_file(dir.path + "/kelvix.g");
+        EXPECT_TRUE(contains(g, std::string(".internal ") + c.signal)) << c.name << g;
+        EXPECT_TRUE(contains(g, std::string(c.signal) + "+") && contains(g, std::string(c.signal) + "-")) << g;
+        ASSERT_TRUE(fs::exists(dir.path + "/kelvix.mci")) << c.name;
+        // No snapshots below -v3.
+        EXPECT_FALSE(fs::exists(dir.path + "/kelvix1.g")) << c.name;
 
-    // The prefix written with the STG and a fresh unfolding of the STG are
-    // both free of CSC conflicts and keep the input's deadlock verdict.
-    ProgramRun unfold = run_in(dir.path, tool("unfold"), {"--legacy-ok", "kelvix.g", "fresh.mci"});
-    ASSERT_EQ(unfold.exit_code, 0) << unfold.err;
-    const std::string no_csc = "there are no CSC conflicts";
-    for (const char* prefix : {"kelvix.mci", "fresh.mci"}) {
-        ProgramRun check = run_in(dir.path, KX_KELVIX_PATH, {"-C", prefix});
-        EXPECT_TRUE(contains(check.out, no_csc)) << prefix << "\n" << check.out;
+        // The prefix edited in place and a fresh unfolding of the written
+        // STG: the same size, free of CSC conflicts, and with the input's
+        // deadlock verdict.
+        ProgramRun unfold = run_in(dir.path, KX_UNFOLD_PATH, {"--legacy-ok", "kelvix.g", "fresh.mci"});
+        ASSERT_EQ(unfold.exit_code, 0) << c.name << unfold.err;
+        const std::string fresh = size_and_deadlock(dir.path, "fresh.mci");
+        EXPECT_EQ(size_and_deadlock(dir.path, "kelvix.mci"), fresh) << c.name;
+        for (const char* prefix : {"kelvix.mci", "fresh.mci"})
+            EXPECT_TRUE(contains(run_in(dir.path, KX_KELVIX_PATH, {"-C", prefix}).out, "there are no CSC conflicts"))
+                << c.name << " " << prefix;
+        const std::string before = verdict_line(run_in(dir.path, KX_KELVIX_PATH, {"-D", input}).out);
+        EXPECT_FALSE(before.empty());
+        EXPECT_EQ(fresh.substr(fresh.find("; ") + 2), before) << c.name;
     }
-    const std::string before = verdict_line(run_in(dir.path, KX_KELVIX_PATH, {"-D", input}).out);
-    EXPECT_FALSE(before.empty());
-    EXPECT_EQ(verdict_line(run_in(dir.path, KX_KELVIX_PATH, {"-D", "fresh.mci"}).out), before);
-    EXPECT_EQ(verdict_line(run_in(dir.path, KX_KELVIX_PATH, {"-D", "kelvix.mci"}).out), before);
 }
 
 TEST(KelvixResolveLoop, SnapshotsAtVerbosityThree)
 {
     ScratchDir dir("kx_loop");
-    ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", "-v3", data_file("resolve/two_outputs.pnml")});
+    const std::string input = prepare_input(dir.path, nullptr, kConcurrent);
+    ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", "-v3", input});
     EXPECT_EQ(run.exit_code, 1) << run.err;
     const size_t n = steps_of(run.out).size();
-    ASSERT_GT(n, 0u);
+    ASSERT_EQ(n, 2u);
     for (size_t i = 1; i <= n; ++i)
         for (const char* ext : {".g", ".mci"})
             EXPECT_TRUE(fs::exists(dir.path + "/kelvix" + std::to_string(i) + ext)) << i << ext;
-    EXPECT_FALSE(fs::exists(dir.path + "/kelvix" + std::to_string(n + 1) + ".g"));
-    EXPECT_EQ(read_file(dir.path + "/kelvix" + std::to_string(n) + ".g"), read_file(dir.path + "/kelvix.g"));
+    EXPECT_FALSE(fs::exists(dir.path + "/kelvix3.g"));
+    // The first snapshot has one new signal, the last equals the result.
+    const std::string first = read_file(dir.path + "/kelvix1.g");
+    EXPECT_TRUE(contains(first, ".internal csc1\n")) << first;
+    EXPECT_EQ(read_file(dir.path + "/kelvix2.g"), read_file(dir.path + "/kelvix.g"));
+    EXPECT_TRUE(contains(read_file(dir.path + "/kelvix.g"), ".internal csc1 csc2\n"));
 }
 
 TEST(KelvixResolveLoop, EndingsWithoutAStep)
