@@ -1,7 +1,10 @@
 // kelvix -R -r: a concurrency reduction suggested, its cost worked out by
 // hand, and the verbose lines of the reduction machinery.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,43 @@ TEST(KelvixReduction, VerboseLines)
         for (const std::string& s : c.absent)
             EXPECT_EQ(run.err.find(s), std::string::npos) << c.level << ": " << s << "\n" << run.err;
     }
+}
+
+// Runs kelvix in `dir`, which keeps the files it writes.
+ProgramRun run_in(const std::string& dir, const std::vector<std::string>& args)
+{
+    ProgramRun run;
+    std::string cmd = "cd " + shell_quote(dir) + " && " + shell_quote(KX_KELVIX_PATH);
+    for (const std::string& a : args)
+        cmd += " " + shell_quote(a);
+    cmd += " </dev/null >.out 2>.err";
+    const int rc = system(cmd.c_str());
+    run.exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    run.out = read_file(dir + "/.out");
+    run.err = read_file(dir + "/.err");
+    return run;
+}
+
+// -R -f -r: the reduction is applied, the STG re-unfolded, the places it
+// makes implicit removed, and the written prefix has no conflict left.
+TEST(KelvixReduction, LoopAppliesTheReduction)
+{
+    ScratchDir dir("kx_reduction");
+    ProgramRun run = run_in(dir.path, {"-R", "-f", "-r", "-v4", cr()});
+    // 1: the deprecation warning of the .mci writer.
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.out.find("\nall conflicts resolved (0 signal insertion(s) and 1 concurrency reduction(s) "
+                           "applied)\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find("\n re-unfolding the STG"), std::string::npos) << run.err;
+    // b+ -> p1 -> b- and s+ -> p4 -> s- follow from the new place.
+    EXPECT_NE(run.err.find("\n 2 implicit places removed: p1, p4"), std::string::npos) << run.err;
+    const std::string g = read_file(dir.path + "/kelvix.g");
+    EXPECT_NE(g.find("\ns+ b-\n"), std::string::npos) << g;
+    EXPECT_EQ(g, read_file(dir.path + "/kelvix1.g"));
+    ProgramRun check = run_in(dir.path, {"-C", "kelvix.mci"});
+    EXPECT_NE(check.out.find("there are no CSC conflicts"), std::string::npos) << check.out;
 }
 
 }  // namespace

@@ -160,4 +160,15 @@ TEST(Reunfold, SamePrefixWhateverTheNumberOfThreads)
     EXPECT_EQ(texts[0], texts[1]);
 }
 
+// Two sources that both fire before the target put two tokens on the new
+// place: the unfolder's error ends the program.
+TEST(ReunfoldDeathTest, UnsafeResultEndsWithTheUnfoldersError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StgPrefix prefix = behaviour::unfold_text_stg(kParallel);
+    ConcurrencyReduction r = make_reduction(prefix, {"a-", "c+"}, "b-", false);
+    EXPECT_EXIT(reunfold_after_concurrency_reduction(r, prefix, unfold_test::options(1)), testing::ExitedWithCode(2),
+                "the net is not safe, place CR; trace:");
+}
+
 }  // namespace
