@@ -1,6 +1,6 @@
 // Concurrency reductions on n branches forked by a+ and joined by a-, each
 // branch one output x_i+ (then the same for the falling edges): the
-// enumeration of the candidate reductions (the target x1+ has 2n-1
+// enumeration of the candidate reductions (the target x1+ has n-1
 // concurrent transitions), and the re-unfolding after the reduction
 // x1+ --> x2+ with one thread and with one per processor (the resolve
 // tests check that both give the same prefix).
