@@ -87,8 +87,10 @@ TEST(Reunfold, PlaceNameTokensAndNumbering)
         {kParallel, {"b-"}, "a-", false, "<b-,a->"},
         {kChoice, {"u+", "v+"}, "t+", false, "CR"},
     };
+    StgPrefix unfolded[2] = {behaviour::unfold_text_stg(kParallel), behaviour::unfold_text_stg(kChoice)};
     for (const auto& c : cases) {
-        StgPrefix prefix = behaviour::unfold_text_stg(c.text);
+        StgPrefix prefix;
+        prefix.copy_from(unfolded[c.text == kParallel ? 0 : 1]);
         ConcurrencyReduction r = make_reduction(prefix, c.sources, c.target, c.marked);
         ASSERT_TRUE(reunfold_after_concurrency_reduction(r, prefix, unfold_test::options(1)));
         const StgPlace* place = place_named(prefix, c.name);
@@ -151,8 +153,10 @@ TEST(Reunfold, SamePrefixWhateverTheNumberOfThreads)
 {
     std::string texts[2];
     const uint32_t threads[2] = {1, 8};
+    StgPrefix unfolded = behaviour::unfold_text_stg(kParallel);
     for (int k = 0; k < 2; ++k) {
-        StgPrefix prefix = behaviour::unfold_text_stg(kParallel);
+        StgPrefix prefix;
+        prefix.copy_from(unfolded);
         ASSERT_TRUE(reunfold_after_concurrency_reduction(make_reduction(prefix, {"a+"}, "b+", false), prefix,
                                                          unfold_test::options(threads[k])));
         texts[k] = prefix_text(prefix);
