@@ -15,6 +15,9 @@
 #include "resolve/insertion_instance.h"
 #include "resolve/resolution_solution.h"
 
+// The resolution loop's step limit.
+inline constexpr uint32_t kResolutionStepLimit = 1000;
+
 // Candidates that cannot be chosen together: one vertex per candidate.
 struct MutexRelation {
     SccVertexList vertices;
@@ -123,6 +126,8 @@ public:
     LiteralVector logic_cost_bits;
     LiteralVector lock_literals;
     uint32_t base_lock_number = 0;
+    // The resolution loop stops with a warning after this many steps.
+    uint32_t step_limit = kResolutionStepLimit;
 
     // The selection literal of candidate i, made (frozen) when unset.
     Literal candidate_literal(uint32_t i);
@@ -130,9 +135,6 @@ public:
 private:
     uint32_t instance_batches = 0;
 };
-
-// The resolution loop stops with a warning after this many steps.
-inline constexpr uint32_t kResolutionStepLimit = 1000;
 
 // The current solutions on standard output: "suggested a transformation"
 // or "no transformation computed".
