@@ -100,6 +100,7 @@ Signal* apply_signal_insertion(ResolutionTaskBase& task, const std::vector<Signa
         StgPrefix fresh = unfolder.run_all();
         check_stg(fresh);
         prefix = std::move(fresh);
+        ++task.prefix_replacements;
         signal = find_signal(prefix, name);
     }
     return signal;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/stg_check.h"
+#include "cycle_stgs.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve_options.h"
 #include "runtime/exit_status.h"
@@ -30,9 +31,9 @@ x4-: p7 -> p0
 marking: p0
 )";
 
-StgPrefix ring()
+StgPrefix unfold(const char* text)
 {
-    std::unique_ptr<StgNet> net = unfold_test::build_stg(kRing);
+    std::unique_ptr<StgNet> net = unfold_test::build_stg(text);
     PrefixUnfolder unfolder(*net, unfold_test::options(1));
     StgPrefix prefix = unfolder.run_all();
     EXPECT_TRUE(check_stg(prefix));
@@ -101,7 +102,7 @@ TEST(ResolutionLoop, AStepThatChangesNothingStops)
 {
     InScratchDirectory scratch;
     g_exit_status = STATUS_OK;
-    StgPrefix prefix = ring();
+    StgPrefix prefix = unfold(kRing);
     StandStillTask task(prefix, loop_options());
     const LoopRun run = run_loop(task);
     EXPECT_FALSE(run.result);
@@ -122,7 +123,7 @@ TEST(ResolutionLoop, TheStepLimitStopsAndTheFullRunWritesTheResult)
     for (uint32_t limit : {1u, kResolutionStepLimit}) {
         InScratchDirectory scratch;
         g_exit_status = STATUS_OK;
-        StgPrefix prefix = ring();
+        StgPrefix prefix = unfold(kRing);
         EncodingResolutionTask task(prefix, loop_options());
         task.step_limit = limit;
         const LoopRun run = run_loop(task);
@@ -139,6 +140,48 @@ TEST(ResolutionLoop, TheStepLimitStopsAndTheFullRunWritesTheResult)
         EXPECT_EQ(fs::exists("kelvix.mci"), !stopped);
         EXPECT_TRUE(task.solutions.empty());
     }
+}
+
+StgTransition* transition_named(const StgNet& net, const char* name)
+{
+    for (StgTransition* t : net.transitions)
+        if (t->name == name)
+            return t;
+    return nullptr;
+}
+
+StgPlace* place_named(const StgNet& net, const char* name)
+{
+    for (StgPlace* p : net.places)
+        if (p->name == name)
+            return p;
+    return nullptr;
+}
+
+// After b+ on B1 and after b- on B0, the new event behind b- is pending
+// after the cut-off a-: the prefix is unfolded afresh, so the cores, whose
+// events are gone, are dropped and computed anew from the new prefix.
+TEST(ResolutionLoop, CoresAreDroppedWhenAnInsertionReplacesThePrefix)
+{
+    g_exit_status = STATUS_OK;
+    StgPrefix prefix = unfold(cycle_stgs::kTwoRounds);
+    EncodingResolutionTask task(prefix, loop_options());
+    testing::internal::CaptureStdout();
+    task.compute_cores();
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(task.cores.empty());
+    ResolutionSolution solution(task.options);
+    solution.add_insertion(SignalInsertion::after(transition_named(prefix, "b+"), {place_named(prefix, "B1")}));
+    solution.add_insertion(SignalInsertion::after(transition_named(prefix, "b-"), {place_named(prefix, "B0")}));
+    task.apply_transformation(solution);
+    EXPECT_EQ(task.prefix_replacements, 1u);
+    EXPECT_TRUE(task.cores.empty());
+    testing::internal::CaptureStdout();
+    task.compute_cores();
+    testing::internal::GetCapturedStdout();
+    for (const ConflictCore& core : task.cores)
+        for (const StgEvent* e : core.difference)
+            EXPECT_EQ(task.model.events[e->index], e);
 }
 
 }  // namespace
