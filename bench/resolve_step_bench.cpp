@@ -2,7 +2,7 @@
 // relation and one solve of the choice) on a ring x1+ x1- x2+ x2- ... of n
 // signals (x1 an input, the others outputs), unfolded by the built-in
 // unfolder; its states repeat the all-zero code n times, so CSC conflicts
-// abound. The whole -f loop on the same rings and on the test fixtures,
+// abound. The whole -f loop on the same rings (all outputs) and on the test fixtures,
 // with its steps, the time per step and the SAT share. Also the clique
 // enumeration on random graphs of 20 vertices.
 #include <benchmark/benchmark.h>
@@ -27,12 +27,12 @@
 
 namespace {
 
-StgPrefix ring_prefix(int n)
+StgPrefix ring_prefix(int n, bool all_outputs = false)
 {
     StgNet net;
     std::vector<Signal*> signals;
     for (int i = 1; i <= n; ++i)
-        signals.push_back(add_signal(net, "x" + std::to_string(i), i == 1 ? SIGNAL_INPUT : SIGNAL_OUTPUT));
+        signals.push_back(add_signal(net, "x" + std::to_string(i), i == 1 && !all_outputs ? SIGNAL_INPUT : SIGNAL_OUTPUT));
     net.sort_signals();
     std::vector<StgTransition*> ring;
     for (Signal* s : signals)
@@ -125,9 +125,10 @@ struct FileHolder {
 void BM_ResolveLoopRing(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    run_loop(state, [n] { return RingHolder{ring_prefix(n)}; });
+    // All outputs: an input x1 would make the cores irreducible.
+    run_loop(state, [n] { return RingHolder{ring_prefix(n, true)}; });
 }
-BENCHMARK(BM_ResolveLoopRing)->Arg(2)->Arg(3)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResolveLoopRing)->Arg(2)->Arg(4)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_ResolveLoopFixture(benchmark::State& state, const char* file)
 {

@@ -1,14 +1,56 @@
 // The application of a chosen transformation; signal insertions here,
 // concurrency reductions in apply_reduction.cpp.
+#include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "model/configuration.h"
+#include "model/stg_check.h"
 #include "resolve/apply_reduction.h"
 #include "resolve/insertion_apply.h"
 #include "resolve/insertion_occurrence.h"
 #include "resolve/instance_events.h"
 #include "resolve/prefix_edit.h"
 #include "resolve/resolution_task_base.h"
+#include "unfold/prefix_unfolder.h"
+#include "unfold/unfolder_options.h"
+
+namespace {
+
+// The marked places and the signals with an odd number of edges after the
+// causal closure of the events, by index.
+std::pair<std::vector<uint32_t>, std::vector<uint32_t>> final_state(const StgPrefix& prefix,
+                                                                    std::vector<StgEvent*> events)
+{
+    causal_closure(events);
+    std::vector<uint32_t> marked;
+    for (const StgCondition* c : stg_configuration_cut(prefix, events))
+        marked.push_back(c->place->index);
+    std::sort(marked.begin(), marked.end());
+    std::vector<uint32_t> parity(prefix.signals.size(), 0);
+    for (const StgEvent* e : events)
+        if (!signal_is_dummy(e->transition->signal))
+            parity[e->transition->signal->index] ^= 1;
+    std::vector<uint32_t> flipped;
+    for (uint32_t i = 0; i < parity.size(); ++i)
+        if (parity[i] != 0)
+            flipped.push_back(i);
+    return {marked, flipped};
+}
+
+// Does every cut-off still reach the state of its correspondents?
+bool cutoffs_keep_their_states(const StgPrefix& prefix)
+{
+    for (StgEvent* f : prefix.events) {
+        if (!f->cutoff.is_cutoff() || f->cutoff.state() == CUTOFF_UNKNOWN)
+            continue;
+        if (final_state(prefix, {f}) != final_state(prefix, cutoff_correspondents(f->cutoff)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void ResolutionTaskBase::apply_transformation(const ResolutionSolution& solution)
 {
@@ -52,6 +94,19 @@ Signal* apply_signal_insertion(ResolutionTaskBase& task, const std::vector<Signa
     prefix.sort_signals();
     for (size_t i = 0; i < insertions.size(); ++i)
         apply_insertion_to_stg(insertions[i], *instances[i], prefix, signal, falling[i]);
+    // The in-place cut-off repair cannot always keep a cut-off's state
+    // (a new event still pending after the cut-off but not after its
+    // correspondents); such a prefix would hide states, so it is unfolded
+    // afresh. Every node record is then new.
+    if (!cutoffs_keep_their_states(prefix)) {
+        const std::string name = signal->name;
+        PrefixUnfolder unfolder(prefix, reunfolding_options());
+        StgPrefix fresh = unfolder.run_all();
+        check_stg(fresh);
+        prefix = std::move(fresh);
+        ++task.prefix_replacements;
+        signal = find_signal(prefix, name);
+    }
     return signal;
 }
 

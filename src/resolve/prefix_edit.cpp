@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/stg_check.h"
+
 namespace {
 
 template <class T>
@@ -42,16 +44,15 @@ StgTransition* add_transition_to_stg(StgNet& net, const std::string& stem)
 Signal* add_signal_to_stg(StgNet& net, const std::string& stem)
 {
     auto* s = new Signal(stem, SIGNAL_INTERNAL);
-    // Every kind: a name clash across kinds counts too.
-    auto taken = [&](const std::string& name) {
-        return std::any_of(net.signals.begin(), net.signals.end(), [&](const Signal* x) { return x->name == name; });
-    };
-    for (uint32_t k = 1; taken(s->name); ++k)
+    // Free among the signals of every kind, not only the internal ones.
+    for (uint32_t k = 1; find_signal(net, s->name) != nullptr; ++k)
         s->name = stem + std::to_string(k);
     auto it = std::lower_bound(net.signals.begin(), net.signals.end(), s, signal_less);
     it = net.signals.insert(it, s);
     for (auto j = it; j != net.signals.end(); ++j)
         (*j)->index = static_cast<uint32_t>(j - net.signals.begin());
+    // The kind boundaries that find_signal searches by.
+    net.sort_signals();
     return s;
 }
 

@@ -17,7 +17,7 @@
 // of the list is renumbered.
 StgPlace* add_place_to_stg(StgNet& net, const std::string& stem);
 StgTransition* add_transition_to_stg(StgNet& net, const std::string& stem);
-// A new internal signal; the kind boundaries are not updated (sort_signals).
+// A new internal signal; the kind boundaries are brought up to date.
 Signal* add_signal_to_stg(StgNet& net, const std::string& stem);
 
 // A new event of x with its sign, not yet in the list.

@@ -59,8 +59,8 @@ bool ResolutionTaskBase::min_cost_search()
     for (uint32_t step = 0; !solutions.empty(); ++step) {
         if (stopped())
             return false;
-        if (step == kResolutionStepLimit) {
-            report_warning("the resolution stopped after " + std::to_string(kResolutionStepLimit) + " steps");
+        if (step == step_limit) {
+            report_warning("the resolution stopped at its limit of " + std::to_string(step_limit) + " steps");
             solutions.items.clear();
             return true;
         }

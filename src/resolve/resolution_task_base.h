@@ -15,6 +15,9 @@
 #include "resolve/insertion_instance.h"
 #include "resolve/resolution_solution.h"
 
+// The resolution loop's step limit.
+inline constexpr uint32_t kResolutionStepLimit = 1000;
+
 // Candidates that cannot be chosen together: one vertex per candidate.
 struct MutexRelation {
     SccVertexList vertices;
@@ -121,6 +124,9 @@ public:
     // (a re-unfolding replaces every Signal record).
     std::vector<std::string> applied_insertions;
     uint32_t applied_reduction_count = 0;
+    // How often the prefix was replaced by a fresh unfolding (every node
+    // record new); records that point into the old prefix are void then.
+    uint32_t prefix_replacements = 0;
     std::string task_name;
     // One selection literal per candidate, LIT_UNSET until made.
     LiteralVector candidate_literals;
@@ -132,6 +138,8 @@ public:
     LiteralVector logic_cost_bits;
     LiteralVector lock_literals;
     uint32_t base_lock_number = 0;
+    // The resolution loop stops with a warning after this many steps.
+    uint32_t step_limit = kResolutionStepLimit;
 
     // The selection literal of candidate i, made (frozen) when unset.
     Literal candidate_literal(uint32_t i);
@@ -139,9 +147,6 @@ public:
 private:
     uint32_t instance_batches = 0;
 };
-
-// The resolution loop stops with a warning after this many steps.
-inline constexpr uint32_t kResolutionStepLimit = 1000;
 
 // The current solutions on standard output: "suggested a transformation"
 // or "no transformation computed".

@@ -11,23 +11,46 @@
 #include "resolve/node_order.h"
 #include "resolve/prefix_edit.h"
 
+namespace {
+
+using TransitionSide = NodeArray<StgPlace> StgTransition::*;
+using PlaceSide = NodeArray<StgTransition> StgPlace::*;
+
+// The STG edit of both sequential kinds: x takes over `places` on t's
+// preset side (before) or postset side (after), and one new place q joins
+// x and t. Returns q.
+StgPlace* splice_next_to(StgPrefix& prefix, StgTransition* t, StgTransition* x,
+                         const std::vector<StgPlace*>& places, bool before)
+{
+    // t's side and the other one, and the places' lists facing them.
+    TransitionSide t_near = before ? &StgTransition::preset : &StgTransition::postset;
+    TransitionSide t_far = before ? &StgTransition::postset : &StgTransition::preset;
+    PlaceSide p_near = before ? &StgPlace::postset : &StgPlace::preset;
+    PlaceSide p_far = before ? &StgPlace::preset : &StgPlace::postset;
+    for (StgPlace* p : places)
+        (x->*t_near).append(p);
+    remove_nodes(t->*t_near, places);
+    for (StgPlace* p : places) {
+        remove_nodes(p->*p_near, std::vector<StgTransition*>{t});
+        insert_sorted(p->*p_near, x);
+    }
+    StgPlace* q = add_place_to_stg(prefix, before ? implicit_place_name(x->name, t->name)
+                                                  : implicit_place_name(t->name, x->name));
+    insert_sorted(t->*t_near, q);
+    (q->*p_near).append(t);
+    (x->*t_far).append(q);
+    (q->*p_far).append(x);
+    return q;
+}
+
+}  // namespace
+
 void apply_insert_before(const SignalInsertion& r, const InsertionApplyContext& context)
 {
     StgTransition* t = r.t;
     StgTransition* x = context.x;
     StgPrefix& prefix = context.prefix;
-    for (StgPlace* p : r.places)
-        x->preset.append(p);
-    remove_nodes(t->preset, r.places);
-    for (StgPlace* p : r.places) {
-        remove_nodes(p->postset, std::vector<StgTransition*>{t});
-        insert_sorted(p->postset, x);
-    }
-    StgPlace* q = add_place_to_stg(prefix, implicit_place_name(x->name, t->name));
-    x->postset.append(q);
-    q->preset.append(x);
-    q->postset.append(t);
-    insert_sorted(t->preset, q);
+    StgPlace* q = splice_next_to(prefix, t, x, r.places, true);
 
     for (const InsertionInstance& instance : context.instances) {
         const std::vector<StgCondition*>& v = instance.conditions;
@@ -80,7 +103,8 @@ std::vector<XEvent> events_of(const StgPrefix& prefix, const StgTransition* x)
 {
     std::vector<XEvent> out;
     for (StgEvent* g : prefix.events) {
-        if (g->transition != x)
+        // Cut-offs of x (made by the repair below) are nobody's correspondent.
+        if (g->transition != x || g->cutoff.is_cutoff())
             continue;
         XEvent xe{{}, {}, g};
         if (!g->cutoff.is_cutoff())
@@ -107,6 +131,54 @@ const XEvent* first_enabled(const std::vector<XEvent>& xs, const std::unordered_
     return nullptr;
 }
 
+// The new event of x behind b0, an event of t: it takes over b0's output
+// conditions on W and consumes b0's new condition on q.
+StgEvent* add_event_behind(StgPrefix& prefix, StgEvent* b0, StgTransition* x, StgPlace* q,
+                           const std::vector<StgPlace*>& w)
+{
+    StgEvent* e = new_event_of(x);
+    insert_event_at(prefix, b0->index + 1, e);
+    StgCondition* c = new_condition_on(q);
+    insert_condition_at(prefix, b0->postset[0]->index, c);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < b0->postset.size; ++i) {
+        StgCondition* d = b0->postset[i];
+        if (sorted_nodes_contain(w, d->place->index))
+            connect_event_to_condition(e, d);
+        else
+            b0->postset.items[kept++] = d;
+    }
+    b0->postset.size = kept;
+    connect_condition_to_event(c, e);
+    c->producer = b0;
+    insert_sorted(b0->postset, c);
+    return e;
+}
+
+// A cut-off f of t now ends with q marked in place of W: its conditions on
+// W go, one on q comes.
+void end_cutoff_on_q(StgPrefix& prefix, StgEvent* f, StgPlace* q, const std::vector<StgPlace*>& w)
+{
+    StgCondition* c = new_condition_on(q);
+    insert_condition_at(prefix, f->postset[0]->index, c);
+    uint32_t kept = 0;
+    for (uint32_t k = 0; k < f->postset.size; ++k) {
+        StgCondition* d = f->postset[k];
+        if (sorted_nodes_contain(w, d->place->index)) {
+            prefix.conditions[d->index] = nullptr;
+            delete d;
+        } else {
+            f->postset.items[kept++] = d;
+        }
+    }
+    f->postset.size = kept;
+    std::erase(prefix.conditions, nullptr);
+    for (uint32_t k = 0; k < prefix.conditions.size(); ++k)
+        prefix.conditions[k]->index = k;
+    insert_sorted(f->postset, c);
+    c->producer = f;
+}
+
 }  // namespace
 
 void apply_insert_after(const SignalInsertion& r, const InsertionApplyContext& context)
@@ -114,39 +186,10 @@ void apply_insert_after(const SignalInsertion& r, const InsertionApplyContext& c
     StgTransition* t = r.t;
     StgTransition* x = context.x;
     StgPrefix& prefix = context.prefix;
-    for (StgPlace* p : r.places)
-        x->postset.append(p);
-    remove_nodes(t->postset, r.places);
-    for (StgPlace* p : r.places) {
-        remove_nodes(p->preset, std::vector<StgTransition*>{t});
-        insert_sorted(p->preset, x);
-    }
-    StgPlace* q = add_place_to_stg(prefix, implicit_place_name(t->name, x->name));
-    insert_sorted(t->postset, q);
-    q->preset.append(t);
-    x->preset.append(q);
-    q->postset.append(x);
-    auto on_w = [&](const StgCondition* d) { return sorted_nodes_contain(r.places, d->place->index); };
+    StgPlace* q = splice_next_to(prefix, t, x, r.places, false);
 
-    for (const InsertionInstance& instance : context.instances) {
-        StgEvent* b0 = instance.base_event;
-        StgEvent* e = new_event_of(x);
-        insert_event_at(prefix, b0->index + 1, e);
-        StgCondition* c = new_condition_on(q);
-        insert_condition_at(prefix, b0->postset[0]->index, c);
-        uint32_t kept = 0;
-        for (uint32_t i = 0; i < b0->postset.size; ++i) {
-            StgCondition* d = b0->postset[i];
-            if (on_w(d))
-                connect_event_to_condition(e, d);
-            else
-                b0->postset.items[kept++] = d;
-        }
-        b0->postset.size = kept;
-        connect_condition_to_event(c, e);
-        c->producer = b0;
-        insert_sorted(b0->postset, c);
-    }
+    for (const InsertionInstance& instance : context.instances)
+        add_event_behind(prefix, instance.base_event, x, q, r.places);
 
     std::vector<XEvent> xs;
     bool xs_made = false;
@@ -154,33 +197,30 @@ void apply_insert_after(const SignalInsertion& r, const InsertionApplyContext& c
         StgEvent* f = prefix.events[i];
         if (!f->cutoff.is_cutoff())
             continue;
-        if (f->transition == t) {
-            StgCondition* c = new_condition_on(q);
-            insert_condition_at(prefix, f->postset[0]->index, c);
-            uint32_t kept = 0;
-            for (uint32_t k = 0; k < f->postset.size; ++k) {
-                StgCondition* d = f->postset[k];
-                if (on_w(d)) {
-                    prefix.conditions[d->index] = nullptr;
-                    delete d;
-                } else {
-                    f->postset.items[kept++] = d;
-                }
-            }
-            f->postset.size = kept;
-            std::erase(prefix.conditions, nullptr);
-            for (uint32_t k = 0; k < prefix.conditions.size(); ++k)
-                prefix.conditions[k]->index = k;
-            insert_sorted(f->postset, c);
-            c->producer = f;
-            continue;
-        }
-        if (f->cutoff.state() == CUTOFF_UNKNOWN)
-            continue;  // no correspondent recorded: nothing to repair
         if (!xs_made) {
             xs = events_of(prefix, x);
             xs_made = true;
         }
+        if (f->transition == t) {
+            // Ending on q matches the correspondents only when x is
+            // enabled after them too. Otherwise (a correspondent such as
+            // the initial state, with W marked) x fires behind f and its
+            // new event takes over f's cut-off.
+            if (f->cutoff.state() != CUTOFF_UNKNOWN) {
+                std::vector<StgEvent*> b = cutoff_correspondents(f->cutoff);
+                if (first_enabled(xs, causal_closure(b)) == nullptr) {
+                    StgEvent* e = add_event_behind(prefix, f, x, q, r.places);
+                    e->cutoff = std::move(f->cutoff);
+                    f->cutoff.set_state(CUTOFF_NONE);
+                    ++i;  // e, just behind f, needs no repair
+                    continue;
+                }
+            }
+            end_cutoff_on_q(prefix, f, q, r.places);
+            continue;
+        }
+        if (f->cutoff.state() == CUTOFF_UNKNOWN)
+            continue;  // no correspondent recorded: nothing to repair
         std::vector<StgEvent*> a = {f};
         std::unordered_set<StgEvent*> a_set = causal_closure(a);
         if (first_enabled(xs, a_set) != nullptr)

@@ -229,14 +229,25 @@ TEST(KelvixResolveLoop, EndingsWithoutAStep)
 
 TEST(KelvixResolveLoop, UnwritableOutputIsAnErrorAfterThePrintedSteps)
 {
-    ScratchDir dir("kx_loop");
-    // A directory in the way of kelvix.g cannot be opened, not even by root.
-    fs::create_directory(dir.path + "/kelvix.g");
-    ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", data_file("resolve/two_outputs.pnml")});
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_TRUE(contains(run.err, "\nError: cannot open \"kelvix.g\" for output\n")) << run.err;
-    EXPECT_FALSE(steps_of(run.out).empty()) << run.out;
-    EXPECT_FALSE(fs::exists(dir.path + "/kelvix.mci"));
+    for (bool link : {false, true}) {
+        ScratchDir dir("kx_loop");
+        const std::string target = dir.path + "/elsewhere.g";
+        if (link) {
+            // Never written through a symbolic link.
+            write_file(target, "keep");
+            fs::create_symlink(target, dir.path + "/kelvix.g");
+        } else {
+            // A directory in the way cannot be opened, not even by root.
+            fs::create_directory(dir.path + "/kelvix.g");
+        }
+        ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", data_file("resolve/two_outputs.pnml")});
+        EXPECT_EQ(run.exit_code, 2) << link;
+        EXPECT_TRUE(contains(run.err, "\nError: cannot open \"kelvix.g\" for output\n")) << run.err;
+        EXPECT_FALSE(steps_of(run.out).empty()) << run.out;
+        EXPECT_FALSE(fs::exists(dir.path + "/kelvix.mci")) << link;
+        if (link)
+            EXPECT_EQ(read_file(target), "keep");
+    }
 }
 
 }  // namespace

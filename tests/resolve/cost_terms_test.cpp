@@ -286,10 +286,13 @@ std::string case_name(const ::testing::TestParamInfo<struct Case>& info) { retur
 
 class CostTermsAgree : public ::testing::TestWithParam<Case> {};
 
-// Every choice of at most two candidates that the step's constraints allow:
-// the recorded terms equal the direct ones, and the cost vector's value is
-// the weighted sum. The minimum-cost search then costs no more than any of
-// them.
+// Every choice that the step's constraints allow (all subsets of up to ten
+// candidates, else every choice of one or two): the recorded terms equal
+// the direct ones, and the cost vector's value is the weighted sum. The
+// minimum-cost search then finds the least of them (no more than any, when
+// only small choices were tried).
+constexpr uint32_t kAllSubsetsUpTo = 10;
+
 TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
 {
     const Case& c = GetParam();
@@ -350,12 +353,21 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
         }
         task.formula->delete_clause_group(group);
     };
-    for (uint32_t i = 0; i < n; ++i)
-        for (uint32_t j = i; j < n; ++j) {
+    if (n <= kAllSubsetsUpTo) {
+        for (uint32_t mask = 1; mask < (1u << n); ++mask) {
             std::vector<bool> chosen(n, false);
-            chosen[i] = chosen[j] = true;
+            for (uint32_t i = 0; i < n; ++i)
+                chosen[i] = ((mask >> i) & 1) != 0;
             try_choice(chosen);
         }
+    } else {
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t j = i; j < n; ++j) {
+                std::vector<bool> chosen(n, false);
+                chosen[i] = chosen[j] = true;
+                try_choice(chosen);
+            }
+    }
     ASSERT_GT(feasible, 0u) << c.name;
 
     LoadedInputPtr again;
@@ -372,7 +384,10 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
     search.SatProblem::min_cost_search();
     testing::internal::GetCapturedStderr();
     ASSERT_FALSE(search.solutions.empty());
-    EXPECT_LE(search.solutions.items.back()->total_cost(), cheapest) << c.name;
+    if (n <= kAllSubsetsUpTo)
+        EXPECT_EQ(search.solutions.items.back()->total_cost(), cheapest) << c.name;
+    else
+        EXPECT_LE(search.solutions.items.back()->total_cost(), cheapest) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CostTermsAgree,

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
+#include "cycle_stgs.h"
+#include "formats/stderr_capture.h"
 #include "model/stg_check.h"
 #include "record_net.h"
 #include "resolve/encoding_resolution_task.h"
+#include "runtime/exit_status.h"
 #include "resolve/insertion_apply.h"
 #include "resolve/prefix_edit.h"
 #include "resolve_options.h"
@@ -17,20 +22,9 @@
 
 namespace {
 
-// a- closes the cycle and is a cut-off.
-const char* kStg = R"(
-a+: p0 -> p1 p2 p8
-b+: p1 -> p3
-b-: p3 -> p5
-c+: p2 -> p4
-d+: p2 -> p6
-c-: p4 -> p7
-d-: p6 -> p7
-e+: p8 -> p9
-e-: p9 -> p10
-a-: p5 p7 p10 -> p0
-marking: p0
-)";
+using cycle_stgs::kThreeBranches;
+using cycle_stgs::kTwoModes;
+using cycle_stgs::kTwoRounds;
 
 StgPrefix unfold(const StgNet& net)
 {
@@ -80,8 +74,9 @@ void expect_invariants(const StgPrefix& prefix)
         else
             EXPECT_TRUE(initial) << "initial condition " << i << " after a produced one";
         EXPECT_TRUE(sorted_strictly(c->consumers));
-        if (c->producer != nullptr)
+        if (c->producer != nullptr) {
             EXPECT_TRUE(contains(c->producer->postset, c));
+        }
         for (const StgEvent* e : c->consumers)
             EXPECT_TRUE(contains(e->preset, c));
     }
@@ -92,8 +87,9 @@ void expect_invariants(const StgPrefix& prefix)
         for (const StgCondition* c : e->preset) {
             EXPECT_TRUE(contains(c->consumers, e));
             EXPECT_TRUE(contains(e->transition->preset, c->place));
-            if (c->producer != nullptr)
+            if (c->producer != nullptr) {
                 EXPECT_LT(c->producer->index, e->index);
+            }
         }
         for (const StgCondition* c : e->postset) {
             EXPECT_EQ(c->producer, e);
@@ -143,7 +139,8 @@ std::multiset<std::string> canon_text(const StgPrefix& prefix)
     return out;
 }
 
-// Marked places and flipped signals after a configuration.
+// Marked places and flipped signals (dummies have no value) after a
+// configuration.
 std::pair<std::vector<std::string>, std::vector<std::string>> state_after(const StgPrefix& prefix,
                                                                           std::vector<StgEvent*> events)
 {
@@ -153,7 +150,8 @@ std::pair<std::vector<std::string>, std::vector<std::string>> state_after(const 
         marked.push_back(c->place->name);
     std::map<std::string, int> parity;
     for (const StgEvent* e : events)
-        parity[e->transition->signal->name] ^= 1;
+        if (e->transition->signal->kind != SIGNAL_DUMMY)
+            parity[e->transition->signal->name] ^= 1;
     for (auto& [name, bit] : parity)
         if (bit)
             flipped.push_back(name);
@@ -172,6 +170,34 @@ void expect_cutoffs_sound(const StgPrefix& prefix)
     }
 }
 
+// The prefix up to which of two equivalent events is the cut-off: every
+// event named by its transition and the state after its local
+// configuration, every condition by its place and its producer's name;
+// and the number of cut-offs.
+std::pair<std::multiset<std::string>, size_t> state_canon_text(const StgPrefix& prefix)
+{
+    std::map<const StgEvent*, std::string> names;
+    for (StgEvent* e : prefix.events) {
+        auto [marked, flipped] = state_after(prefix, {e});
+        std::string name = e->transition->name + "[";
+        for (const std::string& p : marked)
+            name += p + " ";
+        name += "|";
+        for (const std::string& x : flipped)
+            name += " " + x;
+        names[e] = name + "]";
+    }
+    std::multiset<std::string> out;
+    size_t cutoffs = 0;
+    for (const StgEvent* e : prefix.events) {
+        out.insert("event " + names[e]);
+        cutoffs += e->cutoff.is_cutoff() ? 1 : 0;
+    }
+    for (const StgCondition* c : prefix.conditions)
+        out.insert("condition " + c->place->name + "@" + (c->producer ? names[c->producer] : ""));
+    return {out, cutoffs};
+}
+
 StgTransition* named(const StgNet& net, const std::string& name)
 {
     for (StgTransition* t : net.transitions)
@@ -181,84 +207,221 @@ StgTransition* named(const StgNet& net, const std::string& name)
     return nullptr;
 }
 
-std::vector<StgPlace*> places_named(const StgNet& net, std::initializer_list<const char*> names)
+// Records written as text, separated by ";": "before T P..", "after T
+// P..", "concurrent U [marked] T", "general S.. -> D.." (a source ending
+// in "*" is marked).
+std::vector<SignalInsertion> parse_records(const StgNet& n, const std::string& text)
 {
-    std::vector<StgPlace*> out;
-    for (const char* n : names)
-        for (StgPlace* p : net.places)
-            if (p->name == n)
-                out.push_back(p);
-    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->index < b->index; });
+    auto by_index = [](auto* a, auto* b) { return a->index < b->index; };
+    std::vector<SignalInsertion> out;
+    std::istringstream records(text);
+    for (std::string record; std::getline(records, record, ';');) {
+        std::istringstream in(record);
+        std::string kind, w;
+        in >> kind;
+        std::vector<std::string> words;
+        while (in >> w)
+            words.push_back(w);
+        if (kind == "before" || kind == "after") {
+            std::vector<StgPlace*> places;
+            for (size_t i = 1; i < words.size(); ++i)
+                for (StgPlace* p : n.places)
+                    if (p->name == words[i])
+                        places.push_back(p);
+            std::sort(places.begin(), places.end(), by_index);
+            StgTransition* t = named(n, words.at(0));
+            out.push_back(kind == "before" ? SignalInsertion::before(t, places) : SignalInsertion::after(t, places));
+        } else if (kind == "concurrent") {
+            out.push_back(SignalInsertion::concurrent(named(n, words.at(0)), words.size() == 3,
+                                                      named(n, words.back())));
+        } else {
+            std::vector<StgTransition*> sources, targets;
+            std::set<std::string> marked;
+            bool after_arrow = false;
+            for (std::string& x : words) {
+                if (x == "->") {
+                    after_arrow = true;
+                    continue;
+                }
+                if (!after_arrow && x.back() == '*')
+                    marked.insert(x = x.substr(0, x.size() - 1));
+                (after_arrow ? targets : sources).push_back(named(n, x));
+            }
+            std::sort(sources.begin(), sources.end(), by_index);
+            std::sort(targets.begin(), targets.end(), by_index);
+            BitVector marks(static_cast<uint32_t>(sources.size()));
+            for (size_t k = 0; k < sources.size(); ++k)
+                if (marked.count(sources[k]->name))
+                    marks.set(static_cast<uint32_t>(k));
+            out.push_back(SignalInsertion::general(sources, marks, targets));
+        }
+    }
     return out;
 }
 
-using MakeRecords = std::vector<SignalInsertion> (*)(const StgNet&);
-
 struct Case {
     const char* name;
-    MakeRecords records;
-    const char* rising;   // name of the first record's transition
-    const char* falling;  // of the second
+    const char* stg;
+    const char* records;
+    // The new transitions in record order; the sign is the name's.
+    std::vector<std::string> transitions;
+    bool initial_one = false;  // the new signal starts at 1
+    bool input_csc = false;    // e is renamed to an input signal csc
+    // The in-place edit keeps a cut-off where a fresh unfolding, by its
+    // order, makes an equivalent event the cut-off instead.
+    bool cutoff_may_move = false;
 };
 
+const char* const kBeforeBAndA = "before b+ p1; before a- p5";
+
 const Case kCases[] = {
-    {"before, part of a preset and a whole one",
-     [](const StgNet& n) {
-         return std::vector<SignalInsertion>{SignalInsertion::before(named(n, "b+"), places_named(n, {"p1"})),
-                                             SignalInsertion::before(named(n, "a-"), places_named(n, {"p5"}))};
-     },
-     "csc+", "csc-"},
-    {"after, in sequence",
-     [](const StgNet& n) {
-         return std::vector<SignalInsertion>{SignalInsertion::after(named(n, "b+"), places_named(n, {"p3"})),
-                                             SignalInsertion::after(named(n, "b-"), places_named(n, {"p5"}))};
-     },
-     "csc+", "csc-"},
-    {"concurrent, marked after the cut-off transition",
-     [](const StgNet& n) {
-         return std::vector<SignalInsertion>{SignalInsertion::concurrent(named(n, "a-"), true, named(n, "b+")),
-                                             SignalInsertion::concurrent(named(n, "b+"), false, named(n, "a-"))};
-     },
-     "csc+", "csc-"},
-    {"general, a marked source and two targets",
-     [](const StgNet& n) {
-         BitVector marks(1);
-         marks.set(0);
-         return std::vector<SignalInsertion>{
-             SignalInsertion::general({named(n, "a-")}, marks, {named(n, "b+"), named(n, "e+")}),
-             SignalInsertion::before(named(n, "a-"), places_named(n, {"p5"}))};
-     },
-     "csc+", "csc-"},
+    {"before, part of a preset and a whole one", kThreeBranches, kBeforeBAndA, {"csc+", "csc-"}},
+    {"before, the new signal starting at 1", kThreeBranches, kBeforeBAndA, {"csc-", "csc+"}, true},
+    {"before, an input already named csc", kThreeBranches, kBeforeBAndA, {"csc1+", "csc1-"}, false, true},
+    {"after, in sequence", kThreeBranches, "after b+ p3; after b- p5", {"csc+", "csc-"}},
+    {"after, on one branch of a choice", kThreeBranches, "after c+ p4; after c- p7", {"csc+", "csc-"}, false, false,
+     true},
+    {"two rising records on both branches of a choice, one falling", kThreeBranches,
+     "after c+ p4; after d+ p6; before a- p7", {"csc+", "csc+/1", "csc-"}},
+    {"after a transition with a cut-off event", kTwoRounds, "after a- A0; after a+ A1", {"csc-", "csc+"}},
+    // The cut-off a- keeps the initial state while the new event behind b-
+    // is pending after it: the prefix is unfolded afresh.
+    {"after a transition, the new event pending after a cut-off", kTwoRounds, "after b+ B1; after b- B0",
+     {"csc+", "csc-"}},
+    {"after a transition with a cut-off event corresponding to its other event", kTwoModes,
+     "after c+ r; after s- r2", {"csc+", "csc-"}},
+    {"concurrent, marked after the cut-off transition", kThreeBranches,
+     "concurrent a- marked b+; concurrent b+ a-", {"csc+", "csc-"}},
+    {"general, a marked source and two targets", kThreeBranches, "general a-* -> b+ e+; before a- p5",
+     {"csc+", "csc-"}},
+    {"general, after an event and a marked source, before two targets", kThreeBranches,
+     "general a+ a-* -> b+ e+; before a- p5", {"csc+", "csc-"}},
 };
+
+// -T's choice of the initial value, through the same operation.
+struct StartingAtOne : EncodingResolutionTask {
+    using EncodingResolutionTask::EncodingResolutionTask;
+    bool insertion_apply_flag() override { return true; }
+};
+
+std::unique_ptr<StgNet> build(const Case& k)
+{
+    std::string text = k.stg;
+    if (k.input_csc)
+        for (const char* edge : {"e+:", "e-:"})
+            text.replace(text.find(edge), 1, "csc");
+    std::unique_ptr<StgNet> net = unfold_test::build_stg(text);
+    if (k.input_csc) {
+        find_signal(*net, "csc")->kind = SIGNAL_INPUT;
+        net->sort_signals();
+    }
+    return net;
+}
 
 TEST(InsertionApply, EditedPrefixEqualsAFreshUnfoldingForEveryKind)
 {
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.name);
-        std::unique_ptr<StgNet> net = unfold_test::build_stg(kStg);
+        std::unique_ptr<StgNet> net = build(k);
         StgPrefix prefix = unfold(*net);
         ASSERT_TRUE(check_stg(prefix));
-        EncodingResolutionTask task(prefix, resolve_options());
+        std::unique_ptr<EncodingResolutionTask> task =
+            k.initial_one ? std::make_unique<StartingAtOne>(prefix, resolve_options())
+                          : std::make_unique<EncodingResolutionTask>(prefix, resolve_options());
         ResolutionSolution solution(resolve_options());
-        for (SignalInsertion& r : k.records(prefix))
+        for (SignalInsertion& r : parse_records(prefix, k.records))
             solution.add_insertion(r);
-        task.apply_transformation(solution);
-        ASSERT_EQ(task.applied_insertions, std::vector<std::string>{"csc"});
-        Signal* csc = find_signal(prefix, "csc");
-        ASSERT_NE(csc, nullptr);
-        EXPECT_EQ(csc->kind, SIGNAL_INTERNAL);
-        EXPECT_EQ(csc->initial_value, VALUE_0);
-        StgTransition* rising = named(prefix, k.rising);
-        StgTransition* falling = named(prefix, k.falling);
-        ASSERT_TRUE(rising != nullptr && falling != nullptr);
-        EXPECT_EQ(rising->sign, SIGN_PLUS);
-        EXPECT_EQ(falling->sign, SIGN_MINUS);
+        task->apply_transformation(solution);
+        const std::string name = k.input_csc ? "csc1" : "csc";
+        ASSERT_EQ(task->applied_insertions, std::vector<std::string>{name});
+        Signal* signal = find_signal(prefix, name);
+        ASSERT_NE(signal, nullptr);
+        EXPECT_EQ(signal->kind, SIGNAL_INTERNAL);
+        EXPECT_EQ(signal->initial_value, k.initial_one ? VALUE_1 : VALUE_0);
+        size_t made = 0;
+        for (const StgTransition* t : prefix.transitions)
+            made += t->signal == signal ? 1 : 0;
+        EXPECT_EQ(made, k.transitions.size());
+        for (const std::string& tn : k.transitions) {
+            StgTransition* t = named(prefix, tn);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->signal, signal);
+            EXPECT_EQ(t->sign, tn[name.size()] == '+' ? SIGN_PLUS : SIGN_MINUS) << tn;
+        }
         expect_invariants(prefix);
         EXPECT_TRUE(check_stg(prefix));
         expect_cutoffs_sound(prefix);
         StgPrefix fresh = unfold(prefix);
-        EXPECT_EQ(canon_text(prefix), canon_text(fresh));
+        if (k.cutoff_may_move)
+            EXPECT_EQ(state_canon_text(prefix), state_canon_text(fresh));
+        else
+            EXPECT_EQ(canon_text(prefix), canon_text(fresh));
     }
+}
+
+// Every pair of insertions behind two transitions (each place subset) on
+// small STGs: whenever both records occur and the result is
+// consistent, the edited prefix has sound cut-offs and equals a fresh
+// unfolding up to which equivalent event is the cut-off.
+TEST(InsertionApplySlow, EveryPairOfInsertionsBehindATransition)
+{
+    for (const char* stg : {kThreeBranches, kTwoRounds, kTwoModes}) {
+        std::unique_ptr<StgNet> net = unfold_test::build_stg(stg);
+        StgPrefix original = unfold(*net);
+        std::vector<std::string> records;
+        for (const StgTransition* t : original.transitions)
+            for (uint32_t mask = 1; mask < (1u << t->postset.size); ++mask) {
+                std::string r = "after " + t->name;
+                for (uint32_t i = 0; i < t->postset.size; ++i)
+                    if (mask & (1u << i))
+                        r += " " + t->postset[i]->name;
+                records.push_back(r);
+            }
+        int applied = 0;
+        for (const std::string& r1 : records)
+            for (const std::string& r2 : records) {
+                // Distinct transitions: the net stays safe.
+                if (r1.substr(0, r1.find(' ', 6)) == r2.substr(0, r2.find(' ', 6)))
+                    continue;
+                SCOPED_TRACE(r1 + "; " + r2);
+                // A rejected pair may have raised the status, which stops
+                // every later search.
+                g_exit_status = 0;
+                StgPrefix prefix = unfold(*net);
+                EncodingResolutionTask task(prefix, resolve_options());
+                ResolutionSolution solution(resolve_options());
+                std::vector<SignalInsertion> list = parse_records(prefix, r1 + ";" + r2);
+                for (SignalInsertion& r : list) {
+                    task.register_insertion(r);
+                    solution.add_insertion(r);
+                }
+                bool every_record_occurs = true;
+                for (SignalInsertion& r : list)
+                    every_record_occurs &= !task.insertion_instances(r).empty();
+                if (!every_record_occurs)
+                    continue;
+                task.apply_transformation(solution);
+                // One rising and one falling transition, or the signal
+                // cannot alternate.
+                int rising = 0;
+                for (const StgTransition* t : prefix.transitions)
+                    rising += t->signal->name == "csc" && t->sign == SIGN_PLUS ? 1 : 0;
+                if (rising != 1)
+                    continue;
+                // Consistency of the new STG, judged on both prefixes.
+                StgPrefix fresh = unfold(prefix);
+                bool consistent = false;
+                capture_stderr([&] { consistent = check_stg(fresh) && check_stg(prefix); });
+                if (!consistent)
+                    continue;
+                ++applied;
+                expect_invariants(prefix);
+                expect_cutoffs_sound(prefix);
+                EXPECT_EQ(state_canon_text(prefix), state_canon_text(fresh));
+            }
+        EXPECT_GT(applied, 0) << stg;
+    }
+    g_exit_status = 0;
 }
 
 TEST(InsertionApply, NewNamesAreUniqueWhateverTheSignalKind)

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "check/stg_event_sets.h"
+#include "cycle_stgs.h"
 #include "model/configuration.h"
 #include "resolve/instance_search.h"
 #include "resolve/reduction_instances.h"
@@ -14,21 +15,7 @@
 
 namespace {
 
-// Three concurrent branches after a+, one of them a choice between c and
-// d; a- closes the cycle and is a cut-off (both of its events).
-const char* kStg = R"(
-a+: p0 -> p1 p2 p8
-b+: p1 -> p3
-b-: p3 -> p5
-c+: p2 -> p4
-d+: p2 -> p6
-c-: p4 -> p7
-d-: p6 -> p7
-e+: p8 -> p9
-e-: p9 -> p10
-a-: p5 p7 p10 -> p0
-marking: p0
-)";
+using cycle_stgs::kThreeBranches;
 
 struct Unfolded {
     StgPrefix prefix;
@@ -106,7 +93,7 @@ std::set<IdSet> expected_before(const Unfolded& u, const SignalInsertion& k)
 
 TEST(InsertionInstances, BeforeInstancesOfEveryPresetSubsetMatchTheDefinition)
 {
-    Unfolded u(kStg);
+    Unfolded u(kThreeBranches);
     std::vector<SignalInsertion> keys;
     for (StgTransition* t : u.prefix.transitions)
         for (auto& places : subsets(t->preset))
@@ -145,7 +132,7 @@ TEST(InsertionInstances, BeforeInstancesOfEveryPresetSubsetMatchTheDefinition)
 
 TEST(InsertionInstances, AfterAndConcurrentInstances)
 {
-    Unfolded u(kStg);
+    Unfolded u(kThreeBranches);
     InstanceSearch search(u.prefix);
     StgTransition* a_minus = u.transition("a-");
     StgTransition* c_minus = u.transition("c-");
@@ -206,7 +193,7 @@ std::set<IdSet> expected_general(const Unfolded& u, const SignalInsertion& k)
 
 TEST(InsertionInstances, GeneralInstancesMatchTheDefinition)
 {
-    Unfolded u(kStg);
+    Unfolded u(kThreeBranches);
     auto t = [&](const char* name) { return u.transition(name); };
     auto sorted = [](std::vector<StgTransition*> v) {
         std::sort(v.begin(), v.end(), [](auto* x, auto* y) { return x->index < y->index; });
@@ -266,7 +253,7 @@ TEST(InsertionInstances, GeneralInstancesMatchTheDefinition)
 
 TEST(ReductionInstances, SourceEventsConcurrentWithEachTargetEvent)
 {
-    Unfolded u(kStg);
+    Unfolded u(kThreeBranches);
     auto t = [&](const char* name) { return u.transition(name); };
     ConcurrencyReduction to_c{{t("b+"), t("e-")}, false, t("c-")};
     ConcurrencyReduction to_c_again{{t("b-")}, true, t("c-")};
@@ -311,7 +298,7 @@ namespace {
 
 TEST(InsertionInstancesDeathTest, RecordOutsideTheNetIsNeverRead)
 {
-    Unfolded u(kStg);
+    Unfolded u(kThreeBranches);
     StgTransition stranger;
     stranger.index = 999;
     StgPlace nowhere;
