@@ -118,3 +118,11 @@ const std::vector<std::vector<StgEvent*>>& CodeConflictProblem::prefix_signal_ev
     }
     return signal_events_;
 }
+
+void CodeConflictProblem::forget_prefix_signal_caches()
+{
+    signal_chains_ = SignalChains();
+    signal_events_.clear();
+    signal_chains_made_ = false;
+    signal_events_made_ = false;
+}

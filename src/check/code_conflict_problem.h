@@ -56,6 +56,8 @@ public:
     // the prefix, made on first use and kept for every item.
     const SignalChains& prefix_signal_chains();
     const std::vector<std::vector<StgEvent*>>& prefix_signal_events();
+    // Drops both, for a prefix whose events have changed.
+    void forget_prefix_signal_caches();
 
     int32_t current_item = -1;
     // The slot tables right after the permanent constraints of method 2.

@@ -26,14 +26,18 @@ class DeadlockCheckerBase : public Base {
 public:
     using Model = std::remove_reference_t<decltype(std::declval<Base>().model)>;
 
-    DeadlockCheckerBase(Model& model, OptionMap options) : Base(model, deadlock_options(std::move(options)))
+    // Without warn_no_cutoffs a model without cut-off events is not
+    // warned about (callers that set the cut-offs aside on purpose).
+    DeadlockCheckerBase(Model& model, OptionMap options, bool warn_no_cutoffs = true)
+        : Base(model, deadlock_options(std::move(options)))
     {
         if (this->options.get("method") == 0)
             this->options.set("method", 2);
         uint32_t cutoffs = 0;
         for (const auto* e : model.events)
             cutoffs += event_is_cutoff(e) ? 1 : 0;
-        warn_if_no_cutoffs(cutoffs);
+        if (warn_no_cutoffs)
+            warn_if_no_cutoffs(cutoffs);
     }
 
     XmlNode* make_xml_result(XmlDocument& document) override

@@ -1,10 +1,12 @@
-// The application of a chosen transformation; signal insertions here.
+// The application of a chosen transformation; signal insertions here,
+// concurrency reductions in apply_reduction.cpp.
 #include <algorithm>
 #include <unordered_set>
 #include <utility>
 
 #include "model/configuration.h"
 #include "model/stg_check.h"
+#include "resolve/apply_reduction.h"
 #include "resolve/insertion_apply.h"
 #include "resolve/insertion_occurrence.h"
 #include "resolve/instance_events.h"
@@ -52,8 +54,10 @@ bool cutoffs_keep_their_states(const StgPrefix& prefix)
 
 void ResolutionTaskBase::apply_transformation(const ResolutionSolution& solution)
 {
-    if (!solution.is_insertion())
-        return;  // concurrency reductions are applied by re-unfolding, not built here
+    if (!solution.is_insertion()) {
+        apply_concurrency_reduction(*this, std::get<ConcurrencyReduction>(solution.transformation));
+        return;
+    }
     const auto& list = std::get<std::vector<SignalInsertion>>(solution.transformation);
     if (list.empty())
         return;
@@ -100,6 +104,7 @@ Signal* apply_signal_insertion(ResolutionTaskBase& task, const std::vector<Signa
         StgPrefix fresh = unfolder.run_all();
         check_stg(fresh);
         prefix = std::move(fresh);
+        ++task.prefix_replacements;
         signal = find_signal(prefix, name);
     }
     return signal;

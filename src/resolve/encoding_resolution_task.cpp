@@ -59,8 +59,10 @@ bool EncodingResolutionTask::enumerate_all_solutions()
 
 void EncodingResolutionTask::apply_transformation(const ResolutionSolution& solution)
 {
+    const uint32_t replacements = prefix_replacements;
     ResolutionTaskBase::apply_transformation(solution);
-    if (!solution.is_insertion())
+    // A re-unfolded prefix frees the events that the cores point to.
+    if (!solution.is_insertion() || prefix_replacements != replacements)
         cores.clear();
 }
 

@@ -25,8 +25,9 @@ public:
     bool min_cost_search() override;
 
     std::unique_ptr<ResolutionSolution> make_solution() override;
-    // After a concurrency reduction the cores are dropped (the prefix is
-    // re-unfolded); after an insertion they are kept.
+    // After a concurrency reduction, or an insertion that had the prefix
+    // unfolded afresh, the cores are dropped (their events are gone);
+    // after an in-place insertion they are kept.
     void apply_transformation(const ResolutionSolution& solution) override;
     std::vector<std::unique_ptr<ResolutionSolution>> score_reductions() override;
     void setup_cost_terms(std::vector<LiteralVector>& terms, std::vector<uint64_t>& weights) override;

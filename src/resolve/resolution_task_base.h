@@ -11,8 +11,12 @@
 #include "check/encoding_conflict_checker.h"
 #include "check/scc_graph.h"
 #include "check/sums_table.h"
+#include "resolve/cost_terms.h"
 #include "resolve/insertion_instance.h"
 #include "resolve/resolution_solution.h"
+
+// The resolution loop's step limit.
+inline constexpr uint32_t kResolutionStepLimit = 1000;
 
 // Candidates that cannot be chosen together: one vertex per candidate.
 struct MutexRelation {
@@ -71,8 +75,32 @@ public:
     // The candidate insertions in transformation order, computed on first
     // use.
     const std::vector<SignalInsertion*>& candidate_insertions();
+    // The valid candidate reductions, sorted, computed on first use; each
+    // points at its key in reduction_instance_map.
+    const std::vector<const ConcurrencyReduction*>& candidate_reductions();
+    // One solution per listed reduction, in order, with its delay, logic
+    // and lock terms.
+    std::vector<std::unique_ptr<ResolutionSolution>> score_reduction_list(
+        const std::vector<const ConcurrencyReduction*>& reductions);
     // Builds the mutex relation of the candidates.
     void build_mutex_relation();
+    // After an applied step: no solutions, candidates, selection literals,
+    // pending sums or cost literals are left, and the formula is new.
+    void reset_step();
+    // The cheapest scored reduction (the first of least cost) becomes the
+    // solution (the list is emptied first when all_solutions is 0);
+    // nothing without one.
+    void record_best_reduction();
+    // The candidates with an instance whose new transition delays a
+    // critical event (never an INSERT_CONCURRENT one), in transformation
+    // order.
+    void collect_candidate_literals(std::vector<SignalInsertion*>& result);
+    // The trigger analysis over the listed candidates (positions in the
+    // list).
+    TriggerAnalysis list_insertions(const std::vector<SignalInsertion*>& candidates);
+    // The lock number of the current STG (the base of the lock term with
+    // concurrency reductions).
+    uint32_t stg_lock_number();
     // Adds the record as a key of insertion_instance_map (without a list
     // when new) and returns the key, which keeps its address while the map
     // lives.
@@ -90,11 +118,15 @@ public:
     // Owned records, sorted by SignalInsertion::less; null until first use.
     std::unique_ptr<std::vector<SignalInsertion*>> candidate_insertions_cache;
     ReductionInstanceMap reduction_instance_map;
-    std::unique_ptr<std::vector<ConcurrencyReduction>> candidate_reductions_cache;
+    // Keys of reduction_instance_map; null until first use.
+    std::unique_ptr<std::vector<const ConcurrencyReduction*>> candidate_reductions_cache;
     // The names of the signals inserted by the applied steps, one per step
     // (a re-unfolding replaces every Signal record).
     std::vector<std::string> applied_insertions;
     uint32_t applied_reduction_count = 0;
+    // How often the prefix was replaced by a fresh unfolding (every node
+    // record new); records that point into the old prefix are void then.
+    uint32_t prefix_replacements = 0;
     std::string task_name;
     // One selection literal per candidate, LIT_UNSET until made.
     LiteralVector candidate_literals;
@@ -106,6 +138,8 @@ public:
     LiteralVector logic_cost_bits;
     LiteralVector lock_literals;
     uint32_t base_lock_number = 0;
+    // The resolution loop stops with a warning after this many steps.
+    uint32_t step_limit = kResolutionStepLimit;
 
     // The selection literal of candidate i, made (frozen) when unset.
     Literal candidate_literal(uint32_t i);
@@ -113,6 +147,10 @@ public:
 private:
     uint32_t instance_batches = 0;
 };
+
+// The current solutions on standard output: "suggested a transformation"
+// or "no transformation computed".
+void report_suggestion(SatProblem& task);
 
 // True in the formula's last model (constants by their value; an unset
 // literal is false).

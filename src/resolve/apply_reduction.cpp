@@ -1,0 +1,16 @@
+#include "resolve/apply_reduction.h"
+
+#include "resolve/implicit_places.h"
+#include "resolve/resolution_task_base.h"
+#include "resolve/reunfold.h"
+#include "runtime/exit_status.h"
+
+void apply_concurrency_reduction(ResolutionTaskBase& task, const ConcurrencyReduction& reduction)
+{
+    bool consistent = reunfold_after_concurrency_reduction(reduction, task.model);
+    task.clear_candidate_caches();
+    task.forget_prefix_signal_caches();
+    ++task.applied_reduction_count;
+    if (consistent && raise_exit_status(STATUS_OK) < STATUS_ERROR)
+        remove_implicit_places(task.model);
+}

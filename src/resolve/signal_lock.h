@@ -1,0 +1,30 @@
+#pragma once
+// Signals whose transitions strictly alternate in every run (locked
+// signals), on the current STG or on the STG as it would be after a
+// concurrency reduction, and the weighted count of the pairs that are not
+// locked (the unlock number).
+#include <cstdint>
+#include <memory>
+
+#include "model/prefix.h"
+#include "resolve/concurrency_reduction.h"
+#include "resolve/insertion_instance.h"
+#include "resolve/maximal_cliques.h"
+
+class ResolutionTaskBase;
+
+// One vertex per non-dummy signal (vertex index = signal index, payload the
+// Signal); an edge joins two locked signals. With a reduction, `instances`
+// are its instances in the prefix.
+std::unique_ptr<UndirectedGraph> signal_lock_relation(StgPrefix& prefix, const ConcurrencyReduction* reduction,
+                                                      const ReductionInstanceList* instances);
+std::unique_ptr<UndirectedGraph> lock_relation(ResolutionTaskBase& task, const ConcurrencyReduction* reduction);
+
+// Weight of a pair: two inputs 1, an input and an output or internal
+// signal 2, two output or internal signals 4.
+uint32_t lock_pair_weight(const Signal* a, const Signal* b);
+// Total weight of every pair minus the weight of the locked pairs. Writes
+// the locked pairs from verbosity 4 and "\nLock/Unlock numbers: W/U" from
+// verbosity 1.
+uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction, const ReductionInstanceList* instances);
+uint32_t lock_number(ResolutionTaskBase& task, const ConcurrencyReduction* reduction);
