@@ -209,11 +209,13 @@ void DecompositionTaskBase::unlock_number()
             continue;
         seen[s->index] = true;
         std::vector<StgEvent*> past = local_configuration(e);
+        // The phase of s against `$1` at its first event: some new transition
+        // has already fired there (a target event lies inside [e_s]).
         std::vector<bool> b(x.size(), false);
         for (size_t p = 0; p < x.size(); ++p)
             for (const InsertionInstance& instance : insertion_instances(*x[p]))
                 for (StgEvent* t : insertion_target_events(instance, model))
-                    if (!std::binary_search(past.begin(), past.end(), t, node_index_less<StgEvent>))
+                    if (std::binary_search(past.begin(), past.end(), t, node_index_less<StgEvent>))
                         b[p] = true;
         for (size_t j = 0; j < records.size(); ++j)
             for (size_t p = 0; p < x.size(); ++p)
