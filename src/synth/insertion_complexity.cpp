@@ -200,28 +200,7 @@ void DecompositionTaskBase::unlock_number()
     const std::vector<std::vector<bool>> holds = containment(records, x);
     const uint32_t signals = model.dummies_begin;
     const std::vector<TransitionList> by_signal = transitions_by_signal(model, false);
-    // Phase bits from each signal's first event.
     std::vector<std::vector<bool>> phase(records.size(), std::vector<bool>(signals, false));
-    std::vector<bool> seen(signals, false);
-    for (StgEvent* e : model.events) {
-        const Signal* s = e->transition->signal;
-        if (signal_is_dummy(s) || seen[s->index])
-            continue;
-        seen[s->index] = true;
-        std::vector<StgEvent*> past = local_configuration(e);
-        // The phase of s against `$1` at its first event: some new transition
-        // has already fired there (a target event lies inside [e_s]).
-        std::vector<bool> b(x.size(), false);
-        for (size_t p = 0; p < x.size(); ++p)
-            for (const InsertionInstance& instance : insertion_instances(*x[p]))
-                for (StgEvent* t : insertion_target_events(instance, model))
-                    if (std::binary_search(past.begin(), past.end(), t, node_index_less<StgEvent>))
-                        b[p] = true;
-        for (size_t j = 0; j < records.size(); ++j)
-            for (size_t p = 0; p < x.size(); ++p)
-                if (holds[j][p] && b[p])
-                    phase[j][s->index] = true;
-    }
     std::vector<std::vector<bool>> unlocked(records.size(), std::vector<bool>(signals, false));
     std::vector<std::vector<const Signal*>> order(records.size());
     auto parity_of_new = [&](size_t j, const CountedConfiguration& c) {
@@ -241,6 +220,18 @@ void DecompositionTaskBase::unlock_number()
             order[j].push_back(s);
         }
     };
+    // Phase bits: the parity of the new transitions already fired at each
+    // signal's first event, against which every later state is compared.
+    std::vector<bool> seen(signals, false);
+    for (StgEvent* e : model.events) {
+        const Signal* s = e->transition->signal;
+        if (signal_is_dummy(s) || seen[s->index])
+            continue;
+        seen[s->index] = true;
+        const CountedConfiguration first = counted(model, {e});
+        for (size_t j = 0; j < records.size(); ++j)
+            phase[j][s->index] = parity_of_new(j, first);
+    }
     // Events that are the only source event of some instance, with the
     // solutions holding such an instance.
     std::vector<std::vector<size_t>> sole_source_of(model.events.size());

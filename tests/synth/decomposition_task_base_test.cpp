@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <variant>
 
 #include "formats/pnml_input.h"
 #include "model/stg_check.h"
 #include "unfold/stg_builder.h"
+#include "stg_states.h"
 #include "resolve/resolve_options.h"
+#include "boolean/bdd_operations.h"
 #include "runtime/globals.h"
 #include "synth/decomposition_task_base.h"
 
@@ -202,16 +205,171 @@ struct RingFixture {
     TestTask task;
 };
 
-TEST(InsertSubfunctionProbe, Ring)
+const std::vector<SignalInsertion>& insertions_of(const ResolutionSolution& s)
+{
+    return std::get<std::vector<SignalInsertion>>(s.transformation);
+}
+
+// The text printed to the standard error stream while f runs at the level.
+std::string stderr_of(uint32_t verbosity, const std::function<void()>& f)
+{
+    testing::internal::CaptureStderr();
+    g_verbosity = verbosity;
+    f();
+    g_verbosity = 0;
+    return testing::internal::GetCapturedStderr();
+}
+
+size_t occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+struct RingQuestion {
+    explicit RingQuestion(RingFixture& f)
+        : g(kxbdd::bdd_and(f.var("a"), f.var("b"))),
+          function(kxbdd::bdd_or(f.task.aux_variables[0], kxbdd::bdd_and(f.var("c"), f.var("b")))),
+          target(f.signal("c"))
+    {
+    }
+    BddHandle g;
+    BddHandle function;
+    const Signal* target;
+};
+
+TEST(InsertSubfunction, TheInsertedSignalImplementsTheSubfunction)
 {
     RingFixture f;
-    BddHandle a = f.var("a"), b = f.var("b"), c = f.var("c");
-    BddHandle g = kxbdd::bdd_and(a, b);
-    BddHandle F = kxbdd::bdd_or(f.task.aux_variables[0], kxbdd::bdd_and(c, b));
-    g_verbosity = 6;
-    auto r = f.task.insert_subfunction(g, f.signal("c"), false, F);
-    g_verbosity = 0;
+    RingQuestion q(f);
+    std::unique_ptr<SubfunctionInsertion> r = f.task.insert_subfunction(q.g, q.target, false, q.function);
     ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->expected_implementation);
+    // Acknowledged by c+ and b-.
+    EXPECT_EQ(r->acknowledgements, 2u);
+    // Triggers after the insertion: a 1, b 2, c 2, $1 2.
+    EXPECT_EQ(r->logic, 7u);
+    // b+ $1+ $1- b-: only b stops alternating with $1.
+    EXPECT_EQ(r->lock, 4u);
+    EXPECT_TRUE(f.task.solutions.empty());
+
+    // Independent check: in the transformed STG every stable value of $1 is
+    // a b, and c's implied value is $1 + c b.
+    const uint32_t before = f.task.next_bdd_variable;
+    f.task.apply_transformation(*r);
+    EXPECT_EQ(f.task.next_bdd_variable, before + 1);
+    const Signal* inserted = find_signal(f.prefix, f.task.applied_insertions.back());
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(f.task.variable_signals[before], inserted);
+    EXPECT_EQ(f.task.signal_variable(inserted).top_index(), before);
+    const std::vector<StgState> states = reachable_states(f.prefix);
+    ASSERT_EQ(states.size(), 8u);
+    for (const StgState& state : states) {
+        auto values = state_values(f.prefix, state);
+        const bool x = values.at(inserted->name);
+        if (!signal_excited(f.prefix, state, inserted))
+            EXPECT_EQ(x, values.at("a") && values.at("b"));
+        EXPECT_EQ(implied_value(f.prefix, state, q.target), x || (values.at("c") && values.at("b")));
+    }
+}
+
+TEST(InsertSubfunction, PowerOfTwoWeighsEveryTriggerCount)
+{
+    RingFixture f;
+    f.task.options.set("pwr_of_2", 1);
+    RingQuestion q(f);
+    std::unique_ptr<SubfunctionInsertion> r = f.task.insert_subfunction(q.g, q.target, false, q.function);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->logic, 2u + 4u + 4u + 4u);
+}
+
+TEST(InsertSubfunction, OptionsAndCandidatesAreRestored)
+{
+    RingFixture f;
+    f.task.options.set("all_solutions", 3);
+    f.task.options.set("min_cost", 1);
+    RingQuestion q(f);
+    const size_t candidates = f.task.candidate_insertions().size();
+    ASSERT_NE(f.task.insert_subfunction(q.g, q.target, false, q.function), nullptr);
+    EXPECT_EQ(f.task.options.get("all_solutions"), 3);
+    EXPECT_EQ(f.task.options.get("min_cost"), 1);
+    EXPECT_EQ(f.task.options.get("coeff_logic"), 1);
+    EXPECT_EQ(f.task.candidate_insertions().size(), candidates);
+    EXPECT_EQ(f.task.candidate_concurrent_signals.size(), candidates);
+}
+
+TEST(InsertSubfunction, CacheAnswersRepeatedAndComplementedQuestions)
+{
+    RingFixture f;
+    RingQuestion q(f);
+    std::unique_ptr<SubfunctionInsertion> first;
+    const std::string computed =
+        stderr_of(5, [&] { first = f.task.insert_subfunction(q.g, q.target, false, q.function); });
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(occurrences(computed, "Trying to insert subfunction"), 1u);
+    EXPECT_EQ(occurrences(computed, "retrieved from the cache"), 0u);
+    // NOT g with $1 negated in F is the same question.
+    BddHandle not_g = kxbdd::bdd_not(q.g);
+    BddHandle negated = kxbdd::bdd_compose(q.function, kxbdd::bdd_not(f.task.aux_variables[0]),
+                                           f.task.aux_variables[0].top_index());
+    std::unique_ptr<SubfunctionInsertion> again;
+    const std::string cached = stderr_of(5, [&] { again = f.task.insert_subfunction(not_g, q.target, false, negated); });
+    EXPECT_EQ(occurrences(cached, "retrieved from the cache"), 1u);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(insertions_of(*again), insertions_of(*first));
+    EXPECT_EQ(f.task.insertion_cache.size(), 1u);
+    EXPECT_EQ(f.task.insertion_cache.begin()->second.size(), 1u);
+    // No local answer (two acknowledgements): a local question takes the
+    // global best from the cache.
+    std::unique_ptr<SubfunctionInsertion> local;
+    const std::string local_text = stderr_of(5, [&] { local = f.task.insert_subfunction(q.g, q.target, true, q.function); });
+    EXPECT_EQ(occurrences(local_text, "retrieved from the cache"), 1u);
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(insertions_of(*local), insertions_of(*first));
+}
+
+TEST(InsertSubfunction, LocalQuestionLeavesTheGlobalAnswerToCompute)
+{
+    RingFixture f;
+    RingQuestion q(f);
+    std::string text = stderr_of(4, [&] { EXPECT_EQ(f.task.insert_subfunction(q.g, q.target, true, q.function), nullptr); });
+    EXPECT_EQ(occurrences(text, "Trying to insert subfunction"), 1u);
+    EXPECT_NE(text.find("Cannot insert a signal"), std::string::npos);
+    InsertionCacheEntry* entry = f.task.find_cache_entry(q.g, q.target, q.function);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->best.choice, CachedChoice::NOT_COMPUTED);
+    text = stderr_of(4, [&] { EXPECT_NE(f.task.insert_subfunction(q.g, q.target, false, q.function), nullptr); });
+    EXPECT_EQ(occurrences(text, "Trying to insert subfunction"), 1u);
+    EXPECT_EQ(occurrences(text, "The computed best insertion EXP_IMPL"), 1u);
+    EXPECT_TRUE(entry->best.is_record());
+}
+
+TEST(InsertSubfunction, PruningDropsInsertionsTheChangedStgNoLongerTakes)
+{
+    RingFixture f;
+    RingQuestion q(f);
+    std::unique_ptr<SubfunctionInsertion> r = f.task.insert_subfunction(q.g, q.target, false, q.function);
+    ASSERT_NE(r, nullptr);
+    f.task.prune_insertion_cache();
+    EXPECT_EQ(f.task.insertion_cache.size(), 1u);
+    // Applying it moves c+'s preset place to the new transition.
+    f.task.apply_transformation(*r);
+    f.task.prune_insertion_cache();
+    EXPECT_TRUE(f.task.insertion_cache.empty());
+}
+
+TEST(InsertSubfunction, NoUsefulInsertionRecordsNothing)
+{
+    RingFixture f;
+    // Locally c+ and c- follow only b+ and b-, which g = a does not read.
+    BddHandle g = f.var("a");
+    f.task.set_insertion_target(g, f.signal("c"), true, f.task.aux_variables[0]);
+    EXPECT_FALSE(f.task.run());
+    EXPECT_TRUE(f.task.useful_insertions.empty());
+    EXPECT_TRUE(f.task.solutions.empty());
+    EXPECT_EQ(f.task.candidates_subfunction, g);
 }
 
 }  // namespace
