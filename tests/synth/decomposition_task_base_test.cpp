@@ -14,6 +14,7 @@
 #include "resolve/resolve_options.h"
 #include "boolean/bdd_operations.h"
 #include "runtime/globals.h"
+#include "synth/decomposition_helpers.h"
 #include "synth/decomposition_task_base.h"
 
 namespace {
@@ -370,6 +371,40 @@ TEST(InsertSubfunction, NoUsefulInsertionRecordsNothing)
     EXPECT_TRUE(f.task.useful_insertions.empty());
     EXPECT_TRUE(f.task.solutions.empty());
     EXPECT_EQ(f.task.candidates_subfunction, g);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DecompositionHelpers, SignalsByNameAndTheirVariables)
+{
+    Fixture f("synth/fx_c.pnml");
+    // Both lists, sorted by index; a name in both stays twice; an unknown
+    // name is left out.
+    std::vector<const Signal*> s = signals_of_names(f.task, {"c", "a", "nosuch"}, {"a"});
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0], f.signal("a"));
+    EXPECT_EQ(s[1], f.signal("a"));
+    EXPECT_EQ(s[2], f.signal("c"));
+    std::vector<BddHandle> v = signal_variables_of(f.task, {f.signal("b"), &f.task.new_signal});
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0], f.var("b"));
+    EXPECT_EQ(v[1], f.task.aux_variables[0]);
+}
+
+TEST(DecompositionHelpers, SolutionCostsInOrder)
+{
+    std::vector<std::unique_ptr<Solution>> list;
+    for (uint64_t delay : {3u, 1u}) {
+        auto s = std::make_unique<SubfunctionInsertion>(resolve_options());
+        s->delay = delay;
+        s->logic = 0;
+        s->lock = 0;
+        list.push_back(std::move(s));
+    }
+    // coeff_delay is 2 in these options.
+    EXPECT_EQ(collect_solution_costs(list), (std::vector<uint64_t>{6, 2}));
 }
 
 }  // namespace
