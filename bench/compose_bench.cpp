@@ -11,7 +11,7 @@
 
 #include "compose/composition.h"
 #include "compose/stg_loader.h"
-#include "driver/stg_savers.h"
+#include "formats/stg_savers.h"
 
 namespace {
 

@@ -2,13 +2,22 @@
 // relation and one solve of the choice) on a ring x1+ x1- x2+ x2- ... of n
 // signals (x1 an input, the others outputs), unfolded by the built-in
 // unfolder; its states repeat the all-zero code n times, so CSC conflicts
-// abound. Also the clique enumeration on random graphs of 20 vertices.
+// abound. The whole -f loop on the same rings and on the test fixtures,
+// with its steps, the time per step and the SAT share. Also the clique
+// enumeration on random graphs of 20 vertices.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <variant>
 
+#include "boolean/sat_time.h"
 #include "driver/command_line.h"
+#include "formats/pnml_input.h"
 #include "model/prefix_records.h"
 #include "model/stg_check.h"
 #include "resolve/encoding_resolution_task.h"
@@ -63,6 +72,71 @@ void BM_ResolveStep(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ResolveStep)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The loop writes kelvix.g and kelvix.mci: into a scratch directory.
+void enter_scratch_directory()
+{
+    static bool entered = false;
+    if (entered)
+        return;
+    std::string dir = (std::filesystem::temp_directory_path() / "kx_resolve_bench_XXXXXX").string();
+    if (mkdtemp(dir.data()) != nullptr && chdir(dir.c_str()) == 0)
+        entered = true;
+}
+
+template <class MakePrefix>
+void run_loop(benchmark::State& state, MakePrefix make_prefix)
+{
+    enter_scratch_directory();
+    OptionMap options = default_options();
+    options.set("min_cost", 1);
+    g_verbosity = 0;
+    double steps = 0, seconds = 0, sat = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto holder = make_prefix();
+        StgPrefix& prefix = holder.prefix();
+        g_sat_ticks = 0;
+        state.ResumeTiming();
+        const uint64_t start = read_performance_counter();
+        EncodingResolutionTask task(prefix, options);
+        benchmark::DoNotOptimize(task.run());
+        const uint64_t end = read_performance_counter();
+        steps = static_cast<double>(task.applied_insertions.size());
+        const double frequency = static_cast<double>(performance_counter_frequency());
+        seconds = static_cast<double>(end - start) / frequency;
+        sat = static_cast<double>(g_sat_ticks) / frequency;
+    }
+    state.counters["steps"] = steps;
+    state.counters["ms_per_step"] = steps > 0 ? 1000 * seconds / steps : 0;
+    state.counters["sat_share"] = seconds > 0 ? sat / seconds : 0;
+}
+
+struct RingHolder {
+    StgPrefix value;
+    StgPrefix& prefix() { return value; }
+};
+
+struct FileHolder {
+    LoadedInputPtr input;
+    StgPrefix& prefix() { return std::get<StgPrefix>(*input); }
+};
+
+void BM_ResolveLoopRing(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    run_loop(state, [n] { return RingHolder{ring_prefix(n)}; });
+}
+BENCHMARK(BM_ResolveLoopRing)->Arg(2)->Arg(3)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+
+void BM_ResolveLoopFixture(benchmark::State& state, const char* file)
+{
+    const std::string path = std::string(KX_SOURCE_DIR) + "/tests/data/" + file;
+    run_loop(state, [&] { return FileHolder{read_pnml_for_stg_modes(path)}; });
+}
+BENCHMARK_CAPTURE(BM_ResolveLoopFixture, two_outputs, "resolve/two_outputs.pnml")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResolveLoopFixture, two_conflicts, "code/two_conflicts.pnml")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResolveLoopFixture, csc4, "code/csc4.pnml")->Unit(benchmark::kMillisecond);
 
 void BM_AllCliques(benchmark::State& state)
 {

@@ -25,6 +25,10 @@ public:
     // of the literals, and empties the table.
     void define_sums(int32_t group);
 
+    // Forgets every literal handed out, defining none (after a reset of the
+    // formula).
+    void clear() { sums = empty_map(); }
+
     size_t size() const { return sums.size(); }
 
 private:

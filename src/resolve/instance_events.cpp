@@ -75,7 +75,9 @@ Events concurrent_targets(const InsertionInstance& instance, StgPrefix& prefix)
 }
 
 // Kind 3: the target events in the future of E that follow no other target
-// event outside [E].
+// event outside [E]. Without source events (the occurrence on initial
+// tokens alone) the future of E is the whole prefix: the target events
+// with no other target event in their past.
 Events general_targets(const InsertionInstance& instance, StgPrefix& prefix)
 {
     const auto& targets = instance.insertion->targets;
@@ -89,6 +91,13 @@ Events general_targets(const InsertionInstance& instance, StgPrefix& prefix)
             walker.push_conditions(y->postset);
             walker.exclude_future();
         }
+    if (sources.empty()) {
+        Events out;
+        for (StgEvent* y : prefix.events)
+            if (walker.event_marks[y->index] == 0 && is_target(y))
+                out.push_back(y);
+        return out;
+    }
     if (!walker.open_level())
         return {};
     for (StgEvent* e : sources)

@@ -151,15 +151,20 @@ void ResolutionTaskBase::record_solution()
     solutions.add(std::move(solution));
 }
 
+void ResolutionTaskBase::record_best_reduction()
+{
+    std::vector<std::unique_ptr<ResolutionSolution>> scored = score_reductions();
+    // The first of least cost.
+    auto cheapest = std::min_element(scored.begin(), scored.end(),
+                                     [](const auto& a, const auto& b) { return a->total_cost() < b->total_cost(); });
+    if (cheapest != scored.end())
+        solutions.add(std::move(*cheapest));
+}
+
 bool ResolutionTaskBase::solve_once()
 {
     if (options.get("use_concurrency_reduction") != 0) {
-        std::vector<std::unique_ptr<ResolutionSolution>> scored = score_reductions();
-        auto cheapest = std::min_element(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
-            return a->total_cost() < b->total_cost();
-        });
-        if (cheapest != scored.end())
-            solutions.add(std::move(*cheapest));
+        record_best_reduction();
         if (!solutions.empty())
             return true;
     }

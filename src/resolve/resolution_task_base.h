@@ -11,8 +11,12 @@
 #include "check/encoding_conflict_checker.h"
 #include "check/scc_graph.h"
 #include "check/sums_table.h"
+#include "resolve/cost_terms.h"
 #include "resolve/insertion_instance.h"
 #include "resolve/resolution_solution.h"
+
+// The resolution loop's step limit.
+inline constexpr uint32_t kResolutionStepLimit = 1000;
 
 // Candidates that cannot be chosen together: one vertex per candidate.
 struct MutexRelation {
@@ -73,6 +77,22 @@ public:
     const std::vector<SignalInsertion*>& candidate_insertions();
     // Builds the mutex relation of the candidates.
     void build_mutex_relation();
+    // After an applied step: no solutions, candidates, selection literals,
+    // pending sums or cost literals are left, and the formula is new.
+    void reset_step();
+    // The cheapest scored reduction (the first of least cost) becomes the
+    // solution; nothing without one.
+    void record_best_reduction();
+    // The candidates with an instance whose new transition delays a
+    // critical event (never an INSERT_CONCURRENT one), in transformation
+    // order.
+    void collect_candidate_literals(std::vector<SignalInsertion*>& result);
+    // The trigger analysis over the listed candidates (positions in the
+    // list).
+    TriggerAnalysis list_insertions(const std::vector<SignalInsertion*>& candidates);
+    // The lock number of the current STG (the base of the lock term with
+    // concurrency reductions).
+    uint32_t stg_lock_number();
     // Adds the record as a key of insertion_instance_map (without a list
     // when new) and returns the key, which keeps its address while the map
     // lives.
@@ -106,6 +126,8 @@ public:
     LiteralVector logic_cost_bits;
     LiteralVector lock_literals;
     uint32_t base_lock_number = 0;
+    // The resolution loop stops with a warning after this many steps.
+    uint32_t step_limit = kResolutionStepLimit;
 
     // The selection literal of candidate i, made (frozen) when unset.
     Literal candidate_literal(uint32_t i);
@@ -113,6 +135,10 @@ public:
 private:
     uint32_t instance_batches = 0;
 };
+
+// The current solutions on standard output: "suggested a transformation"
+// or "no transformation computed".
+void report_suggestion(SatProblem& task);
 
 // True in the formula's last model (constants by their value; an unset
 // literal is false).

@@ -220,6 +220,15 @@ const Case kCases[] = {
                                              SignalInsertion::concurrent(named(n, "b+"), false, named(n, "a-"))};
      },
      "csc+", "csc-"},
+    {"general, a marked source and two targets",
+     [](const StgNet& n) {
+         BitVector marks(1);
+         marks.set(0);
+         return std::vector<SignalInsertion>{
+             SignalInsertion::general({named(n, "a-")}, marks, {named(n, "b+"), named(n, "e+")}),
+             SignalInsertion::before(named(n, "a-"), places_named(n, {"p5"}))};
+     },
+     "csc+", "csc-"},
 };
 
 TEST(InsertionApply, EditedPrefixEqualsAFreshUnfoldingForEveryKind)

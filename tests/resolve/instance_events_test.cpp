@@ -75,6 +75,7 @@ TEST(InstanceEvents, SourcesTargetsAndExtrasOfEveryKind)
     SignalInsertion concurrent = SignalInsertion::concurrent(f.y, true, f.x);
     BitVector one(1);
     SignalInsertion general = SignalInsertion::general({f.y}, one, {f.x});
+    SignalInsertion general_xy = SignalInsertion::general({f.d}, one, {f.x, f.y});
 
     auto instance = [](const SignalInsertion& k) {
         InsertionInstance i;
@@ -103,6 +104,7 @@ TEST(InstanceEvents, SourcesTargetsAndExtrasOfEveryKind)
     unrelated.base_event = f.e[4];
     InsertionInstance collecting = instance(general);
     collecting.source_events = {f.e[1]};
+    InsertionInstance on_tokens = instance(general_xy);
     const Case cases[] = {
         {initial, "", "e0 ", ""},
         {no_common, "", "", "e0 e3 "},
@@ -115,6 +117,9 @@ TEST(InstanceEvents, SourcesTargetsAndExtrasOfEveryKind)
         {unrelated, "e4 ", "", ""},
         // e6 lies behind the target e2.
         {collecting, "e1 ", "e2 ", ""},
+        // On initial tokens alone: the target events with no target event
+        // in their past (e1 follows e0; e2, e6 and e7 follow others).
+        {on_tokens, "", "e0 e4 ", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(indices(insertion_source_events(c.instance)), c.sources) << c.targets;

@@ -2,16 +2,18 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "runtime/exit_status.h"
-#include "driver/stg_savers.h"
+#include "formats/stg_savers.h"
 #include "formats/g_writer.h"
 #include "formats/mci_stg.h"
 #include "formats/stderr_capture.h"
 #include "model/prefix_records.h"
-#include "run_program.h"
+#include "driver/run_program.h"
 
 namespace {
 
@@ -57,19 +59,51 @@ std::unique_ptr<StgPrefix> cycle_prefix()
     return prefix;
 }
 
+bool save(const StgPrefix& prefix, int kind, const std::string& name)
+{
+    return kind == 0 ? save_stg_as_g(prefix, name) : save_stg_as_mci(prefix, name);
+}
+
 }  // namespace
 
+// Names that cannot be opened for output: a missing folder, and symbolic
+// links in the file's place, which are never written through.
 TEST(StgSavers, UnopenableFileIsAnError)
 {
     auto prefix = cycle_prefix();
+    ScratchDir dir("kx_savers");
+    const std::string target = dir.path + "/target", dangling_target = dir.path + "/absent";
+    std::ofstream(target) << "keep";
+    ASSERT_EQ(symlink(target.c_str(), (dir.path + "/link").c_str()), 0);
+    ASSERT_EQ(symlink(dangling_target.c_str(), (dir.path + "/dangling").c_str()), 0);
+    for (const char* name : {"nodir/x", "link", "dangling"}) {
+        for (int kind = 0; kind < 2; ++kind) {
+            std::string file = name[0] == 'n' ? std::string(name) : dir.path + "/" + name;
+            g_exit_status = 0;
+            bool ok = true;
+            std::string err = capture_stderr([&] { ok = save(*prefix, kind, file); });
+            EXPECT_FALSE(ok) << name << " " << kind;
+            EXPECT_NE(err.find("\nError: cannot open \"" + file + "\" for output\n"), std::string::npos)
+                << name << " " << kind << ": " << err;
+            EXPECT_EQ(g_exit_status, 2);
+        }
+    }
+    EXPECT_EQ(read_file(target), "keep");
+    EXPECT_FALSE(std::filesystem::exists(dangling_target));
+}
+
+// A device that takes no bytes: the failed write is an error, not a success.
+TEST(StgSavers, FailedWriteIsAnError)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    auto prefix = cycle_prefix();
     for (int kind = 0; kind < 2; ++kind) {
+        g_exit_status = 0;
         bool ok = true;
-        std::string err = capture_stderr([&] {
-            ok = kind == 0 ? save_stg_as_g(*prefix, "nodir/x.g") : save_stg_as_mci(*prefix, "nodir/x.mci");
-        });
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(err, std::string("\nError: cannot open \"nodir/x.") + (kind == 0 ? "g" : "mci") +
-                           "\" for output\n");
+        std::string err = capture_stderr([&] { ok = save(*prefix, kind, "/dev/full"); });
+        EXPECT_FALSE(ok) << kind;
+        EXPECT_NE(err.find("\nError: cannot write a file\n"), std::string::npos) << kind << ": " << err;
         EXPECT_EQ(g_exit_status, 2);
     }
 }
@@ -78,6 +112,8 @@ TEST(StgSavers, SavedFilesReadBack)
 {
     auto prefix = cycle_prefix();
     std::string base = testing::TempDir() + "kx_saver_" + std::to_string(getpid());
+    // An existing longer file is truncated, not overwritten in part.
+    std::ofstream(base + ".g") << std::string(200, '#');
     ASSERT_TRUE(save_stg_as_g(*prefix, base + ".g"));
     EXPECT_EQ(read_file(base + ".g"), "\n.outputs a\n\n.graph\na+ a-\na- a+\n\n.marking { <a-,a+> }\n.end\n");
 

@@ -1,0 +1,59 @@
+#include "formats/stg_savers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "runtime/messages.h"
+#include "formats/g_writer.h"
+#include "formats/mci_stg.h"
+
+namespace {
+
+// Created or truncated; a symbolic link in the file's place is not followed
+// (the open fails), so a fixed output name cannot redirect the write.
+FILE* open_for_output(const std::string& file_name)
+{
+    int fd = open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    FILE* stream = fdopen(fd, "wb");
+    if (!stream)
+        close(fd);
+    return stream;
+}
+
+template <class Write>
+bool save_to_file(const std::string& file_name, Write write)
+{
+    FILE* stream = open_for_output(file_name);
+    if (!stream) {
+        report_error(cannot_open_output_message(file_name));
+        return false;
+    }
+    bool written = write(stream);
+    // A failed close loses buffered text too.
+    bool closed = fclose(stream) == 0;
+    if (written && !closed)
+        report_error("cannot write a file");
+    return written && closed;
+}
+
+}  // namespace
+
+bool save_stg_as_g(const StgNet& net, const std::string& file_name)
+{
+    // The .g writer reports nothing itself; a short file must not pass unnoticed.
+    return save_to_file(file_name, [&](FILE* stream) {
+        bool ok = write_g(net, stream);
+        if (!ok)
+            report_error("cannot write a file");
+        return ok;
+    });
+}
+
+bool save_stg_as_mci(const StgPrefix& prefix, const std::string& file_name)
+{
+    return save_to_file(file_name, [&](FILE* stream) { return save_mci_stg(prefix, stream); });
+}

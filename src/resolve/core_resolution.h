@@ -1,0 +1,28 @@
+#pragma once
+// How many encoding conflicts the chosen insertions leave: the csc and usc
+// cost terms of -R, over the cores and their touched / resolved literals.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "check/conflict_core.h"
+
+class EncodingResolutionTask;
+
+// False when the causal closure of the core's events is in conflict with
+// c; otherwise every non-dummy event of that closure outside c belongs to
+// the core's events.
+bool core_combination_test(const EventSet& c, const ConflictCore& core);
+
+// One vertex per core, in core order; v is adjacent to u when adding v's
+// events to a configuration of u keeps a USC conflict. USC arcs are the
+// adjacent pairs that no longer form a CSC conflict; sorted.
+struct CoreAdjacencyGraph {
+    std::vector<std::vector<uint32_t>> adjacent;
+    std::vector<std::pair<uint32_t, uint32_t>> usc_arcs;
+};
+CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix, const std::vector<ConflictCore>& cores);
+
+// Fills csc_count_bits, usc_count_bits and the two counts (group -2); needs
+// the per-core literals of the step's core constraints.
+void encode_core_resolution(EncodingResolutionTask& task);

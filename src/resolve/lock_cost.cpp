@@ -1,0 +1,84 @@
+// The lock term: one literal per non-dummy signal s, true when s and the
+// new signal alternate: at every event of s and at every instance of a
+// chosen new transition, the new signal's value relative to s's value is
+// the one seen at s's first event.
+#include "boolean/sat_formula.h"
+#include "check/sums_table.h"
+#include "model/configuration.h"
+#include "resolve/choice_constraints.h"
+#include "resolve/cost_terms.h"
+#include "resolve/instance_events.h"
+#include "resolve/resolution_task_base.h"
+
+namespace {
+
+// The number of events of each non-dummy signal in the list.
+std::vector<uint32_t> signal_event_counts(const StgNet& net, const std::vector<StgEvent*>& events)
+{
+    std::vector<uint32_t> counts(net.dummies_begin, 0);
+    for (const StgEvent* e : events)
+        if (!event_is_dummy(e))
+            ++counts[e->transition->signal->index];
+    return counts;
+}
+
+// (reference xor the parity of count) xor value.
+Literal relative_value(SumsTable& sums, Literal reference, uint32_t count, Literal value)
+{
+    Literal x = sums.sum_literal({reference, value});
+    return (count & 1) != 0 ? x.negated() : x;
+}
+
+}  // namespace
+
+void build_lock_literals(ResolutionTaskBase& task)
+{
+    const StgPrefix& prefix = task.model;
+    const uint32_t n = prefix.dummies_begin;
+    task.lock_literals.clear();
+    for (uint32_t s = 0; s < n; ++s)
+        task.lock_literals.push_back(LIT_UNSET);
+    std::vector<Literal> reference(n, LIT_UNSET);
+    std::vector<LiteralVector> consistency(n);
+
+    for (StgEvent* e : prefix.events) {
+        if (event_is_dummy(e))
+            continue;
+        const uint32_t s = e->transition->signal->index;
+        std::vector<StgEvent*> local = {e};
+        const EventClosure set = causal_closure(local);
+        const Literal v = task.sum_literals.sum_literal(insertion_parity_literals(task, local, set));
+        if (reference[s] == LIT_UNSET) {
+            reference[s] = v;
+            continue;
+        }
+        const std::vector<uint32_t> counts = signal_event_counts(prefix, local);
+        consistency[s].push_back(relative_value(task.sum_literals, reference[s], counts[s], v));
+    }
+    for (uint32_t s = 0; s < n; ++s)
+        if (reference[s] == LIT_UNSET)
+            reference[s] = LIT_TRUE;
+
+    const std::vector<SignalInsertion*> candidates = task.candidate_insertions();
+    for (uint32_t i = 0; i < candidates.size(); ++i) {
+        std::vector<LiteralVector> at_instances(n);
+        for (const InsertionInstance& instance : task.insertion_instances(*candidates[i])) {
+            std::vector<StgEvent*> source = insertion_source_events(instance);
+            const EventClosure set = causal_closure(source);
+            const Literal v = task.sum_literals.sum_literal(insertion_parity_literals(task, source, set));
+            const std::vector<uint32_t> counts = signal_event_counts(prefix, source);
+            for (uint32_t s = 0; s < n; ++s)
+                at_instances[s].push_back(relative_value(task.sum_literals, reference[s], counts[s], v));
+        }
+        const Literal chosen = task.candidate_literal(i);
+        for (uint32_t s = 0; s < n; ++s) {
+            if (at_instances[s].empty())
+                continue;
+            const Literal all = define_choice_gate(*task.formula, GATE_AND, at_instances[s], GROUP_PERMANENT);
+            consistency[s].push_back(
+                define_choice_gate(*task.formula, GATE_OR, {chosen.negated(), all}, GROUP_PERMANENT));
+        }
+    }
+    for (uint32_t s = 0; s < n; ++s)
+        task.lock_literals[s] = define_choice_gate(*task.formula, GATE_AND, consistency[s], GROUP_PERMANENT);
+}

@@ -1,0 +1,53 @@
+// One minimum-cost step: the choice constraints, the cost as one binary
+// number, and the first incumbent (the cheapest reduction with
+// use_concurrency_reduction, else a first model).
+#include <cstdio>
+
+#include "boolean/bit_vector_encoder.h"
+#include "boolean/sat_formula.h"
+#include "resolve/encoding_resolution_task.h"
+#include "runtime/exit_status.h"
+
+namespace {
+
+bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
+
+}  // namespace
+
+void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
+{
+    const bool reductions = options.get("use_concurrency_reduction") != 0;
+    if (reductions)
+        record_best_reduction();
+    build_mutex_relation();
+    emit_constraints(GROUP_PERMANENT);
+    cost_bits = encode_cost(POLARITY_BOTH);
+    // Also the sums that the cost terms asked for.
+    sum_literals.define_sums(GROUP_PERMANENT);
+    if (stopped())
+        return;
+    if (reductions && !solutions.empty()) {
+        // The reduction is the incumbent that an insertion set must beat.
+        const uint64_t bound = solutions.items.back()->total_cost();
+        while (cost_bits.size() < nbits(bound))
+            cost_bits.push_back(LIT_FALSE);
+        cost_value = BitVector(cost_bits.size());
+        for (uint32_t i = 0; i < 64 && i < cost_bits.size(); ++i)
+            if ((bound >> i) & 1)
+                cost_value.set(i);
+        return;
+    }
+    cost_value = BitVector(cost_bits.size());
+    solve_and_record(cost_bits, cost_value);
+}
+
+void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
+{
+    if (stopped())
+        return;
+    compute_cores();
+    if (stopped() || cores.empty())
+        return;
+    fprintf(stderr, "\n Encoding conflicts detected: %u core(s)\n", static_cast<unsigned>(cores.size()));
+    ResolutionTaskBase::min_cost_step(cost_bits, cost_value);
+}

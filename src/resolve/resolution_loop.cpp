@@ -1,0 +1,98 @@
+// The resolution loop of -f: choose the cheapest transformation, print it,
+// apply it, rebuild the SAT problem for the changed STG, and repeat until
+// nothing is found; -R then writes the final STG or warns.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "boolean/sat_formula.h"
+#include "check/result_output.h"
+#include "formats/g_writer.h"
+#include "formats/stg_savers.h"
+#include "resolve/encoding_resolution_task.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
+
+namespace {
+
+bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
+
+// The .g text of the STG: two texts are equal exactly when the STGs are.
+std::string stg_text(const StgNet& net)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&buffer, &size);
+    if (stream == nullptr)
+        return std::string();
+    write_g(net, stream);
+    fclose(stream);
+    std::string text(buffer, size);
+    free(buffer);
+    return text;
+}
+
+}  // namespace
+
+void report_suggestion(SatProblem& task)
+{
+    write_results_by_name(task, "", kSuggestedTransformationMessage, "no transformation computed");
+}
+
+void ResolutionTaskBase::reset_step()
+{
+    solutions.items.clear();
+    clear_candidate_caches();
+    candidate_literals.clear();
+    sum_literals.clear();
+    delay_literals.clear();
+    logic_cost_bits.clear();
+    lock_literals.clear();
+    formula->reset();
+}
+
+bool ResolutionTaskBase::min_cost_search()
+{
+    in_min_cost_loop = true;
+    SatProblem::min_cost_search();
+    for (uint32_t step = 0; !solutions.empty(); ++step) {
+        if (stopped())
+            return false;
+        if (step == step_limit) {
+            report_warning("the resolution stopped at its limit of " + std::to_string(step_limit) + " steps");
+            solutions.items.clear();
+            return true;
+        }
+        report_suggestion(*this);
+        const std::string before = stg_text(model);
+        apply_transformation(static_cast<const ResolutionSolution&>(*solutions.items.front()));
+        if (stg_text(model) == before) {
+            report_warning("a transformation left the STG unchanged; the resolution stopped");
+            solutions.items.clear();
+            return !stopped();
+        }
+        if (g_verbosity >= 3) {
+            const std::string stem =
+                "kelvix" + std::to_string(applied_insertions.size() + applied_reduction_count);
+            save_stg_as_g(model, stem + ".g");
+            save_stg_as_mci(model, stem + ".mci");
+        }
+        reset_step();
+        if (stopped())
+            return false;
+        SatProblem::min_cost_search();
+    }
+    return !stopped();
+}
+
+bool EncodingResolutionTask::min_cost_search()
+{
+    if (!ResolutionTaskBase::min_cost_search())
+        return false;
+    if (!cores.empty()) {
+        report_warning("failed to resolve some of the encoding conflicts");
+        return false;
+    }
+    return save_stg_as_g(model, "kelvix.g") && save_stg_as_mci(model, "kelvix.mci");
+}

@@ -1,0 +1,96 @@
+// The weighted cost terms of one step, as binary numbers of literals: the
+// SAT side of the cost of a recorded solution.
+#include <algorithm>
+
+#include "boolean/bit_vector_encoder.h"
+#include "boolean/sat_formula.h"
+#include "resolve/core_resolution.h"
+#include "resolve/cost_terms.h"
+#include "resolve/encoding_resolution_task.h"
+#include "resolve/resolution_task_base.h"
+
+namespace {
+
+// Weights are option values, sign-extended to 64 bits.
+uint64_t weight(const OptionMap& options, const char* key)
+{
+    return static_cast<uint64_t>(static_cast<int64_t>(options.get(key)));
+}
+
+}  // namespace
+
+void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms, std::vector<uint64_t>& weights)
+{
+    terms.clear();
+    weights.clear();
+    BitVectorEncoder encoder(*formula);
+    const uint64_t delay = weight(options, "coeff_delay");
+    const uint64_t logic = weight(options, "coeff_logic");
+    const uint64_t seq = weight(options, "coeff_seq_insertions");
+    const uint64_t conc = weight(options, "coeff_conc_insertions");
+    const uint64_t lock = weight(options, "coeff_non_locked_signals");
+
+    if (delay != 0) {
+        build_delay_literals(*this);
+        weights.push_back(delay);
+        terms.push_back(encoder.count_true(delay_literals, GROUP_PERMANENT, POLARITY_BOTH));
+    }
+    if (logic != 0) {
+        build_logic_cost(*this);
+        weights.push_back(logic);
+        terms.push_back(logic_cost_bits);
+    }
+    const std::vector<SignalInsertion*>& candidates = candidate_insertions();
+    if (!candidates.empty() && (seq != 0 || conc != 0)) {
+        LiteralVector sequential, concurrent;
+        for (uint32_t i = 0; i < candidates.size(); ++i)
+            (candidates[i]->is_sequential() ? sequential : concurrent).push_back(candidate_literal(i));
+        if (seq == conc) {
+            sequential.append(concurrent);
+            weights.push_back(seq);
+            terms.push_back(encoder.count_true(sequential, GROUP_PERMANENT, POLARITY_BOTH));
+        } else {
+            if (seq != 0 && !sequential.empty()) {
+                weights.push_back(seq);
+                terms.push_back(encoder.count_true(sequential, GROUP_PERMANENT, POLARITY_BOTH));
+            }
+            if (conc != 0 && !concurrent.empty()) {
+                weights.push_back(conc);
+                terms.push_back(encoder.count_true(concurrent, GROUP_PERMANENT, POLARITY_BOTH));
+            }
+        }
+    }
+    if (lock != 0) {
+        build_lock_literals(*this);
+        LiteralVector inputs, locals;
+        for (uint32_t s = 0; s < model.dummies_begin; ++s)
+            (model.signals[s]->kind == SIGNAL_INPUT ? inputs : locals).push_back(lock_literals[s].negated());
+        weights.push_back(2 * lock);
+        terms.push_back(encoder.count_true(inputs, GROUP_PERMANENT, POLARITY_BOTH));
+        weights.push_back(4 * lock);
+        terms.push_back(encoder.count_true(locals, GROUP_PERMANENT, POLARITY_BOTH));
+        if (options.get("use_concurrency_reduction") != 0) {
+            base_lock_number = stg_lock_number();
+            if (base_lock_number != 0) {
+                weights.push_back(lock);
+                terms.push_back(encoder.constant(base_lock_number));
+            }
+        }
+    }
+}
+
+void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms, std::vector<uint64_t>& weights)
+{
+    ResolutionTaskBase::setup_cost_terms(terms, weights);
+    if (options.get("coeff_CSC_cores") == 0 && options.get("coeff_USC_cores") == 0)
+        return;
+    encode_core_resolution(*this);
+    LiteralVector csc = csc_count_bits;
+    csc.resize(std::min<uint32_t>(csc.size(), nbits(csc_core_count)));
+    LiteralVector usc = usc_count_bits;
+    usc.resize(std::min<uint32_t>(usc.size(), nbits(usc_core_count)));
+    weights.push_back(weight(options, "coeff_CSC_cores"));
+    terms.push_back(std::move(csc));
+    weights.push_back(weight(options, "coeff_USC_cores"));
+    terms.push_back(std::move(usc));
+}

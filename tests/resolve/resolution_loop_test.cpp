@@ -1,0 +1,144 @@
+// The resolution loop stops when a step changes nothing and at its step
+// limit, with a warning and without writing the final files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "model/stg_check.h"
+#include "resolve/encoding_resolution_task.h"
+#include "resolve_options.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
+#include "unfold/stg_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Four outputs in a ring: two insertions resolve it.
+const char* kRing = R"(
+x1+: p0 -> p1
+x1-: p1 -> p2
+x2+: p2 -> p3
+x2-: p3 -> p4
+x3+: p4 -> p5
+x3-: p5 -> p6
+x4+: p6 -> p7
+x4-: p7 -> p0
+marking: p0
+)";
+
+StgPrefix ring()
+{
+    std::unique_ptr<StgNet> net = unfold_test::build_stg(kRing);
+    PrefixUnfolder unfolder(*net, unfold_test::options(1));
+    StgPrefix prefix = unfolder.run_all();
+    EXPECT_TRUE(check_stg(prefix));
+    return prefix;
+}
+
+// Applies nothing.
+class StandStillTask : public EncodingResolutionTask {
+public:
+    using EncodingResolutionTask::EncodingResolutionTask;
+    void apply_transformation(const ResolutionSolution&) override { ++applied; }
+    int applied = 0;
+};
+
+// Runs in a scratch directory, which must stay empty.
+struct InScratchDirectory {
+    fs::path dir;
+    fs::path saved = fs::current_path();
+    InScratchDirectory()
+    {
+        std::string pattern = (fs::temp_directory_path() / "kx_loop_XXXXXX").string();
+        dir = mkdtemp(pattern.data());
+        fs::current_path(dir);
+    }
+    ~InScratchDirectory()
+    {
+        fs::current_path(saved);
+        fs::remove_all(dir);
+    }
+    bool empty() const { return fs::is_empty(dir); }
+};
+
+struct LoopRun {
+    bool result = false;
+    std::string out, err;
+};
+
+template <class Task>
+LoopRun run_loop(Task& task)
+{
+    LoopRun run;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    run.result = task.run();
+    run.err = testing::internal::GetCapturedStderr();
+    run.out = testing::internal::GetCapturedStdout();
+    return run;
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+OptionMap loop_options()
+{
+    OptionMap options = resolve_options();
+    options.set("min_cost", 1);
+    return options;
+}
+
+TEST(ResolutionLoop, AStepThatChangesNothingStops)
+{
+    InScratchDirectory scratch;
+    g_exit_status = STATUS_OK;
+    StgPrefix prefix = ring();
+    StandStillTask task(prefix, loop_options());
+    const LoopRun run = run_loop(task);
+    EXPECT_FALSE(run.result);
+    EXPECT_EQ(task.applied, 1);
+    EXPECT_EQ(occurrences(run.out, "\nSOLUTION 0:\n"), 1u) << run.out;
+    EXPECT_NE(run.err.find("\nWarning: a transformation left the STG unchanged; the resolution stopped\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("\nWarning: failed to resolve some of the encoding conflicts\n"), std::string::npos);
+    EXPECT_TRUE(task.solutions.empty());
+    EXPECT_EQ(task.negative_message().rfind("cannot make further progress", 0), 0u);
+    EXPECT_EQ(g_exit_status, STATUS_WARNING);
+    EXPECT_TRUE(scratch.empty());
+}
+
+TEST(ResolutionLoop, TheStepLimitStopsAndTheFullRunWritesTheResult)
+{
+    for (uint32_t limit : {1u, kResolutionStepLimit}) {
+        InScratchDirectory scratch;
+        g_exit_status = STATUS_OK;
+        StgPrefix prefix = ring();
+        EncodingResolutionTask task(prefix, loop_options());
+        task.step_limit = limit;
+        const LoopRun run = run_loop(task);
+        const bool stopped = limit == 1;
+        EXPECT_EQ(run.result, !stopped) << limit;
+        EXPECT_EQ(occurrences(run.out, "\nSOLUTION 0:\n"), stopped ? 1u : 2u) << run.out;
+        EXPECT_EQ(task.applied_insertions.size(), stopped ? 1u : 2u);
+        EXPECT_EQ(run.err.find("\nWarning: the resolution stopped at its limit of 1 steps\n") != std::string::npos,
+                  stopped)
+            << run.err;
+        EXPECT_EQ(run.err.find("\nWarning: failed to resolve some of the encoding conflicts\n") != std::string::npos,
+                  stopped);
+        EXPECT_EQ(fs::exists("kelvix.g"), !stopped);
+        EXPECT_EQ(fs::exists("kelvix.mci"), !stopped);
+        EXPECT_TRUE(task.solutions.empty());
+    }
+}
+
+}  // namespace
