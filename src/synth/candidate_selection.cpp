@@ -116,9 +116,9 @@ bool DecompositionTaskBase::run()
         for (auto& item : solutions.items)
             if (auto* r = dynamic_cast<SubfunctionInsertion*>(item.get()))
                 records.push_back(r);
-        std::vector<const SignalInsertion*> delaying;
+        std::vector<SignalInsertion*> delaying;
         if (options.get("coeff_delay") != 0)
-            delaying = delaying_candidates();
+            collect_candidate_literals(delaying);
         for (SubfunctionInsertion* r : records) {
             uint64_t delay = 0;
             for (const SignalInsertion& x : insertions_of(*r))

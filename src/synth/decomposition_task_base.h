@@ -72,19 +72,6 @@ struct TransitionIdsHash {
 
 using GeneralInsertionMap = std::unordered_map<std::vector<uint32_t>, bool, TransitionIdsHash>;
 
-// The three tables of the trigger analysis over a sorted candidate set X
-// (positions into X).
-struct InsertionTriggerTables {
-    // Per signal index (output and internal signals only filled): the
-    // candidates with which the new signal triggers z.
-    std::vector<std::vector<uint32_t>> new_trigger_of;
-    // Per signal index: the candidates with which s triggers the new signal.
-    std::vector<std::vector<uint32_t>> triggered_by;
-    // Per pair (a, z) of signal indices: one list per trigger instance of
-    // the candidates that break it.
-    std::vector<std::pair<std::pair<uint32_t, uint32_t>, std::vector<std::vector<uint32_t>>>> trigger_pairs;
-};
-
 class DecompositionTaskBase : public ResolutionTaskBase {
 public:
     DecompositionTaskBase(StgPrefix& prefix, const OptionMap& options);
@@ -167,9 +154,6 @@ public:
 
     // The candidate selection helpers.
     void collect_concurrent_signals();
-    // The current candidates one of whose instances delays a critical
-    // event, in transformation order (never INSERT_CONCURRENT).
-    std::vector<const SignalInsertion*> delaying_candidates();
 
     // Resets the formula and the first block and emits the configuration
     // clauses (with the task's dummy rule) permanently.
@@ -222,7 +206,5 @@ bool instance_precedes_event(const InsertionInstance& instance, StgEvent* e, Stg
 // X: every insertion record of the recorded solutions, sorted by the
 // transformation order, each once.
 std::vector<const SignalInsertion*> recorded_insertion_set(SolutionList& solutions);
-// The trigger analysis over X.
-InsertionTriggerTables insertion_trigger_tables(const StgNet& net, const std::vector<const SignalInsertion*>& x);
 // The lock underapproximation of the prefix: one vertex per transition.
 SccVertexList build_lock_underapproximation(const StgPrefix& prefix);

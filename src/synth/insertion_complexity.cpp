@@ -8,7 +8,7 @@
 
 #include "model/configuration.h"
 #include "model/stg_transition_utils.h"
-#include "resolve/candidate_insertions.h"
+#include "resolve/cost_terms.h"
 #include "resolve/insertion_occurrence.h"
 #include "resolve/instance_events.h"
 #include "resolve/transformation_text.h"
@@ -78,88 +78,35 @@ std::vector<const SignalInsertion*> recorded_insertion_set(SolutionList& solutio
     return x;
 }
 
-InsertionTriggerTables insertion_trigger_tables(const StgNet& net, const std::vector<const SignalInsertion*>& x)
-{
-    InsertionTriggerTables tables;
-    tables.new_trigger_of.resize(net.signals.size());
-    tables.triggered_by.resize(net.signals.size());
-    // (u, t) -> the candidates that break it.
-    std::map<std::pair<uint32_t, uint32_t>, std::vector<uint32_t>> pairs;
-    for (const StgTransition* t : net.transitions) {
-        if (t->signal->kind != SIGNAL_OUTPUT && t->signal->kind != SIGNAL_INTERNAL)
-            continue;
-        TransitionList triggers = preset_of_preset(t);
-        replace_dummy_transitions_by_predecessors(triggers);
-        for (const StgTransition* u : triggers)
-            pairs[{u->index, t->index}];
-    }
-    for (uint32_t p = 0; p < x.size(); ++p) {
-        TransitionList sources = insertion_visit_a(*x[p]);
-        replace_dummy_transitions_by_predecessors(sources);
-        TransitionList targets = insertion_visit_b(*x[p]);
-        replace_dummy_transitions_by_successors(targets);
-        for (const StgTransition* a : sources)
-            tables.triggered_by[a->signal->index].push_back(p);
-        for (const StgTransition* b : targets)
-            if (b->signal->kind == SIGNAL_OUTPUT || b->signal->kind == SIGNAL_INTERNAL)
-                tables.new_trigger_of[b->signal->index].push_back(p);
-        if (x[p]->kind == INSERT_CONCURRENT)
-            continue;
-        for (const StgTransition* a : sources)
-            for (const StgTransition* b : targets) {
-                auto it = pairs.find({a->index, b->index});
-                if (it != pairs.end())
-                    it->second.push_back(p);
-            }
-    }
-    for (auto& list : tables.triggered_by) {
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-    }
-    for (auto& list : tables.new_trigger_of) {
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-    }
-    std::map<std::pair<uint32_t, uint32_t>, std::vector<std::vector<uint32_t>>> groups;
-    for (auto& [key, breaking] : pairs) {
-        const uint32_t a = net.transitions[key.first]->signal->index;
-        const uint32_t z = net.transitions[key.second]->signal->index;
-        groups[{a, z}].push_back(breaking);
-    }
-    for (auto& [key, lists] : groups) {
-        if (std::any_of(lists.begin(), lists.end(), [](const auto& l) { return l.empty(); }))
-            lists.assign(1, {});
-        tables.trigger_pairs.push_back({key, std::move(lists)});
-    }
-    return tables;
-}
-
 void DecompositionTaskBase::logic_complexity()
 {
     std::vector<SubfunctionInsertion*> records = recorded(solutions);
     if (records.empty())
         return;
     const std::vector<const SignalInsertion*> x = recorded_insertion_set(solutions);
-    const InsertionTriggerTables tables = insertion_trigger_tables(model, x);
+    std::vector<SignalInsertion*> listed;
+    for (const SignalInsertion* r : x)
+        listed.push_back(const_cast<SignalInsertion*>(r));
+    const TriggerAnalysis tables = list_insertions(listed);
     const std::vector<std::vector<bool>> holds = containment(records, x);
     for (size_t j = 0; j < records.size(); ++j) {
         const bool power = options.get("pwr_of_2") != 0;
         std::vector<uint32_t> k(model.signals.size(), 0);
-        for (const auto& [pair, lists] : tables.trigger_pairs) {
-            bool survives = std::any_of(lists.begin(), lists.end(),
+        for (const TriggerGroup& group : tables.groups) {
+            bool survives = std::any_of(group.entries.begin(), group.entries.end(),
                                         [&](const std::vector<uint32_t>& l) { return !contains_any(l, holds[j]); });
             if (survives)
-                ++k[pair.second];
+                ++k[group.target->index];
         }
         uint64_t sum = 0;
         for (uint32_t z = model.outputs_begin; z < model.dummies_begin; ++z) {
-            if (contains_any(tables.new_trigger_of[z], holds[j]))
+            if (contains_any(tables.new_signal_target_candidates[z], holds[j]))
                 ++k[z];
             sum += weight(k[z], power);
         }
         uint32_t k_new = 0;
         for (uint32_t s = 0; s < model.signals.size(); ++s)
-            k_new += contains_any(tables.triggered_by[s], holds[j]) ? 1 : 0;
+            k_new += contains_any(tables.new_signal_trigger_candidates[s], holds[j]) ? 1 : 0;
         sum += weight(k_new, options.get("pwr_of_2") != 0);
         records[j]->logic = sum;
         if (g_verbosity >= 6)
