@@ -25,6 +25,14 @@ const char* const kFixtures[] = {"synth/fx_c.pnml", "pnml/cycle4.pnml"};
 
 std::string fixture_path(int i) { return std::string(KX_SOURCE_DIR) + "/tests/data/" + kFixtures[i]; }
 
+// The command line's defaults with the MiniSat solver.
+OptionMap bench_options()
+{
+    OptionMap options = default_options();
+    options.set("solver", 1);
+    return options;
+}
+
 // Returns the number of insertions found.
 int sweep(BenchTask& task)
 {
@@ -57,7 +65,7 @@ void BM_InsertSubfunctionMiss(benchmark::State& state)
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     for (auto _ : state) {
         state.PauseTiming();
-        auto task = std::make_unique<BenchTask>(prefix, default_options());
+        auto task = std::make_unique<BenchTask>(prefix, bench_options());
         state.ResumeTiming();
         benchmark::DoNotOptimize(sweep(*task));
     }
@@ -67,7 +75,7 @@ void BM_InsertSubfunctionHit(benchmark::State& state)
 {
     LoadedInputPtr input = read_pnml_for_stg_modes(fixture_path(static_cast<int>(state.range(0))));
     StgPrefix& prefix = std::get<StgPrefix>(*input);
-    BenchTask task(prefix, default_options());
+    BenchTask task(prefix, bench_options());
     sweep(task);
     for (auto _ : state)
         benchmark::DoNotOptimize(sweep(task));
