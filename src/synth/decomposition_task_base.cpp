@@ -23,6 +23,9 @@ size_t TransitionIdsHash::operator()(const std::vector<uint32_t>& ids) const { r
 
 bool signal_support_less(const Signal* a, const Signal* b)
 {
+    // A variable without a signal (null) sorts last.
+    if (a == nullptr || b == nullptr)
+        return a != nullptr;
     // new_signal has no index (all ones): it sorts first, as index -1.
     return static_cast<int64_t>(static_cast<int32_t>(a->index)) < static_cast<int64_t>(static_cast<int32_t>(b->index));
 }

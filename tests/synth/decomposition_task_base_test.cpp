@@ -186,7 +186,10 @@ marking: p0
 )";
 
 struct RingFixture {
-    RingFixture() : net(unfold_test::build_stg(kRing)), prefix(unfold(*net)), task(prefix, resolve_options()) {}
+    explicit RingFixture(const char* text = kRing)
+        : net(unfold_test::build_stg(text)), prefix(unfold(*net)), task(prefix, resolve_options())
+    {
+    }
     static StgPrefix unfold(StgNet& source)
     {
         for (Signal* s : source.signals)
@@ -405,6 +408,30 @@ TEST(DecompositionHelpers, SolutionCostsInOrder)
     }
     // coeff_delay is 2 in these options.
     EXPECT_EQ(collect_solution_costs(list), (std::vector<uint64_t>{6, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InsertionConstraints, NoSensitiveExcitationGivesAnEmptyTriggerCover)
+{
+    // d never fires: a b d is sensitive to a only when d is 1, never.
+    RingFixture f(R"(
+a+: p0 -> p1
+b+: p1 -> p2
+c+: p2 -> p3
+a-: p3 -> p4
+b-: p4 -> p5
+c-: p5 -> p0
+d+: p9 -> p9
+marking: p0
+)");
+    BddHandle g = kxbdd::bdd_and(kxbdd::bdd_and(f.var("a"), f.var("b")), f.var("d"));
+    f.task.set_insertion_target(g, f.signal("c"), false, f.task.aux_variables[0]);
+    EXPECT_EQ(f.task.trigger_cover_cubes().size(), 0u);
+    const std::string text = stderr_of(5, [&] { f.task.emit_constraints(GROUP_PERMANENT); });
+    EXPECT_NE(text.find("\n Fun statistics: 0 clauses, 0 literals\n"), std::string::npos);
 }
 
 }  // namespace
