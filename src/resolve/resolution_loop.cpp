@@ -44,6 +44,8 @@ void ResolutionTaskBase::reset_step()
 {
     solutions.items.clear();
     clear_candidate_caches();
+    // An insertion adds a signal and events: the per-signal event lists go.
+    forget_prefix_signal_caches();
     candidate_literals.clear();
     sum_literals.clear();
     delay_literals.clear();
