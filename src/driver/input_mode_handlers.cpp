@@ -52,9 +52,6 @@ void run_mode(LoadedInputPtr (*load)(), const ModeDrivers& drivers, const Option
         *input);
 }
 
-// The timed drivers of the modes that are not built yet.
-constexpr ModeDrivers kNoDrivers = {nullptr, nullptr, nullptr, nullptr};
-
 constexpr ModeDrivers kDeadlockDrivers = {timed_driver_deadlock_pn_prefix, timed_driver_deadlock_stg_prefix,
                                           timed_driver_deadlock_pn_merged, timed_driver_deadlock_stg_merged};
 constexpr ModeDrivers kUscDrivers = {nullptr, timed_driver_usc, nullptr, nullptr};
@@ -68,6 +65,7 @@ constexpr ModeDrivers kStgReachabilityDrivers = {nullptr, timed_driver_reachabil
 constexpr ModeDrivers kComplexGateDrivers = {nullptr, timed_driver_complex_gate, nullptr, nullptr};
 constexpr ModeDrivers kGcElementDrivers = {nullptr, timed_driver_gc_element, nullptr, nullptr};
 constexpr ModeDrivers kStandardCDrivers = {nullptr, timed_driver_standard_c, nullptr, nullptr};
+constexpr ModeDrivers kDecomposeDrivers = {nullptr, timed_driver_decompose, nullptr, nullptr};
 
 }  // namespace
 
@@ -123,5 +121,5 @@ void mode_handler_resolve(OptionMap options)
 
 void mode_handler_decompose(OptionMap options)
 {
-    run_mode(load_input_stg, kNoDrivers, options);
+    run_mode(load_input_stg, kDecomposeDrivers, options);
 }

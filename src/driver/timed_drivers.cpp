@@ -15,6 +15,8 @@
 #include "runtime/messages.h"
 #include "model/cost_expression.h"
 #include "runtime/globals.h"
+#include "synth/decomposition_results.h"
+#include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_results.h"
 #include "synth/synthesis_task.h"
 
@@ -227,4 +229,20 @@ void timed_driver_gc_element(StgPrefix& prefix, OptionMap options)
 void timed_driver_standard_c(StgPrefix& prefix, OptionMap options)
 {
     timed_driver_synthesis(prefix, std::move(options), construct_standard_c_synthesis_task);
+}
+
+std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(StgPrefix& prefix, OptionMap options)
+{
+    auto task = std::make_unique<LogicDecompositionTask>(prefix, options);
+    if (!g_mode_data.empty())
+        task->load_gates(g_mode_data.c_str());
+    return task;
+}
+
+void timed_driver_decompose(StgPrefix& prefix, OptionMap options)
+{
+    if (!prepare_run(prefix, options))
+        return;
+    std::unique_ptr<LogicDecompositionTask> task = construct_decomposition_task(prefix, options);
+    run_timed(*task, [](LogicDecompositionTask& t) { write_decomposition_results(t); });
 }

@@ -8,6 +8,7 @@
 #include "model/prefix.h"
 
 class EncodingResolutionTask;
+class LogicDecompositionTask;
 class SynthesisTask;
 
 void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, OptionMap options);
@@ -35,3 +36,7 @@ void timed_driver_standard_c(StgPrefix& prefix, OptionMap options);
 
 // The -R task over the prefix, with its own copy of the options.
 std::unique_ptr<EncodingResolutionTask> construct_resolution_task(StgPrefix& prefix, OptionMap options);
+
+// The -T task, with the GENLIB library of -d loaded when one was given.
+std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(StgPrefix& prefix, OptionMap options);
+void timed_driver_decompose(StgPrefix& prefix, OptionMap options);

@@ -195,6 +195,24 @@ unsigned gate_input_count(const std::string& name)
     return gate ? inputs_of(gate) : 0;
 }
 
+std::string gate_input_pin_name(const std::string& name, unsigned k)
+{
+    const LibGate* gate = find_gate(name);
+    if (!gate)
+        return std::string();
+    int pin = static_cast<int>(k);
+    const int latch = lib_gate_latch_pin(gate);
+    if (latch >= 0 && pin >= latch)
+        ++pin;
+    return pin < lib_gate_num_in(gate) ? lib_gate_pin_name(gate, pin, 1) : std::string();
+}
+
+std::string gate_output_pin_name(const std::string& name)
+{
+    const LibGate* gate = find_gate(name);
+    return gate ? lib_gate_pin_name(gate, 0, 0) : std::string();
+}
+
 bool gate_is_preferable(const std::optional<std::string>& a, const std::optional<std::string>& b)
 {
     if (!a)

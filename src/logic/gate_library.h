@@ -34,6 +34,10 @@ double gate_class_min_area(const std::string& name);
 bool gate_is_sequential(const std::string& name);
 // Inputs of the gate without its latch pin (0 for a name not in the library).
 unsigned gate_input_count(const std::string& name);
+// Name of input pin k in the order of gate_covers (the latch pin skipped) and
+// of the output pin; empty for a name not in the library.
+std::string gate_input_pin_name(const std::string& name, unsigned k);
+std::string gate_output_pin_name(const std::string& name);
 // Strict preference order: area, then combinational first, then name.
 bool gate_is_preferable(const std::optional<std::string>& a, const std::optional<std::string>& b);
 // Usable gates, most preferable first, "**wire**" never; with a limit

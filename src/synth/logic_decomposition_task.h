@@ -1,7 +1,41 @@
 #pragma once
 // The task of -T: logic decomposition and technology mapping of the output
 // and internal signals onto a gate library.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "logic/bdd_cover.h"
+#include "logic/gate_matching.h"
+#include "logic/logic_expr.h"
+#include "synth/decomposition.h"
+#include "synth/decomposition_helpers.h"
 #include "synth/decomposition_task_base.h"
+
+class SynthesisSolution;
+class SynthesisTask;
+
+struct DecompositionHasher {
+    size_t operator()(const Decomposition& d) const { return decomposition_hash(d); }
+};
+
+// Candidates in the order they were first inserted; equal ones are kept once.
+class DecompositionSet {
+public:
+    bool insert(Decomposition d);
+    bool contains(const Decomposition& d) const { return members.count(d) != 0; }
+    bool empty() const { return order.empty(); }
+    size_t size() const { return order.size(); }
+    void clear();
+    const std::vector<Decomposition>& items() const { return order; }
+
+private:
+    std::vector<Decomposition> order;
+    std::unordered_set<Decomposition, DecompositionHasher> members;
+};
 
 class LogicDecompositionTask : public DecompositionTaskBase {
 public:
@@ -16,4 +50,78 @@ public:
     // Loads the GENLIB library of that file (null: the built-in library)
     // and prepares its gates for matching; failures are reported.
     void load_gates(const char* file_name);
+
+    // The slot of an output or internal signal (by its current position).
+    Decomposition& slot_of(const Signal* signal);
+    size_t local_signal_count() const { return model.dummies_begin - model.outputs_begin; }
+    const SynthesisSolution& cg_solution_of(const Signal* signal) const;
+
+    // Per-signal driver and choice.
+    void decompose_signal(const Signal* signal);
+    std::vector<Decomposition*> choose_decomposition();
+
+    // Evaluation and cost.
+    void evaluate_decomposition(Decomposition& d);
+    void compute_decomposition_cost(Decomposition& d);
+    BDDCover compose_gate(const Decomposition& d, const std::vector<const SubFunction*>& replaced);
+    BddHandle remaining_function(const Decomposition& d, const SubFunction& s);
+    bool check_directly_implementable(const Decomposition& d) const;
+    bool check_useful(Decomposition& d);
+    SubFunction* choose_subfunction(Decomposition& d);
+
+    std::string decomposition_to_string(const Decomposition& d) const;
+
+    // The variable of a signal ($1's for new_signal).
+    BddHandle signal_variable(const Signal* signal) const;
+    // The signal of a BDD variable ($1's variable gives new_signal).
+    const Signal* variable_signal(unsigned variable) const;
+    BddHandle expression_to_bdd(const LogicExpr& e) const;
+    // Pin functions of interchangeable pins sorted canonically.
+    void canonical_pin_order(const std::string& gate, std::vector<BddHandle>& functions) const;
+
+    // The kinds of decomposition; each adds candidates to candidate_set.
+    GateMatch match_with_feedback(const BDDCover& cover, const Signal* target);
+    void gate_match_decomposition(const SynthesisSolution& solution);
+    Decomposition and2_decomposition(const BddHandle& a, const BddHandle& b) const;
+    Decomposition or2_decomposition(const BddHandle& a, const BddHandle& b) const;
+    Decomposition match_as_decomposition(const BddHandle& g, const BddHandle& h);
+    Decomposition match_or_collapse(const BddHandle& g, const BddHandle& h);
+    void monotonic_decomposition(const SynthesisSolution& set, const SynthesisSolution& reset,
+                                 const SynthesisSolution& cg);
+    void algebraic_decomposition(const SynthesisSolution& solution);
+    void bool_decomposition(const SynthesisSolution& solution);
+    void collapsing_decomposition();
+
+    // Sorted in support order, once each.
+    std::vector<const Signal*> decomposition_input_signals(const Decomposition& d) const;
+
+    GateMatch and2_match;
+    GateMatch or2_match;
+    GateMatch c_element_match;
+    SolutionList cg_solutions{-1};
+    SolutionList set_solutions{-1};
+    SolutionList reset_solutions{-1};
+    std::vector<Decomposition> decompositions;
+    std::vector<std::string> library_gates;
+    std::unordered_map<std::string, BDDCover> gate_functions;
+    std::unordered_map<std::string, std::vector<std::vector<unsigned>>> gate_symmetries;
+    std::vector<std::string> base_gates;
+    GateMatcher matcher;
+    uint32_t current_literal_count = 0;
+    std::string current_gate_name;
+    const Signal* current_signal = nullptr;
+    LogicExpr current_expression{ExprAnd{}};
+    DecompositionSet candidate_set;
+    std::unordered_map<Decomposition, double, DecompositionHasher> boolean_decomposition_cache;
+
+private:
+    // The slots follow their signals after the STG renumbered them, new
+    // signals getting empty slots.
+    void follow_signals();
+    // Runs one synthesis of the type; null after a failure.
+    std::unique_ptr<SynthesisTask> synthesise(int32_t type);
+    void report_failure();
+
+    // The signal of every slot, for follow_signals.
+    std::vector<const Signal*> slot_owners;
 };

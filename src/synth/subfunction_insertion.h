@@ -1,15 +1,29 @@
 #pragma once
-// The result of inserting a sub-function as a new signal (completed with
-// the insertion machinery of the decomposition task base).
+// The result of inserting a sub-function as a new signal: a resolution
+// solution with two fields of its own.
 #include <cstdint>
 #include <memory>
 
-class SubfunctionInsertion {
-public:
-    virtual ~SubfunctionInsertion() = default;
-    // A deep copy keeping the two fields below.
-    virtual std::unique_ptr<SubfunctionInsertion> clone() const { return std::make_unique<SubfunctionInsertion>(*this); }
+#include "resolve/resolution_solution.h"
 
-    bool expected_implementation = false;
-    uint64_t acknowledgements = 0;
+class SubfunctionInsertion : public ResolutionSolution {
+public:
+    SubfunctionInsertion() : ResolutionSolution(OptionMap{}) {}
+    explicit SubfunctionInsertion(const OptionMap& options) : ResolutionSolution(options) {}
+    // A deep copy keeping the two fields below.
+    virtual std::unique_ptr<SubfunctionInsertion> clone() const
+    {
+        auto copy = std::make_unique<SubfunctionInsertion>();
+        copy->coefficients = coefficients;
+        copy->delay = delay;
+        copy->logic = logic;
+        copy->lock = lock;
+        copy->transformation = transformation;
+        copy->expected_implementation = expected_implementation;
+        copy->acknowledgements = acknowledgements;
+        return copy;
+    }
+
+    bool expected_implementation = true;
+    uint64_t acknowledgements = ~uint64_t{0};
 };

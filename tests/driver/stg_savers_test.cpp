@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/exit_status.h"
-#include "driver/stg_savers.h"
+#include "formats/stg_savers.h"
 #include "formats/g_writer.h"
 #include "formats/mci_stg.h"
 #include "formats/stderr_capture.h"

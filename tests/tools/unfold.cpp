@@ -11,7 +11,7 @@
 #include "compose/stg_loader.h"
 #include "runtime/exit_status.h"
 #include "runtime/runtime.h"
-#include "driver/stg_savers.h"
+#include "formats/stg_savers.h"
 #include "model/stg_check.h"
 #include "unfold/prefix_unfolder.h"
 

@@ -1,4 +1,4 @@
-#include "driver/stg_savers.h"
+#include "formats/stg_savers.h"
 
 #include <cstdio>
 

@@ -1,0 +1,127 @@
+// The task's view of the gate library: usable gates, their functions, pin
+// symmetries, base gates and the AND2/OR2/C-element matches.
+#include <algorithm>
+#include <cstdio>
+
+#include "logic/bdd_conversions.h"
+#include "logic/gate_library.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
+#include "synth/gate_setup.h"
+#include "synth/logic_decomposition_task.h"
+
+namespace {
+
+BDDCover cover_quad_to_bdds(const CoverQuad& q, const std::vector<BddHandle>& vars)
+{
+    return BDDCover(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars), cover_to_bdd(q.er_minus, vars),
+                    cover_to_bdd(q.qr_minus, vars));
+}
+
+double factorial(size_t n)
+{
+    double r = 1.0;
+    for (size_t k = 2; k <= n; ++k)
+        r *= static_cast<double>(k);
+    return r;
+}
+
+}  // namespace
+
+void LogicDecompositionTask::load_gates(const char* file_name)
+{
+    gate_functions.clear();
+    gate_symmetries.clear();
+    base_gates.clear();
+    library_gates.clear();
+    and2_match = GateMatch{};
+    or2_match = GateMatch{};
+    c_element_match = GateMatch{};
+
+    load_gate_library(file_name);
+    if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
+        return;
+
+    const bool latches = options.get("use_latches") != 0;
+    for (std::string& g : library_gate_names(latches, static_cast<unsigned>(options.get("max_gate_inputs"))))
+        if (gate_input_count(g) > 0)
+            library_gates.push_back(std::move(g));
+
+    unsigned n = 1;
+    for (const std::string& g : library_gates)
+        n = std::max(n, gate_input_count(g));
+    const std::vector<BddHandle> vars = bdd_variables(0, n);
+
+    for (const std::string& g : library_gates) {
+        BDDCover cover = cover_quad_to_bdds(gate_covers(g), vars);
+        if (g_verbosity >= 4)
+            fprintf(stderr, "\nGate: %s (area=%g), Covers:\n%s", g.c_str(), gate_class_min_area(g),
+                    bdd_cover_to_string(cover).c_str());
+        gate_functions[g] = std::move(cover);
+    }
+
+    // Gates that cheaper gates plus inverters realise are dropped.
+    std::vector<std::string> retained;
+    GateMatcher local;
+    for (const std::string& g : library_gates) {
+        bool keep = true;
+        if (!retained.empty()) {
+            GateMatch m = match_function_to_gates(local, gate_functions.at(g));
+            if (!m.gate_name.empty()) {
+                const double c = match_cost(m);
+                const double a = gate_class_min_area(g);
+                keep = !(a > c || (a == c && !m.output_inverted));
+            }
+        }
+        if (!keep) {
+            gate_functions.erase(g);
+            continue;
+        }
+        retained.push_back(g);
+        set_gates(local, retained, false, true);
+    }
+    library_gates = std::move(retained);
+
+    set_gates(matcher, library_gates, true, true);
+    for (const std::string& g : library_gates)
+        gate_symmetries[g] = pin_symmetry_classes(gate_functions.at(g));
+
+    for (const std::string& g : library_gates)
+        if (gate_input_count(g) == 2)
+            base_gates.push_back(g);
+    auto pin_orders = [&](const std::string& g) {
+        double p = 1.0;
+        for (const auto& pin_class : gate_symmetries.at(g))
+            p *= factorial(pin_class.size());
+        return p;
+    };
+    std::stable_sort(base_gates.begin(), base_gates.end(), [&](const std::string& a, const std::string& b) {
+        const double aa = gate_class_min_area(a), ab = gate_class_min_area(b);
+        if (aa != ab)
+            return aa < ab;
+        const double pa = pin_orders(a), pb = pin_orders(b);
+        if (pa != pb)
+            return pa > pb;
+        return gate_is_preferable(a, b);
+    });
+
+    retained.clear();
+    for (const std::string& g : base_gates) {
+        if (!retained.empty() && !match_function_to_gates(local, gate_functions.at(g)).gate_name.empty())
+            continue;
+        retained.push_back(g);
+        set_gates(local, retained, true, false);
+    }
+    base_gates = std::move(retained);
+
+    if (!base_gates.empty()) {
+        const BddHandle and_on = cover_to_bdd(parse_cover_text("11", 2), {vars[0], bdd_variables(1, 1)[0]});
+        const BddHandle or_on = cover_to_bdd(parse_cover_text("1- -1", 2), {vars[0], bdd_variables(1, 1)[0]});
+        and2_match = match_on_off(local, and_on, bdd_not(and_on));
+        or2_match = match_on_off(local, or_on, bdd_not(or_on));
+    }
+    if (latches) {
+        const std::vector<BddHandle> two = bdd_variables(0, 2);
+        c_element_match = match_function_to_gates(matcher, cover_quad_to_bdds(c_element_covers(), two));
+    }
+}

@@ -1,0 +1,98 @@
+// The multi-line diagnostic text of a decomposition candidate.
+#include <cfloat>
+#include <variant>
+
+#include "logic/gate_library.h"
+#include "resolve/transformation_text.h"
+#include "runtime/messages.h"
+#include "synth/logic_decomposition_task.h"
+
+namespace {
+
+const char* kind_name(DecompositionKind kind)
+{
+    switch (kind) {
+    case BOOL:
+        return "BOOL";
+    case MONOT:
+        return "MONOT";
+    case COLLAPSED:
+        return "COLLAPSED";
+    default:
+        return "UNINITIALISED";
+    }
+}
+
+}  // namespace
+
+std::string LogicDecompositionTask::decomposition_to_string(const Decomposition& d) const
+{
+    if (d.kind == UNINITIALISED)
+        return "UNINITIALISED";
+    const bool calculated = d.total_cost >= 0.0;
+    std::string text = std::string(kind_name(d.kind)) + " Deco (" + std::to_string(d.literal_count) + " lits) for [" +
+                       d.signal->name + "]=";
+    if (d.kind == MONOT)
+        text += "(SET: " + expr_to_equation(d.expression) + ", RESET: " + expr_to_equation(d.reset_expression) + ")";
+    else
+        text += expr_to_equation(d.expression);
+
+    text += "\nCharacteristics:";
+    if (!calculated)
+        text += " ### NOT CALCULATED ###";
+    bool trivial = d.kind != COLLAPSED;
+    for (const SubFunction& s : d.subfunctions)
+        if (!s.is_trivial())
+            trivial = false;
+    if (trivial)
+        text += " TRIVIAL";
+    if (calculated && d.directly_implementable)
+        text += " DIRECTLY-IMPLEMENTABLE";
+    if (calculated && d.useful) {
+        text += " USEFUL";
+        if (d.is_local())
+            text += " LOCAL";
+    }
+    if (calculated && d.is_nice())
+        text += " NICE";
+
+    text += "\ngate=" + d.gate_name;
+    double top = 0.0;
+    if (d.kind == COLLAPSED) {
+        text += ": " + function_to_text(d.collapsed_function);
+        top = literal_area_estimate(d.collapsed_function);
+    } else {
+        top = gate_class_min_area(d.gate_name);
+    }
+    if (d.inverted) {
+        text += " (inverted)";
+        top += g_inverter_area;
+    }
+    text += " (cost=" + format_fixed2(top) + ")";
+
+    for (size_t i = 0; i < d.subfunctions.size(); ++i) {
+        const SubFunction& s = d.subfunctions[i];
+        text += "\n";
+        if (calculated && !d.directly_implementable && d.chosen == &s)
+            text += "*";
+        if (calculated && !s.is_implementable())
+            text += "#";
+        if (d.kind == COLLAPSED)
+            text += "I" + std::to_string(i);
+        else
+            text += gate_input_pin_name(d.gate_name, static_cast<unsigned>(i));
+        text += "=" + function_to_text(s.function);
+        if (calculated && !s.match.gate_name.empty())
+            text += " " + s.match.gate_name;
+        if (calculated)
+            text += " (cost=" + format_fixed2(s.area()) + ")";
+        const bool monot_done = d.kind == MONOT && s.extra_acknowledgements == 0 && s.is_implementable() &&
+                                !s.match.gate_name.empty();
+        if (calculated && s.insertion && !monot_done)
+            if (const auto* list = std::get_if<std::vector<SignalInsertion>>(&s.insertion->transformation))
+                text += "\nIns: " + insertion_to_string(*list);
+    }
+    if (calculated)
+        text += "\noverall cost=" + (d.total_cost == DBL_MAX ? std::string("DEGRADED") : format_fixed2(d.total_cost));
+    return text;
+}

@@ -1,0 +1,203 @@
+#include "synth/decomposition_solution.h"
+
+#include "formats/xml_result.h"
+#include "logic/gate_library.h"
+#include "synth/logic_decomposition_task.h"
+
+namespace {
+
+PinConnection pin_from_function(const LogicDecompositionTask& task, const BddHandle& f)
+{
+    PinConnection pin;
+    if (f.is_constant()) {
+        pin.net = f.is_one() ? "1" : "0";
+        return pin;
+    }
+    pin.net = task.variable_signal(f.top_index())->name;
+    pin.inverted = f.is_complemented();
+    return pin;
+}
+
+bool is_buffer(const std::string& gate)
+{
+    return g_cheapest_buffer && gate == *g_cheapest_buffer;
+}
+
+bool is_inverter(const std::string& gate)
+{
+    return g_cheapest_inverter && gate == *g_cheapest_inverter;
+}
+
+std::string joined(const std::vector<std::string>& names, const char* separator)
+{
+    std::string out;
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (k > 0)
+            out += separator;
+        out += names[k];
+    }
+    return out;
+}
+
+}  // namespace
+
+DecompositionSolution::DecompositionSolution(const LogicDecompositionTask& task, const Decomposition& d,
+                                             std::vector<std::string> triggers, std::vector<std::string> context)
+    : Solution(true), signal_name(d.signal->name), expression(d.expression), reset_expression(d.reset_expression),
+      trigger_names(std::move(triggers)), context_names(std::move(context))
+{
+    single = d.kind != COLLAPSED;
+    for (const SubFunction& s : d.subfunctions)
+        if (!s.is_trivial())
+            single = false;
+    if (single) {
+        gate_name = g_cheapest_buffer.value_or(std::string());
+        GateInstance g;
+        g.function = d.expression;
+        g.gate_name = d.gate_name;
+        g.inverted = d.inverted;
+        for (const SubFunction& s : d.subfunctions)
+            g.pins.push_back(pin_from_function(task, s.function));
+        instances.push_back(std::move(g));
+        return;
+    }
+    gate_name = d.gate_name;
+    inverted = d.inverted;
+    for (const SubFunction& s : d.subfunctions) {
+        GateInstance g;
+        g.function = task.function_to_expression(s.function);
+        g.gate_name = s.match.gate_name;
+        g.inverted = s.match.output_inverted;
+        for (const BddHandle& f : s.match.input_functions)
+            g.pins.push_back(pin_from_function(task, f));
+        instances.push_back(std::move(g));
+    }
+}
+
+double DecompositionSolution::area() const
+{
+    double sum = is_buffer(gate_name) ? 0.0 : gate_class_min_area(gate_name);
+    if (inverted)
+        sum += g_inverter_area;
+    for (const GateInstance& g : instances) {
+        double a = is_buffer(g.gate_name) ? 0.0 : gate_class_min_area(g.gate_name);
+        if (g.inverted)
+            a += g_inverter_area;
+        for (const PinConnection& p : g.pins)
+            if (p.inverted)
+                a += g_inverter_area;
+        sum += a;
+    }
+    return sum;
+}
+
+uint64_t DecompositionSolution::total_cost() const
+{
+    const double a = area();
+    return a > 0.0 ? static_cast<uint64_t>(a) : 0;
+}
+
+std::string DecompositionSolution::equation_text() const
+{
+    if (reset_expression == LogicExpr(ExprAnd{}))
+        return expr_to_equation(expression);
+    return "monotonic_covers(SET: " + expr_to_equation(expression) + ", RESET: " + expr_to_equation(reset_expression) +
+           ")";
+}
+
+std::string DecompositionSolution::verilog_equation_text() const
+{
+    if (reset_expression == LogicExpr(ExprAnd{}))
+        return expr_to_verilog(expression);
+    return "monotonic_covers(SET: " + expr_to_verilog(expression) + ", RESET: " + expr_to_verilog(reset_expression) +
+           ")";
+}
+
+std::string DecompositionSolution::instance_line(const GateInstance& g) const
+{
+    std::string line = "Equation: " + expr_to_equation(g.function) + "; Gate: " + g.gate_name;
+    if (g.inverted)
+        line += " (inverted)";
+    if (is_inverter(g.gate_name) && !is_single())
+        line += "; #PRAGMA: zero delay";
+    line += "; pins/inputs:";
+    for (size_t k = 0; k < g.pins.size(); ++k) {
+        line += " " + gate_input_pin_name(g.gate_name, static_cast<unsigned>(k)) + "=" + g.pins[k].net;
+        if (g.pins[k].inverted)
+            line += "'";
+    }
+    return line;
+}
+
+void DecompositionSolution::print(FILE* stream) const
+{
+    std::string text = "Signal " + signal_name + " (cost " + std::to_string(total_cost()) +
+                       ")\nTriggers (approximation):";
+    for (const std::string& t : trigger_names)
+        text += " " + t;
+    text += "\nContext:";
+    for (const std::string& c : context_names)
+        text += " " + c;
+    if (is_single()) {
+        text += "\n" + instance_line(instances.front());
+    } else {
+        text += "\nEquation: " + equation_text() + "\nGate " + gate_name;
+        if (inverted)
+            text += " (inverted)";
+        text += ", sub-functions:";
+        for (size_t k = 0; k < instances.size(); ++k)
+            text += "\n pin " + gate_input_pin_name(gate_name, static_cast<unsigned>(k)) + ":\t" +
+                    instance_line(instances[k]);
+    }
+    fputs(text.c_str(), stream);
+}
+
+namespace {
+
+XmlNode* gate_element(XmlDocument& document, const GateInstance& g, bool single)
+{
+    XmlNode* gate = document.allocate_node(rapidxml::node_element, "gate", xml_pool_string(document, g.gate_name));
+    gate->append_attribute(document.allocate_attribute("inverted", g.inverted ? "true" : "false"));
+    if (is_inverter(g.gate_name))
+        gate->append_attribute(document.allocate_attribute("zero_delay", single ? "false" : "true"));
+    for (size_t k = 0; k < g.pins.size(); ++k) {
+        XmlNode* pin = document.allocate_node(rapidxml::node_element, "pin");
+        pin->append_attribute(document.allocate_attribute(
+            "name", xml_pool_string(document, gate_input_pin_name(g.gate_name, static_cast<unsigned>(k)))));
+        pin->append_attribute(document.allocate_attribute("signal", xml_pool_string(document, g.pins[k].net)));
+        pin->append_attribute(document.allocate_attribute("inverted", g.pins[k].inverted ? "true" : "false"));
+        gate->append_node(pin);
+    }
+    return gate;
+}
+
+}  // namespace
+
+XmlNode* DecompositionSolution::to_xml(XmlDocument& document) const
+{
+    XmlNode* solution = document.allocate_node(rapidxml::node_element, "solution");
+    auto attribute = [&](const char* name, const std::string& value) {
+        solution->append_attribute(document.allocate_attribute(name, xml_pool_string(document, value)));
+    };
+    attribute("signal", signal_name);
+    attribute("message", "Logic decomposition for signal " + signal_name);
+    attribute("equation", equation_text());
+    attribute("triggers", joined(trigger_names, ", "));
+    attribute("context", joined(context_names, ", "));
+    if (is_single()) {
+        solution->append_node(gate_element(document, instances.front(), true));
+        return solution;
+    }
+    XmlNode* top = document.allocate_node(rapidxml::node_element, "gate", xml_pool_string(document, gate_name));
+    if (inverted)
+        top->append_attribute(document.allocate_attribute("inverted", "true"));
+    for (size_t k = 0; k < instances.size(); ++k) {
+        XmlNode* pin = document.allocate_node(rapidxml::node_element, "pin");
+        pin->append_attribute(document.allocate_attribute(
+            "name", xml_pool_string(document, gate_input_pin_name(gate_name, static_cast<unsigned>(k)))));
+        pin->append_node(gate_element(document, instances[k], false));
+        top->append_node(pin);
+    }
+    solution->append_node(top);
+    return solution;
+}

@@ -1,0 +1,168 @@
+// Direct matches of the complex-gate equations onto library gates, and the
+// builders of gate-based candidates.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "logic/bdd_conversions.h"
+#include "model/stg_check.h"
+#include "runtime/globals.h"
+#include "synth/gate_setup.h"
+#include "synth/logic_decomposition_task.h"
+#include "synth/synthesis_solution.h"
+
+namespace {
+
+const std::string kStars(52, '*');
+
+}  // namespace
+
+void LogicDecompositionTask::canonical_pin_order(const std::string& gate, std::vector<BddHandle>& functions) const
+{
+    for (const std::vector<unsigned>& pin_class : gate_symmetries.at(gate)) {
+        std::vector<BddHandle> members;
+        for (unsigned pin : pin_class)
+            if (pin < functions.size())
+                members.push_back(functions[pin]);
+        std::stable_sort(members.begin(), members.end(), kxbdd::bdd_canonical_less);
+        size_t k = 0;
+        for (unsigned pin : pin_class)
+            if (pin < functions.size())
+                functions[pin] = members[k++];
+    }
+}
+
+BddHandle LogicDecompositionTask::expression_to_bdd(const LogicExpr& e) const
+{
+    switch (e.tag()) {
+    case EXPR_CONST:
+        return BddHandle::constant(std::get<bool>(e.value()));
+    case EXPR_LITERAL: {
+        const ExprLiteral& literal = std::get<ExprLiteral>(e.value());
+        const Signal* signal = literal.name == new_signal.name ? &new_signal : find_signal(model, literal.name);
+        BddHandle v = signal_variable(signal);
+        return literal.negated ? bdd_not(v) : v;
+    }
+    case EXPR_AND: {
+        BddHandle f = BddHandle::constant(true);
+        for (const LogicExpr& child : std::get<ExprAnd>(e.value()).children)
+            f = bdd_and(f, expression_to_bdd(child));
+        return f;
+    }
+    case EXPR_OR: {
+        BddHandle f = BddHandle::constant(false);
+        for (const LogicExpr& child : std::get<ExprOr>(e.value()).children)
+            f = bdd_or(f, expression_to_bdd(child));
+        return f;
+    }
+    }
+    return BddHandle::constant(false);
+}
+
+GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, const Signal* target)
+{
+    GateMatch m = match_function_to_gates(matcher, cover);
+    const BddHandle x = signal_variable(target);
+    const BddHandle not_x = bdd_not(x);
+    BDDCover feedback(bdd_cofactor(cover.er_plus, not_x), bdd_cofactor(cover.qr_plus, x),
+                      bdd_cofactor(cover.er_minus, x), bdd_cofactor(cover.qr_minus, not_x));
+    if (!(feedback.er_plus == cover.er_plus) || !(feedback.qr_plus == cover.qr_plus) ||
+        !(feedback.er_minus == cover.er_minus) || !(feedback.qr_minus == cover.qr_minus)) {
+        GateMatch other = match_function_to_gates(matcher, feedback);
+        if (!match_better(m, other))
+            m = std::move(other);
+    }
+    return m;
+}
+
+void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& solution)
+{
+    current_signal = find_signal(model, solution.name);
+    for (const SynthesisAlternative& alternative : solution.alternatives) {
+        if (g_verbosity >= 4)
+            fprintf(stderr, "\n\n\n\n\n%s\nTrying to match: %s = %s\n%s", kStars.c_str(), solution.name.c_str(),
+                    expr_to_equation(alternative.equation).c_str(), kStars.c_str());
+        current_literal_count = alternative.cost;
+        current_expression = alternative.equation;
+
+        std::vector<const Signal*> support;
+        for (const std::string& name : solution.triggers)
+            support.push_back(find_signal(model, name));
+        for (const std::string& name : alternative.context)
+            support.push_back(find_signal(model, name));
+        std::stable_sort(support.begin(), support.end(),
+                         [](const Signal* a, const Signal* b) { return a->index < b->index; });
+        std::vector<BddHandle> vars;
+        for (const Signal* s : support)
+            vars.push_back(signal_variable(s));
+        const CoverQuad& q = alternative.covers;
+        BDDCover cover(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars), cover_to_bdd(q.er_minus, vars),
+                       cover_to_bdd(q.qr_minus, vars));
+
+        GateMatch m = match_with_feedback(cover, current_signal);
+        if (m.gate_name.empty())
+            continue;
+        if (g_verbosity >= 4)
+            fprintf(stderr, "\nTrivially implementable by %s (perhaps, with inverters)", m.gate_name.c_str());
+        current_gate_name = m.gate_name;
+        std::vector<BddHandle> inputs = m.input_functions;
+        if (inputs.size() >= 2)
+            canonical_pin_order(m.gate_name, inputs);
+        candidate_set.insert(make_bool_decomposition(current_signal, alternative.cost, m.output_inverted, inputs,
+                                                     alternative.equation, m.gate_name));
+    }
+}
+
+namespace {
+
+Decomposition two_input_decomposition(const LogicDecompositionTask& task, const GateMatch& match, BddHandle a,
+                                      BddHandle b)
+{
+    if (match.input_functions.size() > 0 && match.input_functions[0].is_complemented())
+        a = bdd_not(a);
+    if (match.input_functions.size() > 1 && match.input_functions[1].is_complemented())
+        b = bdd_not(b);
+    std::vector<BddHandle> functions{a, b};
+    task.canonical_pin_order(match.gate_name, functions);
+    return make_bool_decomposition(task.current_signal, task.current_literal_count, match.output_inverted, functions,
+                                   task.current_expression, match.gate_name);
+}
+
+}  // namespace
+
+Decomposition LogicDecompositionTask::and2_decomposition(const BddHandle& a, const BddHandle& b) const
+{
+    return two_input_decomposition(*this, and2_match, a, b);
+}
+
+Decomposition LogicDecompositionTask::or2_decomposition(const BddHandle& a, const BddHandle& b) const
+{
+    return two_input_decomposition(*this, or2_match, a, b);
+}
+
+Decomposition LogicDecompositionTask::match_as_decomposition(const BddHandle& g, const BddHandle& h)
+{
+    GateMatch m = match_with_feedback(BDDCover(h, bdd_not(h)), current_signal);
+    if (m.gate_name.empty())
+        return Decomposition();
+    const BddHandle dollar = aux_variables[0];
+    const BddHandle not_dollar = bdd_not(dollar);
+    std::vector<BddHandle> inputs;
+    for (const BddHandle& f : m.input_functions)
+        inputs.push_back(f == dollar ? g : f == not_dollar ? bdd_not(g) : f);
+    canonical_pin_order(m.gate_name, inputs);
+    return make_bool_decomposition(current_signal, current_literal_count, m.output_inverted, inputs,
+                                   current_expression, m.gate_name);
+}
+
+Decomposition LogicDecompositionTask::match_or_collapse(const BddHandle& g, const BddHandle& h)
+{
+    Decomposition d = match_as_decomposition(g, h);
+    if (d.kind != UNINITIALISED)
+        return d;
+    std::vector<BddHandle> functions;
+    for (const BddHandle& v : h.support_variables())
+        functions.push_back(v == aux_variables[0] ? g : v);
+    std::stable_sort(functions.begin(), functions.end(), kxbdd::bdd_canonical_less);
+    return make_collapsed_decomposition(current_signal, current_literal_count, h, functions, current_expression);
+}

@@ -1,0 +1,285 @@
+#include "synth/logic_decomposition_task.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <variant>
+
+#include "formats/stg_savers.h"
+#include "logic/gate_library.h"
+#include "model/stg_check.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
+#include "synth/decomposition_results.h"
+#include "synth/decomposition_solution.h"
+#include "synth/synthesis_results.h"
+#include "synth/synthesis_task.h"
+
+namespace {
+
+bool stopped()
+{
+    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
+}
+
+// Shorter names first, equal lengths lexicographically.
+bool name_length_less(const std::string& a, const std::string& b)
+{
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+bool signal_index_less(const Signal* a, const Signal* b)
+{
+    return a->index < b->index;
+}
+
+const std::string kDollars(52, '$');
+const std::string kAts(52, '@');
+
+}  // namespace
+
+LogicDecompositionTask::LogicDecompositionTask(StgPrefix& prefix, const OptionMap& options)
+    : DecompositionTaskBase(prefix, options)
+{
+}
+
+LogicDecompositionTask::~LogicDecompositionTask() = default;
+
+XmlNode* LogicDecompositionTask::make_xml_result(XmlDocument& document)
+{
+    const std::string positive = decomposition_result_text(solutions);
+    return solutions.write_xml_result(document, positive.c_str(), "Failed to decompose");
+}
+
+std::vector<const Signal*> LogicDecompositionTask::decomposition_input_signals(const Decomposition& d) const
+{
+    std::vector<const Signal*> inputs;
+    for (const SubFunction& s : d.subfunctions)
+        for (unsigned v : s.function.support_indices())
+            if (const Signal* signal = variable_signal(v))
+                inputs.push_back(signal);
+    if (d.kind != COLLAPSED && gate_is_sequential(d.gate_name))
+        inputs.push_back(d.signal);
+    std::stable_sort(inputs.begin(), inputs.end(), signal_index_less);
+    inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
+    return inputs;
+}
+
+void LogicDecompositionTask::follow_signals()
+{
+    std::vector<Decomposition> moved;
+    std::vector<const Signal*> owners;
+    for (uint32_t k = model.outputs_begin; k < model.dummies_begin; ++k) {
+        const Signal* signal = model.signals[k];
+        owners.push_back(signal);
+        auto it = std::find(slot_owners.begin(), slot_owners.end(), signal);
+        if (it == slot_owners.end())
+            moved.emplace_back();
+        else
+            moved.push_back(std::move(decompositions[static_cast<size_t>(it - slot_owners.begin())]));
+    }
+    decompositions = std::move(moved);
+    slot_owners = std::move(owners);
+}
+
+void LogicDecompositionTask::report_failure()
+{
+    report_error("failed to decompose");
+    decompositions.clear();
+    slot_owners.clear();
+    insertion_cache.clear();
+}
+
+std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(int32_t type)
+{
+    OptionMap copy = options;
+    copy.set("synthesis_type", type);
+    copy.set("solver", 0);
+    auto task = std::make_unique<SynthesisTask>(model, copy);
+    task->run();
+    if (stopped() || task->solutions.empty()) {
+        report_failure();
+        return nullptr;
+    }
+    return task;
+}
+
+bool LogicDecompositionTask::run()
+{
+    if (library_gates.empty())
+        load_gates(nullptr);
+    size_t n_new = 0;
+    for (;;) {
+        follow_signals();
+
+        std::vector<std::string> new_names;
+        for (size_t k = applied_insertions.size() - std::min(n_new, applied_insertions.size());
+             k < applied_insertions.size(); ++k)
+            new_names.push_back(applied_insertions[k]);
+        std::sort(new_names.begin(), new_names.end(), name_length_less);
+
+        std::unique_ptr<SynthesisTask> cg_task = synthesise(1);
+        if (!cg_task)
+            return false;
+        for (auto& s : cg_task->solutions.items)
+            static_cast<SynthesisSolution&>(*s).trim_alternatives(4, 8);
+        if (g_verbosity >= 1) {
+            write_synthesis_results(*cg_task, "cerr");
+            fputs("\nCG signals' costs:", stderr);
+            for (auto& s : cg_task->solutions.items)
+                fprintf(stderr, " %llu", static_cast<unsigned long long>(s->total_cost()));
+            fputc('\n', stderr);
+        }
+        cg_solutions = std::move(cg_task->solutions);
+
+        if (!c_element_match.gate_name.empty()) {
+            std::unique_ptr<SynthesisTask> sc_task = synthesise(3);
+            if (!sc_task)
+                return false;
+            for (auto& s : sc_task->solutions.items)
+                static_cast<SynthesisSolution&>(*s).trim_alternatives(2, 4);
+            if (g_verbosity >= 1)
+                write_synthesis_results(*sc_task, "cerr");
+            auto& items = sc_task->solutions.items;
+            for (size_t k = items.size(); k >= 2; k -= 2) {
+                reset_solutions.add(std::move(items[k - 1]));
+                set_solutions.add(std::move(items[k - 2]));
+            }
+            std::reverse(set_solutions.items.begin(), set_solutions.items.end());
+            std::reverse(reset_solutions.items.begin(), reset_solutions.items.end());
+        }
+
+        // Kept decompositions over a signal inserted last time are redone.
+        std::vector<const Signal*> reused;
+        for (uint32_t k = model.outputs_begin; k < model.dummies_begin; ++k) {
+            const Signal* signal = model.signals[k];
+            Decomposition& d = slot_of(signal);
+            if (d.kind == UNINITIALISED)
+                continue;
+            const SynthesisSolution& c = cg_solution_of(signal);
+            std::vector<std::string> names = c.triggers;
+            for (const SynthesisAlternative& a : c.alternatives)
+                names.insert(names.end(), a.context.begin(), a.context.end());
+            std::sort(names.begin(), names.end(), name_length_less);
+            std::vector<std::string> common;
+            std::set_intersection(names.begin(), names.end(), new_names.begin(), new_names.end(),
+                                  std::back_inserter(common), name_length_less);
+            if (!common.empty())
+                d.reset();
+            else
+                reused.push_back(signal);
+        }
+        if (g_verbosity >= 2)
+            for (const Signal* signal : reused)
+                fprintf(stderr, "\n\n\n\n\n%s\nRe-using decomposition for %s:\n%s\n%s", kDollars.c_str(),
+                        signal->name.c_str(), decomposition_to_string(slot_of(signal)).c_str(), kDollars.c_str());
+
+        std::vector<Decomposition*> chosen = choose_decomposition();
+        if (chosen.empty() && options.get("decompose_down_to_trivial") != 0) {
+            for (Decomposition& d : decompositions) {
+                if (d.kind == UNINITIALISED || d.kind == MONOT || !d.directly_implementable)
+                    continue;
+                for (const SubFunction& s : d.subfunctions)
+                    if (!s.is_trivial()) {
+                        chosen.push_back(&d);
+                        break;
+                    }
+            }
+        }
+
+        if (chosen.empty()) {
+            bool complete = true;
+            for (const Decomposition& d : decompositions)
+                if (d.kind == UNINITIALISED || !d.directly_implementable)
+                    complete = false;
+            if (!complete) {
+                report_failure();
+                set_solutions.items.clear();
+                reset_solutions.items.clear();
+                cg_solutions.items.clear();
+                clear_candidate_caches();
+                return false;
+            }
+            SolutionList result(-1);
+            for (Decomposition& d : decompositions) {
+                const SynthesisSolution& c = cg_solution_of(d.signal);
+                std::vector<const Signal*> triggers;
+                for (const std::string& name : c.triggers)
+                    if (const Signal* s = find_signal(model, name))
+                        triggers.push_back(s);
+                std::stable_sort(triggers.begin(), triggers.end(), signal_index_less);
+                std::vector<std::string> context;
+                for (const Signal* s : decomposition_input_signals(d))
+                    if (std::find(triggers.begin(), triggers.end(), s) == triggers.end())
+                        context.push_back(s->name);
+                result.add(std::make_unique<DecompositionSolution>(*this, d, c.triggers, std::move(context)));
+            }
+            decompositions.clear();
+            slot_owners.clear();
+            cg_solutions.items.clear();
+            set_solutions.items.clear();
+            reset_solutions.items.clear();
+            insertion_cache.clear();
+            solutions = std::move(result);
+            save_stg_as_g(model, "kelvix.g");
+            save_stg_as_mci(model, "kelvix.mci");
+            return true;
+        }
+
+        if (g_verbosity >= 1)
+            fprintf(stderr, "\n\n%s\nChosen decomposition(s):", kAts.c_str());
+        for (Decomposition* d : chosen) {
+            if (g_verbosity >= 1)
+                fprintf(stderr, "\n\nSignal %s:\n%s", d->signal->name.c_str(), decomposition_to_string(*d).c_str());
+            std::vector<SubFunction*> inserted;
+            if (d->directly_implementable && d->kind != MONOT) {
+                for (SubFunction& f : d->subfunctions)
+                    if (!f.is_trivial())
+                        inserted.push_back(&f);
+            } else if (d->chosen) {
+                inserted.push_back(d->chosen);
+            }
+            for (SubFunction* f : inserted) {
+                if (!f->insertion)
+                    continue;
+                const BddHandle g = remaining_function(*d, *f);
+                set_insertion_target(f->function, d->signal, d->is_local(), g);
+                apply_transformation(*f->insertion);
+            }
+            d->reset();
+        }
+        n_new = local_signal_count() - decompositions.size();
+        if (g_verbosity >= 1)
+            fprintf(stderr, "\n%zu new signal(s) inserted\n%s", n_new, kAts.c_str());
+
+        for (Decomposition& d : decompositions) {
+            if (d.kind == UNINITIALISED)
+                continue;
+            for (const SubFunction& f : d.subfunctions) {
+                if (d.kind == MONOT && f.extra_acknowledgements == 0 && f.is_implementable() &&
+                    !f.match.gate_name.empty())
+                    continue;
+                if (!f.insertion)
+                    continue;
+                const auto* list = std::get_if<std::vector<SignalInsertion>>(&f.insertion->transformation);
+                if (list && !insertions_still_applicable(*list)) {
+                    d.reset();
+                    break;
+                }
+            }
+        }
+        prune_insertion_cache();
+        if (g_verbosity >= 3) {
+            const std::string stem = "kelvix" + std::to_string(applied_insertions.size());
+            save_stg_as_g(model, stem + ".g");
+            save_stg_as_mci(model, stem + ".mci");
+        }
+        cg_solutions.items.clear();
+        set_solutions.items.clear();
+        reset_solutions.items.clear();
+        clear_candidate_caches();
+        if (stopped())
+            return false;
+    }
+}
