@@ -53,6 +53,8 @@ ResolutionSolution::ResolutionSolution(const OptionMap& options)
 {
 }
 
+ResolutionSolution::ResolutionSolution(const CostCoefficients& weights) : Solution(false), coefficients(weights) {}
+
 bool ResolutionSolution::is_insertion() const { return transformation_is_insertion(transformation); }
 
 void ResolutionSolution::add_insertion(SignalInsertion insertion)

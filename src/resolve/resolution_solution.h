@@ -33,6 +33,8 @@ class ResolutionSolution : public Solution {
 public:
     // Terms unset; the transformation is an empty reduction.
     explicit ResolutionSolution(const OptionMap& options);
+    // Terms unset, over given weights.
+    explicit ResolutionSolution(const CostCoefficients& coefficients);
 
     uint64_t total_cost() const override;
     // The transformation's text, "\ncost: ", the total and the breakdown; no

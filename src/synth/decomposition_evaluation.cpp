@@ -46,18 +46,6 @@ uint64_t quantise(double x)
 
 }  // namespace
 
-BddHandle LogicDecompositionTask::signal_variable(const Signal* signal) const
-{
-    return signal == &new_signal ? aux_variables[0] : signal_variables.at(signal->index);
-}
-
-const Signal* LogicDecompositionTask::variable_signal(unsigned variable) const
-{
-    if (variable == aux_variables[0].top_index())
-        return &new_signal;
-    return variable < variable_signals.size() ? variable_signals[variable] : nullptr;
-}
-
 BDDCover LogicDecompositionTask::compose_gate(const Decomposition& d, const std::vector<const SubFunction*>& replaced)
 {
     const BDDCover& covers = gate_functions.at(d.gate_name);

@@ -25,7 +25,7 @@ const char* kind_name(DecompositionKind kind)
 
 }  // namespace
 
-std::string LogicDecompositionTask::decomposition_to_string(const Decomposition& d) const
+std::string LogicDecompositionTask::decomposition_to_string(const Decomposition& d)
 {
     if (d.kind == UNINITIALISED)
         return "UNINITIALISED";

@@ -6,14 +6,14 @@
 
 namespace {
 
-PinConnection pin_from_function(const LogicDecompositionTask& task, const BddHandle& f)
+PinConnection pin_from_function(LogicDecompositionTask& task, const BddHandle& f)
 {
     PinConnection pin;
     if (f.is_constant()) {
         pin.net = f.is_one() ? "1" : "0";
         return pin;
     }
-    pin.net = task.variable_signal(f.top_index())->name;
+    pin.net = task.signal_of_variable(f.top_index())->name;
     pin.inverted = f.is_complemented();
     return pin;
 }
@@ -41,7 +41,7 @@ std::string joined(const std::vector<std::string>& names, const char* separator)
 
 }  // namespace
 
-DecompositionSolution::DecompositionSolution(const LogicDecompositionTask& task, const Decomposition& d,
+DecompositionSolution::DecompositionSolution(LogicDecompositionTask& task, const Decomposition& d,
                                              std::vector<std::string> triggers, std::vector<std::string> context)
     : Solution(true), signal_name(d.signal->name), expression(d.expression), reset_expression(d.reset_expression),
       trigger_names(std::move(triggers)), context_names(std::move(context))

@@ -27,7 +27,7 @@ struct GateInstance {
 class DecompositionSolution : public Solution {
 public:
     DecompositionSolution() : Solution(true) {}
-    DecompositionSolution(const LogicDecompositionTask& task, const Decomposition& d,
+    DecompositionSolution(LogicDecompositionTask& task, const Decomposition& d,
                           std::vector<std::string> triggers, std::vector<std::string> context);
 
     // The area truncated towards zero.

@@ -1,122 +1,224 @@
+// Construction, the variable tables and the search operations of the -T
+// task base.
 #include "synth/decomposition_task_base.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cassert>
 
-#include "logic/bdd_conversions.h"
-#include "logic/cover_expression.h"
-#include "logic/cover_operations.h"
-#include "model/stg_check.h"
+#include "check/conflict_core.h"
+#include "model/configuration.h"
+#include "resolve/instance_events.h"
+#include "runtime/exit_status.h"
 
-DecompositionTaskBase::DecompositionTaskBase(StgPrefix& prefix, const OptionMap& options)
-    : ResolutionTaskBase("deco", prefix, options), new_signal("$1", SIGNAL_INTERNAL)
+namespace {
+
+constexpr size_t kInitialBuckets = 8;
+constexpr unsigned kAuxiliaryVariables = 8;
+
+bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
+
+}  // namespace
+
+size_t TransitionIdsHash::operator()(const std::vector<uint32_t>& ids) const { return hash_id_vector(ids); }
+
+bool signal_support_less(const Signal* a, const Signal* b)
 {
-    new_signal.index = static_cast<uint32_t>(-1);
-    for (unsigned k = 0; k < 8; ++k)
-        aux_variables.push_back(BddHandle::variable(next_bdd_variable++));
-    for (uint32_t i = 0; i < prefix.dummies_begin; ++i)
-        register_signal(prefix.signals[i]);
+    // new_signal has no index (all ones): it sorts first, as index -1.
+    return static_cast<int64_t>(static_cast<int32_t>(a->index)) < static_cast<int64_t>(static_cast<int32_t>(b->index));
 }
 
-DecompositionTaskBase::~DecompositionTaskBase() = default;
+BddHandle bdd_literal(const BddHandle& f, bool complement) { return complement ? kxbdd::bdd_not(f) : f; }
+
+bool insertion_instance_less(const InsertionInstance& a, const InsertionInstance& b)
+{
+    return InsertionInstance::less(a, b);
+}
+
+bool insertion_better(const SubfunctionInsertion& a, const SubfunctionInsertion& b)
+{
+    if (a.expected_implementation != b.expected_implementation)
+        return a.expected_implementation;
+    if (a.acknowledgements != b.acknowledgements)
+        return a.acknowledgements < b.acknowledgements;
+    return a.total_cost() < b.total_cost();
+}
+
+DecompositionTaskBase::DecompositionTaskBase(StgPrefix& prefix, const OptionMap& options)
+    : ResolutionTaskBase("deco", prefix, options),
+      new_signal("$1", SIGNAL_INTERNAL),
+      insertion_cache(kInitialBuckets),
+      general_insertion_map(kInitialBuckets)
+{
+    insertion_cache.max_load_factor(1.0f);
+    general_insertion_map.max_load_factor(1.0f);
+    rules.dummy_predicate = [this](const StgEvent* e) { return event_counts_as_dummy(e); };
+    for (unsigned i = 0; i < kAuxiliaryVariables; ++i)
+        aux_variables.push_back(BddHandle::variable(next_bdd_variable++));
+    for (uint32_t s = 0; s < model.dummies_begin; ++s)
+        register_signal(model.signals[s]);
+}
+
+DecompositionTaskBase::~DecompositionTaskBase()
+{
+    // The candidate records go with the base; nothing here points into them
+    // after this.
+    useful_insertions.clear();
+}
+
+bool DecompositionTaskBase::event_counts_as_dummy(const StgEvent* e) const
+{
+    const Signal* s = e->transition->signal;
+    return !std::binary_search(support_signals.begin(), support_signals.end(), s,
+                               [](const Signal* a, const Signal* b) { return signal_support_less(a, b); });
+}
 
 void DecompositionTaskBase::register_signal(Signal* signal)
 {
-    const unsigned variable = next_bdd_variable++;
-    if (signal_variables.size() <= signal->index)
-        signal_variables.resize(signal->index + 1);
-    signal_variables[signal->index] = BddHandle::variable(variable);
-    if (variable_signals.size() <= variable)
-        variable_signals.resize(variable + 1, nullptr);
-    variable_signals[variable] = signal;
+    unsigned v = next_bdd_variable++;
+    assert(signal->index <= signal_variables.size());
+    signal_variables.insert(signal_variables.begin() + signal->index, BddHandle::variable(v));
+    if (variable_signals.size() <= v)
+        variable_signals.resize(v + 1, nullptr);
+    variable_signals[v] = signal;
 }
 
-void DecompositionTaskBase::apply_transformation(const ResolutionSolution& solution)
+const BddHandle& DecompositionTaskBase::signal_variable(const Signal* signal) const
 {
-    ResolutionTaskBase::apply_transformation(solution);
-    if (applied_insertions.empty())
-        return;
-    Signal* created = find_signal(model, applied_insertions.back());
-    if (!created)
-        return;
-    // The STG renumbers its signals on insertion: the variables follow the
-    // records, not the indices.
-    std::vector<BddHandle> by_index(model.signals.size());
-    for (unsigned v = 0; v < variable_signals.size(); ++v)
-        if (const Signal* s = variable_signals[v])
-            by_index[s->index] = BddHandle::variable(v);
-    signal_variables = std::move(by_index);
-    register_signal(created);
+    if (signal == &new_signal)
+        return aux_variables[0];
+    assert(signal->index < signal_variables.size());
+    return signal_variables[signal->index];
+}
+
+Signal* DecompositionTaskBase::signal_of_variable(unsigned index)
+{
+    if (!aux_variables.empty() && index == aux_variables[0].top_index())
+        return &new_signal;
+    if (index < variable_signals.size())
+        return variable_signals[index];
+    return nullptr;
 }
 
 void DecompositionTaskBase::clear_candidate_caches()
 {
+    useful_insertions.clear();
     ResolutionTaskBase::clear_candidate_caches();
+    lock_underapproximation.clear();
+    candidate_concurrent_signals.clear();
+    candidates_subfunction = BddHandle();
+    general_insertion_map.clear();
+    general_insertion_map.rehash(kInitialBuckets);
 }
 
-std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(const BddHandle& g,
-                                                                                const Signal* target, bool local,
-                                                                                const BddHandle& f)
+void DecompositionTaskBase::drop_trailing_candidates()
 {
-    set_insertion_target(g, target, local, f);
-    return nullptr;
+    ResolutionTaskBase::drop_trailing_candidates();
+    if (candidate_insertions_cache && candidate_concurrent_signals.size() > candidate_insertions_cache->size())
+        candidate_concurrent_signals.resize(candidate_insertions_cache->size());
 }
 
-void DecompositionTaskBase::set_insertion_target(const BddHandle& g, const Signal* target, bool local,
-                                                 const BddHandle& f)
+std::unique_ptr<ResolutionSolution> DecompositionTaskBase::make_solution()
 {
-    subfunction = g.regular();
-    target_signal = target;
-    local_only = local;
-    target_function = f;
-    support_signals.clear();
-    for (unsigned v : subfunction.support_indices())
-        support_signals.push_back(v == aux_variables[0].top_index() ? &new_signal : variable_signals[v]);
-    std::sort(support_signals.begin(), support_signals.end(),
-              [](const Signal* a, const Signal* b) { return a->index < b->index; });
+    return std::make_unique<SubfunctionInsertion>(options);
 }
 
-void DecompositionTaskBase::prune_insertion_cache() {}
-
-bool DecompositionTaskBase::insertions_still_applicable(const std::vector<SignalInsertion>&) const
+bool DecompositionTaskBase::insertion_apply_flag()
 {
-    return true;
+    static const std::vector<SignalInsertion> none;
+    return insertion_apply_flag(applying_ != nullptr ? *applying_ : none);
 }
 
-void DecompositionTaskBase::function_to_cover(const BddHandle& f, CubeList& cover,
-                                              std::vector<const Signal*>& signals) const
+bool DecompositionTaskBase::insertion_apply_flag(const std::vector<SignalInsertion>& insertions)
 {
-    std::vector<BddHandle> support;
-    bdd_to_min_cover(f, cover, support);
-    signals.clear();
-    const unsigned dollar = aux_variables[0].top_index();
-    for (const BddHandle& v : support) {
-        unsigned index = v.top_index();
-        signals.push_back(index == dollar ? &new_signal : variable_signals.at(index));
+    std::vector<int> assignment(std::max<size_t>(variable_signals.size(), next_bdd_variable), 0);
+    for (const Signal* s : support_signals) {
+        if (s == &new_signal || s->initial_value != VALUE_1)
+            continue;
+        unsigned v = signal_variable(s).top_index();
+        if (assignment.size() <= v)
+            assignment.resize(v + 1, 0);
+        assignment[v] = 1;
     }
-    std::vector<int> order(signals.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return signals[a]->index < signals[b]->index; });
-    std::vector<const Signal*> sorted;
-    for (int k : order)
-        sorted.push_back(signals[k]);
-    signals = std::move(sorted);
-    cover = cover_select_variables(std::move(cover), order);
+    const bool value = !subfunction.is_empty() && kxbdd::bdd_eval(subfunction, assignment);
+    for (const SignalInsertion& r : insertions)
+        for (const InsertionInstance& instance : insertion_instances(r)) {
+            std::vector<StgEvent*> sources = insertion_source_events(instance);
+            replace_dummy_events_by_predecessors(sources);
+            if (sources.empty())
+                return !value;
+        }
+    return value;
 }
 
-LogicExpr DecompositionTaskBase::function_to_expression(const BddHandle& f) const
+void DecompositionTaskBase::apply_transformation(const ResolutionSolution& solution)
 {
-    CubeList cover;
-    std::vector<const Signal*> signals;
-    function_to_cover(f, cover, signals);
-    std::vector<std::string> names;
-    for (const Signal* s : signals)
-        names.push_back(s->name);
-    return cover_to_expression(cover, &names);
+    const size_t before = applied_insertions.size();
+    if (solution.is_insertion())
+        applying_ = &std::get<std::vector<SignalInsertion>>(solution.transformation);
+    ResolutionTaskBase::apply_transformation(solution);
+    applying_ = nullptr;
+    if (applied_insertions.size() == before)
+        return;
+    const std::string& name = applied_insertions.back();
+    for (Signal* s : model.signals)
+        if (s->name == name) {
+            register_signal(s);
+            return;
+        }
 }
 
-std::string DecompositionTaskBase::function_to_text(const BddHandle& f) const
+void DecompositionTaskBase::end_of_solve_reset()
 {
-    return expr_to_equation(function_to_expression(f));
+    candidate_literals.clear();
+    delay_literals.clear();
+    logic_cost_bits.clear();
+    lock_literals.clear();
+    formula->reset();
+}
+
+bool DecompositionTaskBase::solve_once()
+{
+    in_min_cost_loop = false;
+    emit_constraints(GROUP_PERMANENT);
+    bool recorded = false;
+    if (!stopped() && formula->solve() && !stopped()) {
+        record_solution();
+        recorded = true;
+    }
+    if (stopped())
+        return false;
+    end_of_solve_reset();
+    return recorded;
+}
+
+bool DecompositionTaskBase::enumerate_all_solutions()
+{
+    in_min_cost_loop = false;
+    bool found = SatProblem::enumerate_all_solutions();
+    if (stopped())
+        return false;
+    end_of_solve_reset();
+    return found;
+}
+
+void DecompositionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
+{
+    emit_constraints(GROUP_PERMANENT);
+    cost_bits = encode_cost(POLARITY_BOTH);
+    sum_literals.define_sums(GROUP_PERMANENT);
+    if (stopped())
+        return;
+    cost_value = BitVector(cost_bits.size());
+    if (solve_and_record(cost_bits, cost_value) && !stopped())
+        record_solution();
+}
+
+bool DecompositionTaskBase::min_cost_search()
+{
+    in_min_cost_loop = true;
+    bool found = SatProblem::min_cost_search();
+    if (stopped())
+        return false;
+    end_of_solve_reset();
+    return found;
 }

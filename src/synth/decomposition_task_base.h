@@ -1,54 +1,220 @@
 #pragma once
 // The base of the -T task: the insertion machinery of the resolution
-// tasks, task name "deco", with one BDD variable per STG signal and the
-// auxiliary variables of the sub-functions ($1 first).
+// tasks, task name "deco", asked to insert one new internal signal `$1`
+// implementing a sub-function g so that a target signal's function can use
+// it. Every STG signal has a BDD variable (11 on, in signal order; 3 to 10
+// are the task's auxiliary variables, the first standing for `$1`).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "boolean/bdd_handle.h"
 #include "boolean/cube_list.h"
-#include "logic/bdd_cover.h"
+#include "check/scc_graph.h"
 #include "logic/logic_expr.h"
 #include "resolve/resolution_task_base.h"
 #include "synth/subfunction_insertion.h"
+
+using kxbdd::BddHandle;
+
+// Hashes a BDD by its node: two handles are one key when they share it.
+struct BddNodeHash {
+    size_t operator()(const BddHandle& f) const { return std::hash<int>()(f.node()); }
+};
+
+// A cached best insertion: not computed yet, computed with none found, or
+// the record at `index` of the entry's solutions.
+enum class CachedChoice : uint8_t {
+    NOT_COMPUTED,
+    NONE,
+    RECORD,
+};
+
+struct CachedBest {
+    CachedChoice choice = CachedChoice::NOT_COMPUTED;
+    uint32_t index = 0;
+
+    bool is_record() const { return choice == CachedChoice::RECORD; }
+    static CachedBest record(uint32_t i) { return {CachedChoice::RECORD, i}; }
+    static CachedBest none() { return {CachedChoice::NONE, 0}; }
+};
+
+// The insertions found for one question (g, target, F).
+struct InsertionCacheEntry {
+    InsertionCacheEntry() = default;
+    InsertionCacheEntry(const Signal* target, BddHandle function)
+        : target_signal(target), target_function(std::move(function)) {}
+    InsertionCacheEntry(InsertionCacheEntry&& other) noexcept;
+    InsertionCacheEntry& operator=(InsertionCacheEntry&& other) noexcept;
+    InsertionCacheEntry(const InsertionCacheEntry&) = delete;
+    InsertionCacheEntry& operator=(const InsertionCacheEntry&) = delete;
+
+    // The record of a choice, or null for NOT_COMPUTED / NONE.
+    const SubfunctionInsertion* chosen(const CachedBest& best) const;
+
+    // Null once the entry has been emptied.
+    const Signal* target_signal = nullptr;
+    BddHandle target_function;
+    CachedBest best;
+    CachedBest best_local;
+    std::vector<std::unique_ptr<SubfunctionInsertion>> solutions;
+};
+
+using InsertionCache = std::unordered_map<BddHandle, std::vector<InsertionCacheEntry>, BddNodeHash>;
+
+struct TransitionIdsHash {
+    size_t operator()(const std::vector<uint32_t>& ids) const;
+};
+
+using GeneralInsertionMap = std::unordered_map<std::vector<uint32_t>, bool, TransitionIdsHash>;
+
+// The three tables of the trigger analysis over a sorted candidate set X
+// (positions into X).
+struct InsertionTriggerTables {
+    // Per signal index (output and internal signals only filled): the
+    // candidates with which the new signal triggers z.
+    std::vector<std::vector<uint32_t>> new_trigger_of;
+    // Per signal index: the candidates with which s triggers the new signal.
+    std::vector<std::vector<uint32_t>> triggered_by;
+    // Per pair (a, z) of signal indices: one list per trigger instance of
+    // the candidates that break it.
+    std::vector<std::pair<std::pair<uint32_t, uint32_t>, std::vector<std::vector<uint32_t>>>> trigger_pairs;
+};
 
 class DecompositionTaskBase : public ResolutionTaskBase {
 public:
     DecompositionTaskBase(StgPrefix& prefix, const OptionMap& options);
     ~DecompositionTaskBase() override;
 
-    // The next free variable goes to the signal.
-    void register_signal(Signal* signal);
-    // The base's application, then the variable of the created signal.
-    void apply_transformation(const ResolutionSolution& solution) override;
-    void clear_candidate_caches() override;
+    // The candidate selection for the question set by set_insertion_target.
+    bool run() override;
+    void emit_constraints(int32_t group) override;
+    bool solve_once() override;
+    bool enumerate_all_solutions() override;
+    void min_cost_step(LiteralVector& cost_bits, BitVector& cost_value) override;
+    bool min_cost_search() override;
 
-    // The best insertion of g as a new signal for the target whose function
-    // is f over $1; null when none is found.
+    std::vector<SignalInsertion> general_insertions() override;
+    void clear_candidate_caches() override;
+    void drop_trailing_candidates() override;
+    // The initial value of the signal being applied (the list handed to
+    // apply_transformation).
+    bool insertion_apply_flag() override;
+    std::unique_ptr<ResolutionSolution> make_solution() override;
+    // The base's application, then the new signal gets its BDD variable.
+    void apply_transformation(const ResolutionSolution& solution) override;
+
+    // New in this class, in this order.
+    // One cube per sensitive excitation of a support signal: 0 at the
+    // useful insertions it triggers.
+    virtual CubeList trigger_cover_cubes();
+    // Set the logic / non-locked-signals term of every recorded solution.
+    virtual void logic_complexity();
+    virtual void unlock_number();
+
+    // The initial value of the new signal for these insertions: g in the
+    // initial state, complemented when some instance fires from it.
+    bool insertion_apply_flag(const std::vector<SignalInsertion>& insertions);
+    // Gives the signal the next BDD variable.
+    void register_signal(Signal* signal);
+    // The projection of the signal's variable (aux variable 0 for new_signal).
+    const BddHandle& signal_variable(const Signal* signal) const;
+    // The signal of a BDD variable: new_signal for aux variable 0, null for
+    // the other auxiliary and unknown variables.
+    Signal* signal_of_variable(unsigned index);
+
+    // Equations over the signals of the variable tables.
+    void function_to_cover(const BddHandle& f, CubeList& cover, std::vector<Signal*>& signals);
+    LogicExpr function_to_expression(const BddHandle& f);
+    std::string function_to_text(const BddHandle& f);
+
+    // The sub-function insertion question and its cache.
+    // An owned copy of the best insertion, or null.
     std::unique_ptr<SubfunctionInsertion> insert_subfunction(const BddHandle& g, const Signal* target, bool local,
                                                              const BddHandle& f);
     void set_insertion_target(const BddHandle& g, const Signal* target, bool local, const BddHandle& f);
-    // Drops the cached insertions that no longer apply to the STG.
+    InsertionCacheEntry* find_cache_entry(const BddHandle& g, const Signal* target, const BddHandle& f);
+    void choose_best(InsertionCacheEntry& entry, bool local);
     void prune_insertion_cache();
-    // Every record still applies to the changed STG.
-    bool insertions_still_applicable(const std::vector<SignalInsertion>& insertions) const;
+    void refresh_cache_entry(InsertionCacheEntry& entry);
 
-    // A minimised cover of f with its columns in signal-index order.
-    void function_to_cover(const BddHandle& f, CubeList& cover, std::vector<const Signal*>& signals) const;
-    LogicExpr function_to_expression(const BddHandle& f) const;
-    std::string function_to_text(const BddHandle& f) const;
+    // Literal helpers over the variable tables.
+    LiteralVector variable_literal_map(const std::vector<Signal*>& signals, const LiteralVector& literals);
+    std::vector<Signal*> support_signals_of(const BddHandle& f);
+    Literal derivative_literal(const BddHandle& f, const Signal* s, const std::vector<Signal*>& signals,
+                               const LiteralVector& literals, int32_t group);
+    LiteralVector support_derivative_literals(const LiteralVector& literals, int32_t group);
+    void compute_expected_implementation();
+
+    // Enabled events and triggers in the task's first block.
+    Literal event_enabled_literal(StgEvent* e, ConfigurationVariables& block, int32_t group);
+    Literal trigger_literal(const Signal* s, const SignalInsertion& insertion, int32_t group);
+    Literal signal_excited_literal(const Signal* s, ConfigurationVariables& block, int32_t group);
+
+    // Lock underapproximation and general insertions.
+    const SccVertexList& lock_underapproximation_graph();
+
+    // The useful-insertion filter.
+    void compute_useful_insertions();
+    Literal incompatibility_literal(const SignalInsertion& insertion, const LiteralVector& derivatives,
+                                    int32_t group);
+    bool sources_within_support(const std::vector<StgEvent*>& events) const;
+    bool targets_only_signal(const SignalInsertion& insertion) const;
+
+    // The candidate selection helpers.
+    void collect_concurrent_signals();
+
+    // Resets the formula and the first block and emits the configuration
+    // clauses (with the task's dummy rule) permanently.
+    ConfigurationVariables& reset_first_block();
+    // The value literal of each signal at the block's configuration.
+    LiteralVector signal_code_literals(const std::vector<Signal*>& signals, ConfigurationVariables& block,
+                                       int32_t group);
+
+    // The dummy rule of the task: the event's signal is not a support signal.
+    bool event_counts_as_dummy(const StgEvent* e) const;
 
     uint32_t next_bdd_variable = 3;
     BddHandle subfunction;
-    std::vector<const Signal*> support_signals;
+    // Sorted by signal index; new_signal (index -1) sorts first.
+    std::vector<Signal*> support_signals;
     const Signal* target_signal = nullptr;
     bool local_only = false;
     BddHandle target_function;
     std::vector<BddHandle> aux_variables;
     Signal new_signal;
     std::vector<BddHandle> signal_variables;
-    std::vector<const Signal*> variable_signals;
-    std::unordered_map<int, std::vector<std::unique_ptr<SubfunctionInsertion>>> insertion_cache;
+    std::vector<Signal*> variable_signals;
+    SccVertexList lock_underapproximation;
+    BddHandle candidates_subfunction;
+    std::vector<std::vector<Signal*>> candidate_concurrent_signals;
+    InsertionCache insertion_cache;
+    GeneralInsertionMap general_insertion_map;
+    std::vector<SignalInsertion*> useful_insertions;
+
+private:
+    // Clears the per-solve literals and resets the formula.
+    void end_of_solve_reset();
+
+    // The insertions apply_transformation is applying, for the flag.
+    const std::vector<SignalInsertion>* applying_ = nullptr;
 };
+
+// A before b: the expected implementation first, then fewer
+// acknowledgements, then the lower total cost.
+bool insertion_better(const SubfunctionInsertion& a, const SubfunctionInsertion& b);
+// The support order of signal records: ascending index, new_signal first.
+bool signal_support_less(const Signal* a, const Signal* b);
+// f, or its complement when the flag is set.
+BddHandle bdd_literal(const BddHandle& f, bool complement);
+// Strict order of instances: kind first, then the kind's own order.
+bool insertion_instance_less(const InsertionInstance& a, const InsertionInstance& b);
+// The new transition of the instance must occur before e: e is a target
+// event or follows one.
+bool instance_precedes_event(const InsertionInstance& instance, StgEvent* e, StgPrefix& prefix);
+// The lock underapproximation of the prefix: one vertex per transition.
+SccVertexList build_lock_underapproximation(const StgPrefix& prefix);

@@ -52,12 +52,12 @@ XmlNode* LogicDecompositionTask::make_xml_result(XmlDocument& document)
     return solutions.write_xml_result(document, positive.c_str(), "Failed to decompose");
 }
 
-std::vector<const Signal*> LogicDecompositionTask::decomposition_input_signals(const Decomposition& d) const
+std::vector<const Signal*> LogicDecompositionTask::decomposition_input_signals(const Decomposition& d)
 {
     std::vector<const Signal*> inputs;
     for (const SubFunction& s : d.subfunctions)
         for (unsigned v : s.function.support_indices())
-            if (const Signal* signal = variable_signal(v))
+            if (const Signal* signal = signal_of_variable(v))
                 inputs.push_back(signal);
     if (d.kind != COLLAPSED && gate_is_sequential(d.gate_name))
         inputs.push_back(d.signal);
@@ -263,7 +263,8 @@ bool LogicDecompositionTask::run()
                 if (!f.insertion)
                     continue;
                 const auto* list = std::get_if<std::vector<SignalInsertion>>(&f.insertion->transformation);
-                if (list && !insertions_still_applicable(*list)) {
+                if (list && !std::all_of(list->begin(), list->end(),
+                                         [this](const SignalInsertion& r) { return r.fits_net(model); })) {
                     d.reset();
                     break;
                 }

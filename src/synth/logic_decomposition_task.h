@@ -69,12 +69,8 @@ public:
     bool check_useful(Decomposition& d);
     SubFunction* choose_subfunction(Decomposition& d);
 
-    std::string decomposition_to_string(const Decomposition& d) const;
+    std::string decomposition_to_string(const Decomposition& d);
 
-    // The variable of a signal ($1's for new_signal).
-    BddHandle signal_variable(const Signal* signal) const;
-    // The signal of a BDD variable ($1's variable gives new_signal).
-    const Signal* variable_signal(unsigned variable) const;
     BddHandle expression_to_bdd(const LogicExpr& e) const;
     // Pin functions of interchangeable pins sorted canonically.
     void canonical_pin_order(const std::string& gate, std::vector<BddHandle>& functions) const;
@@ -102,7 +98,7 @@ public:
     void collapsing_decomposition();
 
     // Sorted in support order, once each.
-    std::vector<const Signal*> decomposition_input_signals(const Decomposition& d) const;
+    std::vector<const Signal*> decomposition_input_signals(const Decomposition& d);
 
     GateMatch and2_match;
     GateMatch or2_match;

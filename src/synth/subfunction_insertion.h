@@ -1,29 +1,31 @@
 #pragma once
-// The result of inserting a sub-function as a new signal: a resolution
-// solution with two fields of its own.
+// The solution record of the -T insertion search: a signal insertion with
+// its cost terms, whether the inserted signal receives the implementation
+// that was asked for, and how many signals acknowledge it.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "resolve/resolution_solution.h"
 
 class SubfunctionInsertion : public ResolutionSolution {
 public:
-    SubfunctionInsertion() : ResolutionSolution(OptionMap{}) {}
-    explicit SubfunctionInsertion(const OptionMap& options) : ResolutionSolution(options) {}
-    // A deep copy keeping the two fields below.
-    virtual std::unique_ptr<SubfunctionInsertion> clone() const
-    {
-        auto copy = std::make_unique<SubfunctionInsertion>();
-        copy->coefficients = coefficients;
-        copy->delay = delay;
-        copy->logic = logic;
-        copy->lock = lock;
-        copy->transformation = transformation;
-        copy->expected_implementation = expected_implementation;
-        copy->acknowledgements = acknowledgements;
-        return copy;
-    }
+    // No weights.
+    SubfunctionInsertion();
+    explicit SubfunctionInsertion(const OptionMap& options);
+    // Copies the weights, the three cached terms, the transformation and
+    // both fields.
+    SubfunctionInsertion(const SubfunctionInsertion& other);
+    SubfunctionInsertion& operator=(const SubfunctionInsertion&) = delete;
+
+    // "UNEXP_IMPL " when not expected, "ACK(<n>) ", then the base's text.
+    std::string cost_breakdown() const override;
+    // A deep copy.
+    std::unique_ptr<SubfunctionInsertion> clone() const { return std::make_unique<SubfunctionInsertion>(*this); }
 
     bool expected_implementation = true;
     uint64_t acknowledgements = ~uint64_t{0};
 };
+
+// A newly allocated copy of the record.
+std::unique_ptr<SubfunctionInsertion> clone_subfunction_insertion(const SubfunctionInsertion& record);

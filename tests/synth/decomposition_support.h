@@ -59,5 +59,5 @@ struct ScratchWorkingDir {
 // The GENLIB lines of the small libraries of the tests.
 inline const char* const kBasicGates =
     "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\n"
-    "GATE buf 0 O=A;\nPIN * NONINV 1 999 1 .2 1 .2\n"
+    "GATE bf 0 O=A;\nPIN * NONINV 1 999 1 .2 1 .2\n"
     "GATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n";

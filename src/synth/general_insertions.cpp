@@ -1,0 +1,127 @@
+// General insertions of the new signal: groups of transitions of the
+// support signals that can fire last together in a state sensitive to each
+// of them, turned into insertions through the lock relation.
+#include <algorithm>
+#include <string>
+
+#include "check/stg_signal_literals.h"
+#include "model/signal_chains.h"
+#include "resolve/lock_relation.h"
+#include "resolve/transformation_text.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
+#include "synth/decomposition_task_base.h"
+#include "synth/gate_literal.h"
+
+ConfigurationVariables& DecompositionTaskBase::reset_first_block()
+{
+    if (configurations.empty())
+        add_configuration_variables();
+    formula->reset();
+    candidate_literals.clear();
+    ConfigurationVariables& block = configurations[0];
+    block.init_for_stg(model, *formula, options.get("restrict_branching") != 0);
+    emit_configuration(block, GROUP_PERMANENT);
+    return block;
+}
+
+LiteralVector DecompositionTaskBase::signal_code_literals(const std::vector<Signal*>& signals,
+                                                          ConfigurationVariables& block, int32_t group)
+{
+    const SignalChains chains = group_events_into_signal_chains(model);
+    LiteralVector out;
+    for (const Signal* s : signals) {
+        if (s == &new_signal) {
+            // The new signal has no events yet: it holds its initial 0.
+            out.push_back(LIT_FALSE);
+            continue;
+        }
+        LiteralVector one;
+        encode_signal_chain_values(s->index, s->index + 1, model, chains, block, group, one);
+        out.push_back(one[0]);
+    }
+    return out;
+}
+
+namespace {
+
+struct ModelCollector {
+    std::vector<TernaryVector> cubes;
+};
+
+void append_cube(const TernaryVector& cube, void* context)
+{
+    static_cast<ModelCollector*>(context)->cubes.push_back(cube);
+}
+
+}  // namespace
+
+std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
+{
+    std::vector<SignalInsertion> result;
+    ConfigurationVariables& block = reset_first_block();
+    LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
+    LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
+    std::vector<LiteralVector> maximal_in(model.transitions.size());
+    for (StgEvent* e : model.events) {
+        if (e->cutoff.is_cutoff())
+            continue;
+        const Signal* s = e->transition->signal;
+        auto it = std::lower_bound(support_signals.begin(), support_signals.end(), s, signal_support_less);
+        if (it == support_signals.end() || *it != s)
+            continue;
+        LiteralVector operands;
+        operands.push_back(block.slot_variable_literal(e));
+        std::vector<StgEvent*> followers;
+        for (const StgCondition* c : e->postset)
+            for (StgEvent* f : c->consumers)
+                followers.push_back(f);
+        std::sort(followers.begin(), followers.end(),
+                  [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
+        followers.erase(std::unique(followers.begin(), followers.end()), followers.end());
+        for (StgEvent* f : followers)
+            operands.push_back(block.slot_variable_literal(f).negated());
+        Literal m = define_gate(*formula, GATE_AND, operands, GROUP_PERMANENT);
+        Literal d = derivatives[static_cast<size_t>(it - support_signals.begin())];
+        LiteralVector clause{m.negated(), d};
+        formula->add_normalised_clause(clause, GROUP_PERMANENT);
+        maximal_in[e->transition->index].push_back(m);
+    }
+    std::vector<StgTransition*> transitions;
+    LiteralVector h;
+    for (StgTransition* t : model.transitions)
+        if (maximal_in[t->index].size() > 0) {
+            transitions.push_back(t);
+            h.push_back(define_gate(*formula, GATE_OR, maximal_in[t->index], GROUP_PERMANENT));
+        }
+    ModelCollector collector;
+    if (h.size() > 0)
+        formula->enumerate_models(h, formula->groups[0], append_cube, &collector, ~uint32_t{0});
+    for (const TernaryVector& cube : collector.cubes) {
+        std::vector<StgTransition*> set;
+        for (uint32_t i = 0; i < transitions.size(); ++i)
+            if (cube.get(i) == 1)
+                set.push_back(transitions[i]);
+        if (set.size() < 2)
+            continue;
+        std::vector<uint32_t> ids;
+        for (const StgTransition* t : set)
+            ids.push_back(t->index);
+        if (general_insertion_map.find(ids) == general_insertion_map.end()) {
+            std::vector<SignalInsertion> found = compute_lock_relation(set, lock_underapproximation_graph());
+            result.insert(result.end(), found.begin(), found.end());
+            general_insertion_map.emplace(std::move(ids), true);
+        } else {
+            for (const auto& entry : insertion_instance_map)
+                if (entry.first.kind == INSERT_GENERAL && entry.first.sources == set)
+                    result.push_back(entry.first);
+        }
+    }
+    std::sort(result.begin(), result.end(), SignalInsertion::less);
+    if (g_verbosity >= 5) {
+        print_verbose("\n%zu relevant general insertions computed:", result.size());
+        for (size_t i = 0; i < result.size(); ++i)
+            print_verbose("\n%zu: %s", i, insertion_text(result[i]).c_str());
+    }
+    return result;
+}

@@ -1,0 +1,175 @@
+// The candidates worth offering to the insertion search: not pending with
+// an excitation of the target in a state where its function depends on the
+// new signal, and triggered only by support signals the sub-function is
+// sensitive to.
+#include <algorithm>
+
+#include "model/configuration.h"
+#include "model/stg_transition_utils.h"
+#include "check/conflict_core.h"
+#include "resolve/instance_events.h"
+#include "resolve/transformation_text.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
+#include "synth/decomposition_task_base.h"
+#include "synth/gate_literal.h"
+#include "synth/synthesis_task.h"
+
+namespace {
+
+bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
+
+void drop_nulls(std::vector<SignalInsertion*>& list)
+{
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+}
+
+}  // namespace
+
+bool instance_precedes_event(const InsertionInstance& instance, StgEvent* e, StgPrefix& prefix)
+{
+    std::vector<StgEvent*> targets = insertion_target_events(instance, prefix);
+    if (targets.empty())
+        return false;
+    std::vector<StgEvent*> past = local_configuration(e);
+    return sorted_nodes_intersect(past.begin(), past.end(), targets.begin(), targets.end());
+}
+
+bool DecompositionTaskBase::sources_within_support(const std::vector<StgEvent*>& events) const
+{
+    return std::all_of(events.begin(), events.end(), [this](const StgEvent* e) {
+        return std::binary_search(support_signals.begin(), support_signals.end(), e->transition->signal,
+                                  signal_support_less);
+    });
+}
+
+bool DecompositionTaskBase::targets_only_signal(const SignalInsertion& insertion) const
+{
+    TransitionList followers = insertion_visit_b(insertion);
+    replace_dummy_transitions_by_successors(followers);
+    if (followers.empty())
+        return false;
+    return std::all_of(followers.begin(), followers.end(),
+                       [this](const StgTransition* t) { return t->signal == target_signal; });
+}
+
+Literal DecompositionTaskBase::incompatibility_literal(const SignalInsertion& insertion,
+                                                       const LiteralVector& derivatives, int32_t group)
+{
+    for (const InsertionInstance& instance : insertion_instances(insertion)) {
+        std::vector<StgEvent*> sources = insertion_source_events(instance);
+        replace_dummy_events_by_predecessors(sources);
+        if (!sources_within_support(maximal_events(sources)))
+            return LIT_TRUE;
+    }
+    LiteralVector alternatives;
+    for (size_t k = 0; k < support_signals.size(); ++k) {
+        Literal t = trigger_literal(support_signals[k], insertion, group);
+        if (t == LIT_UNSET)
+            return LIT_UNSET;
+        alternatives.push_back(define_gate(*formula, GATE_AND, LiteralVector{t, derivatives[k].negated()}, group));
+    }
+    return define_gate(*formula, GATE_OR, alternatives, group);
+}
+
+void DecompositionTaskBase::compute_useful_insertions()
+{
+    const std::vector<SignalInsertion*>& candidates = candidate_insertions();
+    useful_insertions.assign(candidates.begin(), candidates.end());
+    if (local_only)
+        for (SignalInsertion*& r : useful_insertions)
+            if (!targets_only_signal(*r))
+                r = nullptr;
+    if (std::all_of(useful_insertions.begin(), useful_insertions.end(), [](const auto* r) { return r == nullptr; })) {
+        useful_insertions.clear();
+        return;
+    }
+    if (target_signal != nullptr) {
+        // Only dummy signals count as dummy in this phase.
+        std::vector<Signal*> saved = support_signals;
+        support_signals.assign(model.signals.begin(), model.signals.begin() + model.dummies_begin);
+        std::sort(support_signals.begin(), support_signals.end(), signal_support_less);
+        ConfigurationVariables& block = reset_first_block();
+        std::vector<Signal*> s = support_signals_of(target_function);
+        s.erase(std::remove(s.begin(), s.end(), &new_signal), s.end());
+        LiteralVector codes = signal_code_literals(s, block, GROUP_PERMANENT);
+        assert_literal(*formula, derivative_literal(target_function, &new_signal, s, codes, GROUP_PERMANENT),
+                       GROUP_PERMANENT);
+        assert_literal(*formula, signal_excited_literal(target_signal, block, GROUP_PERMANENT), GROUP_PERMANENT);
+        const std::vector<std::vector<LiteralSlot>> phase_a_tables = block.slot_tables;
+        std::vector<StgEvent*> x_events;
+        for (StgEvent* e : model.events)
+            if (e->transition->signal == target_signal)
+                x_events.push_back(e);
+        for (size_t k = 0; k < useful_insertions.size() && !stopped(); ++k) {
+            SignalInsertion* r = useful_insertions[k];
+            if (r == nullptr)
+                continue;
+            const std::vector<Signal*>& concurrent =
+                k < candidate_concurrent_signals.size() ? candidate_concurrent_signals[k] : std::vector<Signal*>{};
+            if (!std::binary_search(concurrent.begin(), concurrent.end(), target_signal, signal_support_less))
+                continue;
+            int32_t group = formula->groups[1];
+            LiteralVector pending;
+            for (const InsertionInstance& instance : insertion_instances(*r)) {
+                LiteralVector operands;
+                for (StgEvent* e : insertion_source_events(instance))
+                    operands.push_back(block.slot_variable_literal(e));
+                for (const auto& list : {insertion_target_events(instance, model), insertion_extra_nodes(instance)})
+                    for (StgEvent* e : list)
+                        if (!e->cutoff.is_cutoff())
+                            operands.push_back(block.slot_variable_literal(e).negated());
+                for (StgEvent* e : x_events)
+                    if (instance_precedes_event(instance, e, model))
+                        operands.push_back(event_enabled_literal(e, block, group).negated());
+                pending.push_back(define_gate(*formula, GATE_AND, operands, group));
+            }
+            formula->add_normalised_clause(pending, group);
+            if (formula->solve()) {
+                if (g_verbosity >= 6)
+                    print_verbose("\n Insertion %s is concurrent with %s in a sensitive state", insertion_text(*r).c_str(),
+                                  target_signal->name.c_str());
+                useful_insertions[k] = nullptr;
+            }
+            formula->groups[1] = formula->renew_clause_group(group);
+            restore_literal_tables(block, phase_a_tables);
+        }
+        support_signals = saved;
+    }
+    drop_nulls(useful_insertions);
+    if (useful_insertions.empty() || stopped())
+        return;
+    ConfigurationVariables& block = reset_first_block();
+    LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
+    LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
+    const std::vector<std::vector<LiteralSlot>> saved = block.slot_tables;
+    for (SignalInsertion*& r : useful_insertions) {
+        if (stopped())
+            break;
+        int32_t group = formula->groups[1];
+        Literal l = incompatibility_literal(*r, derivatives, group);
+        bool incompatible = l == LIT_UNSET || l == LIT_TRUE;
+        if (!incompatible && l != LIT_FALSE) {
+            assert_literal(*formula, l, group);
+            incompatible = formula->solve();
+        }
+        if (incompatible) {
+            if (g_verbosity >= 6)
+                print_verbose("\n Insertion %s is incompatible", insertion_text(*r).c_str());
+            r = nullptr;
+        }
+        formula->groups[1] = formula->renew_clause_group(group);
+        restore_literal_tables(block, saved);
+    }
+    drop_nulls(useful_insertions);
+    if (g_verbosity >= 5) {
+        std::string text = "\nUseful insertions:\n ";
+        for (size_t i = 0; i < useful_insertions.size(); ++i) {
+            if (i)
+                text += "\n ";
+            text += insertion_text(*useful_insertions[i]);
+        }
+        print_verbose("%s", text.c_str());
+    }
+}
