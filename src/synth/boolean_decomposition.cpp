@@ -21,7 +21,7 @@
 
 using namespace kxbdd;
 
-std::string LogicDecompositionTask::bdd_cover_to_text(const BDDCover& cover) const
+std::string LogicDecompositionTask::bdd_cover_to_text(const BDDCover& cover)
 {
     std::string text = "BDDCover{";
     if (cover.er_plus == cover.qr_plus && cover.er_minus == cover.qr_minus) {

@@ -14,7 +14,7 @@
 
 double* brel_easy_cost(BddManager*, const BddHandle* functions, unsigned count, void* task)
 {
-    const auto& t = *static_cast<const LogicDecompositionTask*>(task);
+    auto& t = *static_cast<LogicDecompositionTask*>(task);
     double cost = 0.0;
     if (g_verbosity >= 6)
         fputs("\n EASY_COST:", stderr);

@@ -91,7 +91,7 @@ public:
     // The five cheapest candidates recorded by brel_solution_cost go to
     // candidate_set; the record is emptied.
     void collect_boolean_candidates();
-    std::string bdd_cover_to_text(const BDDCover& cover) const;
+    std::string bdd_cover_to_text(const BDDCover& cover);
     // Exact cost of a solution of the relation for current_gate_name: the
     // literal count of its functions, or the largest double when rejected.
     double brel_solution_cost(std::vector<BddHandle> functions);

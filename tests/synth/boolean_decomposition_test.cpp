@@ -65,7 +65,7 @@ struct BoolDeco : testing::Test {
 
     LoadedInputPtr input;
     std::unique_ptr<LogicDecompositionTask> task;
-    const Signal* a_signal = nullptr;
+    Signal* a_signal = nullptr;
     const Signal* c_signal = nullptr;
     BddHandle a, b, c;
 };
