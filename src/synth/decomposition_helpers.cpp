@@ -4,6 +4,8 @@
 #include <numeric>
 
 #include "logic/cube_text.h"
+#include "model/stg_check.h"
+#include "synth/decomposition_task_base.h"
 
 namespace {
 
@@ -98,4 +100,32 @@ std::vector<uint32_t> sorted_index_permutation(const std::vector<uint64_t>& valu
     std::stable_sort(positions.begin(), positions.end(),
                      [&](uint32_t a, uint32_t b) { return less(values[a], values[b]); });
     return positions;
+}
+
+std::vector<BddHandle> signal_variables_of(const DecompositionTaskBase& task, const std::vector<const Signal*>& signals)
+{
+    std::vector<BddHandle> out;
+    for (const Signal* s : signals)
+        out.push_back(task.signal_variable(s));
+    return out;
+}
+
+std::vector<const Signal*> signals_of_names(const DecompositionTaskBase& task, const std::vector<std::string>& first,
+                                            const std::vector<std::string>& second)
+{
+    std::vector<const Signal*> out;
+    for (const auto* names : {&first, &second})
+        for (const std::string& name : *names)
+            if (const Signal* s = find_signal(task.model, name))
+                out.push_back(s);
+    std::stable_sort(out.begin(), out.end(), signal_support_less);
+    return out;
+}
+
+std::vector<uint64_t> collect_solution_costs(const std::vector<std::unique_ptr<Solution>>& solutions)
+{
+    std::vector<uint64_t> out;
+    for (const auto& s : solutions)
+        out.push_back(s->total_cost());
+    return out;
 }

@@ -8,7 +8,21 @@
 #include <vector>
 
 #include "boolean/cube_list.h"
+#include "check/solution.h"
 #include "synth/decomposition.h"
+
+class DecompositionTaskBase;
+
+// The BDD variable of each signal (auxiliary variable 0 for the task's
+// new_signal), each handle its own reference.
+std::vector<BddHandle> signal_variables_of(const DecompositionTaskBase& task, const std::vector<const Signal*>& signals);
+// The signals of the names of the first, then of the second list, in
+// support order (ascending index; duplicates stay). A name that is not a
+// signal of the STG is left out.
+std::vector<const Signal*> signals_of_names(const DecompositionTaskBase& task, const std::vector<std::string>& first,
+                                            const std::vector<std::string>& second);
+// The total cost of each solution, in order.
+std::vector<uint64_t> collect_solution_costs(const std::vector<std::unique_ptr<Solution>>& solutions);
 
 // Hash of the fields compared by Decomposition's equality.
 uint32_t decomposition_hash(const Decomposition& d);

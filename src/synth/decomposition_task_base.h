@@ -167,6 +167,9 @@ public:
 
     // The candidate selection helpers.
     void collect_concurrent_signals();
+    // The current candidates one of whose instances delays a critical
+    // event, in transformation order (never INSERT_CONCURRENT).
+    std::vector<const SignalInsertion*> delaying_candidates();
 
     // Resets the formula and the first block and emits the configuration
     // clauses (with the task's dummy rule) permanently.
@@ -216,5 +219,10 @@ bool insertion_instance_less(const InsertionInstance& a, const InsertionInstance
 // The new transition of the instance must occur before e: e is a target
 // event or follows one.
 bool instance_precedes_event(const InsertionInstance& instance, StgEvent* e, StgPrefix& prefix);
+// X: every insertion record of the recorded solutions, sorted by the
+// transformation order, each once.
+std::vector<const SignalInsertion*> recorded_insertion_set(SolutionList& solutions);
+// The trigger analysis over X.
+InsertionTriggerTables insertion_trigger_tables(const StgNet& net, const std::vector<const SignalInsertion*>& x);
 // The lock underapproximation of the prefix: one vertex per transition.
 SccVertexList build_lock_underapproximation(const StgPrefix& prefix);

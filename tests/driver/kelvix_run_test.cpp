@@ -70,20 +70,6 @@ TEST(KelvixCommandLine, BadLinesExitTwoWithOneErrorAndNeverWait)
     }
 }
 
-TEST(KelvixCommandLine, UnsupportedModeReportsAfterTheFileLine)
-{
-    // The input loads in every mode; the drivers of these modes are not built yet.
-    const std::string input = std::string(KX_TEST_DATA_DIR) + "/pnml/cycle4.pnml";
-    for (const char* mode : {"-T"}) {
-        Args args = {mode};
-        args.push_back(input);
-        ProgramRun run = run_kelvix(args);
-        EXPECT_EQ(run.exit_code, 2) << mode;
-        EXPECT_EQ(run.out, "\nfile: " + input) << mode;
-        EXPECT_EQ(run.err, "\nError: This mode is currently not supported\n") << mode;
-    }
-}
-
 TEST(KelvixWait, WaitsByStatusAndLevel)
 {
     // Every mode ends with an error for now (status 2), so -w1 and -w2 wait

@@ -7,7 +7,10 @@
 #include <variant>
 
 #include "formats/pnml_input.h"
+#include "model/stg_check.h"
+#include "unfold/stg_builder.h"
 #include "resolve/resolve_options.h"
+#include "runtime/globals.h"
 #include "synth/decomposition_task_base.h"
 
 namespace {
@@ -161,6 +164,54 @@ TEST(SubfunctionInsertion, BetterOrder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(insertion_better(c.a, c.b), c.a_first);
+}
+
+}  // namespace
+
+namespace {
+
+// a+ b+ c+ a- b- c- in a ring: c's next state is b, or $1 + c b with $1 = a b.
+const char* kRing = R"(
+a+: p0 -> p1
+b+: p1 -> p2
+c+: p2 -> p3
+a-: p3 -> p4
+b-: p4 -> p5
+c-: p5 -> p0
+marking: p0
+)";
+
+struct RingFixture {
+    RingFixture() : net(unfold_test::build_stg(kRing)), prefix(unfold(*net)), task(prefix, resolve_options()) {}
+    static StgPrefix unfold(StgNet& source)
+    {
+        for (Signal* s : source.signals)
+            s->initial_value = VALUE_0;
+        StgNet copy;
+        copy.copy_from(source);
+        PrefixUnfolder unfolder(copy, unfold_test::options(1));
+        StgPrefix prefix = unfolder.run_all();
+        EXPECT_TRUE(check_stg(prefix));
+        return prefix;
+    }
+    Signal* signal(const char* name) const { return find_signal(prefix, name); }
+    BddHandle var(const char* name) const { return task.signal_variable(signal(name)); }
+
+    std::unique_ptr<StgNet> net;
+    StgPrefix prefix;
+    TestTask task;
+};
+
+TEST(InsertSubfunctionProbe, Ring)
+{
+    RingFixture f;
+    BddHandle a = f.var("a"), b = f.var("b"), c = f.var("c");
+    BddHandle g = kxbdd::bdd_and(a, b);
+    BddHandle F = kxbdd::bdd_or(f.task.aux_variables[0], kxbdd::bdd_and(c, b));
+    g_verbosity = 6;
+    auto r = f.task.insert_subfunction(g, f.signal("c"), false, F);
+    g_verbosity = 0;
+    ASSERT_NE(r, nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+// The run of the -T task base: the useful candidate insertions for the
+// current sub-function, all their valid combinations (at most 1000) and the
+// cost terms that rank them.
+#include <algorithm>
+
+#include "model/configuration_walker.h"
+#include "model/stg_transition_utils.h"
+#include "resolve/instance_events.h"
+#include "runtime/exit_status.h"
+#include "synth/decomposition_task_base.h"
+
+namespace {
+
+constexpr int32_t kEnumerationLimit = 1000;
+
+void mark_excluded(ConfigurationWalker& walker, StgEvent* e)
+{
+    if (walker.event_marks[e->index] != 0)
+        return;
+    walker.event_marks[e->index] = static_cast<int16_t>(-static_cast<int32_t>(walker.level()));
+    walker.push_conditions(e->postset);
+    walker.exclude_future();
+}
+
+const std::vector<SignalInsertion>& insertions_of(const ResolutionSolution& s)
+{
+    static const std::vector<SignalInsertion> none;
+    return s.is_insertion() ? std::get<std::vector<SignalInsertion>>(s.transformation) : none;
+}
+
+}  // namespace
+
+void DecompositionTaskBase::collect_concurrent_signals()
+{
+    const std::vector<SignalInsertion*>& candidates = candidate_insertions();
+    if (candidate_concurrent_signals.size() >= candidates.size())
+        return;
+    ConfigurationWalker walker(model);
+    for (size_t k = candidate_concurrent_signals.size(); k < candidates.size(); ++k) {
+        std::vector<bool> seen(model.signals.size(), false);
+        std::vector<Signal*> entry;
+        for (const InsertionInstance& instance : insertion_instances(*candidates[k])) {
+            walker.reset();
+            std::vector<StgEvent*> sources = insertion_source_events(instance);
+            walker.push_events(sources.data(), sources.data() + sources.size());
+            walker.close_past();
+            for (StgEvent* e : insertion_target_events(instance, model))
+                mark_excluded(walker, e);
+            for (StgEvent* e : insertion_extra_nodes(instance))
+                mark_excluded(walker, e);
+            for (const StgEvent* e : model.events) {
+                if (walker.event_marks[e->index] != 0)
+                    continue;
+                Signal* s = e->transition->signal;
+                if ((s->kind == SIGNAL_OUTPUT || s->kind == SIGNAL_INTERNAL) && !seen[s->index]) {
+                    seen[s->index] = true;
+                    entry.push_back(s);
+                }
+            }
+        }
+        std::sort(entry.begin(), entry.end(), signal_support_less);
+        candidate_concurrent_signals.push_back(std::move(entry));
+    }
+}
+
+bool DecompositionTaskBase::run()
+{
+    if (candidate_insertions_cache && !candidates_subfunction.is_empty() && !(candidates_subfunction == subfunction)) {
+        drop_trailing_candidates();
+        std::vector<SignalInsertion*>& list = *candidate_insertions_cache;
+        const std::vector<SignalInsertion*> before = list;
+        for (const SignalInsertion& r : general_insertions())
+            list.push_back(new SignalInsertion(r));
+        std::sort(list.begin(), list.end(),
+                  [](const SignalInsertion* a, const SignalInsertion* b) { return SignalInsertion::less(*a, *b); });
+        std::vector<SignalInsertion*> unique;
+        for (SignalInsertion* r : list) {
+            if (!unique.empty() && *unique.back() == *r)
+                delete r;
+            else
+                unique.push_back(r);
+        }
+        list.swap(unique);
+        // The concurrent-signal lists follow the candidates by index: keep
+        // those whose candidate kept its position.
+        size_t same = 0;
+        while (same < before.size() && same < list.size() && before[same] == list[same])
+            ++same;
+        if (candidate_concurrent_signals.size() > same)
+            candidate_concurrent_signals.resize(same);
+    }
+    candidates_subfunction = subfunction;
+    collect_concurrent_signals();
+    compute_useful_insertions();
+    if (useful_insertions.empty())
+        return false;
+    const std::vector<SignalInsertion*>& candidates = candidate_insertions();
+    if (!candidates.empty())
+        insertion_instances(*candidates.front());
+    std::unique_ptr<std::vector<SignalInsertion*>> saved = std::move(candidate_insertions_cache);
+    candidate_insertions_cache = std::make_unique<std::vector<SignalInsertion*>>(useful_insertions);
+    candidate_literals.clear();
+    build_mutex_relation();
+    const int32_t coeff_logic = options.get("coeff_logic");
+    if (local_only)
+        options.set("coeff_logic", 0);
+    const int32_t min_cost = options.get("min_cost");
+    const int32_t all_solutions = options.get("all_solutions");
+    const int32_t limit = solutions.all_solutions;
+    options.set("min_cost", 0);
+    options.set("all_solutions", kEnumerationLimit);
+    solutions.all_solutions = kEnumerationLimit;
+    const bool found = StgSatProblem::run();
+    if (found && raise_exit_status(STATUS_OK) < STATUS_ERROR) {
+        std::vector<SubfunctionInsertion*> records;
+        for (auto& item : solutions.items)
+            if (auto* r = dynamic_cast<SubfunctionInsertion*>(item.get()))
+                records.push_back(r);
+        std::vector<const SignalInsertion*> delaying;
+        if (options.get("coeff_delay") != 0)
+            delaying = delaying_candidates();
+        for (SubfunctionInsertion* r : records) {
+            uint64_t delay = 0;
+            for (const SignalInsertion& x : insertions_of(*r))
+                delay += std::binary_search(delaying.begin(), delaying.end(), &x,
+                                            [](const SignalInsertion* a, const SignalInsertion* b) {
+                                                return SignalInsertion::less(*a, *b);
+                                            })
+                             ? 1
+                             : 0;
+            r->delay = delay;
+            r->logic = 0;
+            r->lock = 0;
+        }
+        if (options.get("coeff_logic") != 0)
+            logic_complexity();
+        if (options.get("coeff_non_locked_signals") != 0)
+            unlock_number();
+        for (SubfunctionInsertion* r : records) {
+            TransitionList followers;
+            for (const SignalInsertion& x : insertions_of(*r)) {
+                TransitionList b = insertion_visit_b(x);
+                replace_dummy_transitions_by_successors(b);
+                followers.insert(followers.end(), b.begin(), b.end());
+            }
+            std::vector<const Signal*> acknowledging;
+            for (const StgTransition* t : followers)
+                if (!transition_is_dummy(t))
+                    acknowledging.push_back(t->signal);
+            std::sort(acknowledging.begin(), acknowledging.end(), signal_support_less);
+            acknowledging.erase(std::unique(acknowledging.begin(), acknowledging.end()), acknowledging.end());
+            r->acknowledgements = acknowledging.size();
+        }
+        compute_expected_implementation();
+    }
+    options.set("min_cost", min_cost);
+    options.set("all_solutions", all_solutions);
+    solutions.all_solutions = limit;
+    if (local_only)
+        options.set("coeff_logic", coeff_logic);
+    candidate_insertions_cache = std::move(saved);
+    candidate_literals.clear();
+    return found;
+}

@@ -1,0 +1,125 @@
+// Whether the target keeps a correct implementation with `$1` placed as a
+// solution says: a SAT check per solution in a formula of its own.
+#include <algorithm>
+
+#include "check/conflict_core.h"
+#include "check/prefix_encoding.h"
+#include "check/signal_code_constraints.h"
+#include "check/stg_configuration_rules.h"
+#include "check/stg_signal_literals.h"
+#include "model/configuration.h"
+#include "model/signal_chains.h"
+#include "resolve/instance_events.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
+#include "synth/decomposition_task_base.h"
+#include "synth/gate_literal.h"
+
+namespace {
+
+bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
+
+// The new transition of the instance may be pending at C.
+Literal instance_literal(const InsertionInstance& instance, StgPrefix& prefix, ConfigurationVariables& block,
+                         SatFormula& formula, int32_t group)
+{
+    std::vector<StgEvent*> sources = insertion_source_events(instance);
+    causal_closure(sources);
+    remove_maximal_dummy_events(sources);
+    LiteralVector operands;
+    for (StgEvent* e : maximal_events(sources))
+        operands.push_back(block.slot_variable_literal(e));
+    for (StgEvent* e : insertion_target_events(instance, prefix))
+        if (!e->cutoff.is_cutoff())
+            operands.push_back(block.slot_variable_literal(e).negated());
+    return define_gate(formula, GATE_AND, operands, group);
+}
+
+}  // namespace
+
+void DecompositionTaskBase::compute_expected_implementation()
+{
+    if (target_signal == nullptr || solutions.empty())
+        return;
+    if (g_verbosity >= 6)
+        print_verbose("\n Computing the expected implementation field for\n $1=%s in [%s]=%s",
+                      function_to_text(subfunction).c_str(), target_signal->name.c_str(),
+                      function_to_text(target_function).c_str());
+    SatFormula check(options.get("solver"), options.get("restrict_branching") != 0,
+                     options.get("store_cnf_formula") != 0);
+    ConfigurationVariables block;
+    block.init_for_stg(model, check, options.get("restrict_branching") != 0);
+    StgConfigurationRules plain;
+    plain.enable_no_max_dummies();
+    plain.emit_configuration_constraints(model, block, GROUP_PERMANENT);
+
+    std::vector<Signal*> s = support_signals_of(target_function);
+    for (Signal* x : support_signals_of(subfunction))
+        s.push_back(x);
+    s.push_back(const_cast<Signal*>(target_signal));
+    std::sort(s.begin(), s.end(), signal_support_less);
+    s.erase(std::unique(s.begin(), s.end()), s.end());
+    s.erase(std::remove(s.begin(), s.end(), &new_signal), s.end());
+    const SignalChains chains = group_events_into_signal_chains(model);
+    LiteralVector values;
+    Literal value_x = LIT_FALSE;
+    for (const Signal* x : s) {
+        LiteralVector one;
+        encode_signal_chain_values(x->index, x->index + 1, model, chains, block, GROUP_PERMANENT, one);
+        values.push_back(one[0]);
+        if (x == target_signal)
+            value_x = one[0];
+    }
+    Literal next_x = encode_signal_literal_in_configuration(model, block, target_signal, POLARITY_BOTH, GROUP_PERMANENT);
+    LiteralVector map = variable_literal_map(s, values);
+    Literal g_c = check.bdd_to_literal(subfunction, map, GROUP_PERMANENT);
+    const unsigned new_variable = aux_variables[0].top_index();
+    map[new_variable] = g_c;
+    Literal g_up = check.bdd_to_literal(target_function, map, GROUP_PERMANENT);
+    map[new_variable] = g_c.negated();
+    Literal g_lag = check.bdd_to_literal(target_function, map, GROUP_PERMANENT);
+
+    std::vector<StgEvent*> x_events;
+    for (StgEvent* e : model.events)
+        if (e->transition->signal == target_signal)
+            x_events.push_back(e);
+    LiteralVector enabled;
+    append_node_literals(x_events.begin(), x_events.end(), enabled, GROUP_PERMANENT, POLARITY_BOTH, block,
+                         plain.dummy_predicate);
+
+    for (auto& item : solutions.items) {
+        if (stopped())
+            break;
+        auto* solution = dynamic_cast<SubfunctionInsertion*>(item.get());
+        if (solution == nullptr || !solution->is_insertion())
+            continue;
+        std::vector<InsertionInstance> instances;
+        for (const SignalInsertion& r : std::get<std::vector<SignalInsertion>>(solution->transformation))
+            for (const InsertionInstance& i : insertion_instances(r))
+                instances.push_back(i);
+        std::sort(instances.begin(), instances.end(), insertion_instance_less);
+        const int32_t group = check.groups[1];
+        LiteralVector p;
+        for (const InsertionInstance& i : instances)
+            p.push_back(instance_literal(i, model, block, check, group));
+        Literal pending = define_gate(check, GATE_OR, p, group);
+        LiteralVector excited;
+        for (size_t k = 0; k < x_events.size(); ++k) {
+            LiteralVector operands{enabled[k]};
+            for (size_t i = 0; i < instances.size(); ++i)
+                if (instance_precedes_event(instances[i], x_events[k], model))
+                    operands.push_back(p[i].negated());
+            excited.push_back(define_gate(check, GATE_AND, operands, group));
+        }
+        Literal exc = define_gate(check, GATE_OR, excited, group);
+        Literal a = define_gate(check, GATE_XOR, LiteralVector{value_x, exc, g_lag}, group);
+        Literal b = define_gate(check, GATE_XOR, LiteralVector{next_x, g_up}, group);
+        Literal a_or_b = define_gate(check, GATE_OR, LiteralVector{a, b}, group);
+        Literal violation = define_gate(check, GATE_ITE, LiteralVector{pending, b, a_or_b}, group);
+        assert_literal(check, violation, group);
+        if (check.solve())
+            solution->expected_implementation = false;
+        check.groups[1] = check.renew_clause_group(group);
+    }
+}

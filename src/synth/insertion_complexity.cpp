@@ -1,0 +1,303 @@
+// Two cost terms of the recorded insertions of `$1`: the logic complexity
+// (triggers of every output and internal signal and of `$1` after the
+// insertion) and the unlock number (signals that stop alternating with
+// `$1`, 4 per output or internal signal, 2 per input).
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+#include "model/configuration.h"
+#include "model/stg_transition_utils.h"
+#include "resolve/candidate_insertions.h"
+#include "resolve/insertion_occurrence.h"
+#include "resolve/instance_events.h"
+#include "resolve/transformation_text.h"
+#include "runtime/globals.h"
+#include "runtime/messages.h"
+#include "synth/decomposition_task_base.h"
+
+namespace {
+
+const std::vector<SignalInsertion>& insertions_of(const ResolutionSolution& s)
+{
+    static const std::vector<SignalInsertion> none;
+    return s.is_insertion() ? std::get<std::vector<SignalInsertion>>(s.transformation) : none;
+}
+
+bool pointer_less(const SignalInsertion* a, const SignalInsertion* b) { return SignalInsertion::less(*a, *b); }
+
+std::vector<SubfunctionInsertion*> recorded(SolutionList& solutions)
+{
+    std::vector<SubfunctionInsertion*> out;
+    for (auto& item : solutions.items)
+        if (auto* r = dynamic_cast<SubfunctionInsertion*>(item.get()))
+            out.push_back(r);
+    return out;
+}
+
+// Per solution, whether it holds X[p].
+std::vector<std::vector<bool>> containment(const std::vector<SubfunctionInsertion*>& records,
+                                           const std::vector<const SignalInsertion*>& x)
+{
+    std::vector<std::vector<bool>> out;
+    for (const SubfunctionInsertion* r : records) {
+        std::vector<SignalInsertion> own = insertions_of(*r);
+        std::sort(own.begin(), own.end(), SignalInsertion::less);
+        std::vector<bool> row(x.size(), false);
+        for (size_t p = 0; p < x.size(); ++p) {
+            auto it = std::lower_bound(own.begin(), own.end(), *x[p], SignalInsertion::less);
+            row[p] = it != own.end() && *it == *x[p];
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+bool contains_any(const std::vector<uint32_t>& positions, const std::vector<bool>& row)
+{
+    return std::any_of(positions.begin(), positions.end(), [&](uint32_t p) { return row[p]; });
+}
+
+uint64_t weight(uint32_t k, bool power_of_two)
+{
+    if (!power_of_two)
+        return k;
+    return k >= 64 ? 0 : uint64_t{1} << k;
+}
+
+}  // namespace
+
+std::vector<const SignalInsertion*> recorded_insertion_set(SolutionList& solutions)
+{
+    std::vector<const SignalInsertion*> x;
+    for (SubfunctionInsertion* r : recorded(solutions))
+        for (const SignalInsertion& i : insertions_of(*r))
+            x.push_back(&i);
+    std::sort(x.begin(), x.end(), pointer_less);
+    x.erase(std::unique(x.begin(), x.end(), [](const auto* a, const auto* b) { return *a == *b; }), x.end());
+    return x;
+}
+
+InsertionTriggerTables insertion_trigger_tables(const StgNet& net, const std::vector<const SignalInsertion*>& x)
+{
+    InsertionTriggerTables tables;
+    tables.new_trigger_of.resize(net.signals.size());
+    tables.triggered_by.resize(net.signals.size());
+    // (u, t) -> the candidates that break it.
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<uint32_t>> pairs;
+    for (const StgTransition* t : net.transitions) {
+        if (t->signal->kind != SIGNAL_OUTPUT && t->signal->kind != SIGNAL_INTERNAL)
+            continue;
+        TransitionList triggers = preset_of_preset(t);
+        replace_dummy_transitions_by_predecessors(triggers);
+        for (const StgTransition* u : triggers)
+            pairs[{u->index, t->index}];
+    }
+    for (uint32_t p = 0; p < x.size(); ++p) {
+        TransitionList sources = insertion_visit_a(*x[p]);
+        replace_dummy_transitions_by_predecessors(sources);
+        TransitionList targets = insertion_visit_b(*x[p]);
+        replace_dummy_transitions_by_successors(targets);
+        for (const StgTransition* a : sources)
+            tables.triggered_by[a->signal->index].push_back(p);
+        for (const StgTransition* b : targets)
+            if (b->signal->kind == SIGNAL_OUTPUT || b->signal->kind == SIGNAL_INTERNAL)
+                tables.new_trigger_of[b->signal->index].push_back(p);
+        if (x[p]->kind == INSERT_CONCURRENT)
+            continue;
+        for (const StgTransition* a : sources)
+            for (const StgTransition* b : targets) {
+                auto it = pairs.find({a->index, b->index});
+                if (it != pairs.end())
+                    it->second.push_back(p);
+            }
+    }
+    for (auto& list : tables.triggered_by) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    for (auto& list : tables.new_trigger_of) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<std::vector<uint32_t>>> groups;
+    for (auto& [key, breaking] : pairs) {
+        const uint32_t a = net.transitions[key.first]->signal->index;
+        const uint32_t z = net.transitions[key.second]->signal->index;
+        groups[{a, z}].push_back(breaking);
+    }
+    for (auto& [key, lists] : groups) {
+        if (std::any_of(lists.begin(), lists.end(), [](const auto& l) { return l.empty(); }))
+            lists.assign(1, {});
+        tables.trigger_pairs.push_back({key, std::move(lists)});
+    }
+    return tables;
+}
+
+void DecompositionTaskBase::logic_complexity()
+{
+    std::vector<SubfunctionInsertion*> records = recorded(solutions);
+    if (records.empty())
+        return;
+    const std::vector<const SignalInsertion*> x = recorded_insertion_set(solutions);
+    const InsertionTriggerTables tables = insertion_trigger_tables(model, x);
+    const std::vector<std::vector<bool>> holds = containment(records, x);
+    for (size_t j = 0; j < records.size(); ++j) {
+        const bool power = options.get("pwr_of_2") != 0;
+        std::vector<uint32_t> k(model.signals.size(), 0);
+        for (const auto& [pair, lists] : tables.trigger_pairs) {
+            bool survives = std::any_of(lists.begin(), lists.end(),
+                                        [&](const std::vector<uint32_t>& l) { return !contains_any(l, holds[j]); });
+            if (survives)
+                ++k[pair.second];
+        }
+        uint64_t sum = 0;
+        for (uint32_t z = model.outputs_begin; z < model.dummies_begin; ++z) {
+            if (contains_any(tables.new_trigger_of[z], holds[j]))
+                ++k[z];
+            sum += weight(k[z], power);
+        }
+        uint32_t k_new = 0;
+        for (uint32_t s = 0; s < model.signals.size(); ++s)
+            k_new += contains_any(tables.triggered_by[s], holds[j]) ? 1 : 0;
+        sum += weight(k_new, options.get("pwr_of_2") != 0);
+        records[j]->logic = sum;
+        if (g_verbosity >= 6)
+            print_verbose("\nLogic complexity is %llu for the insertion %s", static_cast<unsigned long long>(sum),
+                          insertion_to_string(insertions_of(*records[j])).c_str());
+    }
+}
+
+namespace {
+
+// C with its per-transition counts, as the occurrence count wants it.
+struct CountedConfiguration {
+    std::vector<StgEvent*> events;
+    std::unordered_set<const StgEvent*> members;
+    std::vector<uint32_t> count;
+};
+
+CountedConfiguration counted(const StgPrefix& prefix, std::vector<StgEvent*> events)
+{
+    CountedConfiguration c;
+    std::unordered_set<StgEvent*> set = causal_closure(events);
+    c.events = std::move(events);
+    c.members.insert(set.begin(), set.end());
+    c.count.assign(prefix.transitions.size(), 0);
+    for (const StgEvent* e : c.events)
+        ++c.count[e->transition->index];
+    return c;
+}
+
+}  // namespace
+
+void DecompositionTaskBase::unlock_number()
+{
+    std::vector<SubfunctionInsertion*> records = recorded(solutions);
+    if (records.empty())
+        return;
+    const std::vector<const SignalInsertion*> x = recorded_insertion_set(solutions);
+    const std::vector<std::vector<bool>> holds = containment(records, x);
+    const uint32_t signals = model.dummies_begin;
+    const std::vector<TransitionList> by_signal = transitions_by_signal(model, false);
+    // Phase bits from each signal's first event.
+    std::vector<std::vector<bool>> phase(records.size(), std::vector<bool>(signals, false));
+    std::vector<bool> seen(signals, false);
+    for (StgEvent* e : model.events) {
+        const Signal* s = e->transition->signal;
+        if (signal_is_dummy(s) || seen[s->index])
+            continue;
+        seen[s->index] = true;
+        std::vector<StgEvent*> past = local_configuration(e);
+        // The phase of s against `$1` at its first event: some new transition
+        // has already fired there (a target event lies inside [e_s]).
+        std::vector<bool> b(x.size(), false);
+        for (size_t p = 0; p < x.size(); ++p)
+            for (const InsertionInstance& instance : insertion_instances(*x[p]))
+                for (StgEvent* t : insertion_target_events(instance, model))
+                    if (std::binary_search(past.begin(), past.end(), t, node_index_less<StgEvent>))
+                        b[p] = true;
+        for (size_t j = 0; j < records.size(); ++j)
+            for (size_t p = 0; p < x.size(); ++p)
+                if (holds[j][p] && b[p])
+                    phase[j][s->index] = true;
+    }
+    std::vector<std::vector<bool>> unlocked(records.size(), std::vector<bool>(signals, false));
+    std::vector<std::vector<const Signal*>> order(records.size());
+    auto parity_of_new = [&](size_t j, const CountedConfiguration& c) {
+        uint32_t n = 0;
+        for (const SignalInsertion& r : insertions_of(*records[j]))
+            n += insertion_occurrence_count(r, c.count, c.events, c.members);
+        return n % 2 != 0;
+    };
+    auto test = [&](size_t j, const Signal* s, const CountedConfiguration& c, bool new_parity) {
+        if (unlocked[j][s->index])
+            return;
+        uint32_t sum = 0;
+        for (const StgTransition* t : by_signal[s->index])
+            sum += c.count[t->index];
+        if ((phase[j][s->index] != new_parity) == (sum % 2 != 0)) {
+            unlocked[j][s->index] = true;
+            order[j].push_back(s);
+        }
+    };
+    // Events that are the only source event of some instance, with the
+    // solutions holding such an instance.
+    std::vector<std::vector<size_t>> sole_source_of(model.events.size());
+    for (size_t p = 0; p < x.size(); ++p)
+        for (const InsertionInstance& instance : insertion_instances(*x[p])) {
+            std::vector<StgEvent*> sources = insertion_source_events(instance);
+            if (sources.size() != 1)
+                continue;
+            for (size_t j = 0; j < records.size(); ++j)
+                if (holds[j][p])
+                    sole_source_of[sources[0]->index].push_back(j);
+        }
+    for (StgEvent* e : model.events) {
+        const Signal* s = e->transition->signal;
+        const bool marked = !sole_source_of[e->index].empty();
+        if (signal_is_dummy(s) && !marked)
+            continue;
+        const CountedConfiguration c = counted(model, {e});
+        if (!signal_is_dummy(s))
+            for (size_t j = 0; j < records.size(); ++j)
+                if (!unlocked[j][s->index])
+                    test(j, s, c, parity_of_new(j, c));
+        std::vector<size_t> holders = sole_source_of[e->index];
+        std::sort(holders.begin(), holders.end());
+        holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+        for (size_t j : holders) {
+            const bool n = parity_of_new(j, c);
+            for (uint32_t v = 0; v < signals; ++v)
+                if (model.signals[v] != s)
+                    test(j, model.signals[v], c, n);
+        }
+    }
+    for (size_t p = 0; p < x.size(); ++p)
+        for (const InsertionInstance& instance : insertion_instances(*x[p])) {
+            std::vector<StgEvent*> sources = insertion_source_events(instance);
+            if (sources.size() < 2)
+                continue;
+            const CountedConfiguration c = counted(model, sources);
+            for (size_t j = 0; j < records.size(); ++j) {
+                if (!holds[j][p])
+                    continue;
+                const bool n = parity_of_new(j, c);
+                for (uint32_t v = 0; v < signals; ++v)
+                    test(j, model.signals[v], c, n);
+            }
+        }
+    for (size_t j = 0; j < records.size(); ++j) {
+        uint64_t number = 0;
+        std::string names;
+        for (const Signal* s : order[j]) {
+            number += s->kind == SIGNAL_INPUT ? 2 : 4;
+            names += " " + s->name;
+        }
+        records[j]->lock = number;
+        if (g_verbosity >= 6)
+            print_verbose("\nSignals unlocked with insertion %s:\n%s (unlock_number=%llu)",
+                          insertion_to_string(insertions_of(*records[j])).c_str(), names.c_str(),
+                          static_cast<unsigned long long>(number));
+    }
+}

@@ -1,0 +1,136 @@
+// kelvix -T end to end on the C-element: console text, XML, the mapped
+// Verilog netlist, the STG files and the failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+const std::string kCElement = data_file("synth/fx_c.pnml");
+
+// Runs kelvix with `dir` as the working directory.
+ProgramRun run_in(const ScratchDir& dir, const std::vector<std::string>& args)
+{
+    std::string cmd = "cd " + shell_quote(dir.path) + " && " + shell_quote(KX_KELVIX_PATH);
+    for (const std::string& a : args)
+        cmd += " " + shell_quote(a);
+    cmd += " </dev/null >" + shell_quote(dir.path + "/.out") + " 2>" + shell_quote(dir.path + "/.err");
+    int rc = system(cmd.c_str());
+    ProgramRun run;
+    run.exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    run.out = read_file(dir.path + "/.out");
+    run.err = read_file(dir.path + "/.err");
+    return run;
+}
+
+bool exists(const ScratchDir& dir, const char* name)
+{
+    return std::filesystem::exists(dir.path + "/" + name);
+}
+
+}  // namespace
+
+TEST(KelvixDecompose, ConsoleResultAndStgFiles)
+{
+    ScratchDir dir("kx_deco");
+    ProgramRun run = run_in(dir, {"-T", kCElement});
+    // The .mci writer's deprecation warning.
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_TRUE(contains(run.out, "\nSOLUTION 0:\nSignal c (cost 40)\nTriggers (approximation): a b\nContext: c\n"
+                                  "Equation: a (b + c) + b c; Gate: c_element0:asynch; pins/inputs: A=a B=b"))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "\nLogic decomposition finished (area=40.00)\n")) << run.out;
+    ASSERT_TRUE(exists(dir, "kelvix.g"));
+    EXPECT_TRUE(exists(dir, "kelvix.mci"));
+    const std::string g = read_file(dir.path + "/kelvix.g");
+    EXPECT_TRUE(contains(g, "\n.inputs a b")) << g;
+    EXPECT_TRUE(contains(g, "\n.outputs c")) << g;
+    EXPECT_FALSE(contains(g, ".internal")) << g;
+}
+
+TEST(KelvixDecompose, MappedVerilogFile)
+{
+    ScratchDir dir("kx_deco");
+    ProgramRun run = run_in(dir, {"-T", kCElement, "out.v"});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_FALSE(contains(run.out, "SOLUTION")) << run.out;
+    EXPECT_EQ(read_file(dir.path + "/out.v"),
+              "module KELVIX_mapped_implementation(c, a, b);\n    output c;\n    input a, b;\n\n"
+              "    // mapped implementation; total area=40.00\n\n    // [c] = a & (b | c) | b & c\n"
+              "    \\c_element0:asynch  U0(.C(c), .A(a), .B(b));\n\n    // initial values of the signals\n"
+              "    // !a !b !c\nendmodule\n");
+
+    // A netlist file that cannot be opened: a warning, the netlist on the
+    // standard error stream.
+    ProgramRun lost = run_in(dir, {"-T", kCElement, "no/such/dir/out.v"});
+    EXPECT_EQ(lost.exit_code, 1);
+    EXPECT_TRUE(contains(lost.err, "Warning: cannot open \"no/such/dir/out.v\" for output")) << lost.err;
+    EXPECT_TRUE(contains(lost.err, "module KELVIX_mapped_implementation(c, a, b);")) << lost.err;
+}
+
+TEST(KelvixDecompose, XmlResult)
+{
+    ScratchDir dir("kx_deco");
+    ProgramRun run = run_in(dir, {"-T", kCElement, "out.xml"});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    const std::string xml = read_file(dir.path + "/out.xml");
+    EXPECT_TRUE(contains(xml, "<result status=\"success\" message=\"Logic decomposition finished (area=40.00)\">"))
+        << xml;
+    EXPECT_TRUE(contains(xml, "<solution signal=\"c\" message=\"Logic decomposition for signal c\" equation=\"a (b + "
+                              "c) + b c\" triggers=\"a, b\" context=\"c\">\n\t\t\t<gate inverted=\"false\">\n\t\t\t\t"
+                              "<pin name=\"A\" signal=\"a\" inverted=\"false\"/>\n\t\t\t\t<pin name=\"B\" signal=\"b\" "
+                              "inverted=\"false\"/>"))
+        << xml;
+}
+
+TEST(KelvixDecompose, VerbosityShowsTheBestDecomposition)
+{
+    ScratchDir dir("kx_deco");
+    ProgramRun run = run_in(dir, {"-T", "-v2", kCElement});
+    const std::string rule(52, '$');
+    EXPECT_TRUE(contains(run.err, rule + "\nBest decomposition for c\nBOOL Deco (5 lits) for [c]=")) << run.err;
+    EXPECT_TRUE(contains(run.err, "\noverall cost=5.00\n" + rule)) << run.err;
+    EXPECT_TRUE(contains(run.err, "\nCG signals' costs: 5\n")) << run.err;
+}
+
+TEST(KelvixDecompose, FailuresWriteNoStg)
+{
+    ScratchDir dir("kx_deco");
+    write_file(dir.path + "/nobuf.genlib",
+               "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n");
+    write_file(dir.path + "/bad.genlib", "GATE x 1 O=A*;\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-T", "-d", "nobuf.genlib", kCElement}, "\nError: the gate \"buffer\" is not in the library\n"},
+        {{"-T", "-d", "missing.genlib", kCElement}, "\nError: cannot open \"missing.genlib\" for input\n"},
+        {{"-T", "-d", "bad.genlib", kCElement}, "\nError: incorrect syntax of bad.genlib\n"},
+        {{"-T", data_file("code/csc4.pnml")}, "\nError: CSC conflict for output signal b: cannot derive equation\n"},
+        {{"-T", "-g!", kCElement}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.args[c.args.size() - 2];
+        ProgramRun run = run_in(dir, c.args);
+        EXPECT_EQ(run.exit_code, 2) << what;
+        EXPECT_TRUE(contains(run.err, c.message)) << what << run.err;
+        EXPECT_TRUE(contains(run.err, "\nError: failed to decompose\n")) << what << run.err;
+        EXPECT_FALSE(contains(run.out, "Logic decomposition")) << what << run.out;
+        EXPECT_FALSE(exists(dir, "kelvix.g")) << what;
+    }
+}
+
+TEST(KelvixDecompose, StgFileThatCannotBeWritten)
+{
+    // A directory in the way of kelvix.g.
+    ScratchDir dir("kx_deco");
+    std::filesystem::create_directory(dir.path + "/kelvix.g");
+    ProgramRun run = run_in(dir, {"-T", kCElement});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(contains(run.err, "\nError: cannot open \"kelvix.g\" for output\n")) << run.err;
+    EXPECT_FALSE(contains(run.out, "Logic decomposition")) << run.out;
+}
