@@ -27,11 +27,14 @@ public:
         require(cube);
         if (!node_is_cube(cube.node()))
             report_invalid_bdd_argument();
-        for (unsigned index : cube.support_indices()) {
-            unsigned level = node_level(BddHandle::variable(index).node());
+        // A cube is one chain of nodes: each has a zero child and goes on
+        // through the other.
+        for (int node = cube.node(); node > 1;) {
+            unsigned level = node_level(node);
             if (level >= quantified_.size())
                 quantified_.resize(level + 1, 0);
             quantified_[level] = 1;
+            node = node_low(node) == 0 ? node_high(node) : node_low(node);
         }
     }
 

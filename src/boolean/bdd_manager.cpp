@@ -57,10 +57,16 @@ struct ManagerHolder {
 
 }  // namespace
 
-void global_bdd_manager()
+class BddManager {};
+
+namespace {
+BddManager g_manager_token;
+}  // namespace
+
+BddManager* global_bdd_manager()
 {
     if (g_state != ManagerState::ABSENT)
-        return;
+        return &g_manager_token;
     if (bdd_init(kInitialNodes, kInitialCache) < 0) {
         report_error("failed to create a BDD manager");
         end_process();
@@ -73,6 +79,7 @@ void global_bdd_manager()
     bdd_setmaxincrease(kMaxIncrease);
     g_state = ManagerState::RUNNING;
     static ManagerHolder holder;
+    return &g_manager_token;
 }
 
 bool bdd_manager_running()

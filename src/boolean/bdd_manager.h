@@ -4,9 +4,13 @@
 
 namespace kxbdd {
 
-// Makes the manager on the first call (no variables yet, no reordering).
-// A failure writes "failed to create a BDD manager" and exits with code 5.
-void global_bdd_manager();
+// Opaque token standing for the manager in interfaces that pass it along.
+class BddManager;
+
+// Makes the manager on the first call (no variables yet, no reordering) and
+// returns its token. A failure writes "failed to create a BDD manager" and
+// exits with code 5.
+BddManager* global_bdd_manager();
 
 // True while the manager exists (made and not yet released at exit).
 bool bdd_manager_running();

@@ -45,7 +45,7 @@ void LogicDecompositionTask::decompose_signal(const Signal* signal)
             monotonic_decomposition(static_cast<const SynthesisSolution&>(*set_solutions.items[i]),
                                     static_cast<const SynthesisSolution&>(*reset_solutions.items[i]), cg);
         algebraic_decomposition(cg);
-        bool_decomposition(cg);
+        boolean_decomposition(cg);
         collapsing_decomposition();
     }
 

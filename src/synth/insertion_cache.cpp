@@ -185,7 +185,7 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
     set_insertion_target(g, target, local, f);
     // The run may add entries for other questions: keep the key to find the
     // entry again.
-    bool found = run();
+    bool found = DecompositionTaskBase::run();
     entry = find_cache_entry(g, target, f);
     assert(entry != nullptr);
     if (found) {

@@ -85,7 +85,16 @@ public:
     void monotonic_decomposition(const SynthesisSolution& set, const SynthesisSolution& reset,
                                  const SynthesisSolution& cg);
     void algebraic_decomposition(const SynthesisSolution& solution);
-    void bool_decomposition(const SynthesisSolution& solution);
+    // Boolean decomposition through the Boolean-relation solver.
+    void boolean_decomposition(const SynthesisSolution& solution);
+    void decompose_with_gate(const BDDCover& f, const BDDCover& g);
+    // The five cheapest candidates recorded by brel_solution_cost go to
+    // candidate_set; the record is emptied.
+    void collect_boolean_candidates();
+    std::string bdd_cover_to_text(const BDDCover& cover);
+    // Exact cost of a solution of the relation for current_gate_name: the
+    // literal count of its functions, or the largest double when rejected.
+    double brel_solution_cost(std::vector<BddHandle> functions);
     void collapsing_decomposition();
 
     // Sorted in support order, once each.

@@ -1,8 +1,6 @@
-// The algebraic, Boolean and collapsing decompositions: no candidates yet.
+// The algebraic and collapsing decompositions: no candidates yet.
 #include "synth/logic_decomposition_task.h"
 
 void LogicDecompositionTask::algebraic_decomposition(const SynthesisSolution&) {}
-
-void LogicDecompositionTask::bool_decomposition(const SynthesisSolution&) {}
 
 void LogicDecompositionTask::collapsing_decomposition() {}

@@ -52,6 +52,19 @@ TEST(KelvixDecompose, ConsoleResultAndStgFiles)
     EXPECT_FALSE(contains(g, ".internal")) << g;
 }
 
+TEST(KelvixDecompose, WithoutLatchesTheMajorityIsDecomposed)
+{
+    // No single combinational gate implements c: the Boolean decomposition
+    // drives a gate's pins with sub-functions.
+    ScratchDir dir("kx_deco");
+    ProgramRun run = run_in(dir, {"-T", "-g!", kCElement});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_TRUE(contains(run.out, ", sub-functions:\n pin A:\t")) << run.out;
+    EXPECT_TRUE(contains(run.out, "\nLogic decomposition finished (area=")) << run.out;
+    EXPECT_FALSE(contains(run.err, "failed to decompose")) << run.err;
+    EXPECT_TRUE(exists(dir, "kelvix.g"));
+}
+
 TEST(KelvixDecompose, MappedVerilogFile)
 {
     ScratchDir dir("kx_deco");
@@ -111,7 +124,6 @@ TEST(KelvixDecompose, FailuresWriteNoStg)
         {{"-T", "-d", "missing.genlib", kCElement}, "\nError: cannot open \"missing.genlib\" for input\n"},
         {{"-T", "-d", "bad.genlib", kCElement}, "\nError: incorrect syntax of bad.genlib\n"},
         {{"-T", data_file("code/csc4.pnml")}, "\nError: CSC conflict for output signal b: cannot derive equation\n"},
-        {{"-T", "-g!", kCElement}, ""},
     };
     for (const Case& c : cases) {
         const std::string what = c.args[c.args.size() - 2];

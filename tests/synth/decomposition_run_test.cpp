@@ -87,7 +87,8 @@ TEST(DecompositionRun, MappedGatesImplementEverySignal)
         const char* fixture;
         bool latches;
     } cases[] = {{"synth/fx_c.pnml", true},         {"pnml/cycle4.pnml", true},   {"pnml/cycle4.pnml", false},
-                 {"reach/stg_choice.pnml", false},  {"normalcy/other.pnml", true}, {"code/choice.pnml", false}};
+                 {"reach/stg_choice.pnml", false},  {"normalcy/other.pnml", true}, {"code/choice.pnml", false},
+                 {"synth/fx_c.pnml", false}};
     for (const Case& c : cases) {
         const std::string where = std::string(c.fixture) + (c.latches ? "" : " without latches");
         g_exit_status = 0;
@@ -146,14 +147,12 @@ TEST(DecompositionRun, FxCIsOneCElement)
 
 TEST(DecompositionRun, FailureWritesNothing)
 {
-    // Without latches the majority function of fx_c needs a new signal; a
-    // library without a buffer fails before any synthesis.
+    // A library without a buffer fails before any synthesis.
     struct Case {
         const char* what;
         bool latches;
         const char* library;
-    } cases[] = {{"no latches", false, nullptr},
-                 {"no buffer", true,
+    } cases[] = {{"no buffer", true,
                   "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n"}};
     for (const Case& c : cases) {
         g_exit_status = 0;

@@ -1,0 +1,176 @@
+// Greedy solutions, their improvement pass, the solution store and the final
+// choice by exact cost.
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+#include "boolean/bdd_operations.h"
+#include "logic/brel_internal.h"
+
+using namespace kxbdd;
+
+void brel_greedy_all(BrelSolver& solver, BrelRelation& record)
+{
+    const unsigned n = record.output_count();
+    if (solver.params.greedy_mode >= 2) {
+        brel_greedy_largest_first(solver, record);
+        return;
+    }
+    for (unsigned k = 0; k < n; ++k)
+        brel_greedy_rotated(solver, record, k);
+}
+
+void brel_greedy_rotated(BrelSolver& solver, BrelRelation& record, unsigned k)
+{
+    const unsigned n = record.output_count();
+    const std::vector<BddHandle>& outputs = record.variables->outputs;
+    BrelRelation* t = brel_relation_derive(record, BddHandle());
+    BddHandle c = record.relation;
+    for (unsigned j = 0; j < n; ++j) {
+        unsigned i = (k + j) % n;
+        t->relation = brel_abstract_others(i, c, outputs);
+        brel_quick_solve(solver, *t, i);
+        if (t->relation.is_one()) {
+            // Free everywhere: the constant that leaves the larger relation.
+            BddHandle c1 = bdd_and(c, outputs[i]);
+            BddHandle c0 = bdd_and(c, bdd_not(outputs[i]));
+            if (bdd_node_count(c1) > bdd_node_count(c0)) {
+                t->functions[i] = BddHandle::constant(true);
+                c = c1;
+            } else {
+                t->functions[i] = BddHandle::constant(false);
+                c = c0;
+            }
+        } else {
+            c = bdd_and(c, bdd_xnor(outputs[i], t->functions[i]));
+        }
+    }
+    c = BddHandle();
+    if (solver.params.greedy_improve != 0)
+        brel_improve(solver, *t, solver.root_relation, t->functions);
+    t->relation = record.relation;
+    t->cost = solver.price(*t);
+    brel_record_solution(solver, t, record);
+}
+
+void brel_greedy_largest_first(BrelSolver& solver, BrelRelation& record)
+{
+    const unsigned n = record.output_count();
+    const std::vector<BddHandle>& outputs = record.variables->outputs;
+    BrelRelation* t = brel_relation_derive(record, BddHandle());
+    BddHandle c = record.relation;
+    std::vector<char> done(n, 0);
+    for (unsigned round = 0; round < n; ++round) {
+        int largest = -1;
+        unsigned largest_size = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            if (done[i])
+                continue;
+            t->relation = brel_abstract_others(i, c, outputs);
+            brel_quick_solve(solver, *t, i);
+            unsigned size = bdd_node_count(t->functions[i]);
+            if (largest < 0 || size > largest_size) {
+                largest = static_cast<int>(i);
+                largest_size = size;
+            }
+        }
+        done[largest] = 1;
+        c = bdd_and(c, bdd_xnor(outputs[largest], t->functions[largest]));
+    }
+    t->relation = record.relation;
+    t->cost = solver.price(*t);
+    brel_record_solution(solver, t, record);
+}
+
+void brel_improve(BrelSolver& solver, BrelRelation& work, const BddHandle& root_relation,
+                  std::vector<BddHandle>& functions)
+{
+    const std::vector<BddHandle>& outputs = work.variables->outputs;
+    const unsigned n = static_cast<unsigned>(outputs.size());
+    std::vector<unsigned> sizes(n);
+    for (unsigned i = 0; i < n; ++i)
+        sizes[i] = bdd_node_count(functions[i]);
+    std::vector<unsigned> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) { return sizes[a] < sizes[b]; });
+    BddHandle saved = work.relation;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        unsigned j = *it;
+        if (sizes[j] <= 1)
+            continue;
+        BddHandle c = root_relation;
+        for (unsigned k = 0; k < n; ++k)
+            if (k != j)
+                c = bdd_and(c, bdd_xnor(outputs[k], functions[k]));
+        work.relation = brel_abstract_others(j, c, outputs);
+        BddHandle kept = work.functions[j];
+        brel_quick_solve(solver, work, j);
+        functions[j] = work.functions[j];
+        if (&functions != &work.functions)
+            work.functions[j] = kept;
+    }
+    work.relation = saved;
+}
+
+void brel_record_solution(BrelSolver& solver, BrelRelation* solution, BrelRelation& target)
+{
+    if (!solution->cost) {
+        brel_relation_free(solver, solution, true);
+        return;
+    }
+    if (solver.params.stats == 1 && solver.params.stats_file)
+        fprintf(solver.params.stats_file, "0.00000 %f\n", *solution->cost);
+    if (solver.params.trace == 1)
+        printf("sol: %f %f nsols: %f Final Time:%s\n", *solution->cost, solution->depth, solver.explored,
+               brel_elapsed_text(solver).c_str());
+    if (solver.compare(solution->cost, solver.best_cost()) > 0) {
+        brel_relation_free(solver, solution, true);
+        return;
+    }
+    if (solver.params.stored_solutions <= 0) {
+        brel_take_solution(solver, target, *solution);
+        solver.set_best(target.cost);
+        brel_relation_free(solver, solution, true);
+        return;
+    }
+    auto position = std::find_if(solver.store.begin(), solver.store.end(), [&](const BrelRelation* stored) {
+        return solver.compare(solution->cost, stored->cost) <= 0;
+    });
+    solver.store.insert(position, solution);
+    while (solver.store.size() > static_cast<size_t>(solver.params.stored_solutions)) {
+        brel_relation_free(solver, solver.store.back(), true);
+        solver.store.pop_back();
+    }
+    solver.set_best(solver.store.front()->cost);
+}
+
+bool brel_choose_by_exact_cost(BrelSolver& solver, BrelRelation& root)
+{
+    const unsigned n = root.output_count();
+    double* best = nullptr;
+    bool solved = false;
+    if (root.cost) {
+        solver.release(root.cost);
+        best = solver.exact_cost(solver.manager, root.functions.data(), n, solver.user_data);
+        solved = true;
+    }
+    while (!solver.store.empty()) {
+        BrelRelation* stored = solver.store.front();
+        solver.store.pop_front();
+        double* exact = solver.exact_cost(solver.manager, stored->functions.data(), n, solver.user_data);
+        if (solver.compare_exact_costs(exact, best, solver.user_data) < 0) {
+            root.functions = stored->functions;
+            solved = true;
+            if (best)
+                solver.release_exact_cost(best, solver.user_data);
+            best = exact;
+        } else if (exact) {
+            solver.release_exact_cost(exact, solver.user_data);
+        }
+        brel_relation_free(solver, stored, true);
+    }
+    solver.release(root.cost);
+    if (best)
+        solver.release_exact_cost(best, solver.user_data);
+    return solved;
+}

@@ -1,0 +1,166 @@
+#pragma once
+// State and steps of one BREL solve, shared by the solver's files and tests.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "logic/brel.h"
+
+// The variables of a solve: outputs and inputs in ascending index order.
+struct BrelVariables {
+    std::vector<BddHandle> outputs;
+    std::vector<BddHandle> inputs;
+    BddHandle output_cube;  // conjunction of the outputs
+    BddHandle input_cube;   // conjunction of the inputs
+};
+
+// A relation with the functions found for its outputs. A record holds a
+// solution exactly when its cost is set; its function slots may hold
+// intermediate functions otherwise.
+struct BrelRelation {
+    BddManager* manager = nullptr;
+    // Owned by the root record, shared by every record derived from it.
+    std::shared_ptr<const BrelVariables> variables;
+    BddHandle relation;
+    std::vector<BddHandle> functions;
+    double* cost = nullptr;
+    double depth = 0.0;
+
+    unsigned output_count() const { return static_cast<unsigned>(variables->outputs.size()); }
+    unsigned variable_count() const
+    {
+        return static_cast<unsigned>(variables->outputs.size() + variables->inputs.size());
+    }
+};
+
+struct BrelQueueElement {
+    BddHandle relation;
+    double* cost = nullptr;  // owned
+    BddHandle conflicts;
+    double key = 0.0;
+    double depth = 0.0;
+};
+
+struct BrelSolver {
+    BddManager* manager = nullptr;
+    BrelParams params;
+    BrelParams* caller_params = nullptr;  // its streams are cleared at the end
+    BrelIntervalMinimizer interval_minimizer = nullptr;
+    BrelCostFunction cost = nullptr;
+    BrelReleaseCost release_cost = nullptr;
+    BrelCompareCosts compare_costs = nullptr;
+    BrelCostFunction exact_cost = nullptr;
+    BrelReleaseCost release_exact_cost = nullptr;
+    BrelCompareCosts compare_exact_costs = nullptr;
+    const void* symmetry = nullptr;
+    void* user_data = nullptr;
+
+    // The pruning bound: a copy of the best cost known, or none.
+    bool has_best = false;
+    double best = 0.0;
+    const double* best_cost() const { return has_best ? &best : nullptr; }
+    void set_best(const double* cost)
+    {
+        has_best = cost != nullptr;
+        best = cost ? *cost : 0.0;
+    }
+
+    // Solved records, cheapest first, newest first among equal costs.
+    std::list<BrelRelation*> store;
+
+    std::list<BrelQueueElement> queues[2];
+    int current_queue = 0;
+    bool level_rounds_running = false;
+
+    BddHandle root_relation;
+    double explored = 0.0;
+    double deepest = 0.0;
+    double start_time = 0.0;
+    unsigned skipped = 0;
+    // Relations already processed (only with a symmetry description).
+    std::unordered_map<int, BddHandle> explored_relations;
+    uint32_t random_state = 1;
+
+    BrelSolver() = default;
+    BrelSolver(const BrelSolver&) = delete;
+    BrelSolver& operator=(const BrelSolver&) = delete;
+    ~BrelSolver();
+
+    int compare(const double* a, const double* b) const { return compare_costs(a, b, user_data); }
+    void release(double*& c)
+    {
+        if (c)
+            release_cost(c, user_data);
+        c = nullptr;
+    }
+    double* price(const BrelRelation& record);
+};
+
+// Sets up a context from the option record (no streams are touched).
+void brel_solver_init(BrelSolver& solver, BddManager* manager, const BrelOptions& options,
+                      const BddHandle& root_relation);
+
+// Wall clock in whole seconds times 1000.
+double brel_now_ms();
+// Time since the context's start as "%ld.%02ld sec".
+std::string brel_elapsed_text(const BrelSolver& solver);
+
+// Internal inconsistencies: on the standard error stream, at verbosity 1 or
+// more.
+void brel_report_inconsistency(const char* text);
+
+// Records.
+BrelRelation* brel_relation_new(BddManager* manager);
+BrelRelation* brel_relation_derive(const BrelRelation& parent, const BddHandle& relation);
+// Releases the functions, any cost still held and the record; `shared`
+// tells a derived record from the root (both release the same here, as the
+// root's variables are shared by reference).
+void brel_relation_free(BrelSolver& solver, BrelRelation* record, bool shared);
+// The target's cost (released first) and functions become the source's; the
+// source keeps its functions but loses its cost.
+void brel_take_solution(BrelSolver& solver, BrelRelation& target, BrelRelation& source);
+void brel_clear_solution(BrelSolver& solver, BrelRelation& record);
+// f with every listed variable but the one at `skip` existentially
+// quantified (all of them for a skip outside the list).
+BddHandle brel_abstract_others(unsigned skip, const BddHandle& f, const std::vector<BddHandle>& variables);
+// NOT R AND, over the outputs, (y_i XNOR f_i): false exactly when the
+// functions are compatible with R.
+BddHandle brel_conflicts(const BddHandle& relation, const std::vector<BddHandle>& outputs,
+                         const std::vector<BddHandle>& functions);
+void brel_quick_solve(BrelSolver& solver, BrelRelation& record, unsigned i);
+// Support reductions of an interval [lower, upper] (lower implies upper).
+void brel_reduce_support(BddHandle& lower, BddHandle& upper);
+void brel_min_support(BddHandle& lower, BddHandle& upper);
+// Non-zero when every function is set and the functions are compatible with
+// the record's relation; prints both characteristic functions when not.
+int BrelCheckSolution(const BrelRelation& record);
+
+// Exploration.
+void brel_evaluate(BrelSolver& solver, BrelRelation& record, double* depth);
+void brel_split(BrelSolver& solver, BrelRelation& record, const BddHandle& conflicts, double* depth);
+// The vertex to split at and the output to split (-1: none is free there).
+int brel_choose_split(BrelSolver& solver, const BrelRelation& record, const BddHandle& conflicts,
+                      BddHandle& vertex);
+// Files the record's relation with its candidate's cost (moved out of the
+// record) and conflict set.
+void brel_enqueue(BrelSolver& solver, BrelRelation& record, const BddHandle& conflicts);
+void brel_explore(BrelSolver& solver, BrelRelation& root);
+
+// Greedy solutions and the store.
+void brel_greedy_all(BrelSolver& solver, BrelRelation& record);
+void brel_greedy_rotated(BrelSolver& solver, BrelRelation& record, unsigned k);
+void brel_greedy_largest_first(BrelSolver& solver, BrelRelation& record);
+void brel_improve(BrelSolver& solver, BrelRelation& work, const BddHandle& root_relation,
+                  std::vector<BddHandle>& functions);
+// Consumes the solution record in every case.
+void brel_record_solution(BrelSolver& solver, BrelRelation* solution, BrelRelation& target);
+// Returns true when the root ends with functions (its own or a stored one's).
+bool brel_choose_by_exact_cost(BrelSolver& solver, BrelRelation& root);
+
+// Trace text of a function: "1", "0", "v3", "v3'", products with "*", sums
+// with " + " and parentheses around sub-expressions.
+std::string brel_factored_text(const BddHandle& f);
+void brel_trace_functions(const BrelSolver& solver, const char* heading, const BrelRelation& record);

@@ -1,0 +1,228 @@
+// Relation records, conflict sets, the quick solver of one output and the
+// support reductions of its interval.
+#include <cstdio>
+#include <tuple>
+#include <unordered_map>
+
+#include "boolean/bdd_operations.h"
+#include "logic/bdd_conversions.h"
+#include "logic/brel_internal.h"
+
+using namespace kxbdd;
+
+BrelRelation* brel_relation_new(BddManager* manager)
+{
+    auto* record = new BrelRelation;
+    record->manager = manager;
+    record->variables = std::make_shared<BrelVariables>();
+    return record;
+}
+
+BrelRelation* brel_relation_derive(const BrelRelation& parent, const BddHandle& relation)
+{
+    auto* record = new BrelRelation;
+    record->manager = parent.manager;
+    record->variables = parent.variables;
+    record->relation = relation;
+    record->functions.assign(parent.output_count(), BddHandle());
+    record->depth = parent.depth;
+    return record;
+}
+
+void brel_relation_free(BrelSolver& solver, BrelRelation* record, bool /*shared*/)
+{
+    if (!record)
+        return;
+    solver.release(record->cost);
+    delete record;
+}
+
+void brel_clear_solution(BrelSolver& solver, BrelRelation& record)
+{
+    solver.release(record.cost);
+    for (BddHandle& f : record.functions)
+        f = BddHandle();
+}
+
+void brel_take_solution(BrelSolver& solver, BrelRelation& target, BrelRelation& source)
+{
+    if (target.cost != source.cost)
+        solver.release(target.cost);
+    target.cost = source.cost;
+    source.cost = nullptr;
+    target.functions = source.functions;
+}
+
+BddHandle brel_abstract_others(unsigned skip, const BddHandle& f, const std::vector<BddHandle>& variables)
+{
+    BddHandle cube = BddHandle::constant(true);
+    for (size_t k = variables.size(); k-- > 0;)
+        if (k != skip)
+            cube = bdd_and(variables[k], cube);
+    return bdd_exist_abstract(f, cube);
+}
+
+BddHandle brel_conflicts(const BddHandle& relation, const std::vector<BddHandle>& outputs,
+                         const std::vector<BddHandle>& functions)
+{
+    BddHandle c = bdd_not(relation);
+    for (size_t i = 0; i < outputs.size() && !c.is_zero(); ++i)
+        c = bdd_and(c, bdd_xnor(outputs[i], functions[i]));
+    return c;
+}
+
+void brel_reduce_support(BddHandle& lower, BddHandle& upper)
+{
+    if (upper.is_one()) {
+        lower = upper;
+        return;
+    }
+    for (const BddHandle& x : lower.support_variables()) {
+        BddHandle a = bdd_exist_abstract(lower, x);
+        BddHandle b = bdd_univ_abstract(upper, x);
+        if (bdd_leq(a, b)) {
+            lower = a;
+            upper = b;
+        }
+    }
+}
+
+namespace {
+
+// Exact minimum-support search over the variables of a positive cube,
+// memoised per (lower, upper, remaining variables).
+class MinSupport {
+public:
+    struct Result {
+        BddHandle lower, upper, abstracted;
+        unsigned size = 0;
+    };
+
+    Result run(const BddHandle& lower, const BddHandle& upper, const BddHandle& remaining,
+               const BddHandle& accumulator)
+    {
+        if (remaining.is_one())
+            return {lower, upper, accumulator, bdd_vector_support_size({lower, upper})};
+        if (lower == upper)
+            return {lower, lower, accumulator, bdd_vector_support_size({lower})};
+        unsigned top = remaining.top_level();
+        BddHandle x = BddHandle::variable(remaining.top_index());
+        BddHandle rest = remaining.then_child();
+        if (top < lower.top_level() && top < upper.top_level())
+            return run(lower, upper, rest, bdd_and(accumulator, x));
+
+        // (lower, upper) and (NOT upper, NOT lower) have the same answers up
+        // to complement: one of them stands for both in the memo.
+        bool swapped = bdd_not(upper).node() < lower.node();
+        BddHandle l = swapped ? bdd_not(upper) : lower;
+        BddHandle u = swapped ? bdd_not(lower) : upper;
+        Key key{l.node(), u.node(), remaining.node()};
+        auto found = memo_.find(key);
+        if (found != memo_.end()) {
+            const BddHandle& r = found->second;
+            Result hit;
+            hit.lower = bdd_exist_abstract(lower, r);
+            hit.upper = bdd_univ_abstract(upper, r);
+            hit.abstracted = r;
+            hit.size = bdd_vector_support_size({hit.lower, hit.upper});
+            return hit;
+        }
+
+        Result best = run(lower, upper, rest, accumulator);
+        BddHandle a1 = bdd_exist_abstract(lower, x);
+        BddHandle b1 = bdd_univ_abstract(upper, x);
+        if (bdd_leq(a1, b1)) {
+            Result dropped = run(a1, b1, rest, accumulator);
+            bool wins = dropped.size < best.size ||
+                        (dropped.size == best.size && bdd_sharing_size({dropped.lower, dropped.upper}) <
+                                                          bdd_sharing_size({best.lower, best.upper}));
+            if (wins) {
+                best = dropped;
+                best.abstracted = bdd_and(dropped.abstracted, x);
+            }
+        }
+        keep_.push_back(l);
+        keep_.push_back(u);
+        keep_.push_back(remaining);
+        memo_.emplace(key, best.abstracted);
+        return best;
+    }
+
+private:
+    using Key = std::tuple<int, int, int>;
+    struct KeyHash {
+        size_t operator()(const Key& k) const
+        {
+            size_t h = static_cast<size_t>(std::get<0>(k));
+            h = h * 1000003u ^ static_cast<size_t>(std::get<1>(k));
+            return h * 1000003u ^ static_cast<size_t>(std::get<2>(k));
+        }
+    };
+    std::unordered_map<Key, BddHandle, KeyHash> memo_;
+    // Keeps the nodes of the keys alive so that their numbers stay theirs.
+    std::vector<BddHandle> keep_;
+};
+
+}  // namespace
+
+void brel_min_support(BddHandle& lower, BddHandle& upper)
+{
+    if (lower.is_zero()) {
+        upper = lower;
+        return;
+    }
+    if (upper.is_one()) {
+        lower = upper;
+        return;
+    }
+    BddHandle candidates = bdd_vector_support({lower, upper});
+    MinSupport search;
+    MinSupport::Result r = search.run(lower, upper, candidates, BddHandle::constant(true));
+    lower = r.lower;
+    upper = r.upper;
+}
+
+void brel_quick_solve(BrelSolver& solver, BrelRelation& record, unsigned i)
+{
+    const BddHandle& r = record.relation;
+    BddHandle f;
+    if (r.is_one()) {
+        f = r;
+    } else {
+        const BddHandle& y = record.variables->outputs[i];
+        BddHandle ry = bdd_cofactor(r, y);
+        BddHandle rn = bdd_cofactor(r, bdd_not(y));
+        if (solver.params.minimizer != 0) {
+            BddHandle care = bdd_xor(ry, rn);
+            f = solver.params.minimizer == 1 ? bdd_li_compaction(ry, care) : bdd_constrain(ry, care);
+        } else {
+            BddHandle lower = bdd_and(ry, bdd_not(rn));
+            BddHandle upper = ry;
+            if (solver.params.support_reduction == 2)
+                brel_min_support(lower, upper);
+            else if (solver.params.support_reduction == 1)
+                brel_reduce_support(lower, upper);
+            f = solver.interval_minimizer(solver.manager, lower, upper, solver.user_data);
+        }
+    }
+    record.functions[i] = f;
+}
+
+int BrelCheckSolution(const BrelRelation& record)
+{
+    BddHandle solution = BddHandle::constant(true);
+    const std::vector<BddHandle>& outputs = record.variables->outputs;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (record.functions[i].is_empty())
+            return 0;
+        solution = bdd_and(solution, bdd_xnor(outputs[i], record.functions[i]));
+    }
+    if (bdd_leq(solution, record.relation))
+        return 1;
+    fputs("\nBrelCheckSolution failed:\nCharacteristic function:\n", stderr);
+    bdd_print_cover(stderr, record.relation);
+    fputs("\nCharacteristic function of the solution:\n", stderr);
+    bdd_print_cover(stderr, solution);
+    fflush(stderr);
+    return 0;
+}

@@ -1,0 +1,254 @@
+// The entry of BREL: option records, the solver context, the solve with its
+// final check and report, and the bridge of the Boolean decomposition.
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "boolean/bdd_operations.h"
+#include "logic/bdd_conversions.h"
+#include "logic/brel_internal.h"
+#include "runtime/globals.h"
+
+using namespace kxbdd;
+
+BddHandle brel_default_interval_minimizer(BddManager*, const BddHandle& lower, const BddHandle& upper, void*)
+{
+    return bdd_isop(lower, upper);
+}
+
+BrelOptions* brel_options_new()
+{
+    auto* options = new BrelOptions;
+    options->params = new BrelParams;
+    options->interval_minimizer = brel_default_interval_minimizer;
+    options->cost = brel_builtin_cost(3);
+    options->release_cost = brel_default_release_cost;
+    options->compare_costs = brel_default_compare_costs;
+    options->exact_cost = brel_builtin_cost(0);
+    options->release_exact_cost = brel_default_release_cost;
+    options->compare_exact_costs = brel_default_compare_costs;
+    return options;
+}
+
+void brel_options_free(BrelOptions* options)
+{
+    if (!options)
+        return;
+    delete options->params;
+    delete options;
+}
+
+double brel_now_ms()
+{
+    return static_cast<double>(time(nullptr)) * 1000.0;
+}
+
+std::string brel_elapsed_text(const BrelSolver& solver)
+{
+    long ms = static_cast<long>(brel_now_ms() - solver.start_time);
+    char text[64];
+    snprintf(text, sizeof text, "%ld.%02ld sec", ms / 1000, (ms % 1000) / 10);
+    return text;
+}
+
+void brel_report_inconsistency(const char* text)
+{
+    if (g_verbosity < 1)
+        return;
+    fputs(text, stderr);
+    fflush(stderr);
+}
+
+double* BrelSolver::price(const BrelRelation& record)
+{
+    return cost(manager, record.functions.data(), record.output_count(), user_data);
+}
+
+BrelSolver::~BrelSolver()
+{
+    for (BrelRelation* record : store)
+        brel_relation_free(*this, record, true);
+    store.clear();
+    for (std::list<BrelQueueElement>& queue : queues) {
+        for (BrelQueueElement& element : queue)
+            release(element.cost);
+        queue.clear();
+    }
+    if (params.stats == 1) {
+        if (params.stats_drop_file)
+            fclose(params.stats_drop_file);
+        if (params.stats_file)
+            fclose(params.stats_file);
+        if (caller_params) {
+            caller_params->stats_drop_file = nullptr;
+            caller_params->stats_file = nullptr;
+        }
+    }
+    if (params.dot_file) {
+        fputs("}\n", params.dot_file);
+        fclose(params.dot_file);
+        if (caller_params)
+            caller_params->dot_file = nullptr;
+    }
+}
+
+void brel_solver_init(BrelSolver& solver, BddManager* manager, const BrelOptions& options,
+                      const BddHandle& root_relation)
+{
+    solver.manager = manager;
+    if (options.params)
+        solver.params = *options.params;
+    solver.caller_params = options.params;
+    solver.interval_minimizer =
+        options.interval_minimizer ? options.interval_minimizer : brel_default_interval_minimizer;
+    solver.cost = options.cost ? options.cost : brel_builtin_cost(solver.params.cost_function);
+    if (!solver.cost)
+        solver.cost = brel_builtin_cost(3);
+    solver.release_cost = options.release_cost ? options.release_cost : brel_default_release_cost;
+    solver.compare_costs = options.compare_costs ? options.compare_costs : brel_default_compare_costs;
+    solver.exact_cost = options.exact_cost ? options.exact_cost : brel_builtin_cost(0);
+    solver.release_exact_cost =
+        options.release_exact_cost ? options.release_exact_cost : brel_default_release_cost;
+    solver.compare_exact_costs =
+        options.compare_exact_costs ? options.compare_exact_costs : brel_default_compare_costs;
+    solver.symmetry = options.symmetry;
+    solver.user_data = options.user_data;
+    solver.root_relation = root_relation;
+}
+
+namespace {
+
+std::string factored(const BddHandle& f)
+{
+    if (f.is_one())
+        return "1";
+    if (f.is_zero())
+        return "0";
+    unsigned index = f.top_index();
+    BddHandle x = BddHandle::variable(index);
+    BddHandle high = bdd_cofactor(f, x);
+    BddHandle low = bdd_cofactor(f, bdd_not(x));
+    std::string v = "v" + std::to_string(index);
+    auto sub = [](const BddHandle& g) {
+        std::string text = factored(g);
+        return text.find_first_of("*+") == std::string::npos ? text : "(" + text + ")";
+    };
+    if (high.is_one() && low.is_zero())
+        return v;
+    if (high.is_zero() && low.is_one())
+        return v + "'";
+    if (low.is_zero())
+        return v + "*" + sub(high);
+    if (high.is_zero())
+        return v + "'*" + sub(low);
+    if (high.is_one())
+        return v + " + " + factored(low);
+    if (low.is_one())
+        return v + "' + " + factored(high);
+    return v + "*" + sub(high) + " + " + v + "'*" + sub(low);
+}
+
+}  // namespace
+
+std::string brel_factored_text(const BddHandle& f)
+{
+    return f.is_empty() ? "0" : factored(f);
+}
+
+void brel_trace_functions(const BrelSolver& solver, const char* heading, const BrelRelation& record)
+{
+    if (solver.params.trace != 1)
+        return;
+    printf(heading, record.cost ? *record.cost : 0.0);
+    for (unsigned i = 0; i < record.output_count(); ++i)
+        printf("\t output:%d -> %s\n", static_cast<int>(i), brel_factored_text(record.functions[i]).c_str());
+}
+
+std::vector<BddHandle> brel_solve(BddManager* manager, const BddHandle& relation, const BddHandle& output_cube,
+                                  BrelOptions* options)
+{
+    if (!manager || relation.is_empty() || output_cube.is_empty() || !options)
+        return {};
+    BrelSolver solver;
+    brel_solver_init(solver, manager, *options, relation);
+
+    auto variables = std::make_shared<BrelVariables>();
+    for (unsigned index : output_cube.support_indices())
+        variables->outputs.push_back(BddHandle::variable(index));
+    variables->output_cube = bdd_conjunction(variables->outputs);
+    BddHandle input_support = bdd_exist_abstract(bdd_vector_support({relation}), variables->output_cube);
+    for (unsigned index : input_support.support_indices())
+        variables->inputs.push_back(BddHandle::variable(index));
+    variables->input_cube = bdd_conjunction(variables->inputs);
+    const unsigned n = static_cast<unsigned>(variables->outputs.size());
+
+    BrelRelation* root = brel_relation_new(manager);
+    root->variables = variables;
+    root->relation = relation;
+    root->functions.assign(n, BddHandle());
+    solver.start_time = brel_now_ms();
+    const double solve_start = solver.start_time;
+
+    // No output vector is allowed anywhere: nothing to look for.
+    bool solved = false;
+    if (n > 0 && !relation.is_zero()) {
+        if (n == 1) {
+            brel_quick_solve(solver, *root, 0);
+            solved = true;
+        } else {
+            if (solver.params.breadth_first != 0)
+                brel_explore(solver, *root);
+            else
+                brel_evaluate(solver, *root, nullptr);
+            solved = root->cost != nullptr;
+        }
+        if (solver.params.stored_solutions != 0)
+            solved = brel_choose_by_exact_cost(solver, *root) || solved;
+        solver.release(root->cost);
+        if (!solved)
+            for (BddHandle& f : root->functions)
+                f = BddHandle();
+        if (solved && !BrelCheckSolution(*root)) {
+            fputs("ERROR: Solution isn't correct\n", stderr);
+            fflush(stderr);
+        }
+    }
+
+    if (solver.params.verbose == 1) {
+        printf("Used options:\n");
+        printf("\tMaximum number of explored BR: %d\n", solver.params.max_explored);
+        printf("\tNumber of stored solutions: %d\n", solver.params.stored_solutions);
+        if (solver.params.max_cpu_time == -1.0) {
+            printf("\tMaximum cpu time allowed: no limit\n");
+            solver.start_time = solve_start;
+            printf("Used CPU time: %s\n", brel_elapsed_text(solver).c_str());
+        } else {
+            printf("\tMaximum allowed cpu time: %f ms\n", solver.params.max_cpu_time);
+            printf("\tNumber of explored BR: %d ms\n", static_cast<int>(solver.explored));
+        }
+        fflush(stdout);
+    }
+
+    std::vector<BddHandle> result = root->functions;
+    brel_relation_free(solver, root, false);
+    return result;
+}
+
+std::vector<BddHandle> bool_decompose_with_brel(const BddHandle& relation, const std::vector<BddHandle>& outputs,
+                                                void* user_data, BrelCostFunction easy_cost,
+                                                BrelCostFunction exact_cost)
+{
+    BddHandle cube = bdd_conjunction(outputs);
+    BrelOptions* options = brel_options_new();
+    options->user_data = user_data;
+    if (easy_cost)
+        options->cost = easy_cost;
+    if (exact_cost)
+        options->exact_cost = exact_cost;
+    options->params->max_explored = 1000;
+    options->params->stored_solutions = 500;
+    std::vector<BddHandle> functions = brel_solve(global_bdd_manager(), relation, cube, options);
+    brel_options_free(options);
+    functions.resize(outputs.size());
+    return functions;
+}

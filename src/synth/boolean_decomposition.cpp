@@ -1,0 +1,132 @@
+// Boolean decomposition: for every equation of a signal and every library
+// gate, the relation between the signal values and the gate's pin values is
+// handed to the Boolean-relation solver, whose exact-cost callback records
+// the acceptable pin functions as candidates.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "boolean/bdd_manager.h"
+#include "logic/bdd_conversions.h"
+#include "logic/brel.h"
+#include "logic/cube_text.h"
+#include "model/stg_check.h"
+#include "runtime/exit_status.h"
+#include "runtime/globals.h"
+#include "synth/brel_cost_callbacks.h"
+#include "synth/logic_decomposition_task.h"
+#include "synth/synthesis_solution.h"
+
+using namespace kxbdd;
+
+std::string LogicDecompositionTask::bdd_cover_to_text(const BDDCover& cover)
+{
+    std::string text = "BDDCover{";
+    if (cover.er_plus == cover.qr_plus && cover.er_minus == cover.qr_minus) {
+        if (cover.er_plus == bdd_not(cover.er_minus))
+            text += function_to_text(cover.er_plus);
+        else
+            text += "ON: " + function_to_text(cover.er_plus) + ", OFF: " + function_to_text(cover.er_minus);
+    } else {
+        text += "ER+: " + function_to_text(cover.er_plus) + ", QR+: " + function_to_text(cover.qr_plus) +
+                ", ER-: " + function_to_text(cover.er_minus) + ", QR-: " + function_to_text(cover.qr_minus);
+    }
+    return text + "}";
+}
+
+void LogicDecompositionTask::boolean_decomposition(const SynthesisSolution& solution)
+{
+    const std::string stars(52, '*');
+    const std::string dashes(52, '-');
+    current_signal = find_signal(model, solution.name);
+    for (const SynthesisAlternative& alternative : solution.alternatives) {
+        const std::string equation = expr_to_equation(alternative.equation);
+        if (g_verbosity >= 4)
+            fprintf(stderr, "\n\n\n\n\n%s\nTrying Boolean decomposition: %s = %s\n%s", stars.c_str(),
+                    solution.name.c_str(), equation.c_str(), stars.c_str());
+        current_literal_count = alternative.cost;
+        current_expression = alternative.equation;
+
+        std::vector<const Signal*> support;
+        for (const std::string& name : solution.triggers)
+            support.push_back(find_signal(model, name));
+        for (const std::string& name : alternative.context)
+            support.push_back(find_signal(model, name));
+        std::stable_sort(support.begin(), support.end(),
+                         [](const Signal* a, const Signal* b) { return a->index < b->index; });
+        std::vector<BddHandle> vars;
+        for (const Signal* s : support)
+            vars.push_back(signal_variable(s));
+
+        for (const std::string& gate : library_gates) {
+            if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
+                return;
+            current_gate_name = gate;
+            if (g_verbosity >= 4)
+                fprintf(stderr, "\n\n\n\n\n%s\nDecomposing %s = %s\nwith G=%s\n", dashes.c_str(),
+                        solution.name.c_str(), equation.c_str(), gate.c_str());
+            const BDDCover& g = gate_functions.at(gate);
+            const CoverQuad& q = alternative.covers;
+            BDDCover f(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars), cover_to_bdd(q.er_minus, vars),
+                       cover_to_bdd(q.qr_minus, vars));
+            decompose_with_gate(f, g);
+        }
+    }
+}
+
+void LogicDecompositionTask::decompose_with_gate(const BDDCover& f, const BDDCover& g)
+{
+    if (g_verbosity >= 5)
+        fprintf(stderr, "\ndecompose is called:\nFUN:\n%s\nG:\n%s", bdd_cover_to_text(f).c_str(),
+                bdd_cover_to_string(g).c_str());
+    const std::vector<BddHandle> pins = bdd_cover_support(g);
+
+    // Each pin gets a fresh variable that no STG signal owns.
+    std::vector<BddHandle> outputs;
+    unsigned next = 0;
+    for (size_t k = 0; k < pins.size(); ++k) {
+        while (next < variable_signals.size() && variable_signals[next] != nullptr)
+            ++next;
+        outputs.push_back(BddHandle::variable(next++));
+    }
+    std::vector<BddHandle> substitution = bdd_variables(0, bdd_variable_count());
+    for (size_t k = 0; k < pins.size(); ++k)
+        substitution[pins[k].top_index()] = outputs[k];
+    const BDDCover gy = bdd_cover_compose(g, substitution);
+
+    // States outside the four regions of f leave the pins free.
+    BddHandle rise = bdd_ite(f.er_plus, gy.er_plus, bdd_and(f.qr_plus, gy.qr_plus));
+    BddHandle fall = bdd_ite(f.er_minus, gy.er_minus, bdd_and(f.qr_minus, gy.qr_minus));
+    BddHandle regions = bdd_or(bdd_or(f.er_plus, f.qr_plus), bdd_or(f.er_minus, f.qr_minus));
+    BddHandle relation = bdd_or(bdd_or(rise, fall), bdd_not(regions));
+    if (g_verbosity >= 5) {
+        CubeList cover;
+        std::vector<BddHandle> support;
+        bdd_to_min_cover(relation, cover, support);
+        fprintf(stderr, "\nCharacteristic function:\n%s", cover_to_string(cover).c_str());
+    }
+
+    bool_decompose_with_brel(relation, outputs, this, brel_easy_cost, brel_exact_cost);
+    collect_boolean_candidates();
+}
+
+void LogicDecompositionTask::collect_boolean_candidates()
+{
+    std::vector<std::pair<double, const Decomposition*>> entries;
+    entries.reserve(boolean_decomposition_cache.size());
+    for (const auto& [d, cost] : boolean_decomposition_cache)
+        entries.emplace_back(cost, &d);
+    if (entries.size() > 5) {
+        std::nth_element(entries.begin(), entries.begin() + 4, entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        entries.resize(5);
+    }
+    for (const auto& [cost, d] : entries) {
+        if (g_verbosity >= 4)
+            fprintf(stderr, "\nNew Bool. decomposition:\n%s\n", decomposition_to_string(*d).c_str());
+        candidate_set.insert(*d);
+    }
+    boolean_decomposition_cache = std::unordered_map<Decomposition, double, DecompositionHasher>(8);
+}

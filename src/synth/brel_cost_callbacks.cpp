@@ -1,0 +1,68 @@
+// The exploration and exact costs of the Boolean decomposition's relations.
+#include "synth/brel_cost_callbacks.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <vector>
+
+#include "boolean/bdd_handle.h"
+#include "logic/bdd_conversions.h"
+#include "logic/gate_library.h"
+#include "runtime/globals.h"
+#include "synth/decomposition_helpers.h"
+#include "synth/logic_decomposition_task.h"
+
+double* brel_easy_cost(BddManager*, const BddHandle* functions, unsigned count, void* task)
+{
+    auto& t = *static_cast<LogicDecompositionTask*>(task);
+    double cost = 0.0;
+    if (g_verbosity >= 6)
+        fputs("\n EASY_COST:", stderr);
+    for (unsigned i = 0; i < count; ++i) {
+        const BddHandle& h = functions[i];
+        if (g_verbosity >= 6)
+            fprintf(stderr, "\nH[%u]=%s", i, t.function_to_text(h).c_str());
+        if (!h.is_constant() && !is_literal(h))
+            cost += kxbdd::bdd_node_count(h);
+    }
+    if (g_verbosity >= 6)
+        fprintf(stderr, "\neasy cost=%.2f", cost);
+    return brel_new_cost(cost);
+}
+
+double* brel_exact_cost(BddManager*, const BddHandle* functions, unsigned count, void* task)
+{
+    std::vector<BddHandle> copy(functions, functions + count);
+    return brel_new_cost(static_cast<LogicDecompositionTask*>(task)->brel_solution_cost(std::move(copy)));
+}
+
+double LogicDecompositionTask::brel_solution_cost(std::vector<BddHandle> functions)
+{
+    for (const BddHandle& f : functions)
+        if (f.is_constant())
+            return DBL_MAX;
+    canonical_pin_order(current_gate_name, functions);
+    Decomposition candidate = make_bool_decomposition(current_signal, current_literal_count, false, functions,
+                                                      current_expression, current_gate_name);
+    if (candidate_set.contains(candidate))
+        return DBL_MAX;
+    auto cached = boolean_decomposition_cache.find(candidate);
+    if (cached != boolean_decomposition_cache.end())
+        return cached->second;
+
+    const BddHandle target = signal_variable(current_signal);
+    double cost = 0.0;
+    for (const BddHandle& f : functions) {
+        if (is_literal(f)) {
+            if (f.top_index() == target.top_index() && gate_is_sequential(current_gate_name))
+                return DBL_MAX;
+            continue;
+        }
+        unsigned n = bdd_literal_count(f);
+        if (n >= current_literal_count)
+            return DBL_MAX;
+        cost += n;
+    }
+    boolean_decomposition_cache.emplace(std::move(candidate), cost);
+    return cost;
+}
