@@ -1,5 +1,6 @@
 #include "check/code_conflict_problem.h"
 
+#include <cassert>
 #include <cstdio>
 #include <utility>
 
@@ -72,6 +73,49 @@ int32_t CodeConflictProblem::begin_item_round(bool first_round, const SlotSnapsh
     if (!first_round) {
         formula->renew_clause_group(formula->groups[1]);
         restore_slot_tables(snapshot);
+    }
+    return formula->groups[1];
+}
+
+void CodeConflictProblem::start_item_rounds()
+{
+#ifndef NDEBUG
+    item_snapshot = snapshot_slot_tables();
+#endif
+    for (ConfigurationVariables& block : configurations)
+        block.start_slot_journal();
+}
+
+namespace {
+
+[[maybe_unused]] bool same_slot_tables(const CodeConflictProblem::SlotSnapshot& snapshot,
+                                       const std::vector<ConfigurationVariables>& blocks)
+{
+    for (size_t k = 0; k < snapshot.size() && k < blocks.size(); ++k) {
+        const auto& tables = blocks[k].slot_tables;
+        if (tables.size() != snapshot[k].size())
+            return false;
+        for (size_t t = 0; t < tables.size(); ++t) {
+            if (tables[t].size() != snapshot[k][t].size())
+                return false;
+            for (size_t i = 0; i < tables[t].size(); ++i)
+                if (tables[t][i].literal != snapshot[k][t][i].literal ||
+                    tables[t][i].polarity != snapshot[k][t][i].polarity)
+                    return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t CodeConflictProblem::begin_item_round(bool first_round)
+{
+    if (!first_round) {
+        formula->renew_clause_group(formula->groups[1]);
+        for (ConfigurationVariables& block : configurations)
+            block.undo_slot_writes();
+        assert(same_slot_tables(item_snapshot, configurations) && "a slot was written past its journal");
     }
     return formula->groups[1];
 }

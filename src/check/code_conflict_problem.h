@@ -43,6 +43,12 @@ public:
     // From the second item on: renews the per-item group (position 1) and
     // restores the snapshot. Returns the per-item group.
     int32_t begin_item_round(bool first_round, const SlotSnapshot& snapshot);
+    // Starts the slot journals of the blocks right after the permanent
+    // constraints of method 2.
+    void start_item_rounds();
+    // As above, giving back the slots of the start through the journals, so
+    // that a round costs what the previous one wrote.
+    int32_t begin_item_round(bool first_round);
     int32_t method() const { return options.get("method"); }
     // The traces of a core to the solution: its smaller event set, then its
     // larger one.
@@ -60,7 +66,9 @@ public:
     void forget_prefix_signal_caches();
 
     int32_t current_item = -1;
-    // The slot tables right after the permanent constraints of method 2.
+    // The slot tables right after the permanent constraints of method 2,
+    // kept by start_item_rounds in builds with assertions to check the
+    // journals against.
     SlotSnapshot item_snapshot;
 
 private:

@@ -18,10 +18,10 @@ bool CodeConflictProblem::solve_once()
     if (method() == 1)
         return SatProblem::solve_once();
     emit_constraints(GROUP_PERMANENT);
-    item_snapshot = snapshot_slot_tables();
+    start_item_rounds();
     const int32_t first = first_item_index();
     for (current_item = first; current_item < end_item_index(); ++current_item) {
-        int32_t group = begin_item_round(current_item == first, item_snapshot);
+        int32_t group = begin_item_round(current_item == first);
         encode_item_difference(group);
         bool satisfiable = formula->solve();
         if (stopped())
@@ -56,10 +56,10 @@ bool CodeConflictProblem::enumerate_all_solutions()
                 return false;
         } else {
             emit_constraints(GROUP_PERMANENT);
-            item_snapshot = snapshot_slot_tables();
+            start_item_rounds();
             const int32_t first = first_item_index();
             for (current_item = first; current_item < end_item_index() && room(); ++current_item) {
-                int32_t group = begin_item_round(current_item == first, item_snapshot);
+                int32_t group = begin_item_round(current_item == first);
                 encode_item_difference(group);
                 bool satisfiable = formula->solve();
                 if (stopped())
@@ -92,7 +92,7 @@ bool CodeConflictProblem::min_cost_search()
     // group that the next round deletes.
     const int32_t start = current_item;
     for (current_item = start; current_item < end_item_index(); ++current_item) {
-        int32_t group = begin_item_round(current_item == start, item_snapshot);
+        int32_t group = begin_item_round(current_item == start);
         encode_item_difference(group);
         minimise_cost_bits(cost_bits, cost_value);
         if (stopped())

@@ -10,6 +10,8 @@ void ConfigurationVariables::init_node_tables(uint32_t events, uint32_t conditio
                                               uint32_t transitions)
 {
     slot_tables.clear();
+    journal_on = false;
+    slot_journal.clear();
     for (uint32_t size : {events, events, conditions, conditions, places, transitions})
         slot_tables.emplace_back(size, UNALLOCATED_LITERAL_SLOT);
 }
@@ -36,9 +38,23 @@ Literal ConfigurationVariables::slot_variable_literal(uint32_t event_index)
 {
     LiteralSlot& slot = slot_tables[SLOT_EVENT][event_index];
     if (slot.literal == LIT_UNSET) {
+        note_slot_write(SLOT_EVENT, event_index);
         uint32_t variable = formula->solver->new_variable(no_branch);
         formula->solver->set_frozen(variable, true);
         slot.literal = make_literal(variable);
     }
     return slot.literal;
+}
+
+void ConfigurationVariables::start_slot_journal()
+{
+    journal_on = true;
+    slot_journal.clear();
+}
+
+void ConfigurationVariables::undo_slot_writes()
+{
+    for (auto write = slot_journal.rbegin(); write != slot_journal.rend(); ++write)
+        slot_tables[write->table][write->index] = write->before;
+    slot_journal.clear();
 }

@@ -27,11 +27,32 @@ enum SlotTable : uint32_t {
 
 inline constexpr LiteralSlot UNALLOCATED_LITERAL_SLOT{LIT_UNSET, POLARITY_BOTH};
 
+// A slot as it was before a write.
+struct SlotWrite {
+    uint32_t table;
+    uint32_t index;
+    LiteralSlot before;
+};
+
 struct ConfigurationVariables {
     SatFormula* formula = nullptr;
     // Passed to the solver for every event variable the block makes.
     bool no_branch = false;
     std::vector<std::vector<LiteralSlot>> slot_tables;
+    // While journal_on, every writer of a slot logs it first, so that
+    // undo_slot_writes gives back the tables as they were at
+    // start_slot_journal at the cost of the writes since, not of the tables.
+    bool journal_on = false;
+    std::vector<SlotWrite> slot_journal;
+
+    void start_slot_journal();
+    // Undoes the logged writes, newest first; the journal stays on.
+    void undo_slot_writes();
+    void note_slot_write(SlotTable table, uint32_t index)
+    {
+        if (journal_on)
+            slot_journal.push_back({table, index, slot_tables[table][index]});
+    }
 
     // Binds the formula and builds the nine tables of an STG prefix (signal
     // tables for the non-dummy signals), every slot unallocated.

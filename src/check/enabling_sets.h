@@ -71,11 +71,105 @@ public:
         return below_count;
     }
 
+    // The same sets without the size, looking at [s] only as deep as the
+    // questions need: the past of s is explored from the top index down,
+    // and whether an event lies below s is asked only once every event of
+    // the past above it has been expanded.
+    template <class Predicate>
+    void collect_sets(EventT* s, Predicate predicate, std::vector<EventT*>& required, std::vector<EventT*>& excluded)
+    {
+        required.clear();
+        excluded.clear();
+        begin_walk();
+        frontier_.clear();
+        if (!s->cutoff.is_cutoff())
+            excluded.push_back(s);
+        auto higher_index_last = [](const EventT* a, const EventT* b) { return a->index < b->index; };
+        auto expand = [&](const EventT* e) {
+            for (auto* c : e->preset)
+                if (c->producer != nullptr && insert(c->producer)) {
+                    frontier_.push_back(c->producer);
+                    std::push_heap(frontier_.begin(), frontier_.end(), higher_index_last);
+                }
+        };
+        // Events are numbered in causal order: once nothing above f waits,
+        // f is marked exactly when it is in the past of s.
+        auto below = [&](const EventT* f) {
+            while (!frontier_.empty() && frontier_.front()->index > f->index) {
+                std::pop_heap(frontier_.begin(), frontier_.end(), higher_index_last);
+                EventT* e = frontier_.back();
+                frontier_.pop_back();
+                expand(e);
+            }
+            return contains(f) && !walked(f);
+        };
+        auto has_successor_below = [&](const EventT* p) {
+            for (auto* c : p->postset)
+                for (EventT* f : c->consumers)
+                    if (f->index < s->index && below(f))
+                        return true;
+            return false;
+        };
+        expand(s);
+        std::vector<EventT*> stack{s};
+        while (!stack.empty()) {
+            EventT* e = stack.back();
+            stack.pop_back();
+            for (auto* c : e->preset) {
+                EventT* p = c->producer;
+                if (p != nullptr && !has_successor_below(p)) {
+                    if (predicate(p)) {
+                        stack.push_back(p);
+                        mark_walked(p);
+                    } else {
+                        required.push_back(p);
+                    }
+                }
+                for (EventT* f : c->consumers)
+                    if (!f->cutoff.is_cutoff() && f != e)
+                        excluded.push_back(f);
+            }
+        }
+        auto by_index = [](const EventT* a, const EventT* b) { return a->index < b->index; };
+        for (auto* list : {&required, &excluded}) {
+            std::sort(list->begin(), list->end(), by_index);
+            list->erase(std::unique(list->begin(), list->end()), list->end());
+        }
+    }
+
+    // |[s]| when it is below `bound`, else `bound`: the walk stops there.
+    size_t local_size_up_to(EventT* s, size_t bound)
+    {
+        begin_walk();
+        size_t count = 1;
+        frontier_.assign(1, s);
+        insert(s);
+        while (!frontier_.empty() && count < bound) {
+            EventT* e = frontier_.back();
+            frontier_.pop_back();
+            for (auto* c : e->preset)
+                if (c->producer != nullptr && insert(c->producer)) {
+                    if (++count >= bound)
+                        return bound;
+                    frontier_.push_back(c->producer);
+                }
+        }
+        return count < bound ? count : bound;
+    }
+
 private:
+    bool walked(const EventT* e) const { return e->index < walked_.size() && walked_[e->index] == stamp_; }
+    void mark_walked(const EventT* e)
+    {
+        if (e->index >= walked_.size())
+            walked_.resize(static_cast<size_t>(e->index) + 1, 0);
+        walked_[e->index] = stamp_;
+    }
     void begin_walk()
     {
         if (++stamp_ == 0) {
             std::fill(marks_.begin(), marks_.end(), 0);
+            std::fill(walked_.begin(), walked_.end(), 0);
             stamp_ = 1;
         }
     }
@@ -96,6 +190,8 @@ private:
     }
 
     std::vector<uint32_t> marks_;
+    std::vector<uint32_t> walked_;
+    std::vector<EventT*> frontier_;
     uint32_t stamp_ = 0;
 };
 

@@ -55,6 +55,7 @@ Literal encode_condition_produced(ConfigurationVariables& block, const BasicMpCo
     LiteralSlot& slot = block.slot_tables[SLOT_CONDITION_PRODUCED][c->index];
     if (slot.usable_for(p))
         return slot.literal;
+    block.note_slot_write(SLOT_CONDITION_PRODUCED, c->index);
     if (condition_is_initial(c)) {
         slot.literal = LIT_TRUE;
         slot.polarity = POLARITY_BOTH;

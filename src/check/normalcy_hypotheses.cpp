@@ -1,5 +1,7 @@
 #include "check/normalcy_hypotheses.h"
 
+#include <algorithm>
+
 #include "check/enabling_sets.h"
 #include "runtime/messages.h"
 #include "model/configuration.h"
@@ -17,7 +19,8 @@ bool is_local_signal(const Signal* s)
 }
 
 // Keeps the example with the smaller local configuration (the old one on
-// ties); [e] of local_size events is only listed when it is kept.
+// ties); [e] is only listed when it is kept. `local_size` is |[e]| capped at
+// a bound no smaller than the size of the entry already there.
 void offer_example(NormalcyExampleMap& map, uint32_t signal, StgEvent* e, size_t local_size,
                    std::vector<StgEvent*>& triggers)
 {
@@ -57,19 +60,27 @@ void compute_normalcy_hypotheses(const StgPrefix& prefix, NormalcyHypotheses& h)
         const Signal* s = e->transition->signal;
         if (!is_local_signal(s))
             continue;
-        // [e] is e and the events below it.
-        const size_t local_size = walk.collect(e, is_dummy, triggers, excluded) + 1;
+        walk.collect_sets(e, is_dummy, triggers, excluded);
         if (triggers.empty())
             continue;
         auto mixed = h.mixed_examples.find(s->index);
-        if (mixed != h.mixed_examples.end() && local_size >= mixed->second.local_configuration.size())
-            continue;
         bool differ = false;
         for (size_t i = 1; i < triggers.size(); ++i)
             differ = differ || is_rising(triggers[i]) != is_rising(triggers[i - 1]);
         NormalcyExampleMap& map = differ                                     ? h.mixed_examples
                                   : is_rising(triggers[0]) == is_rising(e) ? h.same_sign_examples
                                                                              : h.opposite_sign_examples;
+        // |[e]| matters only against the examples already there: it is
+        // counted up to the larger of their sizes.
+        size_t bound = 0;
+        if (mixed != h.mixed_examples.end())
+            bound = mixed->second.local_configuration.size();
+        auto kept = map.find(s->index);
+        if (kept != map.end())
+            bound = std::max(bound, kept->second.local_configuration.size());
+        const size_t local_size = bound == 0 ? 0 : walk.local_size_up_to(e, bound);
+        if (mixed != h.mixed_examples.end() && local_size >= mixed->second.local_configuration.size())
+            continue;
         offer_example(map, s->index, e, local_size, triggers);
     }
     for (uint32_t i = prefix.outputs_begin; i < prefix.dummies_begin; ++i) {

@@ -42,6 +42,7 @@ Literal encode_condition_produced(ConfigurationVariables& block, const Condition
     Literal result = LIT_TRUE;
     if (c->producer != nullptr)
         result = event_is_cutoff(c->producer) ? LIT_FALSE : block.slot_variable_literal(c->producer);
+    block.note_slot_write(SLOT_CONDITION_PRODUCED, c->index);
     slot.literal = result;
     slot.polarity = POLARITY_BOTH;
     return result;
@@ -59,6 +60,7 @@ Literal encode_condition_in_final_cut(ConfigurationVariables& block, const Condi
     for (const auto* f : c->consumers)
         if (!event_is_cutoff(f))
             operands.push_back(block.slot_variable_literal(f).negated());
+    block.note_slot_write(SLOT_CONDITION_IN_CUT, c->index);
     block.formula->define_gate_literal(slot, GATE_AND, operands, group, p);
     return slot.literal;
 }
@@ -74,6 +76,7 @@ Literal encode_event_enabled_in_cut(ConfigurationVariables& block, const EventT*
     LiteralVector operands;
     for (const auto* c : e->preset)
         operands.push_back(encode_condition_in_final_cut(block, c, group, p));
+    block.note_slot_write(SLOT_EVENT_ENABLED, e->index);
     block.formula->define_gate_literal(slot, GATE_AND, operands, group, p);
     return slot.literal;
 }
@@ -205,6 +208,7 @@ Literal encode_place_marked(const PlaceT* place, const std::vector<ConditionT*>&
     LiteralVector operands;
     for (const ConditionT* c : conditions)
         operands.push_back(encode_condition_in_final_cut(block, c, group, p));
+    block.note_slot_write(SLOT_PLACE_MARKED, place->index);
     block.formula->define_gate_literal(slot, GATE_OR, operands, group, p);
     return slot.literal;
 }
@@ -219,6 +223,7 @@ Literal encode_place_marked_one_sided(const PlaceT* place, const std::vector<Con
     if (slot.usable_for(POLARITY_NEGATIVE))
         return slot.literal;
     SatFormula& formula = *block.formula;
+    block.note_slot_write(SLOT_PLACE_MARKED, place->index);
     if (slot.literal == LIT_UNSET) {
         slot.literal = formula.solver->new_frozen_literal(formula.restrict_branching);
         slot.polarity = POLARITY_NEGATIVE;

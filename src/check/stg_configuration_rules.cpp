@@ -69,12 +69,13 @@ Literal node_set_literal(ConfigurationVariables& block, StgEvent* event, int32_t
     std::vector<StgEvent*> required;
     std::vector<StgEvent*> excluded;
     static thread_local EnablingWalk<StgEvent> walk;
-    walk.collect(event, [&predicate](const StgEvent* e) { return predicate(e); }, required, excluded);
+    walk.collect_sets(event, [&predicate](const StgEvent* e) { return predicate(e); }, required, excluded);
     LiteralVector operands;
     for (const StgEvent* e : excluded)
         operands.push_back(block.slot_variable_literal(e).negated());
     for (const StgEvent* e : required)
         operands.push_back(block.slot_variable_literal(e));
+    block.note_slot_write(SLOT_EVENT_ENABLED, event->index);
     block.formula->define_gate_literal(slot, GATE_AND, operands, group, p);
     return slot.literal;
 }

@@ -13,6 +13,7 @@ Literal encode_event_set_literal(const Signal* signal, const SignalChains& chain
     if (slot.usable_for(p)) return slot.literal;
     const auto& records = chains[signal->index];
     if (records.empty()) {
+        block.note_slot_write(SLOT_SIGNAL_VALUE, signal->index);
         slot.literal = LIT_FALSE;
         slot.polarity = POLARITY_BOTH;
         return slot.literal;
@@ -27,6 +28,7 @@ Literal encode_event_set_literal(const Signal* signal, const SignalChains& chain
         block.formula->define_gate_literal(stretch, GATE_AND, operands, group, POLARITY_BOTH);
         stretches.push_back(stretch.literal);
     }
+    block.note_slot_write(SLOT_SIGNAL_VALUE, signal->index);
     block.formula->define_gate_literal(slot, GATE_OR, stretches, group, POLARITY_BOTH);
     return slot.literal;
 }
@@ -41,6 +43,7 @@ std::vector<Literal> encode_stg_signal_literals(const StgPrefix& prefix, Configu
         if (!slot.usable_for(p)) {
             LiteralVector operands;
             block.append_event_literals(events[s].begin(), events[s].end(), operands);
+            block.note_slot_write(SLOT_SIGNAL_VALUE, s);
             block.formula->define_gate_literal(slot, GATE_XOR, operands, group, p);
         }
         out.push_back(slot.literal);
@@ -81,6 +84,7 @@ Literal cached_gate_literal(const Signal* signal, const std::vector<StgEvent*>& 
     if (slot.usable_for(p)) return slot.literal;
     LiteralVector operands;
     append_node_literals(events.begin(), events.end(), operands, group, p, block, predicate);
+    block.note_slot_write(SLOT_SIGNAL_EXCITED, signal->index);
     block.formula->define_gate_literal(slot, GATE_OR, operands, group, p);
     return slot.literal;
 }
@@ -96,6 +100,7 @@ Literal encode_signal_state_literal(const Signal* signal, const SignalChains& ch
     LiteralVector operands;
     operands.push_back(v);
     operands.push_back(x);
+    block.note_slot_write(SLOT_SIGNAL_NEXT_STATE, signal->index);
     block.formula->define_gate_literal(slot, GATE_XOR, operands, group, p);
     return slot.literal;
 }

@@ -3,6 +3,7 @@
 // reduction, literal polarities and the enabling sets through dummies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <variant>
@@ -195,7 +196,8 @@ TEST(PrefixEncoding, EnablingSetsWalkThroughSelectedEvents)
 }
 
 // One walk reused over many starts, nets and predicates answers as a fresh
-// walk does, and counts the causal past of the start.
+// walk does, with or without its lazy look at the past, and counts the
+// causal past of the start.
 TEST(PrefixEncoding, ReusedEnablingWalkMatchesFreshWalks)
 {
     EnablingWalk<Event> walk;
@@ -211,7 +213,15 @@ TEST(PrefixEncoding, ReusedEnablingWalkMatchesFreshWalks)
                 collect_enabling_sets(e, predicate, fresh_required, fresh_excluded);
                 EXPECT_EQ(required, fresh_required) << seed << " " << k;
                 EXPECT_EQ(excluded, fresh_excluded) << seed << " " << k;
-                EXPECT_EQ(below + 1, local_configuration(e).size()) << seed << " " << k;
+                const size_t size = local_configuration(e).size();
+                EXPECT_EQ(below + 1, size) << seed << " " << k;
+                // The walk that looks only as deep as its questions need.
+                walk.collect_sets(e, predicate, required, excluded);
+                EXPECT_EQ(required, fresh_required) << seed << " " << k;
+                EXPECT_EQ(excluded, fresh_excluded) << seed << " " << k;
+                for (size_t bound : {size_t{1}, size - 1, size, size + 1, size_t{1000}})
+                    if (bound > 0)
+                        EXPECT_EQ(walk.local_size_up_to(e, bound), std::min(size, bound)) << seed << " " << k;
             }
         }
     }
