@@ -3,22 +3,30 @@
 #include <algorithm>
 
 CutoffTable::CutoffTable(UnfoldState initial_state)
-    : initial_state_(std::move(initial_state)), buckets_(new Bucket[BUCKET_COUNT]) {}
+    : initial_state_(std::move(initial_state)), stripes_(new Stripe[LOCK_COUNT]) {}
+
+CutoffTable::Bucket* CutoffTable::existing_bucket(uint32_t hash) const {
+    uint32_t n = hash & (BUCKET_COUNT - 1);
+    Bucket* buckets = stripes_[n % LOCK_COUNT].buckets.get();
+    return buckets == nullptr ? nullptr : &buckets[n / LOCK_COUNT];
+}
 
 CutoffTable::Group& CutoffTable::find_group(const UnfoldEvent* e,
                                             std::unique_lock<std::mutex>& lock) {
     const UnfoldState& s = state_of(e);
-    Bucket& b = buckets_[s.hash & (BUCKET_COUNT - 1)];
-    lock = std::unique_lock<std::mutex>(b.mutex);
-    b.groups.erase(std::remove_if(b.groups.begin(), b.groups.end(),
-                                  [](const Group& g) { return g.empty(); }),
-                   b.groups.end());
-    for (Group& g : b.groups) {
+    uint32_t n = s.hash & (BUCKET_COUNT - 1);
+    Stripe& stripe = stripes_[n % LOCK_COUNT];
+    lock = std::unique_lock<std::mutex>(stripe.mutex);
+    if (!stripe.buckets) stripe.buckets = std::make_unique<Bucket[]>(BUCKETS_PER_LOCK);
+    Bucket& groups = stripe.buckets[n / LOCK_COUNT];
+    groups.erase(std::remove_if(groups.begin(), groups.end(), [](const Group& g) { return g.empty(); }),
+                 groups.end());
+    for (Group& g : groups) {
         if (g.front() == e && e != nullptr) return g;
         if (states_equal(state_of(g.front()), s)) return g;
     }
-    b.groups.emplace_back();
-    return b.groups.back();
+    groups.emplace_back();
+    return groups.back();
 }
 
 void CutoffTable::test_and_insert(AdequateOrder& order, UnfoldEvent* e, const Configuration& lc_e) {
@@ -59,24 +67,26 @@ void CutoffTable::test_and_insert(AdequateOrder& order, UnfoldEvent* e, const Co
 }
 
 void CutoffTable::remove(const UnfoldEvent* e) {
-    Bucket& b = buckets_[e->state.hash & (BUCKET_COUNT - 1)];
-    for (size_t gi = 0; gi < b.groups.size(); ++gi) {
-        Group& g = b.groups[gi];
+    Bucket* b = existing_bucket(e->state.hash);
+    if (b == nullptr) return;
+    for (size_t gi = 0; gi < b->size(); ++gi) {
+        Group& g = (*b)[gi];
         auto it = std::find(g.begin(), g.end(), e);
         if (it == g.end()) continue;
         *it = g.back();
         g.pop_back();
         if (g.empty()) {
-            b.groups[gi] = std::move(b.groups.back());
-            b.groups.pop_back();
+            (*b)[gi] = std::move(b->back());
+            b->pop_back();
         }
         return;
     }
 }
 
 const CutoffTable::Group* CutoffTable::group_of(const UnfoldEvent* e) {
-    Bucket& b = buckets_[state_of(e).hash & (BUCKET_COUNT - 1)];
-    for (Group& g : b.groups)
+    Bucket* b = existing_bucket(state_of(e).hash);
+    if (b == nullptr) return nullptr;
+    for (Group& g : *b)
         if (!g.empty() && states_equal(state_of(g.front()), state_of(e))) return &g;
     return nullptr;
 }

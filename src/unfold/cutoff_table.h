@@ -7,11 +7,15 @@
 #include "unfold/adequate_order.h"
 
 // Events (candidates and non-cut-off prefix events) grouped by the state of
-// their local configuration, in 262,144 buckets with one lock each. A null
-// member stands for the empty configuration.
+// their local configuration, in 262,144 buckets. The buckets share
+// LOCK_COUNT locks (bucket number modulo LOCK_COUNT), and the buckets behind
+// one lock are allocated when the first of them is used, so that a small
+// unfolding does not pay for the whole table. A null member stands for the
+// empty configuration.
 class CutoffTable {
 public:
     static constexpr uint32_t BUCKET_COUNT = 262144;
+    static constexpr uint32_t LOCK_COUNT = 4096;
     using Group = std::vector<UnfoldEvent*>;
 
     explicit CutoffTable(UnfoldState initial_state);
@@ -31,12 +35,16 @@ public:
     const Group* group_of(const UnfoldEvent* e);
 
 private:
-    struct Bucket {
+    using Bucket = std::vector<Group>;
+    static constexpr uint32_t BUCKETS_PER_LOCK = BUCKET_COUNT / LOCK_COUNT;
+    struct alignas(64) Stripe {
         std::mutex mutex;
-        std::vector<Group> groups;
+        std::unique_ptr<Bucket[]> buckets;  // null until a bucket is used
     };
     UnfoldState initial_state_;
-    std::unique_ptr<Bucket[]> buckets_;
+    std::unique_ptr<Stripe[]> stripes_;
+    // The bucket of a state hash, or null when its storage does not exist yet.
+    Bucket* existing_bucket(uint32_t hash) const;
     const UnfoldState& state_of(const UnfoldEvent* e) const {
         return e == nullptr ? initial_state_ : e->state;
     }
