@@ -49,16 +49,7 @@ void LogicDecompositionTask::boolean_decomposition(const SynthesisSolution& solu
         current_literal_count = alternative.cost;
         current_expression = alternative.equation;
 
-        std::vector<const Signal*> support;
-        for (const std::string& name : solution.triggers)
-            support.push_back(find_signal(model, name));
-        for (const std::string& name : alternative.context)
-            support.push_back(find_signal(model, name));
-        std::stable_sort(support.begin(), support.end(),
-                         [](const Signal* a, const Signal* b) { return a->index < b->index; });
-        std::vector<BddHandle> vars;
-        for (const Signal* s : support)
-            vars.push_back(signal_variable(s));
+        const std::vector<BddHandle> vars = alternative_variables(solution, alternative);
 
         for (const std::string& gate : library_gates) {
             if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)

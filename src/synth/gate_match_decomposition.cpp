@@ -75,6 +75,23 @@ GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, con
     return m;
 }
 
+// The variables of an alternative's triggers and context, in signal order.
+std::vector<BddHandle> LogicDecompositionTask::alternative_variables(const SynthesisSolution& solution,
+                                                                     const SynthesisAlternative& alternative) const
+{
+    std::vector<const Signal*> support;
+    for (const std::string& name : solution.triggers)
+        support.push_back(find_signal(model, name));
+    for (const std::string& name : alternative.context)
+        support.push_back(find_signal(model, name));
+    std::stable_sort(support.begin(), support.end(),
+                     [](const Signal* a, const Signal* b) { return a->index < b->index; });
+    std::vector<BddHandle> vars;
+    for (const Signal* s : support)
+        vars.push_back(signal_variable(s));
+    return vars;
+}
+
 void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& solution)
 {
     current_signal = find_signal(model, solution.name);
@@ -85,16 +102,7 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
         current_literal_count = alternative.cost;
         current_expression = alternative.equation;
 
-        std::vector<const Signal*> support;
-        for (const std::string& name : solution.triggers)
-            support.push_back(find_signal(model, name));
-        for (const std::string& name : alternative.context)
-            support.push_back(find_signal(model, name));
-        std::stable_sort(support.begin(), support.end(),
-                         [](const Signal* a, const Signal* b) { return a->index < b->index; });
-        std::vector<BddHandle> vars;
-        for (const Signal* s : support)
-            vars.push_back(signal_variable(s));
+        const std::vector<BddHandle> vars = alternative_variables(solution, alternative);
         const CoverQuad& q = alternative.covers;
         BDDCover cover(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars), cover_to_bdd(q.er_minus, vars),
                        cover_to_bdd(q.qr_minus, vars));

@@ -15,6 +15,7 @@
 #include "synth/decomposition_helpers.h"
 #include "synth/decomposition_task_base.h"
 
+struct SynthesisAlternative;
 class SynthesisSolution;
 class SynthesisTask;
 
@@ -78,6 +79,8 @@ public:
     // The kinds of decomposition; each adds candidates to candidate_set.
     GateMatch match_with_feedback(const BDDCover& cover, const Signal* target);
     void gate_match_decomposition(const SynthesisSolution& solution);
+    std::vector<BddHandle> alternative_variables(const SynthesisSolution& solution,
+                                                 const SynthesisAlternative& alternative) const;
     Decomposition and2_decomposition(const BddHandle& a, const BddHandle& b) const;
     Decomposition or2_decomposition(const BddHandle& a, const BddHandle& b) const;
     Decomposition match_as_decomposition(const BddHandle& g, const BddHandle& h);
