@@ -220,8 +220,9 @@ TEST(PrefixEncoding, ReusedEnablingWalkMatchesFreshWalks)
                 EXPECT_EQ(required, fresh_required) << seed << " " << k;
                 EXPECT_EQ(excluded, fresh_excluded) << seed << " " << k;
                 for (size_t bound : {size_t{1}, size - 1, size, size + 1, size_t{1000}})
-                    if (bound > 0)
+                    if (bound > 0) {
                         EXPECT_EQ(walk.local_size_up_to(e, bound), std::min(size, bound)) << seed << " " << k;
+                    }
             }
         }
     }

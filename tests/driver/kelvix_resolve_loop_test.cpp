@@ -245,8 +245,9 @@ TEST(KelvixResolveLoop, UnwritableOutputIsAnErrorAfterThePrintedSteps)
         EXPECT_TRUE(contains(run.err, "\nError: cannot open \"kelvix.g\" for output\n")) << run.err;
         EXPECT_FALSE(steps_of(run.out).empty()) << run.out;
         EXPECT_FALSE(fs::exists(dir.path + "/kelvix.mci")) << link;
-        if (link)
+        if (link) {
             EXPECT_EQ(read_file(target), "keep");
+        }
     }
 }
 

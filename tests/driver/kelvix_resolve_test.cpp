@@ -68,8 +68,9 @@ TEST(KelvixResolve, VerdictsAndSuggestions)
         EXPECT_EQ(run.err.find("\nWarning: structurally irreducible CSC conflict: {e0, e1}\n") != std::string::npos,
                   c.irreducible)
             << line;
-        if (c.verdict == "suggested a transformation")
+        if (c.verdict == "suggested a transformation") {
             EXPECT_NE(run.out.find(kSuggestion), std::string::npos) << line << "\n" << run.out;
+        }
     }
 }
 

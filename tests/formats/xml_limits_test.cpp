@@ -173,6 +173,7 @@ TEST(XmlLimits, ByteLimitIsAQuarterOfMemoryAtMost)
     EXPECT_GT(limit, 0u);
     long pages = sysconf(_SC_PHYS_PAGES);
     long page_size = sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && page_size > 0)
+    if (pages > 0 && page_size > 0) {
         EXPECT_LE(limit, static_cast<size_t>(pages) * static_cast<size_t>(page_size) / 4);
+    }
 }

@@ -484,10 +484,12 @@ TEST(BrelQuickSolve, IntervalAndCareSetPaths)
                     for (unsigned j = 0; j < 3; ++j)
                         point[inputs[j]] = (m >> j) & 1;
                     int v = bdd_eval(f, point);
-                    if (allowed[m] == 1 || allowed[m] == 2)
+                    if (allowed[m] == 1 || allowed[m] == 2) {
                         EXPECT_EQ(v, allowed[m] == 2) << minimizer << reduction << m;
-                    if (allowed[m] == 0 && minimizer == 0)
+                    }
+                    if (allowed[m] == 0 && minimizer == 0) {
                         EXPECT_EQ(v, 0);
+                    }
                 }
                 brel_relation_free(solver, root, false);
             }

@@ -52,9 +52,10 @@ TEST(MutexRelation, SymmetricWithoutLoopsAndDumpedAtVerbosityFour)
             for (uint32_t j = 0; j < n; ++j) {
                 EXPECT_EQ(joined(task.mutex_relation, i, j), joined(task.mutex_relation, j, i)) << file;
                 // Dependent records are always joined.
-                if (i != j && !insertions_independent(*candidates[i], *candidates[j]))
+                if (i != j && !insertions_independent(*candidates[i], *candidates[j])) {
                     EXPECT_TRUE(joined(task.mutex_relation, i, j))
                         << file << ": " << insertion_text(*candidates[i]) << " / " << insertion_text(*candidates[j]);
+                }
             }
             ends += static_cast<uint32_t>(task.mutex_relation.vertices[i]->out_neighbours.size());
         }

@@ -111,11 +111,12 @@ TEST(DecompositionRun, MappedGatesImplementEverySignal)
                 const Signal* signal = prefix.signals[prefix.outputs_begin + k];
                 EXPECT_EQ(s.signal_name, signal->name) << where;
                 EXPECT_EQ(sim.value(s), implied_value(prefix, state, signal)) << where << " signal " << s.signal_name;
-                if (!c.latches)
+                if (!c.latches) {
                     for (const GateInstance& g : s.instances)
                         EXPECT_TRUE(!gate_is_sequential(g.gate_name) || g.gate_name == *g_cheapest_buffer ||
                                     g.gate_name == *g_cheapest_inverter)
                             << where << " " << g.gate_name;
+                }
             }
         }
     }

@@ -273,8 +273,9 @@ TEST(InsertSubfunction, TheInsertedSignalImplementsTheSubfunction)
     for (const StgState& state : states) {
         auto values = state_values(f.prefix, state);
         const bool x = values.at(inserted->name);
-        if (!signal_excited(f.prefix, state, inserted))
+        if (!signal_excited(f.prefix, state, inserted)) {
             EXPECT_EQ(x, values.at("a") && values.at("b"));
+        }
         EXPECT_EQ(implied_value(f.prefix, state, q.target), x || (values.at("c") && values.at("b")));
     }
 }
