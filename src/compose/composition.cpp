@@ -1,11 +1,15 @@
 #include "compose/composition.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 #include "compose/duplicate_places.h"
+#include "compose/name_table.h"
 #include "compose/place_removal.h"
 #include "runtime/messages.h"
+#include "runtime/runtime.h"
 #include "model/implicit_place.h"
 
 namespace {
@@ -20,70 +24,167 @@ struct PendingPhases {
     unsigned phase() const { return plus && minus ? 2 : plus ? 0 : 1; }
 };
 
-// A component's signal standing for a composed signal.
+// A component's signal standing for a composed signal, which is named by
+// its position in the signal list (the order of creation until the list is
+// sorted).
 struct Participant {
-    size_t component;
-    const Signal* signal;
+    uint32_t signal;
+    uint32_t component;
+    const Signal* component_signal;
 };
+
+constexpr uint32_t kNoComponent = 0xFFFFFFFFu;
+
+// Room for `size` entries. An empty array gets exactly that; a growing one
+// at least doubles, so that appending to it again and again stays linear.
+void reserve_places(NodeArray<StgPlace>& array, uint32_t size)
+{
+    if (size <= array.capacity)
+        return;
+    const uint32_t capacity = array.capacity == 0 ? size : std::max(size, 2 * array.capacity + 4);
+    array.items = static_cast<StgPlace**>(checked_realloc(array.items, sizeof(StgPlace*) * capacity));
+    array.capacity = capacity;
+}
+
+// Appends a transition to a place's arc list. The first entry gets three
+// slots, as many as the smallest heap block holds; then the list grows as
+// NodeArray does.
+void append_transition(NodeArray<StgTransition>& array, StgTransition* t)
+{
+    if (array.capacity == 0) {
+        array.items = static_cast<StgTransition**>(checked_malloc(3 * sizeof(StgTransition*)));
+        array.capacity = 3;
+    }
+    array.append(t);
+}
 
 // The tables of one composition.
 class Composer {
 public:
-    Composer(const std::vector<StgNet*>& components, bool keep_unused_phases)
-        : components_(components), keep_unused_phases_(keep_unused_phases),
-          transitions_by_signal_(components.size())
-    {
-        for (size_t c = 0; c < components.size(); ++c) {
-            const StgNet& net = *components[c];
-            auto& table = transitions_by_signal_[c];
-            table.resize(net.signals.size());
-            for (const StgTransition* t : net.transitions)
-                table[t->signal->index].push_back(t);
-        }
-    }
+    Composer(const std::vector<StgNet*>& components, bool keep_unused_phases);
 
     std::unique_ptr<StgNet> run(CompositionMode mode, FILE* log);
 
 private:
-    void register_interface_signal(size_t component, const Signal* signal);
+    void register_interface_signal(uint32_t component, const Signal* signal);
+    Signal* add_composed_signal(const Signal& signal);
+    void add_participant(Signal* composed, uint32_t component, const Signal* signal);
     void add_private_signals();
+    void sort_signals();
     void add_places();
     void synchronise(Signal* signal);
-    StgTransition* new_transition(Signal* signal, TransitionSign sign, const StgTransition* from);
-    void append_places(NodeArray<StgPlace>& to, const NodeArray<StgPlace>& component_places);
+    StgTransition* new_transition(Signal* signal, TransitionSign sign, uint32_t component,
+                                  const StgTransition* from);
+    StgTransition* product(Signal* signal, TransitionSign sign, StgTransition* i, bool take_arcs,
+                           uint32_t component, const StgTransition* k);
+    void append_places(NodeArray<StgPlace>& to, uint32_t component,
+                       const NodeArray<StgPlace>& component_places);
 
-    const std::vector<const StgTransition*>& transitions_of_signal(size_t component,
-                                                            const Signal* signal) const
+    // The transitions of the component labelled with one of its signals, in
+    // transition order.
+    const StgTransition* const* transitions_begin(uint32_t component, const Signal* signal) const
     {
-        return transitions_by_signal_[component][signal->index];
+        return transitions_.data() + transitions_begin_[signals_base_[component] + signal->index];
+    }
+    const StgTransition* const* transitions_end(uint32_t component, const Signal* signal) const
+    {
+        return transitions_.data() + transitions_begin_[signals_base_[component] + signal->index + 1];
     }
 
     const std::vector<StgNet*>& components_;
     bool keep_unused_phases_;
     std::unique_ptr<StgNet> net_ = std::make_unique<StgNet>();
-    std::unordered_map<std::string, Signal*> signal_by_name_;
-    std::unordered_set<Signal*> common_interface_;
-    std::unordered_map<const Signal*, std::vector<Participant>> participants_;
-    std::unordered_set<std::string> used_place_names_;
+    // The composed signals and places by name. The signals are all entered
+    // before the first place, so that a name found before then is a
+    // signal's; afterwards a place's name must avoid both.
+    NameTable names_;
+    // By position of the composed signal, see Participant.
+    std::vector<char> common_interface_;
+    std::vector<uint32_t> last_participant_;
+    std::vector<Participant> participants_;
+    // After sort_signals: the participants of signal s are
+    // [participants_begin_[s], participants_begin_[s + 1]), by component.
+    std::vector<uint32_t> participants_begin_;
     PlaceCorrespondence places_;
-    std::vector<std::vector<std::vector<const StgTransition*>>> transitions_by_signal_;
+    // Component transitions grouped by component and signal.
+    std::vector<const StgTransition*> transitions_;
+    std::vector<uint32_t> transitions_begin_;
+    std::vector<uint32_t> signals_base_;
+    // Working lists of synchronise.
+    std::vector<StgTransition*> current_, next_;
+    std::vector<PendingPhases> pending_of_g_;
+    std::vector<uint32_t> matches_;
     unsigned internal_counter_ = 0;
     unsigned dummy_counter_ = 0;
     unsigned place_counter_ = 0;
 };
 
-void Composer::register_interface_signal(size_t component, const Signal* signal)
+Composer::Composer(const std::vector<StgNet*>& components, bool keep_unused_phases)
+    : components_(components), keep_unused_phases_(keep_unused_phases), names_(0),
+      signals_base_(components.size())
 {
-    Signal*& composed = signal_by_name_[signal->name];
-    if (!composed)
-        composed = add_signal_copy(*net_, *signal);
-    else if (composed->kind == SIGNAL_OUTPUT)
-        common_interface_.insert(composed);
+    size_t signals = 0, places = 0, transitions = 0;
+    places_.begin.reserve(components.size());
+    for (const StgNet* c : components) {
+        places_.begin.push_back(places);
+        signals += c->signals.size();
+        places += c->places.size();
+        transitions += c->transitions.size();
+    }
+    places_.places.resize(places);
+    names_ = NameTable(signals + places);
+    participants_.reserve(signals);
+    transitions_.resize(transitions);
+    transitions_begin_.reserve(signals + components.size());
+
+    // A counting sort of each component's transitions by signal.
+    uint32_t filled = 0;
+    std::vector<uint32_t> next;
+    for (size_t c = 0; c < components.size(); ++c) {
+        const StgNet& net = *components[c];
+        const uint32_t base = static_cast<uint32_t>(transitions_begin_.size());
+        signals_base_[c] = base;
+        transitions_begin_.resize(base + net.signals.size() + 1, 0);
+        for (const StgTransition* t : net.transitions)
+            ++transitions_begin_[base + t->signal->index + 1];
+        transitions_begin_[base] = filled;
+        for (size_t s = 1; s <= net.signals.size(); ++s)
+            transitions_begin_[base + s] += transitions_begin_[base + s - 1];
+        next.assign(transitions_begin_.begin() + base, transitions_begin_.begin() + base + net.signals.size());
+        for (const StgTransition* t : net.transitions)
+            transitions_[next[t->signal->index]++] = t;
+        filled += static_cast<uint32_t>(net.transitions.size());
+    }
+}
+
+Signal* Composer::add_composed_signal(const Signal& signal)
+{
+    Signal* composed = add_signal_copy(*net_, signal);
+    names_.enter(composed);
+    common_interface_.push_back(0);
+    last_participant_.push_back(kNoComponent);
+    return composed;
+}
+
+void Composer::add_participant(Signal* composed, uint32_t component, const Signal* signal)
+{
     // A pair is entered once. A component registers its signals one after
     // the other, so a repeated pair can only follow its first entry.
-    std::vector<Participant>& list = participants_[composed];
-    if (list.empty() || list.back().component != component)
-        list.push_back({component, signal});
+    uint32_t& last = last_participant_[composed->index];
+    if (last == component)
+        return;
+    last = component;
+    participants_.push_back({composed->index, component, signal});
+}
+
+void Composer::register_interface_signal(uint32_t component, const Signal* signal)
+{
+    Signal* composed = names_.find_signal(signal->name);
+    if (!composed)
+        composed = add_composed_signal(*signal);
+    else if (composed->kind == SIGNAL_OUTPUT)
+        common_interface_[composed->index] = 1;
+    add_participant(composed, component, signal);
 }
 
 void Composer::add_private_signals()
@@ -93,124 +194,181 @@ void Composer::add_private_signals()
         for (size_t i = component.internals_begin; i < component.signals.size(); ++i) {
             const Signal* s = component.signals[i];
             unsigned& counter = s->kind == SIGNAL_INTERNAL ? internal_counter_ : dummy_counter_;
-            std::string name = s->name;
-            while (signal_by_name_.count(name))
-                name = s->name + "_" + std::to_string(++counter);
-            Signal copy(name, s->kind);
+            Signal copy(s->name, s->kind);
+            while (names_.contains(copy.name))
+                copy.name = s->name + "_" + std::to_string(++counter);
             copy.initial_value = s->initial_value;
-            Signal* composed = add_signal_copy(*net_, copy);
-            signal_by_name_.emplace(std::move(name), composed);
-            participants_[composed].push_back({c, s});
+            add_participant(add_composed_signal(copy), static_cast<uint32_t>(c), s);
         }
     }
+}
+
+// Sorts the signals and groups the participants by sorted signal, each
+// group in component order.
+void Composer::sort_signals()
+{
+    const std::vector<Signal*> created = net_->signals;
+    net_->sort_signals();
+    const size_t count = created.size();
+    participants_begin_.assign(count + 1, 0);
+    for (Participant& p : participants_) {
+        p.signal = created[p.signal]->index;
+        ++participants_begin_[p.signal + 1];
+    }
+    for (size_t s = 1; s <= count; ++s)
+        participants_begin_[s] += participants_begin_[s - 1];
+    std::vector<Participant> grouped(participants_.size());
+    std::vector<uint32_t> next(participants_begin_.begin(), participants_begin_.end() - 1);
+    for (const Participant& p : participants_)
+        grouped[next[p.signal]++] = p;
+    auto by_component = [](const Participant& a, const Participant& b) { return a.component < b.component; };
+    for (size_t s = 0; s < count; ++s) {
+        auto first = grouped.begin() + participants_begin_[s];
+        auto last = grouped.begin() + participants_begin_[s + 1];
+        if (!std::is_sorted(first, last, by_component))
+            std::stable_sort(first, last, by_component);
+    }
+    participants_.swap(grouped);
+
+    std::vector<char> common(count);
+    for (size_t k = 0; k < count; ++k)
+        common[created[k]->index] = common_interface_[k];
+    common_interface_.swap(common);
 }
 
 void Composer::add_places()
 {
-    for (const StgNet* component : components_) {
-        for (const StgPlace* p : component->places) {
-            const std::string base = !p->name.empty() && p->name[0] == '<' ? "aux" : p->name;
-            std::string name = base;
-            while (used_place_names_.count(name) || signal_by_name_.count(name))
-                name = base + "_" + std::to_string(++place_counter_);
-            used_place_names_.insert(name);
+    static const std::string kAux = "aux";
+    for (size_t c = 0; c < components_.size(); ++c) {
+        const StgNet& component = *components_[c];
+        StgPlace** made = places_.places.data() + places_.begin[c];
+        for (const StgPlace* p : component.places) {
+            const std::string& base = !p->name.empty() && p->name[0] == '<' ? kAux : p->name;
             StgPlace* composed = new StgPlace;
-            composed->name = std::move(name);
+            composed->name = base;
+            while (!names_.enter(composed))
+                composed->name = base + "_" + std::to_string(++place_counter_);
             composed->tokens = p->tokens;
             add_place(*net_, composed);
-            places_.emplace(p, composed);
+            made[p->index] = composed;
         }
     }
 }
 
-void Composer::append_places(NodeArray<StgPlace>& to, const NodeArray<StgPlace>& component_places)
+void Composer::append_places(NodeArray<StgPlace>& to, uint32_t component,
+                             const NodeArray<StgPlace>& component_places)
 {
+    reserve_places(to, to.size + component_places.size);
+    StgPlace* const* made = places_.places.data() + places_.begin[component];
     for (const StgPlace* p : component_places)
-        to.append(composed_place_of(places_, p));
+        to.items[to.size++] = made[p->index];
 }
 
-StgTransition* Composer::new_transition(Signal* signal, TransitionSign sign,
+StgTransition* Composer::new_transition(Signal* signal, TransitionSign sign, uint32_t component,
                                         const StgTransition* from)
 {
     StgTransition* t = new StgTransition;
     t->signal = signal;
     t->sign = sign;
-    if (from) {
-        append_places(t->preset, from->preset);
-        append_places(t->postset, from->postset);
+    append_places(t->preset, component, from->preset);
+    append_places(t->postset, component, from->postset);
+    return t;
+}
+
+// The synchronisation of i with k: i's places followed by k's. With
+// `take_arcs` the new transition takes over i's arc lists.
+StgTransition* Composer::product(Signal* signal, TransitionSign sign, StgTransition* i, bool take_arcs,
+                                 uint32_t component, const StgTransition* k)
+{
+    StgTransition* t = new StgTransition;
+    t->signal = signal;
+    t->sign = sign;
+    if (take_arcs) {
+        t->preset = std::move(i->preset);
+        t->postset = std::move(i->postset);
+    } else {
+        reserve_places(t->preset, i->preset.size + k->preset.size);
+        reserve_places(t->postset, i->postset.size + k->postset.size);
+        std::copy(i->preset.begin(), i->preset.end(), t->preset.items);
+        std::copy(i->postset.begin(), i->postset.end(), t->postset.items);
+        t->preset.size = i->preset.size;
+        t->postset.size = i->postset.size;
     }
+    append_places(t->preset, component, k->preset);
+    append_places(t->postset, component, k->postset);
     return t;
 }
 
 void Composer::synchronise(Signal* signal)
 {
-    std::vector<StgTransition*> current, next;
+    current_.clear();
     bool first = true;
-    auto found = participants_.find(signal);
-    std::vector<Participant> participants =
-        found == participants_.end() ? std::vector<Participant>() : found->second;
-    std::stable_sort(participants.begin(), participants.end(),
-                     [](const Participant& a, const Participant& b) { return a.component < b.component; });
-
-    for (const Participant& participant : participants) {
-        const std::vector<const StgTransition*>& g =
-            transitions_of_signal(participant.component, participant.signal);
+    for (uint32_t n = participants_begin_[signal->index]; n < participants_begin_[signal->index + 1]; ++n) {
+        const Participant& participant = participants_[n];
+        const uint32_t c = participant.component;
+        const StgTransition* const* g = transitions_begin(c, participant.component_signal);
+        const size_t g_size = static_cast<size_t>(transitions_end(c, participant.component_signal) - g);
         if (first) {
-            for (const StgTransition* h : g)
-                current.push_back(new_transition(signal, h->sign, h));
+            for (size_t k = 0; k < g_size; ++k)
+                current_.push_back(new_transition(signal, g[k]->sign, c, g[k]));
             first = false;
             continue;
         }
 
-        std::vector<PendingPhases> pending_of_g;
-        pending_of_g.reserve(g.size());
-        for (const StgTransition* k : g)
-            pending_of_g.emplace_back(k->sign);
+        pending_of_g_.clear();
+        for (size_t k = 0; k < g_size; ++k)
+            pending_of_g_.emplace_back(g[k]->sign);
 
-        for (StgTransition*& i : current) {
+        next_.clear();
+        for (StgTransition*& i : current_) {
             PendingPhases pending_i(i->sign);
-            for (size_t k = 0; k < g.size(); ++k) {
+            matches_.clear();
+            for (size_t k = 0; k < g_size; ++k) {
                 const TransitionSign ks = g[k]->sign;
                 if (i->sign != SIGN_TOGGLE && ks != SIGN_TOGGLE && i->sign != ks)
                     continue;
                 const TransitionSign l = i->sign == SIGN_TOGGLE ? ks : i->sign;
                 if (l != SIGN_MINUS)
-                    pending_i.plus = pending_of_g[k].plus = false;
+                    pending_i.plus = pending_of_g_[k].plus = false;
                 if (l != SIGN_PLUS)
-                    pending_i.minus = pending_of_g[k].minus = false;
-                StgTransition* t = new_transition(signal, l, nullptr);
-                t->preset = i->preset;
-                append_places(t->preset, g[k]->preset);
-                t->postset = i->postset;
-                append_places(t->postset, g[k]->postset);
-                next.push_back(t);
+                    pending_i.minus = pending_of_g_[k].minus = false;
+                matches_.push_back(static_cast<uint32_t>(k));
+            }
+            // i is kept (with -u) or dropped: when dropped, its last
+            // product takes over its arc lists instead of copying them.
+            const bool keep_i = pending_i.any() && keep_unused_phases_;
+            for (size_t m = 0; m < matches_.size(); ++m) {
+                const StgTransition* k = g[matches_[m]];
+                const TransitionSign l = i->sign == SIGN_TOGGLE ? k->sign : i->sign;
+                next_.push_back(product(signal, l, i, !keep_i && m + 1 == matches_.size(), c, k));
             }
             if (pending_i.any()) {
                 report_warning(unsynchronised_phase_message(signal->name, pending_i.phase()));
-                if (keep_unused_phases_) {
+                if (keep_i) {
                     i->sign = static_cast<TransitionSign>(pending_i.phase());
-                    next.push_back(i);
+                    next_.push_back(i);
                     i = nullptr;
                 }
             }
         }
-        for (size_t k = 0; k < g.size(); ++k) {
-            if (!pending_of_g[k].any())
+        for (size_t k = 0; k < g_size; ++k) {
+            if (!pending_of_g_[k].any())
                 continue;
-            const unsigned phase = pending_of_g[k].phase();
+            const unsigned phase = pending_of_g_[k].phase();
             report_warning(unsynchronised_phase_message(signal->name, phase));
             if (keep_unused_phases_)
-                next.push_back(new_transition(signal, static_cast<TransitionSign>(phase), g[k]));
+                next_.push_back(new_transition(signal, static_cast<TransitionSign>(phase), c, g[k]));
         }
-        for (StgTransition* t : current)
+        for (StgTransition* t : current_)
             delete t;
-        current.swap(next);
-        next.clear();
+        current_.swap(next_);
     }
 
     unsigned instance[3] = {0, 0, 0};
-    for (StgTransition* t : current) {
-        std::string name = signal->name;
+    for (StgTransition* t : current_) {
+        std::string& name = t->name;
+        name.reserve(signal->name.size() + 12);
+        name = signal->name;
         if (t->sign == SIGN_PLUS)
             name += '+';
         else if (t->sign == SIGN_MINUS)
@@ -221,13 +379,13 @@ void Composer::synchronise(Signal* signal)
             name += std::to_string(counter);
         }
         ++counter;
-        t->name = std::move(name);
         for (StgPlace* p : t->preset)
-            p->postset.append(t);
+            append_transition(p->postset, t);
         for (StgPlace* p : t->postset)
-            p->preset.append(t);
+            append_transition(p->preset, t);
         add_transition(*net_, t);
     }
+    current_.clear();
 }
 
 std::unique_ptr<StgNet> Composer::run(CompositionMode mode, FILE* log)
@@ -235,19 +393,18 @@ std::unique_ptr<StgNet> Composer::run(CompositionMode mode, FILE* log)
     for (size_t c = 0; c < components_.size(); ++c) {
         const StgNet& component = *components_[c];
         for (size_t i = component.outputs_begin; i < component.internals_begin; ++i)
-            register_interface_signal(c, component.signals[i]);
+            register_interface_signal(static_cast<uint32_t>(c), component.signals[i]);
     }
     for (size_t c = 0; c < components_.size(); ++c) {
         const StgNet& component = *components_[c];
         for (size_t i = 0; i < component.outputs_begin; ++i)
-            register_interface_signal(c, component.signals[i]);
+            register_interface_signal(static_cast<uint32_t>(c), component.signals[i]);
     }
     add_private_signals();
-    net_->sort_signals();
+    sort_signals();
     add_places();
 
-    const std::vector<Signal*> signals = net_->signals;
-    for (Signal* s : signals)
+    for (Signal* s : net_->signals)
         synchronise(s);
 
     for (StgPlace* p : net_->places)
@@ -255,13 +412,14 @@ std::unique_ptr<StgNet> Composer::run(CompositionMode mode, FILE* log)
             p->name = implicit_place_name(p->preset[0]->name, p->postset[0]->name);
 
     if (mode != COMPOSE_KEEP) {
-        for (Signal* s : common_interface_)
-            s->kind = mode == COMPOSE_TO_INTERNAL ? SIGNAL_INTERNAL : SIGNAL_DUMMY;
+        for (Signal* s : net_->signals)
+            if (common_interface_[s->index])
+                s->kind = mode == COMPOSE_TO_INTERNAL ? SIGNAL_INTERNAL : SIGNAL_DUMMY;
         net_->sort_signals();
     }
 
     finalise(*net_);
-    std::vector<StgPlace*> duplicates = find_duplicate_places(*net_);
+    std::vector<StgPlace*> duplicates = find_duplicate_places_of_finalised(*net_);
     if (log)
         write_place_name_log(log, components_, places_, duplicates);
     remove_places(*net_, duplicates);
@@ -270,9 +428,10 @@ std::unique_ptr<StgNet> Composer::run(CompositionMode mode, FILE* log)
 
 }  // namespace
 
-StgPlace* composed_place_of(const PlaceCorrespondence& places, const StgPlace* component_place)
+StgPlace* composed_place_of(const PlaceCorrespondence& places, size_t component,
+                            const StgPlace* component_place)
 {
-    return places.at(component_place);
+    return places.places[places.begin[component] + component_place->index];
 }
 
 Signal* add_signal_copy(StgNet& net, const Signal& signal)
@@ -293,18 +452,26 @@ std::unique_ptr<StgNet> compose_stgs(const std::vector<StgNet*>& components,
                                      CompositionMode composition_mode, bool allow_shared_outputs,
                                      bool remove_places, bool keep_unused_phases, FILE* log)
 {
-    std::unordered_set<std::string> output_names;
+    size_t outputs = 0;
+    for (const StgNet* component : components)
+        outputs += component->internals_begin - component->outputs_begin;
+    NameTable output_names(outputs);
     for (const StgNet* component : components) {
         for (size_t i = component->outputs_begin; i < component->internals_begin; ++i) {
-            const std::string& name = component->signals[i]->name;
-            if (!output_names.insert(name).second && !allow_shared_outputs) {
-                report_error("parallel composition failed: " + name + " is an output of several STGs");
+            Signal* output = component->signals[i];
+            if (!output_names.enter(output) && !allow_shared_outputs) {
+                report_error("parallel composition failed: " + output->name + " is an output of several STGs");
                 return nullptr;
             }
         }
     }
-    if (remove_places)
-        prune_shared_input_places(components, output_names);
+    if (remove_places) {
+        std::unordered_set<std::string> names;
+        for (const StgNet* component : components)
+            for (size_t i = component->outputs_begin; i < component->internals_begin; ++i)
+                names.insert(component->signals[i]->name);
+        prune_shared_input_places(components, names);
+    }
     Composer composer(components, keep_unused_phases);
     return composer.run(composition_mode, log);
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "model/stg_net.h"
@@ -15,8 +14,12 @@ enum CompositionMode {
     COMPOSE_TO_DUMMY = 2,     // -d
 };
 
-// Component place -> the composed place made for it.
-using PlaceCorrespondence = std::unordered_map<const StgPlace*, StgPlace*>;
+// Component place -> the composed place made for it: the composed place
+// of a place of component c is places[begin[c] + the place's index].
+struct PlaceCorrespondence {
+    std::vector<StgPlace*> places;
+    std::vector<size_t> begin;
+};
 
 // Composes the components in order. With `remove_places` the components
 // lose places first (see place_removal.h). The place-name log is written
@@ -25,7 +28,9 @@ std::unique_ptr<StgNet> compose_stgs(const std::vector<StgNet*>& components,
                                      CompositionMode composition_mode, bool allow_shared_outputs,
                                      bool remove_places, bool keep_unused_phases, FILE* log);
 
-StgPlace* composed_place_of(const PlaceCorrespondence& places, const StgPlace* component_place);
+// The composed place of a place of the `component`-th component.
+StgPlace* composed_place_of(const PlaceCorrespondence& places, size_t component,
+                            const StgPlace* component_place);
 
 // Appends a signal with the name, kind and initial value of `signal`.
 Signal* add_signal_copy(StgNet& net, const Signal& signal);

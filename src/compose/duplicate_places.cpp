@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
+#include <string>
 
 #include "runtime/messages.h"
-#include "formats/pnml_net_reader.h"
 
 namespace {
 
@@ -37,13 +36,78 @@ bool arcs_equal(const NodeArray<StgTransition>& a, const NodeArray<StgTransition
     return a.size == b.size && std::equal(a.begin(), a.end(), b.begin());
 }
 
-struct PlaceArcsHash {
-    size_t operator()(const StgPlace* p) const { return place_arcs_hash(p); }
-};
+// A hash of the arc lists' entries themselves: consistent with
+// place_arcs_equal, and it reads no transition.
+uint64_t arcs_entries_hash(const StgPlace* p)
+{
+    uint64_t h = p->preset.size;
+    auto add = [&h](uint64_t value) {
+        h = (h ^ value) * 0x9E3779B97F4A7C15u;
+        h ^= h >> 29;
+    };
+    for (const StgTransition* t : p->preset)
+        add(reinterpret_cast<uintptr_t>(t));
+    add(p->postset.size);
+    for (const StgTransition* t : p->postset)
+        add(reinterpret_cast<uintptr_t>(t));
+    return h;
+}
 
-struct PlaceArcsEqual {
-    bool operator()(const StgPlace* a, const StgPlace* b) const { return place_arcs_equal(a, b); }
-};
+// a before b: shorter name, or the same length and byte-wise smaller.
+template <class Node>
+bool name_less(const Node* a, const Node* b)
+{
+    if (a->name.size() != b->name.size())
+        return a->name.size() < b->name.size();
+    return std::memcmp(a->name.data(), b->name.data(), a->name.size()) < 0;
+}
+
+// Orders like a stable sort by name_less and renumbers. The sort runs on
+// keys holding each name's length and first 8 bytes, so that most
+// comparisons read no record.
+template <class Node>
+void sort_by_name(std::vector<Node*>& nodes)
+{
+    struct Key {
+        uint64_t head;
+        uint32_t size;
+        uint32_t position;
+    };
+    std::vector<Key> keys(nodes.size());
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+        const std::string& name = nodes[i]->name;
+        if (name.size() > UINT32_MAX) {
+            std::stable_sort(nodes.begin(), nodes.end(), name_less<Node>);
+            keys.clear();
+            break;
+        }
+        uint64_t head = 0;
+        for (size_t b = 0; b < 8; ++b)
+            head = head << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+        keys[i] = {head, static_cast<uint32_t>(name.size()), i};
+    }
+    if (!keys.empty()) {
+        std::sort(keys.begin(), keys.end(), [&nodes](const Key& a, const Key& b) {
+            if (a.size != b.size)
+                return a.size < b.size;
+            if (a.head != b.head)
+                return a.head < b.head;
+            if (a.size > 8) {
+                const int order =
+                    std::memcmp(nodes[a.position]->name.data() + 8, nodes[b.position]->name.data() + 8, a.size - 8);
+                if (order != 0)
+                    return order < 0;
+            }
+            return a.position < b.position;
+        });
+        std::vector<Node*> sorted(nodes.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            sorted[i] = nodes[keys[i].position];
+        nodes.swap(sorted);
+    }
+    for (uint32_t i = 0; i < nodes.size(); ++i)
+        nodes[i]->index = i;
+}
 
 bool index_less(const StgPlace* a, const StgPlace* b)
 {
@@ -54,8 +118,8 @@ bool index_less(const StgPlace* a, const StgPlace* b)
 
 void finalise(StgNet& net)
 {
-    sort_places_by_name(net);
-    sort_transitions_by_name(net);
+    sort_by_name(net.places);
+    sort_by_name(net.transitions);
     sort_place_arcs(net);
     sort_stg_transition_arcs(net);
 }
@@ -73,19 +137,33 @@ uint32_t place_arcs_hash(const StgPlace* place)
 std::vector<StgPlace*> find_duplicate_places(StgNet& net)
 {
     finalise(net);
+    return find_duplicate_places_of_finalised(net);
+}
+
+std::vector<StgPlace*> find_duplicate_places_of_finalised(const StgNet& net)
+{
+    // The place kept so far for each class, in an open-addressing table.
+    struct Slot {
+        uint64_t hash;
+        StgPlace* place;
+    };
+    size_t size = 16;
+    while (size < 2 * net.places.size())
+        size *= 2;
+    std::vector<Slot> kept(size, Slot{0, nullptr});
+    const size_t mask = size - 1;
     std::vector<StgPlace*> duplicates;
-    std::unordered_set<StgPlace*, PlaceArcsHash, PlaceArcsEqual> kept;
     for (StgPlace* p : net.places) {
-        auto it = kept.find(p);
-        if (it == kept.end()) {
-            kept.insert(p);
-            continue;
-        }
-        StgPlace* k = *it;
-        if (p->tokens < k->tokens) {
-            duplicates.push_back(k);
-            kept.erase(it);
-            kept.insert(p);
+        const uint64_t hash = arcs_entries_hash(p);
+        size_t i = hash & mask;
+        while (kept[i].place && !(kept[i].hash == hash && place_arcs_equal(kept[i].place, p)))
+            i = (i + 1) & mask;
+        Slot& slot = kept[i];
+        if (!slot.place) {
+            slot = {hash, p};
+        } else if (p->tokens < slot.place->tokens) {
+            duplicates.push_back(slot.place);
+            slot.place = p;
         } else {
             duplicates.push_back(p);
         }
@@ -112,10 +190,10 @@ void write_place_name_log(FILE* log, const std::vector<StgNet*>& components,
         report_warning("cannot write a file");
         return true;
     };
-    for (const StgNet* component : components) {
+    for (size_t c = 0; c < components.size(); ++c) {
         bool first = true;
-        for (const StgPlace* p : component->places) {
-            const StgPlace* composed = composed_place_of(places, p);
+        for (const StgPlace* p : components[c]->places) {
+            const StgPlace* composed = composed_place_of(places, c, p);
             if (contains_place_by_index(sorted, composed))
                 continue;
             if (!first)

@@ -16,6 +16,8 @@ void finalise(StgNet& net);
 // of each class the one with the fewest tokens stays, on equal counts the
 // first by name. In the order found.
 std::vector<StgPlace*> find_duplicate_places(StgNet& net);
+// The same on a net already finalised.
+std::vector<StgPlace*> find_duplicate_places_of_finalised(const StgNet& net);
 
 bool place_arcs_equal(const StgPlace* a, const StgPlace* b);
 uint32_t place_arcs_hash(const StgPlace* place);
