@@ -208,10 +208,22 @@ std::vector<AlgebraicRecord> AlgebraicDecomposer::decompose(const BddHandle& f)
     divisions.max_load_factor(1.0f);
     division_order.clear();
 
-    // Ordered by text, ties (none expected) in the order found.
+    // Ordered by text, ties (none expected) in the order found. Records
+    // share operands: each function's text is made once.
+    std::unordered_map<int, std::string> texts;
+    auto text_of = [&](const BddHandle& f) -> const std::string& {
+        auto it = texts.find(f.node());
+        if (it == texts.end())
+            it = texts.emplace(f.node(), task->function_to_text(f)).first;
+        return it->second;
+    };
     std::vector<std::pair<std::string, size_t>> keys;
-    for (size_t i = 0; i < record_order.size(); ++i)
-        keys.emplace_back(algebraic_record_to_string(record_order[i], *task), i);
+    for (size_t i = 0; i < record_order.size(); ++i) {
+        const AlgebraicRecord& r = record_order[i];
+        const char* head = r.kind == ALG_AND ? "AND(" : r.kind == ALG_OR ? "OR(" : "COLLAPSED($1=";
+        const char* middle = r.kind == ALG_COLLAPSED ? " in " : ", ";
+        keys.emplace_back(head + text_of(r.g) + middle + text_of(r.h) + ")", i);
+    }
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<AlgebraicRecord> out;
     out.reserve(keys.size());
