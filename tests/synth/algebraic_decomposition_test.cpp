@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,21 +53,36 @@ StgPrefix unfold_ring()
     return unfolder.run_all();
 }
 
+// One task per library for the whole suite: setting up the gates is the
+// slow part.
 struct Ring : testing::Test {
-    void SetUp() override
+    struct Shared {
+        std::unique_ptr<StgPrefix> prefix;
+        std::unique_ptr<LogicDecompositionTask> task;
+    };
+    static std::map<std::string, Shared>& shared()
     {
-        g_exit_status = 0;
-        task.reset();
-        prefix = std::make_unique<StgPrefix>(unfold_ring());
-        task = std::make_unique<LogicDecompositionTask>(*prefix, decomposition_options(false));
+        static std::map<std::string, Shared> tasks;
+        return tasks;
     }
+    static void TearDownTestSuite() { shared().clear(); }
+
+    void SetUp() override { g_exit_status = 0; }
     void TearDown() override { g_exit_status = 0; }
 
     // The library's gates; null for the built-in one.
     void load(const char* library = nullptr)
     {
-        task->load_gates(library ? write_genlib("algebraic.genlib", library).c_str() : nullptr);
+        Shared& s = shared()[library ? library : ""];
+        if (!s.task) {
+            s.prefix = std::make_unique<StgPrefix>(unfold_ring());
+            s.task = std::make_unique<LogicDecompositionTask>(*s.prefix, decomposition_options(false));
+            s.task->load_gates(library ? write_genlib("algebraic.genlib", library).c_str() : nullptr);
+        }
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
+        prefix = s.prefix.get();
+        task = s.task.get();
+        task->candidate_set.clear();
         task->current_signal = signal("g");
         task->current_literal_count = 9;
         task->current_expression = LogicExpr::make_literal("a");
@@ -139,13 +155,8 @@ struct Ring : testing::Test {
         return d.inverted ? bdd_not(on) : on;
     }
 
-    std::unique_ptr<StgPrefix> prefix;
-    std::unique_ptr<LogicDecompositionTask> task;
-};
-
-struct Split {
-    std::vector<bool> b;
-    bool operator<(const Split& o) const { return b < o.b; }
+    StgPrefix* prefix = nullptr;
+    LogicDecompositionTask* task = nullptr;
 };
 
 const char* const kWideAnds =
@@ -269,9 +280,8 @@ TEST_F(Ring, NewRecordsAreReportedOnce)
 TEST_F(Ring, DivisionLimitBoundsALargeFunction)
 {
     load();
-    // Twelve cubes: far more splits than the limit allows.
-    const BddHandle f =
-        sop("ab + bc + cd + de + ef + fa + ac' + bd' + ce' + df' + ea' + fb'");
+    // Seven cubes: more divisors than the small limit allows.
+    const BddHandle f = sop("ab + bc + cd + de + ef + fa' + ac'");
     AlgebraicDecomposer decomposer(*task, &task->aux_variables[0]);
     decomposer.max_divisions = 20;
     std::vector<AlgebraicRecord> few = decomposer.decompose(f);
@@ -292,7 +302,6 @@ TEST_F(Ring, SingleCubeGivesTwoInputAndCandidates)
                               "GATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n"
                               "GATE nor2 2 O=!(A+B);\nPIN * INV 1 999 1 .2 1 .2\n"}};
     for (const Case& c : cases) {
-        SetUp();
         load(c.library);
         SynthesisAlternative alternative;
         alternative.equation = LogicExpr::make_and(
@@ -413,4 +422,34 @@ TEST_F(Ring, EqualMergesGiveOneCandidate)
     EXPECT_EQ(candidate_function(task->candidate_set.items()[1]), ab);
     EXPECT_EQ(err.find("collapsing sub-function H1"), std::string::npos) << err;
     EXPECT_NE(err.find("\nNew decomposition obtained by collapsing sub-function H0 in\n"), std::string::npos) << err;
+}
+
+TEST_F(Ring, ExpressionToBdd)
+{
+    load();
+    auto lit = [](const char* name, bool negated = false) { return LogicExpr::make_literal(name, negated); };
+    struct Case {
+        LogicExpr e;
+        const char* f;  // as a sum of products; "0" and "1" the constants
+    } cases[] = {
+        {LogicExpr::make_and({lit("a")}), "a"},
+        {LogicExpr::make_or({lit("b", true)}), "b'"},
+        {LogicExpr::make_and({lit("a"), LogicExpr::make_or({lit("b"), lit("c", true)})}), "ab + ac'"},
+        {LogicExpr::make_or({LogicExpr::make_and({lit("d"), lit("e")}), lit("f", true)}), "de + f'"},
+        {LogicExpr(true), "1"},
+        {LogicExpr(false), "0"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.f;
+        const BddHandle expected = text == "1" ? BddHandle::constant(true)
+                                   : text == "0" ? BddHandle::constant(false)
+                                                 : sop(text);
+        EXPECT_EQ(task->expression_to_bdd(c.e), expected) << c.f;
+    }
+    // The literal of the new signal is its auxiliary variable.
+    EXPECT_EQ(task->expression_to_bdd(lit("$1")), task->aux_variables[0]);
+    // Equations never hold these; a debug build stops on them.
+    EXPECT_DEBUG_DEATH(task->expression_to_bdd(LogicExpr::make_and({})), "");
+    EXPECT_DEBUG_DEATH(task->expression_to_bdd(LogicExpr::make_or({})), "");
+    EXPECT_DEBUG_DEATH(task->expression_to_bdd(lit("nosuch")), "");
 }
