@@ -1,6 +1,7 @@
 // Direct matches of the complex-gate equations onto library gates, and the
 // builders of gate-based candidates.
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <string>
 
@@ -40,16 +41,24 @@ BddHandle LogicDecompositionTask::expression_to_bdd(const LogicExpr& e) const
     case EXPR_LITERAL: {
         const ExprLiteral& literal = std::get<ExprLiteral>(e.value());
         const Signal* signal = literal.name == new_signal.name ? &new_signal : find_signal(model, literal.name);
+        // Equations name signals of the STG only.
+        assert(signal != nullptr);
+        if (signal == nullptr)
+            return BddHandle::constant(false);
         BddHandle v = signal_variable(signal);
         return literal.negated ? bdd_not(v) : v;
     }
     case EXPR_AND: {
+        // The fold needs a first operand; an empty product counts as one.
+        assert(!std::get<ExprAnd>(e.value()).children.empty());
         BddHandle f = BddHandle::constant(true);
         for (const LogicExpr& child : std::get<ExprAnd>(e.value()).children)
             f = bdd_and(f, expression_to_bdd(child));
         return f;
     }
     case EXPR_OR: {
+        // Likewise, an empty sum counts as zero.
+        assert(!std::get<ExprOr>(e.value()).children.empty());
         BddHandle f = BddHandle::constant(false);
         for (const LogicExpr& child : std::get<ExprOr>(e.value()).children)
             f = bdd_or(f, expression_to_bdd(child));

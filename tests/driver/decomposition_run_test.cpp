@@ -110,6 +110,39 @@ TEST(KelvixDecompose, VerbosityShowsTheBestDecomposition)
     EXPECT_TRUE(contains(run.err, "\nCG signals' costs: 5\n")) << run.err;
 }
 
+// Two runs of several seconds each: left out of CI.
+TEST(KelvixDecomposeSlow, AlgebraicCandidatesAndRepeatableRuns)
+{
+    // Without latches the majority needs a split; the algebraic candidates
+    // are reported at -v4, and a second run writes the same bytes (but for
+    // the run time on the last line).
+    std::string first_out, first_err, first_g, first_v;
+    for (int round = 0; round < 2; ++round) {
+        ScratchDir dir("kx_deco");
+        ProgramRun run = run_in(dir, {"-T", "-g!", "-v4", kCElement, "out.v"});
+        EXPECT_EQ(run.exit_code, 1) << run.err;
+        EXPECT_TRUE(contains(run.err, "\nTrying algebraic decomposition: c = ")) << run.err;
+        EXPECT_TRUE(contains(run.err, "\n\nNew alg. decomposition: OR(")) << run.err;
+        const std::string g = read_file(dir.path + "/kelvix.g");
+        const std::string v = read_file(dir.path + "/out.v");
+        EXPECT_TRUE(contains(v, "module KELVIX_mapped_implementation(")) << v;
+        const size_t time_line = run.out.rfind("\n SAT/Total time: ");
+        EXPECT_NE(time_line, std::string::npos) << run.out;
+        run.out = run.out.substr(0, time_line);
+        if (round == 0) {
+            first_out = run.out;
+            first_err = run.err;
+            first_g = g;
+            first_v = v;
+        } else {
+            EXPECT_EQ(run.out, first_out);
+            EXPECT_EQ(run.err, first_err);
+            EXPECT_EQ(g, first_g);
+            EXPECT_EQ(v, first_v);
+        }
+    }
+}
+
 TEST(KelvixDecompose, FailuresWriteNoStg)
 {
     ScratchDir dir("kx_deco");
