@@ -52,7 +52,7 @@ void load(benchmark::State& state, bool wide)
 {
     std::string text = make_prefix(static_cast<int>(state.range(0)), wide);
     for (auto _ : state) {
-        XmlDocumentPtr doc = parse_xml_text(text.data(), text.size());
+        XmlTreePtr doc = parse_xml_text(text.data(), text.size());
         LoadedInputPtr input = finish_pnml_stg_prefix(find_pnml_net(*doc));
         benchmark::DoNotOptimize(input);
     }
