@@ -105,12 +105,17 @@ bool XmlTreeBuilder::parse_plain(char* text, size_t size, XmlTree& tree)
         return false;
     std::vector<XmlTreeNode>& slots = tree.slots_;
     slots.clear();
-    // An estimate that the usual file does not exceed: one slot for each
-    // tag and attribute.
+    // Room for the usual file: a slot for each opening tag, each attribute
+    // and each closing tag behind text.
     {
         size_t marks = 0;
-        for (size_t i = 0; i < size; ++i)
-            marks += text[i] == '<' || text[i] == '=';
+        for (size_t i = 0; i < size; ++i) {
+            char c = text[i];
+            if (c == '=')
+                ++marks;
+            else if (c == '<')
+                marks += text[i + 1] != '/' || (i > 0 && text[i - 1] != '>');
+        }
         slots.reserve(marks + 3);
     }
     const uint32_t empty = static_cast<uint32_t>(size);
@@ -168,9 +173,11 @@ bool XmlTreeBuilder::parse_plain(char* text, size_t size, XmlTree& tree)
                 return decline();
             uint32_t data = add(XML_TREE_DATA, empty, offset(start));
             append_child(data);
+            // Until the texts are moved, an element's value is the index
+            // of its first data slot (0: none).
             XmlTreeNode& parent = slots[open.back().slot];
-            if (parent.value_ == empty)
-                parent.value_ = offset(start);
+            if (!parent.value_)
+                parent.value_ = data;
             continue;
         }
         ++p;
@@ -223,7 +230,7 @@ bool XmlTreeBuilder::parse_plain(char* text, size_t size, XmlTree& tree)
             ++p;
         if (p == name)
             return decline();
-        uint32_t element = add(XML_TREE_ELEMENT, offset(name), empty);
+        uint32_t element = add(XML_TREE_ELEMENT, offset(name), 0);
         append_child(element);
         p = skip_blanks(p);
         while (is_attribute_name(*p)) {
@@ -260,28 +267,57 @@ bool XmlTreeBuilder::parse_plain(char* text, size_t size, XmlTree& tree)
     }
     add(XML_TREE_DOCUMENT, 0, 0);
 
-    // Expand the entities and zero-terminate every name and value in place;
-    // each ends at a character that the parse above has passed already.
+    // Expand the entities, and move every name and value, zero-terminated,
+    // to the front of the buffer in document order: each moved text ends
+    // before the next one starts, so nothing is overwritten before it is
+    // read. Markup and blanks are dropped and the buffer shrinks. Nothing
+    // writes into the texts after this, so equal texts may share a copy.
+    // Names and values repeat (element and attribute names, references):
+    // a small cache of recent texts shares one copy of each.
+    char* cursor = text;
+    struct Kept {
+        uint32_t offset = 0;
+        uint32_t size = UINT32_MAX;
+    };
+    std::vector<Kept> recent(1024);
+    auto keep = [&](uint32_t& field, char* start, char* end) {
+        size_t n = static_cast<size_t>(end - start);
+        uint64_t hash = 1469598103934665603ull;
+        for (const char* c = start; c < end; ++c)
+            hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+        Kept& slot = recent[(hash ^ hash >> 29) & (recent.size() - 1)];
+        if (slot.size == n && memcmp(text + slot.offset, start, n) == 0) {
+            field = slot.offset;
+            return;
+        }
+        memmove(cursor, start, n);
+        field = static_cast<uint32_t>(cursor - text);
+        slot = Kept{field, static_cast<uint32_t>(n)};
+        cursor += n;
+        *cursor++ = 0;
+    };
     for (XmlTreeNode& node : slots) {
         switch (node.type()) {
         case XML_TREE_ELEMENT: {
-            char* q = text + node.name_;
+            char* start = text + node.name_;
+            char* q = start;
             while (is_node_name(*q))
                 ++q;
-            *q = 0;
+            keep(node.name_, start, q);
             break;
         }
         case XML_TREE_ATTRIBUTE: {
-            char* q = text + node.name_;
+            char* start = text + node.name_;
+            char* q = start;
             while (is_attribute_name(*q))
                 ++q;
-            *q = 0;
             char* v = text + node.value_;
             char quote = v[-1];
             char* stop = v;
             while (*stop != quote)
                 ++stop;
-            *expand_entities(v, stop) = 0;
+            keep(node.name_, start, q);
+            keep(node.value_, v, expand_entities(v, stop));
             break;
         }
         case XML_TREE_DATA: {
@@ -292,12 +328,25 @@ bool XmlTreeBuilder::parse_plain(char* text, size_t size, XmlTree& tree)
             q = expand_entities(start, q);
             while (q > start && is_blank(q[-1]))
                 --q;
-            *q = 0;
+            keep(node.value_, start, q);
             break;
         }
         default: break;
         }
     }
+    const uint32_t none = static_cast<uint32_t>(cursor - text);
+    *cursor = 0;
+    for (XmlTreeNode& node : slots) {
+        if (node.type() == XML_TREE_ELEMENT)
+            node.value_ = node.value_ ? slots[node.value_].value_ : none;
+        else if (node.type() == XML_TREE_DATA)
+            node.name_ = none;
+    }
+    if (char* smaller = static_cast<char*>(realloc(text, static_cast<size_t>(none) + 1)))
+        text = smaller;
+    tree.text_ = text;
+    if (slots.capacity() > slots.size() + slots.size() / 16)
+        slots.shrink_to_fit();
     uintptr_t address = reinterpret_cast<uintptr_t>(text);
     slots.front().name_ = static_cast<uint32_t>(address);
     slots.front().value_ = static_cast<uint32_t>(address >> 16 >> 16);

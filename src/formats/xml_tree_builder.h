@@ -13,7 +13,9 @@ public:
     // whitespace trimming would. Declines (false, `text` untouched, `tree`
     // empty) on anything outside the plain subset: a syntax error, a
     // character reference, CDATA, a DOCTYPE, or more slots than a tree
-    // holds. On success the texts are zero-terminated in place.
+    // holds. On success the names and values are moved zero-terminated to
+    // the front of `text`, which is shrunk (and may move): `tree` must own
+    // `text` already (`adopt_text`) and keeps track of it.
     static bool parse_plain(char* text, size_t size, XmlTree& tree);
 
     // Copies the nodes of `document`, parsed in place over `text`, into
