@@ -1,8 +1,11 @@
 // Loading of generated PNML-based STG prefixes: parsing, reading the page
-// and the load-time checks.
+// and the load-time checks; and of a PNML file named in the environment.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "formats/pnml_input.h"
 
@@ -52,7 +55,7 @@ void load(benchmark::State& state, bool wide)
 {
     std::string text = make_prefix(static_cast<int>(state.range(0)), wide);
     for (auto _ : state) {
-        XmlDocumentPtr doc = parse_xml_text(text.data(), text.size());
+        XmlTreePtr doc = parse_xml_text(text.data(), text.size());
         LoadedInputPtr input = finish_pnml_stg_prefix(find_pnml_net(*doc));
         benchmark::DoNotOptimize(input);
     }
@@ -69,7 +72,45 @@ void BM_LoadWidePrefix(benchmark::State& state)
     load(state, true);
 }
 
+// A PNML file named by KX_PNML_FILE (for instance one that
+// bench/mci_to_pnml.py made): the document alone, and the whole load.
+void load_file(benchmark::State& state, bool whole)
+{
+    const char* file = getenv("KX_PNML_FILE");
+    if (!file) {
+        state.SkipWithError("KX_PNML_FILE names no file");
+        return;
+    }
+    struct stat info;
+    if (stat(file, &info) != 0) {
+        state.SkipWithError("KX_PNML_FILE cannot be read");
+        return;
+    }
+    for (auto _ : state) {
+        if (whole) {
+            LoadedInputPtr input = read_pnml_for_deadlock(file);
+            benchmark::DoNotOptimize(input);
+        } else {
+            XmlTreePtr doc = open_xml_input(file);
+            benchmark::DoNotOptimize(doc);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(info.st_size));
+}
+
+void BM_ReadFileDocument(benchmark::State& state)
+{
+    load_file(state, false);
+}
+
+void BM_LoadFile(benchmark::State& state)
+{
+    load_file(state, true);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReadFileDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadChainPrefix)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWidePrefix)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

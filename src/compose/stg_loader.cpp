@@ -39,7 +39,7 @@ std::unique_ptr<LoadedStgNet> load_g_stg(const std::string& file_name)
     return accept_checked(read_g_file(file_name));
 }
 
-std::unique_ptr<LoadedStgNet> load_pnml_stg(const XmlNode* net_element)
+std::unique_ptr<LoadedStgNet> load_pnml_stg(const XmlTreeNode* net_element)
 {
     auto net = std::make_unique<StgNet>();
     XmlIdMap ids;
@@ -50,12 +50,12 @@ std::unique_ptr<LoadedStgNet> load_pnml_stg(const XmlNode* net_element)
 
 std::unique_ptr<LoadedStgNet> read_pnml_stg_document(const std::string& file_name)
 {
-    using NetLoader = std::unique_ptr<LoadedStgNet> (*)(const XmlNode*);
+    using NetLoader = std::unique_ptr<LoadedStgNet> (*)(const XmlTreeNode*);
     static const std::unordered_map<std::string, NetLoader> net_types = {{"STG", load_pnml_stg}};
-    XmlDocumentPtr document = open_xml_input(file_name);
+    XmlTreePtr document = open_xml_input(file_name);
     if (!document)
         return nullptr;
-    XmlNode* net = find_pnml_net(*document);
+    const XmlTreeNode* net = find_pnml_net(*document);
     if (!net)
         return nullptr;
     const std::string type = net->first_attribute("type")->value();

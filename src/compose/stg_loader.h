@@ -21,7 +21,7 @@ std::unique_ptr<LoadedStgNet> load_g_stg(const std::string& file_name);
 // loads its net by the net type.
 std::unique_ptr<LoadedStgNet> read_pnml_stg_document(const std::string& file_name);
 // Reads the STG of a "net" element of type "STG" and checks it.
-std::unique_ptr<LoadedStgNet> load_pnml_stg(const XmlNode* net_element);
+std::unique_ptr<LoadedStgNet> load_pnml_stg(const XmlTreeNode* net_element);
 
 // Runs every check in order; true when the error checks passed.
 bool check_loaded_stg(const StgNet& net);

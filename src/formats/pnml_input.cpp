@@ -12,7 +12,7 @@
 
 namespace {
 
-using Finisher = LoadedInputPtr (*)(const XmlNode*);
+using Finisher = LoadedInputPtr (*)(const XmlTreeNode*);
 
 struct AcceptedType {
     const char* type;
@@ -20,7 +20,7 @@ struct AcceptedType {
 };
 
 template <class Model, class ReadPage>
-LoadedInputPtr finish_model(const XmlNode* net_element, ReadPage read_page, bool stg_check)
+LoadedInputPtr finish_model(const XmlTreeNode* net_element, ReadPage read_page, bool stg_check)
 {
     Model model;
     XmlIdMap ids;
@@ -38,10 +38,10 @@ LoadedInputPtr finish_model(const XmlNode* net_element, ReadPage read_page, bool
 template <size_t N>
 LoadedInputPtr read_pnml_document(const std::string& file_name, const AcceptedType (&table)[N])
 {
-    XmlDocumentPtr document = open_xml_input(file_name);
+    XmlTreePtr document = open_xml_input(file_name);
     if (!document)
         return nullptr;
-    XmlNode* net = find_pnml_net(*document);
+    const XmlTreeNode* net = find_pnml_net(*document);
     if (!net)
         return nullptr;
     const char* type = net->first_attribute("type")->value();
@@ -71,24 +71,24 @@ const AcceptedType kStgModeTypes[] = {
 
 }  // namespace
 
-XmlNode* find_pnml_net(XmlDocument& document)
+const XmlTreeNode* find_pnml_net(XmlTree& document)
 {
-    document.name("ROOT");
-    XmlNode* pnml = document.first_node();
+    document.name_root();
+    const XmlTreeNode* pnml = document.first_node();
     if (!pnml) {
-        report_error(xml_no_children_message(&document));
+        report_error(xml_no_children_message(&document.root()));
         return nullptr;
     }
-    if (pnml->type() != rapidxml::node_element || strcmp(pnml->name(), "pnml") != 0) {
-        report_error(xml_missing_child_message(&document, "pnml"));
+    if (pnml->type() != XML_TREE_ELEMENT || strcmp(pnml->name(), "pnml") != 0) {
+        report_error(xml_missing_child_message(&document.root(), "pnml"));
         return nullptr;
     }
-    XmlNode* net = pnml->first_node();
+    const XmlTreeNode* net = pnml->first_node();
     if (!net) {
         report_error(xml_no_children_message(pnml));
         return nullptr;
     }
-    if (net->type() != rapidxml::node_element || strcmp(net->name(), "net") != 0) {
+    if (net->type() != XML_TREE_ELEMENT || strcmp(net->name(), "net") != 0) {
         report_error(xml_missing_child_message(pnml, "net"));
         return nullptr;
     }
@@ -97,27 +97,27 @@ XmlNode* find_pnml_net(XmlDocument& document)
     return net;
 }
 
-LoadedInputPtr finish_pnml_pn_prefix(const XmlNode* net_element)
+LoadedInputPtr finish_pnml_pn_prefix(const XmlTreeNode* net_element)
 {
     return finish_model<PnPrefix>(net_element, read_pnml_pn_prefix, false);
 }
 
-LoadedInputPtr finish_pnml_stg_prefix(const XmlNode* net_element)
+LoadedInputPtr finish_pnml_stg_prefix(const XmlTreeNode* net_element)
 {
     return finish_model<StgPrefix>(net_element, read_pnml_stg_prefix, true);
 }
 
-LoadedInputPtr finish_pnml_stg_prefix_stg_modes(const XmlNode* net_element)
+LoadedInputPtr finish_pnml_stg_prefix_stg_modes(const XmlTreeNode* net_element)
 {
     return finish_pnml_stg_prefix(net_element);
 }
 
-LoadedInputPtr finish_pnml_pn_merged_process(const XmlNode* net_element)
+LoadedInputPtr finish_pnml_pn_merged_process(const XmlTreeNode* net_element)
 {
     return finish_model<PnMergedProcess>(net_element, read_pnml_pn_merged_process, false);
 }
 
-LoadedInputPtr finish_pnml_stg_merged_process(const XmlNode* net_element)
+LoadedInputPtr finish_pnml_stg_merged_process(const XmlTreeNode* net_element)
 {
     return finish_model<StgMergedProcess>(net_element, read_pnml_stg_merged_process, false);
 }

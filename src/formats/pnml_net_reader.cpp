@@ -11,12 +11,12 @@
 namespace {
 
 // What a transition element adds for each net kind.
-bool read_transition_data(StgTransition& transition, const XmlIdMap& ids, const XmlNode* element)
+bool read_transition_data(StgTransition& transition, const XmlIdMap& ids, const XmlTreeNode* element)
 {
     return read_transition_signal(transition, ids, element);
 }
 
-bool read_transition_data(Transition&, const XmlIdMap&, const XmlNode*)
+bool read_transition_data(Transition&, const XmlIdMap&, const XmlTreeNode*)
 {
     return true;
 }
@@ -43,8 +43,8 @@ void sort_net_arcs(BasicNet<TransitionT>& net)
 
 // Declares every place and transition of the page (first pass).
 template <class TransitionT>
-bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlNode* page,
-                       std::vector<std::pair<const XmlNode*, void*>>& declared)
+bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlTreeNode* page,
+                       std::vector<std::pair<const XmlTreeNode*, void*>>& declared)
 {
     using PlaceT = BasicPlace<TransitionT>;
     return declare_xml_page_nodes<PlaceT, TransitionT>(
@@ -54,7 +54,7 @@ bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlNode*
 
 // Names, markings and transition data of the declared nodes (second pass).
 template <class TransitionT>
-bool read_net_node_data(const XmlIdMap& ids, const std::vector<std::pair<const XmlNode*, void*>>& declared)
+bool read_net_node_data(const XmlIdMap& ids, const std::vector<std::pair<const XmlTreeNode*, void*>>& declared)
 {
     using PlaceT = BasicPlace<TransitionT>;
     for (const auto& [element, record] : declared) {
@@ -73,16 +73,16 @@ bool read_net_node_data(const XmlIdMap& ids, const std::vector<std::pair<const X
 
 // Arcs of a net page (third pass): a place and a transition in either order.
 template <class TransitionT>
-bool read_net_arcs(const XmlIdMap& ids, const XmlNode* page)
+bool read_net_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
 {
     using PlaceT = BasicPlace<TransitionT>;
     ArcSet to_transitions, to_places;
-    for (const XmlNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
+    for (const XmlTreeNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
         XmlArcEnds ends;
         if (!read_xml_arc_ends(ids, arc, XML_ID_PLACE, XML_ID_TRANSITION, "a place or a transition", ends))
             return false;
-        const XmlAttribute* source_id = ends.source_id;
-        const XmlAttribute* target_id = ends.target_id;
+        const XmlTreeAttribute* source_id = ends.source_id;
+        const XmlTreeAttribute* target_id = ends.target_id;
         const XmlIdEntry* source = ends.source;
         const XmlIdEntry* target = ends.target;
         if (source->kind == XML_ID_PLACE) {
@@ -107,23 +107,23 @@ bool read_net_arcs(const XmlIdMap& ids, const XmlNode* page)
 }
 
 template <class TransitionT>
-bool read_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlNode* net_element, const char* type)
+bool read_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlTreeNode* net_element, const char* type)
 {
     // A wrong or incomplete frame is reported: a silent failure would end
     // the run with no verdict and no message.
-    XmlAttribute* net_type = require_attribute(net_element, "type");
+    const XmlTreeAttribute* net_type = require_attribute(net_element, "type");
     if (!net_type)
         return false;
     if (strcmp(net_type->value(), type) != 0) {
         report_error(unexpected_net_type_message(net_type->value()));
         return false;
     }
-    const XmlNode* page = xml_child(net_element, "page");
+    const XmlTreeNode* page = xml_child(net_element, "page");
     if (!page) {
         report_error(xml_missing_child_message(net_element, "page"));
         return false;
     }
-    std::vector<std::pair<const XmlNode*, void*>> declared;
+    std::vector<std::pair<const XmlTreeNode*, void*>> declared;
     if (!declare_net_nodes(net, ids, page, declared) || !read_net_node_data<TransitionT>(ids, declared) ||
         !read_net_arcs<TransitionT>(ids, page))
         return false;
@@ -140,9 +140,9 @@ std::string duplicate_signal_message(const std::string& name, const std::string&
     return "signal " + name + " is declared more then once (file " + file + ", line 0)";
 }
 
-std::string incorrect_value_message(const XmlNode* element, const char* attribute)
+std::string incorrect_value_message(const XmlTreeNode* element, const char* attribute)
 {
-    XmlAttribute* a = xml_attribute(element, attribute);
+    const XmlTreeAttribute* a = xml_attribute(element, attribute);
     return std::string("attribute \"") + attribute + "\" of XML node \"" + xml_name(element) +
            "\" has incorrect value \"" + (a ? a->value() : "") + "\"";
 }
@@ -152,11 +152,11 @@ std::string unexpected_net_type_message(const std::string& type)
     return "unexpected net type: " + type;
 }
 
-bool read_pnml_signal(Signal& signal, const XmlNode* element)
+bool read_pnml_signal(Signal& signal, const XmlTreeNode* element)
 {
     if (!read_node_name(signal.name, element))
         return false;
-    XmlAttribute* type = require_attribute(element, "type");
+    const XmlTreeAttribute* type = require_attribute(element, "type");
     if (!type)
         return false;
     static const char* const kinds[] = {"input", "output", "internal", "dummy"};
@@ -168,7 +168,7 @@ bool read_pnml_signal(Signal& signal, const XmlNode* element)
         report_error(incorrect_value_message(element, "type"));
         return false;
     }
-    XmlAttribute* initial = require_attribute(element, "initialValue");
+    const XmlTreeAttribute* initial = require_attribute(element, "initialValue");
     if (!initial)
         return false;
     SignalValue value;
@@ -191,21 +191,21 @@ bool read_pnml_signal(Signal& signal, const XmlNode* element)
     return true;
 }
 
-bool read_transition_signal(StgTransition& transition, const XmlIdMap& ids, const XmlNode* element)
+bool read_transition_signal(StgTransition& transition, const XmlIdMap& ids, const XmlTreeNode* element)
 {
-    const XmlNode* signal = xml_child(element, "signal");
+    const XmlTreeNode* signal = xml_child(element, "signal");
     if (!signal) {
         report_error(xml_missing_child_message(element, "signal"));
         return false;
     }
-    XmlAttribute* ref = require_attribute(signal, "ref");
+    const XmlTreeAttribute* ref = require_attribute(signal, "ref");
     if (!ref)
         return false;
     void* record = resolve_xml_id(ids, ref->value(), XML_ID_SIGNAL);
     if (!record)
         return false;
     transition.signal = static_cast<Signal*>(record);
-    XmlAttribute* sign = require_attribute(signal, "sign");
+    const XmlTreeAttribute* sign = require_attribute(signal, "sign");
     if (!sign)
         return false;
     if (strcmp(sign->value(), "+") == 0)
@@ -221,16 +221,16 @@ bool read_transition_signal(StgTransition& transition, const XmlIdMap& ids, cons
     return true;
 }
 
-bool read_pnml_stg(StgNet& net, XmlIdMap& ids, const XmlNode* net_element)
+bool read_pnml_stg(StgNet& net, XmlIdMap& ids, const XmlTreeNode* net_element)
 {
-    const XmlNode* page = xml_child(net_element, "page");
+    const XmlTreeNode* page = xml_child(net_element, "page");
     if (!page) {
         report_error(xml_missing_child_message(net_element, "page"));
         return false;
     }
     std::unordered_set<std::string> names;
-    for (const XmlNode* element = page->first_node("signal"); element; element = element->next_sibling("signal")) {
-        XmlAttribute* id = require_attribute(element, "id");
+    for (const XmlTreeNode* element = page->first_node("signal"); element; element = element->next_sibling("signal")) {
+        const XmlTreeAttribute* id = require_attribute(element, "id");
         if (!id)
             return false;
         auto signal = std::make_unique<Signal>();
@@ -251,12 +251,12 @@ bool read_pnml_stg(StgNet& net, XmlIdMap& ids, const XmlNode* net_element)
     return read_pnml_stg_nodes(net, ids, net_element);
 }
 
-bool read_pnml_stg_nodes(StgNet& net, XmlIdMap& ids, const XmlNode* net_element)
+bool read_pnml_stg_nodes(StgNet& net, XmlIdMap& ids, const XmlTreeNode* net_element)
 {
     return read_net_nodes(net, ids, net_element, "STG");
 }
 
-bool read_pnml_pn_net(PetriNet& net, XmlIdMap& ids, const XmlNode* net_element)
+bool read_pnml_pn_net(PetriNet& net, XmlIdMap& ids, const XmlTreeNode* net_element)
 {
     return read_net_nodes(net, ids, net_element, "low_level_net");
 }

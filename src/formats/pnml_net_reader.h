@@ -11,13 +11,13 @@
 #include "model/stg_net.h"
 
 // Reads the STG page of the `net` element: signals, then nodes and arcs.
-bool read_pnml_stg(StgNet& net, XmlIdMap& ids, const XmlNode* net_element);
+bool read_pnml_stg(StgNet& net, XmlIdMap& ids, const XmlTreeNode* net_element);
 // Places, transitions and arcs of a `net` of type "STG" / "low_level_net".
-bool read_pnml_stg_nodes(StgNet& net, XmlIdMap& ids, const XmlNode* net_element);
-bool read_pnml_pn_net(PetriNet& net, XmlIdMap& ids, const XmlNode* net_element);
+bool read_pnml_stg_nodes(StgNet& net, XmlIdMap& ids, const XmlTreeNode* net_element);
+bool read_pnml_pn_net(PetriNet& net, XmlIdMap& ids, const XmlTreeNode* net_element);
 
-bool read_pnml_signal(Signal& signal, const XmlNode* element);
-bool read_transition_signal(StgTransition& transition, const XmlIdMap& ids, const XmlNode* element);
+bool read_pnml_signal(Signal& signal, const XmlTreeNode* element);
+bool read_transition_signal(StgTransition& transition, const XmlIdMap& ids, const XmlTreeNode* element);
 
 // a before b: shorter name, or the same length and byte-wise smaller.
 template <class Node>
@@ -46,5 +46,5 @@ void sort_transitions_by_name(BasicNet<TransitionT>& net)
 }
 
 std::string duplicate_signal_message(const std::string& name, const std::string& file);
-std::string incorrect_value_message(const XmlNode* element, const char* attribute);
+std::string incorrect_value_message(const XmlTreeNode* element, const char* attribute);
 std::string unexpected_net_type_message(const std::string& type);

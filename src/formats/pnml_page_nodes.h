@@ -11,14 +11,14 @@
 #include "formats/xml_id_map.h"
 #include "formats/xml_reading.h"
 
-using DeclaredXmlNodes = std::vector<std::pair<const XmlNode*, void*>>;
+using DeclaredXmlNodes = std::vector<std::pair<const XmlTreeNode*, void*>>;
 
 template <class PlaceRecord, class TransitionRecord, class AddPlace, class AddTransition>
-bool declare_xml_page_nodes(XmlIdMap& ids, const XmlNode* page, XmlIdKind place_kind, XmlIdKind transition_kind,
+bool declare_xml_page_nodes(XmlIdMap& ids, const XmlTreeNode* page, XmlIdKind place_kind, XmlIdKind transition_kind,
                             DeclaredXmlNodes& declared, AddPlace add_place_record,
                             AddTransition add_transition_record)
 {
-    auto declare = [&](const XmlNode* element, const char* id, XmlIdKind kind, auto record, auto add) {
+    auto declare = [&](const XmlTreeNode* element, const char* id, XmlIdKind kind, auto record, auto add) {
         if (!ids.insert(id, kind, record.get())) {
             report_error(duplicate_xml_id_message(id));
             return false;
@@ -27,11 +27,11 @@ bool declare_xml_page_nodes(XmlIdMap& ids, const XmlNode* page, XmlIdKind place_
         add(record.release());
         return true;
     };
-    for (const XmlNode* child = page->first_node(); child; child = child->next_sibling()) {
+    for (const XmlTreeNode* child = page->first_node(); child; child = child->next_sibling()) {
         bool is_place = strcmp(child->name(), "place") == 0;
         if (!is_place && strcmp(child->name(), "transition") != 0)
             continue;
-        XmlAttribute* id = require_attribute(child, "id");
+        const XmlTreeAttribute* id = require_attribute(child, "id");
         if (!id)
             return false;
         bool declared_ok =
@@ -47,14 +47,14 @@ bool declare_xml_page_nodes(XmlIdMap& ids, const XmlNode* page, XmlIdKind place_
 // The two ends of an arc element: a node of one of the two kinds and a node
 // of the other, in either order.
 struct XmlArcEnds {
-    XmlAttribute* source_id = nullptr;
+    const XmlTreeAttribute* source_id = nullptr;
     const XmlIdEntry* source = nullptr;
-    XmlAttribute* target_id = nullptr;
+    const XmlTreeAttribute* target_id = nullptr;
     const XmlIdEntry* target = nullptr;
 };
 
 // False after reporting a missing or unknown end, or ends of the wrong kinds.
-inline bool read_xml_arc_ends(const XmlIdMap& ids, const XmlNode* arc, XmlIdKind first_kind,
+inline bool read_xml_arc_ends(const XmlIdMap& ids, const XmlTreeNode* arc, XmlIdKind first_kind,
                               XmlIdKind second_kind, const char* either_kind_text, XmlArcEnds& ends)
 {
     ends.source_id = require_attribute(arc, "source");

@@ -15,25 +15,25 @@ namespace {
 template <class Model>
 constexpr bool kIsMerged = std::is_same_v<decltype(Model::EventType::cutoff), bool>;
 
-bool read_unfolded_net(StgNet& net, XmlIdMap& ids, const XmlNode* element)
+bool read_unfolded_net(StgNet& net, XmlIdMap& ids, const XmlTreeNode* element)
 {
     return read_pnml_stg(net, ids, element);
 }
 
-bool read_unfolded_net(PetriNet& net, XmlIdMap& ids, const XmlNode* element)
+bool read_unfolded_net(PetriNet& net, XmlIdMap& ids, const XmlTreeNode* element)
 {
     return read_pnml_pn_net(net, ids, element);
 }
 
 template <class Target>
-bool read_original(Target*& target, const XmlIdMap& ids, const XmlNode* element, XmlIdKind kind)
+bool read_original(Target*& target, const XmlIdMap& ids, const XmlTreeNode* element, XmlIdKind kind)
 {
-    const XmlNode* original = xml_child(element, "originalNode");
+    const XmlTreeNode* original = xml_child(element, "originalNode");
     if (!original) {
         report_error(xml_missing_child_message(element, "originalNode"));
         return false;
     }
-    XmlAttribute* ref = require_attribute(original, "ref");
+    const XmlTreeAttribute* ref = require_attribute(original, "ref");
     if (!ref)
         return false;
     void* record = resolve_xml_id(ids, ref->value(), kind);
@@ -44,20 +44,20 @@ bool read_original(Target*& target, const XmlIdMap& ids, const XmlNode* element,
 }
 
 template <class EventT>
-bool read_cutoff_of(CutoffInfo<EventT>& cutoff, const XmlIdMap& ids, const XmlNode* element)
+bool read_cutoff_of(CutoffInfo<EventT>& cutoff, const XmlIdMap& ids, const XmlTreeNode* element)
 {
-    const XmlNode* mark = xml_child(element, "cut-off");
+    const XmlTreeNode* mark = xml_child(element, "cut-off");
     if (!mark) {
         set_cutoff_raw(cutoff, CUTOFF_NONE);
         return true;
     }
-    const XmlNode* correspondent = xml_child(mark, "correspondent");
+    const XmlTreeNode* correspondent = xml_child(mark, "correspondent");
     if (!correspondent) {
         set_cutoff_raw(cutoff, CUTOFF_UNKNOWN);
         return true;
     }
     std::vector<EventT*> events;
-    for (const XmlNode* ref = correspondent->first_node("ref"); ref; ref = ref->next_sibling("ref")) {
+    for (const XmlTreeNode* ref = correspondent->first_node("ref"); ref; ref = ref->next_sibling("ref")) {
         void* record = resolve_xml_id(ids, ref->value(), XML_ID_EVENT);
         if (!record)
             return false;
@@ -69,8 +69,8 @@ bool read_cutoff_of(CutoffInfo<EventT>& cutoff, const XmlIdMap& ids, const XmlNo
 
 // Conditions and events of the page (first pass).
 template <class Model>
-bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlNode* page,
-                        std::vector<std::pair<const XmlNode*, void*>>& declared)
+bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlTreeNode* page,
+                        std::vector<std::pair<const XmlTreeNode*, void*>>& declared)
 {
     using ConditionT = typename Model::ConditionType;
     using EventT = typename Model::EventType;
@@ -81,7 +81,7 @@ bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlNode* page,
 
 // Original nodes, depths, markings and cut-off marks (second pass).
 template <class Model>
-bool read_page_node_data(const XmlIdMap& ids, const std::vector<std::pair<const XmlNode*, void*>>& declared)
+bool read_page_node_data(const XmlIdMap& ids, const std::vector<std::pair<const XmlTreeNode*, void*>>& declared)
 {
     using ConditionT = typename Model::ConditionType;
     using EventT = typename Model::EventType;
@@ -113,17 +113,17 @@ bool read_page_node_data(const XmlIdMap& ids, const std::vector<std::pair<const 
 
 // Arcs between conditions and events of the page (third pass).
 template <class Model>
-bool read_page_arcs(const XmlIdMap& ids, const XmlNode* page)
+bool read_page_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
 {
     using ConditionT = typename Model::ConditionType;
     using EventT = typename Model::EventType;
     ArcSet to_events, to_conditions;
-    for (const XmlNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
+    for (const XmlTreeNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
         XmlArcEnds ends;
         if (!read_xml_arc_ends(ids, arc, XML_ID_CONDITION, XML_ID_EVENT, "a condition or an event", ends))
             return false;
-        const XmlAttribute* source_id = ends.source_id;
-        const XmlAttribute* target_id = ends.target_id;
+        const XmlTreeAttribute* source_id = ends.source_id;
+        const XmlTreeAttribute* target_id = ends.target_id;
         const XmlIdEntry* source = ends.source;
         const XmlIdEntry* target = ends.target;
         if (source->kind == XML_ID_CONDITION) {
@@ -162,9 +162,9 @@ bool read_page_arcs(const XmlIdMap& ids, const XmlNode* page)
 }
 
 template <class Model>
-bool read_process_page(Model& model, XmlIdMap& ids, const XmlNode* net_element, const char* type)
+bool read_process_page(Model& model, XmlIdMap& ids, const XmlTreeNode* net_element, const char* type)
 {
-    XmlAttribute* net_type = require_attribute(net_element, "type");
+    const XmlTreeAttribute* net_type = require_attribute(net_element, "type");
     if (!net_type)
         return false;
     if (strcmp(net_type->value(), type) != 0) {
@@ -173,24 +173,24 @@ bool read_process_page(Model& model, XmlIdMap& ids, const XmlNode* net_element, 
     }
     // A missing unfolded net or page is reported: the load must not fail
     // without a word.
-    const XmlNode* original = xml_child(net_element, "original_net");
+    const XmlTreeNode* original = xml_child(net_element, "original_net");
     if (!original) {
         report_error(xml_missing_child_message(net_element, "original_net"));
         return false;
     }
-    const XmlNode* unfolded = xml_child(original, "net");
+    const XmlTreeNode* unfolded = xml_child(original, "net");
     if (!unfolded) {
         report_error(xml_missing_child_message(original, "net"));
         return false;
     }
     if (!read_unfolded_net(model, ids, unfolded))
         return false;
-    const XmlNode* page = xml_child(net_element, "page");
+    const XmlTreeNode* page = xml_child(net_element, "page");
     if (!page) {
         report_error(xml_missing_child_message(net_element, "page"));
         return false;
     }
-    std::vector<std::pair<const XmlNode*, void*>> declared;
+    std::vector<std::pair<const XmlTreeNode*, void*>> declared;
     if (!declare_page_nodes(model, ids, page, declared) || !read_page_node_data<Model>(ids, declared) ||
         !read_page_arcs<Model>(ids, page))
         return false;
@@ -208,52 +208,52 @@ bool read_process_page(Model& model, XmlIdMap& ids, const XmlNode* net_element, 
 
 }  // namespace
 
-bool read_original_node(Place*& target, const XmlIdMap& ids, const XmlNode* element)
+bool read_original_node(Place*& target, const XmlIdMap& ids, const XmlTreeNode* element)
 {
     return read_original(target, ids, element, XML_ID_PLACE);
 }
 
-bool read_original_node(StgPlace*& target, const XmlIdMap& ids, const XmlNode* element)
+bool read_original_node(StgPlace*& target, const XmlIdMap& ids, const XmlTreeNode* element)
 {
     return read_original(target, ids, element, XML_ID_PLACE);
 }
 
-bool read_original_node(Transition*& target, const XmlIdMap& ids, const XmlNode* element)
+bool read_original_node(Transition*& target, const XmlIdMap& ids, const XmlTreeNode* element)
 {
     return read_original(target, ids, element, XML_ID_TRANSITION);
 }
 
-bool read_original_node(StgTransition*& target, const XmlIdMap& ids, const XmlNode* element)
+bool read_original_node(StgTransition*& target, const XmlIdMap& ids, const XmlTreeNode* element)
 {
     return read_original(target, ids, element, XML_ID_TRANSITION);
 }
 
-bool read_cutoff(CutoffInfo<Event>& cutoff, const XmlIdMap& ids, const XmlNode* element)
+bool read_cutoff(CutoffInfo<Event>& cutoff, const XmlIdMap& ids, const XmlTreeNode* element)
 {
     return read_cutoff_of(cutoff, ids, element);
 }
 
-bool read_cutoff(CutoffInfo<StgEvent>& cutoff, const XmlIdMap& ids, const XmlNode* element)
+bool read_cutoff(CutoffInfo<StgEvent>& cutoff, const XmlIdMap& ids, const XmlTreeNode* element)
 {
     return read_cutoff_of(cutoff, ids, element);
 }
 
-bool read_pnml_pn_prefix(PnPrefix& prefix, XmlIdMap& ids, const XmlNode* net_element)
+bool read_pnml_pn_prefix(PnPrefix& prefix, XmlIdMap& ids, const XmlTreeNode* net_element)
 {
     return read_process_page(prefix, ids, net_element, "branching_process:low_level_net");
 }
 
-bool read_pnml_stg_prefix(StgPrefix& prefix, XmlIdMap& ids, const XmlNode* net_element)
+bool read_pnml_stg_prefix(StgPrefix& prefix, XmlIdMap& ids, const XmlTreeNode* net_element)
 {
     return read_process_page(prefix, ids, net_element, "branching_process:STG");
 }
 
-bool read_pnml_pn_merged_process(PnMergedProcess& process, XmlIdMap& ids, const XmlNode* net_element)
+bool read_pnml_pn_merged_process(PnMergedProcess& process, XmlIdMap& ids, const XmlTreeNode* net_element)
 {
     return read_process_page(process, ids, net_element, "merged_process:low_level_net");
 }
 
-bool read_pnml_stg_merged_process(StgMergedProcess& process, XmlIdMap& ids, const XmlNode* net_element)
+bool read_pnml_stg_merged_process(StgMergedProcess& process, XmlIdMap& ids, const XmlTreeNode* net_element)
 {
     return read_process_page(process, ids, net_element, "merged_process:STG");
 }

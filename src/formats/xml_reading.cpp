@@ -9,9 +9,9 @@ namespace {
 
 // Decimal integer in the manner of strtol, limited to the 32-bit signed range
 // and to at least `minimum`.
-bool read_integer_child(long& value, const XmlNode* child, long minimum)
+bool read_integer_child(long& value, const XmlTreeNode* child, long minimum)
 {
-    const XmlNode* text = xml_child(child, "text");
+    const XmlTreeNode* text = xml_child(child, "text");
     if (!text) {
         report_error(xml_missing_child_message(child, "text"));
         return false;
@@ -28,29 +28,29 @@ bool read_integer_child(long& value, const XmlNode* child, long minimum)
 
 }  // namespace
 
-XmlNode* xml_child(const XmlNode* node, const char* name)
+const XmlTreeNode* xml_child(const XmlTreeNode* node, const char* name)
 {
     return node->first_node(name);
 }
 
-XmlAttribute* xml_attribute(const XmlNode* node, const char* name)
+const XmlTreeAttribute* xml_attribute(const XmlTreeNode* node, const char* name)
 {
     return node->first_attribute(name);
 }
 
-std::string xml_name(const XmlNode* node)
+std::string xml_name(const XmlTreeNode* node)
 {
     return std::string(node->name(), node->name_size());
 }
 
-bool read_node_name(std::string& name, const XmlNode* element)
+bool read_node_name(std::string& name, const XmlTreeNode* element)
 {
-    const XmlNode* name_node = xml_child(element, "name");
+    const XmlTreeNode* name_node = xml_child(element, "name");
     if (!name_node) {
         report_error(xml_missing_child_message(element, "name"));
         return false;
     }
-    const XmlNode* text = xml_child(name_node, "text");
+    const XmlTreeNode* text = xml_child(name_node, "text");
     if (!text) {
         report_error(xml_missing_child_message(name_node, "text"));
         return false;
@@ -59,9 +59,9 @@ bool read_node_name(std::string& name, const XmlNode* element)
     return true;
 }
 
-bool read_initial_marking(uint32_t& tokens, const XmlNode* element)
+bool read_initial_marking(uint32_t& tokens, const XmlTreeNode* element)
 {
-    const XmlNode* child = xml_child(element, "initialMarking");
+    const XmlTreeNode* child = xml_child(element, "initialMarking");
     if (!child) {
         tokens = 0;
         return true;
@@ -73,9 +73,9 @@ bool read_initial_marking(uint32_t& tokens, const XmlNode* element)
     return true;
 }
 
-bool read_occurrence_depth(uint32_t& depth, const XmlNode* element)
+bool read_occurrence_depth(uint32_t& depth, const XmlTreeNode* element)
 {
-    const XmlNode* child = xml_child(element, "occurrence_depth");
+    const XmlTreeNode* child = xml_child(element, "occurrence_depth");
     if (!child) {
         report_error(xml_missing_child_message(element, "occurrence_depth"));
         return false;
@@ -87,9 +87,9 @@ bool read_occurrence_depth(uint32_t& depth, const XmlNode* element)
     return true;
 }
 
-XmlAttribute* require_attribute(const XmlNode* element, const char* name)
+const XmlTreeAttribute* require_attribute(const XmlTreeNode* element, const char* name)
 {
-    XmlAttribute* attribute = xml_attribute(element, name);
+    const XmlTreeAttribute* attribute = xml_attribute(element, name);
     if (!attribute)
         report_error(xml_missing_attribute_message(element, name));
     return attribute;
@@ -132,17 +132,17 @@ std::string xml_syntax_error_message(const std::string& what, const std::string&
     return "syntax error in an XML file: " + what + " (" + where + ")";
 }
 
-std::string xml_missing_attribute_message(const XmlNode* element, const char* attribute)
+std::string xml_missing_attribute_message(const XmlTreeNode* element, const char* attribute)
 {
     return "XML node \"" + xml_name(element) + "\" must have attribute \"" + attribute + "\"";
 }
 
-std::string xml_no_children_message(const XmlNode* element)
+std::string xml_no_children_message(const XmlTreeNode* element)
 {
     return "XML node \"" + xml_name(element) + "\" has no children";
 }
 
-std::string xml_missing_child_message(const XmlNode* element, const char* child)
+std::string xml_missing_child_message(const XmlTreeNode* element, const char* child)
 {
     return "XML node \"" + xml_name(element) + "\" must have a child \"" + child + "\"";
 }

@@ -19,6 +19,8 @@
 #include "runtime/runtime.h"
 #include "formats/xml_nesting.h"
 #include "formats/xml_reading.h"
+#include "formats/xml_tree.h"
+#include "formats/xml_tree_builder.h"
 
 namespace {
 
@@ -86,26 +88,39 @@ private:
 };
 
 // Parses `text` (zero-terminated, owned by the result from here on) in place.
-XmlDocumentPtr parse_owned(char* text, size_t size, const std::string& name)
+// The plain well-formed case goes through the compact parser; everything
+// else (and every syntax error, with rapidxml's own description) through
+// rapidxml, whose nodes are then copied.
+XmlTreePtr parse_owned(char* text, size_t size, const std::string& name)
 {
     if (!xml_nesting_within(text, size, kMaxXmlNesting)) {
         free(text);
         report_error(xml_nesting_message(name));
-        return XmlDocumentPtr();
+        return XmlTreePtr();
     }
-    XmlDocumentPtr document(new XmlDocument, XmlDocumentDeleter{text});
+    if (size >= UINT32_MAX) {
+        free(text);
+        out_of_memory_handler();
+    }
+    auto tree = std::make_unique<XmlTree>();
+    XmlTreeBuilder::adopt_text(*tree, text);
     try {
+        if (XmlTreeBuilder::parse_plain(text, size, *tree))
+            return tree;
+        auto document = std::make_unique<XmlDocument>();
         document->parse<kParseFlags>(text);
+        if (!XmlTreeBuilder::copy_document(*document, text, size, *tree))
+            out_of_memory_handler();
     } catch (const rapidxml::parse_error& error) {
         report_error(xml_syntax_error_message(error.what(), error.where<char>()));
-        return XmlDocumentPtr();
+        return XmlTreePtr();
     } catch (const std::bad_alloc&) {
         out_of_memory_handler();
     } catch (const std::exception& error) {
         report_error(error.what());
-        return XmlDocumentPtr();
+        return XmlTreePtr();
     }
-    return document;
+    return tree;
 }
 
 }  // namespace
@@ -120,12 +135,6 @@ std::string input_file_extension(const std::string& file_name)
 {
     size_t dot = file_name.rfind('.');
     return dot == std::string::npos ? std::string() : file_name.substr(dot + 1);
-}
-
-void XmlDocumentDeleter::operator()(XmlDocument* document) const noexcept
-{
-    delete document;
-    free(text);
 }
 
 std::string xml_nesting_message(const std::string& name)
@@ -144,10 +153,12 @@ size_t xml_input_byte_limit()
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < memory)
         memory = limit.rlim_cur;
     uint64_t quarter = memory / 4;
+    if (quarter >= UINT32_MAX)
+        quarter = UINT32_MAX - 1;
     return quarter > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(quarter);
 }
 
-XmlDocumentPtr parse_xml_text(const char* text, size_t size, const std::string& name)
+XmlTreePtr parse_xml_text(const char* text, size_t size, const std::string& name)
 {
     char* owned = static_cast<char*>(checked_malloc(size + 1));
     if (size)
@@ -156,7 +167,7 @@ XmlDocumentPtr parse_xml_text(const char* text, size_t size, const std::string& 
     return parse_owned(owned, size, name);
 }
 
-XmlDocumentPtr read_xml_stream(XmlByteSource& source, size_t byte_limit)
+XmlTreePtr read_xml_stream(XmlByteSource& source, size_t byte_limit)
 {
     // One byte more than expected, so that the end shows without growing.
     size_t hint = source.size_hint();
@@ -171,7 +182,7 @@ XmlDocumentPtr read_xml_stream(XmlByteSource& source, size_t byte_limit)
             free(buffer);
             std::string reason = source.error_text();
             report_error("cannot read \"" + source.name() + "\"" + (reason.empty() ? "" : ": " + reason));
-            return XmlDocumentPtr();
+            return XmlTreePtr();
         }
         if (n == 0)
             break;
@@ -192,7 +203,7 @@ XmlDocumentPtr read_xml_stream(XmlByteSource& source, size_t byte_limit)
     return parse_owned(buffer, held, source.name());
 }
 
-XmlDocumentPtr open_xml_input(const std::string& file_name)
+XmlTreePtr open_xml_input(const std::string& file_name)
 {
     std::unique_ptr<XmlByteSource> source;
     if (ends_with(file_name, ".gz")) {
@@ -206,7 +217,7 @@ XmlDocumentPtr open_xml_input(const std::string& file_name)
     }
     if (!source) {
         report_error(cannot_open_input_message(file_name));
-        return XmlDocumentPtr();
+        return XmlTreePtr();
     }
     return read_xml_stream(*source);
 }

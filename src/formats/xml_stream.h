@@ -1,22 +1,18 @@
 #pragma once
-// XML documents in and out: whole-file reading (plain or gzip) into an
-// in-situ rapidxml document, and printing of a document (plain or gzip).
+// XML documents in and out: whole-file reading (plain or gzip) into a compact
+// document parsed in place, and printing of a rapidxml document (plain or
+// gzip).
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include <rapidxml/rapidxml.hpp>
 
+#include "formats/xml_tree.h"
+
 using XmlDocument = rapidxml::xml_document<char>;
 using XmlNode = rapidxml::xml_node<char>;
 using XmlAttribute = rapidxml::xml_attribute<char>;
-
-// A parsed document owns the text it was parsed from in place.
-struct XmlDocumentDeleter {
-    char* text = nullptr;
-    void operator()(XmlDocument* document) const noexcept;
-};
-using XmlDocumentPtr = std::unique_ptr<XmlDocument, XmlDocumentDeleter>;
 
 // A source of bytes that reading pulls whole: a plain file or a gzip stream.
 class XmlByteSource {
@@ -34,21 +30,22 @@ public:
 
 // The most bytes of text an input may hold: a quarter of the physical
 // memory (or of the address-space limit, when lower), since the document
-// built over the text needs a multiple of it.
+// built over the text needs a multiple of it; and below 4 GiB, the reach of
+// the document's offsets.
 size_t xml_input_byte_limit();
 
 // Opens `file_name` (through gzip when it ends with ".gz") and reads it into
 // a document. Null after a reported error.
-XmlDocumentPtr open_xml_input(const std::string& file_name);
+XmlTreePtr open_xml_input(const std::string& file_name);
 
 // Reads the whole source and parses it in place. Null after a reported error.
 // A source holding more than `byte_limit` bytes ends the run through the
 // out-of-memory handler.
-XmlDocumentPtr read_xml_stream(XmlByteSource& source, size_t byte_limit = xml_input_byte_limit());
+XmlTreePtr read_xml_stream(XmlByteSource& source, size_t byte_limit = xml_input_byte_limit());
 
 // Parses `size` bytes of `text` (copied into the document). Null after a
 // reported error; `name` is the input named in messages.
-XmlDocumentPtr parse_xml_text(const char* text, size_t size, const std::string& name = "");
+XmlTreePtr parse_xml_text(const char* text, size_t size, const std::string& name = "");
 
 // "XML elements nested more than N deep in \"NAME\"" (without the name part
 // when `name` is empty).

@@ -26,9 +26,9 @@ const char kStg[] = R"(<pnml><net type="STG"><page>
 
 TEST(PnmlNetReader, PlainStgDocument)
 {
-    XmlDocumentPtr doc = parse_xml_text(kStg, sizeof kStg - 1);
+    XmlTreePtr doc = parse_xml_text(kStg, sizeof kStg - 1);
     ASSERT_NE(doc, nullptr);
-    XmlNode* net_element = find_pnml_net(*doc);
+    const XmlTreeNode* net_element = find_pnml_net(*doc);
     ASSERT_NE(net_element, nullptr);
     StgNet net;
     XmlIdMap ids;

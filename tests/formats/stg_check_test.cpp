@@ -92,9 +92,9 @@ TEST(StgCheck, InitialValuesAndEdges)
 TEST(StgCheck, WalkerVisitsEveryEventWithItsLocalConfiguration)
 {
     // Read the page without the consistency check: the walk does not care.
-    XmlDocumentPtr doc = open_xml_input(fixture("confirmed_then_contradicted.pnml"));
+    XmlTreePtr doc = open_xml_input(fixture("confirmed_then_contradicted.pnml"));
     ASSERT_NE(doc, nullptr);
-    XmlNode* net = find_pnml_net(*doc);
+    const XmlTreeNode* net = find_pnml_net(*doc);
     ASSERT_NE(net, nullptr);
     StgPrefix prefix;
     XmlIdMap ids;

@@ -6,11 +6,13 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "runtime/exit_status.h"
 #include "runtime/runtime.h"
 #include "formats/xml_nesting.h"
 #include "formats/xml_stream.h"
+#include "formats/xml_tree.h"
 #include "stderr_capture.h"
 
 namespace {
@@ -27,26 +29,22 @@ std::string nested(size_t depth, const std::string& inner = "")
 }
 
 // Depth of the parsed document, walked without recursion.
-size_t document_depth(const XmlNode* root)
+size_t document_depth(const XmlTree* tree)
 {
     size_t deepest = 0;
-    size_t depth = 0;
-    const XmlNode* node = root->first_node();
-    while (node) {
-        if (node->type() == rapidxml::node_element && depth + 1 > deepest)
-            deepest = depth + 1;
-        if (node->first_node()) {
-            node = node->first_node();
-            ++depth;
+    // The next node to visit at each level below the document.
+    std::vector<const XmlTreeNode*> stack{tree->first_node()};
+    while (!stack.empty()) {
+        const XmlTreeNode* node = stack.back();
+        if (!node) {
+            stack.pop_back();
             continue;
         }
-        while (node && !node->next_sibling()) {
-            node = node->parent() == root ? nullptr : node->parent();
-            if (node)
-                --depth;
-        }
-        if (node)
-            node = node->next_sibling();
+        stack.back() = node->next_sibling();
+        if (node->type() == XML_TREE_ELEMENT && stack.size() > deepest)
+            deepest = stack.size();
+        if (node->first_node())
+            stack.push_back(node->first_node());
     }
     return deepest;
 }
@@ -105,7 +103,7 @@ TEST(XmlLimits, NestingIsRefusedOnlyBeyondTheLimit)
     } cases[] = {{1, false}, {kMaxXmlNesting, false}, {kMaxXmlNesting + 1, true}, {100000, true}};
     for (const Case& c : cases) {
         std::string text = nested(c.depth);
-        XmlDocumentPtr doc;
+        XmlTreePtr doc;
         std::string err = capture_stderr([&] { doc = parse_xml_text(text.data(), text.size(), "deep.pnml"); });
         if (c.refused) {
             EXPECT_EQ(doc, nullptr) << c.depth;
@@ -139,7 +137,7 @@ TEST(XmlLimits, ScanAgreesWithTheParsedDepth)
         std::string text;
         size_t deepest = 0;
         random_element(random, text, 1, deepest);
-        XmlDocumentPtr doc = parse_xml_text(text.data(), text.size());
+        XmlTreePtr doc = parse_xml_text(text.data(), text.size());
         ASSERT_NE(doc, nullptr) << text;
         size_t depth = document_depth(doc.get());
         EXPECT_EQ(depth, deepest) << text;

@@ -10,7 +10,7 @@
 
 namespace {
 
-XmlDocumentPtr parse(const std::string& text)
+XmlTreePtr parse(const std::string& text)
 {
     return parse_xml_text(text.data(), text.size());
 }
@@ -39,7 +39,7 @@ TEST(XmlReading, IntegerChildren)
     };
     for (const Case& c : cases) {
         std::string text = std::string("<place><") + c.child + "><text>" + c.text + "</text></" + c.child + "></place>";
-        XmlDocumentPtr doc = parse(text);
+        XmlTreePtr doc = parse(text);
         ASSERT_NE(doc, nullptr);
         uint32_t value = 12345;
         bool ok = false;
@@ -77,13 +77,13 @@ TEST(XmlReading, MissingChildren)
         {"<place><name><text/></name></place>", 2, true, ""},
     };
     for (const Case& c : cases) {
-        XmlDocumentPtr doc = parse(c.text);
+        XmlTreePtr doc = parse(c.text);
         ASSERT_NE(doc, nullptr);
         uint32_t value = 7;
         std::string name = "old";
         bool ok = false;
         std::string err = capture_stderr([&] {
-            const XmlNode* e = doc->first_node();
+            const XmlTreeNode* e = doc->first_node();
             ok = c.which == 0 ? read_initial_marking(value, e)
                : c.which == 1 ? read_occurrence_depth(value, e)
                               : read_node_name(name, e);
@@ -101,7 +101,7 @@ TEST(XmlReading, MissingChildren)
 
 TEST(XmlReading, NamesAreTrimmedAndCaseSensitive)
 {
-    XmlDocumentPtr doc = parse("<t><Name><text>no</text></Name><name><text>  a b \n</text></name></t>");
+    XmlTreePtr doc = parse("<t><Name><text>no</text></Name><name><text>  a b \n</text></name></t>");
     std::string name;
     ASSERT_TRUE(read_node_name(name, doc->first_node()));
     EXPECT_EQ(name, "a b");
@@ -126,11 +126,12 @@ TEST(XmlReading, IdentifiersResolveOnlyToTheirKind)
 
 TEST(XmlReading, MessageTexts)
 {
-    XmlDocument doc;
-    EXPECT_EQ(xml_no_children_message(&doc), "XML node \"\" has no children");
-    doc.name("ROOT");
-    EXPECT_EQ(xml_no_children_message(&doc), "XML node \"ROOT\" has no children");
-    EXPECT_EQ(xml_missing_attribute_message(&doc, "type"), "XML node \"ROOT\" must have attribute \"type\"");
+    XmlTreePtr doc = parse_xml_text("", 0);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(xml_no_children_message(&doc->root()), "XML node \"\" has no children");
+    doc->name_root();
+    EXPECT_EQ(xml_no_children_message(&doc->root()), "XML node \"ROOT\" has no children");
+    EXPECT_EQ(xml_missing_attribute_message(&doc->root(), "type"), "XML node \"ROOT\" must have attribute \"type\"");
     EXPECT_EQ(duplicate_xml_id_message("p1"), "Duplicate XML id: \"p1\"");
     EXPECT_EQ(duplicate_arc_message("c0", "e0"), "ignoring duplicate arc: c0 --> e0");
     EXPECT_EQ(unexpected_extension_message(""), "unexpected file extension: \"\"");

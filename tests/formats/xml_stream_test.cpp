@@ -11,6 +11,7 @@
 #include "formats/xml_reading.h"
 #include "formats/xml_result.h"
 #include "formats/xml_stream.h"
+#include "formats/xml_tree.h"
 #include "stderr_capture.h"
 
 namespace {
@@ -42,7 +43,7 @@ const char kSmall[] = "<?xml version=\"1.0\"?><!-- note --><pnml><net type=\"STG
 
 TEST(XmlStream, EmptyTextIsAnEmptyDocument)
 {
-    XmlDocumentPtr doc;
+    XmlTreePtr doc;
     std::string err = capture_stderr([&] { doc = parse_xml_text("", 0); });
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->first_node(), nullptr);
@@ -51,7 +52,7 @@ TEST(XmlStream, EmptyTextIsAnEmptyDocument)
 
 TEST(XmlStream, DeclarationAndCommentsMakeNoNodes)
 {
-    XmlDocumentPtr doc = parse_xml_text(kSmall, strlen(kSmall));
+    XmlTreePtr doc = parse_xml_text(kSmall, strlen(kSmall));
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(doc->first_node(), nullptr);
     EXPECT_EQ(xml_name(doc->first_node()), "pnml");
@@ -69,7 +70,7 @@ TEST(XmlStream, SyntaxErrorsNameTheParserErrorAndTheRestOfTheText)
         {"<a x=1/>", "\nError: syntax error in an XML file: expected ' or \" (1/>)\n"},
     };
     for (const Case& c : cases) {
-        XmlDocumentPtr doc;
+        XmlTreePtr doc;
         std::string err = capture_stderr([&] { doc = parse_xml_text(c.text, strlen(c.text)); });
         EXPECT_EQ(doc, nullptr) << c.text;
         EXPECT_EQ(err, c.message) << c.text;
@@ -80,7 +81,7 @@ TEST(XmlStream, SyntaxErrorsNameTheParserErrorAndTheRestOfTheText)
 TEST(XmlStream, MissingInputIsReported)
 {
     for (const char* name : {"no_such_file.pnml", "no_such_file.pnml.gz"}) {
-        XmlDocumentPtr doc;
+        XmlTreePtr doc;
         std::string err = capture_stderr([&] { doc = open_xml_input(name); });
         EXPECT_EQ(doc, nullptr);
         EXPECT_EQ(err, std::string("\nError: cannot open \"") + name + "\" for input\n");
@@ -94,7 +95,7 @@ TEST(XmlStream, GzipIsChosenByTheExactSuffix)
     // or "gz.x" its bytes are taken as they are and are no XML.
     std::string gz = temp_path("a.pnml.gz");
     write_gzip_file(gz, kSmall);
-    XmlDocumentPtr doc = open_xml_input(gz);
+    XmlTreePtr doc = open_xml_input(gz);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(xml_name(doc->first_node()), "pnml");
     for (const char* other : {"a.pnml.GZ", "a.pnml.gz.x"}) {
@@ -137,9 +138,9 @@ TEST(XmlStream, LargeFilesAreReadCompletely)
             write_gzip_file(path, text);
         else
             write_file(path, text);
-        XmlDocumentPtr doc = open_xml_input(path);
+        XmlTreePtr doc = open_xml_input(path);
         ASSERT_NE(doc, nullptr) << name;
-        XmlNode* net = doc->first_node("pnml")->first_node();
+        const XmlTreeNode* net = doc->first_node("pnml")->first_node();
         ASSERT_NE(net, nullptr);
         EXPECT_STREQ(net->first_attribute("type")->value(), "end");
         unlink(path.c_str());
@@ -159,9 +160,9 @@ TEST(XmlStream, WrittenDocumentsReadBackPlainAndCompressed)
         std::string path = temp_path(name);
         bool ok = ends_with(path, ".gz") ? write_xml_gz(path, out) : write_xml_plain(path, out);
         ASSERT_TRUE(ok);
-        XmlDocumentPtr in = open_xml_input(path);
+        XmlTreePtr in = open_xml_input(path);
         ASSERT_NE(in, nullptr);
-        XmlNode* item = in->first_node("result")->first_node("item");
+        const XmlTreeNode* item = in->first_node("result")->first_node("item");
         ASSERT_NE(item, nullptr);
         EXPECT_STREQ(item->value(), "a&b");
         EXPECT_STREQ(item->first_attribute("n")->value(), "7");
