@@ -43,6 +43,34 @@ void ConfigurationScratch::local_configuration(const UnfoldEvent* e, Configurati
     }
 }
 
+// Token count changes of the events' places into place_count_ (each
+// touched place listed in touched_) and value flips of their signals into
+// signal_parity_ (each listed in toggled_); returns the number of dummies.
+uint32_t ConfigurationScratch::accumulate_changes(std::span<const UnfoldEvent* const> events) {
+    uint32_t dummies = 0;
+    touched_.clear();
+    toggled_.clear();
+    for (const UnfoldEvent* x : events) {
+        const UnfoldNet::TransitionInfo& t = net_.transitions[x->transition];
+        if (t.dummy) {
+            ++dummies;
+        } else {
+            if (signal_parity_[t.signal] == 0) toggled_.push_back(t.signal);
+            signal_parity_[t.signal] ^= 2;  // bit 1: value; bit 0: listed
+            signal_parity_[t.signal] |= 1;
+        }
+        for (uint32_t p : t.preset) {
+            if (place_count_[p] == 0) touched_.push_back(p);
+            --place_count_[p];
+        }
+        for (uint32_t p : t.postset) {
+            if (place_count_[p] == 0) touched_.push_back(p);
+            ++place_count_[p];
+        }
+    }
+    return dummies;
+}
+
 UnfoldState ConfigurationScratch::initial_state() {
     UnfoldState s;
     s.hash = hash_configuration_state(s);
@@ -65,28 +93,7 @@ void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configurati
     e->local_size = static_cast<uint32_t>(lc.size());
 
     UnfoldState& s = e->state;
-    uint32_t dummies = 0;
-    touched_.clear();
-    toggled_.clear();
-    for (const UnfoldEvent* x : lc) {
-        const UnfoldNet::TransitionInfo& t = net_.transitions[x->transition];
-        if (t.dummy) {
-            ++dummies;
-        } else {
-            if (signal_parity_[t.signal] == 0) toggled_.push_back(t.signal);
-            signal_parity_[t.signal] ^= 2;  // bit 1: value; bit 0: listed
-            signal_parity_[t.signal] |= 1;
-        }
-        for (uint32_t p : t.preset) {
-            if (place_count_[p] == 0) touched_.push_back(p);
-            --place_count_[p];
-        }
-        for (uint32_t p : t.postset) {
-            if (place_count_[p] == 0) touched_.push_back(p);
-            ++place_count_[p];
-        }
-    }
-    e->local_dummies = dummies;
+    e->local_dummies = accumulate_changes(lc);
     s.marking.clear();
     int32_t unsafe_place = -1;
     for (uint32_t p : touched_) {
@@ -178,27 +185,7 @@ bool ConfigurationScratch::fill_from_base(UnfoldEvent* c) {
             stack_.push_back(p);
         }
     }
-    uint32_t dummies = 0;
-    touched_.clear();
-    toggled_.clear();
-    for (const UnfoldEvent* x : extra_) {
-        const UnfoldNet::TransitionInfo& t = net_.transitions[x->transition];
-        if (t.dummy) {
-            ++dummies;
-        } else {
-            if (signal_parity_[t.signal] == 0) toggled_.push_back(t.signal);
-            signal_parity_[t.signal] ^= 2;
-            signal_parity_[t.signal] |= 1;
-        }
-        for (uint32_t p : t.preset) {
-            if (place_count_[p] == 0) touched_.push_back(p);
-            --place_count_[p];
-        }
-        for (uint32_t p : t.postset) {
-            if (place_count_[p] == 0) touched_.push_back(p);
-            ++place_count_[p];
-        }
-    }
+    uint32_t dummies = accumulate_changes(extra_);
     // Marking of [c] on the touched places: that of [g] plus the changes.
     entered_.clear();
     left_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ private:
     std::vector<uint8_t> base_place_diff_;
     std::vector<uint8_t> base_signal_diff_;
     std::vector<uint32_t> entered_, left_;
+    uint32_t accumulate_changes(std::span<const UnfoldEvent* const> events);
     void mark_base(bool on);
     void build_base();
 };
