@@ -260,10 +260,11 @@ bool ConfigurationScratch::fill_from_base(UnfoldEvent* c) {
         if (differs && !base_place_diff_[p]) entered_.push_back(p);
         if (!differs && base_place_diff_[p]) left_.push_back(p);
     }
-    std::vector<uint32_t> code_entered, code_left;
+    code_entered_.clear();
+    code_left_.clear();
     for (uint32_t sig : toggled_) {
         if (signal_parity_[sig] & 2) {
-            (base_signal_diff_[sig] ? code_left : code_entered).push_back(sig);
+            (base_signal_diff_[sig] ? code_left_ : code_entered_).push_back(sig);
         }
         signal_parity_[sig] = 0;
     }
@@ -303,7 +304,7 @@ bool ConfigurationScratch::fill_from_base(UnfoldEvent* c) {
         }
     };
     merge(g->state.marking, entered_, left_, c->state.marking);
-    merge(g->state.code, code_entered, code_left, c->state.code);
+    merge(g->state.code, code_entered_, code_left_, c->state.code);
     c->state.hash = hash_configuration_state(c->state);
     return true;
 }

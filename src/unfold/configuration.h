@@ -72,7 +72,7 @@ private:
     std::vector<const UnfoldEvent*> heap_;
     std::vector<uint8_t> base_place_diff_;
     std::vector<uint8_t> base_signal_diff_;
-    std::vector<uint32_t> entered_, left_;
+    std::vector<uint32_t> entered_, left_, code_entered_, code_left_;
     uint32_t accumulate_changes(std::span<const UnfoldEvent* const> events);
     void mark_base(bool on);
     void build_base();
