@@ -12,6 +12,7 @@ function(kx_library name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/platform)
     target_link_libraries(${name} PUBLIC ${KX_DEPS})
+    kx_unity_alone(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/platform)
@@ -31,6 +32,7 @@ function(kx_tests folder)
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${KX_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  kx_unity_alone(${exe})
   target_compile_definitions(${exe} PRIVATE
     KX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     KX_KELVIX_PATH="$<TARGET_FILE:kelvix>"

@@ -297,24 +297,35 @@ bool check_regimes(const StgPrefix& prefix, const BruteForce& brute, bool csc_ki
     return least >= 0;
 }
 
-TEST(CodeConflictCheckers, AgreeWithBruteForceOnGeneratedNets)
+// Checks the nets of seeds 1 to `seeds` in every regime against brute force.
+void agree_with_brute_force_on_generated_nets(unsigned seeds)
 {
     // Some nets have a signal with two enabled events in one state and one
     // in the other: excited in both, not the named signal of a conflict.
-    const unsigned kSeeds = 500;
     const std::vector<Regime> regimes = {{1, 0, 0, 0},  {2, 0, 0, 0},  {0, -1, 0, 0}, {1, -1, 0, 0}, {1, 0, -1, 0},
                                          {2, 0, -1, 0}, {2, 0, 2, 0}, {1, 0, 0, 1},  {2, 0, 0, 1}};
     int conflicts_seen[2] = {0, 0};
-    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
         GeneratedNet net(seed, 2, 7, true);
         BruteForce brute(net.prefix);
         for (bool csc_kind : {false, true})
             conflicts_seen[csc_kind] += check_regimes(net.prefix, brute, csc_kind, regimes, seed) ? 1 : 0;
     }
     // The generator is not degenerate: both verdicts occur for both checks.
-    EXPECT_GT(conflicts_seen[0], 50);
-    EXPECT_GT(conflicts_seen[1], 50);
-    EXPECT_LT(conflicts_seen[1], static_cast<int>(kSeeds));
+    const int some = static_cast<int>(seeds / 10);
+    EXPECT_GT(conflicts_seen[0], some);
+    EXPECT_GT(conflicts_seen[1], some);
+    EXPECT_LT(conflicts_seen[1], static_cast<int>(seeds));
+}
+
+TEST(CodeConflictCheckers, AgreeWithBruteForceOnGeneratedNets)
+{
+    agree_with_brute_force_on_generated_nets(100);
+}
+
+TEST(CodeConflictCheckersSlow, AgreeWithBruteForceOnGeneratedNets)
+{
+    agree_with_brute_force_on_generated_nets(500);
 }
 
 TEST(CodeConflictCheckers, AllSolutionsOfLargerNetsAreConflicts)

@@ -19,14 +19,26 @@ std::vector<NamedNet> nets() {
 }
 
 class ThreadIndependence : public testing::TestWithParam<NamedNet> {};
+// The same runs repeated more often.
+class ThreadIndependenceSlow : public testing::TestWithParam<NamedNet> {};
 
-TEST_P(ThreadIndependence, SameTextForAllThreadCountsAndRuns) {
-    auto net = build_stg(GetParam().text);
+// Unfolds with 2, 3 and 8 threads, `runs` times each, and compares the text
+// with the single-threaded one.
+void expect_same_text_for_thread_counts(const std::string& text, int runs) {
+    auto net = build_stg(text);
     const std::string base = unfold_text(*net, options(1));
     ASSERT_FALSE(base.empty());
     for (uint32_t threads : {2u, 3u, 8u})
-        for (int rep = 0; rep < 20; ++rep)
+        for (int rep = 0; rep < runs; ++rep)
             ASSERT_EQ(unfold_text(*net, options(threads)), base) << threads << " threads, run " << rep;
+}
+
+TEST_P(ThreadIndependence, SameTextForAllThreadCountsAndRuns) {
+    expect_same_text_for_thread_counts(GetParam().text, 4);
+}
+
+TEST_P(ThreadIndependenceSlow, SameTextForAllThreadCountsAndRuns) {
+    expect_same_text_for_thread_counts(GetParam().text, 20);
 }
 
 TEST_P(ThreadIndependence, SameTextForWalkerAbandonmentAndFlatTrees) {
@@ -40,6 +52,8 @@ TEST_P(ThreadIndependence, SameTextForWalkerAbandonmentAndFlatTrees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nets, ThreadIndependence, testing::ValuesIn(nets()),
+                         [](const testing::TestParamInfo<NamedNet>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Nets, ThreadIndependenceSlow, testing::ValuesIn(nets()),
                          [](const testing::TestParamInfo<NamedNet>& i) { return std::string(i.param.name); });
 
 }  // namespace
