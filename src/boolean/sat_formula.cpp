@@ -113,7 +113,7 @@ bool SatFormula::solve()
         dump_cnf();
     uint64_t start = read_performance_counter();
     SatResult result = solver->solve(true, true);
-    g_sat_ticks += read_performance_counter() - start;
+    g_sat_ticks.fetch_add(read_performance_counter() - start, std::memory_order_relaxed);
     switch (result) {
     case SAT_RESULT_SAT:
         return true;
