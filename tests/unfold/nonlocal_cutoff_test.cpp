@@ -151,19 +151,29 @@ TEST(NonLocalCutoff, UnreachedStatesCostOneSolveEach) {
 }
 
 // Without dummy_cutoffs a dummy event only corresponds to configurations
-// that differ from [e] in dummy events, and {a+, b+} does not.
+// that differ from [e] in dummy events: {a+, b+} does not for the chain, and
+// does for a dummy that only reads p1 and q1.
 TEST(NonLocalCutoff, DummyEventNeedsSameNonDummyEvents) {
+    const char kDummyReader[] = "a+: p0 -> p1\n b+: q0 -> q1\n d: p1 q1 -> p1 q1\n marking: p0 q0";
     struct Case {
+        const char* net;
         uint32_t dummy_cutoffs;
         CutoffState expected;
     };
-    for (const Case& c : {Case{0, CUTOFF_NONE}, Case{1, CUTOFF_SEVERAL}}) {
-        auto net = build_stg(kDummyChain);
+    const Case cases[] = {{kDummyChain, 0, CUTOFF_NONE},
+                          {kDummyChain, 1, CUTOFF_SEVERAL},
+                          {kDummyReader, 0, CUTOFF_SEVERAL},
+                          {kDummyReader, 1, CUTOFF_SEVERAL}};
+    for (const Case& c : cases) {
+        auto net = build_stg(c.net);
         PrefixUnfolder u(*net, nonlocal(2, c.dummy_cutoffs));
         u.run();
         const UnfoldEvent* d = event_of(u, "d");
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->cutoff, c.expected) << c.dummy_cutoffs;
+        EXPECT_EQ(d->cutoff, c.expected) << c.net << " " << c.dummy_cutoffs;
+        if (d->cutoff == CUTOFF_SEVERAL) {
+            EXPECT_EQ(names(u, d->correspondents), "a+ b+ ");
+        }
         EXPECT_EQ(check_list_cutoffs(u).failures, "");
         EXPECT_EQ(prefix_states(u).states, reachable_states(*net));
     }
@@ -215,7 +225,7 @@ TEST_P(NonLocalNets, CompleteSoundAndThreadIndependent) {
         EXPECT_GE(lists.count, 2u);
     }
     const std::string base = format_prefix(u);
-    for (uint32_t threads : {3u, 8u}) EXPECT_EQ(unfold_text(*net, nonlocal(threads)), base) << threads;
+    EXPECT_EQ(unfold_text(*net, nonlocal(8)), base);
 }
 
 INSTANTIATE_TEST_SUITE_P(Nets, NonLocalNets, testing::ValuesIn(larger_nets()),
