@@ -43,6 +43,34 @@ void ConfigurationScratch::local_configuration(const UnfoldEvent* e, Configurati
     }
 }
 
+// Token count changes of the events' places into place_count_ (each
+// touched place listed in touched_) and value flips of their signals into
+// signal_parity_ (each listed in toggled_); returns the number of dummies.
+uint32_t ConfigurationScratch::accumulate_changes(std::span<const UnfoldEvent* const> events) {
+    uint32_t dummies = 0;
+    touched_.clear();
+    toggled_.clear();
+    for (const UnfoldEvent* x : events) {
+        const UnfoldNet::TransitionInfo& t = net_.transitions[x->transition];
+        if (t.dummy) {
+            ++dummies;
+        } else {
+            if (signal_parity_[t.signal] == 0) toggled_.push_back(t.signal);
+            signal_parity_[t.signal] ^= 2;  // bit 1: value; bit 0: listed
+            signal_parity_[t.signal] |= 1;
+        }
+        for (uint32_t p : t.preset) {
+            if (place_count_[p] == 0) touched_.push_back(p);
+            --place_count_[p];
+        }
+        for (uint32_t p : t.postset) {
+            if (place_count_[p] == 0) touched_.push_back(p);
+            ++place_count_[p];
+        }
+    }
+    return dummies;
+}
+
 UnfoldState ConfigurationScratch::initial_state() {
     UnfoldState s;
     s.hash = hash_configuration_state(s);
@@ -65,28 +93,7 @@ void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configurati
     e->local_size = static_cast<uint32_t>(lc.size());
 
     UnfoldState& s = e->state;
-    uint32_t dummies = 0;
-    touched_.clear();
-    toggled_.clear();
-    for (const UnfoldEvent* x : lc) {
-        const UnfoldNet::TransitionInfo& t = net_.transitions[x->transition];
-        if (t.dummy) {
-            ++dummies;
-        } else {
-            if (signal_parity_[t.signal] == 0) toggled_.push_back(t.signal);
-            signal_parity_[t.signal] ^= 2;  // bit 1: value; bit 0: listed
-            signal_parity_[t.signal] |= 1;
-        }
-        for (uint32_t p : t.preset) {
-            if (place_count_[p] == 0) touched_.push_back(p);
-            --place_count_[p];
-        }
-        for (uint32_t p : t.postset) {
-            if (place_count_[p] == 0) touched_.push_back(p);
-            ++place_count_[p];
-        }
-    }
-    e->local_dummies = dummies;
+    e->local_dummies = accumulate_changes(lc);
     s.marking.clear();
     int32_t unsafe_place = -1;
     for (uint32_t p : touched_) {
@@ -120,42 +127,38 @@ void ConfigurationScratch::mark_base(bool on) {
 
 void ConfigurationScratch::clear_base() {
     pending_base_ = nullptr;
+    base_row_ = nullptr;
     if (base_ == nullptr) return;
     mark_base(false);
     base_ = nullptr;
 }
 
-void ConfigurationScratch::set_base(const UnfoldEvent* g) {
+void ConfigurationScratch::set_base(const UnfoldEvent* g, const RelationRow* row) {
     clear_base();
     pending_base_ = g;
+    base_row_ = row;
 }
 
-// [g] is walked only when its first candidate comes, so a search that
-// finds nothing costs nothing here.
+// g's state is flagged only when its first candidate comes, so a search
+// that finds nothing costs nothing here.
 void ConfigurationScratch::build_base() {
-    const UnfoldEvent* g = pending_base_;
+    base_ = pending_base_;
     pending_base_ = nullptr;
-    base_ = g;
-    local_configuration(g, base_lc_);
-    if (++base_stamp_ == 0) {
-        std::fill(base_stamps_.begin(), base_stamps_.end(), 0);
-        base_stamp_ = 1;
-    }
-    if (base_stamps_.size() <= g->index) base_stamps_.resize(g->index + 1024, 0);
-    for (const UnfoldEvent* x : base_lc_) base_stamps_[x->index] = base_stamp_;
+    base_lc_built_ = false;
     mark_base(true);
 }
 
-bool ConfigurationScratch::fill_from_base(UnfoldEvent* c) {
-    if (pending_base_ != nullptr) build_base();
-    if (base_ == nullptr) return false;
-    const UnfoldEvent* g = base_;
-    bool consumes_from_g = false;
-    for (const UnfoldCondition* b : c->preset)
-        if (b->producer == g) consumes_from_g = true;
-    if (!consumes_from_g) return false;
-    // The events of [c] outside [g]; every prefix event has an index below
-    // the size of base_stamps_ or was never marked.
+// The events of [c] outside [g], c first, into extra_. Prefix events are
+// numbered in causal order, so taking events highest index first, each
+// one's successors in [c] have been taken before it: it is in [g] exactly
+// when it was reached from g by then. [g] is walked only down to the
+// lowest index of an event outside it, not whole.
+// An event x of [c] other than c is not in conflict with g and has a lower
+// index, so it is either in [g] or concurrent with g. In [g], one of its
+// postset conditions is consumed inside [g], so not concurrent with g's
+// postset; concurrent with g, all of them are.
+void ConfigurationScratch::collect_extra_by_row(const UnfoldEvent* c, const UnfoldEvent* g) {
+    const RelationRow& row = *base_row_;
     extra_.clear();
     extra_.push_back(c);
     if (++stamp_ == 0) {
@@ -169,36 +172,79 @@ bool ConfigurationScratch::fill_from_base(UnfoldEvent* c) {
         stack_.pop_back();
         for (const UnfoldCondition* b : x->preset) {
             const UnfoldEvent* p = b->producer;
-            if (p == nullptr) continue;
-            if (p->index < base_stamps_.size() && base_stamps_[p->index] == base_stamp_) continue;
+            if (p == nullptr || p == g) continue;
             if (p->index >= stamps_.size()) stamps_.resize(p->index + 1024, 0);
             if (stamps_[p->index] == stamp_) continue;
             stamps_[p->index] = stamp_;
+            bool outside = true;
+            for (const UnfoldCondition* d : p->postset)
+                if (!row.test(d->index)) {
+                    outside = false;
+                    break;
+                }
+            if (!outside) continue;
             extra_.push_back(p);
             stack_.push_back(p);
         }
     }
-    uint32_t dummies = 0;
-    touched_.clear();
-    toggled_.clear();
-    for (const UnfoldEvent* x : extra_) {
-        const UnfoldNet::TransitionInfo& t = net_.transitions[x->transition];
-        if (t.dummy) {
-            ++dummies;
-        } else {
-            if (signal_parity_[t.signal] == 0) toggled_.push_back(t.signal);
-            signal_parity_[t.signal] ^= 2;
-            signal_parity_[t.signal] |= 1;
-        }
-        for (uint32_t p : t.preset) {
-            if (place_count_[p] == 0) touched_.push_back(p);
-            --place_count_[p];
-        }
-        for (uint32_t p : t.postset) {
-            if (place_count_[p] == 0) touched_.push_back(p);
-            ++place_count_[p];
-        }
+}
+
+void ConfigurationScratch::collect_extra(const UnfoldEvent* c, const UnfoldEvent* g) {
+    if (base_row_ != nullptr) {
+        collect_extra_by_row(c, g);
+        return;
     }
+    extra_.clear();
+    extra_.push_back(c);
+    if (++stamp_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0);
+        stamp_ = 1;
+    }
+    auto later = [](const UnfoldEvent* a, const UnfoldEvent* b) { return a->index < b->index; };
+    heap_.clear();
+    uint32_t outside = 0;  // queued events reached only from c's other producers
+    auto reach = [&](const UnfoldEvent* x, uint8_t side) {
+        uint32_t i = x->index;
+        if (i >= stamps_.size()) stamps_.resize(i + 1024, 0);
+        if (i >= sides_.size()) sides_.resize(stamps_.size(), 0);
+        if (stamps_[i] != stamp_) {
+            stamps_[i] = stamp_;
+            sides_[i] = side;
+            heap_.push_back(x);
+            std::push_heap(heap_.begin(), heap_.end(), later);
+            if (side == SIDE_EXTRA) ++outside;
+        } else if (side == SIDE_BASE && sides_[i] == SIDE_EXTRA) {
+            sides_[i] = SIDE_BASE;
+            --outside;
+        }
+    };
+    reach(g, SIDE_BASE);
+    for (const UnfoldCondition* b : c->preset)
+        if (b->producer != nullptr) reach(b->producer, SIDE_EXTRA);
+    while (outside != 0) {
+        std::pop_heap(heap_.begin(), heap_.end(), later);
+        const UnfoldEvent* x = heap_.back();
+        heap_.pop_back();
+        uint8_t side = sides_[x->index];
+        if (side == SIDE_EXTRA) {
+            --outside;
+            extra_.push_back(x);
+        }
+        for (const UnfoldCondition* b : x->preset)
+            if (b->producer != nullptr) reach(b->producer, side);
+    }
+}
+
+bool ConfigurationScratch::fill_from_base(UnfoldEvent* c) {
+    if (pending_base_ != nullptr) build_base();
+    if (base_ == nullptr) return false;
+    const UnfoldEvent* g = base_;
+    bool consumes_from_g = false;
+    for (const UnfoldCondition* b : c->preset)
+        if (b->producer == g) consumes_from_g = true;
+    if (!consumes_from_g) return false;
+    collect_extra(c, g);
+    uint32_t dummies = accumulate_changes(extra_);
     // Marking of [c] on the touched places: that of [g] plus the changes.
     entered_.clear();
     left_.clear();
@@ -262,7 +308,11 @@ bool ConfigurationScratch::fill_from_base(UnfoldEvent* c) {
     return true;
 }
 
-void ConfigurationScratch::base_configuration(Configuration& out) const {
+void ConfigurationScratch::base_configuration(Configuration& out) {
+    if (!base_lc_built_) {
+        local_configuration(base_, base_lc_);
+        base_lc_built_ = true;
+    }
     out.clear();
     out.reserve(extra_.size() + base_lc_.size());
     out.insert(out.end(), extra_.begin(), extra_.end());

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "model/configuration.h"
+#include "unfold/concurrency_relation.h"
 #include "unfold/unfold_net.h"
 #include "unfold/unfold_records.h"
 
@@ -35,12 +37,15 @@ public:
     // data is worked out from g's and from the events of [c] outside [g]:
     // set_base(g) once, then fill_from_base(c) per candidate. It returns
     // false, changing nothing, when c does not consume from g or when its
-    // state is unsafe; the caller then takes the full way above.
-    void set_base(const UnfoldEvent* g);
+    // state is unsafe; the caller then takes the full way above. With g's
+    // row of the concurrency relation the events outside [g] are told by
+    // their postset conditions alone.
+    void set_base(const UnfoldEvent* g, const RelationRow* row = nullptr);
     void clear_base();
     bool fill_from_base(UnfoldEvent* c);
-    // [c] after fill_from_base: c and its events outside [g], then [g].
-    void base_configuration(Configuration& out) const;
+    // [c] after fill_from_base: c and its events outside [g], then [g]
+    // (walked on the first call for a base).
+    void base_configuration(Configuration& out);
 
 private:
     const UnfoldNet& net_;
@@ -52,19 +57,27 @@ private:
     std::vector<uint8_t> initially_marked_;
     std::vector<uint8_t> signal_parity_;
     std::vector<uint32_t> toggled_;
-    // Base of set_base: [g], its events marked, its state's places and
-    // signals flagged.
+    // Base of set_base: g, its state's places and signals flagged; [g]
+    // once a comparison needs it.
     const UnfoldEvent* base_ = nullptr;
     const UnfoldEvent* pending_base_ = nullptr;
+    const RelationRow* base_row_ = nullptr;
     Configuration base_lc_;
+    bool base_lc_built_ = false;
     Configuration extra_;
-    std::vector<uint32_t> base_stamps_;
-    uint32_t base_stamp_ = 0;
+    // Walk of collect_extra: the side each stamped event was reached from,
+    // and the events still to take, as a heap by index.
+    static constexpr uint8_t SIDE_BASE = 1, SIDE_EXTRA = 2;
+    std::vector<uint8_t> sides_;
+    std::vector<const UnfoldEvent*> heap_;
     std::vector<uint8_t> base_place_diff_;
     std::vector<uint8_t> base_signal_diff_;
     std::vector<uint32_t> entered_, left_;
+    uint32_t accumulate_changes(std::span<const UnfoldEvent* const> events);
     void mark_base(bool on);
     void build_base();
+    void collect_extra(const UnfoldEvent* c, const UnfoldEvent* g);
+    void collect_extra_by_row(const UnfoldEvent* c, const UnfoldEvent* g);
 };
 
 // The FNV-1a / 0x9e3779b9 hash of an id list, last id first (12345 when empty).

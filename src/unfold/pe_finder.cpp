@@ -109,9 +109,9 @@ void PeFinder::find_extensions(uint32_t group) {
         const SearchTree& tree = ctx_.search_trees[e->transition];
         if (!tree) continue;
         generating_ = e;
-        scratch_.set_base(e);
         index_bound_ = e->postset.front()->index - 1;
         generating_row_ = relation->row_of(e);
+        scratch_.set_base(e, generating_row_);
         relation_search(*tree);
     }
     scratch_.clear_base();
