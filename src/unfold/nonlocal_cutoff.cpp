@@ -10,13 +10,15 @@
 #include "runtime/exit_status.h"
 
 NonLocalCutoffChecker::NonLocalCutoffChecker(const PrefixMirror& mirror, const std::vector<UnfoldEvent*>& events,
-                                             const UnfoldNet& net, const UnfolderOptions& options)
+                                             const UnfoldNet& net, const UnfolderOptions& options,
+                                             std::atomic<bool>& failure_reported)
     : mirror_(mirror),
       formula_(1, false, false),
       comparator_(ORDER_COMPARATORS[options.order <= 4 ? options.order : ORDER_SIZE_PARIKH_FOATA]),
       events_(events),
       net_(net),
-      scratch_(net) {}
+      scratch_(net),
+      failure_reported_(failure_reported) {}
 
 void NonLocalCutoffChecker::prepare(uint32_t size) {
     const StgPrefix& prefix = mirror_.prefix();
@@ -114,7 +116,14 @@ void NonLocalCutoffChecker::check_event(UnfoldEvent* e) {
         if (raise_exit_status(0) >= STATUS_ERROR) return;
         ++last_solves_;
         ++total_solves_;
-        if (!formula_.solve()) return;
+        SatResult result = formula_.solve_unreported();
+        if (result != SAT_RESULT_SAT) {
+            // A failure ends the run (its status is read after the phase);
+            // a worker that fails at the same time as another stays silent.
+            if (result != SAT_RESULT_UNSAT && !failure_reported_.exchange(true))
+                SatFormula::report_solve_failure(result);
+            return;
+        }
         c.clear();
         for (const UnfoldEvent* f : events_) {
             if (f->is_cutoff()) continue;
@@ -144,8 +153,10 @@ void NonLocalCutoffChecker::check_event(UnfoldEvent* e) {
 
 StgNonLocalCutoffChecker::StgNonLocalCutoffChecker(const PrefixMirror& mirror,
                                                    const std::vector<UnfoldEvent*>& events,
-                                                   const UnfoldNet& net, const UnfolderOptions& options)
-    : NonLocalCutoffChecker(mirror, events, net, options), dummy_cutoffs_(options.dummy_cutoffs != 0) {}
+                                                   const UnfoldNet& net, const UnfolderOptions& options,
+                                                   std::atomic<bool>& failure_reported)
+    : NonLocalCutoffChecker(mirror, events, net, options, failure_reported),
+      dummy_cutoffs_(options.dummy_cutoffs != 0) {}
 
 void StgNonLocalCutoffChecker::encode_prefix() {
     NonLocalCutoffChecker::encode_prefix();

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -19,8 +20,11 @@ class NonLocalCutoffChecker {
 public:
     // `events` is the unfolder's event list, `mirror` the same prefix as
     // model records; both are only read, and only while no event is added.
+    // The checkers of one unfolder share `failure_reported`: of solver
+    // failures on several workers only the first is reported.
     NonLocalCutoffChecker(const PrefixMirror& mirror, const std::vector<UnfoldEvent*>& events,
-                          const UnfoldNet& net, const UnfolderOptions& options);
+                          const UnfoldNet& net, const UnfolderOptions& options,
+                          std::atomic<bool>& failure_reported);
     virtual ~NonLocalCutoffChecker() = default;
     NonLocalCutoffChecker(const NonLocalCutoffChecker&) = delete;
     NonLocalCutoffChecker& operator=(const NonLocalCutoffChecker&) = delete;
@@ -63,6 +67,7 @@ protected:
     uint32_t last_solves_ = 0;
     uint64_t total_solves_ = 0;
     uint64_t checked_events_ = 0;
+    std::atomic<bool>& failure_reported_;
 
     // Adds one unit clause (constants handled: true skipped, false the
     // empty clause).
@@ -75,7 +80,8 @@ protected:
 class StgNonLocalCutoffChecker : public NonLocalCutoffChecker {
 public:
     StgNonLocalCutoffChecker(const PrefixMirror& mirror, const std::vector<UnfoldEvent*>& events,
-                             const UnfoldNet& net, const UnfolderOptions& options);
+                             const UnfoldNet& net, const UnfolderOptions& options,
+                             std::atomic<bool>& failure_reported);
     void state_assumptions(const UnfoldEvent* e, const Configuration& lc) override;
 
 protected:

@@ -45,7 +45,8 @@ PrefixUnfolder::PrefixUnfolder(const StgNet& net, const UnfolderOptions& options
         mirror_ = std::make_unique<PrefixMirror>(prefix_);
         for (uint32_t i = 0; i < number_of_threads_; ++i)
             nonlocal_checkers_.push_back(
-                std::make_unique<StgNonLocalCutoffChecker>(*mirror_, events_, net_, options));
+                std::make_unique<StgNonLocalCutoffChecker>(*mirror_, events_, net_, options,
+                                                           nonlocal_failure_reported_));
     }
     context_.reset(new FinderContext{net_, events_, conditions_, conditions_by_place_, batch_,
                                      group_starts_, group_sizes_, search_trees_,

@@ -97,6 +97,7 @@ private:
     std::vector<UnfoldEvent*> cutoff_events_;
     std::unique_ptr<PrefixMirror> mirror_;
     std::vector<std::unique_ptr<NonLocalCutoffChecker>> nonlocal_checkers_;
+    std::atomic<bool> nonlocal_failure_reported_{false};
     ConcurrencyRelation* concurrency_relation_ = nullptr;
     uint32_t exhausted_phase_ = PHASE_IDLE;
     uint32_t phase_ = PHASE_IDLE;

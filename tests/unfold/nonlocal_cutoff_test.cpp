@@ -267,7 +267,8 @@ TEST(NonLocalCutoff, MciStoresMinusOneForList) {
     }
 }
 
-// A solver that fails: one report, the error status, the run ends.
+// A solver that fails: one report, the error status, the run ends before
+// any event is added.
 class FailingSolver : public MinisatSolverAdapter {
 public:
     explicit FailingSolver(SatResult r) : result(r) {}
@@ -282,9 +283,11 @@ TEST(NonLocalCutoff, SolverFailureEndsTheRunWithOneReport) {
     };
     for (const Case& c : {Case{SAT_RESULT_TIMEOUT, "\nError: SAT solver timeout\n"},
                           Case{SAT_RESULT_MEMOUT, "\nError: memory overflow\n"}}) {
-        for (uint32_t threads : {1u, 4u}) {
+        // The first batch has twelve events: with 8 threads several workers
+        // fail at once.
+        for (uint32_t threads : {1u, 8u}) {
             g_exit_status.store(0);
-            auto net = build_stg(philosophers(3));
+            auto net = build_stg(chains(3));
             PrefixUnfolder u(*net, nonlocal(threads));
             for (const auto& checker : u.nonlocal_checkers())
                 checker->formula().solver = std::make_unique<FailingSolver>(c.result);
