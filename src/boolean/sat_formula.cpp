@@ -107,29 +107,39 @@ bool SatFormula::add_normalised_clause(LiteralVector& c, int32_t group)
     return true;
 }
 
-bool SatFormula::solve()
+SatResult SatFormula::solve_unreported()
 {
     if (store_cnf_formula)
         dump_cnf();
     uint64_t start = read_performance_counter();
     SatResult result = solver->solve(true, true);
-    g_sat_ticks += read_performance_counter() - start;
+    g_sat_ticks.fetch_add(read_performance_counter() - start, std::memory_order_relaxed);
+    return result;
+}
+
+void SatFormula::report_solve_failure(SatResult result)
+{
     switch (result) {
     case SAT_RESULT_SAT:
-        return true;
     case SAT_RESULT_UNSAT:
-        return false;
+        return;
     case SAT_RESULT_TIMEOUT:
         report_error("SAT solver timeout");
-        return false;
+        return;
     case SAT_RESULT_MEMOUT:
         report_error("memory overflow");
-        return false;
+        return;
     case SAT_RESULT_ERROR:
         report_error("error while solving a SAT instance");
-        return false;
+        return;
     }
-    return false;
+}
+
+bool SatFormula::solve()
+{
+    SatResult result = solve_unreported();
+    report_solve_failure(result);
+    return result == SAT_RESULT_SAT;
 }
 
 void SatFormula::dump_cnf()

@@ -49,6 +49,10 @@ public:
     // Dumps the CNF when asked, solves, adds the time to g_sat_ticks; solver
     // failures are reported. True when satisfiable.
     bool solve();
+    // solve without the report of a failure, which report_solve_failure
+    // gives (nothing for a model or unsatisfiability).
+    SatResult solve_unreported();
+    static void report_solve_failure(SatResult result);
     // Writes "formula.cnf" in the current directory.
     void dump_cnf();
 

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-uint64_t g_sat_ticks = 0;
+std::atomic<uint64_t> g_sat_ticks{0};
 
 uint64_t read_performance_counter()
 {

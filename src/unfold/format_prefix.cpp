@@ -18,6 +18,10 @@ std::string format_prefix(const PrefixUnfolder& unfolder) {
         for (const UnfoldCondition* c : e->postset) out += format_message(" b%u", c->index);
         if (e->cutoff == CUTOFF_INITIAL) out += " cutoff initial";
         if (e->cutoff == CUTOFF_SINGLE) out += format_message(" cutoff e%u", e->correspondent->index);
+        if (e->cutoff == CUTOFF_SEVERAL) {
+            out += " cutoff";
+            for (const UnfoldEvent* f : e->correspondents) out += format_message(" e%u", f->index);
+        }
         out += "\n";
     }
     return out;

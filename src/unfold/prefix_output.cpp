@@ -30,6 +30,11 @@ StgPrefix PrefixUnfolder::take_prefix() {
         for (const UnfoldCondition* c : e->postset) connect_event_to_condition(x, out.conditions[c->index]);
         if (e->cutoff == CUTOFF_INITIAL) set_cutoff_initial(x->cutoff);
         if (e->cutoff == CUTOFF_SINGLE) set_cutoff_raw(x->cutoff, out.events[e->correspondent->index]);
+        if (e->cutoff == CUTOFF_SEVERAL) {
+            std::vector<StgEvent*> list;
+            for (const UnfoldEvent* f : e->correspondents) list.push_back(out.events[f->index]);
+            set_cutoff_correspondents(x->cutoff, list);
+        }
     }
     return out;
 }

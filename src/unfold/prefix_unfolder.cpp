@@ -41,6 +41,13 @@ PrefixUnfolder::PrefixUnfolder(const StgNet& net, const UnfolderOptions& options
     search_trees_ = build_search_trees(net_, options.unoptimized_trees != 0, number_of_threads_);
     if (options.conc_rel_size != 0)
         concurrency_relation_ = new ConcurrencyRelation(conditions_, options.conc_rel_size);
+    if (options.non_local_correspondents != 0) {
+        mirror_ = std::make_unique<PrefixMirror>(prefix_);
+        for (uint32_t i = 0; i < number_of_threads_; ++i)
+            nonlocal_checkers_.push_back(
+                std::make_unique<StgNonLocalCutoffChecker>(*mirror_, events_, net_, options,
+                                                           nonlocal_failure_reported_));
+    }
     context_.reset(new FinderContext{net_, events_, conditions_, conditions_by_place_, batch_,
                                      group_starts_, group_sizes_, search_trees_,
                                      concurrency_relation_, *cutoff_table_});
@@ -62,6 +69,9 @@ PrefixUnfolder::~PrefixUnfolder() {
     }
     for (uint32_t i = 1; i < number_of_threads_; ++i) threads_[i].join();
     if (concurrency_relation_ != nullptr) abandon_relation();
+    // A run ended by an error in the non-local check leaves its batch unadded.
+    for (UnfoldEvent* e : batch_)
+        if (e->index == NO_INDEX) destroy_candidate(e);
     batch_.clear();
     for (UnfoldEvent* e : cutoff_events_) destroy_candidate(e);
     finders_.clear();
@@ -116,6 +126,8 @@ void PrefixUnfolder::worker_loop(uint32_t worker) {
             if (seen <= PHASE_IDLE) break;
             if (seen == PHASE_EXTENSIONS) {
                 finders_[worker]->find_extensions(static_cast<uint32_t>(v - 1));
+            } else if (seen == PHASE_NONLOCAL_CHECK) {
+                nonlocal_checkers_[worker]->check_event(batch_[batch_.size() - v]);
             } else if (seen == PHASE_CONCURRENCY_ROWS) {
                 concurrency_relation_->compute_row(batch_[batch_.size() - v]);
             } else if (seen == PHASE_BATCH_ROW_BITS) {
@@ -155,6 +167,14 @@ void PrefixUnfolder::run() {
     next_batch();
     bool stopped = stop_requested();
     while (!stopped && !batch_.empty()) {
+        if (!nonlocal_checkers_.empty()) {
+            if (!check_nonlocal_cutoffs()) return;
+            if (batch_.empty()) {
+                next_batch();
+                stopped = stop_requested();
+                continue;
+            }
+        }
         process_batch();
         run_phase(PHASE_EXTENSIONS, group_count_);
         if (raise_exit_status(0) >= STATUS_ERROR) return;
@@ -180,6 +200,24 @@ void PrefixUnfolder::run() {
         std::sort(c->consumers.begin(), c->consumers.end(),
                   [](const UnfoldEvent* a, const UnfoldEvent* b) { return a->index < b->index; });
     check_concurrent_conditions();
+}
+
+bool PrefixUnfolder::check_nonlocal_cutoffs() {
+    mirror_->update(events_, conditions_);
+    for (auto& checker : nonlocal_checkers_) checker->prepare(current_size_);
+    run_phase(PHASE_NONLOCAL_CHECK, static_cast<uint32_t>(batch_.size()));
+    if (raise_exit_status(0) >= STATUS_ERROR) return false;
+    size_t kept = 0;
+    for (UnfoldEvent* e : batch_) {
+        if (e->is_cutoff()) {
+            cutoff_table_->remove(e);
+            on_cutoff(e);
+        } else {
+            batch_[kept++] = e;
+        }
+    }
+    batch_.resize(kept);
+    return true;
 }
 
 void PrefixUnfolder::next_batch() {
@@ -289,6 +327,7 @@ void PrefixUnfolder::finish() {
         } else if (x != e) {
             e->cutoff = x->cutoff;
             e->correspondent = x->correspondent;
+            e->correspondents = x->correspondents;
         }
     }
     // Which member a cut-off met first depends on the threads' timing: take

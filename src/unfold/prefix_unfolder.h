@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "model/prefix.h"
+#include "unfold/nonlocal_cutoff.h"
 #include "unfold/pe_finder.h"
+#include "unfold/prefix_mirror.h"
 #include "unfold/unfolder_options.h"
 
 enum ThreadPhase : uint32_t {
@@ -69,6 +71,10 @@ public:
     const std::vector<UnfoldCondition*>& conditions() const { return conditions_; }
     bool has_concurrency_relation() const { return concurrency_relation_ != nullptr; }
     uint32_t number_of_threads() const { return number_of_threads_; }
+    // The non-local checkers by worker (empty without the option).
+    const std::vector<std::unique_ptr<NonLocalCutoffChecker>>& nonlocal_checkers() const {
+        return nonlocal_checkers_;
+    }
 
 private:
     void process_batch();
@@ -77,6 +83,8 @@ private:
     void worker_loop(uint32_t worker);
     void abandon_relation();
     void check_concurrent_conditions();
+    // The non-local check of the batch; false when an error ended it.
+    bool check_nonlocal_cutoffs();
 
     StgPrefix prefix_;
     UnfoldNet net_;
@@ -87,6 +95,9 @@ private:
     std::vector<SearchTree> search_trees_;
     std::vector<std::unique_ptr<PeFinder>> finders_;
     std::vector<UnfoldEvent*> cutoff_events_;
+    std::unique_ptr<PrefixMirror> mirror_;
+    std::vector<std::unique_ptr<NonLocalCutoffChecker>> nonlocal_checkers_;
+    std::atomic<bool> nonlocal_failure_reported_{false};
     ConcurrencyRelation* concurrency_relation_ = nullptr;
     uint32_t exhausted_phase_ = PHASE_IDLE;
     uint32_t phase_ = PHASE_IDLE;

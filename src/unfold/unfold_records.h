@@ -36,6 +36,7 @@ struct UnfoldEvent {
     std::vector<UnfoldCondition*> postset;
     CutoffState cutoff = CUTOFF_NONE;       // CUTOFF_SINGLE names `correspondent`
     UnfoldEvent* correspondent = nullptr;
+    std::vector<UnfoldEvent*> correspondents;  // CUTOFF_SEVERAL: maximal events
     uint32_t sign = 2;               // edge code; toggle until checked
     uint32_t depth = 0;              // Foata level: 1 + deepest producer
     uint32_t local_size = 0;         // |[e]|
@@ -44,8 +45,19 @@ struct UnfoldEvent {
     UnfoldState state;               // state of [e]
 
     bool is_cutoff() const { return cutoff != CUTOFF_NONE; }
-    void set_cutoff_event(UnfoldEvent* e) { cutoff = CUTOFF_SINGLE; correspondent = e; }
-    void set_cutoff_initial() { cutoff = CUTOFF_INITIAL; correspondent = nullptr; }
+    void set_cutoff_event(UnfoldEvent* e) {
+        cutoff = CUTOFF_SINGLE;
+        correspondent = e;
+        correspondents.clear();
+    }
+    void set_cutoff_initial() {
+        cutoff = CUTOFF_INITIAL;
+        correspondent = nullptr;
+        correspondents.clear();
+    }
+    // The configuration whose maximal events are listed: none is the empty
+    // configuration, one is that event's local configuration.
+    void set_cutoff_correspondents(const std::vector<UnfoldEvent*>& maximal);
 };
 
 // Deletes an event that never entered the prefix, with its postset.

@@ -143,7 +143,7 @@ TEST(SatFormula, SolveFailuresAreReported)
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(formula.solve(), c.answer);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
-        EXPECT_GE(g_sat_ticks, ticks);
+        EXPECT_GE(g_sat_ticks.load(), ticks);
     }
     g_exit_status.store(0);
 }
