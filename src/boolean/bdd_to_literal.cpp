@@ -26,13 +26,9 @@ Literal SatFormula::bdd_to_literal(const BddHandle& f, const LiteralVector& vari
         Literal else_literal = else_child.is_constant() ? LIT_TRUE : literal_of.at(else_child.node());
         if (node.else_is_complemented())
             else_literal = else_literal.negated();
-        Gate gate(GATE_ITE, {variable_literals[node.top_index()], else_literal, then_literal});
-        bool sign = gate.normalise();
-        Literal result = Gate::define_literal(gate, *this, group, POLARITY_BOTH);
-        if (sign)
-            result = result.negated();
-        if (gate_log && !result.is_constant())
-            gate_log->record_definition(result.variable(), group, gate);
+        Literal result =
+            define_gate(Gate(GATE_ITE, {variable_literals[node.top_index()], else_literal, then_literal}), group,
+                        POLARITY_BOTH);
         literal_of.emplace(node.node(), result);
     }
     Literal root = literal_of.at(nodes.front().node());

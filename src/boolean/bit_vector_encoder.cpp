@@ -44,14 +44,7 @@ void BitColumns::append_weight0_literals(const LiteralVector& literals)
 
 Literal BitVectorEncoder::gate_literal(GateOp op, LiteralVector& operands, int32_t group, int32_t polarity)
 {
-    Gate gate(op, operands);
-    bool sign = gate.normalise();
-    Literal result = Gate::define_literal(gate, *formula_, group, sign ? -polarity : polarity);
-    if (sign)
-        result = result.negated();
-    if (formula_->gate_log && !result.is_constant())
-        formula_->gate_log->record_definition(result.variable(), group, gate);
-    return result;
+    return formula_->define_gate(Gate(op, operands), group, polarity);
 }
 
 Literal BitVectorEncoder::gate_literal2(GateOp op, Literal a, Literal b, int32_t group, int32_t polarity)

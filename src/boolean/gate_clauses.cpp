@@ -217,20 +217,23 @@ void Gate::emit_xor_chain(const Gate& gate, SatFormula& formula, int32_t group, 
     emit_xor2(formula, group, level[0], level[1], output, polarity);
 }
 
+Literal SatFormula::define_gate(Gate gate, int32_t group, int32_t polarity)
+{
+    bool sign = gate.normalise();
+    Literal result = Gate::define_literal(gate, *this, group, sign ? -polarity : polarity);
+    if (sign)
+        result = result.negated();
+    if (gate_log && !result.is_constant())
+        gate_log->record_definition(result.variable(), group, gate);
+    return result;
+}
+
 void SatFormula::define_gate_literal(LiteralSlot& slot, GateOp op, LiteralVector& operands, int32_t group,
                                      int32_t polarity)
 {
     if (slot.literal == LIT_UNSET) {
-        Gate gate(op, operands);
-        bool sign = gate.normalise();
-        int32_t defined = sign ? -polarity : polarity;
-        Literal result = Gate::define_literal(gate, *this, group, defined);
-        if (sign)
-            result = result.negated();
-        if (gate_log && !result.is_constant())
-            gate_log->record_definition(result.variable(), group, gate);
-        slot.literal = result;
-        slot.polarity = result.is_constant() ? POLARITY_BOTH : polarity;
+        slot.literal = define_gate(Gate(op, operands), group, polarity);
+        slot.polarity = slot.literal.is_constant() ? POLARITY_BOTH : polarity;
         return;
     }
     int32_t missing = -slot.polarity;

@@ -72,6 +72,9 @@ public:
     SatValue model_literal_value(Literal l);
 
     // CNF generation (with the encoders).
+    // Normalises the gate and defines its output in the group, in the given
+    // polarity of the gate as passed; the output is logged unless constant.
+    Literal define_gate(Gate gate, int32_t group, int32_t polarity);
     void define_gate_literal(LiteralSlot& slot, GateOp op, LiteralVector& operands, int32_t group,
                              int32_t polarity);
     LiteralVector new_literal_vector(uint32_t n);

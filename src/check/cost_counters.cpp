@@ -5,7 +5,6 @@
 
 #include "boolean/bit_vector_encoder.h"
 #include "boolean/gate.h"
-#include "boolean/gate_definition_log.h"
 #include "boolean/literal_slot.h"
 #include "boolean/sat_formula.h"
 #include "check/hitting_set.h"
@@ -27,13 +26,7 @@ Literal events_or_literal(ConfigurationVariables& block, const List& events, int
   if (events.size() == 1) return block.slot_variable_literal(events[0]);
   LiteralVector operands;
   for (const auto& e : events) operands.push_back(block.slot_variable_literal(e));
-  SatFormula& formula = *block.formula;
-  Gate gate(GATE_OR, operands);
-  const bool sign = gate.normalise();
-  Literal result = Gate::define_literal(gate, formula, group, sign ? -polarity : polarity);
-  if (sign) result = result.negated();
-  if (formula.gate_log && !result.is_constant()) formula.gate_log->record_definition(result.variable(), group, gate);
-  return result;
+  return block.formula->define_gate(Gate(GATE_OR, operands), group, polarity);
 }
 
 // Immediate predecessors, immediate successors and conflict set of every

@@ -20,54 +20,12 @@ public:
     template <class Predicate>
     size_t collect(EventT* s, Predicate predicate, std::vector<EventT*>& required, std::vector<EventT*>& excluded)
     {
-        required.clear();
-        excluded.clear();
         begin_walk();
-        if (!s->cutoff.is_cutoff())
-            excluded.push_back(s);
         // The local configuration of s without s: the events still below the walk.
-        size_t below_count = 0;
-        std::vector<EventT*> stack{s};
-        while (!stack.empty()) {
-            EventT* e = stack.back();
-            stack.pop_back();
-            for (auto* c : e->preset)
-                if (c->producer != nullptr && insert(c->producer)) {
-                    ++below_count;
-                    stack.push_back(c->producer);
-                }
-        }
-        auto has_successor_below = [this](const EventT* p) {
-            for (auto* c : p->postset)
-                for (EventT* f : c->consumers)
-                    if (contains(f))
-                        return true;
-            return false;
-        };
-        stack.assign(1, s);
-        while (!stack.empty()) {
-            EventT* e = stack.back();
-            stack.pop_back();
-            for (auto* c : e->preset) {
-                EventT* p = c->producer;
-                if (p != nullptr && !has_successor_below(p)) {
-                    if (predicate(p)) {
-                        stack.push_back(p);
-                        erase(p);
-                    } else {
-                        required.push_back(p);
-                    }
-                }
-                for (EventT* f : c->consumers)
-                    if (!f->cutoff.is_cutoff() && f != e)
-                        excluded.push_back(f);
-            }
-        }
-        auto by_index = [](const EventT* a, const EventT* b) { return a->index < b->index; };
-        for (auto* list : {&required, &excluded}) {
-            std::sort(list->begin(), list->end(), by_index);
-            list->erase(std::unique(list->begin(), list->end()), list->end());
-        }
+        const size_t below_count = mark_past(s, SIZE_MAX);
+        walk_chains(
+            s, predicate, [this](const EventT* f) { return contains(f); }, [this](const EventT* p) { erase(p); },
+            required, excluded);
         return below_count;
     }
 
@@ -78,12 +36,8 @@ public:
     template <class Predicate>
     void collect_sets(EventT* s, Predicate predicate, std::vector<EventT*>& required, std::vector<EventT*>& excluded)
     {
-        required.clear();
-        excluded.clear();
         begin_walk();
         frontier_.clear();
-        if (!s->cutoff.is_cutoff())
-            excluded.push_back(s);
         auto higher_index_last = [](const EventT* a, const EventT* b) { return a->index < b->index; };
         auto expand = [&](const EventT* e) {
             for (auto* c : e->preset)
@@ -95,6 +49,8 @@ public:
         // Events are numbered in causal order: once nothing above f waits,
         // f is marked exactly when it is in the past of s.
         auto below = [&](const EventT* f) {
+            if (f->index >= s->index)
+                return false;
             while (!frontier_.empty() && frontier_.front()->index > f->index) {
                 std::pop_heap(frontier_.begin(), frontier_.end(), higher_index_last);
                 EventT* e = frontier_.back();
@@ -103,14 +59,58 @@ public:
             }
             return contains(f) && !walked(f);
         };
-        auto has_successor_below = [&](const EventT* p) {
+        expand(s);
+        walk_chains(s, predicate, below, [this](const EventT* p) { mark_walked(p); }, required, excluded);
+    }
+
+    // |[s]| when it is below `bound`, else `bound`: the walk stops there.
+    size_t local_size_up_to(EventT* s, size_t bound)
+    {
+        if (bound <= 1)
+            return bound;
+        begin_walk();
+        return 1 + mark_past(s, bound - 1);
+    }
+
+private:
+    // Marks the past of s without s, stopping once `bound` events are
+    // marked; returns how many are.
+    size_t mark_past(EventT* s, size_t bound)
+    {
+        size_t count = 0;
+        frontier_.assign(1, s);
+        while (!frontier_.empty()) {
+            EventT* e = frontier_.back();
+            frontier_.pop_back();
+            for (auto* c : e->preset)
+                if (c->producer != nullptr && insert(c->producer)) {
+                    if (++count >= bound)
+                        return count;
+                    frontier_.push_back(c->producer);
+                }
+        }
+        return count;
+    }
+
+    // The walk from s up the chains of selected events, given the marked
+    // past of s: below(f) tells whether f is still in the past under the
+    // walk, leave(p) takes a walked event p out of it. Fills required and
+    // excluded, sorted by index.
+    template <class Predicate, class Below, class Leave>
+    void walk_chains(EventT* s, Predicate& predicate, Below&& below, Leave&& leave, std::vector<EventT*>& required,
+                     std::vector<EventT*>& excluded)
+    {
+        required.clear();
+        excluded.clear();
+        if (!s->cutoff.is_cutoff())
+            excluded.push_back(s);
+        auto has_successor_below = [&below](const EventT* p) {
             for (auto* c : p->postset)
                 for (EventT* f : c->consumers)
-                    if (f->index < s->index && below(f))
+                    if (below(f))
                         return true;
             return false;
         };
-        expand(s);
         std::vector<EventT*> stack{s};
         while (!stack.empty()) {
             EventT* e = stack.back();
@@ -120,7 +120,7 @@ public:
                 if (p != nullptr && !has_successor_below(p)) {
                     if (predicate(p)) {
                         stack.push_back(p);
-                        mark_walked(p);
+                        leave(p);
                     } else {
                         required.push_back(p);
                     }
@@ -137,27 +137,6 @@ public:
         }
     }
 
-    // |[s]| when it is below `bound`, else `bound`: the walk stops there.
-    size_t local_size_up_to(EventT* s, size_t bound)
-    {
-        begin_walk();
-        size_t count = 1;
-        frontier_.assign(1, s);
-        insert(s);
-        while (!frontier_.empty() && count < bound) {
-            EventT* e = frontier_.back();
-            frontier_.pop_back();
-            for (auto* c : e->preset)
-                if (c->producer != nullptr && insert(c->producer)) {
-                    if (++count >= bound)
-                        return bound;
-                    frontier_.push_back(c->producer);
-                }
-        }
-        return count < bound ? count : bound;
-    }
-
-private:
     bool walked(const EventT* e) const { return e->index < walked_.size() && walked_[e->index] == stamp_; }
     void mark_walked(const EventT* e)
     {

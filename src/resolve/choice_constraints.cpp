@@ -17,14 +17,7 @@
 
 Literal define_choice_gate(SatFormula& formula, GateOp op, LiteralVector operands, int32_t group)
 {
-    Gate gate(op, operands);
-    const bool sign = gate.normalise();
-    Literal result = Gate::define_literal(gate, formula, group, POLARITY_BOTH);
-    if (sign)
-        result = result.negated();
-    if (formula.gate_log && !result.is_constant())
-        formula.gate_log->record_definition(result.variable(), group, gate);
-    return result;
+    return formula.define_gate(Gate(op, operands), group, POLARITY_BOTH);
 }
 
 namespace {

@@ -159,10 +159,13 @@ bool SignalInsertion::fits_net(const StgNet& net) const
 {
     if (kind != INSERT_BEFORE && kind != INSERT_AFTER)
         return true;
-    // Found by address: a transition removed from the net is never read.
+    // Found by address: a transition or place removed from the net (freed,
+    // the others renumbered) is never read.
     if (std::find(net.transitions.begin(), net.transitions.end(), t) == net.transitions.end())
         return true;
-    return kind == INSERT_BEFORE ? sorted_nodes_include(t->preset, places) : sorted_nodes_include(t->postset, places);
+    const NodeArray<StgPlace>& side = kind == INSERT_BEFORE ? t->preset : t->postset;
+    return std::all_of(places.begin(), places.end(),
+                       [&side](const StgPlace* p) { return std::find(side.begin(), side.end(), p) != side.end(); });
 }
 
 std::vector<StgTransition*> insertion_visit_a(const SignalInsertion& r)

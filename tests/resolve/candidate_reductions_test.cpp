@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "net_behaviour.h"
+#include "reduction_stgs.h"
 #include "resolve/candidate_reductions.h"
 #include "resolve/reunfold.h"
 #include "resolve/transformation_text.h"
@@ -13,16 +14,7 @@
 
 namespace {
 
-// a and b concurrent, c joins them.
-const char* kParallel = R"(
-a+: p0 -> p1
-b+: p2 -> p3
-c+: p1 p3 -> p4 p5
-a-: p4 -> p6
-b-: p5 -> p7
-c-: p6 p7 -> p0 p2
-marking: p0 p2
-)";
+using namespace reduction_stgs;
 
 // t+ concurrent with u+ and v+, which are concurrent with each other.
 const char* kThreeWay = R"(
@@ -39,39 +31,12 @@ c-: p14 -> p0
 marking: p0
 )";
 
-// t+ concurrent with a choice between a u branch and a v branch.
-const char* kChoice = R"(
-a+: p0 -> p1 p2
-u+: p1 -> p3
-u-: p3 -> p5
-v+: p1 -> p4
-v-: p4 -> p5
-t+: p2 -> p6
-a-: p5 p6 -> p7
-t-: p7 -> p0
-marking: p0
-)";
-
-ConcurrencyReduction make_reduction(const StgNet& net, std::vector<const char*> sources, const char* target)
-{
-    ConcurrencyReduction r;
-    for (const char* s : sources)
-        r.sources.push_back(behaviour::transition(net, s));
-    std::sort(r.sources.begin(), r.sources.end(),
-              [](const StgTransition* a, const StgTransition* b) { return a->index < b->index; });
-    r.target = behaviour::transition(net, target);
-    return r;
-}
-
 // The reduction applied to a copy of the STG, without unfolding.
 behaviour::Exploration explore_reduced(const StgPrefix& prefix, const ConcurrencyReduction& r)
 {
     StgPrefix copy;
     copy.copy_from(prefix);
-    ConcurrencyReduction same = r;
-    for (StgTransition*& s : same.sources)
-        s = copy.transitions[s->index];
-    same.target = copy.transitions[r.target->index];
+    ConcurrencyReduction same = same_in(r, copy);
     add_reduction_place(same, copy);
     return behaviour::explore(copy);
 }
@@ -141,8 +106,8 @@ TEST(CandidateReductions, ValidationDropsStrandingRecordsAndRestoresCutoffs)
                             [](const CutoffSnapshot& s) { return s.state != CUTOFF_NONE; }));
     // u+ alone strands t+ whenever the v branch is taken; so does v- alone.
     std::vector<ConcurrencyReduction> records = {
-        make_reduction(prefix, {"u+"}, "t+"), make_reduction(prefix, {"u+", "v+"}, "t+"),
-        make_reduction(prefix, {"v-"}, "t+"), make_reduction(prefix, {"u-", "v-"}, "t+")};
+        reduction(prefix, {"u+"}, "t+"), reduction(prefix, {"u+", "v+"}, "t+"),
+        reduction(prefix, {"v-"}, "t+"), reduction(prefix, {"u-", "v-"}, "t+")};
     std::sort(records.begin(), records.end(), ConcurrencyReduction::less);
     validate_reductions(records, prefix, resolve_options());
     std::vector<std::string> texts;
@@ -154,8 +119,8 @@ TEST(CandidateReductions, ValidationDropsStrandingRecordsAndRestoresCutoffs)
     EXPECT_TRUE(std::is_sorted(records.begin(), records.end(), ConcurrencyReduction::less));
     EXPECT_TRUE(snapshot(prefix) == before);
     // The dropped ones really deadlock.
-    EXPECT_FALSE(explore_reduced(prefix, make_reduction(prefix, {"u+"}, "t+")).deadlocks.empty());
-    EXPECT_FALSE(explore_reduced(prefix, make_reduction(prefix, {"v-"}, "t+")).deadlocks.empty());
+    EXPECT_FALSE(explore_reduced(prefix, reduction(prefix, {"u+"}, "t+")).deadlocks.empty());
+    EXPECT_FALSE(explore_reduced(prefix, reduction(prefix, {"v-"}, "t+")).deadlocks.empty());
 }
 
 }  // namespace

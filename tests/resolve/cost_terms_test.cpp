@@ -18,6 +18,7 @@
 #include "resolve/candidate_insertions.h"
 #include "resolve/core_resolution.h"
 #include "resolve/cost_terms.h"
+#include "net_behaviour.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/insertion_occurrence.h"
 #include "resolve/insertion_relations.h"
@@ -33,15 +34,6 @@ namespace {
 LoadedInputPtr load(const std::string& name)
 {
     return read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + name);
-}
-
-StgPrefix unfold(const std::string& text)
-{
-    std::unique_ptr<StgNet> net = unfold_test::build_stg(text);
-    PrefixUnfolder unfolder(*net, unfold_test::options(1));
-    StgPrefix prefix = unfolder.run_all();
-    EXPECT_TRUE(check_stg(prefix));
-    return prefix;
 }
 
 StgEvent* event_of(const StgPrefix& prefix, const char* transition)
@@ -66,7 +58,7 @@ marking: p0
 
 TEST(DelayTerm, LevelsCriticalEventsAndTheDelayTest)
 {
-    StgPrefix prefix = unfold(kFork);
+    StgPrefix prefix = behaviour::unfold_checked_stg(kFork);
     const std::vector<uint32_t> levels = event_levels(prefix);
     const struct {
         const char* name;
@@ -114,7 +106,7 @@ TEST(LogicTerm, TriggerCountsOrTheirPowersOfTwoWithNothingChosen)
 {
     // Triggers: b+ by a, c+ by a, e+ by b, d+ by e, c and a (three).
     for (int power : {0, 1}) {
-        StgPrefix prefix = unfold(kFork);
+        StgPrefix prefix = behaviour::unfold_checked_stg(kFork);
         OptionMap options = resolve_options();
         options.set("pwr_of_2", power);
         EncodingResolutionTask task(prefix, options);
@@ -303,7 +295,7 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
         input = load(c.file);
         ASSERT_TRUE(input);
     } else {
-        unfolded = unfold(c.text);
+        unfolded = behaviour::unfold_checked_stg(c.text);
     }
     StgPrefix& prefix = input ? std::get<StgPrefix>(*input) : unfolded;
     OptionMap options = resolve_options();
@@ -375,7 +367,7 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
     if (c.file != nullptr)
         again = load(c.file);
     else
-        unfolded_again = unfold(c.text);
+        unfolded_again = behaviour::unfold_checked_stg(c.text);
     EncodingResolutionTask search(again ? std::get<StgPrefix>(*again) : unfolded_again, options);
     LiteralVector bits;
     BitVector value;

@@ -12,6 +12,7 @@
 #include "cycle_stgs.h"
 #include "formats/stderr_capture.h"
 #include "model/stg_check.h"
+#include "net_behaviour.h"
 #include "record_net.h"
 #include "resolve/encoding_resolution_task.h"
 #include "runtime/exit_status.h"
@@ -198,15 +199,6 @@ std::pair<std::multiset<std::string>, size_t> state_canon_text(const StgPrefix& 
     return {out, cutoffs};
 }
 
-StgTransition* named(const StgNet& net, const std::string& name)
-{
-    for (StgTransition* t : net.transitions)
-        if (t->name == name)
-            return t;
-    ADD_FAILURE() << name;
-    return nullptr;
-}
-
 // Records written as text, separated by ";": "before T P..", "after T
 // P..", "concurrent U [marked] T", "general S.. -> D.." (a source ending
 // in "*" is marked).
@@ -229,11 +221,11 @@ std::vector<SignalInsertion> parse_records(const StgNet& n, const std::string& t
                     if (p->name == words[i])
                         places.push_back(p);
             std::sort(places.begin(), places.end(), by_index);
-            StgTransition* t = named(n, words.at(0));
+            StgTransition* t = behaviour::transition(n, words.at(0));
             out.push_back(kind == "before" ? SignalInsertion::before(t, places) : SignalInsertion::after(t, places));
         } else if (kind == "concurrent") {
-            out.push_back(SignalInsertion::concurrent(named(n, words.at(0)), words.size() == 3,
-                                                      named(n, words.back())));
+            out.push_back(SignalInsertion::concurrent(behaviour::transition(n, words.at(0)), words.size() == 3,
+                                                      behaviour::transition(n, words.back())));
         } else {
             std::vector<StgTransition*> sources, targets;
             std::set<std::string> marked;
@@ -245,7 +237,7 @@ std::vector<SignalInsertion> parse_records(const StgNet& n, const std::string& t
                 }
                 if (!after_arrow && x.back() == '*')
                     marked.insert(x = x.substr(0, x.size() - 1));
-                (after_arrow ? targets : sources).push_back(named(n, x));
+                (after_arrow ? targets : sources).push_back(behaviour::transition(n, x));
             }
             std::sort(sources.begin(), sources.end(), by_index);
             std::sort(targets.begin(), targets.end(), by_index);
@@ -343,7 +335,7 @@ TEST(InsertionApply, EditedPrefixEqualsAFreshUnfoldingForEveryKind)
             made += t->signal == signal ? 1 : 0;
         EXPECT_EQ(made, k.transitions.size());
         for (const std::string& tn : k.transitions) {
-            StgTransition* t = named(prefix, tn);
+            StgTransition* t = behaviour::transition(prefix, tn);
             ASSERT_NE(t, nullptr);
             EXPECT_EQ(t->signal, signal);
             EXPECT_EQ(t->sign, tn[name.size()] == '+' ? SIGN_PLUS : SIGN_MINUS) << tn;

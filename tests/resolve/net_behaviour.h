@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/prefix.h"
+#include "model/stg_check.h"
 #include "unfold/prefix_unfolder.h"
 #include "unfold/stg_builder.h"
 
@@ -150,6 +151,14 @@ inline StgPrefix unfold_text_stg(const std::string& text, const std::vector<std:
     net->sort_signals();
     PrefixUnfolder unfolder(*net, unfold_test::options(threads));
     return unfolder.run_all();
+}
+
+// The same with the prefix checked as the loaders check theirs.
+inline StgPrefix unfold_checked_stg(const std::string& text)
+{
+    StgPrefix prefix = unfold_text_stg(text);
+    EXPECT_TRUE(check_stg(prefix));
+    return prefix;
 }
 
 }  // namespace behaviour

@@ -5,6 +5,7 @@
 
 #include "formats/pnml_input.h"
 #include "model/stg_check.h"
+#include "reduction_stgs.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/reunfold.h"
 #include "resolve/signal_lock.h"
@@ -33,11 +34,7 @@ size_t cores_after(const StgPrefix& prefix, const ConcurrencyReduction& r)
 {
     StgPrefix copy;
     copy.copy_from(prefix);
-    ConcurrencyReduction same = r;
-    for (StgTransition*& s : same.sources)
-        s = copy.transitions[s->index];
-    same.target = copy.transitions[r.target->index];
-    EXPECT_TRUE(reunfold_after_concurrency_reduction(same, copy, unfold_test::options(1)));
+    EXPECT_TRUE(reunfold_after_concurrency_reduction(reduction_stgs::same_in(r, copy), copy, unfold_test::options(1)));
     EncodingResolutionTask task(copy, reduction_options());
     task.compute_cores();
     return task.cores.size();

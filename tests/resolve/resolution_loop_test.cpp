@@ -8,6 +8,7 @@
 
 #include "model/stg_check.h"
 #include "cycle_stgs.h"
+#include "net_behaviour.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve_options.h"
 #include "runtime/exit_status.h"
@@ -30,15 +31,6 @@ x4+: p6 -> p7
 x4-: p7 -> p0
 marking: p0
 )";
-
-StgPrefix unfold(const char* text)
-{
-    std::unique_ptr<StgNet> net = unfold_test::build_stg(text);
-    PrefixUnfolder unfolder(*net, unfold_test::options(1));
-    StgPrefix prefix = unfolder.run_all();
-    EXPECT_TRUE(check_stg(prefix));
-    return prefix;
-}
 
 // Applies nothing.
 class StandStillTask : public EncodingResolutionTask {
@@ -102,7 +94,7 @@ TEST(ResolutionLoop, AStepThatChangesNothingStops)
 {
     InScratchDirectory scratch;
     g_exit_status = STATUS_OK;
-    StgPrefix prefix = unfold(kRing);
+    StgPrefix prefix = behaviour::unfold_checked_stg(kRing);
     StandStillTask task(prefix, loop_options());
     const LoopRun run = run_loop(task);
     EXPECT_FALSE(run.result);
@@ -123,7 +115,7 @@ TEST(ResolutionLoop, TheStepLimitStopsAndTheFullRunWritesTheResult)
     for (uint32_t limit : {1u, kResolutionStepLimit}) {
         InScratchDirectory scratch;
         g_exit_status = STATUS_OK;
-        StgPrefix prefix = unfold(kRing);
+        StgPrefix prefix = behaviour::unfold_checked_stg(kRing);
         EncodingResolutionTask task(prefix, loop_options());
         task.step_limit = limit;
         const LoopRun run = run_loop(task);
@@ -164,7 +156,7 @@ StgPlace* place_named(const StgNet& net, const char* name)
 TEST(ResolutionLoop, CoresAreDroppedWhenAnInsertionReplacesThePrefix)
 {
     g_exit_status = STATUS_OK;
-    StgPrefix prefix = unfold(cycle_stgs::kTwoRounds);
+    StgPrefix prefix = behaviour::unfold_checked_stg(cycle_stgs::kTwoRounds);
     EncodingResolutionTask task(prefix, loop_options());
     testing::internal::CaptureStdout();
     task.compute_cores();

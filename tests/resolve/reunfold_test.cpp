@@ -6,44 +6,13 @@
 #include <sstream>
 
 #include "net_behaviour.h"
+#include "reduction_stgs.h"
 #include "resolve/reunfold.h"
 #include "runtime/globals.h"
 
 namespace {
 
-const char* kParallel = R"(
-a+: p0 -> p1
-b+: p2 -> p3
-c+: p1 p3 -> p4 p5
-a-: p4 -> p6
-b-: p5 -> p7
-c-: p6 p7 -> p0 p2
-marking: p0 p2
-)";
-
-// t+ concurrent with a choice between a u branch and a v branch.
-const char* kChoice = R"(
-a+: p0 -> p1 p2
-u+: p1 -> p3
-u-: p3 -> p5
-v+: p1 -> p4
-v-: p4 -> p5
-t+: p2 -> p6
-a-: p5 p6 -> p7
-t-: p7 -> p0
-marking: p0
-)";
-
-ConcurrencyReduction make_reduction(const StgNet& net, std::vector<const char*> sources, const char* target,
-                                    bool marked)
-{
-    ConcurrencyReduction r;
-    for (const char* s : sources)
-        r.sources.push_back(behaviour::transition(net, s));
-    r.target = behaviour::transition(net, target);
-    r.marked = marked;
-    return r;
-}
+using namespace reduction_stgs;
 
 const StgPlace* place_named(const StgNet& net, const std::string& name)
 {
@@ -91,7 +60,7 @@ TEST(Reunfold, PlaceNameTokensAndNumbering)
     for (const auto& c : cases) {
         StgPrefix prefix;
         prefix.copy_from(unfolded[c.text == kParallel ? 0 : 1]);
-        ConcurrencyReduction r = make_reduction(prefix, c.sources, c.target, c.marked);
+        ConcurrencyReduction r = reduction(prefix, c.sources, c.target, c.marked);
         ASSERT_TRUE(reunfold_after_concurrency_reduction(r, prefix, unfold_test::options(1)));
         const StgPlace* place = place_named(prefix, c.name);
         ASSERT_NE(place, nullptr) << c.name;
@@ -120,7 +89,7 @@ TEST(Reunfold, MarkedPlaceHasOneInitialCondition)
     // b- feeds a+ of the next cycle: the place starts with the token of the
     // cycle before.
     StgPrefix prefix = behaviour::unfold_text_stg(kParallel);
-    ConcurrencyReduction r = make_reduction(prefix, {"b-"}, "a+", true);
+    ConcurrencyReduction r = reduction(prefix, {"b-"}, "a+", true);
     ASSERT_TRUE(reunfold_after_concurrency_reduction(r, prefix, unfold_test::options(1)));
     const StgPlace* place = place_named(prefix, "<b-,a+>");
     ASSERT_NE(place, nullptr);
@@ -137,13 +106,13 @@ TEST(Reunfold, SecondPlaceOfTheSameNameIsMadeUnique)
     uint32_t saved = g_verbosity;
     g_verbosity = 2;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(reunfold_after_concurrency_reduction(make_reduction(prefix, {"u+", "v+"}, "t+", false), prefix,
+    ASSERT_TRUE(reunfold_after_concurrency_reduction(reduction(prefix, {"u+", "v+"}, "t+", false), prefix,
                                                      unfold_test::options(1)));
     std::string err = testing::internal::GetCapturedStderr();
     g_verbosity = saved;
     // The unfolder ends with its own line at this verbosity.
     EXPECT_EQ(err, "\n re-unfolding the STG\n The concurrency relation is abandoned\n");
-    ASSERT_TRUE(reunfold_after_concurrency_reduction(make_reduction(prefix, {"u+", "v+"}, "t+", false), prefix,
+    ASSERT_TRUE(reunfold_after_concurrency_reduction(reduction(prefix, {"u+", "v+"}, "t+", false), prefix,
                                                      unfold_test::options(1)));
     EXPECT_NE(place_named(prefix, "CR"), nullptr);
     EXPECT_NE(place_named(prefix, "CR/1"), nullptr);
@@ -157,7 +126,7 @@ TEST(Reunfold, SamePrefixWhateverTheNumberOfThreads)
     for (int k = 0; k < 2; ++k) {
         StgPrefix prefix;
         prefix.copy_from(unfolded);
-        ASSERT_TRUE(reunfold_after_concurrency_reduction(make_reduction(prefix, {"a+"}, "b+", false), prefix,
+        ASSERT_TRUE(reunfold_after_concurrency_reduction(reduction(prefix, {"a+"}, "b+", false), prefix,
                                                          unfold_test::options(threads[k])));
         texts[k] = prefix_text(prefix);
     }
@@ -170,7 +139,7 @@ TEST(ReunfoldDeathTest, UnsafeResultEndsWithTheUnfoldersError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     StgPrefix prefix = behaviour::unfold_text_stg(kParallel);
-    ConcurrencyReduction r = make_reduction(prefix, {"a-", "c+"}, "b-", false);
+    ConcurrencyReduction r = reduction(prefix, {"a-", "c+"}, "b-", false);
     EXPECT_EXIT(reunfold_after_concurrency_reduction(r, prefix, unfold_test::options(1)), testing::ExitedWithCode(2),
                 "the net is not safe, place CR; trace:");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "net_behaviour.h"
+#include "reduction_stgs.h"
 #include "resolve/reduction_instances.h"
 #include "resolve/reunfold.h"
 #include "resolve/signal_lock.h"
@@ -11,6 +12,8 @@
 #include "runtime/globals.h"
 
 namespace {
+
+using namespace reduction_stgs;
 
 // a and b in sequence, c after both.
 const char* kSequence = R"(
@@ -21,17 +24,6 @@ b-: p3 -> p4
 c+: p4 -> p5
 c-: p5 -> p0
 marking: p0
-)";
-
-// a and b concurrent, c joins them.
-const char* kParallel = R"(
-a+: p0 -> p1
-b+: p2 -> p3
-c+: p1 p3 -> p4 p5
-a-: p4 -> p6
-b-: p5 -> p7
-c-: p6 p7 -> p0 p2
-marking: p0 p2
 )";
 
 // b changes once per two changes of a.
@@ -130,23 +122,14 @@ TEST(SignalLock, HypotheticalReductionMatchesTheReducedStg)
         bool marked;
     } cases[] = {{{"a+"}, "b+", false}, {{"b+"}, "a+", false}, {{"a-"}, "b-", false}, {{"b-"}, "a-", false}};
     for (const auto& c : cases) {
-        ConcurrencyReduction r;
-        for (const char* s : c.sources)
-            r.sources.push_back(behaviour::transition(prefix, s));
-        r.target = behaviour::transition(prefix, c.target);
-        r.marked = c.marked;
+        ConcurrencyReduction r = reduction(prefix, c.sources, c.target, c.marked);
         std::vector<const ConcurrencyReduction*> keys = {&r};
         ReductionInstanceList instances = compute_reduction_instances(keys, prefix)[0];
         std::unique_ptr<UndirectedGraph> predicted = signal_lock_relation(prefix, &r, &instances);
 
         StgPrefix reduced;
         reduced.copy_from(prefix);
-        ConcurrencyReduction copy;
-        for (const char* s : c.sources)
-            copy.sources.push_back(behaviour::transition(reduced, s));
-        copy.target = behaviour::transition(reduced, c.target);
-        copy.marked = c.marked;
-        ASSERT_TRUE(reunfold_after_concurrency_reduction(copy, reduced, unfold_test::options(1)));
+        ASSERT_TRUE(reunfold_after_concurrency_reduction(same_in(r, reduced), reduced, unfold_test::options(1)));
         std::unique_ptr<UndirectedGraph> actual = signal_lock_relation(reduced, nullptr, nullptr);
         ASSERT_EQ(predicted->size(), actual->size());
         for (uint32_t a = 0; a < actual->size(); ++a)

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "record_net.h"
+#include "resolve/implicit_places.h"
 #include "resolve/insertion_relations.h"
 #include "resolve/transformation.h"
 #include "resolve/transformation_text.h"
@@ -226,6 +228,37 @@ TEST(SignalInsertionNodes, NeighboursFeedsAndFit)
     EXPECT_FALSE(SI::after(n.t, n.places({3})).fits_net(n.net));
     StgTransition gone;  // never part of the net
     EXPECT_TRUE(SI::before(&gone, n.places({1})).fits_net(n.net));
+}
+
+// Places removed from the net after the record was made are freed and the
+// others renumbered: the record must not fit through a stale index that now
+// belongs to a surviving neighbour, nor read the freed place.
+TEST(SignalInsertionNodes, FitAfterPlacesAreRemoved)
+{
+    struct Case {
+        bool before;
+        std::vector<int> record, removed;
+        bool fits;
+    } cases[] = {
+        {true, {1}, {1}, false},  // p2 takes index 1 and stays in t's preset
+        {true, {3}, {1}, true},
+        {true, {2, 3}, {3}, false},
+        {true, {2, 3}, {0, 1}, true},
+        {false, {5}, {4}, true},
+        {false, {4, 6}, {4}, false},  // p5 takes index 4 and stays in t's postset
+    };
+    for (const Case& c : cases) {
+        RecordNet n;
+        auto places = [&n](const std::vector<int>& ids) {
+            std::vector<StgPlace*> out;
+            for (int i : ids)
+                out.push_back(n.p[i]);
+            return out;
+        };
+        SI record = c.before ? SI::before(n.t, places(c.record)) : SI::after(n.t, places(c.record));
+        remove_stg_places(n.net, places(c.removed));
+        EXPECT_EQ(record.fits_net(n.net), c.fits) << c.before << " " << c.record.front();
+    }
 }
 
 }  // namespace
