@@ -1,5 +1,7 @@
 #include "formats/xml_nesting.h"
 
+#include "formats/xml_chars.h"
+
 #include <cstring>
 
 namespace {
@@ -66,11 +68,6 @@ bool starts(const char* text, size_t size, size_t at, const char* prefix)
     return at + n <= size && memcmp(text + at, prefix, n) == 0;
 }
 
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 }  // namespace
 
 bool xml_nesting_within(const char* text, size_t size, size_t limit)
@@ -93,7 +90,7 @@ bool xml_nesting_within(const char* text, size_t size, size_t limit)
             i = skip_past(text, size, i + 3, "-->");
         } else if (starts(text, size, i, "![CDATA[")) {
             i = skip_past(text, size, i + 8, "]]>");
-        } else if (starts(text, size, i, "!DOCTYPE") && i + 8 < size && is_blank(text[i + 8])) {
+        } else if (starts(text, size, i, "!DOCTYPE") && i + 8 < size && xml_blank(text[i + 8])) {
             i = skip_doctype(text, size, i + 8);
         } else if (text[i] == '!') {
             i = skip_past(text, size, i + 1, ">");

@@ -1,5 +1,7 @@
 #include "formats/xml_tree_builder.h"
 
+#include "formats/xml_chars.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +14,7 @@ struct CharClasses {
     constexpr CharClasses()
     {
         for (int c = 0; c < 256; ++c) {
-            blank[c] = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+            blank[c] = xml_blank(static_cast<char>(c));
             node_name[c] = !blank[c] && c != '/' && c != '>' && c != '?' && c != 0;
             attribute_name[c] = node_name[c] && c != '<' && c != '=' && c != '!';
         }
@@ -20,11 +22,6 @@ struct CharClasses {
 };
 
 constexpr CharClasses kClasses;
-
-inline bool is_blank(char c)
-{
-    return kClasses.blank[static_cast<unsigned char>(c)];
-}
 
 inline bool is_node_name(char c)
 {
@@ -38,7 +35,7 @@ inline bool is_attribute_name(char c)
 
 inline const char* skip_blanks(const char* p)
 {
-    while (is_blank(*p))
+    while (xml_blank(*p))
         ++p;
     return p;
 }
@@ -326,7 +323,7 @@ bool XmlTreeBuilder::parse_plain(char* text, size_t size, XmlTree& tree)
             while (*q != '<')
                 ++q;
             q = expand_entities(start, q);
-            while (q > start && is_blank(q[-1]))
+            while (q > start && xml_blank(q[-1]))
                 --q;
             keep(node.value_, start, q);
             break;

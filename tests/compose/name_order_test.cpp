@@ -78,12 +78,16 @@ TEST(NameOrder, NameTableAgreesWithAMap)
         auto it = taken.find(probe);
         EXPECT_EQ(table.find(probe), it == taken.end() ? nullptr : it->second) << probe;
     }
-    for (const auto& s : signals)
-        if (taken[s->name] == s.get())
+    for (const auto& s : signals) {
+        if (taken[s->name] == s.get()) {
             EXPECT_EQ(table.find_signal(s->name), s.get());
-    for (const auto& p : places)
-        if (taken[p->name] == p.get())
+        }
+    }
+    for (const auto& p : places) {
+        if (taken[p->name] == p.get()) {
             EXPECT_EQ(table.find_signal(p->name), nullptr);
+        }
+    }
 }
 
 }  // namespace

@@ -82,8 +82,9 @@ bool check_parity(const std::string& text)
         EXPECT_EQ(plain, nullptr) << "accepted what rapidxml rejects (" << error << "): " << text;
         return false;
     }
-    if (plain)
+    if (plain) {
         EXPECT_EQ(dump(*plain), dump(*reference)) << text;
+    }
     return plain != nullptr;
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 // A ring of seven signals a .. g: the task only lends its signal variables;
 // g is the signal decomposed.
-const char* const kRing = R"(
+const char* const kVariableRing = R"(
 a+: p0 -> p1
 b+: p1 -> p2
 c+: p2 -> p3
@@ -46,7 +46,7 @@ marking: p0
 
 StgPrefix unfold_ring()
 {
-    std::unique_ptr<StgNet> net = unfold_test::build_stg(kRing);
+    std::unique_ptr<StgNet> net = unfold_test::build_stg(kVariableRing);
     for (Signal* s : net->signals)
         s->initial_value = VALUE_0;
     PrefixUnfolder unfolder(*net, unfold_test::options(1));

@@ -146,8 +146,11 @@ TEST(NonLocalCutoff, UnreachedStatesCostOneSolveEach) {
     const NonLocalCutoffChecker& checker = *u.nonlocal_checkers()[0];
     EXPECT_EQ(checker.checked_event_count(), 6u);
     EXPECT_EQ(checker.total_solve_count(), 6u);
-    for (const UnfoldEvent* e : u.events())
-        if (u.net().transitions[e->transition].name != "c+/1") EXPECT_FALSE(e->is_cutoff()) << e->index;
+    for (const UnfoldEvent* e : u.events()) {
+        if (u.net().transitions[e->transition].name != "c+/1") {
+            EXPECT_FALSE(e->is_cutoff()) << e->index;
+        }
+    }
 }
 
 // Without dummy_cutoffs a dummy event only corresponds to configurations
