@@ -11,26 +11,12 @@
 #include "boolean/bdd_internal.h"
 #include "boolean/bdd_manager.h"
 #include "boolean/bdd_operations.h"
+#include "runtime/fnv_hash.h"
 
 namespace kxbdd {
 namespace {
 
 constexpr uint32_t kHashSeed = 12345;
-
-uint32_t fnv1a(const unsigned char* bytes, size_t count)
-{
-    uint32_t h = 0x811c9dc5u;
-    for (size_t i = 0; i < count; ++i) {
-        h ^= bytes[i];
-        h *= 0x1000193u;
-    }
-    return h;
-}
-
-uint32_t combine(uint32_t h, uint32_t k)
-{
-    return h ^ (k + 0x9e3779b9u + (h << 6) + (h >> 2));
-}
 
 // Fraction of all assignments at which the node is 1.
 double minterm_fraction(int node, std::unordered_map<int, double>& cache)
@@ -95,17 +81,14 @@ uint32_t bdd_hash(const BddHandle& f)
     uint32_t h = kHashSeed;
     std::vector<unsigned> support = f.support_indices();
     for (unsigned index : support) {
-        unsigned char bytes[4] = {
-            static_cast<unsigned char>(index), static_cast<unsigned char>(index >> 8),
-            static_cast<unsigned char>(index >> 16), static_cast<unsigned char>(index >> 24)};
-        h = combine(h, fnv1a(bytes, 4));
+        h = hash_combine(h, fnv1a_word(index));
     }
     std::vector<int> assignment(bdd_variable_count(), 0);
     for (int round = 0; round < 16; ++round) {
         for (size_t j = 0; j < support.size(); ++j)
             assignment[support[j]] = static_cast<int>((h >> (j % 4)) & 1u);
         unsigned char b = bdd_eval(f, assignment) ? 1 : 0;
-        h = combine(h, fnv1a(&b, 1));
+        h = hash_combine(h, fnv1a_hash(&b, 1));
     }
     return h;
 }

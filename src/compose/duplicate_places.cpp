@@ -4,30 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/fnv_hash.h"
 #include "runtime/messages.h"
 
 namespace {
-
-uint32_t mix(uint32_t h, uint32_t value)
-{
-    return h ^ ((h >> 2) + 0x9E3779B9u + (h << 6) + value);
-}
-
-uint32_t fnv1a(uint32_t value)
-{
-    unsigned char bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    uint32_t h = 0x811C9DC5u;
-    for (unsigned char b : bytes)
-        h = (h ^ b) * 16777619u;
-    return h;
-}
 
 uint32_t arcs_hash(const NodeArray<StgTransition>& arcs)
 {
     uint32_t h = 12345;
     for (uint32_t i = arcs.size; i-- > 0;)
-        h = mix(h, fnv1a(arcs.items[i]->index));
+        h = hash_combine(h, fnv1a_word(arcs.items[i]->index));
     return h;
 }
 
@@ -131,7 +117,7 @@ bool place_arcs_equal(const StgPlace* a, const StgPlace* b)
 
 uint32_t place_arcs_hash(const StgPlace* place)
 {
-    return mix(arcs_hash(place->preset), arcs_hash(place->postset));
+    return hash_combine(arcs_hash(place->preset), arcs_hash(place->postset));
 }
 
 std::vector<StgPlace*> find_duplicate_places(StgNet& net)

@@ -10,27 +10,13 @@
 #include "logic/bdd_conversions.h"
 #include "logic/cover_families.h"
 #include "model/stg_check.h"
+#include "runtime/fnv_hash.h"
 #include "runtime/globals.h"
 #include "sis/lifecycle.h"
 #include "synth/decomposition_helpers.h"
 #include "synth/decomposition_task_base.h"
 
 namespace {
-
-uint32_t fnv1a(const unsigned char* bytes, size_t n)
-{
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= bytes[i];
-        h *= 16777619u;
-    }
-    return h;
-}
-
-void hash_combine(uint32_t& seed, uint32_t hash)
-{
-    seed ^= hash + 0x9e3779b9u + (seed << 6) + (seed >> 2);
-}
 
 // A constant or a single literal.
 bool trivial(const BddHandle& f)
@@ -58,13 +44,9 @@ BddHandle join_part(const std::vector<BddHandle>& literals, const std::vector<bo
 
 uint32_t algebraic_record_hash(const AlgebraicRecord& r)
 {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(r.kind), static_cast<unsigned char>(r.kind >> 8),
-                                    static_cast<unsigned char>(r.kind >> 16),
-                                    static_cast<unsigned char>(r.kind >> 24)};
-    uint32_t seed = fnv1a(bytes, 4);
-    hash_combine(seed, kxbdd::bdd_hash(r.g));
-    hash_combine(seed, kxbdd::bdd_hash(r.h));
-    return seed;
+    uint32_t seed = fnv1a_word(static_cast<uint32_t>(r.kind));
+    seed = hash_combine(seed, kxbdd::bdd_hash(r.g));
+    return hash_combine(seed, kxbdd::bdd_hash(r.h));
 }
 
 size_t AlgebraicRecordHash::operator()(const AlgebraicRecord& r) const

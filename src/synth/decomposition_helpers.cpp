@@ -5,49 +5,21 @@
 
 #include "logic/cube_text.h"
 #include "model/stg_check.h"
+#include "runtime/fnv_hash.h"
 #include "synth/decomposition_task_base.h"
-
-namespace {
-
-constexpr uint32_t kGolden = 2654435769u;
-
-uint32_t fnv1a(const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < size; ++i) {
-        h ^= bytes[i];
-        h *= 16777619u;
-    }
-    return h;
-}
-
-uint32_t fnv1a_u32(uint32_t value)
-{
-    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-    return fnv1a(bytes, 4);
-}
-
-uint32_t step(uint32_t a, uint32_t acc)
-{
-    return a ^ (acc + kGolden + (a << 6) + (a >> 2));
-}
-
-}  // namespace
 
 uint32_t decomposition_hash(const Decomposition& d)
 {
     unsigned char inverted = d.inverted ? 1 : 0;
-    uint32_t acc = fnv1a(&inverted, 1);
+    uint32_t acc = fnv1a_hash(&inverted, 1);
     uint32_t collapsed = d.collapsed_function.is_empty() ? 0 : kxbdd::bdd_hash(d.collapsed_function);
     uint32_t index = d.signal ? d.signal->index : kNoIndex;
-    for (uint32_t a : {collapsed, fnv1a(d.gate_name.data(), d.gate_name.size()), fnv1a_u32(d.literal_count),
-                       expr_hash(d.reset_expression), expr_hash(d.expression), fnv1a_u32(index),
-                       fnv1a_u32(static_cast<uint32_t>(d.kind))})
-        acc = step(a, acc);
+    for (uint32_t a : {collapsed, fnv1a_hash(d.gate_name.data(), d.gate_name.size()), fnv1a_word(d.literal_count),
+                       expr_hash(d.reset_expression), expr_hash(d.expression), fnv1a_word(index),
+                       fnv1a_word(static_cast<uint32_t>(d.kind))})
+        acc = hash_combine(a, acc);
     for (const SubFunction& s : d.subfunctions)
-        acc = acc ^ (kxbdd::bdd_hash(s.function) + kGolden + (acc << 6) + (acc >> 2));
+        acc = hash_combine(acc, kxbdd::bdd_hash(s.function));
     return acc;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/fnv_hash.h"
 #include "unfold/fatal_report.h"
 
 ConfigurationScratch::ConfigurationScratch(const UnfoldNet& net)
@@ -320,21 +321,10 @@ void ConfigurationScratch::base_configuration(Configuration& out) {
     out.insert(out.end(), base_lc_.begin(), base_lc_.end());
 }
 
-static uint32_t fnv1a_word(uint32_t w) {
-    uint32_t f = 0x811c9dc5u;
-    for (int i = 0; i < 4; ++i) {
-        f ^= (w >> (8 * i)) & 0xffu;
-        f *= 16777619u;
-    }
-    return f;
-}
-
 uint32_t hash_marking_ids(const std::vector<uint32_t>& ids) {
     uint32_t h = 12345;
-    for (size_t i = ids.size(); i-- > 0;) {
-        uint32_t f = fnv1a_word(ids[i]);
-        h ^= f + 0x9e3779b9u + (h << 6) + (h >> 2);
-    }
+    for (size_t i = ids.size(); i-- > 0;)
+        h = hash_combine(h, fnv1a_word(ids[i]));
     return h;
 }
 
@@ -342,11 +332,9 @@ uint32_t hash_marking_ids(const std::vector<uint32_t>& ids) {
 uint32_t hash_configuration_state(const UnfoldState& s) {
     uint32_t h = hash_marking_ids(s.marking);
     uint32_t c = 12345;
-    for (size_t i = s.code.size(); i-- > 0;) {
-        uint32_t f = fnv1a_word(s.code[i]);
-        c ^= f + 0x9e3779b9u + (c << 6) + (c >> 2);
-    }
-    return h ^ (c + 0x9e3779b9u + (h << 6) + (h >> 2));
+    for (size_t i = s.code.size(); i-- > 0;)
+        c = hash_combine(c, fnv1a_word(s.code[i]));
+    return hash_combine(h, c);
 }
 
 std::string format_event_labels(const UnfoldNet& net, const Configuration& events) {
