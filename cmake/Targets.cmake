@@ -42,6 +42,11 @@ function(kx_tests folder)
   if(NOT folder STREQUAL "unfold")
     add_dependencies(${exe} kelvix dorunt)
   endif()
+  # The code under test keeps both sanitizers; the tests' own sources only
+  # AddressSanitizer, which halves their compile time.
+  if(KX_SANITIZE)
+    target_compile_options(${exe} PRIVATE -fno-sanitize=undefined)
+  endif()
   if(KX_TEST_PCH)
     target_precompile_headers(${exe} PRIVATE
       <gtest/gtest.h> <string> <vector> <algorithm> <set> <map> <memory> <random>)
