@@ -42,10 +42,10 @@ function(kx_tests folder)
   if(NOT folder STREQUAL "unfold")
     add_dependencies(${exe} kelvix dorunt)
   endif()
-  # The code under test keeps both sanitizers; the tests' own sources only
-  # AddressSanitizer, which halves their compile time.
+  # The code under test keeps both sanitizers and -O1; the tests' own sources
+  # compile unoptimised under AddressSanitizer alone, in a third of the time.
   if(KX_SANITIZE)
-    target_compile_options(${exe} PRIVATE -fno-sanitize=undefined)
+    target_compile_options(${exe} PRIVATE -fno-sanitize=undefined -O0)
   endif()
   if(KX_TEST_PCH)
     target_precompile_headers(${exe} PRIVATE
