@@ -96,6 +96,18 @@ struct OpenElement {
 
 }  // namespace
 
+uint32_t XmlTreeBuilder::add_slot(std::vector<XmlTreeNode>& slots, XmlTreeNodeKind kind, uint32_t name,
+                                  uint32_t value)
+{
+    XmlTreeNode node;
+    node.self_ = static_cast<uint32_t>(slots.size()) << 4 | kind;
+    node.name_ = name;
+    node.value_ = value;
+    node.next_ = 0;
+    slots.push_back(node);
+    return static_cast<uint32_t>(slots.size() - 1);
+}
+
 bool XmlTreeBuilder::parse_plain(char* text, size_t size, XmlTree& tree)
 {
     if (size >= UINT32_MAX)
@@ -117,15 +129,7 @@ bool XmlTreeBuilder::parse_plain(char* text, size_t size, XmlTree& tree)
     }
     const uint32_t empty = static_cast<uint32_t>(size);
     auto offset = [&](const char* p) { return static_cast<uint32_t>(p - text); };
-    auto add = [&](XmlTreeNodeKind kind, uint32_t name, uint32_t value) {
-        XmlTreeNode node;
-        node.self_ = static_cast<uint32_t>(slots.size()) << 4 | kind;
-        node.name_ = name;
-        node.value_ = value;
-        node.next_ = 0;
-        slots.push_back(node);
-        return static_cast<uint32_t>(slots.size() - 1);
-    };
+    auto add = [&](XmlTreeNodeKind kind, uint32_t name, uint32_t value) { return add_slot(slots, kind, name, value); };
     auto decline = [&] {
         slots.clear();
         slots.shrink_to_fit();
@@ -360,15 +364,7 @@ bool XmlTreeBuilder::copy_document(const XmlDocument& document, char* text, size
     auto offset = [&](const char* p) {
         return p >= text && p < text + size ? static_cast<uint32_t>(p - text) : empty;
     };
-    auto add = [&](XmlTreeNodeKind kind, uint32_t name, uint32_t value) {
-        XmlTreeNode node;
-        node.self_ = static_cast<uint32_t>(slots.size()) << 4 | kind;
-        node.name_ = name;
-        node.value_ = value;
-        node.next_ = 0;
-        slots.push_back(node);
-        return static_cast<uint32_t>(slots.size() - 1);
-    };
+    auto add = [&](XmlTreeNodeKind kind, uint32_t name, uint32_t value) { return add_slot(slots, kind, name, value); };
     add(XML_TREE_DOCUMENT, 0, 0);
     // Pre-order walk without recursion: the rapidxml node being visited and
     // the slot of its parent with the parent's last child so far.

@@ -2,6 +2,8 @@
 // Building the compact input document: a fast in-situ parse of the common
 // well-formed case, and a copy of a rapidxml document for everything else.
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "formats/xml_stream.h"
 #include "formats/xml_tree.h"
@@ -24,4 +26,8 @@ public:
 
     // Hands `text` (from malloc) to `tree`, which frees it.
     static void adopt_text(XmlTree& tree, char* text) { tree.text_ = text; }
+
+private:
+    // Appends a childless, unlinked slot; returns its index.
+    static uint32_t add_slot(std::vector<XmlTreeNode>& slots, XmlTreeNodeKind kind, uint32_t name, uint32_t value);
 };
