@@ -58,16 +58,7 @@ TEST(KelvixReduction, VerboseLines)
 // Runs kelvix in `dir`, which keeps the files it writes.
 ProgramRun run_in(const std::string& dir, const std::vector<std::string>& args)
 {
-    ProgramRun run;
-    std::string cmd = "cd " + shell_quote(dir) + " && " + shell_quote(KX_KELVIX_PATH);
-    for (const std::string& a : args)
-        cmd += " " + shell_quote(a);
-    cmd += " </dev/null >.out 2>.err";
-    const int rc = system(cmd.c_str());
-    run.exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    run.out = read_file(dir + "/.out");
-    run.err = read_file(dir + "/.err");
-    return run;
+    return run_in_dir(dir, KX_KELVIX_PATH, args);
 }
 
 // -R -f -r: the reduction is applied, the STG re-unfolded, the places it

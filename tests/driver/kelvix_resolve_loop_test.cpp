@@ -20,18 +20,7 @@ using Args = std::vector<std::string>;
 // Runs the program in `dir` (which keeps what it writes).
 ProgramRun run_in(const std::string& dir, const std::string& program, const Args& args)
 {
-    ProgramRun run;
-    std::string cmd = "cd " + shell_quote(dir) + " && " + shell_quote(program);
-    for (const std::string& a : args)
-        cmd += " " + shell_quote(a);
-    cmd += " </dev/null >.out 2>.err";
-    const int rc = system(cmd.c_str());
-    run.exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    run.out = read_file(dir + "/.out");
-    run.err = read_file(dir + "/.err");
-    fs::remove(dir + "/.out");
-    fs::remove(dir + "/.err");
-    return run;
+    return run_in_dir(dir, program, args);
 }
 
 // The verdict: the line before the solver statistics.

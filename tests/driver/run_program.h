@@ -116,6 +116,24 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
     return run;
 }
 
+// Runs `program` in `dir`, which keeps the files it writes (the captured
+// output files are removed).
+inline ProgramRun run_in_dir(const std::string& dir, const std::string& program, const std::vector<std::string>& args)
+{
+    ProgramRun run;
+    std::string cmd = "cd " + shell_quote(dir) + " && " + shell_quote(program);
+    for (const std::string& a : args)
+        cmd += " " + shell_quote(a);
+    cmd += " </dev/null >.out 2>.err";
+    const int rc = system(cmd.c_str());
+    run.exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    run.out = read_file(dir + "/.out");
+    run.err = read_file(dir + "/.err");
+    std::filesystem::remove(dir + "/.out");
+    std::filesystem::remove(dir + "/.err");
+    return run;
+}
+
 inline ProgramRun run_kelvix(const std::vector<std::string>& args, const std::string& input = "")
 {
     return run_program(KX_KELVIX_PATH, args, input);
