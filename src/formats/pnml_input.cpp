@@ -12,7 +12,7 @@
 
 namespace {
 
-using Finisher = LoadedInputPtr (*)(const XmlTreeNode*);
+using Finisher = LoadedInputPtr (*)(const XmlTreeNode*, XmlTreePtr*);
 
 struct AcceptedType {
     const char* type;
@@ -20,12 +20,18 @@ struct AcceptedType {
 };
 
 template <class Model, class ReadPage>
-LoadedInputPtr finish_model(const XmlTreeNode* net_element, ReadPage read_page, bool stg_check)
+LoadedInputPtr finish_model(const XmlTreeNode* net_element, XmlTreePtr* document, ReadPage read_page,
+                            bool stg_check)
 {
     Model model;
-    XmlIdMap ids;
-    if (!read_page(model, ids, net_element))
-        return nullptr;
+    {
+        XmlIdMap ids;
+        if (!read_page(model, ids, net_element))
+            return nullptr;
+    }
+    // The model holds copies of everything it needs from the document.
+    if (document)
+        document->reset();
     if constexpr (std::is_same_v<Model, StgPrefix>) {
         if (stg_check && !check_stg(model))
             return nullptr;
@@ -47,7 +53,7 @@ LoadedInputPtr read_pnml_document(const std::string& file_name, const AcceptedTy
     const char* type = net->first_attribute("type")->value();
     for (const AcceptedType& accepted : table)
         if (strcmp(accepted.type, type) == 0)
-            return accepted.finish(net);
+            return accepted.finish(net, &document);
     report_error(unexpected_net_type_message(type));
     return nullptr;
 }
@@ -97,29 +103,29 @@ const XmlTreeNode* find_pnml_net(XmlTree& document)
     return net;
 }
 
-LoadedInputPtr finish_pnml_pn_prefix(const XmlTreeNode* net_element)
+LoadedInputPtr finish_pnml_pn_prefix(const XmlTreeNode* net_element, XmlTreePtr* document)
 {
-    return finish_model<PnPrefix>(net_element, read_pnml_pn_prefix, false);
+    return finish_model<PnPrefix>(net_element, document, read_pnml_pn_prefix, false);
 }
 
-LoadedInputPtr finish_pnml_stg_prefix(const XmlTreeNode* net_element)
+LoadedInputPtr finish_pnml_stg_prefix(const XmlTreeNode* net_element, XmlTreePtr* document)
 {
-    return finish_model<StgPrefix>(net_element, read_pnml_stg_prefix, true);
+    return finish_model<StgPrefix>(net_element, document, read_pnml_stg_prefix, true);
 }
 
-LoadedInputPtr finish_pnml_stg_prefix_stg_modes(const XmlTreeNode* net_element)
+LoadedInputPtr finish_pnml_stg_prefix_stg_modes(const XmlTreeNode* net_element, XmlTreePtr* document)
 {
-    return finish_pnml_stg_prefix(net_element);
+    return finish_pnml_stg_prefix(net_element, document);
 }
 
-LoadedInputPtr finish_pnml_pn_merged_process(const XmlTreeNode* net_element)
+LoadedInputPtr finish_pnml_pn_merged_process(const XmlTreeNode* net_element, XmlTreePtr* document)
 {
-    return finish_model<PnMergedProcess>(net_element, read_pnml_pn_merged_process, false);
+    return finish_model<PnMergedProcess>(net_element, document, read_pnml_pn_merged_process, false);
 }
 
-LoadedInputPtr finish_pnml_stg_merged_process(const XmlTreeNode* net_element)
+LoadedInputPtr finish_pnml_stg_merged_process(const XmlTreeNode* net_element, XmlTreePtr* document)
 {
-    return finish_model<StgMergedProcess>(net_element, read_pnml_stg_merged_process, false);
+    return finish_model<StgMergedProcess>(net_element, document, read_pnml_stg_merged_process, false);
 }
 
 LoadedInputPtr read_pnml_for_deadlock(const std::string& file_name)

@@ -228,6 +228,10 @@ bool read_pnml_stg(StgNet& net, XmlIdMap& ids, const XmlTreeNode* net_element)
         report_error(xml_missing_child_message(net_element, "page"));
         return false;
     }
+    size_t count = 0;
+    for (const XmlTreeNode* element = page->first_node("signal"); element; element = element->next_sibling("signal"))
+        ++count;
+    ids.reserve(ids.size() + count);
     std::unordered_set<std::string> names;
     for (const XmlTreeNode* element = page->first_node("signal"); element; element = element->next_sibling("signal")) {
         const XmlTreeAttribute* id = require_attribute(element, "id");

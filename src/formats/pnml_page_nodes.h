@@ -27,6 +27,11 @@ bool declare_xml_page_nodes(XmlIdMap& ids, const XmlTreeNode* page, XmlIdKind pl
         add(record.release());
         return true;
     };
+    size_t count = 0;
+    for (const XmlTreeNode* child = page->first_node(); child; child = child->next_sibling())
+        count += strcmp(child->name(), "place") == 0 || strcmp(child->name(), "transition") == 0;
+    ids.reserve(ids.size() + count);
+    declared.reserve(count);
     for (const XmlTreeNode* child = page->first_node(); child; child = child->next_sibling()) {
         bool is_place = strcmp(child->name(), "place") == 0;
         if (!is_place && strcmp(child->name(), "transition") != 0)

@@ -50,9 +50,20 @@ public:
             return false;
         entries_.push_back(Entry{id, XmlIdEntry{kind, record}});
         *slot = static_cast<uint64_t>(hash) << 32 | static_cast<uint32_t>(entries_.size());
-        if (entries_.size() * 2 > slots_.size())
-            grow();
+        if (too_full(entries_.size(), slots_.size()))
+            grow(slots_.size() * 2);
         return true;
+    }
+    // Room for `count` entries in all, so that inserting them allocates
+    // nothing more.
+    void reserve(size_t count)
+    {
+        entries_.reserve(count);
+        size_t size = slots_.size();
+        while (too_full(count + 1, size))
+            size *= 2;
+        if (size != slots_.size())
+            grow(size);
     }
     const XmlIdEntry* find(const char* id) const
     {
@@ -79,9 +90,12 @@ private:
                 return &slot;
         }
     }
-    void grow()
+    // At most three quarters of the slots in use: a probe reads a few
+    // neighbouring words of one cache line.
+    static bool too_full(size_t entries, size_t slots) { return entries * 4 > slots * 3; }
+    void grow(size_t size)
     {
-        std::vector<uint64_t> old(slots_.size() * 2, 0);
+        std::vector<uint64_t> old(size, 0);
         old.swap(slots_);
         size_t mask = slots_.size() - 1;
         for (uint64_t s : old) {
