@@ -17,6 +17,7 @@
 
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
+#include "formats/large_buffer.h"
 #include "formats/xml_nesting.h"
 #include "formats/xml_reading.h"
 #include "formats/xml_tree.h"
@@ -176,6 +177,7 @@ XmlTreePtr read_xml_stream(XmlByteSource& source, size_t byte_limit)
         capacity = byte_limit + 1;
     size_t held = 0;
     char* buffer = static_cast<char*>(checked_malloc(capacity + 1));
+    advise_large_buffer(buffer, capacity + 1);
     for (;;) {
         long n = source.read(buffer + held, capacity - held);
         if (n < 0) {

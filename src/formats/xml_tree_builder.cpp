@@ -1,5 +1,6 @@
 #include "formats/xml_tree_builder.h"
 
+#include "formats/large_buffer.h"
 #include "formats/xml_chars.h"
 
 #include <cstdint>
@@ -126,6 +127,7 @@ bool XmlTreeBuilder::parse_plain(char* text, size_t size, XmlTree& tree)
                 marks += text[i + 1] != '/' || (i > 0 && text[i - 1] != '>');
         }
         slots.reserve(marks + 3);
+        advise_large_buffer(slots.data(), slots.capacity() * sizeof(XmlTreeNode));
     }
     const uint32_t empty = static_cast<uint32_t>(size);
     auto offset = [&](const char* p) { return static_cast<uint32_t>(p - text); };
