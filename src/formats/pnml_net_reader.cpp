@@ -43,32 +43,29 @@ void sort_net_arcs(BasicNet<TransitionT>& net)
 
 // Declares every place and transition of the page (first pass).
 template <class TransitionT>
-bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlTreeNode* page,
-                       std::vector<std::pair<const XmlTreeNode*, void*>>& declared)
+bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlTreeNode* page)
 {
     using PlaceT = BasicPlace<TransitionT>;
     return declare_xml_page_nodes<PlaceT, TransitionT>(
-        ids, page, XML_ID_PLACE, XML_ID_TRANSITION, declared, [&](PlaceT* p) { add_place(net, p); },
+        ids, page, XML_ID_PLACE, XML_ID_TRANSITION, [&](PlaceT* p) { add_place(net, p); },
         [&](TransitionT* t) { add_transition(net, t); });
 }
 
-// Names, markings and transition data of the declared nodes (second pass).
+// Names, markings and transition data of the nodes declared from
+// `first_place` and `first_transition` on (second pass).
 template <class TransitionT>
-bool read_net_node_data(const XmlIdMap& ids, const std::vector<std::pair<const XmlTreeNode*, void*>>& declared)
+bool read_net_node_data(BasicNet<TransitionT>& net, const XmlIdMap& ids, const XmlTreeNode* page, size_t first_place,
+                        size_t first_transition)
 {
-    using PlaceT = BasicPlace<TransitionT>;
-    for (const auto& [element, record] : declared) {
-        if (element->name()[0] == 'p') {
-            auto* place = static_cast<PlaceT*>(record);
-            if (!read_node_name(place->name, element) || !read_initial_marking(place->tokens, element))
-                return false;
-        } else {
-            auto* t = static_cast<TransitionT*>(record);
-            if (!read_node_name(t->name, element) || !read_transition_data(*t, ids, element))
-                return false;
+    size_t place = first_place, transition = first_transition;
+    return visit_xml_page_nodes(page, [&](const XmlTreeNode* element, bool is_place) {
+        if (is_place) {
+            auto* p = net.places[place++];
+            return read_node_name(p->name, element) && read_initial_marking(p->tokens, element);
         }
-    }
-    return true;
+        auto* t = net.transitions[transition++];
+        return read_node_name(t->name, element) && read_transition_data(*t, ids, element);
+    });
 }
 
 // Arcs of a net page (third pass): a place and a transition in either order.
@@ -123,8 +120,8 @@ bool read_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlTreeNode
         report_error(xml_missing_child_message(net_element, "page"));
         return false;
     }
-    std::vector<std::pair<const XmlTreeNode*, void*>> declared;
-    if (!declare_net_nodes(net, ids, page, declared) || !read_net_node_data<TransitionT>(ids, declared) ||
+    size_t first_place = net.places.size(), first_transition = net.transitions.size();
+    if (!declare_net_nodes(net, ids, page) || !read_net_node_data(net, ids, page, first_place, first_transition) ||
         !read_net_arcs<TransitionT>(ids, page))
         return false;
     sort_places_by_name(net);

@@ -11,42 +11,48 @@
 #include "formats/xml_id_map.h"
 #include "formats/xml_reading.h"
 
-using DeclaredXmlNodes = std::vector<std::pair<const XmlTreeNode*, void*>>;
+// Calls `visit(element, is_place)` for every place and transition element
+// of the page in document order; false as soon as a visit is.
+template <class Visit>
+bool visit_xml_page_nodes(const XmlTreeNode* page, Visit visit)
+{
+    for (const XmlTreeNode* child = page->first_node(); child; child = child->next_sibling()) {
+        bool is_place = strcmp(child->name(), "place") == 0;
+        if ((is_place || strcmp(child->name(), "transition") == 0) && !visit(child, is_place))
+            return false;
+    }
+    return true;
+}
 
+// Declares the page's nodes in document order. The records are appended to
+// their lists in the same order, so that the second pass, visiting the
+// page again, meets them one by one.
 template <class PlaceRecord, class TransitionRecord, class AddPlace, class AddTransition>
 bool declare_xml_page_nodes(XmlIdMap& ids, const XmlTreeNode* page, XmlIdKind place_kind, XmlIdKind transition_kind,
-                            DeclaredXmlNodes& declared, AddPlace add_place_record,
-                            AddTransition add_transition_record)
+                            AddPlace add_place_record, AddTransition add_transition_record)
 {
-    auto declare = [&](const XmlTreeNode* element, const char* id, XmlIdKind kind, auto record, auto add) {
+    auto declare = [&](const char* id, XmlIdKind kind, auto record, auto add) {
         if (!ids.insert(id, kind, record.get())) {
             report_error(duplicate_xml_id_message(id));
             return false;
         }
-        declared.emplace_back(element, record.get());
         add(record.release());
         return true;
     };
     size_t count = 0;
-    for (const XmlTreeNode* child = page->first_node(); child; child = child->next_sibling())
-        count += strcmp(child->name(), "place") == 0 || strcmp(child->name(), "transition") == 0;
+    visit_xml_page_nodes(page, [&](const XmlTreeNode*, bool) {
+        ++count;
+        return true;
+    });
     ids.reserve(ids.size() + count);
-    declared.reserve(count);
-    for (const XmlTreeNode* child = page->first_node(); child; child = child->next_sibling()) {
-        bool is_place = strcmp(child->name(), "place") == 0;
-        if (!is_place && strcmp(child->name(), "transition") != 0)
-            continue;
+    return visit_xml_page_nodes(page, [&](const XmlTreeNode* child, bool is_place) {
         const XmlTreeAttribute* id = require_attribute(child, "id");
         if (!id)
             return false;
-        bool declared_ok =
-            is_place ? declare(child, id->value(), place_kind, std::make_unique<PlaceRecord>(), add_place_record)
-                     : declare(child, id->value(), transition_kind, std::make_unique<TransitionRecord>(),
-                               add_transition_record);
-        if (!declared_ok)
-            return false;
-    }
-    return true;
+        return is_place ? declare(id->value(), place_kind, std::make_unique<PlaceRecord>(), add_place_record)
+                        : declare(id->value(), transition_kind, std::make_unique<TransitionRecord>(),
+                                  add_transition_record);
+    });
 }
 
 // The two ends of an arc element: a node of one of the two kinds and a node

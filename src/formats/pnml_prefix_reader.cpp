@@ -69,25 +69,25 @@ bool read_cutoff_of(CutoffInfo<EventT>& cutoff, const XmlIdMap& ids, const XmlTr
 
 // Conditions and events of the page (first pass).
 template <class Model>
-bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlTreeNode* page,
-                        std::vector<std::pair<const XmlTreeNode*, void*>>& declared)
+bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlTreeNode* page)
 {
     using ConditionT = typename Model::ConditionType;
     using EventT = typename Model::EventType;
     return declare_xml_page_nodes<ConditionT, EventT>(
-        ids, page, XML_ID_CONDITION, XML_ID_EVENT, declared, [&](ConditionT* c) { add_condition(model, c); },
+        ids, page, XML_ID_CONDITION, XML_ID_EVENT, [&](ConditionT* c) { add_condition(model, c); },
         [&](EventT* e) { add_event(model, e); });
 }
 
-// Original nodes, depths, markings and cut-off marks (second pass).
+// Original nodes, depths, markings and cut-off marks of the records
+// declared from `first_condition` and `first_event` on (second pass).
 template <class Model>
-bool read_page_node_data(const XmlIdMap& ids, const std::vector<std::pair<const XmlTreeNode*, void*>>& declared)
+bool read_page_node_data(Model& model, const XmlIdMap& ids, const XmlTreeNode* page, size_t first_condition,
+                         size_t first_event)
 {
-    using ConditionT = typename Model::ConditionType;
-    using EventT = typename Model::EventType;
-    for (const auto& [child, record] : declared) {
-        if (child->name()[0] == 'p') {
-            auto* c = static_cast<ConditionT*>(record);
+    size_t condition = first_condition, event = first_event;
+    return visit_xml_page_nodes(page, [&](const XmlTreeNode* child, bool is_place) {
+        if (is_place) {
+            auto* c = model.conditions[condition++];
             if (!read_original_node(c->place, ids, child))
                 return false;
             if constexpr (kIsMerged<Model>) {
@@ -96,19 +96,18 @@ bool read_page_node_data(const XmlIdMap& ids, const std::vector<std::pair<const 
                     return false;
                 c->depth = static_cast<int32_t>(depth);
             }
-        } else {
-            auto* e = static_cast<EventT*>(record);
-            if (!read_original_node(e->transition, ids, child))
-                return false;
-            if constexpr (kIsMerged<Model>) {
-                e->cutoff = xml_child(child, "cut-off") != nullptr;
-            } else {
-                if (!read_cutoff(e->cutoff, ids, child))
-                    return false;
-            }
+            return true;
         }
-    }
-    return true;
+        auto* e = model.events[event++];
+        if (!read_original_node(e->transition, ids, child))
+            return false;
+        if constexpr (kIsMerged<Model>) {
+            e->cutoff = xml_child(child, "cut-off") != nullptr;
+            return true;
+        } else {
+            return read_cutoff(e->cutoff, ids, child);
+        }
+    });
 }
 
 // Arcs between conditions and events of the page (third pass).
@@ -140,15 +139,22 @@ bool read_page_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
         } else {
             auto* e = static_cast<EventT*>(source->record);
             auto* c = static_cast<ConditionT*>(target->record);
-            if (!to_conditions.insert(e->index, c->index)) {
+            // A prefix condition has one producer, set by its only arc:
+            // the same arc again is a repeat.
+            bool repeated;
+            if constexpr (kIsMerged<Model>)
+                repeated = !to_conditions.insert(e->index, c->index);
+            else
+                repeated = c->producer == e;
+            if (repeated) {
                 report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
                 continue;
             }
             if constexpr (kIsMerged<Model>) {
                 connect_mp_event_to_condition(e, c);
             } else {
-                // A prefix condition has one producer; a second one would
-                // leave the two ends of an arc disagreeing.
+                // A second producer would leave the two ends of an arc
+                // disagreeing.
                 if (c->producer) {
                     report_error("condition \"" + std::string(target_id->value()) +
                                  "\" has more than one incoming arc");
@@ -190,8 +196,8 @@ bool read_process_page(Model& model, XmlIdMap& ids, const XmlTreeNode* net_eleme
         report_error(xml_missing_child_message(net_element, "page"));
         return false;
     }
-    std::vector<std::pair<const XmlTreeNode*, void*>> declared;
-    if (!declare_page_nodes(model, ids, page, declared) || !read_page_node_data<Model>(ids, declared) ||
+    size_t first_condition = model.conditions.size(), first_event = model.events.size();
+    if (!declare_page_nodes(model, ids, page) || !read_page_node_data(model, ids, page, first_condition, first_event) ||
         !read_page_arcs<Model>(ids, page))
         return false;
     for (auto* c : model.conditions) {

@@ -64,6 +64,8 @@ const Case kCases[] = {
     {"signal_of_place.pnml", STG_MODES, false, "\nError: XML identifier \"p1\" does not name a signal\n"},
     {"missing_original.pnml", DEADLOCK, false, "\nError: XML node \"place\" must have a child \"originalNode\"\n"},
     {"duplicate_arc.pnml", DEADLOCK, true, "\nWarning: ignoring duplicate arc: c0 --> e0\n"},
+    {"repeated_arcs.pnml", DEADLOCK, true,
+     "\nWarning: ignoring duplicate arc: e0 --> c1\n\nWarning: ignoring duplicate arc: c0 --> e0\n"},
     {"two_producers.pnml", DEADLOCK, false, "\nError: condition \"c2\" has more than one incoming arc\n"},
     // Values.
     {"no_marking_text.pnml", DEADLOCK, false, "\nError: XML node \"initialMarking\" must have a child \"text\"\n"},
