@@ -73,7 +73,11 @@ template <class TransitionT>
 bool read_net_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
 {
     using PlaceT = BasicPlace<TransitionT>;
-    ArcSet to_transitions, to_places;
+    ArcSet arcs;
+    size_t count = 0;
+    for (const XmlTreeNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc"))
+        ++count;
+    arcs.reserve(count);
     for (const XmlTreeNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
         XmlArcEnds ends;
         if (!read_xml_arc_ends(ids, arc, XML_ID_PLACE, XML_ID_TRANSITION, "a place or a transition", ends))
@@ -85,7 +89,7 @@ bool read_net_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
         if (source->kind == XML_ID_PLACE) {
             auto* place = static_cast<PlaceT*>(source->record);
             auto* transition = static_cast<TransitionT*>(target->record);
-            if (!to_transitions.insert(place->index, transition->index)) {
+            if (!arcs.insert(place->index, transition->index)) {
                 report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
                 continue;
             }
@@ -93,7 +97,7 @@ bool read_net_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
         } else {
             auto* transition = static_cast<TransitionT*>(source->record);
             auto* place = static_cast<PlaceT*>(target->record);
-            if (!to_places.insert(transition->index, place->index)) {
+            if (!arcs.insert(transition->index | ArcSet::kReverseArc, place->index)) {
                 report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
                 continue;
             }

@@ -112,11 +112,23 @@ private:
     std::vector<Entry> entries_;
 };
 
-// Set of arcs of one direction seen on a page, keyed by the indices of the
-// two records at the time of reading.
+// Set of arcs seen on a page, keyed by the indices of the two records at
+// the time of reading; an arc of the second direction marks its source
+// index with `kReverseArc` (indices stay below 2^28).
 class ArcSet {
 public:
+    static constexpr uint32_t kReverseArc = 1u << 31;
+
     ArcSet() : slots_(16, kEmpty) {}
+    // Room for `count` arcs without growing.
+    void reserve(size_t count)
+    {
+        size_t size = slots_.size();
+        while ((count + 1) * 2 > size)
+            size *= 2;
+        if (size != slots_.size())
+            grow(size);
+    }
     // False when the arc is already there.
     bool insert(uint32_t source, uint32_t target)
     {
@@ -126,7 +138,7 @@ public:
             return false;
         *slot = key;
         if (++size_ * 2 > slots_.size())
-            grow();
+            grow(slots_.size() * 2);
         return true;
     }
 
@@ -140,9 +152,9 @@ private:
             if (slots_[i] == kEmpty || slots_[i] == key)
                 return &slots_[i];
     }
-    void grow()
+    void grow(size_t size)
     {
-        std::vector<uint64_t> old(slots_.size() * 2, kEmpty);
+        std::vector<uint64_t> old(size, kEmpty);
         old.swap(slots_);
         for (uint64_t k : old)
             if (k != kEmpty)
