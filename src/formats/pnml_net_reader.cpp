@@ -1,7 +1,6 @@
 #include "formats/pnml_net_reader.h"
 
 #include <memory>
-#include <unordered_set>
 #include <utility>
 
 #include "runtime/messages.h"
@@ -233,7 +232,9 @@ bool read_pnml_stg(StgNet& net, XmlIdMap& ids, const XmlTreeNode* net_element)
     for (const XmlTreeNode* element = page->first_node("signal"); element; element = element->next_sibling("signal"))
         ++count;
     ids.reserve(ids.size() + count);
-    std::unordered_set<std::string> names;
+    // Keyed by the texts of the signals' own names, which stay in place.
+    XmlIdMap names;
+    names.reserve(count);
     for (const XmlTreeNode* element = page->first_node("signal"); element; element = element->next_sibling("signal")) {
         const XmlTreeAttribute* id = require_attribute(element, "id");
         if (!id)
@@ -245,7 +246,7 @@ bool read_pnml_stg(StgNet& net, XmlIdMap& ids, const XmlTreeNode* net_element)
         }
         if (!read_pnml_signal(*signal, element))
             return false;
-        if (!names.insert(signal->name).second) {
+        if (!names.insert(signal->name.c_str(), XML_ID_SIGNAL, signal.get())) {
             report_error(duplicate_signal_message(signal->name, "XML"));
             return false;
         }
