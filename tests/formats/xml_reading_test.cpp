@@ -160,6 +160,41 @@ TEST(XmlReading, IdentifierTableGrowsWithoutLosingEntries)
     EXPECT_EQ(ids.find(""), nullptr);
 }
 
+TEST(XmlReading, ReservedTablesHoldEverything)
+{
+    // Reserved first, then filled past what the first table would hold:
+    // each entry is found (and refused again) exactly once.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 5000; ++i)
+        texts.push_back((i % 2 ? "e" : "c") + std::to_string(i / 2));
+    XmlIdMap ids;
+    ids.reserve(texts.size());
+    std::vector<int> records(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(ids.insert(texts[i].c_str(), XML_ID_EVENT, &records[i]));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::string copy = texts[i];
+        const XmlIdEntry* entry = ids.find(copy.c_str());
+        ASSERT_NE(entry, nullptr) << copy;
+        EXPECT_EQ(entry->record, &records[i]);
+    }
+    EXPECT_EQ(ids.find("c2500"), nullptr);
+
+    // One set for both directions of arcs between the same records.
+    ArcSet arcs;
+    arcs.reserve(2 * 40 * 40);
+    for (uint32_t a = 0; a < 40; ++a)
+        for (uint32_t b = 0; b < 40; ++b) {
+            ASSERT_TRUE(arcs.insert(a, b));
+            ASSERT_TRUE(arcs.insert(b | ArcSet::kReverseArc, a));
+        }
+    for (uint32_t a = 0; a < 40; ++a)
+        for (uint32_t b = 0; b < 40; ++b) {
+            ASSERT_FALSE(arcs.insert(a, b));
+            ASSERT_FALSE(arcs.insert(b | ArcSet::kReverseArc, a));
+        }
+}
+
 TEST(XmlReading, ArcSetTellsDirectionsAndRepeats)
 {
     ArcSet arcs;
