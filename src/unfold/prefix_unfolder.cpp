@@ -23,20 +23,37 @@ bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b) {
     return a->preset.size() < b->preset.size();
 }
 
+static StgNet copy_of(const StgNet& net) {
+    StgNet copy;
+    copy.copy_from(net);
+    return copy;
+}
+
+static StgPrefix prefix_over(StgNet&& net) {
+    StgPrefix prefix;
+    prefix.StgNet::move_from(net);
+    return prefix;
+}
+
 PrefixUnfolder::PrefixUnfolder(const StgNet& net, const UnfolderOptions& options,
                                ProgressCallback callback)
-    : net_(unfold_net_from_stg(net)),
+    : PrefixUnfolder(copy_of(net), options, std::move(callback)) {}
+
+PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
+                               ProgressCallback callback)
+    : prefix_(prefix_over(std::move(net))),
+      net_(unfold_net_from_stg(prefix_)),
       no_cutoffs_(options.no_cutoffs != 0),
       progress_callback_(std::move(callback)),
       number_of_threads_(clamp_thread_count(options.number_of_threads)),
       options_(options) {
     ConfigurationScratch scratch(net_);
     cutoff_table_ = std::make_unique<CutoffTable>(scratch.initial_state());
+    phase_cpu_.reset(new ThreadCpu[number_of_threads_]);
     worker_records_.resize(number_of_threads_);
     threads_.resize(number_of_threads_);
     for (uint32_t i = 1; i < number_of_threads_; ++i)
         worker_records_[i] = std::make_unique<WorkerRecord>();
-    prefix_.StgNet::copy_from(net);
     conditions_by_place_.resize(net_.places.size());
     search_trees_ = build_search_trees(net_, options.unoptimized_trees != 0, number_of_threads_);
     if (options.conc_rel_size != 0)
@@ -87,7 +104,17 @@ void PrefixUnfolder::abandon_relation() {
 
 // Pool -----------------------------------------------------------------------
 
+static PhaseTimes::Kind kind_of_phase(uint32_t phase) {
+    switch (phase) {
+    case PHASE_EXTENSIONS: return PhaseTimes::EXTENSIONS;
+    case PHASE_CONCURRENCY_ROWS: return PhaseTimes::CONCURRENCY_ROWS;
+    case PHASE_BATCH_ROW_BITS: return PhaseTimes::BATCH_ROW_BITS;
+    default: return PhaseTimes::NONLOCAL_CHECK;
+    }
+}
+
 void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
+    double start = timing_ ? wall_seconds() : 0;
     exhausted_phase_ = PHASE_IDLE;
     phase_ = phase;
     work_counter_.store(static_cast<int32_t>(count));
@@ -110,6 +137,18 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
         r.controller_lock.lock();
         while (r.busy == 1) r.work_done.wait(r.controller_lock);
     }
+    if (timing_) {
+        PhaseTimes::Pool& p = times_.pool[kind_of_phase(phase)];
+        ++p.runs;
+        p.wall += wall_seconds() - start;
+        double busiest = phase_cpu_[0].seconds;
+        p.cpu += busiest;
+        for (uint32_t i = first; i < number_of_threads_; ++i) {
+            p.cpu += phase_cpu_[i].seconds;
+            busiest = std::max(busiest, phase_cpu_[i].seconds);
+        }
+        p.span += busiest;
+    }
 }
 
 void PrefixUnfolder::worker_loop(uint32_t worker) {
@@ -120,6 +159,7 @@ void PrefixUnfolder::worker_loop(uint32_t worker) {
             while (r->busy == 0) r->work_available.wait(r->worker_lock);
         }
         uint32_t seen;
+        double cpu_start = timing_ ? thread_cpu_seconds() : 0;
         for (;;) {
             int32_t v = work_counter_.fetch_sub(1);
             seen = v <= 0 ? exhausted_phase_ : phase_;
@@ -135,6 +175,7 @@ void PrefixUnfolder::worker_loop(uint32_t worker) {
                 concurrency_relation_->settle_batch_bits(pos, batch_[pos]);
             }
         }
+        if (timing_) phase_cpu_[worker].seconds = thread_cpu_seconds() - cpu_start;
         if (r == nullptr) return;
         r->busy = 0;
         r->worker_lock.unlock();
@@ -146,6 +187,7 @@ void PrefixUnfolder::worker_loop(uint32_t worker) {
 // Main loop ------------------------------------------------------------------
 
 void PrefixUnfolder::run() {
+    double run_start = timing_ ? wall_seconds() : 0;
     std::vector<UnfoldCondition*> initial;
     for (uint32_t p = 0; p < net_.places.size(); ++p) {
         if (net_.places[p].tokens == 0) continue;
@@ -189,6 +231,7 @@ void PrefixUnfolder::run() {
             next_batch();
         }
     }
+    double finish_start = timing_ ? wall_seconds() : 0;
     finish();
     for (UnfoldEvent* e : events_) {
         std::sort(e->preset.begin(), e->preset.end(),
@@ -200,6 +243,11 @@ void PrefixUnfolder::run() {
         std::sort(c->consumers.begin(), c->consumers.end(),
                   [](const UnfoldEvent* a, const UnfoldEvent* b) { return a->index < b->index; });
     check_concurrent_conditions();
+    if (timing_) {
+        double end = wall_seconds();
+        times_.finish_wall = end - finish_start;
+        times_.run_wall = end - run_start;
+    }
 }
 
 bool PrefixUnfolder::check_nonlocal_cutoffs() {
@@ -260,6 +308,7 @@ void PrefixUnfolder::on_cutoff(UnfoldEvent* e) {
 }
 
 void PrefixUnfolder::process_batch() {
+    ++times_.batches;
     std::sort(batch_.begin(), batch_.end(), batch_event_less);
     group_starts_.clear();
     group_sizes_.clear();

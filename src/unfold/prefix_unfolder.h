@@ -12,6 +12,7 @@
 #include "model/prefix.h"
 #include "unfold/nonlocal_cutoff.h"
 #include "unfold/pe_finder.h"
+#include "unfold/phase_times.h"
 #include "unfold/prefix_mirror.h"
 #include "unfold/unfolder_options.h"
 
@@ -44,6 +45,9 @@ public:
     // The prefix's net is a deep copy of `net`.
     PrefixUnfolder(const StgNet& net, const UnfolderOptions& options,
                    ProgressCallback callback = nullptr);
+    // The prefix's net is `net` itself, which is left empty.
+    PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
+                   ProgressCallback callback = nullptr);
     virtual ~PrefixUnfolder();
     PrefixUnfolder(const PrefixUnfolder&) = delete;
     PrefixUnfolder& operator=(const PrefixUnfolder&) = delete;
@@ -57,12 +61,17 @@ public:
     void run();
     // run, warn_no_non_cutoff_events, then gives the prefix away.
     StgPrefix run_all();
-    // The finished prefix as model records over the copy of the net; the
-    // unfolder keeps its own records for the accessors below.
+    // The finished prefix as model records over the unfolder's net, which
+    // goes with it (call once); the unfolder keeps its own records for the
+    // accessors below.
     StgPrefix take_prefix();
     void warn_no_non_cutoff_events();
     // Runs one phase with `count` items on every worker.
     void run_phase(uint32_t phase, uint32_t count);
+    // Collects PhaseTimes from now on (off by default: it reads the clocks
+    // twice per phase and thread).
+    void record_phase_times() { timing_ = true; }
+    const PhaseTimes& phase_times() const { return times_; }
 
     // The prefix: events in prefix order (cut-offs last), conditions with
     // the initial ones first.
@@ -116,6 +125,12 @@ private:
     uint32_t cutoffs_found_ = 0;
     UnfolderOptions options_;
     std::unique_ptr<FinderContext> context_;
+    bool timing_ = false;
+    PhaseTimes times_;
+    struct alignas(64) ThreadCpu {
+        double seconds = 0;
+    };
+    std::unique_ptr<ThreadCpu[]> phase_cpu_;  // by worker, the last phase's CPU
 };
 
 // Total order of candidates used to number a batch: latest preset
