@@ -6,7 +6,14 @@
 // took part; span as the sum over phase runs of the busiest thread's CPU)
 // and the serial steps between them.
 struct PhaseTimes {
-    enum Kind : uint32_t { EXTENSIONS, CONCURRENCY_ROWS, BATCH_ROW_BITS, NONLOCAL_CHECK, KINDS };
+    enum Kind : uint32_t {
+        EXTENSIONS,
+        CONCURRENCY_ROWS,
+        BATCH_ROW_BITS,
+        NONLOCAL_CHECK,
+        INITIAL_EXTENSIONS,
+        KINDS
+    };
     struct Pool {
         uint64_t runs = 0;
         double wall = 0, cpu = 0, span = 0;

@@ -9,6 +9,8 @@
 
 static const char RELATION_ABANDONED[] = "\n The concurrency relation is abandoned\n";
 static constexpr uint32_t ITEMS_PER_WORKER = 4;
+static constexpr uint32_t EVENTS_PER_PIECE = 16;
+static constexpr uint32_t TRANSITIONS_PER_PIECE = 64;
 
 bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b) {
     // A missing producer (all preset conditions initial) sorts first.
@@ -66,7 +68,7 @@ PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
                                                            nonlocal_failure_reported_));
     }
     context_.reset(new FinderContext{net_, events_, conditions_, conditions_by_place_, batch_,
-                                     group_starts_, group_sizes_, search_trees_,
+                                     item_starts_, item_sizes_, search_trees_,
                                      concurrency_relation_, *cutoff_table_});
     StgAdequateOrder order(net_, options.order, options.dummy_cutoffs != 0);
     finders_.push_back(std::make_unique<PeFinder>(*context_, order));
@@ -109,6 +111,7 @@ static PhaseTimes::Kind kind_of_phase(uint32_t phase) {
     case PHASE_EXTENSIONS: return PhaseTimes::EXTENSIONS;
     case PHASE_CONCURRENCY_ROWS: return PhaseTimes::CONCURRENCY_ROWS;
     case PHASE_BATCH_ROW_BITS: return PhaseTimes::BATCH_ROW_BITS;
+    case PHASE_INITIAL_EXTENSIONS: return PhaseTimes::INITIAL_EXTENSIONS;
     default: return PhaseTimes::NONLOCAL_CHECK;
     }
 }
@@ -170,6 +173,13 @@ void PrefixUnfolder::worker_loop(uint32_t worker) {
                 nonlocal_checkers_[worker]->check_event(batch_[batch_.size() - v]);
             } else if (seen == PHASE_CONCURRENCY_ROWS) {
                 concurrency_relation_->compute_row(batch_[batch_.size() - v]);
+            } else if (seen == PHASE_INITIAL_EXTENSIONS) {
+                // Pieces from the first to the last, as one thread takes them.
+                uint32_t transitions = static_cast<uint32_t>(net_.transitions.size());
+                uint32_t pieces = (transitions + TRANSITIONS_PER_PIECE - 1) / TRANSITIONS_PER_PIECE;
+                uint32_t first = (pieces - static_cast<uint32_t>(v)) * TRANSITIONS_PER_PIECE;
+                uint32_t end = std::min(first + TRANSITIONS_PER_PIECE, transitions);
+                finders_[worker]->extensions_on_places(initial_on_place_, first, end);
             } else if (seen == PHASE_BATCH_ROW_BITS) {
                 uint32_t pos = static_cast<uint32_t>(batch_.size() - v);
                 concurrency_relation_->settle_batch_bits(pos, batch_[pos]);
@@ -205,7 +215,14 @@ void PrefixUnfolder::run() {
     }
     if (concurrency_relation_ != nullptr)
         concurrency_relation_->init_initial_row(static_cast<uint32_t>(conditions_.size()));
-    finders_[0]->extensions_from_conditions(initial);
+    // The candidates on the initial marking, pieces of the transitions
+    // shared out like a phase: the batch order does not depend on which
+    // finder filed a candidate.
+    initial_on_place_.assign(net_.places.size(), nullptr);
+    for (UnfoldCondition* c : initial) initial_on_place_[c->place] = c;
+    uint32_t transitions = static_cast<uint32_t>(net_.transitions.size());
+    run_phase(PHASE_INITIAL_EXTENSIONS, (transitions + TRANSITIONS_PER_PIECE - 1) / TRANSITIONS_PER_PIECE);
+    initial_on_place_ = {};
     next_batch();
     bool stopped = stop_requested();
     while (!stopped && !batch_.empty()) {
@@ -218,7 +235,8 @@ void PrefixUnfolder::run() {
             }
         }
         process_batch();
-        run_phase(PHASE_EXTENSIONS, group_count_);
+        split_groups();
+        run_phase(PHASE_EXTENSIONS, static_cast<uint32_t>(item_starts_.size()));
         if (raise_exit_status(0) >= STATUS_ERROR) return;
         next_batch();
         stopped = stop_requested();
@@ -328,6 +346,22 @@ void PrefixUnfolder::process_batch() {
         concurrency_relation_->row_limit() < batch_.size() + events_.size())
         abandon_relation();
     add_batch();
+}
+
+void PrefixUnfolder::split_groups() {
+    item_starts_.clear();
+    item_sizes_.clear();
+    for (uint32_t g = 0; g < group_count_; ++g) {
+        uint32_t start = group_starts_[g], left = group_sizes_[g];
+        uint32_t piece = concurrency_relation_ != nullptr ? EVENTS_PER_PIECE : left;
+        while (left > 0) {
+            uint32_t n = std::min(piece, left);
+            item_starts_.push_back(start);
+            item_sizes_.push_back(n);
+            start += n;
+            left -= n;
+        }
+    }
 }
 
 void PrefixUnfolder::add_batch() {

@@ -23,6 +23,7 @@ enum ThreadPhase : uint32_t {
     PHASE_CONCURRENCY_ROWS = 11,
     PHASE_NONLOCAL_CHECK = 12,
     PHASE_BATCH_ROW_BITS = 13,   // second pass of the concurrency rows
+    PHASE_INITIAL_EXTENSIONS = 14,  // candidates on the initial marking
 };
 
 // Hand-over record of one pool worker; the controlling thread holds the
@@ -92,6 +93,7 @@ private:
     void worker_loop(uint32_t worker);
     void abandon_relation();
     void check_concurrent_conditions();
+    void split_groups();
     // The non-local check of the batch; false when an error ended it.
     bool check_nonlocal_cutoffs();
 
@@ -121,6 +123,11 @@ private:
     std::vector<UnfoldEvent*> batch_;
     std::vector<uint32_t> group_starts_;
     std::vector<uint32_t> group_sizes_;
+    // The phase-10 items: the groups, large ones cut into pieces while the
+    // relation is searched (each event's search is then on its own).
+    std::vector<uint32_t> item_starts_;
+    std::vector<uint32_t> item_sizes_;
+    std::vector<UnfoldCondition*> initial_on_place_;  // phase 14: by place
     uint32_t pending_ = 0;
     uint32_t cutoffs_found_ = 0;
     UnfolderOptions options_;

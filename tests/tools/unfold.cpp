@@ -41,8 +41,8 @@ struct StepTimer {
 };
 
 void print_phase_times(const PhaseTimes& t) {
-    static const char* const names[PhaseTimes::KINDS] = {"extensions", "relation rows",
-                                                         "row bits", "non-local check"};
+    static const char* const names[PhaseTimes::KINDS] = {"extensions", "relation rows", "row bits",
+                                                         "non-local check", "initial marking"};
     double wall = 0, cpu = 0, span = 0;
     for (uint32_t k = 0; k < PhaseTimes::KINDS; ++k) {
         const PhaseTimes::Pool& p = t.pool[k];
