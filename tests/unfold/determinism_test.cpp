@@ -11,7 +11,10 @@ using namespace unfold_test;
 namespace {
 
 std::vector<NamedNet> nets() {
+    // philosophers40: a first batch of 40 events with no producer and 80
+    // transitions, so both are shared out in several pieces.
     return {{"philosophers5", philosophers(5)},
+            {"philosophers40", philosophers(40)},
             {"handshakes4", handshakes(4)},
             {"counters_mutex", counters(2, 3, true)},
             {"three_way_join", small_nets()[9].text},
