@@ -287,13 +287,25 @@ bool write_mci_name(FILE* stream, const std::string& text)
 
 bool write_mci(const StgPrefix& prefix, FILE* stream)
 {
+    std::vector<int32_t> numbers(prefix.transitions.size());
+    std::vector<const std::string*> names(prefix.transitions.size());
+    for (const StgTransition* t : prefix.transitions) {
+        numbers[t->index] = static_cast<int32_t>(t->index + 1);
+        names[t->index] = &t->name;
+    }
+    return write_mci_numbered(prefix, numbers, names, stream);
+}
+
+bool write_mci_numbered(const StgPrefix& prefix, const std::vector<int32_t>& transition_numbers,
+                        const std::vector<const std::string*>& transition_names, FILE* stream)
+{
     report_warning(legacy_format_deprecated_message("*.mci"));
     auto number = [](const auto* node) { return static_cast<int32_t>(node->index + 1); };
     if (!write_mci_int(stream, static_cast<int32_t>(prefix.conditions.size())) ||
         !write_mci_int(stream, static_cast<int32_t>(prefix.events.size())))
         return false;
     for (const StgEvent* e : prefix.events)
-        if (!write_mci_int(stream, number(e->transition)))
+        if (!write_mci_int(stream, transition_numbers[e->transition->index]))
             return false;
     for (const StgCondition* c : prefix.conditions) {
         if (!write_mci_int(stream, number(c->place)) || !write_mci_int(stream, c->producer ? number(c->producer) : 0))
@@ -322,8 +334,8 @@ bool write_mci(const StgPrefix& prefix, FILE* stream)
     size_t longest = 0;
     for (const StgPlace* p : prefix.places)
         longest = std::max(longest, p->name.size());
-    for (const StgTransition* t : prefix.transitions)
-        longest = std::max(longest, t->name.size());
+    for (const std::string* name : transition_names)
+        longest = std::max(longest, name->size());
     if (!write_mci_int(stream, static_cast<int32_t>(prefix.places.size())) ||
         !write_mci_int(stream, static_cast<int32_t>(prefix.transitions.size())) ||
         !write_mci_int(stream, static_cast<int32_t>(longest)))
@@ -333,8 +345,8 @@ bool write_mci(const StgPrefix& prefix, FILE* stream)
             return false;
     if (!write_mci_name(stream, ""))
         return false;
-    for (const StgTransition* t : prefix.transitions)
-        if (!write_mci_name(stream, t->name))
+    for (const std::string* name : transition_names)
+        if (!write_mci_name(stream, *name))
             return false;
     if (!write_mci_name(stream, ""))
         return false;

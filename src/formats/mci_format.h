@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/prefix.h"
 
@@ -21,6 +22,10 @@ StgPrefix* read_mci_stg_prefix(FILE* stream, const std::string& file_name);
 // Writes the prefix with the names as they stand; false after "cannot write
 // a file".
 bool write_mci(const StgPrefix& prefix, FILE* stream);
+// The same with transition t written as number transition_numbers[t->index]
+// (from 1) and the names listed in number order.
+bool write_mci_numbered(const StgPrefix& prefix, const std::vector<int32_t>& transition_numbers,
+                        const std::vector<const std::string*>& transition_names, FILE* stream);
 
 // One sequential reader of an .mci file.
 struct MciReader {

@@ -1,5 +1,7 @@
 #include "formats/mci_stg.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
@@ -79,12 +81,24 @@ StgPrefix* load_mci_stg(FILE* stream, const std::string& file_name)
 
 bool save_mci_stg(const StgPrefix& prefix, FILE* stream)
 {
-    StgPrefix copy;
-    copy.copy_from(prefix);
-    for (StgTransition* t : copy.transitions)
-        t->name.insert(0, kSignalKindPrefixes[t->signal->kind]);
-    sort_transitions_by_name(copy);
-    sort_place_arcs(copy);
-    sort_stg_transition_arcs(copy);
-    return write_mci(copy, stream);
+    // The transitions are written with their kind prefixes, numbered in the
+    // order of those names (as sort_transitions_by_name would put them).
+    size_t count = prefix.transitions.size();
+    std::vector<std::string> prefixed(count);
+    std::vector<const std::string*> names(count);
+    for (const StgTransition* t : prefix.transitions) {
+        std::string& name = prefixed[t->index];
+        name.reserve(t->name.size() + 2);
+        name.append(kSignalKindPrefixes[t->signal->kind]).append(t->name);
+        names[t->index] = &prefixed[t->index];
+    }
+    std::stable_sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) {
+        if (a->size() != b->size())
+            return a->size() < b->size();
+        return memcmp(a->data(), b->data(), a->size()) < 0;
+    });
+    std::vector<int32_t> numbers(count);
+    for (size_t i = 0; i < count; ++i)
+        numbers[static_cast<size_t>(names[i] - prefixed.data())] = static_cast<int32_t>(i + 1);
+    return write_mci_numbered(prefix, numbers, names, stream);
 }

@@ -60,6 +60,12 @@ struct NodeArray {
   }
   // Keeps the storage.
   void clear() { size = 0; }
+  // Room for at least n entries, so that n appends do not reallocate.
+  void reserve(uint32_t n) {
+    if (n <= capacity) return;
+    capacity = n;
+    items = static_cast<T**>(checked_realloc(items, sizeof(T*) * capacity));
+  }
 
   void grow() {
     capacity = 2 * capacity + 4;

@@ -49,10 +49,9 @@ void PeFinder::insert_candidate(UnfoldEvent* e) {
     ctx_.cutoff_table.test_and_insert(order, e, lc_);
 }
 
-void PeFinder::extensions_from_conditions(const std::vector<UnfoldCondition*>& conditions) {
-    std::vector<UnfoldCondition*> on_place(ctx_.net.places.size(), nullptr);
-    for (UnfoldCondition* c : conditions) on_place[c->place] = c;
-    for (uint32_t t = 0; t < ctx_.net.transitions.size(); ++t) {
+void PeFinder::extensions_on_places(const std::vector<UnfoldCondition*>& on_place, uint32_t first,
+                                    uint32_t end) {
+    for (uint32_t t = first; t < end; ++t) {
         const std::vector<uint32_t>& pre = ctx_.net.transitions[t].preset;
         bool all = true;
         for (uint32_t p : pre)
@@ -97,8 +96,8 @@ void PeFinder::reset_buckets() {
     cursor_ = 0;
 }
 
-void PeFinder::find_extensions(uint32_t group) {
-    uint32_t start = ctx_.group_starts[group], size = ctx_.group_sizes[group];
+void PeFinder::find_extensions(uint32_t item) {
+    uint32_t start = ctx_.item_starts[item], size = ctx_.item_sizes[item];
     ConcurrencyRelation* relation = ctx_.concurrency_relation;
     if (relation == nullptr) {
         walker_find(start, size);

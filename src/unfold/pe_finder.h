@@ -15,8 +15,8 @@ struct FinderContext {
     const std::vector<UnfoldCondition*>& conditions;
     const std::vector<std::vector<uint32_t>>& conditions_by_place;
     const std::vector<UnfoldEvent*>& batch;
-    const std::vector<uint32_t>& group_starts;
-    const std::vector<uint32_t>& group_sizes;
+    const std::vector<uint32_t>& item_starts;  // phase-10 items in the batch
+    const std::vector<uint32_t>& item_sizes;
     const std::vector<SearchTree>& search_trees;
     ConcurrencyRelation* const& concurrency_relation;  // null once abandoned
     CutoffTable& cutoff_table;
@@ -29,11 +29,14 @@ public:
     PeFinder(const FinderContext& context, const StgAdequateOrder& order);
     virtual ~PeFinder();
 
-    // Searches the extensions of one group of the batch (a phase-10 item).
-    virtual void find_extensions(uint32_t group);
+    // Searches the extensions of one phase-10 item: a group of the batch or
+    // a piece of one.
+    virtual void find_extensions(uint32_t item);
     virtual void insert_candidate(UnfoldEvent* e);
-    // Candidates of every transition whose preset lies on these conditions.
-    void extensions_from_conditions(const std::vector<UnfoldCondition*>& conditions);
+    // Candidates of every transition in [first, end) whose preset lies on
+    // the conditions, given by place (null where a place has none).
+    void extensions_on_places(const std::vector<UnfoldCondition*>& on_place, uint32_t first,
+                              uint32_t end);
 
     // Size of the lowest non-empty bucket, NO_INDEX when all are empty.
     uint32_t lowest_bucket();

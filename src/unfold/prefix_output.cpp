@@ -8,13 +8,14 @@ StgPrefix PrefixUnfolder::run_all() {
 
 StgPrefix PrefixUnfolder::take_prefix() {
     StgPrefix out;
-    out.StgNet::copy_from(prefix_);
+    out.StgNet::move_from(prefix_);
     out.conditions.reserve(conditions_.size());
     out.events.reserve(events_.size());
     for (const UnfoldCondition* c : conditions_) {
         StgCondition* x = new StgCondition;
         x->index = c->index;
         x->place = out.places[c->place];
+        x->consumers.reserve(static_cast<uint32_t>(c->consumers.size()));
         out.conditions.push_back(x);
     }
     for (const UnfoldEvent* e : events_) {
@@ -22,6 +23,8 @@ StgPrefix PrefixUnfolder::take_prefix() {
         x->index = e->index;
         x->transition = out.transitions[e->transition];
         x->sign = static_cast<TransitionSign>(e->sign);
+        x->preset.reserve(static_cast<uint32_t>(e->preset.size()));
+        x->postset.reserve(static_cast<uint32_t>(e->postset.size()));
         out.events.push_back(x);
     }
     for (const UnfoldEvent* e : events_) {

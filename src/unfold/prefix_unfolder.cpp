@@ -9,6 +9,8 @@
 
 static const char RELATION_ABANDONED[] = "\n The concurrency relation is abandoned\n";
 static constexpr uint32_t ITEMS_PER_WORKER = 4;
+static constexpr uint32_t EVENTS_PER_PIECE = 16;
+static constexpr uint32_t TRANSITIONS_PER_PIECE = 64;
 
 bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b) {
     // A missing producer (all preset conditions initial) sorts first.
@@ -23,20 +25,37 @@ bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b) {
     return a->preset.size() < b->preset.size();
 }
 
+static StgNet copy_of(const StgNet& net) {
+    StgNet copy;
+    copy.copy_from(net);
+    return copy;
+}
+
+static StgPrefix prefix_over(StgNet&& net) {
+    StgPrefix prefix;
+    prefix.StgNet::move_from(net);
+    return prefix;
+}
+
 PrefixUnfolder::PrefixUnfolder(const StgNet& net, const UnfolderOptions& options,
                                ProgressCallback callback)
-    : net_(unfold_net_from_stg(net)),
+    : PrefixUnfolder(copy_of(net), options, std::move(callback)) {}
+
+PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
+                               ProgressCallback callback)
+    : prefix_(prefix_over(std::move(net))),
+      net_(unfold_net_from_stg(prefix_)),
       no_cutoffs_(options.no_cutoffs != 0),
       progress_callback_(std::move(callback)),
       number_of_threads_(clamp_thread_count(options.number_of_threads)),
       options_(options) {
     ConfigurationScratch scratch(net_);
     cutoff_table_ = std::make_unique<CutoffTable>(scratch.initial_state());
+    phase_cpu_.reset(new ThreadCpu[number_of_threads_]);
     worker_records_.resize(number_of_threads_);
     threads_.resize(number_of_threads_);
     for (uint32_t i = 1; i < number_of_threads_; ++i)
         worker_records_[i] = std::make_unique<WorkerRecord>();
-    prefix_.StgNet::copy_from(net);
     conditions_by_place_.resize(net_.places.size());
     search_trees_ = build_search_trees(net_, options.unoptimized_trees != 0, number_of_threads_);
     if (options.conc_rel_size != 0)
@@ -49,7 +68,7 @@ PrefixUnfolder::PrefixUnfolder(const StgNet& net, const UnfolderOptions& options
                                                            nonlocal_failure_reported_));
     }
     context_.reset(new FinderContext{net_, events_, conditions_, conditions_by_place_, batch_,
-                                     group_starts_, group_sizes_, search_trees_,
+                                     item_starts_, item_sizes_, search_trees_,
                                      concurrency_relation_, *cutoff_table_});
     StgAdequateOrder order(net_, options.order, options.dummy_cutoffs != 0);
     finders_.push_back(std::make_unique<PeFinder>(*context_, order));
@@ -87,7 +106,18 @@ void PrefixUnfolder::abandon_relation() {
 
 // Pool -----------------------------------------------------------------------
 
+static PhaseTimes::Kind kind_of_phase(uint32_t phase) {
+    switch (phase) {
+    case PHASE_EXTENSIONS: return PhaseTimes::EXTENSIONS;
+    case PHASE_CONCURRENCY_ROWS: return PhaseTimes::CONCURRENCY_ROWS;
+    case PHASE_BATCH_ROW_BITS: return PhaseTimes::BATCH_ROW_BITS;
+    case PHASE_INITIAL_EXTENSIONS: return PhaseTimes::INITIAL_EXTENSIONS;
+    default: return PhaseTimes::NONLOCAL_CHECK;
+    }
+}
+
 void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
+    double start = timing_ ? wall_seconds() : 0;
     exhausted_phase_ = PHASE_IDLE;
     phase_ = phase;
     work_counter_.store(static_cast<int32_t>(count));
@@ -110,6 +140,18 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
         r.controller_lock.lock();
         while (r.busy == 1) r.work_done.wait(r.controller_lock);
     }
+    if (timing_) {
+        PhaseTimes::Pool& p = times_.pool[kind_of_phase(phase)];
+        ++p.runs;
+        p.wall += wall_seconds() - start;
+        double busiest = phase_cpu_[0].seconds;
+        p.cpu += busiest;
+        for (uint32_t i = first; i < number_of_threads_; ++i) {
+            p.cpu += phase_cpu_[i].seconds;
+            busiest = std::max(busiest, phase_cpu_[i].seconds);
+        }
+        p.span += busiest;
+    }
 }
 
 void PrefixUnfolder::worker_loop(uint32_t worker) {
@@ -120,6 +162,7 @@ void PrefixUnfolder::worker_loop(uint32_t worker) {
             while (r->busy == 0) r->work_available.wait(r->worker_lock);
         }
         uint32_t seen;
+        double cpu_start = timing_ ? thread_cpu_seconds() : 0;
         for (;;) {
             int32_t v = work_counter_.fetch_sub(1);
             seen = v <= 0 ? exhausted_phase_ : phase_;
@@ -130,11 +173,19 @@ void PrefixUnfolder::worker_loop(uint32_t worker) {
                 nonlocal_checkers_[worker]->check_event(batch_[batch_.size() - v]);
             } else if (seen == PHASE_CONCURRENCY_ROWS) {
                 concurrency_relation_->compute_row(batch_[batch_.size() - v]);
+            } else if (seen == PHASE_INITIAL_EXTENSIONS) {
+                // Pieces from the first to the last, as one thread takes them.
+                uint32_t transitions = static_cast<uint32_t>(net_.transitions.size());
+                uint32_t pieces = (transitions + TRANSITIONS_PER_PIECE - 1) / TRANSITIONS_PER_PIECE;
+                uint32_t first = (pieces - static_cast<uint32_t>(v)) * TRANSITIONS_PER_PIECE;
+                uint32_t end = std::min(first + TRANSITIONS_PER_PIECE, transitions);
+                finders_[worker]->extensions_on_places(initial_on_place_, first, end);
             } else if (seen == PHASE_BATCH_ROW_BITS) {
                 uint32_t pos = static_cast<uint32_t>(batch_.size() - v);
                 concurrency_relation_->settle_batch_bits(pos, batch_[pos]);
             }
         }
+        if (timing_) phase_cpu_[worker].seconds = thread_cpu_seconds() - cpu_start;
         if (r == nullptr) return;
         r->busy = 0;
         r->worker_lock.unlock();
@@ -146,6 +197,7 @@ void PrefixUnfolder::worker_loop(uint32_t worker) {
 // Main loop ------------------------------------------------------------------
 
 void PrefixUnfolder::run() {
+    double run_start = timing_ ? wall_seconds() : 0;
     std::vector<UnfoldCondition*> initial;
     for (uint32_t p = 0; p < net_.places.size(); ++p) {
         if (net_.places[p].tokens == 0) continue;
@@ -163,7 +215,14 @@ void PrefixUnfolder::run() {
     }
     if (concurrency_relation_ != nullptr)
         concurrency_relation_->init_initial_row(static_cast<uint32_t>(conditions_.size()));
-    finders_[0]->extensions_from_conditions(initial);
+    // The candidates on the initial marking, pieces of the transitions
+    // shared out like a phase: the batch order does not depend on which
+    // finder filed a candidate.
+    initial_on_place_.assign(net_.places.size(), nullptr);
+    for (UnfoldCondition* c : initial) initial_on_place_[c->place] = c;
+    uint32_t transitions = static_cast<uint32_t>(net_.transitions.size());
+    run_phase(PHASE_INITIAL_EXTENSIONS, (transitions + TRANSITIONS_PER_PIECE - 1) / TRANSITIONS_PER_PIECE);
+    initial_on_place_ = {};
     next_batch();
     bool stopped = stop_requested();
     while (!stopped && !batch_.empty()) {
@@ -176,7 +235,8 @@ void PrefixUnfolder::run() {
             }
         }
         process_batch();
-        run_phase(PHASE_EXTENSIONS, group_count_);
+        split_groups();
+        run_phase(PHASE_EXTENSIONS, static_cast<uint32_t>(item_starts_.size()));
         if (raise_exit_status(0) >= STATUS_ERROR) return;
         next_batch();
         stopped = stop_requested();
@@ -189,6 +249,7 @@ void PrefixUnfolder::run() {
             next_batch();
         }
     }
+    double finish_start = timing_ ? wall_seconds() : 0;
     finish();
     for (UnfoldEvent* e : events_) {
         std::sort(e->preset.begin(), e->preset.end(),
@@ -200,6 +261,11 @@ void PrefixUnfolder::run() {
         std::sort(c->consumers.begin(), c->consumers.end(),
                   [](const UnfoldEvent* a, const UnfoldEvent* b) { return a->index < b->index; });
     check_concurrent_conditions();
+    if (timing_) {
+        double end = wall_seconds();
+        times_.finish_wall = end - finish_start;
+        times_.run_wall = end - run_start;
+    }
 }
 
 bool PrefixUnfolder::check_nonlocal_cutoffs() {
@@ -260,6 +326,7 @@ void PrefixUnfolder::on_cutoff(UnfoldEvent* e) {
 }
 
 void PrefixUnfolder::process_batch() {
+    ++times_.batches;
     std::sort(batch_.begin(), batch_.end(), batch_event_less);
     group_starts_.clear();
     group_sizes_.clear();
@@ -279,6 +346,22 @@ void PrefixUnfolder::process_batch() {
         concurrency_relation_->row_limit() < batch_.size() + events_.size())
         abandon_relation();
     add_batch();
+}
+
+void PrefixUnfolder::split_groups() {
+    item_starts_.clear();
+    item_sizes_.clear();
+    for (uint32_t g = 0; g < group_count_; ++g) {
+        uint32_t start = group_starts_[g], left = group_sizes_[g];
+        uint32_t piece = concurrency_relation_ != nullptr ? EVENTS_PER_PIECE : left;
+        while (left > 0) {
+            uint32_t n = std::min(piece, left);
+            item_starts_.push_back(start);
+            item_sizes_.push_back(n);
+            start += n;
+            left -= n;
+        }
+    }
 }
 
 void PrefixUnfolder::add_batch() {

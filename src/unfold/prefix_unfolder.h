@@ -12,6 +12,7 @@
 #include "model/prefix.h"
 #include "unfold/nonlocal_cutoff.h"
 #include "unfold/pe_finder.h"
+#include "unfold/phase_times.h"
 #include "unfold/prefix_mirror.h"
 #include "unfold/unfolder_options.h"
 
@@ -22,6 +23,7 @@ enum ThreadPhase : uint32_t {
     PHASE_CONCURRENCY_ROWS = 11,
     PHASE_NONLOCAL_CHECK = 12,
     PHASE_BATCH_ROW_BITS = 13,   // second pass of the concurrency rows
+    PHASE_INITIAL_EXTENSIONS = 14,  // candidates on the initial marking
 };
 
 // Hand-over record of one pool worker; the controlling thread holds the
@@ -44,6 +46,9 @@ public:
     // The prefix's net is a deep copy of `net`.
     PrefixUnfolder(const StgNet& net, const UnfolderOptions& options,
                    ProgressCallback callback = nullptr);
+    // The prefix's net is `net` itself, which is left empty.
+    PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
+                   ProgressCallback callback = nullptr);
     virtual ~PrefixUnfolder();
     PrefixUnfolder(const PrefixUnfolder&) = delete;
     PrefixUnfolder& operator=(const PrefixUnfolder&) = delete;
@@ -57,12 +62,17 @@ public:
     void run();
     // run, warn_no_non_cutoff_events, then gives the prefix away.
     StgPrefix run_all();
-    // The finished prefix as model records over the copy of the net; the
-    // unfolder keeps its own records for the accessors below.
+    // The finished prefix as model records over the unfolder's net, which
+    // goes with it (call once); the unfolder keeps its own records for the
+    // accessors below.
     StgPrefix take_prefix();
     void warn_no_non_cutoff_events();
     // Runs one phase with `count` items on every worker.
     void run_phase(uint32_t phase, uint32_t count);
+    // Collects PhaseTimes from now on (off by default: it reads the clocks
+    // twice per phase and thread).
+    void record_phase_times() { timing_ = true; }
+    const PhaseTimes& phase_times() const { return times_; }
 
     // The prefix: events in prefix order (cut-offs last), conditions with
     // the initial ones first.
@@ -83,6 +93,7 @@ private:
     void worker_loop(uint32_t worker);
     void abandon_relation();
     void check_concurrent_conditions();
+    void split_groups();
     // The non-local check of the batch; false when an error ended it.
     bool check_nonlocal_cutoffs();
 
@@ -112,10 +123,21 @@ private:
     std::vector<UnfoldEvent*> batch_;
     std::vector<uint32_t> group_starts_;
     std::vector<uint32_t> group_sizes_;
+    // The phase-10 items: the groups, large ones cut into pieces while the
+    // relation is searched (each event's search is then on its own).
+    std::vector<uint32_t> item_starts_;
+    std::vector<uint32_t> item_sizes_;
+    std::vector<UnfoldCondition*> initial_on_place_;  // phase 14: by place
     uint32_t pending_ = 0;
     uint32_t cutoffs_found_ = 0;
     UnfolderOptions options_;
     std::unique_ptr<FinderContext> context_;
+    bool timing_ = false;
+    PhaseTimes times_;
+    struct alignas(64) ThreadCpu {
+        double seconds = 0;
+    };
+    std::unique_ptr<ThreadCpu[]> phase_cpu_;  // by worker, the last phase's CPU
 };
 
 // Total order of candidates used to number a batch: latest preset

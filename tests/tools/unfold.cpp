@@ -1,12 +1,17 @@
 // Test tool: unfolds the STG of a .g or PNML file with the re-unfolding
 // options and writes the prefix as a .mci file.
-//   unfold [--legacy-ok] FILE OUTPUT.mci [THREADS]
+//   unfold [--legacy-ok] [--times] FILE OUTPUT.mci [THREADS]
 // Writing .mci always warns that the format is deprecated; with --legacy-ok
 // that warning alone leaves the exit status as it was, so a clean run exits 0.
+// --times prints the wall and CPU seconds of each step to stderr, and of the
+// unfolder's parallel phases and the serial work between them.
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "compose/stg_loader.h"
 #include "runtime/exit_status.h"
@@ -15,32 +20,96 @@
 #include "model/stg_check.h"
 #include "unfold/prefix_unfolder.h"
 
+namespace {
+
+double process_cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Wall and process CPU of consecutive steps, printed when enabled.
+struct StepTimer {
+    bool on = false;
+    double wall = wall_seconds(), cpu = process_cpu_seconds();
+    void step(const char* name) {
+        double w = wall_seconds(), c = process_cpu_seconds();
+        if (on) std::fprintf(stderr, "time %-14s wall %8.3f  cpu %8.3f\n", name, w - wall, c - cpu);
+        wall = w;
+        cpu = c;
+    }
+};
+
+void print_phase_times(const PhaseTimes& t) {
+    static const char* const names[PhaseTimes::KINDS] = {"extensions", "relation rows", "row bits",
+                                                         "non-local check", "initial marking"};
+    double wall = 0, cpu = 0, span = 0;
+    for (uint32_t k = 0; k < PhaseTimes::KINDS; ++k) {
+        const PhaseTimes::Pool& p = t.pool[k];
+        if (p.runs == 0) continue;
+        std::fprintf(stderr, "phase %-15s runs %7llu  wall %8.3f  cpu %8.3f  span %8.3f\n", names[k],
+                     static_cast<unsigned long long>(p.runs), p.wall, p.cpu, p.span);
+        wall += p.wall;
+        cpu += p.cpu;
+        span += p.span;
+    }
+    std::fprintf(stderr, "phase %-15s batches %4llu  wall %8.3f  cpu %8.3f  span %8.3f\n", "all parallel",
+                 static_cast<unsigned long long>(t.batches), wall, cpu, span);
+    std::fprintf(stderr, "serial in run   wall %8.3f (finishing %.3f)\n", t.run_wall - wall, t.finish_wall);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    bool legacy_ok = argc > 1 && std::strcmp(argv[1], "--legacy-ok") == 0;
-    int first = legacy_ok ? 2 : 1;
+    int first = 1;
+    bool legacy_ok = false, times = false;
+    for (; first < argc; ++first) {
+        if (std::strcmp(argv[first], "--legacy-ok") == 0) {
+            legacy_ok = true;
+        } else if (std::strcmp(argv[first], "--times") == 0) {
+            times = true;
+        } else {
+            break;
+        }
+    }
     int args = argc - first;
     if (args < 2 || args > 3) {
-        std::fprintf(stderr, "usage: unfold [--legacy-ok] FILE OUTPUT.mci [THREADS]\n");
+        std::fprintf(stderr, "usage: unfold [--legacy-ok] [--times] FILE OUTPUT.mci [THREADS]\n");
         return 2;
     }
+    StepTimer timer;
+    timer.on = times;
     startup_runtime();
     bool keep_status = false;
     uint32_t status = STATUS_OK;
     std::unique_ptr<LoadedStgNet> loaded = load_stg_file(argv[first]);
+    timer.step("load");
     if (loaded) {
         UnfolderOptions o = reunfolding_options();
         if (args > 2) o.number_of_threads = clamp_thread_count(std::strtoul(argv[first + 2], nullptr, 10));
-        PrefixUnfolder unfolder(std::get<StgNet>(*loaded), o);
-        StgPrefix prefix = unfolder.run_all();
-        if (check_stg(prefix)) {
+        PrefixUnfolder unfolder(std::move(std::get<StgNet>(*loaded)), o);
+        timer.step("set up");
+        if (times) unfolder.record_phase_times();
+        unfolder.run();
+        unfolder.warn_no_non_cutoff_events();
+        timer.step("unfold");
+        if (times) print_phase_times(unfolder.phase_times());
+        StgPrefix prefix = unfolder.take_prefix();
+        timer.step("take prefix");
+        bool checked = check_stg(prefix);
+        timer.step("check");
+        if (checked) {
             uint32_t before = raise_exit_status(0);
             bool saved = save_stg_as_mci(prefix, argv[first + 1]);
+            timer.step("save");
             if (legacy_ok && saved) {
                 keep_status = true;
                 status = before;
             }
         }
+        // Both nets and the unfolder's records are freed here.
     }
+    timer.step("free");
     shutdown_runtime();
     return static_cast<int>(keep_status ? status : raise_exit_status(0));
 }
