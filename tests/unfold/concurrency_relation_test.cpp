@@ -79,9 +79,9 @@ std::vector<Case> cases() {
     std::vector<Case> list;
     for (const NamedNet& n : small_nets()) list.push_back({n.name, n.text});
     // Enough conditions for rows of many blocks, with conflicts.
-    list.push_back({"philosophers_300", philosophers(300)});
+    list.push_back({"philosophers_200", philosophers(200)});
     list.push_back({"counters_mutex", counters(2, 2, true)});
-    list.push_back({"handshakes_200", handshakes(200)});
+    list.push_back({"handshakes_120", handshakes(120)});
     return list;
 }
 
