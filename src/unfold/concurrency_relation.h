@@ -8,13 +8,34 @@
 
 // One published bit row per event: bit i set when condition i is concurrent
 // with the event's postset conditions (its own postset bits set).
+//
+// A row is a table of 512-bit blocks. A block that is all zeros or all ones
+// points to a shared constant, and a block equal to the block at the same
+// place of a row it was computed from points into that row; only the other
+// blocks are stored with the row. Rows are long runs of equal bits on most
+// nets, so a row costs a pointer per block plus the few blocks that differ.
 struct RelationRow {
-    std::vector<uint32_t> words;
+    static constexpr uint32_t BLOCK_SHIFT = 9;                // 512 bits
+    static constexpr uint32_t BLOCK_WORDS = 1u << (BLOCK_SHIFT - 5);
+
     uint32_t bits = 0;
-    bool test(uint32_t i) const { return (words[i >> 5] >> (i & 31)) & 1u; }
-    void set(uint32_t i) { words[i >> 5] |= 1u << (i & 31); }
-    void clear(uint32_t i) { words[i >> 5] &= ~(1u << (i & 31)); }
+    uint32_t block_count = 0;
+    std::unique_ptr<const uint32_t*[]> blocks;
+    std::unique_ptr<uint32_t[]> own;   // stored blocks older than its batch
+    std::unique_ptr<uint32_t[]> tail;  // stored blocks of its batch's conditions
+
+    bool test(uint32_t i) const {
+        return (blocks[i >> BLOCK_SHIFT][(i >> 5) & (BLOCK_WORDS - 1)] >> (i & 31)) & 1u;
+    }
+    uint32_t word(uint32_t w) const {
+        return blocks[w / BLOCK_WORDS][w & (BLOCK_WORDS - 1)];
+    }
+    // Enough blocks for bits/32 + 1 words.
+    static uint32_t blocks_for(uint32_t bits) { return (bits >> BLOCK_SHIFT) + 1; }
 };
+
+// A row holding `bits` bits of `words` (at least bits/32 + 1 words).
+RelationRow relation_row_from_words(const std::vector<uint32_t>& words, uint32_t bits);
 
 // The co-relation of the prefix while it has at most `row_limit` events.
 // Slots are published with release and read with acquire.
@@ -33,6 +54,8 @@ public:
     // 2. the bits of the batch's own conditions, which read the rows of other
     //    batch events only at older conditions, into a side buffer;
     // 3. the side buffer is merged into the row (on one thread).
+    // Until pass 3 the blocks covering the batch's conditions are the row's
+    // own; pass 3 shares those that became uniform.
     void begin_batch(uint32_t first_condition, uint32_t batch_size);
     void compute_row(const UnfoldEvent* e);
     void settle_batch_bits(uint32_t position, const UnfoldEvent* e);

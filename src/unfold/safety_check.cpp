@@ -48,7 +48,7 @@ void PrefixUnfolder::check_concurrent_conditions() {
                 continue;
             }
             for (size_t w = 0; w < words; ++w) {
-                uint32_t bits = row->words[w];
+                uint32_t bits = row->word(static_cast<uint32_t>(w));
                 while (bits != 0) {
                     uint32_t i = static_cast<uint32_t>(w * 32 + __builtin_ctz(bits));
                     bits &= bits - 1;

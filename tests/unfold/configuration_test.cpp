@@ -43,9 +43,8 @@ bool co_by_pasts(const std::vector<UnfoldEvent*>& events, const std::vector<uint
 RelationRow brute_force_row(const PrefixUnfolder& u, const std::vector<std::vector<uint32_t>>& pasts,
                             const UnfoldEvent* g) {
     const auto& conditions = u.conditions();
-    RelationRow row;
-    row.bits = g->postset.back()->index + 1;
-    row.words.assign(row.bits / 32 + 1, 0);
+    const uint32_t bits = g->postset.back()->index + 1;
+    std::vector<uint32_t> words(bits / 32 + 1, 0);
     const std::vector<uint32_t>& pg = pasts[g->index];
     for (uint32_t i = 0; i < g->postset.front()->index; ++i) {
         const UnfoldCondition* b = conditions[i];
@@ -53,9 +52,9 @@ RelationRow brute_force_row(const PrefixUnfolder& u, const std::vector<std::vect
         bool all = true;
         for (const UnfoldCondition* d : g->postset)
             if (!co_by_pasts(u.events(), pb, pg, b, d)) all = false;
-        if (all) row.set(i);
+        if (all) words[i >> 5] |= 1u << (i & 31);
     }
-    return row;
+    return relation_row_from_words(words, bits);
 }
 
 UnfoldEvent* copy_as_candidate(const UnfoldEvent* e, const UnfoldNet& net) {
