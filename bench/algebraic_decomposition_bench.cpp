@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_options.h"
 #include "boolean/bdd_handle.h"
 #include "driver/command_line.h"
 #include "runtime/exit_status.h"
@@ -58,7 +59,7 @@ void BM_AlgebraicDecomposition(benchmark::State& state)
         s->initial_value = VALUE_0;
     PrefixUnfolder unfolder(*net, unfold_test::options(1));
     StgPrefix prefix = unfolder.run_all();
-    LogicDecompositionTask task(prefix, default_options());
+    LogicDecompositionTask task(prefix, bench_options());
     task.load_gates(nullptr);
     std::vector<BddHandle> vars;
     for (int i = 0; i < 8; ++i)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_options.h"
 #include "check/deadlock_checker.h"
 #include "driver/command_line.h"
 
@@ -58,8 +59,7 @@ void BM_DeadlockCycles(benchmark::State& state)
 {
     PnPrefix prefix;
     make_cycles(prefix, static_cast<int>(state.range(0)), 10);
-    OptionMap options = default_options();
-    options.set("solver", 1);
+    OptionMap options = bench_options();
     options.set("method", static_cast<int32_t>(state.range(1)));
     for (auto _ : state) {
         PnPrefixDeadlockChecker checker(prefix, options);

@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "bench_options.h"
 #include "driver/command_line.h"
 #include "formats/pnml_input.h"
 #include "runtime/exit_status.h"
@@ -36,7 +37,7 @@ void BM_Decomposition(benchmark::State& state)
     }
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    OptionMap options = default_options();
+    OptionMap options = bench_options();
     options.set("use_latches", latches ? 1 : 0);
     size_t mapped = 0, inserted = 0;
     for (auto _ : state) {

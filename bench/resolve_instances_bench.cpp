@@ -9,29 +9,11 @@
 
 #include "formats/pnml_input.h"
 #include "model/prefix_records.h"
+#include "model/stg_fixture.h"
 #include "resolve/instance_search.h"
 #include "unfold/prefix_unfolder.h"
 
 namespace {
-
-StgPlace* new_place(StgNet& net, const std::string& name, uint32_t tokens = 0)
-{
-    auto* p = new StgPlace;
-    p->name = name;
-    p->tokens = tokens;
-    add_place(net, p);
-    return p;
-}
-
-StgTransition* new_transition(StgNet& net, const std::string& name, Signal* s, TransitionSign sign)
-{
-    auto* t = new StgTransition;
-    t->name = name;
-    t->signal = s;
-    t->sign = sign;
-    add_transition(net, t);
-    return t;
-}
 
 // f+ forks k branches; branch i toggles its signals s<i>_<j> up and down
 // in turn; f- joins them and closes the cycle.
@@ -44,22 +26,22 @@ StgPrefix fork_join_prefix(int k, int m)
         for (int j = 0; j < m / 2; ++j)
             signals[i].push_back(add_signal(net, "s" + std::to_string(i) + "_" + std::to_string(j), SIGNAL_OUTPUT));
     net.sort_signals();
-    StgPlace* start = new_place(net, "p0", 1);
-    StgTransition* fork = new_transition(net, "f+", f, SIGN_PLUS);
-    StgTransition* join = new_transition(net, "f-", f, SIGN_MINUS);
+    StgPlace* start = fixture::add_stg_place(net, "p0", 1);
+    StgTransition* fork = fixture::add_stg_transition(net, "f+", f, SIGN_PLUS);
+    StgTransition* join = fixture::add_stg_transition(net, "f-", f, SIGN_MINUS);
     connect_place_to_transition(start, fork);
     connect_stg_transition_to_place(join, start);
     for (int i = 0; i < k; ++i) {
         StgTransition* last = fork;
         for (int j = 0; j < m; ++j) {
-            StgPlace* p = new_place(net, "q" + std::to_string(i) + "_" + std::to_string(j));
+            StgPlace* p = fixture::add_stg_place(net, "q" + std::to_string(i) + "_" + std::to_string(j));
             connect_stg_transition_to_place(last, p);
             bool up = j % 2 == 0;
             Signal* s = signals[i][j / 2];
-            last = new_transition(net, s->name + (up ? "+" : "-"), s, up ? SIGN_PLUS : SIGN_MINUS);
+            last = fixture::add_stg_transition(net, s->name + (up ? "+" : "-"), s, up ? SIGN_PLUS : SIGN_MINUS);
             connect_place_to_transition(p, last);
         }
-        StgPlace* p = new_place(net, "r" + std::to_string(i));
+        StgPlace* p = fixture::add_stg_place(net, "r" + std::to_string(i));
         connect_stg_transition_to_place(last, p);
         connect_place_to_transition(p, join);
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <variant>
 
+#include "bench_options.h"
 #include "boolean/sat_time.h"
 #include "driver/command_line.h"
 #include "formats/pnml_input.h"
@@ -62,7 +63,7 @@ StgPrefix ring_prefix(int n, bool all_outputs = false)
 void BM_ResolveStep(benchmark::State& state)
 {
     StgPrefix prefix = ring_prefix(static_cast<int>(state.range(0)));
-    OptionMap options = default_options();
+    OptionMap options = bench_options();
     g_verbosity = 0;
     for (auto _ : state) {
         EncodingResolutionTask task(prefix, options);
@@ -88,7 +89,7 @@ template <class MakePrefix>
 void run_loop(benchmark::State& state, MakePrefix make_prefix)
 {
     enter_scratch_directory();
-    OptionMap options = default_options();
+    OptionMap options = bench_options();
     options.set("min_cost", 1);
     g_verbosity = 0;
     double steps = 0, seconds = 0, sat = 0;

@@ -10,6 +10,7 @@
 
 #include "driver/command_line.h"
 #include "model/prefix_records.h"
+#include "model/stg_fixture.h"
 #include "model/stg_check.h"
 #include "resolve/candidate_reductions.h"
 #include "resolve/reunfold.h"
@@ -17,25 +18,6 @@
 #include "unfold/prefix_unfolder.h"
 
 namespace {
-
-StgTransition* new_transition(StgNet& net, const std::string& name, Signal* s, TransitionSign sign)
-{
-    auto* t = new StgTransition;
-    t->name = name;
-    t->signal = s;
-    t->sign = sign;
-    add_transition(net, t);
-    return t;
-}
-
-StgPlace* new_place(StgNet& net, const std::string& name, uint32_t tokens)
-{
-    auto* p = new StgPlace;
-    p->name = name;
-    p->tokens = tokens;
-    add_place(net, p);
-    return p;
-}
 
 StgPrefix fork_join_prefix(int n)
 {
@@ -45,14 +27,14 @@ StgPrefix fork_join_prefix(int n)
     for (int i = 1; i <= n; ++i)
         xs.push_back(add_signal(net, "x" + std::to_string(i), SIGNAL_OUTPUT));
     net.sort_signals();
-    StgTransition* up = new_transition(net, "a+", a, SIGN_PLUS);
-    StgTransition* down = new_transition(net, "a-", a, SIGN_MINUS);
+    StgTransition* up = fixture::add_stg_transition(net, "a+", a, SIGN_PLUS);
+    StgTransition* down = fixture::add_stg_transition(net, "a-", a, SIGN_MINUS);
     for (int i = 0; i < n; ++i) {
         std::string k = std::to_string(i + 1);
-        StgTransition* rise = new_transition(net, "x" + k + "+", xs[i], SIGN_PLUS);
-        StgTransition* fall = new_transition(net, "x" + k + "-", xs[i], SIGN_MINUS);
-        StgPlace* p[4] = {new_place(net, "p" + k, 0), new_place(net, "q" + k, 0), new_place(net, "r" + k, 0),
-                          new_place(net, "u" + k, 1)};
+        StgTransition* rise = fixture::add_stg_transition(net, "x" + k + "+", xs[i], SIGN_PLUS);
+        StgTransition* fall = fixture::add_stg_transition(net, "x" + k + "-", xs[i], SIGN_MINUS);
+        StgPlace* p[4] = {fixture::add_stg_place(net, "p" + k, 0), fixture::add_stg_place(net, "q" + k, 0), fixture::add_stg_place(net, "r" + k, 0),
+                          fixture::add_stg_place(net, "u" + k, 1)};
         connect_stg_transition_to_place(up, p[0]);
         connect_place_to_transition(p[0], rise);
         connect_stg_transition_to_place(rise, p[1]);

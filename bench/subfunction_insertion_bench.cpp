@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench_options.h"
 #include "driver/command_line.h"
 #include "formats/pnml_input.h"
 #include "synth/decomposition_task_base.h"
@@ -24,14 +25,6 @@ public:
 const char* const kFixtures[] = {"synth/fx_c.pnml", "pnml/cycle4.pnml"};
 
 std::string fixture_path(int i) { return std::string(KX_SOURCE_DIR) + "/tests/data/" + kFixtures[i]; }
-
-// The command line's defaults with the MiniSat solver.
-OptionMap bench_options()
-{
-    OptionMap options = default_options();
-    options.set("solver", 1);
-    return options;
-}
 
 // Returns the number of insertions found.
 int sweep(BenchTask& task)

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "bench_options.h"
 #include "driver/command_line.h"
 #include "formats/pnml_input.h"
 #include "synth/synthesis_task.h"
@@ -66,8 +67,7 @@ void BM_Synthesis(benchmark::State& state)
         state.SkipWithError("the generated prefix did not load");
         return;
     }
-    OptionMap options = default_options();
-    options.set("solver", 0);
+    OptionMap options = bench_options(0);
     options.set("synthesis_type", type);
     for (auto _ : state) {
         SynthesisTask task(std::get<StgPrefix>(*input), options);

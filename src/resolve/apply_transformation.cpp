@@ -1,6 +1,7 @@
 // The application of a chosen transformation; signal insertions here,
 // concurrency reductions in apply_reduction.cpp.
 #include <algorithm>
+#include <cassert>
 #include <unordered_set>
 #include <utility>
 
@@ -97,17 +98,31 @@ Signal* apply_signal_insertion(ResolutionTaskBase& task, const std::vector<Signa
     // The in-place cut-off repair cannot always keep a cut-off's state
     // (a new event still pending after the cut-off but not after its
     // correspondents); such a prefix would hide states, so it is unfolded
-    // afresh. Every node record is then new.
+    // afresh. The STG's own records stay: callers keep signals, transitions
+    // and places across insertions; only the events and conditions are new.
     if (!cutoffs_keep_their_states(prefix)) {
-        const std::string name = signal->name;
         PrefixUnfolder unfolder(prefix, reunfolding_options());
         StgPrefix fresh = unfolder.run_all();
-        check_stg(fresh);
-        prefix = std::move(fresh);
+        adopt_unfolding(prefix, fresh);
+        check_stg(prefix);
         ++task.prefix_replacements;
-        signal = find_signal(prefix, name);
+        // The instance lists name the old events.
+        task.insertion_instance_map.clear();
+        task.reduction_instance_map.clear();
     }
     return signal;
+}
+
+void adopt_unfolding(StgPrefix& prefix, StgPrefix& fresh)
+{
+    // The unfolder copies the net index by index.
+    assert(fresh.places.size() == prefix.places.size() && fresh.transitions.size() == prefix.transitions.size());
+    prefix.conditions.swap(fresh.conditions);
+    prefix.events.swap(fresh.events);
+    for (StgCondition* c : prefix.conditions)
+        c->place = prefix.places[c->place->index];
+    for (StgEvent* e : prefix.events)
+        e->transition = prefix.transitions[e->transition->index];
 }
 
 void apply_insertion_to_stg(const SignalInsertion& insertion, const InsertionInstanceList& instances,

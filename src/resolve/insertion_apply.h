@@ -21,6 +21,10 @@ struct InsertionApplyContext {
 // instance. Returns the new signal (owned by the STG).
 Signal* apply_signal_insertion(ResolutionTaskBase& task, const std::vector<SignalInsertion>& insertions,
                                bool initial_value);
+// Takes the events and conditions of `fresh`, a complete prefix unfolded
+// from `prefix`'s own STG, onto `prefix`'s STG records; `fresh` keeps the
+// old ones.
+void adopt_unfolding(StgPrefix& prefix, StgPrefix& fresh);
 void apply_insertion_to_stg(const SignalInsertion& insertion, const InsertionInstanceList& instances,
                             StgPrefix& prefix, Signal* signal, bool falling);
 

@@ -6,6 +6,7 @@
 #include "model/configuration.h"
 #include "model/configuration_walker.h"
 #include "resolve/node_order.h"
+#include "resolve/transition_concurrency.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ std::vector<ReductionInstanceList> compute_reduction_instances(const std::vector
         if (i > 0 && reductions[i - 1]->target->index == target->index)
             continue;
         for (StgEvent* e : events_of(target)) {
-            walker.reset();
-            StgEvent* const one[1] = {e};
-            walker.push_events(one, one + 1);
-            walker.close_past();
-            walker.push_conditions(e->postset);
-            walker.exclude_future();
+            mark_past_and_future(walker, e);
             for (size_t j = i; j < reductions.size() && reductions[j]->target->index == target->index; ++j) {
                 std::vector<StgEvent*> concurrent;
                 for (const StgTransition* s : reductions[j]->sources)

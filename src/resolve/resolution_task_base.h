@@ -124,8 +124,9 @@ public:
     // (a re-unfolding replaces every Signal record).
     std::vector<std::string> applied_insertions;
     uint32_t applied_reduction_count = 0;
-    // How often the prefix was replaced by a fresh unfolding (every node
-    // record new); records that point into the old prefix are void then.
+    // How often a signal insertion had the prefix unfolded afresh: its
+    // events and conditions are new (the STG's records stay), and records
+    // that point to the old ones are void then.
     uint32_t prefix_replacements = 0;
     std::string task_name;
     // One selection literal per candidate, LIT_UNSET until made.

@@ -8,6 +8,16 @@
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 
+void mark_past_and_future(ConfigurationWalker& walker, StgEvent* e)
+{
+    walker.reset();
+    StgEvent* const one[1] = {e};
+    walker.push_events(one, one + 1);
+    walker.close_past();
+    walker.push_conditions(e->postset);
+    walker.exclude_future();
+}
+
 std::unique_ptr<UndirectedGraph> transition_concurrency_relation(StgPrefix& prefix)
 {
     auto graph = std::make_unique<UndirectedGraph>();
@@ -20,12 +30,7 @@ std::unique_ptr<UndirectedGraph> transition_concurrency_relation(StgPrefix& pref
     for (uint32_t a = 0; a < n; ++a) {
         neighbours.clear();
         for (StgEvent* e : by_transition[a]) {
-            walker.reset();
-            StgEvent* const one[1] = {e};
-            walker.push_events(one, one + 1);
-            walker.close_past();
-            walker.push_conditions(e->postset);
-            walker.exclude_future();
+            mark_past_and_future(walker, e);
             for (StgEvent* f : prefix.events)
                 if (walker.event_marks[f->index] == 0)
                     neighbours.push(f->transition->index);

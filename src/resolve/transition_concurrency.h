@@ -7,7 +7,13 @@
 #include "model/prefix.h"
 #include "resolve/maximal_cliques.h"
 
+class ConfigurationWalker;
+
 // One vertex per transition (vertex index = transition index, payload the
 // transition), adjacency lists sorted by index. At verbosity 3 and above
 // writes "\nConcurrency relation: |V|=n |E|=m".
 std::unique_ptr<UndirectedGraph> transition_concurrency_relation(StgPrefix& prefix);
+
+// Resets the walker, then marks [e] as included and everything after e as
+// excluded: the events left unmarked are those concurrent with e.
+void mark_past_and_future(ConfigurationWalker& walker, StgEvent* e);

@@ -34,21 +34,6 @@ void block_cubes(SatFormula& formula, const CubeList& cubes, const LiteralVector
     }
 }
 
-bool same_insertion(const SignalInsertion& a, const SignalInsertion& b)
-{
-    if (a.kind != b.kind)
-        return false;
-    switch (a.kind) {
-    case INSERT_BEFORE:
-    case INSERT_AFTER:
-        return SignalInsertion::equals(a, b);
-    case INSERT_CONCURRENT:
-        return a.u == b.u && a.marked == b.marked && a.t == b.t;
-    default:
-        return SignalInsertion::same_sets(a, b);
-    }
-}
-
 bool contains_node(const std::vector<StgPlace*>& places, const StgPlace* p)
 {
     return std::find(places.begin(), places.end(), p) != places.end();
@@ -199,7 +184,7 @@ void DecompositionTaskBase::emit_constraints(int32_t group)
             LiteralVector clause;
             size_t next = 0;
             for (uint32_t k = 0; k < candidates.size(); ++k) {
-                if (next < chosen.size() && same_insertion(*candidates[k], chosen[next])) {
+                if (next < chosen.size() && *candidates[k] == chosen[next]) {
                     clause.push_back(selection[k].negated());
                     ++next;
                 } else {

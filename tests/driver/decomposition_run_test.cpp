@@ -15,16 +15,7 @@ const std::string kCElement = data_file("synth/fx_c.pnml");
 // Runs kelvix with `dir` as the working directory.
 ProgramRun run_in(const ScratchDir& dir, const std::vector<std::string>& args)
 {
-    std::string cmd = "cd " + shell_quote(dir.path) + " && " + shell_quote(KX_KELVIX_PATH);
-    for (const std::string& a : args)
-        cmd += " " + shell_quote(a);
-    cmd += " </dev/null >" + shell_quote(dir.path + "/.out") + " 2>" + shell_quote(dir.path + "/.err");
-    int rc = system(cmd.c_str());
-    ProgramRun run;
-    run.exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    run.out = read_file(dir.path + "/.out");
-    run.err = read_file(dir.path + "/.err");
-    return run;
+    return run_in_dir(dir.path, KX_KELVIX_PATH, args);
 }
 
 bool exists(const ScratchDir& dir, const char* name)

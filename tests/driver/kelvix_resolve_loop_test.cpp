@@ -23,16 +23,6 @@ ProgramRun run_in(const std::string& dir, const std::string& program, const Args
     return run_in_dir(dir, program, args);
 }
 
-// The verdict: the line before the solver statistics.
-std::string verdict_line(const std::string& out)
-{
-    const size_t end = out.rfind("\n\nOriginal Num Var/Cl/Lit");
-    if (end == std::string::npos)
-        return "";
-    const size_t begin = out.rfind('\n', end - 1);
-    return out.substr(begin + 1, end - begin - 1);
-}
-
 struct Step {
     std::string text;
     unsigned long long cost = 0;

@@ -20,15 +20,6 @@ bool ends_with(const std::string& s, const std::string& tail)
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string verdict_line(const std::string& out)
-{
-    const size_t end = out.rfind("\n\nOriginal Num Var/Cl/Lit");
-    if (end == std::string::npos)
-        return "";
-    const size_t begin = out.rfind('\n', end - 1);
-    return out.substr(begin + 1, end - begin - 1);
-}
-
 const std::string kSuggestion =
     "\nSOLUTION 0:\n|a-, |b-\ncost: ? = 16*0[csc] + 8*0[usc] + 4*?[delay] + 2*?[log_compl] + 8*2[seq] + "
     "16*0[par] + 50*?[unlck]\nsuggested a transformation\n";

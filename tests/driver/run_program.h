@@ -193,6 +193,16 @@ inline std::string without_times(const std::string& text)
     return out + text.substr(done);
 }
 
+// The verdict: the line before the solver statistics.
+inline std::string verdict_line(const std::string& out)
+{
+    const size_t end = out.rfind("\n\nOriginal Num Var/Cl/Lit");
+    if (end == std::string::npos)
+        return "";
+    const size_t begin = out.rfind('\n', end - 1);
+    return out.substr(begin + 1, end - begin - 1);
+}
+
 // kelvix's warning for a prefix without cut-off events.
 inline const char* const kNoCutoffsWarning =
     "\nWarning: the prefix has no cut-off events; if they were discarded by the unfolder then false deadlocks "

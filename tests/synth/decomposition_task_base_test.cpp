@@ -13,9 +13,13 @@
 #include "stg_states.h"
 #include "resolve/resolve_options.h"
 #include "boolean/bdd_operations.h"
+#include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "synth/decomposition_helpers.h"
 #include "synth/decomposition_task_base.h"
+#include "resolve/cycle_stgs.h"
+#include "resolve/net_behaviour.h"
+#include "resolve/transformation_text.h"
 
 namespace {
 
@@ -363,6 +367,70 @@ TEST(InsertSubfunction, PruningDropsInsertionsTheChangedStgNoLongerTakes)
     f.task.apply_transformation(*r);
     f.task.prune_insertion_cache();
     EXPECT_TRUE(f.task.insertion_cache.empty());
+}
+
+// Behind b- (B0) the new event is pending after the cut-off a-, so applying
+// these insertions unfolds the edited STG afresh. What the task keeps across
+// it (the cached insertions, its variable tables) must still name the STG's
+// live records.
+TEST(InsertSubfunction, CachedInsertionsOutliveAFreshUnfolding)
+{
+    g_exit_status = STATUS_OK;
+    StgPrefix prefix = behaviour::unfold_checked_stg(cycle_stgs::kTwoRounds);
+    TestTask task(prefix, resolve_options());
+    Signal* a = behaviour::signal(prefix, "a");
+    Signal* b = behaviour::signal(prefix, "b");
+    StgTransition* b_plus = behaviour::transition(prefix, "b+");
+    StgTransition* b_minus = behaviour::transition(prefix, "b-");
+    StgTransition* a_minus = behaviour::transition(prefix, "a-");
+    ASSERT_TRUE(a && b && b_plus && b_minus && a_minus);
+    auto place = [&](const char* name) {
+        for (StgPlace* p : prefix.places)
+            if (p->name == name)
+                return p;
+        return static_cast<StgPlace*>(nullptr);
+    };
+
+    // One cached answer the change leaves applicable (a- keeps A2), one it
+    // does not (B1 leaves b+'s postset).
+    const BddHandle g = task.signal_variable(a);
+    const BddHandle f = task.aux_variables[0];
+    InsertionCacheEntry& entry = task.insertion_cache[g].emplace_back(b, f);
+    auto kept = std::make_unique<SubfunctionInsertion>(task.options);
+    kept->add_insertion(SignalInsertion::before(a_minus, {place("A2")}));
+    auto dropped = std::make_unique<SubfunctionInsertion>(task.options);
+    dropped->add_insertion(SignalInsertion::after(b_plus, {place("B1")}));
+    const std::string kept_text = insertion_to_string(insertions_of(*kept));
+    entry.solutions.push_back(std::move(kept));
+    entry.solutions.push_back(std::move(dropped));
+
+    ResolutionSolution change(task.options);
+    change.add_insertion(SignalInsertion::after(b_plus, {place("B1")}));
+    change.add_insertion(SignalInsertion::after(b_minus, {place("B0")}));
+    task.set_insertion_target(g, b, false, f);
+    task.apply_transformation(change);
+    ASSERT_EQ(task.prefix_replacements, 1u);
+
+    auto holds = [](const auto& list, const auto* node) {
+        return std::find(list.begin(), list.end(), node) != list.end();
+    };
+    for (const StgEvent* e : task.model.events)
+        EXPECT_TRUE(holds(task.model.transitions, e->transition)) << e->index;
+    for (const StgCondition* c : task.model.conditions)
+        EXPECT_TRUE(holds(task.model.places, c->place)) << c->index;
+    for (uint32_t i = 0; i < task.model.dummies_begin; ++i) {
+        Signal* s = task.model.signals[i];
+        EXPECT_EQ(task.signal_of_variable(task.signal_variable(s).top_index()), s) << s->name;
+    }
+
+    task.prune_insertion_cache();
+    InsertionCacheEntry* left = task.find_cache_entry(g, b, f);
+    ASSERT_NE(left, nullptr);
+    ASSERT_EQ(left->solutions.size(), 1u);
+    const std::vector<SignalInsertion>& records = insertions_of(*left->solutions[0]);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(holds(task.model.transitions, records[0].t));
+    EXPECT_EQ(insertion_to_string(records), kept_text);
 }
 
 TEST(InsertSubfunction, NoUsefulInsertionRecordsNothing)

@@ -3,6 +3,8 @@
 //   unfold [--legacy-ok] [--times] FILE OUTPUT.mci [THREADS]
 // Writing .mci always warns that the format is deprecated; with --legacy-ok
 // that warning alone leaves the exit status as it was, so a clean run exits 0.
+// Any other warning gives 1, as in kelvix: the loader's on signed dummy
+// transitions (what `dorunt -d` writes unless -r renames the dummies) too.
 // --times prints the wall and CPU seconds of each step to stderr, and of the
 // unfolder's parallel phases and the serial work between them.
 #include <time.h>
