@@ -20,11 +20,25 @@ function(kx_library name)
   endif()
 endfunction()
 
+# kx_test_compile_options(<target>)
+# The code under test keeps both sanitizers and -O1; the tests' own sources
+# compile unoptimised under AddressSanitizer alone (without its checks of
+# variables used outside their scope), in a third of the time.
+function(kx_test_compile_options target)
+  if(KX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined -fno-sanitize-address-use-after-scope -O0)
+  endif()
+endfunction()
+
 # kx_tests(<folder> LIBS <targets>...)
 # One GoogleTest program per test folder, from every .cpp file in it.
 function(kx_tests folder)
   cmake_parse_arguments(KX "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  # Helpers shared by several programs are libraries of their own.
+  if(KX_TEST_HELPER_SOURCES AND srcs)
+    list(REMOVE_ITEM srcs ${KX_TEST_HELPER_SOURCES})
+  endif()
   if(NOT srcs)
     return()
   endif()
@@ -32,6 +46,9 @@ function(kx_tests folder)
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${KX_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # Test files share most of what they instantiate (GoogleTest's and the
+  # standard library's templates): larger batches compile it less often.
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   kx_unity_alone(${exe})
   target_compile_definitions(${exe} PRIVATE
     KX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
@@ -42,12 +59,11 @@ function(kx_tests folder)
   if(NOT folder STREQUAL "unfold")
     add_dependencies(${exe} kelvix dorunt)
   endif()
-  # The code under test keeps both sanitizers and -O1; the tests' own sources
-  # compile unoptimised under AddressSanitizer alone, in a third of the time.
-  if(KX_SANITIZE)
-    target_compile_options(${exe} PRIVATE -fno-sanitize=undefined -O0)
-  endif()
-  if(KX_TEST_PCH)
+  kx_test_compile_options(${exe})
+  # Precompiling the header costs about what three translation units spend
+  # parsing it: programs with fewer go without.
+  kx_translation_units(${exe} units)
+  if(KX_TEST_PCH AND units GREATER_EQUAL 3)
     target_precompile_headers(${exe} PRIVATE
       <gtest/gtest.h> <string> <vector> <algorithm> <set> <map> <memory> <random>)
   endif()

@@ -27,7 +27,9 @@ set(KX_UNITY_ALONE
   tests/boolean/literal_test.cpp
   tests/boolean/sat_solver_test.cpp
   tests/check/conflict_core_test.cpp
+  tests/check/merged_encoding_test.cpp
   tests/check/normalcy_checker_test.cpp
+  tests/check/reachability_soundness_test.cpp
   tests/check/stg_signal_literals_test.cpp
   tests/driver/input_loading_test.cpp
   tests/driver/kelvix_reduction_test.cpp
@@ -66,4 +68,27 @@ function(kx_unity_alone target)
       set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+endfunction()
+
+# kx_translation_units(<target> <variable>)
+# Sets <variable> to the number of translation units <target> compiles: its
+# batches and the sources kept out of them.
+function(kx_translation_units target variable)
+  get_target_property(srcs ${target} SOURCES)
+  list(LENGTH srcs count)
+  if(KX_UNITY)
+    set(alone 0)
+    foreach(src ${srcs})
+      get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
+      if(skip)
+        math(EXPR alone "${alone} + 1")
+      endif()
+    endforeach()
+    get_target_property(batch ${target} UNITY_BUILD_BATCH_SIZE)
+    if(NOT batch OR batch LESS 1)
+      set(batch ${count})  # one batch of everything
+    endif()
+    math(EXPR count "(${count} - ${alone} + ${batch} - 1) / ${batch} + ${alone}")
+  endif()
+  set(${variable} ${count} PARENT_SCOPE)
 endfunction()

@@ -220,8 +220,6 @@ TEST(KelvixMergedDeadlock, ResultFiles)
     });
 }
 
-constexpr uint32_t kChainLength = 300000;
-
 // p0 (one token) -> t1 -> p1 -> ... -> tN -> pN as a legacy prefix: every
 // event its own transition, no cut-off.
 void write_mci_chain(const std::string& path, uint32_t n)
@@ -287,27 +285,50 @@ std::string chain_trace(uint32_t n)
     return trace;
 }
 
-// 300,000 events in one chain: the only deadlock is the whole chain, whose
-// trace must come out in firing order; the self-loop chain is live.
-TEST(KelvixMergedDeadlock, LongChains)
+// kelvix with its stack limited to `kib` KiB (none when 0).
+ProgramRun run_kelvix_with_stack(unsigned kib, const Args& args)
+{
+    if (kib == 0)
+        return run_kelvix(args);
+    Args shell = {"-c", "ulimit -s " + std::to_string(kib) + " && exec \"$0\" \"$@\"", KX_KELVIX_PATH};
+    shell.insert(shell.end(), args.begin(), args.end());
+    return run_program("/bin/sh", shell);
+}
+
+// N events in one chain: the only deadlock is the whole chain, whose trace
+// must come out in firing order; the self-loop chain is live.
+void expect_chain_verdicts(uint32_t n, unsigned stack_kib)
 {
     ScratchDir dir;
     std::string prefix = dir.path + "/chain.mci";
     std::string merged = dir.path + "/chain.mp";
     std::string loop = dir.path + "/loop.mp";
-    write_mci_chain(prefix, kChainLength);
-    write_mp_chain(merged, kChainLength, false);
-    write_mp_chain(loop, kChainLength, true);
-    std::string expected = "\nSOLUTION 0:\n" + chain_trace(kChainLength) + "\npath cost: " +
-                           std::to_string(kChainLength) + "\n\nthe system has a deadlock\n";
+    write_mci_chain(prefix, n);
+    write_mp_chain(merged, n, false);
+    write_mp_chain(loop, n, true);
+    std::string expected = "\nSOLUTION 0:\n" + chain_trace(n) + "\npath cost: " + std::to_string(n) +
+                           "\n\nthe system has a deadlock\n";
     for (const std::string& file : {prefix, merged}) {
-        ProgramRun run = run_kelvix({"-D", file});
+        ProgramRun run = run_kelvix_with_stack(stack_kib, {"-D", file});
         EXPECT_EQ(run.exit_code, 1) << file << run.err.substr(0, 2000);
         EXPECT_NE(run.out.find(expected), std::string::npos) << file << run.out.substr(0, 2000);
     }
-    ProgramRun run = run_kelvix({"-D", loop});
+    ProgramRun run = run_kelvix_with_stack(stack_kib, {"-D", loop});
     EXPECT_EQ(run.exit_code, 1) << run.err.substr(0, 2000);
     EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos) << run.out.substr(0, 2000);
+}
+
+// 30,000 events on a 256 KiB stack: a walk that recursed once per event or
+// condition would need at least twice that (16 bytes a frame).
+TEST(KelvixMergedDeadlock, LongChains)
+{
+    expect_chain_verdicts(30000, 256);
+}
+
+// 300,000 events on the ordinary stack.
+TEST(KelvixMergedDeadlockSlow, LongChains)
+{
+    expect_chain_verdicts(300000, 0);
 }
 
 }  // namespace
