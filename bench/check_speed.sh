@@ -2,10 +2,18 @@
 # Checking speed over scalable STG families: generates each family member,
 # unfolds it, runs kelvix's checking modes on the prefix and prints per run
 # the events, kelvix's SAT and total times, the whole-process time, the peak
-# memory, and the time of the stand-alone minisat on the formula that -s
-# stores (the instance of kelvix's last solve).
+# memory, the process's CPU time (user+sys), its share outside SAT, the
+# whole-process/SAT ratio, and the time of the stand-alone minisat on the
+# formula that -s stores (the instance of kelvix's last solve). A summary
+# ends the run: per family and mode, the growth exponent k of the time
+# outside SAT (time ~ |E|^k) between the smallest and the largest member
+# and between each two neighbouring members.
 #
-#   bench/check_speed.sh [-b BUILD] [-f FAMILY:SIZES]... [-m MODES] [-t SECONDS] [-n]
+# kelvix's SAT clock reads elapsed time; the CPU time outside SAT is taken
+# as the process's CPU time times its elapsed share outside SAT, so that a
+# loaded machine slows both parts alike.
+#
+#   bench/check_speed.sh [-b BUILD] [-f FAMILY:SIZES]... [-m MODES] [-t SECONDS] [-r RUNS] [-n]
 #
 #   -b BUILD   build directory with src/driver/kelvix and tests/tools/unfold
 #              (default build; a Release build gives the meaningful times)
@@ -14,6 +22,8 @@
 #              muller:25,50,100,150 par_toggle:1000,4000)
 #   -m MODES   kelvix modes, comma-separated (default -D,-C,-U,-N)
 #   -t SECONDS limit per kelvix run (default 600)
+#   -r RUNS    runs per input and mode; the run of median CPU time is shown
+#              (default 1)
 #   -n         no -s run and no stand-alone minisat
 #
 # Work files go to $CHECK_SPEED_DIR (default a fresh temporary directory).
@@ -24,14 +34,16 @@ families=()
 modes="-D,-C,-U,-N"
 limit=600
 with_minisat=1
-while getopts "b:f:m:t:n" opt; do
+runs=1
+while getopts "b:f:m:t:r:n" opt; do
     case $opt in
     b) build=$OPTARG ;;
     f) families+=("$OPTARG") ;;
     m) modes=$OPTARG ;;
     t) limit=$OPTARG ;;
+    r) runs=$OPTARG ;;
     n) with_minisat=0 ;;
-    *) sed -n '2,20p' "$0"; exit 2 ;;
+    *) sed -n '2,31p' "$0"; exit 2 ;;
     esac
 done
 [ ${#families[@]} -eq 0 ] && families=(par_handshakes:250,500,1000,2000,4000 muller:25,50,100,150 par_toggle:1000,4000)
@@ -55,7 +67,18 @@ minisat_time() {
     timeout "$limit" minisat "$1" 2>&1 | awk '/CPU time/ {print $4}'
 }
 
-printf '%-16s %6s %-4s %8s %9s %9s %9s %9s %9s %s\n' family size mode events sat_s total_s process_s peak_MB minisat_s verdict
+# one kelvix run in the current directory: "status sat total elapsed cpu peak_KB"
+run_once() {
+    timeout "$limit" /usr/bin/time -f '%e %U %S %M' -o times "$kelvix" "$1" "$2" > out 2>&1
+    local status=$? sat total elapsed user sys peak
+    read -r sat total < <(sed -n 's/.*SAT\/Total time: *\([0-9.]*\)\/\([0-9.]*\).*/\1 \2/p' out | tail -1)
+    read -r elapsed user sys peak < <(tail -1 times 2> /dev/null)
+    echo "$status ${sat:--} ${total:--} ${elapsed:--} $(awk -v u="${user:-0}" -v s="${sys:-0}" 'BEGIN {printf "%.2f", u + s}') ${peak:-0}"
+}
+
+summary=$work/summary
+: > "$summary"
+printf '%-16s %6s %-4s %8s %9s %9s %9s %9s %9s %9s %9s %9s %s\n' family size mode events sat_s total_s process_s peak_MB cpu_s outside_s whole/sat minisat_s verdict
 for entry in "${families[@]}"; do
     family=${entry%%:*}
     for n in ${entry#*:}; do
@@ -70,22 +93,50 @@ for entry in "${families[@]}"; do
             for mode in ${modes//,/ }; do
                 run=$work/run
                 rm -rf "$run" && mkdir -p "$run" && cd "$run" || exit 2
-                timeout "$limit" /usr/bin/time -f '%e %M' -o times "$kelvix" "$mode" "$stem.mci" > out 2>&1
-                status=$?
+                results=()
+                for ((r = 0; r < runs; r++)); do
+                    results+=("$(run_once "$mode" "$stem.mci")")
+                    [ "${results[-1]%% *}" = 124 ] && break
+                done
+                read -r status sat total process cpu peak < <(printf '%s\n' "${results[@]}" | sort -k5,5n | sed -n "$(((${#results[@]} + 1) / 2))p")
                 events=$(sed -n 's/.*|E|=\([0-9]*\).*/\1/p' out | head -1)
-                read -r sat total < <(sed -n 's/.*SAT\/Total time: *\([0-9.]*\)\/\([0-9.]*\).*/\1 \2/p' out | tail -1)
-                read -r process peak < <(tail -1 times 2> /dev/null)
                 verdict=$(grep -E "^(the |there |normalcy |[A-Z]+ conflict has been detected)" out | tail -1)
-                [ $status = 124 ] && verdict="timeout after ${limit}s"
+                outside=- ratio=-
+                if [ "$status" = 124 ]; then
+                    verdict="timeout after ${limit}s"
+                elif [ "$sat" != - ] && [ "$process" != - ]; then
+                    read -r outside ratio < <(awk -v c="$cpu" -v e="$process" -v s="$sat" 'BEGIN {
+                        o = e > 0 ? c * (e - s) / e : 0; if (o < 0) o = 0
+                        printf "%.2f %s\n", o, (s > 0 ? sprintf("%.2f", e / s) : "-") }')
+                    [ -n "$events" ] && echo "$family $mode $events $outside" >> "$summary"
+                fi
                 mini=-
-                if [ $with_minisat = 1 ] && [ $status != 124 ]; then
+                if [ $with_minisat = 1 ] && [ "$status" != 124 ]; then
                     timeout "$limit" "$kelvix" "$mode" -s "$stem.mci" > /dev/null 2>&1
                     [ -s formula.cnf ] && mini=$(minisat_time formula.cnf)
                 fi
-                printf '%-16s %6s %-4s %8s %9s %9s %9s %9s %9s %s\n' "$family" "$size" "$mode" "${events:--}" \
-                    "${sat:--}" "${total:--}" "${process:--}" "$(awk -v k="${peak:-0}" 'BEGIN {printf "%.1f", k / 1024}')" \
-                    "${mini:--}" "$verdict"
+                printf '%-16s %6s %-4s %8s %9s %9s %9s %9s %9s %9s %9s %9s %s\n' "$family" "$size" "$mode" "${events:--}" \
+                    "$sat" "$total" "$process" "$(awk -v k="$peak" 'BEGIN {printf "%.1f", k / 1024}')" \
+                    "$cpu" "$outside" "$ratio" "${mini:--}" "$verdict"
             done
         done
     done
 done
+
+# growth exponents of the time outside SAT; times under 10 ms are start-up noise
+echo
+echo "growth of the CPU time outside SAT, time ~ |E|^k (first -> last member, then each neighbouring pair)"
+awk '
+    { key = $1 " " $2; if (!(key in count)) order[++keys] = key
+      i = ++count[key]; ev[key, i] = $3; t[key, i] = ($4 < 0.01 ? 0.01 : $4) }
+    function k(a, b) { return ev[a] == ev[b] ? "-" : sprintf("%.2f", log(t[b] / t[a]) / log(ev[b] / ev[a])) }
+    END {
+        for (j = 1; j <= keys; j++) {
+            key = order[j]; n = count[key]
+            if (n < 2) continue
+            line = sprintf("%-16s %-4s %6d -> %6d events  k=%s  (", substr(key, 1, index(key, " ") - 1),
+                substr(key, index(key, " ") + 1), ev[key, 1], ev[key, n], k(key SUBSEP 1, key SUBSEP n))
+            for (i = 2; i <= n; i++) line = line (i > 2 ? " " : "") k(key SUBSEP (i - 1), key SUBSEP i)
+            print line ")"
+        }
+    }' "$summary"

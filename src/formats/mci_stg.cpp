@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "runtime/messages.h"
@@ -29,6 +30,9 @@ SignalKind kind_of_prefix(char first)
 bool derive_signals(StgPrefix& prefix)
 {
     std::unordered_set<std::string> produced;
+    std::unordered_map<std::string_view, Signal*> signal_of_name;
+    for (Signal* s : prefix.signals)
+        signal_of_name.emplace(s->name, s);
     for (StgTransition* t : prefix.transitions) {
         SignalKind kind = SIGNAL_DUMMY;
         if (has_signal_prefix(t->name)) {
@@ -51,14 +55,15 @@ bool derive_signals(StgPrefix& prefix)
                 t->sign = t->name[end] == '+' ? SIGN_PLUS : SIGN_MINUS;
         }
         std::string_view signal_name = std::string_view(t->name).substr(0, end);
-        auto found = find_signal_by_name(prefix.signals.begin(), prefix.signals.end(), signal_name);
-        if (found == prefix.signals.end()) {
+        auto found = signal_of_name.find(signal_name);
+        if (found == signal_of_name.end()) {
             t->signal = add_signal(prefix, signal_name, kind);
-        } else if ((*found)->kind != kind) {
+            signal_of_name.emplace(t->signal->name, t->signal);
+        } else if (found->second->kind != kind) {
             report_error(multiple_type_modifiers_message(std::string(signal_name)));
             return false;
         } else {
-            t->signal = *found;
+            t->signal = found->second;
         }
     }
     prefix.sort_signals();

@@ -33,35 +33,43 @@ void init_event_walker(EventWalker& walker, const StgPrefix& prefix)
     walker.transition_counts.assign(prefix.transitions.size(), 0);
     walker.visited = BitVector(events);
     walker.scan_position = 0;
+    // The walks below read only these flat tables, not the event records.
+    walker.event_transitions.resize(events);
+    walker.producers_begin.resize(size_t(events) + 1);
+    walker.producer_indices.clear();
+    for (uint32_t i = 0; i < events; ++i) {
+        const StgEvent* e = prefix.events[i];
+        walker.event_transitions[i] = e->transition->index;
+        walker.producers_begin[i] = static_cast<uint32_t>(walker.producer_indices.size());
+        for (const StgCondition* c : e->preset)
+            if (c->producer)
+                walker.producer_indices.push_back(c->producer->index);
+    }
+    walker.producers_begin[events] = static_cast<uint32_t>(walker.producer_indices.size());
     event_walker_next(walker);
 }
 
 void extend_to_local_configuration(EventWalker& walker, StgEvent* event)
 {
-    const auto& events = walker.prefix->events;
-    std::vector<StgEvent*> stack;
-    auto meet = [&](StgEvent* e) {
-        if (walker.members.test(e->index) || !walker.scratch.push(e->index))
+    std::vector<uint32_t>& stack = walker.stack;
+    auto meet = [&](uint32_t e) {
+        if (walker.members.test(e) || !walker.scratch.push(e))
             return;
-        ++walker.transition_counts[e->transition->index];
+        ++walker.transition_counts[walker.event_transitions[e]];
         stack.push_back(e);
     };
-    meet(event);
+    meet(event->index);
     while (!stack.empty()) {
-        StgEvent* e = stack.back();
+        uint32_t e = stack.back();
         stack.pop_back();
-        for (StgCondition* c : e->preset)
-            if (c->producer)
-                meet(c->producer);
+        for (uint32_t k = walker.producers_begin[e]; k < walker.producers_begin[e + 1]; ++k)
+            meet(walker.producer_indices[k]);
     }
-    size_t first = walker.configuration.size();
     for (uint32_t i = 0; i < walker.scratch.size; ++i) {
         uint32_t index = walker.scratch.items[i];
-        walker.configuration.push_back(events[index]);
+        walker.configuration.push_back(index);
         walker.members.set(index);
     }
-    std::sort(walker.configuration.begin() + static_cast<ptrdiff_t>(first), walker.configuration.end(),
-              node_index_less<StgEvent>);
     walker.scratch.clear();
 }
 
@@ -90,9 +98,9 @@ void event_walker_next(EventWalker& walker)
         next = events[walker.scan_position];
         // Undo the configuration event by event: the cost follows its size,
         // not the size of the prefix.
-        for (StgEvent* e : walker.configuration) {
-            walker.members.clear(e->index);
-            --walker.transition_counts[e->transition->index];
+        for (uint32_t e : walker.configuration) {
+            walker.members.clear(e);
+            --walker.transition_counts[walker.event_transitions[e]];
         }
         walker.configuration.clear();
     }

@@ -18,12 +18,18 @@
 struct EventWalker {
     StackSet scratch{0};                   // events found by the current step, by index
     StgEvent* current = nullptr;           // null when the walk is over
-    std::vector<StgEvent*> configuration;  // each step's additions sorted by index
+    std::vector<uint32_t> configuration;   // indices of the configuration's events
     BitVector members;                     // configuration members, over event indices
     std::vector<uint32_t> transition_counts;
     const StgPrefix* prefix = nullptr;
     BitVector visited;                     // over event indices
     uint32_t scan_position = 0;
+    // Per event (by index): its transition's index, and the producers of its
+    // preset conditions at producer_indices[producers_begin[e] .. producers_begin[e + 1]).
+    std::vector<uint32_t> event_transitions;
+    std::vector<uint32_t> producers_begin;
+    std::vector<uint32_t> producer_indices;
+    std::vector<uint32_t> stack;
 };
 
 void init_event_walker(EventWalker& walker, const StgPrefix& prefix);

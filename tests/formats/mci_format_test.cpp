@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -399,6 +400,7 @@ TEST(MciStg, LegacyNames)
     } cases[] = {
         {{"O.a+/1", "O.a-/1"}, "", true},
         {{"i.x+", "O.x-"}, "\nError: signal x is declared with multiple type modifiers\n", false},
+        {{"O.a+", "i.b+", "I.c+", "O.b-"}, "\nError: signal b is declared with multiple type modifiers\n", false},
         {{"d.t+", "t+"},
          "\nWarning: dummy transition t+ cannot have sign\n\nError: removing prefix from a transition name causes a collision: t+\n", false},
         {{"O.+a"}, "\nError: transition has empty signal name: +a\n", false},
@@ -434,6 +436,29 @@ TEST(MciStg, LegacyNames)
     EXPECT_EQ(prefix->transitions[0]->sign, SIGN_TOGGLE);
     EXPECT_EQ(prefix->signals[0]->kind, SIGNAL_DUMMY);
     EXPECT_EQ(prefix->signals[0]->name, "t");
+}
+
+TEST(MciStg, TransitionsOfOneNameShareOneSignal)
+{
+    const std::vector<std::string> names = {"O.a+/1", "i.b+", "I.c+", "O.a-/1", "i.b-", "O.a+/2", "I.c-"};
+    FILE* f = memory_stream(event_chain_mci(names));
+    std::unique_ptr<StgPrefix> prefix;
+    capture_stderr([&] { prefix.reset(load_mci_stg(f, "x.mci")); });
+    fclose(f);
+    ASSERT_TRUE(prefix);
+    ASSERT_EQ(prefix->signals.size(), 3u);
+    std::map<std::string, const Signal*> by_name;
+    for (const Signal* s : prefix->signals)
+        EXPECT_TRUE(by_name.emplace(s->name, s).second) << s->name;
+    const std::map<std::string, SignalKind> kinds = {{"a", SIGNAL_OUTPUT}, {"b", SIGNAL_INPUT}, {"c", SIGNAL_INTERNAL}};
+    ASSERT_EQ(prefix->transitions.size(), names.size());
+    for (const StgTransition* t : prefix->transitions) {
+        std::string signal = t->name.substr(0, 1);
+        ASSERT_TRUE(by_name.count(signal)) << t->name;
+        EXPECT_EQ(t->signal, by_name[signal]) << t->name;
+        EXPECT_EQ(t->signal->kind, kinds.at(signal)) << t->name;
+        EXPECT_EQ(t->sign, t->name[1] == '+' ? SIGN_PLUS : SIGN_MINUS) << t->name;
+    }
 }
 
 TEST(MciWriter, FailedStreamReportsCannotWrite)

@@ -116,8 +116,8 @@ TEST(StgCheck, WalkerVisitsEveryEventWithItsLocalConfiguration)
                     stack.push_back(c->producer);
         }
         std::set<uint32_t> held;
-        for (const StgEvent* x : walker.configuration)
-            held.insert(x->index);
+        for (uint32_t x : walker.configuration)
+            held.insert(x);
         EXPECT_EQ(held, expected) << "e" << e->index;
         EXPECT_EQ(held.size(), walker.configuration.size());
         std::vector<uint32_t> counts(prefix.transitions.size());
