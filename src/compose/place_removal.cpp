@@ -9,11 +9,13 @@ void remove_places(StgNet& net, const std::vector<StgPlace*>& places)
 {
     if (places.empty())
         return;
-    std::unordered_set<const StgPlace*> removed(places.begin(), places.end());
+    std::vector<char> removed(net.places.size());
+    for (const StgPlace* p : places)
+        removed[p->index] = 1;
     auto drop = [&](NodeArray<StgPlace>& arcs) {
         uint32_t kept = 0;
         for (uint32_t i = 0; i < arcs.size; ++i)
-            if (!removed.count(arcs.items[i]))
+            if (!removed[arcs.items[i]->index])
                 arcs.items[kept++] = arcs.items[i];
         arcs.size = kept;
     };
