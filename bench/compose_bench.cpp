@@ -3,7 +3,7 @@
 //  - the dorunt program run on the list file, as a user runs it: its
 //    processor time (`dorunt_ms`), peak resident size (`peak_kB`) and the
 //    size of its output (`output_kB`);
-//  - in this process, on components loaded once: composing (`compose_ms`,
+//  - in this process, on components loaded once into tables: composing (`compose_ms`,
 //    the benchmark's time) against writing the composed STG as .g text
 //    (`write_ms`), each the best of three rounds, in processor time so that
 //    a loaded machine disturbs the ratios less.
@@ -97,13 +97,17 @@ void BM_Dorunt(benchmark::State& state, const char* family)
             break;
         nets.push_back(&std::get<StgNet>(*loaded.back()));
     }
+    // Loaded as dorunt loads them: each net copied into the tables.
+    ComponentTables tables = component_tables_of(nets);
     const std::string out = folder + "/out.g";
     double compose_s = 1e30, write_s = 1e30;
     bool ok = program.ok && nets.size() == static_cast<size_t>(n);
+    nets.clear();
+    loaded.clear();
     for (auto _ : state) {
         for (int round = 0; ok && round < 3; ++round) {
             double t0 = cpu_seconds();
-            std::unique_ptr<StgNet> composed = compose_stgs(nets, COMPOSE_KEEP, false, false, false, nullptr);
+            std::unique_ptr<StgNet> composed = compose_stgs(tables, COMPOSE_KEEP, false, false, false, nullptr);
             compose_s = std::min(compose_s, cpu_seconds() - t0);
             FILE* f = composed ? std::fopen(out.c_str(), "w") : nullptr;
             if (!f) {

@@ -30,7 +30,7 @@ struct PendingPhases {
 struct Participant {
     uint32_t signal;
     uint32_t component;
-    const Signal* component_signal;
+    uint32_t component_signal;  // local index
 };
 
 constexpr uint32_t kNoComponent = 0xFFFFFFFFu;
@@ -61,37 +61,41 @@ void append_transition(NodeArray<StgTransition>& array, StgTransition* t)
 // The tables of one composition.
 class Composer {
 public:
-    Composer(const std::vector<StgNet*>& components, bool keep_unused_phases);
+    Composer(const ComponentTables& components, bool keep_unused_phases);
 
     std::unique_ptr<StgNet> run(CompositionMode mode, FILE* log);
 
 private:
-    void register_interface_signal(uint32_t component, const Signal* signal);
+    void register_interface_signal(uint32_t component, uint32_t signal);
     Signal* add_composed_signal(const Signal& signal);
-    void add_participant(Signal* composed, uint32_t component, const Signal* signal);
+    void add_participant(Signal* composed, uint32_t component, uint32_t signal);
     void add_private_signals();
     void sort_signals();
     void add_places();
     void synchronise(Signal* signal);
-    StgTransition* new_transition(Signal* signal, TransitionSign sign, uint32_t component,
-                                  const StgTransition* from);
+    // Frees what only the synchronisation needs, before the net is
+    // finalised.
+    void release_working_tables();
+    TransitionSign sign_of(uint32_t t) const { return static_cast<TransitionSign>(components_.transition_sign[t]); }
+    StgTransition* new_transition(Signal* signal, TransitionSign sign, uint32_t component, uint32_t from);
     StgTransition* product(Signal* signal, TransitionSign sign, StgTransition* i, bool take_arcs,
-                           uint32_t component, const StgTransition* k);
-    void append_places(NodeArray<StgPlace>& to, uint32_t component,
-                       const NodeArray<StgPlace>& component_places);
+                           uint32_t component, uint32_t k);
+    // Appends the composed places of the component places [first, last) of
+    // the arc table, the pruned ones left out.
+    void append_places(NodeArray<StgPlace>& to, uint32_t component, uint32_t first, uint32_t last);
 
     // The transitions of the component labelled with one of its signals, in
     // transition order.
-    const StgTransition* const* transitions_begin(uint32_t component, const Signal* signal) const
+    const uint32_t* transitions_begin(uint32_t component, uint32_t signal) const
     {
-        return transitions_.data() + transitions_begin_[signals_base_[component] + signal->index];
+        return transitions_.data() + transitions_begin_[signals_base_[component] + signal];
     }
-    const StgTransition* const* transitions_end(uint32_t component, const Signal* signal) const
+    const uint32_t* transitions_end(uint32_t component, uint32_t signal) const
     {
-        return transitions_.data() + transitions_begin_[signals_base_[component] + signal->index + 1];
+        return transitions_.data() + transitions_begin_[signals_base_[component] + signal + 1];
     }
 
-    const std::vector<StgNet*>& components_;
+    const ComponentTables& components_;
     bool keep_unused_phases_;
     std::unique_ptr<StgNet> net_ = std::make_unique<StgNet>();
     // The composed signals and places by name. The signals are all entered
@@ -107,7 +111,7 @@ private:
     std::vector<uint32_t> participants_begin_;
     PlaceCorrespondence places_;
     // Component transitions grouped by component and signal.
-    std::vector<const StgTransition*> transitions_;
+    std::vector<uint32_t> transitions_;
     std::vector<uint32_t> transitions_begin_;
     std::vector<uint32_t> signals_base_;
     // Working lists of synchronise.
@@ -119,41 +123,34 @@ private:
     unsigned place_counter_ = 0;
 };
 
-Composer::Composer(const std::vector<StgNet*>& components, bool keep_unused_phases)
+Composer::Composer(const ComponentTables& components, bool keep_unused_phases)
     : components_(components), keep_unused_phases_(keep_unused_phases), names_(0),
       signals_base_(components.size())
 {
-    size_t signals = 0, places = 0, transitions = 0;
-    places_.begin.reserve(components.size());
-    for (const StgNet* c : components) {
-        places_.begin.push_back(places);
-        signals += c->signals.size();
-        places += c->places.size();
-        transitions += c->transitions.size();
-    }
+    const size_t signals = components.signals.size(), places = components.place_tokens.size();
     places_.places.resize(places);
+    places_.begin.assign(components.places_begin.begin(), components.places_begin.end() - 1);
     names_ = NameTable(signals + places);
     participants_.reserve(signals);
-    transitions_.resize(transitions);
+    transitions_.resize(components.transition_sign.size());
     transitions_begin_.reserve(signals + components.size());
 
     // A counting sort of each component's transitions by signal.
-    uint32_t filled = 0;
     std::vector<uint32_t> next;
     for (size_t c = 0; c < components.size(); ++c) {
-        const StgNet& net = *components[c];
+        const uint32_t signal_count = components.signals_begin[c + 1] - components.signals_begin[c];
+        const uint32_t first = components.transitions_begin[c], last = components.transitions_begin[c + 1];
         const uint32_t base = static_cast<uint32_t>(transitions_begin_.size());
         signals_base_[c] = base;
-        transitions_begin_.resize(base + net.signals.size() + 1, 0);
-        for (const StgTransition* t : net.transitions)
-            ++transitions_begin_[base + t->signal->index + 1];
-        transitions_begin_[base] = filled;
-        for (size_t s = 1; s <= net.signals.size(); ++s)
+        transitions_begin_.resize(base + signal_count + 1, 0);
+        for (uint32_t t = first; t < last; ++t)
+            ++transitions_begin_[base + components.transition_signal[t] + 1];
+        transitions_begin_[base] = first;
+        for (size_t s = 1; s <= signal_count; ++s)
             transitions_begin_[base + s] += transitions_begin_[base + s - 1];
-        next.assign(transitions_begin_.begin() + base, transitions_begin_.begin() + base + net.signals.size());
-        for (const StgTransition* t : net.transitions)
-            transitions_[next[t->signal->index]++] = t;
-        filled += static_cast<uint32_t>(net.transitions.size());
+        next.assign(transitions_begin_.begin() + base, transitions_begin_.begin() + base + signal_count);
+        for (uint32_t t = first; t < last; ++t)
+            transitions_[next[components.transition_signal[t]]++] = t;
     }
 }
 
@@ -166,7 +163,7 @@ Signal* Composer::add_composed_signal(const Signal& signal)
     return composed;
 }
 
-void Composer::add_participant(Signal* composed, uint32_t component, const Signal* signal)
+void Composer::add_participant(Signal* composed, uint32_t component, uint32_t signal)
 {
     // A pair is entered once. A component registers its signals one after
     // the other, so a repeated pair can only follow its first entry.
@@ -177,11 +174,12 @@ void Composer::add_participant(Signal* composed, uint32_t component, const Signa
     participants_.push_back({composed->index, component, signal});
 }
 
-void Composer::register_interface_signal(uint32_t component, const Signal* signal)
+void Composer::register_interface_signal(uint32_t component, uint32_t signal)
 {
-    Signal* composed = names_.find_signal(signal->name);
+    const Signal& s = components_.signal(component, signal);
+    Signal* composed = names_.find_signal(s.name);
     if (!composed)
-        composed = add_composed_signal(*signal);
+        composed = add_composed_signal(s);
     else if (composed->kind == SIGNAL_OUTPUT)
         common_interface_[composed->index] = 1;
     add_participant(composed, component, signal);
@@ -190,15 +188,15 @@ void Composer::register_interface_signal(uint32_t component, const Signal* signa
 void Composer::add_private_signals()
 {
     for (size_t c = 0; c < components_.size(); ++c) {
-        const StgNet& component = *components_[c];
-        for (size_t i = component.internals_begin; i < component.signals.size(); ++i) {
-            const Signal* s = component.signals[i];
+        const uint32_t count = components_.signals_begin[c + 1] - components_.signals_begin[c];
+        for (uint32_t i = components_.internals_begin[c]; i < count; ++i) {
+            const Signal* s = &components_.signal(c, i);
             unsigned& counter = s->kind == SIGNAL_INTERNAL ? internal_counter_ : dummy_counter_;
             Signal copy(s->name, s->kind);
             while (names_.contains(copy.name))
                 copy.name = s->name + "_" + std::to_string(++counter);
             copy.initial_value = s->initial_value;
-            add_participant(add_composed_signal(copy), static_cast<uint32_t>(c), s);
+            add_participant(add_composed_signal(copy), static_cast<uint32_t>(c), i);
         }
     }
 }
@@ -238,47 +236,53 @@ void Composer::sort_signals()
 
 void Composer::add_places()
 {
-    static const std::string kAux = "aux";
-    for (size_t c = 0; c < components_.size(); ++c) {
-        const StgNet& component = *components_[c];
-        StgPlace** made = places_.places.data() + places_.begin[c];
-        for (const StgPlace* p : component.places) {
-            const std::string& base = !p->name.empty() && p->name[0] == '<' ? kAux : p->name;
-            StgPlace* composed = new StgPlace;
+    static const std::string_view kAux = "aux";
+    for (uint32_t p = 0; p < components_.place_tokens.size(); ++p) {
+        if (components_.place_pruned[p])
+            continue;
+        const std::string_view name = components_.place_name(p);
+        const std::string_view base = !name.empty() && name[0] == '<' ? kAux : name;
+        StgPlace* composed = new StgPlace;
+        composed->name = base;
+        while (!names_.enter(composed)) {
             composed->name = base;
-            while (!names_.enter(composed))
-                composed->name = base + "_" + std::to_string(++place_counter_);
-            composed->tokens = p->tokens;
-            add_place(*net_, composed);
-            made[p->index] = composed;
+            composed->name += '_';
+            composed->name += std::to_string(++place_counter_);
         }
+        composed->tokens = components_.place_tokens[p];
+        add_place(*net_, composed);
+        places_.places[p] = composed;
     }
 }
 
-void Composer::append_places(NodeArray<StgPlace>& to, uint32_t component,
-                             const NodeArray<StgPlace>& component_places)
+void Composer::append_places(NodeArray<StgPlace>& to, uint32_t component, uint32_t first, uint32_t last)
 {
-    reserve_places(to, to.size + component_places.size);
     StgPlace* const* made = places_.places.data() + places_.begin[component];
-    for (const StgPlace* p : component_places)
-        to.items[to.size++] = made[p->index];
+    uint32_t count = 0;
+    for (uint32_t a = first; a < last; ++a)
+        count += made[components_.arcs[a]] != nullptr;
+    if (count == 0)
+        return;
+    reserve_places(to, to.size + count);
+    for (uint32_t a = first; a < last; ++a)
+        if (StgPlace* p = made[components_.arcs[a]])
+            to.items[to.size++] = p;
 }
 
-StgTransition* Composer::new_transition(Signal* signal, TransitionSign sign, uint32_t component,
-                                        const StgTransition* from)
+StgTransition* Composer::new_transition(Signal* signal, TransitionSign sign, uint32_t component, uint32_t from)
 {
     StgTransition* t = new StgTransition;
     t->signal = signal;
     t->sign = sign;
-    append_places(t->preset, component, from->preset);
-    append_places(t->postset, component, from->postset);
+    append_places(t->preset, component, components_.arcs_begin[from], components_.postset_begin[from]);
+    append_places(t->postset, component, components_.postset_begin[from], components_.arcs_begin[from + 1]);
     return t;
 }
 
 // The synchronisation of i with k: i's places followed by k's. With
 // `take_arcs` the new transition takes over i's arc lists.
 StgTransition* Composer::product(Signal* signal, TransitionSign sign, StgTransition* i, bool take_arcs,
-                                 uint32_t component, const StgTransition* k)
+                                 uint32_t component, uint32_t k)
 {
     StgTransition* t = new StgTransition;
     t->signal = signal;
@@ -287,15 +291,15 @@ StgTransition* Composer::product(Signal* signal, TransitionSign sign, StgTransit
         t->preset = std::move(i->preset);
         t->postset = std::move(i->postset);
     } else {
-        reserve_places(t->preset, i->preset.size + k->preset.size);
-        reserve_places(t->postset, i->postset.size + k->postset.size);
+        reserve_places(t->preset, i->preset.size + components_.postset_begin[k] - components_.arcs_begin[k]);
+        reserve_places(t->postset, i->postset.size + components_.arcs_begin[k + 1] - components_.postset_begin[k]);
         std::copy(i->preset.begin(), i->preset.end(), t->preset.items);
         std::copy(i->postset.begin(), i->postset.end(), t->postset.items);
         t->preset.size = i->preset.size;
         t->postset.size = i->postset.size;
     }
-    append_places(t->preset, component, k->preset);
-    append_places(t->postset, component, k->postset);
+    append_places(t->preset, component, components_.arcs_begin[k], components_.postset_begin[k]);
+    append_places(t->postset, component, components_.postset_begin[k], components_.arcs_begin[k + 1]);
     return t;
 }
 
@@ -306,25 +310,25 @@ void Composer::synchronise(Signal* signal)
     for (uint32_t n = participants_begin_[signal->index]; n < participants_begin_[signal->index + 1]; ++n) {
         const Participant& participant = participants_[n];
         const uint32_t c = participant.component;
-        const StgTransition* const* g = transitions_begin(c, participant.component_signal);
+        const uint32_t* g = transitions_begin(c, participant.component_signal);
         const size_t g_size = static_cast<size_t>(transitions_end(c, participant.component_signal) - g);
         if (first) {
             for (size_t k = 0; k < g_size; ++k)
-                current_.push_back(new_transition(signal, g[k]->sign, c, g[k]));
+                current_.push_back(new_transition(signal, sign_of(g[k]), c, g[k]));
             first = false;
             continue;
         }
 
         pending_of_g_.clear();
         for (size_t k = 0; k < g_size; ++k)
-            pending_of_g_.emplace_back(g[k]->sign);
+            pending_of_g_.emplace_back(sign_of(g[k]));
 
         next_.clear();
         for (StgTransition*& i : current_) {
             PendingPhases pending_i(i->sign);
             matches_.clear();
             for (size_t k = 0; k < g_size; ++k) {
-                const TransitionSign ks = g[k]->sign;
+                const TransitionSign ks = sign_of(g[k]);
                 if (i->sign != SIGN_TOGGLE && ks != SIGN_TOGGLE && i->sign != ks)
                     continue;
                 const TransitionSign l = i->sign == SIGN_TOGGLE ? ks : i->sign;
@@ -338,8 +342,8 @@ void Composer::synchronise(Signal* signal)
             // product takes over its arc lists instead of copying them.
             const bool keep_i = pending_i.any() && keep_unused_phases_;
             for (size_t m = 0; m < matches_.size(); ++m) {
-                const StgTransition* k = g[matches_[m]];
-                const TransitionSign l = i->sign == SIGN_TOGGLE ? k->sign : i->sign;
+                const uint32_t k = g[matches_[m]];
+                const TransitionSign l = i->sign == SIGN_TOGGLE ? sign_of(k) : i->sign;
                 next_.push_back(product(signal, l, i, !keep_i && m + 1 == matches_.size(), c, k));
             }
             if (pending_i.any()) {
@@ -388,24 +392,42 @@ void Composer::synchronise(Signal* signal)
     current_.clear();
 }
 
+template <class T>
+void release(T& container)
+{
+    T().swap(container);
+}
+
+void Composer::release_working_tables()
+{
+    names_ = NameTable(0);
+    release(last_participant_);
+    release(participants_);
+    release(participants_begin_);
+    release(transitions_);
+    release(transitions_begin_);
+    release(signals_base_);
+    release(current_);
+    release(next_);
+    release(pending_of_g_);
+    release(matches_);
+}
+
 std::unique_ptr<StgNet> Composer::run(CompositionMode mode, FILE* log)
 {
-    for (size_t c = 0; c < components_.size(); ++c) {
-        const StgNet& component = *components_[c];
-        for (size_t i = component.outputs_begin; i < component.internals_begin; ++i)
-            register_interface_signal(static_cast<uint32_t>(c), component.signals[i]);
-    }
-    for (size_t c = 0; c < components_.size(); ++c) {
-        const StgNet& component = *components_[c];
-        for (size_t i = 0; i < component.outputs_begin; ++i)
-            register_interface_signal(static_cast<uint32_t>(c), component.signals[i]);
-    }
+    for (size_t c = 0; c < components_.size(); ++c)
+        for (uint32_t i = components_.outputs_begin[c]; i < components_.internals_begin[c]; ++i)
+            register_interface_signal(static_cast<uint32_t>(c), i);
+    for (size_t c = 0; c < components_.size(); ++c)
+        for (uint32_t i = 0; i < components_.outputs_begin[c]; ++i)
+            register_interface_signal(static_cast<uint32_t>(c), i);
     add_private_signals();
     sort_signals();
     add_places();
 
     for (Signal* s : net_->signals)
         synchronise(s);
+    release_working_tables();
 
     for (StgPlace* p : net_->places)
         if (p->preset.size == 1 && p->postset.size == 1)
@@ -428,12 +450,6 @@ std::unique_ptr<StgNet> Composer::run(CompositionMode mode, FILE* log)
 
 }  // namespace
 
-StgPlace* composed_place_of(const PlaceCorrespondence& places, size_t component,
-                            const StgPlace* component_place)
-{
-    return places.places[places.begin[component] + component_place->index];
-}
-
 Signal* add_signal_copy(StgNet& net, const Signal& signal)
 {
     Signal* copy = new Signal(signal.name, signal.kind);
@@ -448,28 +464,48 @@ std::string unsynchronised_phase_message(const std::string& signal_name, unsigne
     return "unsynchronised signal transition phase: " + signal_name + "+-~"[phase];
 }
 
+namespace {
+
+// False after reporting an output of several components, unless allowed.
+bool check_outputs(ComponentTables& components, bool allow_shared_outputs)
+{
+    size_t outputs = 0;
+    for (size_t c = 0; c < components.size(); ++c)
+        outputs += components.internals_begin[c] - components.outputs_begin[c];
+    NameTable output_names(outputs);
+    for (size_t c = 0; c < components.size(); ++c) {
+        for (uint32_t i = components.outputs_begin[c]; i < components.internals_begin[c]; ++i) {
+            Signal* output = &components.signals[components.signals_begin[c] + i];
+            if (!output_names.enter(output) && !allow_shared_outputs) {
+                report_error("parallel composition failed: " + output->name + " is an output of several STGs");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::unique_ptr<StgNet> compose_stgs(const std::vector<StgNet*>& components,
                                      CompositionMode composition_mode, bool allow_shared_outputs,
                                      bool remove_places, bool keep_unused_phases, FILE* log)
 {
-    size_t outputs = 0;
-    for (const StgNet* component : components)
-        outputs += component->internals_begin - component->outputs_begin;
-    NameTable output_names(outputs);
-    for (const StgNet* component : components) {
-        for (size_t i = component->outputs_begin; i < component->internals_begin; ++i) {
-            Signal* output = component->signals[i];
-            if (!output_names.enter(output) && !allow_shared_outputs) {
-                report_error("parallel composition failed: " + output->name + " is an output of several STGs");
-                return nullptr;
-            }
-        }
-    }
+    ComponentTables tables = component_tables_of(components);
+    return compose_stgs(tables, composition_mode, allow_shared_outputs, remove_places, keep_unused_phases, log);
+}
+
+std::unique_ptr<StgNet> compose_stgs(ComponentTables& components, CompositionMode composition_mode,
+                                     bool allow_shared_outputs, bool remove_places, bool keep_unused_phases,
+                                     FILE* log)
+{
+    if (!check_outputs(components, allow_shared_outputs))
+        return nullptr;
     if (remove_places) {
         std::unordered_set<std::string> names;
-        for (const StgNet* component : components)
-            for (size_t i = component->outputs_begin; i < component->internals_begin; ++i)
-                names.insert(component->signals[i]->name);
+        for (size_t c = 0; c < components.size(); ++c)
+            for (uint32_t i = components.outputs_begin[c]; i < components.internals_begin[c]; ++i)
+                names.insert(components.signal(c, i).name);
         prune_shared_input_places(components, names);
     }
     Composer composer(components, keep_unused_phases);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/component_tables.h"
 #include "model/stg_net.h"
 
 // What becomes of the signals shared by several components' interfaces.
@@ -15,22 +16,24 @@ enum CompositionMode {
 };
 
 // Component place -> the composed place made for it: the composed place
-// of a place of component c is places[begin[c] + the place's index].
+// of a place of component c is places[begin[c] + the place's index], null
+// for a pruned place.
 struct PlaceCorrespondence {
     std::vector<StgPlace*> places;
     std::vector<size_t> begin;
 };
 
-// Composes the components in order. With `remove_places` the components
-// lose places first (see place_removal.h). The place-name log is written
+// Composes the components in order. With `remove_places` places of the
+// components are pruned first (see place_removal.h); the nets themselves
+// are left as they are. The place-name log is written
 // to `log` when it is not null. Null after a reported error.
 std::unique_ptr<StgNet> compose_stgs(const std::vector<StgNet*>& components,
                                      CompositionMode composition_mode, bool allow_shared_outputs,
                                      bool remove_places, bool keep_unused_phases, FILE* log);
-
-// The composed place of a place of the `component`-th component.
-StgPlace* composed_place_of(const PlaceCorrespondence& places, size_t component,
-                            const StgPlace* component_place);
+// The same on tables; pruning marks their places.
+std::unique_ptr<StgNet> compose_stgs(ComponentTables& components, CompositionMode composition_mode,
+                                     bool allow_shared_outputs, bool remove_places, bool keep_unused_phases,
+                                     FILE* log);
 
 // Appends a signal with the name, kind and initial value of `signal`.
 Signal* add_signal_copy(StgNet& net, const Signal& signal);

@@ -63,7 +63,7 @@ public:
         std::unique_ptr<LoadedStgNet> loaded = load_stg_file(file_name);
         if (!loaded)
             return false;
-        nets_.push_back(std::make_unique<StgNet>(std::move(std::get<StgNet>(*loaded))));
+        tables_.append(std::get<StgNet>(*loaded));
         inputs.add(file_name);
         return true;
     }
@@ -111,16 +111,10 @@ public:
         return ok;
     }
 
-    std::vector<StgNet*> nets() const
-    {
-        std::vector<StgNet*> list;
-        for (const auto& net : nets_)
-            list.push_back(net.get());
-        return list;
-    }
+    ComponentTables& tables() { return tables_; }
 
 private:
-    std::vector<std::unique_ptr<StgNet>> nets_;
+    ComponentTables tables_;
 };
 
 bool write_g_to_stdout(const StgNet& net)
@@ -202,7 +196,7 @@ void run(int argc, char** argv)
     }
 
     std::unique_ptr<StgNet> composed =
-        compose_stgs(components.nets(), options.mode, options.allow_shared_outputs,
+        compose_stgs(components.tables(), options.mode, options.allow_shared_outputs,
                      options.remove_places, options.keep_unused_phases, log);
     if (composed) {
         if (options.rename_dummies)

@@ -128,28 +128,31 @@ std::vector<StgPlace*> find_duplicate_places(StgNet& net)
 
 std::vector<StgPlace*> find_duplicate_places_of_finalised(const StgNet& net)
 {
-    // The place kept so far for each class, in an open-addressing table.
+    // The place kept so far for each class, in an open-addressing table:
+    // a slot holds part of the hash and one more than the place's index.
     struct Slot {
-        uint64_t hash;
-        StgPlace* place;
+        uint32_t hash;
+        uint32_t place;
     };
     size_t size = 16;
     while (size < 2 * net.places.size())
         size *= 2;
-    std::vector<Slot> kept(size, Slot{0, nullptr});
+    std::vector<Slot> kept(size, Slot{0, 0});
     const size_t mask = size - 1;
     std::vector<StgPlace*> duplicates;
     for (StgPlace* p : net.places) {
-        const uint64_t hash = arcs_entries_hash(p);
-        size_t i = hash & mask;
-        while (kept[i].place && !(kept[i].hash == hash && place_arcs_equal(kept[i].place, p)))
+        const uint64_t full_hash = arcs_entries_hash(p);
+        const uint32_t hash = static_cast<uint32_t>(full_hash >> 32);
+        size_t i = full_hash & mask;
+        while (kept[i].place &&
+               !(kept[i].hash == hash && place_arcs_equal(net.places[kept[i].place - 1], p)))
             i = (i + 1) & mask;
         Slot& slot = kept[i];
         if (!slot.place) {
-            slot = {hash, p};
-        } else if (p->tokens < slot.place->tokens) {
-            duplicates.push_back(slot.place);
-            slot.place = p;
+            slot = {hash, p->index + 1};
+        } else if (p->tokens < net.places[slot.place - 1]->tokens) {
+            duplicates.push_back(net.places[slot.place - 1]);
+            slot.place = p->index + 1;
         } else {
             duplicates.push_back(p);
         }
@@ -164,7 +167,7 @@ bool contains_place_by_index(const std::vector<StgPlace*>& sorted_duplicates,
                               index_less);
 }
 
-void write_place_name_log(FILE* log, const std::vector<StgNet*>& components,
+void write_place_name_log(FILE* log, const ComponentTables& components,
                           const PlaceCorrespondence& places,
                           const std::vector<StgPlace*>& duplicates)
 {
@@ -178,9 +181,9 @@ void write_place_name_log(FILE* log, const std::vector<StgNet*>& components,
     };
     for (size_t c = 0; c < components.size(); ++c) {
         bool first = true;
-        for (const StgPlace* p : components[c]->places) {
-            const StgPlace* composed = composed_place_of(places, c, p);
-            if (contains_place_by_index(sorted, composed))
+        for (uint32_t p = components.places_begin[c]; p < components.places_begin[c + 1]; ++p) {
+            const StgPlace* composed = places.places[p];
+            if (!composed || contains_place_by_index(sorted, composed))
                 continue;
             if (!first)
                 fputc(' ', log);

@@ -27,7 +27,7 @@ bool contains_place_by_index(const std::vector<StgPlace*>& sorted_duplicates,
                              const StgPlace* place);
 
 // Line i lists the names of the composed places made from the places of
-// component i, the duplicates left out.
-void write_place_name_log(FILE* log, const std::vector<StgNet*>& components,
+// component i, the pruned places and the duplicates left out.
+void write_place_name_log(FILE* log, const ComponentTables& components,
                           const PlaceCorrespondence& places,
                           const std::vector<StgPlace*>& duplicates);

@@ -9,11 +9,13 @@ void remove_places(StgNet& net, const std::vector<StgPlace*>& places)
 {
     if (places.empty())
         return;
-    std::unordered_set<const StgPlace*> removed(places.begin(), places.end());
+    std::vector<char> removed(net.places.size());
+    for (const StgPlace* p : places)
+        removed[p->index] = 1;
     auto drop = [&](NodeArray<StgPlace>& arcs) {
         uint32_t kept = 0;
         for (uint32_t i = 0; i < arcs.size; ++i)
-            if (!removed.count(arcs.items[i]))
+            if (!removed[arcs.items[i]->index])
                 arcs.items[kept++] = arcs.items[i];
         arcs.size = kept;
     };
@@ -34,55 +36,68 @@ void remove_places(StgNet& net, const std::vector<StgPlace*>& places)
     net.places.resize(kept);
 }
 
-bool is_shared_injective_input_postset(const NodeArray<StgTransition>& postset,
-                                       const std::unordered_set<std::string>& shared_input_names,
-                                       const std::vector<bool>& injective)
+void prune_shared_input_places(ComponentTables& tables,
+                               const std::unordered_set<std::string>& output_names)
 {
-    for (const StgTransition* t : postset) {
-        const Signal* s = t->signal;
-        if (s->kind != SIGNAL_INPUT || !shared_input_names.count(s->name) || !injective[s->index])
-            return false;
+    std::unordered_set<std::string> shared_input_names;
+    for (size_t c = 0; c < tables.size(); ++c)
+        for (uint32_t i = 0; i < tables.outputs_begin[c]; ++i)
+            if (output_names.count(tables.signal(c, i).name))
+                shared_input_names.insert(tables.signal(c, i).name);
+
+    std::vector<std::array<unsigned, 3>> counts;
+    std::vector<char> consumable, bad;
+    for (size_t c = 0; c < tables.size(); ++c) {
+        const uint32_t inputs = tables.outputs_begin[c];
+        const uint32_t t_begin = tables.transitions_begin[c], t_end = tables.transitions_begin[c + 1];
+        counts.assign(inputs, {0, 0, 0});
+        for (uint32_t t = t_begin; t < t_end; ++t)
+            if (tables.transition_signal[t] < inputs)
+                ++counts[tables.transition_signal[t]][tables.transition_sign[t]];
+        // An input whose transitions may lose their preset places: shared
+        // and labelled injectively.
+        consumable.assign(inputs, 0);
+        for (uint32_t s = 0; s < inputs; ++s) {
+            const auto& n = counts[s];
+            consumable[s] = n[SIGN_TOGGLE] + n[SIGN_PLUS] <= 1 && n[SIGN_TOGGLE] + n[SIGN_MINUS] <= 1 &&
+                            shared_input_names.count(tables.signal(c, s).name);
+        }
+
+        // A place stays when a dummy transition feeds it or a transition
+        // of another signal consumes from it.
+        const uint32_t p_begin = tables.places_begin[c];
+        bad.assign(tables.places_begin[c + 1] - p_begin, 0);
+        for (uint32_t t = t_begin; t < t_end; ++t) {
+            const uint32_t s = tables.transition_signal[t];
+            if (s >= inputs || !consumable[s])
+                for (uint32_t a = tables.arcs_begin[t]; a < tables.postset_begin[t]; ++a)
+                    bad[tables.arcs[a]] = 1;
+            if (tables.signal(c, s).kind == SIGNAL_DUMMY)
+                for (uint32_t a = tables.postset_begin[t]; a < tables.arcs_begin[t + 1]; ++a)
+                    bad[tables.arcs[a]] = 1;
+        }
+        for (uint32_t p = 0; p < bad.size(); ++p) {
+            if (bad[p])
+                continue;
+            if (g_verbosity >= 3)
+                print_to_stream(stderr, "\n Removing place %s in STG %u",
+                                std::string(tables.place_name(p_begin + p)).c_str(), static_cast<unsigned>(c));
+            tables.place_pruned[p_begin + p] = 1;
+        }
     }
-    return true;
 }
 
 void prune_shared_input_places(const std::vector<StgNet*>& components,
                                const std::unordered_set<std::string>& output_names)
 {
-    std::unordered_set<std::string> shared_input_names;
-    for (const StgNet* c : components)
-        for (uint32_t i = 0; i < c->outputs_begin; ++i)
-            if (output_names.count(c->signals[i]->name))
-                shared_input_names.insert(c->signals[i]->name);
-
-    for (size_t i = 0; i < components.size(); ++i) {
-        StgNet& c = *components[i];
-        std::vector<std::array<unsigned, 3>> counts(c.outputs_begin, {0, 0, 0});
-        for (const StgTransition* t : c.transitions)
-            if (t->signal->kind == SIGNAL_INPUT)
-                ++counts[t->signal->index][t->sign];
-        std::vector<bool> injective(c.outputs_begin);
-        for (uint32_t s = 0; s < c.outputs_begin; ++s) {
-            const auto& n = counts[s];
-            injective[s] = n[SIGN_TOGGLE] + n[SIGN_PLUS] <= 1 && n[SIGN_TOGGLE] + n[SIGN_MINUS] <= 1;
-        }
-
+    ComponentTables tables = component_tables_of(components);
+    prune_shared_input_places(tables, output_names);
+    for (size_t c = 0; c < components.size(); ++c) {
+        StgNet& net = *components[c];
         std::vector<StgPlace*> removed;
-        for (StgPlace* p : c.places) {
-            bool dummy_producer = false;
-            for (const StgTransition* t : p->preset)
-                if (t->signal->kind == SIGNAL_DUMMY) {
-                    dummy_producer = true;
-                    break;
-                }
-            if (dummy_producer ||
-                !is_shared_injective_input_postset(p->postset, shared_input_names, injective))
-                continue;
-            if (g_verbosity >= 3)
-                print_to_stream(stderr, "\n Removing place %s in STG %u", p->name.c_str(),
-                                static_cast<unsigned>(i));
-            removed.push_back(p);
-        }
-        remove_places(c, removed);
+        for (StgPlace* p : net.places)
+            if (tables.place_pruned[tables.places_begin[c] + p->index])
+                removed.push_back(p);
+        remove_places(net, removed);
     }
 }

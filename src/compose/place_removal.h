@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "compose/component_tables.h"
 #include "model/stg_net.h"
 
 // Deletes the listed places (any order, no place twice) with their arcs;
@@ -16,9 +17,6 @@ void remove_places(StgNet& net, const std::vector<StgPlace*>& places);
 // (inputs that are outputs of some component) labelled injectively.
 void prune_shared_input_places(const std::vector<StgNet*>& components,
                                const std::unordered_set<std::string>& output_names);
-
-// Every transition of the postset is labelled with a shared input whose
-// label is injective in its component (`injective` by input index).
-bool is_shared_injective_input_postset(const NodeArray<StgTransition>& postset,
-                                       const std::unordered_set<std::string>& shared_input_names,
-                                       const std::vector<bool>& injective);
+// The same on tables: the places are marked pruned.
+void prune_shared_input_places(ComponentTables& tables,
+                               const std::unordered_set<std::string>& output_names);

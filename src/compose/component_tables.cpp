@@ -1,0 +1,40 @@
+#include "compose/component_tables.h"
+
+void ComponentTables::append(const StgNet& net)
+{
+    outputs_begin.push_back(net.outputs_begin);
+    internals_begin.push_back(net.internals_begin);
+    for (const Signal* s : net.signals) {
+        signals.push_back(*s);
+        signals.back().index = static_cast<uint32_t>(signals.size() - 1 - signals_begin.back());
+    }
+    signals_begin.push_back(static_cast<uint32_t>(signals.size()));
+
+    for (const StgPlace* p : net.places) {
+        pool += p->name;
+        place_name_begin.push_back(static_cast<uint32_t>(pool.size()));
+        place_tokens.push_back(p->tokens);
+        place_pruned.push_back(0);
+    }
+    places_begin.push_back(static_cast<uint32_t>(place_tokens.size()));
+
+    for (const StgTransition* t : net.transitions) {
+        transition_signal.push_back(t->signal->index);
+        transition_sign.push_back(static_cast<uint8_t>(t->sign));
+        for (const StgPlace* p : t->preset)
+            arcs.push_back(p->index);
+        postset_begin.push_back(static_cast<uint32_t>(arcs.size()));
+        for (const StgPlace* p : t->postset)
+            arcs.push_back(p->index);
+        arcs_begin.push_back(static_cast<uint32_t>(arcs.size()));
+    }
+    transitions_begin.push_back(static_cast<uint32_t>(transition_sign.size()));
+}
+
+ComponentTables component_tables_of(const std::vector<StgNet*>& components)
+{
+    ComponentTables tables;
+    for (const StgNet* net : components)
+        tables.append(*net);
+    return tables;
+}
