@@ -76,8 +76,10 @@ public:
     // item's difference under a selector, at least one selector true). On
     // NO_ITEM and STOPPED that formula stays the task's; on SOME_ITEM the
     // task is given back as it was before. No screen (SOME_ITEM) for an
-    // empty item range or with cores already held.
+    // empty item range, with cores already held or on ZChaff.
     ItemScreen screen_items();
+    // The screen's search budget: about this many full assignments.
+    uint64_t screen_propagations_per_variable = 16;
 
     int32_t current_item = -1;
     // The slot tables right after the permanent constraints of method 2,

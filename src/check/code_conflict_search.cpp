@@ -16,9 +16,6 @@ bool stopped()
     return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
 }
 
-// The screen's search budget: about this many full assignments.
-constexpr uint64_t kScreenPropagationsPerVariable = 16;
-
 }  // namespace
 
 CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
@@ -61,7 +58,7 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
     // A screen pays where simplification and a short search settle it; a
     // screen that needs more gives way to the per-item rounds.
     bool satisfiable = true;
-    const uint64_t budget = kScreenPropagationsPerVariable * formula->solver->num_variables();
+    const uint64_t budget = screen_propagations_per_variable * formula->solver->num_variables();
     bool decided = formula->solve_within(budget, satisfiable);
     if (stopped())
         return ItemScreen::STOPPED;
