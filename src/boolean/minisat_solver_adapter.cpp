@@ -314,6 +314,26 @@ SatResult MinisatSolverAdapter::solve(bool do_simp, bool turn_off_simp)
     });
 }
 
+bool MinisatSolverAdapter::solve_within(uint64_t propagations, bool do_simp, bool turn_off_simp, SatResult& result)
+{
+    if (trivially_unsat()) {
+        result = SAT_RESULT_UNSAT;
+        return true;
+    }
+    Minisat::lbool answer = guarded([&] {
+        collect_assumptions(true);
+        engine->budgetOff();
+        engine->setPropBudget(static_cast<int64_t>(propagations));
+        Minisat::lbool found = engine->solveLimited(scratch, do_simp, turn_off_simp);
+        engine->budgetOff();
+        return found;
+    });
+    if (answer == l_Undef)
+        return false;
+    result = answer == l_True ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
+    return true;
+}
+
 SatValue MinisatSolverAdapter::model_value(uint32_t variable)
 {
     if (variable >= static_cast<uint32_t>(engine->model.size()))

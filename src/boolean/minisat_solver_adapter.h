@@ -30,6 +30,7 @@ public:
     void export_clauses(std::vector<int32_t>& out) override;
     void reset() override;
     SatResult solve(bool do_simp, bool turn_off_simp) override;
+    bool solve_within(uint64_t propagations, bool do_simp, bool turn_off_simp, SatResult& result) override;
     SatValue model_value(uint32_t variable) override;
     const SatValue* model_values() override;
     uint32_t num_variables() override;

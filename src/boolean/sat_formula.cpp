@@ -117,6 +117,21 @@ SatResult SatFormula::solve_unreported()
     return result;
 }
 
+bool SatFormula::solve_within(uint64_t propagations, bool& satisfiable)
+{
+    if (store_cnf_formula)
+        dump_cnf();
+    uint64_t start = read_performance_counter();
+    SatResult result = SAT_RESULT_UNSAT;
+    bool decided = solver->solve_within(propagations, true, true, result);
+    g_sat_ticks.fetch_add(read_performance_counter() - start, std::memory_order_relaxed);
+    if (!decided)
+        return false;
+    report_solve_failure(result);
+    satisfiable = result == SAT_RESULT_SAT;
+    return true;
+}
+
 void SatFormula::report_solve_failure(SatResult result)
 {
     switch (result) {

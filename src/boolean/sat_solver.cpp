@@ -2,6 +2,11 @@
 
 #include "runtime/messages.h"
 
+bool SatSolver::solve_within(uint64_t, bool, bool, SatResult&)
+{
+    return false;
+}
+
 bool reject_missing_group(int32_t group)
 {
     if (group != GROUP_NONE)

@@ -75,6 +75,10 @@ public:
     virtual void export_clauses(std::vector<int32_t>& out) = 0;
     virtual void reset() = 0;
     virtual SatResult solve(bool do_simp, bool turn_off_simp) = 0;
+    // solve that gives up once its search has made about `propagations`
+    // propagations: false when it gave up or the solver has no such limit,
+    // else true with the answer in result.
+    virtual bool solve_within(uint64_t propagations, bool do_simp, bool turn_off_simp, SatResult& result);
     virtual SatValue model_value(uint32_t variable) = 0;
     // The whole last model indexed by variable, or null when not offered.
     virtual const SatValue* model_values() = 0;

@@ -34,7 +34,7 @@ void CodeConflictProblem::emit_constraints(int32_t group)
     rules.emit_configuration_constraints(model, configurations[1], group);
     encode_code_equality(group);
     if (options.get("inclusion_constraints") == 1) {
-        if (!prefix_conflict_free)
+        if (!prefix_conflict_free && !std::exchange(relation_warning_given_, false))
             report_warning("+l is valid only for (dynamically) conflict-free nets; the result may be incorrect");
         encode_code_relation(0, 1, group);
     }

@@ -65,6 +65,22 @@ public:
     // Drops both, for a prefix whose events have changed.
     void forget_prefix_signal_caches();
 
+    // What the screen of method 2 found.
+    enum class ItemScreen {
+        NO_ITEM,      // no item's instance is satisfiable
+        SOME_ITEM,    // some may be: the per-item rounds decide
+        STOPPED,      // the solve failed (reported)
+    };
+    // Before the per-item rounds: solves, in a formula of its own, one
+    // instance that is satisfiable when some item's instance is (each
+    // item's difference under a selector, at least one selector true). On
+    // NO_ITEM and STOPPED that formula stays the task's; on SOME_ITEM the
+    // task is given back as it was before. No screen (SOME_ITEM) for an
+    // empty item range, with cores already held or on ZChaff.
+    ItemScreen screen_items();
+    // The screen's search budget: about this many full assignments.
+    uint64_t screen_propagations_per_variable = 16;
+
     int32_t current_item = -1;
     // The slot tables right after the permanent constraints of method 2,
     // kept by start_item_rounds in builds with assertions to check the
@@ -72,6 +88,9 @@ public:
     SlotSnapshot item_snapshot;
 
 private:
+    // Set by a screen that gave the warning of the inclusion relation, so
+    // that the per-item formula does not give it again.
+    bool relation_warning_given_ = false;
     SignalChains signal_chains_;
     std::vector<std::vector<StgEvent*>> signal_events_;
     bool signal_chains_made_ = false;

@@ -1,0 +1,113 @@
+// The screen before the per-item rounds of method 2 against the items'
+// own instances solved one by one: it finds no item exactly when no item's
+// instance is satisfiable (-U, -C, -N), and a screen that gives way leaves
+// the task as it was, so that its search still finds the conflict.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "check/csc_checker.h"
+#include "check/normalcy_checker.h"
+#include "check/usc_checker.h"
+#include "check_options.h"
+#include "formats/pnml_input.h"
+#include "generated_code_nets.h"
+#include "runtime/exit_status.h"
+
+namespace {
+
+enum Kind { USC, CSC, NORMALCY };
+
+std::unique_ptr<CodeConflictProblem> make_task(Kind kind, StgPrefix& prefix, int inclusion)
+{
+    OptionMap options = check_options(1, 2);
+    options.set("inclusion_constraints", inclusion);
+    if (kind == USC)
+        return std::make_unique<UscChecker>(prefix, options);
+    if (kind == CSC)
+        return std::make_unique<CscChecker>(prefix, options);
+    return std::make_unique<NormalcyChecker>(prefix, options);
+}
+
+// Whether some item's instance, built and solved on its own, is satisfiable.
+bool some_item_satisfiable(Kind kind, StgPrefix& prefix, int inclusion)
+{
+    auto probe = make_task(kind, prefix, inclusion);
+    for (int32_t item = probe->first_item_index(); item < probe->end_item_index(); ++item) {
+        auto task = make_task(kind, prefix, inclusion);
+        task->emit_constraints(GROUP_PERMANENT);
+        task->current_item = item;
+        task->encode_item_difference(GROUP_PERMANENT);
+        if (task->formula->solve())
+            return true;
+    }
+    return false;
+}
+
+// Compares the screen with the items one by one; returns whether some item
+// is satisfiable, or -1 when the net is not searched (normalcy settled by
+// its hypotheses).
+int compare_screen(Kind kind, StgPrefix& prefix, int inclusion)
+{
+    g_exit_status.store(0);
+    auto task = make_task(kind, prefix, inclusion);
+    if (kind == NORMALCY &&
+        (g_exit_status.load() != 0 || static_cast<NormalcyChecker&>(*task).early_kind != NORMALCY_NO_EARLY_VIOLATION)) {
+        g_exit_status.store(0);
+        return -1;
+    }
+    const bool expected = some_item_satisfiable(kind, prefix, inclusion);
+    const bool no_items = task->first_item_index() >= task->end_item_index();
+    task->screen_propagations_per_variable = uint64_t(1) << 30;
+    CodeConflictProblem::ItemScreen screen = task->screen_items();
+    EXPECT_NE(screen, CodeConflictProblem::ItemScreen::STOPPED);
+    EXPECT_EQ(screen == CodeConflictProblem::ItemScreen::NO_ITEM, !expected && !no_items);
+    if (screen == CodeConflictProblem::ItemScreen::SOME_ITEM) {
+        // Given back untouched: the per-item search runs as without a screen.
+        EXPECT_EQ(task->formula->solver->num_variables(), 0u);
+        EXPECT_TRUE(task->configurations.empty());
+        EXPECT_EQ(task->current_item, -1);
+        EXPECT_EQ(task->solve_once(), expected);
+    }
+    EXPECT_LT(g_exit_status.load(), uint32_t(STATUS_ERROR));
+    g_exit_status.store(0);
+    return expected ? 1 : 0;
+}
+
+TEST(ItemScreen, AgreesWithTheItemsOnFixtures)
+{
+    const char* files[] = {"code/choice.pnml",       "code/csc4.pnml",      "code/two_conflicts.pnml",
+                           "code/dummy_cutoff.pnml", "normalcy/other.pnml", "normalcy/mixed.pnml"};
+    for (const char* file : files) {
+        LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + file);
+        ASSERT_TRUE(input) << file;
+        StgPrefix& prefix = std::get<StgPrefix>(*input);
+        for (Kind kind : {USC, CSC, NORMALCY})
+            for (int inclusion : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << file << " kind " << kind << " inclusion " << inclusion);
+                compare_screen(kind, prefix, inclusion);
+            }
+    }
+}
+
+TEST(ItemScreen, AgreesWithTheItemsOnGeneratedNets)
+{
+    int verdicts[2] = {0, 0};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        GeneratedNet net(seed, 3, 6, seed % 2 == 0);
+        for (Kind kind : {USC, CSC, NORMALCY}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << kind);
+            int found = compare_screen(kind, net.prefix, 0);
+            if (found >= 0)
+                ++verdicts[found];
+        }
+    }
+    // Both verdicts occur.
+    EXPECT_GT(verdicts[0], 5);
+    EXPECT_GT(verdicts[1], 5);
+}
+
+}  // namespace
