@@ -302,16 +302,24 @@ void MinisatSolverAdapter::reset()
     next_group_id = 0;
 }
 
+Minisat::lbool MinisatSolverAdapter::search(bool do_simp, bool turn_off_simp, int64_t propagations)
+{
+    return guarded([&] {
+        collect_assumptions(true);
+        engine->budgetOff();
+        if (propagations >= 0)
+            engine->setPropBudget(propagations);
+        Minisat::lbool found = engine->solveLimited(scratch, do_simp, turn_off_simp);
+        engine->budgetOff();
+        return found;
+    });
+}
+
 SatResult MinisatSolverAdapter::solve(bool do_simp, bool turn_off_simp)
 {
     if (trivially_unsat())
         return SAT_RESULT_UNSAT;
-    return guarded([&] {
-        collect_assumptions(true);
-        engine->budgetOff();
-        Minisat::lbool result = engine->solveLimited(scratch, do_simp, turn_off_simp);
-        return result == l_True ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
-    });
+    return search(do_simp, turn_off_simp, -1) == l_True ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
 }
 
 bool MinisatSolverAdapter::solve_within(uint64_t propagations, bool do_simp, bool turn_off_simp, SatResult& result)
@@ -320,14 +328,7 @@ bool MinisatSolverAdapter::solve_within(uint64_t propagations, bool do_simp, boo
         result = SAT_RESULT_UNSAT;
         return true;
     }
-    Minisat::lbool answer = guarded([&] {
-        collect_assumptions(true);
-        engine->budgetOff();
-        engine->setPropBudget(static_cast<int64_t>(propagations));
-        Minisat::lbool found = engine->solveLimited(scratch, do_simp, turn_off_simp);
-        engine->budgetOff();
-        return found;
-    });
+    Minisat::lbool answer = search(do_simp, turn_off_simp, static_cast<int64_t>(propagations));
     if (answer == l_Undef)
         return false;
     result = answer == l_True ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;

@@ -46,6 +46,9 @@ private:
     bool trivially_unsat() const { return unsat_forever || !empty_groups.empty(); }
     // scratch = the group units followed by NOT a for every live activation a.
     void collect_assumptions(bool with_activations);
+    // Solves under the assumptions; a budget of this many propagations
+    // unless it is negative (l_Undef when it ran out).
+    Minisat::lbool search(bool do_simp, bool turn_off_simp, int64_t propagations);
     void release_engine_group(int32_t key);
 
     std::unique_ptr<MinisatGroupEngine> engine;

@@ -107,25 +107,26 @@ bool SatFormula::add_normalised_clause(LiteralVector& c, int32_t group)
     return true;
 }
 
-SatResult SatFormula::solve_unreported()
+template <class Solve>
+auto SatFormula::timed_solve(Solve solve) -> decltype(solve())
 {
     if (store_cnf_formula)
         dump_cnf();
     uint64_t start = read_performance_counter();
-    SatResult result = solver->solve(true, true);
+    auto result = solve();
     g_sat_ticks.fetch_add(read_performance_counter() - start, std::memory_order_relaxed);
     return result;
 }
 
+SatResult SatFormula::solve_unreported()
+{
+    return timed_solve([&] { return solver->solve(true, true); });
+}
+
 bool SatFormula::solve_within(uint64_t propagations, bool& satisfiable)
 {
-    if (store_cnf_formula)
-        dump_cnf();
-    uint64_t start = read_performance_counter();
     SatResult result = SAT_RESULT_UNSAT;
-    bool decided = solver->solve_within(propagations, true, true, result);
-    g_sat_ticks.fetch_add(read_performance_counter() - start, std::memory_order_relaxed);
-    if (!decided)
+    if (!timed_solve([&] { return solver->solve_within(propagations, true, true, result); }))
         return false;
     report_solve_failure(result);
     satisfiable = result == SAT_RESULT_SAT;

@@ -100,6 +100,9 @@ public:
     std::unique_ptr<GateDefinitionLog> gate_log;
 
 private:
+    // Dumps the CNF when asked, runs the solve, adds its time to g_sat_ticks.
+    template <class Solve>
+    auto timed_solve(Solve solve) -> decltype(solve());
     void make_base_groups();
     void cube_enumeration(const LiteralVector& projection, int32_t group, bool ones, CubeList& result);
 };
