@@ -106,6 +106,12 @@ void PrefixUnfolder::abandon_relation() {
 
 // Pool -----------------------------------------------------------------------
 
+// Pieces of TRANSITIONS_PER_PIECE transitions for the initial candidates.
+uint32_t PrefixUnfolder::initial_pieces() const {
+    uint32_t transitions = static_cast<uint32_t>(net_.transitions.size());
+    return (transitions + TRANSITIONS_PER_PIECE - 1) / TRANSITIONS_PER_PIECE;
+}
+
 static PhaseTimes::Kind kind_of_phase(uint32_t phase) {
     switch (phase) {
     case PHASE_EXTENSIONS: return PhaseTimes::EXTENSIONS;
@@ -175,10 +181,9 @@ void PrefixUnfolder::worker_loop(uint32_t worker) {
                 concurrency_relation_->compute_row(batch_[batch_.size() - v]);
             } else if (seen == PHASE_INITIAL_EXTENSIONS) {
                 // Pieces from the first to the last, as one thread takes them.
-                uint32_t transitions = static_cast<uint32_t>(net_.transitions.size());
-                uint32_t pieces = (transitions + TRANSITIONS_PER_PIECE - 1) / TRANSITIONS_PER_PIECE;
-                uint32_t first = (pieces - static_cast<uint32_t>(v)) * TRANSITIONS_PER_PIECE;
-                uint32_t end = std::min(first + TRANSITIONS_PER_PIECE, transitions);
+                uint32_t first = (initial_pieces() - static_cast<uint32_t>(v)) * TRANSITIONS_PER_PIECE;
+                uint32_t end = std::min(first + TRANSITIONS_PER_PIECE,
+                                        static_cast<uint32_t>(net_.transitions.size()));
                 finders_[worker]->extensions_on_places(initial_on_place_, first, end);
             } else if (seen == PHASE_BATCH_ROW_BITS) {
                 uint32_t pos = static_cast<uint32_t>(batch_.size() - v);
@@ -220,8 +225,7 @@ void PrefixUnfolder::run() {
     // finder filed a candidate.
     initial_on_place_.assign(net_.places.size(), nullptr);
     for (UnfoldCondition* c : initial) initial_on_place_[c->place] = c;
-    uint32_t transitions = static_cast<uint32_t>(net_.transitions.size());
-    run_phase(PHASE_INITIAL_EXTENSIONS, (transitions + TRANSITIONS_PER_PIECE - 1) / TRANSITIONS_PER_PIECE);
+    run_phase(PHASE_INITIAL_EXTENSIONS, initial_pieces());
     initial_on_place_ = {};
     next_batch();
     bool stopped = stop_requested();

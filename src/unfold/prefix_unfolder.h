@@ -67,6 +67,8 @@ public:
     // accessors below.
     StgPrefix take_prefix();
     void warn_no_non_cutoff_events();
+    // Pieces of the initial candidates' phase.
+    uint32_t initial_pieces() const;
     // Runs one phase with `count` items on every worker.
     void run_phase(uint32_t phase, uint32_t count);
     // Collects PhaseTimes from now on (off by default: it reads the clocks
