@@ -93,14 +93,13 @@ void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configurati
     e->latest_producer = latest;
     e->local_size = static_cast<uint32_t>(lc.size());
 
-    UnfoldState& s = e->state;
     e->local_dummies = accumulate_changes(lc);
-    s.marking.clear();
+    marking_ids_.clear();
     int32_t unsafe_place = -1;
     for (uint32_t p : touched_) {
         // A place whose count went back to 0 may be listed twice.
         int32_t n = place_count_[p] + initially_marked_[p];
-        if (place_count_[p] != 0 && (n > 0) != (initially_marked_[p] != 0)) s.marking.push_back(p);
+        if (place_count_[p] != 0 && (n > 0) != (initially_marked_[p] != 0)) marking_ids_.push_back(p);
         place_count_[p] = 0;
         if (n > 1 && unsafe_place < 0) unsafe_place = static_cast<int32_t>(p);
     }
@@ -110,20 +109,25 @@ void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configurati
         report_fatal_and_exit(not_safe_message(net_.places[unsafe_place].name,
                                                format_event_labels(net_, trace)));
     }
-    std::sort(s.marking.begin(), s.marking.end());
-    s.code.clear();
+    std::sort(marking_ids_.begin(), marking_ids_.end());
+    code_ids_.clear();
     for (uint32_t sig : toggled_) {
-        if (signal_parity_[sig] & 2) s.code.push_back(sig);
+        if (signal_parity_[sig] & 2) code_ids_.push_back(sig);
         signal_parity_[sig] = 0;
     }
-    std::sort(s.code.begin(), s.code.end());
-    s.hash = hash_configuration_state(s);
+    std::sort(code_ids_.begin(), code_ids_.end());
+    store_state(e->state);
+}
+
+void ConfigurationScratch::store_state(UnfoldState& s) const {
+    s.assign(marking_ids_, code_ids_, static_cast<uint32_t>(net_.places.size()), net_.signal_count);
+    s.hash = hash_state_lists(marking_ids_, code_ids_);
 }
 
 void ConfigurationScratch::mark_base(bool on) {
     uint8_t v = on ? 1 : 0;
-    for (uint32_t p : base_->state.marking) base_place_diff_[p] = v;
-    for (uint32_t sig : base_->state.code) base_signal_diff_[sig] = v;
+    for (uint32_t p : base_marking_) base_place_diff_[p] = v;
+    for (uint32_t sig : base_code_) base_signal_diff_[sig] = v;
 }
 
 void ConfigurationScratch::clear_base() {
@@ -146,6 +150,8 @@ void ConfigurationScratch::build_base() {
     base_ = pending_base_;
     pending_base_ = nullptr;
     base_lc_built_ = false;
+    base_->state.marking(base_marking_);
+    base_->state.code(base_code_);
     mark_base(true);
 }
 
@@ -304,9 +310,9 @@ bool ConfigurationScratch::fill_from_base(UnfoldEvent* c) {
             }
         }
     };
-    merge(g->state.marking, entered_, left_, c->state.marking);
-    merge(g->state.code, code_entered_, code_left_, c->state.code);
-    c->state.hash = hash_configuration_state(c->state);
+    merge(base_marking_, entered_, left_, marking_ids_);
+    merge(base_code_, code_entered_, code_left_, code_ids_);
+    store_state(c->state);
     return true;
 }
 
@@ -329,12 +335,19 @@ uint32_t hash_marking_ids(const std::vector<uint32_t>& ids) {
 }
 
 // An empty code leaves its part at 12345.
-uint32_t hash_configuration_state(const UnfoldState& s) {
-    uint32_t h = hash_marking_ids(s.marking);
+uint32_t hash_state_lists(const std::vector<uint32_t>& marking, const std::vector<uint32_t>& code) {
+    uint32_t h = hash_marking_ids(marking);
     uint32_t c = 12345;
-    for (size_t i = s.code.size(); i-- > 0;)
-        c = hash_combine(c, fnv1a_word(s.code[i]));
+    for (size_t i = code.size(); i-- > 0;)
+        c = hash_combine(c, fnv1a_word(code[i]));
     return hash_combine(h, c);
+}
+
+uint32_t hash_configuration_state(const UnfoldState& s) {
+    std::vector<uint32_t> marking, code;
+    s.marking(marking);
+    s.code(code);
+    return hash_state_lists(marking, code);
 }
 
 std::string format_event_labels(const UnfoldNet& net, const Configuration& events) {

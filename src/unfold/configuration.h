@@ -73,6 +73,10 @@ private:
     std::vector<uint8_t> base_place_diff_;
     std::vector<uint8_t> base_signal_diff_;
     std::vector<uint32_t> entered_, left_, code_entered_, code_left_;
+    // The state's lists of fill_candidate_data and fill_from_base, and the
+    // lists of the base's state.
+    std::vector<uint32_t> marking_ids_, code_ids_, base_marking_, base_code_;
+    void store_state(UnfoldState& s) const;
     uint32_t accumulate_changes(std::span<const UnfoldEvent* const> events);
     void mark_base(bool on);
     void build_base();
@@ -82,6 +86,7 @@ private:
 
 // The FNV-1a / 0x9e3779b9 hash of an id list, last id first (12345 when empty).
 uint32_t hash_marking_ids(const std::vector<uint32_t>& ids);
+uint32_t hash_state_lists(const std::vector<uint32_t>& marking, const std::vector<uint32_t>& code);
 uint32_t hash_configuration_state(const UnfoldState& s);
 
 // Transition names of the events, in the given order, joined by ", ".

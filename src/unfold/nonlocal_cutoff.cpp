@@ -167,7 +167,7 @@ void StgNonLocalCutoffChecker::state_assumptions(const UnfoldEvent* e, const Con
     // The state is kept as its difference from the initial one.
     std::vector<uint8_t> marked(net_.places.size(), 0);
     for (uint32_t p = 0; p < net_.places.size(); ++p) marked[p] = net_.places[p].tokens != 0;
-    for (uint32_t p : e->state.marking) marked[p] ^= 1;
+    e->state.for_each_place([&](uint32_t p) { marked[p] ^= 1; });
     for (const auto& [place, literal] : marking_literals_) {
         add_unit(marked[place] ? literal : literal.negated());
         marked[place] = 0;
@@ -176,8 +176,9 @@ void StgNonLocalCutoffChecker::state_assumptions(const UnfoldEvent* e, const Con
     if (std::find(marked.begin(), marked.end(), 1) != marked.end()) add_unit(LIT_FALSE);
 
     std::vector<uint8_t> flipped(signal_literals_.size(), 0);
-    for (uint32_t s : e->state.code)
+    e->state.for_each_signal([&](uint32_t s) {
         if (s < flipped.size()) flipped[s] = 1;
+    });
     for (uint32_t s = 0; s < signal_literals_.size(); ++s)
         add_unit(flipped[s] ? signal_literals_[s] : signal_literals_[s].negated());
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/prefix.h"
@@ -18,14 +19,74 @@ struct UnfoldCondition {
 };
 
 // The state reached by a configuration, kept as its difference from the
-// initial state so that it costs what the configuration changed: the places
-// whose marking differs from the initial marking and the signals whose value
-// differs from the initial code, both ascending.
-struct UnfoldState {
-    std::vector<uint32_t> marking;
-    std::vector<uint32_t> code;
+// initial state: the places whose marking differs from the initial marking
+// and the signals whose value differs from the initial code. It is stored
+// in one block, as the two ascending id lists or, when that takes fewer
+// words, as one bit per place and per signal of the net. The form follows
+// from the contents and the net's size alone, so equal states of one net
+// are stored alike and compare word by word.
+class UnfoldState {
+public:
     uint32_t hash = 0;
+
+    UnfoldState() = default;
+    UnfoldState(const UnfoldState& other);
+    UnfoldState& operator=(const UnfoldState& other);
+    UnfoldState(UnfoldState&&) noexcept = default;
+    UnfoldState& operator=(UnfoldState&&) noexcept = default;
+
+    // Stores the ascending lists of a net with the given numbers of places
+    // and signals; the hash is left to the caller.
+    void assign(const std::vector<uint32_t>& marking, const std::vector<uint32_t>& code,
+                uint32_t place_count, uint32_t signal_count);
+    // The ascending lists, into `out`.
+    void marking(std::vector<uint32_t>& out) const;
+    void code(std::vector<uint32_t>& out) const;
+    template <class F>
+    void for_each_place(F&& f) const;
+    template <class F>
+    void for_each_signal(F&& f) const;
+    // Words stored (0 for the initial state).
+    uint32_t stored_words() const { return words_; }
+    bool same_contents(const UnfoldState& other) const;
+
+private:
+    // Bitset form: the first word is BITSET | place words, then the place
+    // words and the signal words. List form: the first word is the number
+    // of places, then the places and the signals.
+    static constexpr uint32_t BITSET = 0x80000000u;
+    uint32_t words_ = 0;
+    std::unique_ptr<uint32_t[]> data_;
+    template <class F>
+    static void for_each_bit(const uint32_t* w, uint32_t count, F& f) {
+        for (uint32_t i = 0; i < count; ++i)
+            for (uint32_t bits = w[i]; bits != 0; bits &= bits - 1)
+                f(i * 32 + static_cast<uint32_t>(__builtin_ctz(bits)));
+    }
 };
+
+template <class F>
+void UnfoldState::for_each_place(F&& f) const {
+    if (words_ == 0) return;
+    uint32_t head = data_[0];
+    if (head & BITSET) {
+        for_each_bit(&data_[1], head & ~BITSET, f);
+    } else {
+        for (uint32_t i = 1; i <= head; ++i) f(data_[i]);
+    }
+}
+
+template <class F>
+void UnfoldState::for_each_signal(F&& f) const {
+    if (words_ == 0) return;
+    uint32_t head = data_[0];
+    if (head & BITSET) {
+        uint32_t pw = head & ~BITSET;
+        for_each_bit(&data_[1 + pw], words_ - 1 - pw, f);
+    } else {
+        for (uint32_t i = 1 + head; i < words_; ++i) f(data_[i]);
+    }
+}
 
 bool states_equal(const UnfoldState& a, const UnfoldState& b);
 

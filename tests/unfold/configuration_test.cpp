@@ -115,8 +115,14 @@ TEST(CandidateFromBase, EqualsFullWalkWithAndWithoutRow) {
                 EXPECT_EQ(c->local_dummies, want->local_dummies);
                 EXPECT_EQ(c->depth, want->depth);
                 EXPECT_EQ(c->latest_producer, want->latest_producer);
-                EXPECT_EQ(c->state.marking, want->state.marking);
-                EXPECT_EQ(c->state.code, want->state.code);
+                std::vector<uint32_t> got_ids, want_ids;
+                c->state.marking(got_ids);
+                want->state.marking(want_ids);
+                EXPECT_EQ(got_ids, want_ids);
+                c->state.code(got_ids);
+                want->state.code(want_ids);
+                EXPECT_EQ(got_ids, want_ids);
+                EXPECT_TRUE(c->state.same_contents(want->state));
                 EXPECT_EQ(c->state.hash, want->state.hash);
                 Configuration got;
                 s.base_configuration(got);

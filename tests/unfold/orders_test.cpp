@@ -109,7 +109,7 @@ TEST(Orders, DummyRule) {
 
 UnfoldState state(uint32_t place) {
     UnfoldState s;
-    s.marking = {place};
+    s.assign({place}, {}, 64, 8);
     s.hash = place * 2654435761u;
     return s;
 }
@@ -153,7 +153,7 @@ TEST(CutoffTable, InitialStateAndReplacement) {
 
 TEST(CutoffTable, StateHash) {
     UnfoldState empty_code;
-    empty_code.marking = {0};
+    empty_code.assign({0}, {}, 1, 0);
     // A code without words leaves its part at 12345.
     uint32_t h = hash_marking_ids({0});
     EXPECT_EQ(h, 3923360037u);
