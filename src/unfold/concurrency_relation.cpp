@@ -120,49 +120,53 @@ RowDraft& row_draft(uint32_t blocks) {
 
 // Clears bit i of `r` for every set bit i in [from, to) whose condition's
 // producer h has, in its row, a clear bit at some preset condition of e
-// whose producer's row does not cover i. Conditions of one producer are
+// whose producer's row does not cover i. The range is cut where a preset
+// row ends: within a piece the same preset conditions are uncovered, so the
+// verdict depends on h alone, and the conditions of one producer are
 // consecutive, so h's verdict is reused for all of them.
 // `read(w)` gives word w of the row, `clear_bit(i)` clears bit i.
 template <class Read, class Clear, class RowOf>
 void settle_newer_bits(Read read, Clear clear_bit, uint32_t from, uint32_t to,
                        const std::vector<UnfoldCondition*>& conditions,
                        const std::vector<std::pair<uint32_t, const RelationRow*>>& pre, RowOf row_of) {
-    const UnfoldEvent* last_h = nullptr;
-    bool last_clear = false;
-    bool have_last = false;
-    for (uint32_t w = from >> 5; w <= (to - 1) >> 5 && from < to; ++w) {
-        uint32_t word = read(w);
-        if (word == 0) continue;
-        if (w == (from >> 5)) word &= ~((1u << (from & 31)) - 1);
-        while (word != 0) {
-            uint32_t i = (w << 5) | static_cast<uint32_t>(__builtin_ctz(word));
-            word &= word - 1;
-            if (i >= to) break;
-            const UnfoldEvent* h = conditions[i]->producer;
-            bool clear = false;
-            if (have_last && h == last_h) {
-                clear = last_clear;
-            } else {
-                const RelationRow* hr = nullptr;
-                for (const auto& pk : pre) {
-                    if (i < pk.second->bits) continue;
-                    if (hr == nullptr) hr = row_of(h);
-                    if (!hr->test(pk.first)) {
-                        clear = true;
-                        break;
+    if (from >= to) return;
+    std::vector<uint32_t> cuts{to};
+    for (const auto& pk : pre)
+        if (pk.second->bits > from && pk.second->bits < to) cuts.push_back(pk.second->bits);
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<uint32_t> uncovered;
+    uint32_t start = from;
+    for (uint32_t end : cuts) {
+        if (end <= start) continue;
+        uncovered.clear();
+        for (const auto& pk : pre)
+            if (start >= pk.second->bits) uncovered.push_back(pk.first);
+        if (!uncovered.empty()) {
+            const UnfoldEvent* last_h = nullptr;
+            bool last_clear = false;
+            for (uint32_t w = start >> 5; w <= (end - 1) >> 5; ++w) {
+                uint32_t word = read(w);
+                if (w == (start >> 5)) word &= ~((1u << (start & 31)) - 1);
+                while (word != 0) {
+                    uint32_t i = (w << 5) | static_cast<uint32_t>(__builtin_ctz(word));
+                    word &= word - 1;
+                    if (i >= end) break;
+                    const UnfoldEvent* h = conditions[i]->producer;
+                    if (h != last_h || last_h == nullptr) {
+                        const RelationRow* hr = row_of(h);
+                        last_clear = false;
+                        for (uint32_t c : uncovered)
+                            if (!hr->test(c)) {
+                                last_clear = true;
+                                break;
+                            }
+                        last_h = h;
                     }
+                    if (last_clear) clear_bit(i);
                 }
-                // The verdict depends on i only through which preset rows
-                // cover it; reuse it only while that set stays the same.
-                bool same_cover = true;
-                for (const auto& pk : pre)
-                    if (i < pk.second->bits) same_cover = false;
-                have_last = same_cover;
-                last_h = h;
-                last_clear = clear;
             }
-            if (clear) clear_bit(i);
         }
+        start = end;
     }
 }
 
