@@ -17,12 +17,11 @@ alignas(64) const uint32_t ONES_BLOCK[BW] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, 
 static_assert(BW == 16);
 
 const uint32_t* uniform_block(const uint32_t* w) {
-    bool zeros = true, ones = true;
-    for (uint32_t k = 0; k < BW; ++k) {
-        zeros &= w[k] == 0;
-        ones &= w[k] == ~0u;
-    }
-    return zeros ? ZERO_BLOCK : ones ? ONES_BLOCK : nullptr;
+    const uint32_t v = w[0];
+    if (v != 0 && v != ~0u) return nullptr;
+    for (uint32_t k = 1; k < BW; ++k)
+        if (w[k] != v) return nullptr;
+    return v == 0 ? ZERO_BLOCK : ONES_BLOCK;
 }
 
 // The words of a row under construction, zeroed; one buffer per thread.
@@ -143,6 +142,7 @@ void settle_newer_bits(Read read, Clear clear_bit, uint32_t from, uint32_t to,
             if (start >= pk.second->bits) uncovered.push_back(pk.first);
         if (!uncovered.empty()) {
             const UnfoldEvent* last_h = nullptr;
+            uint32_t last_end = 0;  // last_h's conditions end here
             bool last_clear = false;
             for (uint32_t w = start >> 5; w <= (end - 1) >> 5; ++w) {
                 uint32_t word = read(w);
@@ -151,8 +151,8 @@ void settle_newer_bits(Read read, Clear clear_bit, uint32_t from, uint32_t to,
                     uint32_t i = (w << 5) | static_cast<uint32_t>(__builtin_ctz(word));
                     word &= word - 1;
                     if (i >= end) break;
-                    const UnfoldEvent* h = conditions[i]->producer;
-                    if (h != last_h || last_h == nullptr) {
+                    if (last_h == nullptr || i > last_end) {
+                        const UnfoldEvent* h = conditions[i]->producer;
                         const RelationRow* hr = row_of(h);
                         last_clear = false;
                         for (uint32_t c : uncovered)
@@ -161,6 +161,7 @@ void settle_newer_bits(Read read, Clear clear_bit, uint32_t from, uint32_t to,
                                 break;
                             }
                         last_h = h;
+                        last_end = h->postset.back()->index;
                     }
                     if (last_clear) clear_bit(i);
                 }
