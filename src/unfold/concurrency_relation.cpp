@@ -1,7 +1,11 @@
 #include "unfold/concurrency_relation.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include "formats/large_buffer.h"
 
 namespace {
 
@@ -13,12 +17,11 @@ alignas(64) const uint32_t ONES_BLOCK[BW] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, 
 static_assert(BW == 16);
 
 const uint32_t* uniform_block(const uint32_t* w) {
-    bool zeros = true, ones = true;
-    for (uint32_t k = 0; k < BW; ++k) {
-        zeros &= w[k] == 0;
-        ones &= w[k] == ~0u;
-    }
-    return zeros ? ZERO_BLOCK : ones ? ONES_BLOCK : nullptr;
+    const uint32_t v = w[0];
+    if (v != 0 && v != ~0u) return nullptr;
+    for (uint32_t k = 1; k < BW; ++k)
+        if (w[k] != v) return nullptr;
+    return v == 0 ? ZERO_BLOCK : ONES_BLOCK;
 }
 
 // The words of a row under construction, zeroed; one buffer per thread.
@@ -28,95 +31,143 @@ std::vector<uint32_t>& scratch_words(uint32_t blocks) {
     return words;
 }
 
-// Copies the blocks of `words` in [from, to) whose table entry is null into
-// new storage, and points the entries at the copies.
-std::unique_ptr<uint32_t[]> store_blocks(const uint32_t** table, const uint32_t* words, uint32_t from,
-                                         uint32_t to) {
-    uint32_t count = 0;
-    for (uint32_t b = from; b < to; ++b) count += table[b] == nullptr;
-    if (count == 0) return nullptr;
-    std::unique_ptr<uint32_t[]> storage(new uint32_t[size_t{count} * BW]);
-    uint32_t* next = storage.get();
-    for (uint32_t b = from; b < to; ++b) {
-        if (table[b] != nullptr) continue;
-        std::memcpy(next, words + size_t{b} * BW, BLOCK_BYTES);
-        table[b] = next;
-        next += BW;
-    }
-    return storage;
-}
-
-// Stores `words` (zero beyond `bits`) as row `r`. Blocks from `first_own` on
-// are the row's own, to be changed later; the others are shared when
-// uniform or equal to the same block of one of `sources`.
-void build_row(RelationRow& r, const uint32_t* words, uint32_t bits, uint32_t first_own,
-               const std::vector<const RelationRow*>& sources) {
+// Stores `words` (zero beyond `bits`) as a row of its own: blocks are
+// shared only when uniform.
+void build_own_row(RelationRow& r, const uint32_t* words, uint32_t bits) {
     r.bits = bits;
     r.block_count = RelationRow::blocks_for(bits);
-    std::unique_ptr<const uint32_t*[]> table(new const uint32_t*[r.block_count]);
+    r.own_table.reset(new const uint32_t*[r.block_count]);
+    uint32_t stored = 0;
     for (uint32_t b = 0; b < r.block_count; ++b) {
-        const uint32_t* w = words + size_t{b} * BW;
-        const uint32_t* shared = nullptr;
-        if (b < first_own) {
-            shared = uniform_block(w);
-            for (size_t k = 0; shared == nullptr && k < sources.size(); ++k) {
-                const RelationRow* s = sources[k];
-                if (b < s->block_count && std::memcmp(s->blocks[b], w, BLOCK_BYTES) == 0)
-                    shared = s->blocks[b];
-            }
-        }
-        table[b] = shared;
+        r.own_table[b] = uniform_block(words + size_t{b} * BW);
+        stored += r.own_table[b] == nullptr;
     }
-    uint32_t split = std::min(first_own, r.block_count);
-    r.own = store_blocks(table.get(), words, 0, split);
-    r.tail = store_blocks(table.get(), words, split, r.block_count);
-    r.blocks = std::move(table);
+    r.own_blocks.reset(stored == 0 ? nullptr : new uint32_t[size_t{stored} * BW]);
+    uint32_t* next = r.own_blocks.get();
+    for (uint32_t b = 0; b < r.block_count; ++b) {
+        if (r.own_table[b] != nullptr) continue;
+        std::memcpy(next, words + size_t{b} * BW, BLOCK_BYTES);
+        r.own_table[b] = next;
+        next += BW;
+    }
+    r.blocks = r.own_table.get();
+}
+
+// A row under construction as a block table: an entry points either into
+// the thread's word buffer (the block is being changed) or at a block shared
+// with another row or a constant. One per thread.
+struct RowDraft {
+    std::vector<const uint32_t*> table;
+    std::vector<uint32_t> words;
+
+    void reset(uint32_t blocks) {
+        table.assign(blocks, ZERO_BLOCK);
+        if (words.size() < size_t{blocks} * BW) words.resize(size_t{blocks} * BW);
+    }
+    bool changing(uint32_t b) const { return table[b] == &words[size_t{b} * BW]; }
+    uint32_t* change(uint32_t b) {
+        uint32_t* w = &words[size_t{b} * BW];
+        if (table[b] != w) {
+            std::memcpy(w, table[b], BLOCK_BYTES);
+            table[b] = w;
+        }
+        return w;
+    }
+    uint32_t word(uint32_t w) const { return table[w / BW][w & (BW - 1)]; }
+    void clear_bit(uint32_t i) { change(i >> RelationRow::BLOCK_SHIFT)[(i >> 5) & (BW - 1)] &= ~(1u << (i & 31)); }
+    // Words [from, to) all ones.
+    void fill_words(uint32_t from, uint32_t to) {
+        for (uint32_t w = from; w < to;) {
+            uint32_t b = w / BW, block_end = (b + 1) * BW;
+            if (w == b * BW && block_end <= to) {
+                table[b] = ONES_BLOCK;
+            } else {
+                uint32_t* dst = change(b);
+                for (uint32_t k = w; k < std::min(block_end, to); ++k) dst[k - b * BW] = ~0u;
+            }
+            w = block_end;
+        }
+    }
+    // This row &= src over src's first `words` words.
+    void and_words(const RelationRow& src, uint32_t words) {
+        for (uint32_t b = 0; b * BW < words; ++b) {
+            const uint32_t* s = src.blocks[b];
+            const uint32_t* cur = table[b];
+            if (s == ONES_BLOCK || cur == ZERO_BLOCK || s == cur) continue;
+            uint32_t n = std::min(BW, words - b * BW);
+            if (n == BW) {
+                if (s == ZERO_BLOCK) {
+                    table[b] = ZERO_BLOCK;
+                    continue;
+                }
+                if (cur == ONES_BLOCK) {
+                    table[b] = s;
+                    continue;
+                }
+            }
+            uint32_t* dst = change(b);
+            for (uint32_t k = 0; k < n; ++k) dst[k] &= s[k];
+        }
+    }
+};
+
+RowDraft& row_draft(uint32_t blocks) {
+    thread_local RowDraft draft;
+    draft.reset(blocks);
+    return draft;
 }
 
 // Clears bit i of `r` for every set bit i in [from, to) whose condition's
 // producer h has, in its row, a clear bit at some preset condition of e
-// whose producer's row does not cover i. Conditions of one producer are
+// whose producer's row does not cover i. The range is cut where a preset
+// row ends: within a piece the same preset conditions are uncovered, so the
+// verdict depends on h alone, and the conditions of one producer are
 // consecutive, so h's verdict is reused for all of them.
-template <class RowOf>
-void settle_newer_bits(uint32_t* words, uint32_t from, uint32_t to,
+// `read(w)` gives word w of the row, `clear_bit(i)` clears bit i.
+template <class Read, class Clear, class RowOf>
+void settle_newer_bits(Read read, Clear clear_bit, uint32_t from, uint32_t to,
                        const std::vector<UnfoldCondition*>& conditions,
-                       const std::vector<std::pair<uint32_t, const RelationRow*>>& pre,
-                       uint32_t word_offset, RowOf row_of) {
-    const UnfoldEvent* last_h = nullptr;
-    bool last_clear = false;
-    bool have_last = false;
-    for (uint32_t w = from >> 5; w <= (to - 1) >> 5 && from < to; ++w) {
-        uint32_t word = words[w - word_offset];
-        if (w == (from >> 5)) word &= ~((1u << (from & 31)) - 1);
-        while (word != 0) {
-            uint32_t i = (w << 5) | static_cast<uint32_t>(__builtin_ctz(word));
-            word &= word - 1;
-            if (i >= to) break;
-            const UnfoldEvent* h = conditions[i]->producer;
-            bool clear = false;
-            if (have_last && h == last_h) {
-                clear = last_clear;
-            } else {
-                const RelationRow* hr = nullptr;
-                for (const auto& pk : pre) {
-                    if (i < pk.second->bits) continue;
-                    if (hr == nullptr) hr = row_of(h);
-                    if (!hr->test(pk.first)) {
-                        clear = true;
-                        break;
+                       const std::vector<std::pair<uint32_t, const RelationRow*>>& pre, RowOf row_of) {
+    if (from >= to) return;
+    std::vector<uint32_t> cuts{to};
+    for (const auto& pk : pre)
+        if (pk.second->bits > from && pk.second->bits < to) cuts.push_back(pk.second->bits);
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<uint32_t> uncovered;
+    uint32_t start = from;
+    for (uint32_t end : cuts) {
+        if (end <= start) continue;
+        uncovered.clear();
+        for (const auto& pk : pre)
+            if (start >= pk.second->bits) uncovered.push_back(pk.first);
+        if (!uncovered.empty()) {
+            const UnfoldEvent* last_h = nullptr;
+            uint32_t last_end = 0;  // last_h's conditions end here
+            bool last_clear = false;
+            for (uint32_t w = start >> 5; w <= (end - 1) >> 5; ++w) {
+                uint32_t word = read(w);
+                if (w == (start >> 5)) word &= ~((1u << (start & 31)) - 1);
+                while (word != 0) {
+                    uint32_t i = (w << 5) | static_cast<uint32_t>(__builtin_ctz(word));
+                    word &= word - 1;
+                    if (i >= end) break;
+                    if (last_h == nullptr || i > last_end) {
+                        const UnfoldEvent* h = conditions[i]->producer;
+                        const RelationRow* hr = row_of(h);
+                        last_clear = false;
+                        for (uint32_t c : uncovered)
+                            if (!hr->test(c)) {
+                                last_clear = true;
+                                break;
+                            }
+                        last_h = h;
+                        last_end = h->postset.back()->index;
                     }
+                    if (last_clear) clear_bit(i);
                 }
-                // The verdict depends on i only through which preset rows
-                // cover it; reuse it only while that set stays the same.
-                bool same_cover = true;
-                for (const auto& pk : pre)
-                    if (i < pk.second->bits) same_cover = false;
-                have_last = same_cover;
-                last_h = h;
-                last_clear = clear;
             }
-            if (clear) words[w - word_offset] &= ~(1u << (i & 31));
         }
+        start = end;
     }
 }
 
@@ -128,8 +179,58 @@ RelationRow relation_row_from_words(const std::vector<uint32_t>& words, uint32_t
     if ((bits & 31) != 0) padded[bits >> 5] &= (1u << (bits & 31)) - 1;
     else padded[bits >> 5] = 0;
     RelationRow row;
-    build_row(row, padded.data(), bits, NO_INDEX, {});
+    build_own_row(row, padded.data(), bits);
     return row;
+}
+
+namespace {
+
+// Chunks grow from the first size to the last, so that a small prefix takes
+// little; the large ones ask for huge pages, saving most page faults.
+constexpr size_t FIRST_CHUNK = size_t{1} << 16;
+constexpr size_t LAST_CHUNK = size_t{1} << 22;
+constexpr size_t HUGE_PAGE = size_t{1} << 21;
+std::atomic<uint64_t> storage_ids{1};
+
+// The chunk a thread cuts from, for the storage named by `owner`.
+struct StorageCursor {
+    uint64_t owner = 0;
+    char* next = nullptr;
+    char* end = nullptr;
+    size_t chunk = 0;  // size of the last chunk taken
+};
+thread_local StorageCursor storage_cursor;
+
+}  // namespace
+
+RowStorage::RowStorage() : id_(storage_ids.fetch_add(1)) {}
+
+RowStorage::~RowStorage() {
+    for (void* c : chunks_) std::free(c);
+}
+
+void* RowStorage::allocate(size_t bytes) {
+    bytes = (bytes + 63) & ~size_t{63};
+    StorageCursor& c = storage_cursor;
+    if (c.owner != id_ || static_cast<size_t>(c.end - c.next) < bytes) {
+        if (c.owner != id_) c.chunk = 0;
+        c.chunk = c.chunk == 0 ? FIRST_CHUNK : std::min(c.chunk * 2, LAST_CHUNK);
+        size_t alignment = c.chunk >= HUGE_PAGE ? HUGE_PAGE : 64;
+        size_t size = (std::max(bytes, c.chunk) + alignment - 1) & ~(alignment - 1);
+        char* chunk = static_cast<char*>(std::aligned_alloc(alignment, size));
+        if (chunk == nullptr) throw std::bad_alloc();
+        advise_large_buffer(chunk, size);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            chunks_.push_back(chunk);
+        }
+        c.owner = id_;
+        c.next = chunk;
+        c.end = chunk + size;
+    }
+    void* p = c.next;
+    c.next += bytes;
+    return p;
 }
 
 ConcurrencyRelation::ConcurrencyRelation(const std::vector<UnfoldCondition*>& conditions,
@@ -139,13 +240,17 @@ ConcurrencyRelation::ConcurrencyRelation(const std::vector<UnfoldCondition*>& co
 }
 
 ConcurrencyRelation::~ConcurrencyRelation() {
-    for (uint32_t i = 0; i < row_limit_; ++i) delete slots_[i].load(std::memory_order_relaxed);
+    // The rows and their tables are in storage_.
+    for (uint32_t i = 0; i < row_limit_; ++i) {
+        RelationRow* r = slots_[i].load(std::memory_order_relaxed);
+        if (r != nullptr) r->~RelationRow();
+    }
 }
 
 void ConcurrencyRelation::init_initial_row(uint32_t initial_conditions) {
     std::vector<uint32_t>& words = scratch_words(RelationRow::blocks_for(initial_conditions));
     for (uint32_t i = 0; i < initial_conditions; ++i) words[i >> 5] |= 1u << (i & 31);
-    build_row(initial_row_, words.data(), initial_conditions, NO_INDEX, {});
+    build_own_row(initial_row_, words.data(), initial_conditions);
 }
 
 void ConcurrencyRelation::begin_batch(uint32_t first_condition, uint32_t batch_size) {
@@ -157,50 +262,92 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
     if (e->postset.empty()) return;
     const uint32_t bits = e->postset.back()->index + 1;
     const uint32_t used_words = bits / 32 + 1;
-    std::vector<uint32_t>& r = scratch_words(RelationRow::blocks_for(bits));
-    auto set = [&r](uint32_t i) { r[i >> 5] |= 1u << (i & 31); };
-    auto clear = [&r](uint32_t i) { r[i >> 5] &= ~(1u << (i & 31)); };
+    const uint32_t block_count = RelationRow::blocks_for(bits);
+    RowDraft& r = row_draft(block_count);
     const UnfoldEvent* g = e->latest_producer;
     const RelationRow* gr = row_of(g);
     std::vector<const RelationRow*> sources{gr};
-    // Copy g's row, every bit beyond it set.
-    for (uint32_t b = 0; b < gr->block_count; ++b) std::memcpy(&r[size_t{b} * BW], gr->blocks[b], BLOCK_BYTES);
-    for (uint32_t i = gr->bits; i < bits && (i & 31) != 0; ++i) set(i);
-    for (uint32_t w = (gr->bits + 31) / 32; w < used_words; ++w) r[w] = ~0u;
+    // g's row, every bit beyond it set.
+    for (uint32_t b = 0; b < std::min(gr->block_count, block_count); ++b) r.table[b] = gr->blocks[b];
+    const uint32_t first_full = (gr->bits + 31) / 32;
+    if (gr->bits < bits && (gr->bits & 31) != 0) {
+        uint32_t* dst = r.change(gr->bits >> RelationRow::BLOCK_SHIFT);
+        uint32_t upto = std::min(bits, first_full * 32);
+        for (uint32_t i = gr->bits; i < upto; ++i) dst[(i >> 5) & (BW - 1)] |= 1u << (i & 31);
+    }
+    if (first_full < used_words) r.fill_words(first_full, used_words);
     uint32_t min_len = bits;
     std::vector<std::pair<uint32_t, const RelationRow*>> pre;
     pre.reserve(e->preset.size());
     for (const UnfoldCondition* c : e->preset) {
-        clear(c->index);
+        r.clear_bit(c->index);
         const RelationRow* pk = row_of(c->producer);
         pre.push_back({c->index, pk});
         if (c->producer != g) {
             // r &= pk over pk's length.
             uint32_t full = pk->bits / 32;
-            for (uint32_t b = 0; b * BW < full; ++b) {
-                const uint32_t* src = pk->blocks[b];
-                if (src == ONES_BLOCK) continue;
-                uint32_t* dst = &r[size_t{b} * BW];
-                uint32_t n = std::min(BW, full - b * BW);
-                for (uint32_t k = 0; k < n; ++k) dst[k] &= src[k];
-            }
+            r.and_words(*pk, full);
             uint32_t tail = pk->bits & 31;
-            if (tail != 0) r[full] &= pk->word(full) | ~((1u << tail) - 1);
+            if (tail != 0) {
+                uint32_t keep = pk->word(full) | ~((1u << tail) - 1);
+                if ((r.word(full) & ~keep) != 0) r.change(full / BW)[full & (BW - 1)] &= keep;
+            }
             if (std::find(sources.begin(), sources.end(), pk) == sources.end()) sources.push_back(pk);
         }
         min_len = std::min(min_len, pk->bits);
     }
-    for (const UnfoldCondition* c : e->postset) clear(c->index);
-    if ((bits & 31) != 0) r[bits >> 5] &= (1u << (bits & 31)) - 1;
-    else r[bits >> 5] = 0;
+    for (const UnfoldCondition* c : e->postset) r.clear_bit(c->index);
+    {
+        // Nothing beyond `bits`; the last block holds e's postset.
+        uint32_t* last = r.change(block_count - 1);
+        uint32_t w = (bits >> 5) & (BW - 1);
+        last[w] &= (bits & 31) != 0 ? (1u << (bits & 31)) - 1 : 0u;
+        for (uint32_t k = w + 1; k < BW; ++k) last[k] = 0;
+    }
     uint32_t older_end = std::min(batch_start_, bits);
     auto published = [this](const UnfoldEvent* h) { return row_of(h); };
-    settle_newer_bits(r.data(), min_len, older_end, conditions_, pre, 0, published);
+    settle_newer_bits([&r](uint32_t w) { return r.word(w); }, [&r](uint32_t i) { r.clear_bit(i); },
+                      min_len, older_end, conditions_, pre, published);
     // The bits older than the batch are final now; the blocks holding the
-    // batch's conditions stay the row's own for passes 2 and 3.
-    auto row = std::make_unique<RelationRow>();
-    build_row(*row, r.data(), bits, batch_start_ >> RelationRow::BLOCK_SHIFT, sources);
-    slots_[e->index].store(row.release(), std::memory_order_release);
+    // batch's conditions stay the row's own for passes 2 and 3. A changed
+    // older block is shared when uniform or equal to the same block of a
+    // source row.
+    const uint32_t first_own = std::min(batch_start_ >> RelationRow::BLOCK_SHIFT, block_count);
+    uint32_t stored = 0;
+    for (uint32_t b = 0; b < block_count; ++b) {
+        if (b >= first_own) {
+            r.change(b);
+            ++stored;
+            continue;
+        }
+        if (!r.changing(b)) continue;
+        const uint32_t* w = r.table[b];
+        const uint32_t* shared = uniform_block(w);
+        for (size_t k = 0; shared == nullptr && k < sources.size(); ++k) {
+            const RelationRow* s = sources[k];
+            if (b < s->block_count && std::memcmp(s->blocks[b], w, BLOCK_BYTES) == 0) shared = s->blocks[b];
+        }
+        if (shared != nullptr) {
+            r.table[b] = shared;
+        } else {
+            ++stored;
+        }
+    }
+    RelationRow* row = new (storage_.allocate(sizeof(RelationRow))) RelationRow;
+    row->bits = bits;
+    row->block_count = block_count;
+    row->blocks = static_cast<const uint32_t**>(storage_.allocate(sizeof(uint32_t*) * block_count));
+    uint32_t* next = static_cast<uint32_t*>(storage_.allocate(BLOCK_BYTES * stored));
+    for (uint32_t b = 0; b < block_count; ++b) {
+        if (r.changing(b)) {
+            std::memcpy(next, r.table[b], BLOCK_BYTES);
+            row->blocks[b] = next;
+            next += BW;
+        } else {
+            row->blocks[b] = r.table[b];
+        }
+    }
+    slots_[e->index].store(row, std::memory_order_release);
 }
 
 void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent* e) {
@@ -217,31 +364,39 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
     }
     from = std::max(from, min_len);
     if (from >= r.bits) return;
-    uint32_t first_word = from >> 5;
+    const uint32_t first_word = from >> 5;
     std::vector<uint32_t>& tail = tails_[position];
     tail.resize(r.bits / 32 + 1 - first_word);
     for (uint32_t w = first_word; w <= r.bits / 32; ++w) tail[w - first_word] = r.word(w);
     // Batch rows are read only at conditions older than the batch, which
     // pass 1 settled and pass 3 does not change.
     auto batch_row = [this](const UnfoldEvent* h) { return row_of(h); };
-    settle_newer_bits(tail.data(), from, r.bits, conditions_, pre, first_word, batch_row);
+    uint32_t* words = tail.data();
+    settle_newer_bits([words, first_word](uint32_t w) { return words[w - first_word]; },
+                      [words, first_word](uint32_t i) { words[(i >> 5) - first_word] &= ~(1u << (i & 31)); },
+                      from, r.bits, conditions_, pre, batch_row);
 }
 
 void ConcurrencyRelation::merge_batch_bits(uint32_t position, const UnfoldEvent* e) {
     if (e->postset.empty()) return;
     RelationRow& r = *own_row(e);
-    const uint32_t first_own = batch_start_ >> RelationRow::BLOCK_SHIFT;
-    // Only the blocks from first_own on change; they are the row's tail.
-    std::vector<uint32_t>& words = scratch_words(r.block_count);
-    for (uint32_t b = first_own; b < r.block_count; ++b)
-        std::memcpy(&words[size_t{b} * BW], r.blocks[b], BLOCK_BYTES);
+    const uint32_t first_own = std::min(batch_start_ >> RelationRow::BLOCK_SHIFT, r.block_count);
+    // Only the blocks from first_own on change. compute_row stored them for
+    // this row alone, so they are changed in place.
+    auto own_block = [&r](uint32_t b) { return const_cast<uint32_t*>(r.blocks[b]); };
     std::vector<uint32_t>& tail = tails_[position];
     if (!tail.empty()) {
-        std::copy(tail.begin(), tail.end(), words.begin() + (r.bits / 32 + 1 - tail.size()));
+        const uint32_t first_word = r.bits / 32 + 1 - static_cast<uint32_t>(tail.size());
+        for (uint32_t k = 0; k < tail.size(); ++k) {
+            uint32_t w = first_word + k;
+            own_block(w / BW)[w & (BW - 1)] = tail[k];
+        }
         std::vector<uint32_t>().swap(tail);
     }
-    for (const UnfoldCondition* c : e->postset) words[c->index >> 5] |= 1u << (c->index & 31);
-    for (uint32_t b = first_own; b < r.block_count; ++b)
-        r.blocks[b] = uniform_block(&words[size_t{b} * BW]);
-    r.tail = store_blocks(r.blocks.get(), words.data(), first_own, r.block_count);
+    for (const UnfoldCondition* c : e->postset)
+        own_block(c->index >> RelationRow::BLOCK_SHIFT)[(c->index >> 5) & (BW - 1)] |= 1u << (c->index & 31);
+    for (uint32_t b = first_own; b < r.block_count; ++b) {
+        const uint32_t* u = uniform_block(r.blocks[b]);
+        if (u != nullptr) r.blocks[b] = u;
+    }
 }

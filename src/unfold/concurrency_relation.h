@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "unfold/unfold_records.h"
@@ -20,9 +21,11 @@ struct RelationRow {
 
     uint32_t bits = 0;
     uint32_t block_count = 0;
-    std::unique_ptr<const uint32_t*[]> blocks;
-    std::unique_ptr<uint32_t[]> own;   // stored blocks older than its batch
-    std::unique_ptr<uint32_t[]> tail;  // stored blocks of its batch's conditions
+    // The block table; in the relation's storage for its rows, in the
+    // members below for a row of its own.
+    const uint32_t** blocks = nullptr;
+    std::unique_ptr<const uint32_t*[]> own_table;
+    std::unique_ptr<uint32_t[]> own_blocks;
 
     bool test(uint32_t i) const {
         return (blocks[i >> BLOCK_SHIFT][(i >> 5) & (BLOCK_WORDS - 1)] >> (i & 31)) & 1u;
@@ -32,6 +35,23 @@ struct RelationRow {
     }
     // Enough blocks for bits/32 + 1 words.
     static uint32_t blocks_for(uint32_t bits) { return (bits >> BLOCK_SHIFT) + 1; }
+};
+
+// Storage of a relation's rows: chunks, each taken by one thread and cut by
+// it alone, all freed with the relation (rows are never freed one by one).
+class RowStorage {
+public:
+    RowStorage();
+    ~RowStorage();
+    RowStorage(const RowStorage&) = delete;
+    RowStorage& operator=(const RowStorage&) = delete;
+    // `bytes` rounded up to 64, 64-byte aligned; safe from any thread.
+    void* allocate(size_t bytes);
+
+private:
+    uint64_t id_;
+    std::mutex mutex_;
+    std::vector<void*> chunks_;
 };
 
 // A row holding `bits` bits of `words` (at least bits/32 + 1 words).
@@ -75,6 +95,7 @@ private:
     const std::vector<UnfoldCondition*>& conditions_;
     uint32_t row_limit_;
     std::unique_ptr<std::atomic<RelationRow*>[]> slots_;
+    RowStorage storage_;
     RelationRow initial_row_;
     uint32_t batch_start_ = 0;
     std::vector<std::vector<uint32_t>> tails_;  // pass-2 words, by batch position
