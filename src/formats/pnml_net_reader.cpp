@@ -46,7 +46,12 @@ bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlTreeN
 {
     using PlaceT = BasicPlace<TransitionT>;
     return declare_xml_page_nodes<PlaceT, TransitionT>(
-        ids, page, XML_ID_PLACE, XML_ID_TRANSITION, [&](PlaceT* p) { add_place(net, p); },
+        ids, page, XML_ID_PLACE, XML_ID_TRANSITION,
+        [&](size_t places, size_t transitions) {
+            net.places.reserve(net.places.size() + places);
+            net.transitions.reserve(net.transitions.size() + transitions);
+        },
+        [&](PlaceT* p) { add_place(net, p); },
         [&](TransitionT* t) { add_transition(net, t); });
 }
 

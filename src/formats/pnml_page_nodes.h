@@ -26,10 +26,11 @@ bool visit_xml_page_nodes(const XmlTreeNode* page, Visit visit)
 
 // Declares the page's nodes in document order. The records are appended to
 // their lists in the same order, so that the second pass, visiting the
-// page again, meets them one by one.
-template <class PlaceRecord, class TransitionRecord, class AddPlace, class AddTransition>
+// page again, meets them one by one. `reserve(places, transitions)` is
+// told the counts first.
+template <class PlaceRecord, class TransitionRecord, class Reserve, class AddPlace, class AddTransition>
 bool declare_xml_page_nodes(XmlIdMap& ids, const XmlTreeNode* page, XmlIdKind place_kind, XmlIdKind transition_kind,
-                            AddPlace add_place_record, AddTransition add_transition_record)
+                            Reserve reserve, AddPlace add_place_record, AddTransition add_transition_record)
 {
     auto declare = [&](const char* id, XmlIdKind kind, auto record, auto add) {
         if (!ids.insert(id, kind, record.get())) {
@@ -39,12 +40,13 @@ bool declare_xml_page_nodes(XmlIdMap& ids, const XmlTreeNode* page, XmlIdKind pl
         add(record.release());
         return true;
     };
-    size_t count = 0;
-    visit_xml_page_nodes(page, [&](const XmlTreeNode*, bool) {
-        ++count;
+    size_t places = 0, transitions = 0;
+    visit_xml_page_nodes(page, [&](const XmlTreeNode*, bool is_place) {
+        ++(is_place ? places : transitions);
         return true;
     });
-    ids.reserve(ids.size() + count);
+    ids.reserve(ids.size() + places + transitions);
+    reserve(places, transitions);
     return visit_xml_page_nodes(page, [&](const XmlTreeNode* child, bool is_place) {
         const XmlTreeAttribute* id = require_attribute(child, "id");
         if (!id)

@@ -74,7 +74,12 @@ bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlTreeNode* page)
     using ConditionT = typename Model::ConditionType;
     using EventT = typename Model::EventType;
     return declare_xml_page_nodes<ConditionT, EventT>(
-        ids, page, XML_ID_CONDITION, XML_ID_EVENT, [&](ConditionT* c) { add_condition(model, c); },
+        ids, page, XML_ID_CONDITION, XML_ID_EVENT,
+        [&](size_t conditions, size_t events) {
+            model.conditions.reserve(model.conditions.size() + conditions);
+            model.events.reserve(model.events.size() + events);
+        },
+        [&](ConditionT* c) { add_condition(model, c); },
         [&](EventT* e) { add_event(model, e); });
 }
 
@@ -117,6 +122,13 @@ bool read_page_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
     using ConditionT = typename Model::ConditionType;
     using EventT = typename Model::EventType;
     ArcSet to_events, to_conditions;
+    size_t count = 0;
+    for (const XmlTreeNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc"))
+        ++count;
+    // About half the arcs go each way.
+    to_events.reserve(count / 2);
+    if constexpr (kIsMerged<Model>)
+        to_conditions.reserve(count / 2);
     for (const XmlTreeNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
         XmlArcEnds ends;
         if (!read_xml_arc_ends(ids, arc, XML_ID_CONDITION, XML_ID_EVENT, "a condition or an event", ends))
