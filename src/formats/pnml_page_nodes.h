@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/node_array.h"
 #include "runtime/messages.h"
 #include "formats/xml_id_map.h"
 #include "formats/xml_reading.h"
@@ -92,4 +93,30 @@ inline bool read_xml_arc_ends(const XmlIdMap& ids, const XmlTreeNode* arc, XmlId
         return false;
     }
     return true;
+}
+
+// An arc of a page once checked: the indices of its two records, the
+// source's marked with ArcSet::kReverseArc for the second direction.
+struct XmlPageArc {
+    uint32_t source;
+    uint32_t target;
+};
+
+// Gives `list` of every record room for the arcs of one direction
+// (`reverse`) that end at it (at their source when `at_source`), so that
+// connecting them allocates each list once, at its final size.
+template <class Record, class T>
+void reserve_for_page_arcs(const std::vector<Record*>& records, NodeArray<T> Record::*list,
+                           const std::vector<XmlPageArc>& arcs, bool reverse, bool at_source,
+                           std::vector<uint32_t>& counts)
+{
+    counts.assign(records.size(), 0);
+    for (const XmlPageArc& arc : arcs)
+        if (((arc.source & ArcSet::kReverseArc) != 0) == reverse)
+            ++counts[at_source ? arc.source & ~ArcSet::kReverseArc : arc.target];
+    for (size_t i = 0; i < counts.size(); ++i)
+        if (counts[i]) {
+            NodeArray<T>& array = records[i]->*list;
+            array.reserve(array.size + counts[i]);
+        }
 }

@@ -217,9 +217,11 @@ TEST(XmlReading, IdentifierTableAgreesWithAPlainMap)
         numbered.push_back("c" + std::to_string(n));
     int early = 0, other = 0;
     ASSERT_TRUE(ids.insert(numbered[5000].c_str(), XML_ID_EVENT, &early));
-    for (int n = 0; n <= 6000; ++n)
-        if (n != 5000)
+    for (int n = 0; n <= 6000; ++n) {
+        if (n != 5000) {
             ASSERT_TRUE(ids.insert(numbered[n].c_str(), XML_ID_CONDITION, &other));
+        }
+    }
     std::string copy = "c5000";
     ASSERT_NE(ids.find(copy.c_str()), nullptr);
     EXPECT_EQ(ids.find(copy.c_str())->record, &early);
