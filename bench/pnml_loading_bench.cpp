@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "formats/pnml_input.h"
+#include "formats/pnml_net_reader.h"
 
 namespace {
 
@@ -73,12 +74,13 @@ void BM_LoadWidePrefix(benchmark::State& state)
 }
 
 // A PNML file named by KX_PNML_FILE (for instance one that
-// bench/mci_to_pnml.py made): the document alone, and the whole load.
-void load_file(benchmark::State& state, bool whole)
+// bench/mci_to_pnml.py made): the document alone, and the whole load; and
+// a PNML STG net named by KX_PNML_NET_FILE, document and net.
+void load_file(benchmark::State& state, bool whole, bool net = false)
 {
-    const char* file = getenv("KX_PNML_FILE");
+    const char* file = getenv(net ? "KX_PNML_NET_FILE" : "KX_PNML_FILE");
     if (!file) {
-        state.SkipWithError("KX_PNML_FILE names no file");
+        state.SkipWithError(net ? "KX_PNML_NET_FILE names no file" : "KX_PNML_FILE names no file");
         return;
     }
     struct stat info;
@@ -87,7 +89,17 @@ void load_file(benchmark::State& state, bool whole)
         return;
     }
     for (auto _ : state) {
-        if (whole) {
+        if (net) {
+            XmlTreePtr doc = open_xml_input(file);
+            const XmlTreeNode* element = doc ? find_pnml_net(*doc) : nullptr;
+            StgNet model;
+            XmlIdMap ids;
+            if (!element || !read_pnml_stg(model, ids, element)) {
+                state.SkipWithError("KX_PNML_NET_FILE holds no readable STG net");
+                return;
+            }
+            benchmark::DoNotOptimize(model);
+        } else if (whole) {
             LoadedInputPtr input = read_pnml_for_deadlock(file);
             benchmark::DoNotOptimize(input);
         } else {
@@ -108,9 +120,15 @@ void BM_LoadFile(benchmark::State& state)
     load_file(state, true);
 }
 
+void BM_LoadNetFile(benchmark::State& state)
+{
+    load_file(state, true, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ReadFileDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadNetFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadChainPrefix)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWidePrefix)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -46,7 +46,12 @@ bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlTreeN
 {
     using PlaceT = BasicPlace<TransitionT>;
     return declare_xml_page_nodes<PlaceT, TransitionT>(
-        ids, page, XML_ID_PLACE, XML_ID_TRANSITION, [&](PlaceT* p) { add_place(net, p); },
+        ids, page, XML_ID_PLACE, XML_ID_TRANSITION,
+        [&](size_t places, size_t transitions) {
+            net.places.reserve(net.places.size() + places);
+            net.transitions.reserve(net.transitions.size() + transitions);
+        },
+        [&](PlaceT* p) { add_place(net, p); },
         [&](TransitionT* t) { add_transition(net, t); });
 }
 
@@ -67,9 +72,10 @@ bool read_net_node_data(BasicNet<TransitionT>& net, const XmlIdMap& ids, const X
     });
 }
 
-// Arcs of a net page (third pass): a place and a transition in either order.
+// Arcs of a net page (third pass): a place and a transition in either
+// order. All are checked first, then connected.
 template <class TransitionT>
-bool read_net_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
+bool read_net_arcs(BasicNet<TransitionT>& net, const XmlIdMap& ids, const XmlTreeNode* page)
 {
     using PlaceT = BasicPlace<TransitionT>;
     ArcSet arcs;
@@ -77,6 +83,8 @@ bool read_net_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
     for (const XmlTreeNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc"))
         ++count;
     arcs.reserve(count);
+    std::vector<XmlPageArc> kept;
+    kept.reserve(count);
     for (const XmlTreeNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
         XmlArcEnds ends;
         if (!read_xml_arc_ends(ids, arc, XML_ID_PLACE, XML_ID_TRANSITION, "a place or a transition", ends))
@@ -85,23 +93,32 @@ bool read_net_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
         const XmlTreeAttribute* target_id = ends.target_id;
         const XmlIdEntry* source = ends.source;
         const XmlIdEntry* target = ends.target;
+        XmlPageArc kept_arc;
         if (source->kind == XML_ID_PLACE) {
             auto* place = static_cast<PlaceT*>(source->record);
             auto* transition = static_cast<TransitionT*>(target->record);
-            if (!arcs.insert(place->index, transition->index)) {
-                report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
-                continue;
-            }
-            connect_place_to_transition(place, transition);
+            kept_arc = XmlPageArc{place->index, transition->index};
         } else {
             auto* transition = static_cast<TransitionT*>(source->record);
             auto* place = static_cast<PlaceT*>(target->record);
-            if (!arcs.insert(transition->index | ArcSet::kReverseArc, place->index)) {
-                report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
-                continue;
-            }
-            connect_to_place(transition, place);
+            kept_arc = XmlPageArc{transition->index | ArcSet::kReverseArc, place->index};
         }
+        if (!arcs.insert(kept_arc.source, kept_arc.target)) {
+            report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
+            continue;
+        }
+        kept.push_back(kept_arc);
+    }
+    std::vector<uint32_t> counts;
+    reserve_for_page_arcs(net.places, &PlaceT::postset, kept, false, true, counts);
+    reserve_for_page_arcs(net.transitions, &TransitionT::preset, kept, false, false, counts);
+    reserve_for_page_arcs(net.transitions, &TransitionT::postset, kept, true, true, counts);
+    reserve_for_page_arcs(net.places, &PlaceT::preset, kept, true, false, counts);
+    for (const XmlPageArc& arc : kept) {
+        if (arc.source & ArcSet::kReverseArc)
+            connect_to_place(net.transitions[arc.source & ~ArcSet::kReverseArc], net.places[arc.target]);
+        else
+            connect_place_to_transition(net.places[arc.source], net.transitions[arc.target]);
     }
     return true;
 }
@@ -125,7 +142,7 @@ bool read_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlTreeNode
     }
     size_t first_place = net.places.size(), first_transition = net.transitions.size();
     if (!declare_net_nodes(net, ids, page) || !read_net_node_data(net, ids, page, first_place, first_transition) ||
-        !read_net_arcs<TransitionT>(ids, page))
+        !read_net_arcs(net, ids, page))
         return false;
     sort_places_by_name(net);
     sort_transitions_by_name(net);

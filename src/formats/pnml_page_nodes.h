@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/node_array.h"
 #include "runtime/messages.h"
 #include "formats/xml_id_map.h"
 #include "formats/xml_reading.h"
@@ -26,10 +27,11 @@ bool visit_xml_page_nodes(const XmlTreeNode* page, Visit visit)
 
 // Declares the page's nodes in document order. The records are appended to
 // their lists in the same order, so that the second pass, visiting the
-// page again, meets them one by one.
-template <class PlaceRecord, class TransitionRecord, class AddPlace, class AddTransition>
+// page again, meets them one by one. `reserve(places, transitions)` is
+// told the counts first.
+template <class PlaceRecord, class TransitionRecord, class Reserve, class AddPlace, class AddTransition>
 bool declare_xml_page_nodes(XmlIdMap& ids, const XmlTreeNode* page, XmlIdKind place_kind, XmlIdKind transition_kind,
-                            AddPlace add_place_record, AddTransition add_transition_record)
+                            Reserve reserve, AddPlace add_place_record, AddTransition add_transition_record)
 {
     auto declare = [&](const char* id, XmlIdKind kind, auto record, auto add) {
         if (!ids.insert(id, kind, record.get())) {
@@ -39,12 +41,13 @@ bool declare_xml_page_nodes(XmlIdMap& ids, const XmlTreeNode* page, XmlIdKind pl
         add(record.release());
         return true;
     };
-    size_t count = 0;
-    visit_xml_page_nodes(page, [&](const XmlTreeNode*, bool) {
-        ++count;
+    size_t places = 0, transitions = 0;
+    visit_xml_page_nodes(page, [&](const XmlTreeNode*, bool is_place) {
+        ++(is_place ? places : transitions);
         return true;
     });
-    ids.reserve(ids.size() + count);
+    ids.reserve(ids.size() + places + transitions);
+    reserve(places, transitions);
     return visit_xml_page_nodes(page, [&](const XmlTreeNode* child, bool is_place) {
         const XmlTreeAttribute* id = require_attribute(child, "id");
         if (!id)
@@ -90,4 +93,30 @@ inline bool read_xml_arc_ends(const XmlIdMap& ids, const XmlTreeNode* arc, XmlId
         return false;
     }
     return true;
+}
+
+// An arc of a page once checked: the indices of its two records, the
+// source's marked with ArcSet::kReverseArc for the second direction.
+struct XmlPageArc {
+    uint32_t source;
+    uint32_t target;
+};
+
+// Gives `list` of every record room for the arcs of one direction
+// (`reverse`) that end at it (at their source when `at_source`), so that
+// connecting them allocates each list once, at its final size.
+template <class Record, class T>
+void reserve_for_page_arcs(const std::vector<Record*>& records, NodeArray<T> Record::*list,
+                           const std::vector<XmlPageArc>& arcs, bool reverse, bool at_source,
+                           std::vector<uint32_t>& counts)
+{
+    counts.assign(records.size(), 0);
+    for (const XmlPageArc& arc : arcs)
+        if (((arc.source & ArcSet::kReverseArc) != 0) == reverse)
+            ++counts[at_source ? arc.source & ~ArcSet::kReverseArc : arc.target];
+    for (size_t i = 0; i < counts.size(); ++i)
+        if (counts[i]) {
+            NodeArray<T>& array = records[i]->*list;
+            array.reserve(array.size + counts[i]);
+        }
 }

@@ -74,7 +74,12 @@ bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlTreeNode* page)
     using ConditionT = typename Model::ConditionType;
     using EventT = typename Model::EventType;
     return declare_xml_page_nodes<ConditionT, EventT>(
-        ids, page, XML_ID_CONDITION, XML_ID_EVENT, [&](ConditionT* c) { add_condition(model, c); },
+        ids, page, XML_ID_CONDITION, XML_ID_EVENT,
+        [&](size_t conditions, size_t events) {
+            model.conditions.reserve(model.conditions.size() + conditions);
+            model.events.reserve(model.events.size() + events);
+        },
+        [&](ConditionT* c) { add_condition(model, c); },
         [&](EventT* e) { add_event(model, e); });
 }
 
@@ -110,13 +115,23 @@ bool read_page_node_data(Model& model, const XmlIdMap& ids, const XmlTreeNode* p
     });
 }
 
-// Arcs between conditions and events of the page (third pass).
+// Arcs between conditions and events of the page (third pass): all are
+// checked first, then connected.
 template <class Model>
-bool read_page_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
+bool read_page_arcs(Model& model, const XmlIdMap& ids, const XmlTreeNode* page)
 {
     using ConditionT = typename Model::ConditionType;
     using EventT = typename Model::EventType;
     ArcSet to_events, to_conditions;
+    size_t count = 0;
+    for (const XmlTreeNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc"))
+        ++count;
+    // About half the arcs go each way.
+    to_events.reserve(count / 2);
+    if constexpr (kIsMerged<Model>)
+        to_conditions.reserve(count / 2);
+    std::vector<XmlPageArc> kept;
+    kept.reserve(count);
     for (const XmlTreeNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
         XmlArcEnds ends;
         if (!read_xml_arc_ends(ids, arc, XML_ID_CONDITION, XML_ID_EVENT, "a condition or an event", ends))
@@ -132,10 +147,7 @@ bool read_page_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
                 report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
                 continue;
             }
-            if constexpr (kIsMerged<Model>)
-                connect_mp_condition_to_event(c, e);
-            else
-                connect_condition_to_event(c, e);
+            kept.push_back(XmlPageArc{c->index, e->index});
         } else {
             auto* e = static_cast<EventT*>(source->record);
             auto* c = static_cast<ConditionT*>(target->record);
@@ -150,9 +162,7 @@ bool read_page_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
                 report_warning(duplicate_arc_message(source_id->value(), target_id->value()));
                 continue;
             }
-            if constexpr (kIsMerged<Model>) {
-                connect_mp_event_to_condition(e, c);
-            } else {
+            if constexpr (!kIsMerged<Model>) {
                 // A second producer would leave the two ends of an arc
                 // disagreeing.
                 if (c->producer) {
@@ -160,8 +170,32 @@ bool read_page_arcs(const XmlIdMap& ids, const XmlTreeNode* page)
                                  "\" has more than one incoming arc");
                     return false;
                 }
-                connect_event_to_condition(e, c);
+                c->producer = e;
             }
+            kept.push_back(XmlPageArc{e->index | ArcSet::kReverseArc, c->index});
+        }
+    }
+    std::vector<uint32_t> counts;
+    reserve_for_page_arcs(model.conditions, &ConditionT::consumers, kept, false, true, counts);
+    reserve_for_page_arcs(model.events, &EventT::preset, kept, false, false, counts);
+    reserve_for_page_arcs(model.events, &EventT::postset, kept, true, true, counts);
+    if constexpr (kIsMerged<Model>)
+        reserve_for_page_arcs(model.conditions, &ConditionT::producers, kept, true, false, counts);
+    for (const XmlPageArc& arc : kept) {
+        if (arc.source & ArcSet::kReverseArc) {
+            auto* e = model.events[arc.source & ~ArcSet::kReverseArc];
+            auto* c = model.conditions[arc.target];
+            if constexpr (kIsMerged<Model>)
+                connect_mp_event_to_condition(e, c);
+            else
+                connect_event_to_condition(e, c);
+        } else {
+            auto* c = model.conditions[arc.source];
+            auto* e = model.events[arc.target];
+            if constexpr (kIsMerged<Model>)
+                connect_mp_condition_to_event(c, e);
+            else
+                connect_condition_to_event(c, e);
         }
     }
     return true;
@@ -198,7 +232,7 @@ bool read_process_page(Model& model, XmlIdMap& ids, const XmlTreeNode* net_eleme
     }
     size_t first_condition = model.conditions.size(), first_event = model.events.size();
     if (!declare_page_nodes(model, ids, page) || !read_page_node_data(model, ids, page, first_condition, first_event) ||
-        !read_page_arcs<Model>(ids, page))
+        !read_page_arcs(model, ids, page))
         return false;
     for (auto* c : model.conditions) {
         if constexpr (kIsMerged<Model>)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -158,6 +161,73 @@ TEST(XmlReading, IdentifierTableGrowsWithoutLosingEntries)
     }
     EXPECT_EQ(ids.find("id20000"), nullptr);
     EXPECT_EQ(ids.find(""), nullptr);
+}
+
+TEST(XmlReading, IdentifierTableAgreesWithAPlainMap)
+{
+    // Identifiers near every boundary of the numbered form (leading zeros,
+    // ten digits, long prefixes, more prefixes than get arrays, numbers far
+    // past the count), declared and looked up in a shuffled order against a
+    // plain map.
+    std::vector<std::string> texts = {"",      "0",        "00",         "7",          "07",        "c",
+                                      "c0",    "c00",      "c01",        "c1",         "c10",       "c999999999",
+                                      "c1000000000", "c4294967296", "x1y2", "x1y02",   "-3",        "a b1",
+                                      "123456789", "0123456789", "abcdefghijklmno5", "abcdefghijklmnop5", "c5000000"};
+    for (int prefix = 0; prefix < 12; ++prefix)
+        for (int n = 0; n < 300; n += 7)
+            texts.push_back(std::string(1, static_cast<char>('d' + prefix)) + std::to_string(n));
+    std::mt19937 random(5);
+    std::vector<std::string> order = texts;
+    for (int round = 0; round < 3; ++round) {
+        std::shuffle(order.begin(), order.end(), random);
+        XmlIdMap ids;
+        if (round == 1)
+            ids.reserve(texts.size());
+        std::map<std::string, size_t> model;
+        std::vector<int> records(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            // Every text twice, the second time refused.
+            for (int repeat = 0; repeat < 2; ++repeat) {
+                bool fresh = model.emplace(order[i], i).second;
+                ASSERT_EQ(ids.insert(order[i].c_str(), XML_ID_PLACE, &records[i]), fresh) << order[i];
+            }
+            // Every text declared so far is found with its record; the
+            // others are not.
+            if (i % 50 == 0 || i + 1 == order.size())
+                for (const std::string& t : texts) {
+                    std::string copy = t;
+                    const XmlIdEntry* entry = ids.find(copy.c_str());
+                    auto it = model.find(t);
+                    if (it == model.end()) {
+                        EXPECT_EQ(entry, nullptr) << t;
+                    } else {
+                        ASSERT_NE(entry, nullptr) << t;
+                        EXPECT_EQ(entry->record, &records[it->second]) << t;
+                    }
+                }
+        }
+        EXPECT_EQ(ids.size(), model.size());
+    }
+
+    // A number declared while still far past the count, then overtaken by
+    // the numbers declared after it: still found once, refused again.
+    XmlIdMap ids;
+    std::vector<std::string> numbered;
+    for (int n = 0; n <= 6000; ++n)
+        numbered.push_back("c" + std::to_string(n));
+    int early = 0, other = 0;
+    ASSERT_TRUE(ids.insert(numbered[5000].c_str(), XML_ID_EVENT, &early));
+    for (int n = 0; n <= 6000; ++n) {
+        if (n != 5000) {
+            ASSERT_TRUE(ids.insert(numbered[n].c_str(), XML_ID_CONDITION, &other));
+        }
+    }
+    std::string copy = "c5000";
+    ASSERT_NE(ids.find(copy.c_str()), nullptr);
+    EXPECT_EQ(ids.find(copy.c_str())->record, &early);
+    EXPECT_FALSE(ids.insert(copy.c_str(), XML_ID_PLACE, &other));
+    EXPECT_EQ(ids.find("c6001"), nullptr);
+    EXPECT_EQ(ids.find("c05000"), nullptr);
 }
 
 TEST(XmlReading, ReservedTablesHoldEverything)
