@@ -3,10 +3,11 @@
 //  - the dorunt program run on the list file, as a user runs it: its
 //    processor time (`dorunt_ms`), peak resident size (`peak_kB`) and the
 //    size of its output (`output_kB`);
-//  - in this process, on components loaded once into tables: composing (`compose_ms`,
-//    the benchmark's time) against writing the composed STG as .g text
-//    (`write_ms`), each the best of three rounds, in processor time so that
-//    a loaded machine disturbs the ratios less.
+//  - in this process, on components loaded once into tables: composing
+//    into flat tables as dorunt does (`compose_ms`, the benchmark's time)
+//    against writing those as .g text (`write_ms`), each the best of three
+//    rounds, in processor time so that a loaded machine disturbs the ratios
+//    less.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "compose/composed_g_writer.h"
 #include "compose/composition.h"
 #include "compose/stg_loader.h"
-#include "formats/g_writer.h"
 
 extern char** environ;
 
@@ -107,7 +108,8 @@ void BM_Dorunt(benchmark::State& state, const char* family)
     for (auto _ : state) {
         for (int round = 0; ok && round < 3; ++round) {
             double t0 = cpu_seconds();
-            std::unique_ptr<StgNet> composed = compose_stgs(tables, COMPOSE_KEEP, false, false, false, nullptr);
+            std::unique_ptr<ComposedStg> composed =
+                compose_into_tables(tables, COMPOSE_KEEP, false, false, false, nullptr);
             compose_s = std::min(compose_s, cpu_seconds() - t0);
             FILE* f = composed ? std::fopen(out.c_str(), "w") : nullptr;
             if (!f) {
@@ -115,7 +117,7 @@ void BM_Dorunt(benchmark::State& state, const char* family)
                 break;
             }
             t0 = cpu_seconds();
-            ok = write_g(*composed, f);
+            ok = write_composed_g(*composed, f);
             write_s = std::min(write_s, cpu_seconds() - t0);
             std::fclose(f);
         }

@@ -10,7 +10,6 @@
 #include "compose/place_removal.h"
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
-#include "model/implicit_place.h"
 
 namespace {
 
@@ -35,35 +34,116 @@ struct Participant {
 
 constexpr uint32_t kNoComponent = 0xFFFFFFFFu;
 
-// Room for `size` entries. An empty array gets exactly that; a growing one
-// at least doubles, so that appending to it again and again stays linear.
-void reserve_places(NodeArray<StgPlace>& array, uint32_t size)
-{
-    if (size <= array.capacity)
-        return;
-    const uint32_t capacity = array.capacity == 0 ? size : std::max(size, 2 * array.capacity + 4);
-    array.items = static_cast<StgPlace**>(checked_realloc(array.items, sizeof(StgPlace*) * capacity));
-    array.capacity = capacity;
-}
-
-// Appends a transition to a place's arc list. The first entry gets three
-// slots, as many as the smallest heap block holds; then the list grows as
-// NodeArray does.
-void append_transition(NodeArray<StgTransition>& array, StgTransition* t)
-{
-    if (array.capacity == 0) {
-        array.items = static_cast<StgTransition**>(checked_malloc(3 * sizeof(StgTransition*)));
-        array.capacity = 3;
+// The names taken in the composed STG: its signals' (held by the signal
+// records) and its places' (in the net's name buffer), in an open-addressing
+// table of hashes and entries.
+class ComposedNames {
+public:
+    ComposedNames(const ComposedStg& net, size_t expected) : net_(net)
+    {
+        size_t size = 16;
+        while (size < expected + expected / 2)
+            size *= 2;
+        slots_.resize(size);
     }
-    array.append(t);
-}
+
+    // The signal of that name, or null.
+    Signal* find_signal(std::string_view name) const
+    {
+        const Slot* slot = find(name);
+        return slot && !(slot->entry & kPlace) ? signals_[slot->entry] : nullptr;
+    }
+    bool contains(std::string_view name) const { return find(name) != nullptr; }
+    void release()
+    {
+        std::vector<Slot>().swap(slots_);
+        std::vector<Signal*>().swap(signals_);
+    }
+    // The signal record must stay while the table is used.
+    void enter_signal(Signal* signal)
+    {
+        insert(signal->name, static_cast<uint32_t>(signals_.size()));
+        signals_.push_back(signal);
+    }
+    // False when the name is taken; then nothing is entered.
+    bool enter_place(uint32_t place)
+    {
+        const std::string_view name = net_.place_name(place);
+        if (find(name))
+            return false;
+        insert(name, kPlace | place);
+        return true;
+    }
+
+private:
+    static constexpr uint32_t kPlace = 0x80000000u;
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t entry = 0;
+        bool used = false;
+    };
+
+    static uint32_t hash_of(std::string_view name)
+    {
+        const uint64_t h = std::hash<std::string_view>()(name);
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+    std::string_view name_of(uint32_t entry) const
+    {
+        return entry & kPlace ? net_.place_name(entry & ~kPlace) : std::string_view(signals_[entry]->name);
+    }
+    const Slot* find(std::string_view name) const
+    {
+        const uint32_t hash = hash_of(name);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask; slots_[i].used; i = (i + 1) & mask)
+            if (slots_[i].hash == hash && name_of(slots_[i].entry) == name)
+                return &slots_[i];
+        return nullptr;
+    }
+    void insert(std::string_view name, uint32_t entry)
+    {
+        if (used_ + 1 > slots_.size() / 4 * 3)
+            grow();
+        place_slot({hash_of(name), entry, true});
+        ++used_;
+    }
+    void place_slot(const Slot& slot)
+    {
+        const size_t mask = slots_.size() - 1;
+        size_t i = slot.hash & mask;
+        while (slots_[i].used)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.used)
+                place_slot(slot);
+    }
+
+    const ComposedStg& net_;
+    std::vector<Signal*> signals_;  // by entry
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
+// A composed transition in the making: the component transitions it
+// synchronises, in participant order.
+struct PendingTransition {
+    TransitionSign sign;
+    std::vector<uint32_t> parts;
+};
 
 // The tables of one composition.
 class Composer {
 public:
     Composer(const ComponentTables& components, bool keep_unused_phases);
 
-    std::unique_ptr<StgNet> run(CompositionMode mode, FILE* log);
+    std::unique_ptr<ComposedStg> run(CompositionMode mode, FILE* log);
 
 private:
     void register_interface_signal(uint32_t component, uint32_t signal);
@@ -73,16 +153,15 @@ private:
     void sort_signals();
     void add_places();
     void synchronise(Signal* signal);
+    void add_transition(const Signal& signal, unsigned (&instance)[3], const PendingTransition& pending);
+    void name_implicit_places();
     // Frees what only the synchronisation needs, before the net is
     // finalised.
     void release_working_tables();
     TransitionSign sign_of(uint32_t t) const { return static_cast<TransitionSign>(components_.transition_sign[t]); }
-    StgTransition* new_transition(Signal* signal, TransitionSign sign, uint32_t component, uint32_t from);
-    StgTransition* product(Signal* signal, TransitionSign sign, StgTransition* i, bool take_arcs,
-                           uint32_t component, uint32_t k);
     // Appends the composed places of the component places [first, last) of
     // the arc table, the pruned ones left out.
-    void append_places(NodeArray<StgPlace>& to, uint32_t component, uint32_t first, uint32_t last);
+    void append_places(uint32_t component, uint32_t first, uint32_t last);
 
     // The transitions of the component labelled with one of its signals, in
     // transition order.
@@ -97,11 +176,11 @@ private:
 
     const ComponentTables& components_;
     bool keep_unused_phases_;
-    std::unique_ptr<StgNet> net_ = std::make_unique<StgNet>();
-    // The composed signals and places by name. The signals are all entered
-    // before the first place, so that a name found before then is a
-    // signal's; afterwards a place's name must avoid both.
-    NameTable names_;
+    std::unique_ptr<ComposedStg> net_ = std::make_unique<ComposedStg>();
+    // The signals are all entered before the first place, so that a name
+    // found before then is a signal's; afterwards a place's name must avoid
+    // both.
+    ComposedNames names_;
     // By position of the composed signal, see Participant.
     std::vector<char> common_interface_;
     std::vector<uint32_t> last_participant_;
@@ -109,31 +188,49 @@ private:
     // After sort_signals: the participants of signal s are
     // [participants_begin_[s], participants_begin_[s + 1]), by component.
     std::vector<uint32_t> participants_begin_;
-    PlaceCorrespondence places_;
-    // Component transitions grouped by component and signal.
+    // Component place -> the composed place made for it, kNoIndex for a
+    // pruned one.
+    std::vector<uint32_t> places_;
+    // Component transitions grouped by component and signal, and the
+    // component of each transition.
     std::vector<uint32_t> transitions_;
     std::vector<uint32_t> transitions_begin_;
     std::vector<uint32_t> signals_base_;
+    std::vector<uint32_t> component_of_;
     // Working lists of synchronise.
-    std::vector<StgTransition*> current_, next_;
+    std::vector<PendingTransition> current_, next_;
     std::vector<PendingPhases> pending_of_g_;
     std::vector<uint32_t> matches_;
+    std::string name_;
     unsigned internal_counter_ = 0;
     unsigned dummy_counter_ = 0;
     unsigned place_counter_ = 0;
 };
 
 Composer::Composer(const ComponentTables& components, bool keep_unused_phases)
-    : components_(components), keep_unused_phases_(keep_unused_phases), names_(0),
-      signals_base_(components.size())
+    : components_(components), keep_unused_phases_(keep_unused_phases),
+      names_(*net_, components.signals.size() + components.place_tokens.size()), signals_base_(components.size())
 {
     const size_t signals = components.signals.size(), places = components.place_tokens.size();
-    places_.places.resize(places);
-    places_.begin.assign(components.places_begin.begin(), components.places_begin.end() - 1);
-    names_ = NameTable(signals + places);
+    places_.assign(places, kNoIndex);
     participants_.reserve(signals);
     transitions_.resize(components.transition_sign.size());
     transitions_begin_.reserve(signals + components.size());
+    component_of_.resize(components.transition_sign.size());
+    // Room for the common case, where each component node becomes one
+    // composed node: growing copies the tables and touches them twice. A
+    // part never used costs no memory.
+    const size_t transitions = components.transition_sign.size();
+    ComposedStg& net = *net_;
+    net.names.reserve(2 * components.pool.size() + 24 * transitions);
+    net.place_names.reserve(places);
+    net.place_tokens.reserve(places);
+    net.transition_names.reserve(transitions);
+    net.transition_signal.reserve(transitions);
+    net.transition_sign.reserve(transitions);
+    net.transition_arcs.begin.reserve(transitions + 1);
+    net.transition_arcs.postset_begin.reserve(transitions);
+    net.transition_arcs.nodes.reserve(components.arcs.size());
 
     // A counting sort of each component's transitions by signal.
     std::vector<uint32_t> next;
@@ -143,8 +240,10 @@ Composer::Composer(const ComponentTables& components, bool keep_unused_phases)
         const uint32_t base = static_cast<uint32_t>(transitions_begin_.size());
         signals_base_[c] = base;
         transitions_begin_.resize(base + signal_count + 1, 0);
-        for (uint32_t t = first; t < last; ++t)
+        for (uint32_t t = first; t < last; ++t) {
             ++transitions_begin_[base + components.transition_signal[t] + 1];
+            component_of_[t] = static_cast<uint32_t>(c);
+        }
         transitions_begin_[base] = first;
         for (size_t s = 1; s <= signal_count; ++s)
             transitions_begin_[base + s] += transitions_begin_[base + s - 1];
@@ -156,8 +255,8 @@ Composer::Composer(const ComponentTables& components, bool keep_unused_phases)
 
 Signal* Composer::add_composed_signal(const Signal& signal)
 {
-    Signal* composed = add_signal_copy(*net_, signal);
-    names_.enter(composed);
+    Signal* composed = add_signal_copy(net_->signals, signal);
+    names_.enter_signal(composed);
     common_interface_.push_back(0);
     last_participant_.push_back(kNoComponent);
     return composed;
@@ -205,8 +304,9 @@ void Composer::add_private_signals()
 // group in component order.
 void Composer::sort_signals()
 {
-    const std::vector<Signal*> created = net_->signals;
-    net_->sort_signals();
+    StgNet& signals = net_->signals;
+    const std::vector<Signal*> created = signals.signals;
+    signals.sort_signals();
     const size_t count = created.size();
     participants_begin_.assign(count + 1, 0);
     for (Participant& p : participants_) {
@@ -237,70 +337,59 @@ void Composer::sort_signals()
 void Composer::add_places()
 {
     static const std::string_view kAux = "aux";
+    ComposedStg& net = *net_;
     for (uint32_t p = 0; p < components_.place_tokens.size(); ++p) {
         if (components_.place_pruned[p])
             continue;
         const std::string_view name = components_.place_name(p);
         const std::string_view base = !name.empty() && name[0] == '<' ? kAux : name;
-        StgPlace* composed = new StgPlace;
-        composed->name = base;
-        while (!names_.enter(composed)) {
-            composed->name = base;
-            composed->name += '_';
-            composed->name += std::to_string(++place_counter_);
+        const uint32_t composed = static_cast<uint32_t>(net.place_count());
+        net.place_names.push_back(net.add_name(base));
+        while (!names_.enter_place(composed)) {
+            net.names.resize(net.place_names.back().begin);
+            name_ = base;
+            name_ += '_';
+            name_ += std::to_string(++place_counter_);
+            net.place_names.back() = net.add_name(name_);
         }
-        composed->tokens = components_.place_tokens[p];
-        add_place(*net_, composed);
-        places_.places[p] = composed;
+        net.place_tokens.push_back(components_.place_tokens[p]);
+        places_[p] = composed;
     }
 }
 
-void Composer::append_places(NodeArray<StgPlace>& to, uint32_t component, uint32_t first, uint32_t last)
+void Composer::append_places(uint32_t component, uint32_t first, uint32_t last)
 {
-    StgPlace* const* made = places_.places.data() + places_.begin[component];
-    uint32_t count = 0;
+    const uint32_t* made = places_.data() + components_.places_begin[component];
+    std::vector<uint32_t>& arcs = net_->transition_arcs.nodes;
     for (uint32_t a = first; a < last; ++a)
-        count += made[components_.arcs[a]] != nullptr;
-    if (count == 0)
-        return;
-    reserve_places(to, to.size + count);
-    for (uint32_t a = first; a < last; ++a)
-        if (StgPlace* p = made[components_.arcs[a]])
-            to.items[to.size++] = p;
+        if (const uint32_t p = made[components_.arcs[a]]; p != kNoIndex)
+            arcs.push_back(p);
 }
 
-StgTransition* Composer::new_transition(Signal* signal, TransitionSign sign, uint32_t component, uint32_t from)
+void Composer::add_transition(const Signal& signal, unsigned (&instance)[3], const PendingTransition& pending)
 {
-    StgTransition* t = new StgTransition;
-    t->signal = signal;
-    t->sign = sign;
-    append_places(t->preset, component, components_.arcs_begin[from], components_.postset_begin[from]);
-    append_places(t->postset, component, components_.postset_begin[from], components_.arcs_begin[from + 1]);
-    return t;
-}
-
-// The synchronisation of i with k: i's places followed by k's. With
-// `take_arcs` the new transition takes over i's arc lists.
-StgTransition* Composer::product(Signal* signal, TransitionSign sign, StgTransition* i, bool take_arcs,
-                                 uint32_t component, uint32_t k)
-{
-    StgTransition* t = new StgTransition;
-    t->signal = signal;
-    t->sign = sign;
-    if (take_arcs) {
-        t->preset = std::move(i->preset);
-        t->postset = std::move(i->postset);
-    } else {
-        reserve_places(t->preset, i->preset.size + components_.postset_begin[k] - components_.arcs_begin[k]);
-        reserve_places(t->postset, i->postset.size + components_.arcs_begin[k + 1] - components_.postset_begin[k]);
-        std::copy(i->preset.begin(), i->preset.end(), t->preset.items);
-        std::copy(i->postset.begin(), i->postset.end(), t->postset.items);
-        t->preset.size = i->preset.size;
-        t->postset.size = i->postset.size;
+    ComposedStg& net = *net_;
+    name_ = signal.name;
+    if (pending.sign == SIGN_PLUS)
+        name_ += '+';
+    else if (pending.sign == SIGN_MINUS)
+        name_ += '-';
+    unsigned& counter = instance[pending.sign];
+    if (counter > 0) {
+        name_ += '/';
+        name_ += std::to_string(counter);
     }
-    append_places(t->preset, component, components_.arcs_begin[k], components_.postset_begin[k]);
-    append_places(t->postset, component, components_.postset_begin[k], components_.arcs_begin[k + 1]);
-    return t;
+    ++counter;
+    net.transition_names.push_back(net.add_name(name_));
+    net.transition_signal.push_back(signal.index);
+    net.transition_sign.push_back(static_cast<uint8_t>(pending.sign));
+    // Its places: those of each part in turn, before and then after.
+    for (uint32_t t : pending.parts)
+        append_places(component_of_[t], components_.arcs_begin[t], components_.postset_begin[t]);
+    const size_t postset = net.transition_arcs.nodes.size();
+    for (uint32_t t : pending.parts)
+        append_places(component_of_[t], components_.postset_begin[t], components_.arcs_begin[t + 1]);
+    net.transition_arcs.close(postset);
 }
 
 void Composer::synchronise(Signal* signal)
@@ -314,7 +403,7 @@ void Composer::synchronise(Signal* signal)
         const size_t g_size = static_cast<size_t>(transitions_end(c, participant.component_signal) - g);
         if (first) {
             for (size_t k = 0; k < g_size; ++k)
-                current_.push_back(new_transition(signal, sign_of(g[k]), c, g[k]));
+                current_.push_back({sign_of(g[k]), {g[k]}});
             first = false;
             continue;
         }
@@ -324,14 +413,14 @@ void Composer::synchronise(Signal* signal)
             pending_of_g_.emplace_back(sign_of(g[k]));
 
         next_.clear();
-        for (StgTransition*& i : current_) {
-            PendingPhases pending_i(i->sign);
+        for (PendingTransition& i : current_) {
+            PendingPhases pending_i(i.sign);
             matches_.clear();
             for (size_t k = 0; k < g_size; ++k) {
                 const TransitionSign ks = sign_of(g[k]);
-                if (i->sign != SIGN_TOGGLE && ks != SIGN_TOGGLE && i->sign != ks)
+                if (i.sign != SIGN_TOGGLE && ks != SIGN_TOGGLE && i.sign != ks)
                     continue;
-                const TransitionSign l = i->sign == SIGN_TOGGLE ? ks : i->sign;
+                const TransitionSign l = i.sign == SIGN_TOGGLE ? ks : i.sign;
                 if (l != SIGN_MINUS)
                     pending_i.plus = pending_of_g_[k].plus = false;
                 if (l != SIGN_PLUS)
@@ -339,19 +428,22 @@ void Composer::synchronise(Signal* signal)
                 matches_.push_back(static_cast<uint32_t>(k));
             }
             // i is kept (with -u) or dropped: when dropped, its last
-            // product takes over its arc lists instead of copying them.
+            // product takes over its parts instead of copying them.
             const bool keep_i = pending_i.any() && keep_unused_phases_;
             for (size_t m = 0; m < matches_.size(); ++m) {
                 const uint32_t k = g[matches_[m]];
-                const TransitionSign l = i->sign == SIGN_TOGGLE ? sign_of(k) : i->sign;
-                next_.push_back(product(signal, l, i, !keep_i && m + 1 == matches_.size(), c, k));
+                const TransitionSign l = i.sign == SIGN_TOGGLE ? sign_of(k) : i.sign;
+                if (!keep_i && m + 1 == matches_.size())
+                    next_.push_back({l, std::move(i.parts)});
+                else
+                    next_.push_back({l, i.parts});
+                next_.back().parts.push_back(k);
             }
             if (pending_i.any()) {
                 report_warning(unsynchronised_phase_message(signal->name, pending_i.phase()));
                 if (keep_i) {
-                    i->sign = static_cast<TransitionSign>(pending_i.phase());
-                    next_.push_back(i);
-                    i = nullptr;
+                    i.sign = static_cast<TransitionSign>(pending_i.phase());
+                    next_.push_back(std::move(i));
                 }
             }
         }
@@ -361,35 +453,43 @@ void Composer::synchronise(Signal* signal)
             const unsigned phase = pending_of_g_[k].phase();
             report_warning(unsynchronised_phase_message(signal->name, phase));
             if (keep_unused_phases_)
-                next_.push_back(new_transition(signal, static_cast<TransitionSign>(phase), c, g[k]));
+                next_.push_back({static_cast<TransitionSign>(phase), {g[k]}});
         }
-        for (StgTransition* t : current_)
-            delete t;
         current_.swap(next_);
     }
 
     unsigned instance[3] = {0, 0, 0};
-    for (StgTransition* t : current_) {
-        std::string& name = t->name;
-        name.reserve(signal->name.size() + 12);
-        name = signal->name;
-        if (t->sign == SIGN_PLUS)
-            name += '+';
-        else if (t->sign == SIGN_MINUS)
-            name += '-';
-        unsigned& counter = instance[t->sign];
-        if (counter > 0) {
-            name += '/';
-            name += std::to_string(counter);
-        }
-        ++counter;
-        for (StgPlace* p : t->preset)
-            append_transition(p->postset, t);
-        for (StgPlace* p : t->postset)
-            append_transition(p->preset, t);
-        add_transition(*net_, t);
-    }
+    for (const PendingTransition& t : current_)
+        add_transition(*signal, instance, t);
     current_.clear();
+}
+
+// A place with one transition before and one after it takes the name of
+// the implicit place between the two.
+void Composer::name_implicit_places()
+{
+    ComposedStg& net = *net_;
+    const size_t count = net.place_count();
+    constexpr uint32_t kSeveral = kNoIndex - 1;
+    std::vector<uint32_t> before(count, kNoIndex), after(count, kNoIndex);
+    auto note = [](uint32_t& slot, uint32_t t) { slot = slot == kNoIndex ? t : kSeveral; };
+    const ArcLists& arcs = net.transition_arcs;
+    for (uint32_t t = 0; t < arcs.size(); ++t) {
+        for (uint32_t p : arcs.preset(t))
+            note(after[p], t);
+        for (uint32_t p : arcs.postset(t))
+            note(before[p], t);
+    }
+    for (size_t p = 0; p < count; ++p) {
+        if (before[p] >= kSeveral || after[p] >= kSeveral)
+            continue;
+        name_ = '<';
+        name_ += net.transition_name(before[p]);
+        name_ += ',';
+        name_ += net.transition_name(after[p]);
+        name_ += '>';
+        net.place_names[p] = net.add_name(name_);
+    }
 }
 
 template <class T>
@@ -400,20 +500,20 @@ void release(T& container)
 
 void Composer::release_working_tables()
 {
-    names_ = NameTable(0);
     release(last_participant_);
     release(participants_);
     release(participants_begin_);
     release(transitions_);
     release(transitions_begin_);
     release(signals_base_);
+    release(component_of_);
     release(current_);
     release(next_);
     release(pending_of_g_);
     release(matches_);
 }
 
-std::unique_ptr<StgNet> Composer::run(CompositionMode mode, FILE* log)
+std::unique_ptr<ComposedStg> Composer::run(CompositionMode mode, FILE* log)
 {
     for (size_t c = 0; c < components_.size(); ++c)
         for (uint32_t i = components_.outputs_begin[c]; i < components_.internals_begin[c]; ++i)
@@ -424,27 +524,35 @@ std::unique_ptr<StgNet> Composer::run(CompositionMode mode, FILE* log)
     add_private_signals();
     sort_signals();
     add_places();
+    // Every name is taken now.
+    names_.release();
 
-    for (Signal* s : net_->signals)
+    for (Signal* s : net_->signals.signals)
         synchronise(s);
     release_working_tables();
+    name_implicit_places();
 
-    for (StgPlace* p : net_->places)
-        if (p->preset.size == 1 && p->postset.size == 1)
-            p->name = implicit_place_name(p->preset[0]->name, p->postset[0]->name);
-
+    ComposedStg& net = *net_;
     if (mode != COMPOSE_KEEP) {
-        for (Signal* s : net_->signals)
+        StgNet& signals = net.signals;
+        const std::vector<Signal*> by_position = signals.signals;
+        for (Signal* s : signals.signals)
             if (common_interface_[s->index])
                 s->kind = mode == COMPOSE_TO_INTERNAL ? SIGNAL_INTERNAL : SIGNAL_DUMMY;
-        net_->sort_signals();
+        signals.sort_signals();
+        for (uint32_t& s : net.transition_signal)
+            s = by_position[s]->index;
     }
 
-    finalise(*net_);
-    std::vector<StgPlace*> duplicates = find_duplicate_places_of_finalised(*net_);
-    if (log)
-        write_place_name_log(log, components_, places_, duplicates);
-    remove_places(*net_, duplicates);
+    const std::vector<uint32_t> sorted = finalise(net);
+    const std::vector<uint32_t> duplicates = find_duplicate_places(net);
+    const std::vector<uint32_t> kept = remove_places(net, duplicates);
+    if (log) {
+        for (uint32_t& p : places_)
+            if (p != kNoIndex)
+                p = kept[sorted[p]];
+        write_place_name_log(log, components_, places_, net);
+    }
     return std::move(net_);
 }
 
@@ -495,9 +603,9 @@ std::unique_ptr<StgNet> compose_stgs(const std::vector<StgNet*>& components,
     return compose_stgs(tables, composition_mode, allow_shared_outputs, remove_places, keep_unused_phases, log);
 }
 
-std::unique_ptr<StgNet> compose_stgs(ComponentTables& components, CompositionMode composition_mode,
-                                     bool allow_shared_outputs, bool remove_places, bool keep_unused_phases,
-                                     FILE* log)
+std::unique_ptr<ComposedStg> compose_into_tables(ComponentTables& components, CompositionMode composition_mode,
+                                                 bool allow_shared_outputs, bool remove_places,
+                                                 bool keep_unused_phases, FILE* log)
 {
     if (!check_outputs(components, allow_shared_outputs))
         return nullptr;
@@ -510,4 +618,13 @@ std::unique_ptr<StgNet> compose_stgs(ComponentTables& components, CompositionMod
     }
     Composer composer(components, keep_unused_phases);
     return composer.run(composition_mode, log);
+}
+
+std::unique_ptr<StgNet> compose_stgs(ComponentTables& components, CompositionMode composition_mode,
+                                     bool allow_shared_outputs, bool remove_places, bool keep_unused_phases,
+                                     FILE* log)
+{
+    std::unique_ptr<ComposedStg> composed = compose_into_tables(components, composition_mode, allow_shared_outputs,
+                                                                remove_places, keep_unused_phases, log);
+    return composed ? to_stg_net(std::move(*composed)) : nullptr;
 }

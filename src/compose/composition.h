@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compose/component_tables.h"
+#include "compose/composed_stg.h"
 #include "model/stg_net.h"
 
 // What becomes of the signals shared by several components' interfaces.
@@ -13,14 +14,6 @@ enum CompositionMode {
     COMPOSE_KEEP = 0,
     COMPOSE_TO_INTERNAL = 1,  // -i
     COMPOSE_TO_DUMMY = 2,     // -d
-};
-
-// Component place -> the composed place made for it: the composed place
-// of a place of component c is places[begin[c] + the place's index], null
-// for a pruned place.
-struct PlaceCorrespondence {
-    std::vector<StgPlace*> places;
-    std::vector<size_t> begin;
 };
 
 // Composes the components in order. With `remove_places` places of the
@@ -34,6 +27,10 @@ std::unique_ptr<StgNet> compose_stgs(const std::vector<StgNet*>& components,
 std::unique_ptr<StgNet> compose_stgs(ComponentTables& components, CompositionMode composition_mode,
                                      bool allow_shared_outputs, bool remove_places, bool keep_unused_phases,
                                      FILE* log);
+// The same, the composed STG in flat tables.
+std::unique_ptr<ComposedStg> compose_into_tables(ComponentTables& components, CompositionMode composition_mode,
+                                                 bool allow_shared_outputs, bool remove_places,
+                                                 bool keep_unused_phases, FILE* log);
 
 // Appends a signal with the name, kind and initial value of `signal`.
 Signal* add_signal_copy(StgNet& net, const Signal& signal);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "compose/composed_g_writer.h"
 #include "compose/composition.h"
 #include "compose/dummy_renaming.h"
 #include "compose/stg_loader.h"
@@ -17,7 +18,6 @@
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
-#include "formats/g_writer.h"
 
 namespace {
 
@@ -117,9 +117,9 @@ private:
     ComponentTables tables_;
 };
 
-bool write_g_to_stdout(const StgNet& net)
+bool write_g_to_stdout(const ComposedStg& net)
 {
-    write_g(net, stdout);
+    write_composed_g(net, stdout);
     return fflush(stdout) == 0 && !ferror(stdout);
 }
 
@@ -195,8 +195,8 @@ void run(int argc, char** argv)
         }
     }
 
-    std::unique_ptr<StgNet> composed =
-        compose_stgs(components.tables(), options.mode, options.allow_shared_outputs,
+    std::unique_ptr<ComposedStg> composed =
+        compose_into_tables(components.tables(), options.mode, options.allow_shared_outputs,
                      options.remove_places, options.keep_unused_phases, log);
     if (composed) {
         if (options.rename_dummies)

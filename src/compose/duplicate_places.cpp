@@ -39,58 +39,15 @@ uint64_t arcs_entries_hash(const StgPlace* p)
     return h;
 }
 
-// a before b: shorter name, or the same length and byte-wise smaller.
-template <class Node>
-bool name_less(const Node* a, const Node* b)
-{
-    if (a->name.size() != b->name.size())
-        return a->name.size() < b->name.size();
-    return std::memcmp(a->name.data(), b->name.data(), a->name.size()) < 0;
-}
-
-// Orders like a stable sort by name_less and renumbers. The sort runs on
-// keys holding each name's length and first 8 bytes, so that most
-// comparisons read no record.
 template <class Node>
 void sort_by_name(std::vector<Node*>& nodes)
 {
-    struct Key {
-        uint64_t head;
-        uint32_t size;
-        uint32_t position;
-    };
-    std::vector<Key> keys(nodes.size());
-    for (uint32_t i = 0; i < nodes.size(); ++i) {
-        const std::string& name = nodes[i]->name;
-        if (name.size() > UINT32_MAX) {
-            std::stable_sort(nodes.begin(), nodes.end(), name_less<Node>);
-            keys.clear();
-            break;
-        }
-        uint64_t head = 0;
-        for (size_t b = 0; b < 8; ++b)
-            head = head << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
-        keys[i] = {head, static_cast<uint32_t>(name.size()), i};
-    }
-    if (!keys.empty()) {
-        std::sort(keys.begin(), keys.end(), [&nodes](const Key& a, const Key& b) {
-            if (a.size != b.size)
-                return a.size < b.size;
-            if (a.head != b.head)
-                return a.head < b.head;
-            if (a.size > 8) {
-                const int order =
-                    std::memcmp(nodes[a.position]->name.data() + 8, nodes[b.position]->name.data() + 8, a.size - 8);
-                if (order != 0)
-                    return order < 0;
-            }
-            return a.position < b.position;
-        });
-        std::vector<Node*> sorted(nodes.size());
-        for (size_t i = 0; i < keys.size(); ++i)
-            sorted[i] = nodes[keys[i].position];
-        nodes.swap(sorted);
-    }
+    const std::vector<uint32_t> order =
+        name_order(nodes.size(), [&nodes](size_t i) { return std::string_view(nodes[i]->name); });
+    std::vector<Node*> sorted(nodes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i] = nodes[order[i]];
+    nodes.swap(sorted);
     for (uint32_t i = 0; i < nodes.size(); ++i)
         nodes[i]->index = i;
 }
@@ -101,6 +58,41 @@ bool index_less(const StgPlace* a, const StgPlace* b)
 }
 
 }  // namespace
+
+std::vector<uint32_t> name_order(size_t count, const std::function<std::string_view(size_t)>& name_of)
+{
+    // The sort runs on keys holding each name's length and first 8 bytes,
+    // so that most comparisons read no name.
+    struct Key {
+        uint64_t head;
+        size_t size;
+        uint32_t position;
+    };
+    std::vector<Key> keys(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string_view name = name_of(i);
+        uint64_t head = 0;
+        for (size_t b = 0; b < 8; ++b)
+            head = head << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+        keys[i] = {head, name.size(), i};
+    }
+    std::sort(keys.begin(), keys.end(), [&name_of](const Key& a, const Key& b) {
+        if (a.size != b.size)
+            return a.size < b.size;
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.size > 8) {
+            const int order = std::memcmp(name_of(a.position).data() + 8, name_of(b.position).data() + 8, a.size - 8);
+            if (order != 0)
+                return order < 0;
+        }
+        return a.position < b.position;
+    });
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = keys[i].position;
+    return order;
+}
 
 void finalise(StgNet& net)
 {
@@ -167,12 +159,188 @@ bool contains_place_by_index(const std::vector<StgPlace*>& sorted_duplicates,
                               index_less);
 }
 
-void write_place_name_log(FILE* log, const ComponentTables& components,
-                          const PlaceCorrespondence& places,
-                          const std::vector<StgPlace*>& duplicates)
+namespace {
+
+// The lists rebuilt with the nodes renumbered by `rank` (old -> new, or
+// kNoIndex for a node left out), each list sorted.
+ArcLists renumbered(const ArcLists& arcs, const std::vector<uint32_t>& order, const std::vector<uint32_t>& rank)
 {
-    std::vector<StgPlace*> sorted = duplicates;
-    std::sort(sorted.begin(), sorted.end(), index_less);
+    ArcLists result;
+    result.begin.reserve(order.size() + 1);
+    result.postset_begin.reserve(order.size());
+    result.nodes.reserve(arcs.nodes.size());
+    auto append = [&](std::span<const uint32_t> list) {
+        const size_t first = result.nodes.size();
+        for (uint32_t n : list)
+            if (rank[n] != kNoIndex)
+                result.nodes.push_back(rank[n]);
+        std::sort(result.nodes.begin() + first, result.nodes.end());
+    };
+    for (uint32_t old : order) {
+        append(arcs.preset(old));
+        const size_t postset = result.nodes.size();
+        append(arcs.postset(old));
+        result.close(postset);
+    }
+    return result;
+}
+
+// The place arcs that match the transition arcs, each list by transition.
+ArcLists place_arcs_of(const ArcLists& transition_arcs, size_t place_count)
+{
+    std::vector<size_t> pre(place_count + 1), post(place_count + 1);
+    for (size_t t = 0; t < transition_arcs.size(); ++t) {
+        for (uint32_t p : transition_arcs.preset(t))
+            ++post[p];
+        for (uint32_t p : transition_arcs.postset(t))
+            ++pre[p];
+    }
+    std::vector<size_t> begin(place_count + 1), postset_begin(place_count);
+    size_t at = 0;
+    for (size_t p = 0; p < place_count; ++p) {
+        begin[p] = at;
+        at += pre[p];
+        postset_begin[p] = at;
+        at += post[p];
+    }
+    begin[place_count] = at;
+    ArcLists result;
+    result.begin = std::move(begin);
+    result.postset_begin = std::move(postset_begin);
+    result.nodes.resize(at);
+    std::vector<size_t> next_pre(result.begin.begin(), result.begin.end() - 1);
+    std::vector<size_t>& next_post = pre;
+    next_post.assign(result.postset_begin.begin(), result.postset_begin.end());
+    for (uint32_t t = 0; t < transition_arcs.size(); ++t) {
+        for (uint32_t p : transition_arcs.preset(t))
+            result.nodes[next_post[p]++] = t;
+        for (uint32_t p : transition_arcs.postset(t))
+            result.nodes[next_pre[p]++] = t;
+    }
+    return result;
+}
+
+template <class T>
+std::vector<T> permuted(const std::vector<T>& values, const std::vector<uint32_t>& order)
+{
+    std::vector<T> result;
+    result.reserve(order.size());
+    for (uint32_t old : order)
+        result.push_back(values[old]);
+    return result;
+}
+
+std::vector<uint32_t> rank_of(const std::vector<uint32_t>& order, size_t count)
+{
+    std::vector<uint32_t> rank(count, kNoIndex);
+    for (uint32_t i = 0; i < order.size(); ++i)
+        rank[order[i]] = i;
+    return rank;
+}
+
+}  // namespace
+
+std::vector<uint32_t> finalise(ComposedStg& net)
+{
+    const std::vector<uint32_t> place_order =
+        name_order(net.place_count(), [&net](size_t p) { return net.place_name(p); });
+    const std::vector<uint32_t> transition_order =
+        name_order(net.transition_count(), [&net](size_t t) { return net.transition_name(t); });
+    std::vector<uint32_t> place_rank = rank_of(place_order, net.place_count());
+
+    net.transition_arcs = renumbered(net.transition_arcs, transition_order, place_rank);
+    net.transition_names = permuted(net.transition_names, transition_order);
+    net.transition_signal = permuted(net.transition_signal, transition_order);
+    net.transition_sign = permuted(net.transition_sign, transition_order);
+    net.place_names = permuted(net.place_names, place_order);
+    net.place_tokens = permuted(net.place_tokens, place_order);
+    net.place_arcs.clear();
+    net.place_arcs = place_arcs_of(net.transition_arcs, net.place_count());
+    return place_rank;
+}
+
+std::vector<uint32_t> find_duplicate_places(const ComposedStg& net)
+{
+    const ArcLists& arcs = net.place_arcs;
+    auto same = [&arcs](uint32_t a, uint32_t b) {
+        const auto pa = arcs.preset(a), pb = arcs.preset(b), qa = arcs.postset(a), qb = arcs.postset(b);
+        return std::equal(pa.begin(), pa.end(), pb.begin(), pb.end()) &&
+               std::equal(qa.begin(), qa.end(), qb.begin(), qb.end());
+    };
+    auto hash_of = [&arcs](uint32_t p) {
+        uint64_t h = arcs.preset(p).size();
+        auto add = [&h](uint64_t value) {
+            h = (h ^ value) * 0x9E3779B97F4A7C15u;
+            h ^= h >> 29;
+        };
+        for (uint32_t t : arcs.preset(p))
+            add(t);
+        add(arcs.postset(p).size());
+        for (uint32_t t : arcs.postset(p))
+            add(t);
+        return h;
+    };
+    // As find_duplicate_places_of_finalised.
+    struct Slot {
+        uint32_t hash;
+        uint32_t place;
+    };
+    size_t size = 16;
+    while (size < 2 * net.place_count())
+        size *= 2;
+    std::vector<Slot> kept(size, Slot{0, 0});
+    const size_t mask = size - 1;
+    std::vector<uint32_t> duplicates;
+    for (uint32_t p = 0; p < net.place_count(); ++p) {
+        const uint64_t full_hash = hash_of(p);
+        const uint32_t hash = static_cast<uint32_t>(full_hash >> 32);
+        size_t i = full_hash & mask;
+        while (kept[i].place && !(kept[i].hash == hash && same(kept[i].place - 1, p)))
+            i = (i + 1) & mask;
+        Slot& slot = kept[i];
+        if (!slot.place) {
+            slot = {hash, p + 1};
+        } else if (net.place_tokens[p] < net.place_tokens[slot.place - 1]) {
+            duplicates.push_back(slot.place - 1);
+            slot.place = p + 1;
+        } else {
+            duplicates.push_back(p);
+        }
+    }
+    return duplicates;
+}
+
+std::vector<uint32_t> remove_places(ComposedStg& net, const std::vector<uint32_t>& places)
+{
+    std::vector<uint32_t> rank(net.place_count());
+    for (uint32_t p = 0; p < rank.size(); ++p)
+        rank[p] = p;
+    if (places.empty())
+        return rank;
+    for (uint32_t p : places)
+        rank[p] = kNoIndex;
+    std::vector<uint32_t> kept;
+    kept.reserve(net.place_count() - places.size());
+    for (uint32_t p = 0; p < rank.size(); ++p)
+        if (rank[p] != kNoIndex) {
+            rank[p] = static_cast<uint32_t>(kept.size());
+            kept.push_back(p);
+        }
+    std::vector<uint32_t> transitions(net.transition_count());
+    for (uint32_t t = 0; t < transitions.size(); ++t)
+        transitions[t] = t;
+    // The lists stay sorted: removing entries keeps the order and the
+    // renumbering is monotonic.
+    net.transition_arcs = renumbered(net.transition_arcs, transitions, rank);
+    net.place_arcs = renumbered(net.place_arcs, kept, transitions);
+    net.place_names = permuted(net.place_names, kept);
+    net.place_tokens = permuted(net.place_tokens, kept);
+    return rank;
+}
+
+void write_place_name_log(FILE* log, const ComponentTables& components, const std::vector<uint32_t>& places,
+                          const ComposedStg& net)
+{
     auto failed = [log] {
         if (!ferror(log))
             return false;
@@ -182,13 +350,13 @@ void write_place_name_log(FILE* log, const ComponentTables& components,
     for (size_t c = 0; c < components.size(); ++c) {
         bool first = true;
         for (uint32_t p = components.places_begin[c]; p < components.places_begin[c + 1]; ++p) {
-            const StgPlace* composed = places.places[p];
-            if (!composed || contains_place_by_index(sorted, composed))
+            if (places[p] == kNoIndex)
                 continue;
             if (!first)
                 fputc(' ', log);
             first = false;
-            fputs(composed->name.c_str(), log);
+            const std::string_view name = net.place_name(places[p]);
+            fwrite(name.data(), 1, name.size(), log);
             if (failed())
                 return;
         }
@@ -196,7 +364,6 @@ void write_place_name_log(FILE* log, const ComponentTables& components,
         if (failed())
             return;
     }
-    // Buffered writes fail only when flushed.
     fflush(log);
     failed();
 }

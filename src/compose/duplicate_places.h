@@ -3,9 +3,12 @@
 // log of -l.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 #include <vector>
 
-#include "compose/composition.h"
+#include "compose/component_tables.h"
+#include "compose/composed_stg.h"
 #include "model/stg_net.h"
 
 // Places and transitions sorted by name (indices renumbered), then every
@@ -26,8 +29,21 @@ uint32_t place_arcs_hash(const StgPlace* place);
 bool contains_place_by_index(const std::vector<StgPlace*>& sorted_duplicates,
                              const StgPlace* place);
 
+// The order of a stable sort of the nodes 0 .. count - 1 by name: shorter
+// names first, then byte-wise smaller ones.
+std::vector<uint32_t> name_order(size_t count, const std::function<std::string_view(size_t)>& name_of);
+
+// The same on the flat form; returns each place's new index by old index.
+std::vector<uint32_t> finalise(ComposedStg& net);
+// The duplicate places (by index) of a finalised net, as the record form
+// finds them.
+std::vector<uint32_t> find_duplicate_places(const ComposedStg& net);
+// Deletes the listed places with their arcs; the others keep their order.
+// Returns each place's new index by old index, kNoIndex for a removed one.
+std::vector<uint32_t> remove_places(ComposedStg& net, const std::vector<uint32_t>& places);
+
 // Line i lists the names of the composed places made from the places of
-// component i, the pruned places and the duplicates left out.
-void write_place_name_log(FILE* log, const ComponentTables& components,
-                          const PlaceCorrespondence& places,
-                          const std::vector<StgPlace*>& duplicates);
+// component i: places[p] is the composed place of component place p, or
+// kNoIndex when it was pruned or removed as a duplicate.
+void write_place_name_log(FILE* log, const ComponentTables& components, const std::vector<uint32_t>& places,
+                          const ComposedStg& net);
