@@ -44,7 +44,7 @@ PrefixUnfolder::PrefixUnfolder(const StgNet& net, const UnfolderOptions& options
 PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
                                ProgressCallback callback)
     : prefix_(prefix_over(std::move(net))),
-      net_(unfold_net_from_stg(prefix_, clamp_thread_count(options.number_of_threads))),
+      net_(unfold_net_from_stg(prefix_)),
       no_cutoffs_(options.no_cutoffs != 0),
       progress_callback_(std::move(callback)),
       number_of_threads_(clamp_thread_count(options.number_of_threads)),
@@ -71,16 +71,11 @@ PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
                                      item_starts_, item_sizes_, search_trees_,
                                      concurrency_relation_, *cutoff_table_});
     StgAdequateOrder order(net_, options.order, options.dummy_cutoffs != 0);
-    // The finders are made side by side, each with its tables first touched
-    // on a thread of its own, before the pool starts.
-    finders_.resize(number_of_threads_);
-    std::vector<std::thread> makers;
-    for (uint32_t i = 1; i < number_of_threads_; ++i)
-        makers.emplace_back([this, &order, i] { finders_[i] = std::make_unique<PeFinder>(*context_, order); });
-    finders_[0] = std::make_unique<PeFinder>(*context_, order);
-    for (std::thread& m : makers) m.join();
-    for (uint32_t i = 1; i < number_of_threads_; ++i)
+    finders_.push_back(std::make_unique<PeFinder>(*context_, order));
+    for (uint32_t i = 1; i < number_of_threads_; ++i) {
+        finders_.push_back(std::make_unique<PeFinder>(*context_, order));
         threads_[i] = std::thread(&PrefixUnfolder::worker_loop, this, i);
+    }
 }
 
 PrefixUnfolder::~PrefixUnfolder() {

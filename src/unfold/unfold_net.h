@@ -34,6 +34,5 @@ struct UnfoldNet {
 
 class StgNet;
 // The tables of an STG: places and transitions by index, the code over its
-// non-dummy signals. A large net's tables are filled by up to `threads`
-// threads.
-UnfoldNet unfold_net_from_stg(const StgNet& stg, uint32_t threads = 1);
+// non-dummy signals.
+UnfoldNet unfold_net_from_stg(const StgNet& stg);
