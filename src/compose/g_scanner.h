@@ -4,7 +4,7 @@
 // G_ARC_LINE, G_CONSTRAINT, G_MARKING) are the scan states.
 #include <istream>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 
 #if !defined(yyFlexLexerOnce)
 #undef yyFlexLexer
@@ -12,6 +12,7 @@
 #include <FlexLexer.h>
 #endif
 
+#include "compose/name_table.h"
 #include "model/stg_net.h"
 
 class GFileScanner : public gfFlexLexer {
@@ -32,9 +33,9 @@ protected:
 
 private:
     // Rule actions; false after an error has been reported.
-    bool declare_signal(const std::string& name);
-    void start_graph_line(const std::string& text);
-    bool add_arc_to(const std::string& text);
+    bool declare_signal(std::string_view name);
+    void start_graph_line(std::string_view text);
+    bool add_arc_to(std::string_view text);
     bool marking_entry(const char* text, size_t length);
     void warn(const std::string& message);
 
@@ -45,15 +46,17 @@ private:
         StgPlace* place = nullptr;
         const std::string& name() const { return transition ? transition->name : place->name; }
     };
-    Node resolve_node(const std::string& text);
+    Node resolve_node(std::string_view text);
+    StgPlace* new_place(std::string_view name, uint32_t hash);
 
     unsigned line() const { return static_cast<unsigned>(lineno()); }
 
     std::string file_name_;
     StgNet& net_;
-    std::unordered_map<std::string, Signal*> signals_by_name_;
-    std::unordered_map<std::string, StgPlace*> places_by_name_;
-    std::unordered_map<std::string, StgTransition*> transitions_by_name_;
+    RecordsByName<Signal> signals_by_name_;
+    RecordsByName<StgPlace> places_by_name_;
+    RecordsByName<StgTransition> transitions_by_name_;
+    std::string implicit_name_;  // scratch for implicit_place_between
 
     // State of the scan.
     bool started_ = false;

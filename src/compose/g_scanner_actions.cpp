@@ -14,10 +14,6 @@
 #include "runtime/runtime.h"
 #include "model/implicit_place.h"
 
-namespace {
-constexpr size_t kInitialBuckets = 8;
-}
-
 // The scanner's own buffers come from the checked allocator.
 void* gfalloc(size_t size)
 {
@@ -37,10 +33,7 @@ void gffree(void* block)
 GFileScanner::GFileScanner(std::istream& input, std::string file_name, StgNet& net)
     : gfFlexLexer(input, std::cout),
       file_name_(std::move(file_name)),
-      net_(net),
-      signals_by_name_(kInitialBuckets),
-      places_by_name_(kInitialBuckets),
-      transitions_by_name_(kInitialBuckets)
+      net_(net)
 {
 }
 
@@ -70,67 +63,72 @@ void GFileScanner::warn(const std::string& message)
     report_warning(message);
 }
 
-bool GFileScanner::declare_signal(const std::string& name)
+bool GFileScanner::declare_signal(std::string_view name)
 {
-    if (signals_by_name_.count(name)) {
-        report_error(duplicate_signal_message(name, file_name_, line()));
+    const uint32_t hash = signals_by_name_.hash_of(name);
+    if (signals_by_name_.find(name, hash)) {
+        report_error(duplicate_signal_message(std::string(name), file_name_, line()));
         return false;
     }
-    Signal* signal = new Signal(name, declared_kind_);
+    Signal* signal = new Signal(std::string(name), declared_kind_);
     signal->index = static_cast<uint32_t>(net_.signals.size());
     net_.signals.push_back(signal);
-    signals_by_name_.emplace(name, signal);
+    signals_by_name_.enter_new(signal, hash);
     return true;
 }
 
-GFileScanner::Node GFileScanner::resolve_node(const std::string& text)
+StgPlace* GFileScanner::new_place(std::string_view name, uint32_t hash)
+{
+    StgPlace* p = new StgPlace;
+    p->name = name;
+    add_place(net_, p);
+    places_by_name_.enter_new(p, hash);
+    return p;
+}
+
+GFileScanner::Node GFileScanner::resolve_node(std::string_view text)
 {
     Node node;
-    if (auto it = transitions_by_name_.find(text); it != transitions_by_name_.end()) {
-        node.transition = it->second;
-        return node;
-    }
-    TransitionLabel label = parse_transition_label(text);
-    if (auto it = signals_by_name_.find(label.signal_name); it != signals_by_name_.end()) {
-        StgTransition* t = new StgTransition;
-        t->name = text;
-        t->signal = it->second;
-        t->sign = label.sign;
-        add_transition(net_, t);
-        transitions_by_name_.emplace(text, t);
+    const uint32_t hash = transitions_by_name_.hash_of(text);
+    if (StgTransition* t = transitions_by_name_.find(text, hash)) {
         node.transition = t;
         return node;
     }
-    if (auto it = places_by_name_.find(text); it != places_by_name_.end()) {
-        node.place = it->second;
+    // The signal name ends before the first sign or instance mark.
+    const std::string_view signal_name = text.substr(0, text.find_first_of("+-~/"));
+    if (Signal* signal = signals_by_name_.find(signal_name)) {
+        StgTransition* t = new StgTransition;
+        t->name = text;
+        t->signal = signal;
+        t->sign = parse_transition_label(t->name).sign;
+        add_transition(net_, t);
+        transitions_by_name_.enter_new(t, hash);
+        node.transition = t;
         return node;
     }
-    StgPlace* p = new StgPlace;
-    p->name = text;
-    add_place(net_, p);
-    places_by_name_.emplace(text, p);
-    node.place = p;
+    if (StgPlace* p = places_by_name_.find(text, hash)) {
+        node.place = p;
+        return node;
+    }
+    node.place = new_place(text, hash);
     return node;
 }
 
 StgPlace* GFileScanner::implicit_place_between(StgTransition* t1, StgTransition* t2)
 {
-    std::string name = implicit_place_name(t1->name, t2->name);
-    if (places_by_name_.count(name))
+    implicit_name_ = implicit_place_name(t1->name, t2->name);
+    const uint32_t hash = places_by_name_.hash_of(implicit_name_);
+    if (places_by_name_.find(implicit_name_, hash))
         return nullptr;
-    StgPlace* p = new StgPlace;
-    p->name = name;
-    add_place(net_, p);
-    places_by_name_.emplace(std::move(name), p);
-    return p;
+    return new_place(implicit_name_, hash);
 }
 
-void GFileScanner::start_graph_line(const std::string& text)
+void GFileScanner::start_graph_line(std::string_view text)
 {
     source_ = resolve_node(text);
 }
 
-bool GFileScanner::add_arc_to(const std::string& text)
+bool GFileScanner::add_arc_to(std::string_view text)
 {
     Node target = resolve_node(text);
     if (source_.transition && target.transition) {
@@ -177,18 +175,15 @@ bool GFileScanner::marking_entry(const char* text, size_t length)
         name = entry.substr(0, eq);
     }
 
-    StgPlace* p;
-    if (auto it = places_by_name_.find(name); it != places_by_name_.end()) {
-        p = it->second;
-    } else if (!name.empty() && name[0] == '<') {
-        report_error(no_such_place_message(name, file_name_, line()));
-        return false;
-    } else {
+    const uint32_t hash = places_by_name_.hash_of(name);
+    StgPlace* p = places_by_name_.find(name, hash);
+    if (!p) {
+        if (!name.empty() && name[0] == '<') {
+            report_error(no_such_place_message(name, file_name_, line()));
+            return false;
+        }
         warn(undeclared_marked_place_message(name, file_name_, line()));
-        p = new StgPlace;
-        p->name = name;
-        add_place(net_, p);
-        places_by_name_.emplace(name, p);
+        p = new_place(name, hash);
     }
 
     if (p->tokens != 0)

@@ -1,5 +1,6 @@
 #include "model/stg_net_checks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -9,6 +10,9 @@
 #include "model/net_checks.h"
 
 namespace {
+
+// Up to this many places a postset is searched directly, not hashed.
+constexpr uint32_t kScannedPostset = 16;
 
 template <class Node>
 std::string join_names(const std::vector<const Node*>& nodes)
@@ -45,10 +49,73 @@ bool structure_error(const std::string& detail)
     return false;
 }
 
+// The record is the net's own at its index.
+template <class Node>
+bool in_net(const Node* node, const std::vector<Node*>& nodes)
+{
+    return node->index < nodes.size() && nodes[node->index] == node;
+}
+
+// Every record at its index, every arc inside the net, and each arc
+// recorded as often at its place end as at its transition end: for every
+// transition, the places listing it (bucketed by transition in place order,
+// so each bucket comes out ascending) equal its own list, sorted.
+bool structure_holds(const StgNet& net)
+{
+    for (uint32_t i = 0; i < net.places.size(); ++i)
+        if (net.places[i]->index != i)
+            return false;
+    for (uint32_t i = 0; i < net.transitions.size(); ++i)
+        if (net.transitions[i]->index != i)
+            return false;
+    for (const StgPlace* p : net.places)
+        for (const NodeArray<StgTransition>* side : {&p->preset, &p->postset})
+            for (const StgTransition* t : *side)
+                if (!in_net(t, net.transitions))
+                    return false;
+    for (const StgTransition* t : net.transitions)
+        for (const NodeArray<StgPlace>* side : {&t->preset, &t->postset})
+            for (const StgPlace* p : *side)
+                if (!in_net(p, net.places))
+                    return false;
+
+    const size_t count = net.transitions.size();
+    std::vector<uint32_t> start(count + 1), next, bucketed, own;
+    for (const bool consuming : {true, false}) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const StgPlace* p : net.places)
+            for (const StgTransition* t : consuming ? p->postset : p->preset)
+                ++start[t->index + 1];
+        for (size_t i = 0; i < count; ++i)
+            start[i + 1] += start[i];
+        next.assign(start.begin(), start.end() - 1);
+        bucketed.resize(start[count]);
+        for (const StgPlace* p : net.places)
+            for (const StgTransition* t : consuming ? p->postset : p->preset)
+                bucketed[next[t->index]++] = p->index;
+        for (const StgTransition* t : net.transitions) {
+            const NodeArray<StgPlace>& side = consuming ? t->preset : t->postset;
+            if (side.size != start[t->index + 1] - start[t->index])
+                return false;
+            own.clear();
+            for (const StgPlace* p : side)
+                own.push_back(p->index);
+            std::sort(own.begin(), own.end());
+            if (!std::equal(own.begin(), own.end(), bucketed.begin() + start[t->index]))
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool check_net_structure(const StgNet& net)
 {
+    if (structure_holds(net))
+        return true;
+    // Find what fails, for the message.
+
     std::unordered_set<const StgPlace*> places;
     std::unordered_set<const StgTransition*> transitions;
     for (uint32_t i = 0; i < net.places.size(); ++i) {
@@ -140,13 +207,21 @@ void check_unbounded_transitions(const std::vector<StgTransition*>& transitions)
     for (const StgTransition* t : transitions) {
         if (t->preset.size > t->postset.size)
             continue;
-        std::unordered_set<const StgPlace*> postset(t->postset.begin(), t->postset.end());
         bool contained = true;
-        for (const StgPlace* p : t->preset)
-            if (!postset.count(p)) {
-                contained = false;
-                break;
-            }
+        if (t->postset.size <= kScannedPostset) {
+            for (const StgPlace* p : t->preset)
+                if (std::find(t->postset.begin(), t->postset.end(), p) == t->postset.end()) {
+                    contained = false;
+                    break;
+                }
+        } else {
+            std::unordered_set<const StgPlace*> postset(t->postset.begin(), t->postset.end());
+            for (const StgPlace* p : t->preset)
+                if (!postset.count(p)) {
+                    contained = false;
+                    break;
+                }
+        }
         if (!contained)
             continue;
         if (t->preset.size == t->postset.size)

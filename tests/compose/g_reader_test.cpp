@@ -193,6 +193,55 @@ TEST(GReader, ReadsWhatTheWriterWrites)
     EXPECT_EQ(g_text(*net), text);
 }
 
+TEST(GReader, ManyNodesEachFoundByName)
+{
+    // Enough names that the name tables grow several times: every arc line
+    // written once more must find its place again (the duplicate-arc warning),
+    // and every node ends up with exactly its written arcs.
+    const unsigned n = 300;
+    std::string text = ".inputs";
+    for (unsigned i = 0; i < n; ++i)
+        text += " a" + std::to_string(i);
+    text += "\n.outputs";
+    for (unsigned i = 0; i < n; ++i)
+        text += " c" + std::to_string(i);
+    text += "\n.graph\n";
+    for (unsigned i = 0; i < n; ++i) {
+        const std::string a = "a" + std::to_string(i), c = "c" + std::to_string(i);
+        text += a + "+ " + c + "+\n" + c + "+ p" + std::to_string(i) + "\np" + std::to_string(i) +
+                " " + a + "-\n" + a + "- " + c + "-\n" + c + "- " + a + "+\n";
+    }
+    text += "a7- c7-\n.marking {";
+    for (unsigned i = 0; i < n; ++i)
+        text += " <c" + std::to_string(i) + "-,a" + std::to_string(i) + "+>";
+    text += " }\n.end\n";
+
+    std::unique_ptr<StgNet> net;
+    std::string err = capture_stderr([&] { net = parse_text(text); });
+    EXPECT_EQ(err, "\nWarning: the arc a7-->c7- is declared more then once (file x.g, line " +
+                       std::to_string(3 + 5 * n + 1) + ")\n");
+    ASSERT_NE(net, nullptr);
+    ASSERT_EQ(net->signals.size(), 2 * n);
+    ASSERT_EQ(net->transitions.size(), 4 * n);
+    ASSERT_EQ(net->places.size(), 4 * n);
+    for (const StgTransition* t : net->transitions) {
+        EXPECT_EQ(t->name.substr(0, t->name.size() - 1), t->signal->name);
+        EXPECT_EQ(t->preset.size, 1u) << t->name;
+        EXPECT_EQ(t->postset.size, 1u) << t->name;
+    }
+    for (const StgPlace* p : net->places) {
+        ASSERT_EQ(p->preset.size, 1u) << p->name;
+        ASSERT_EQ(p->postset.size, 1u) << p->name;
+        const std::string& from = p->preset[0]->name;
+        const std::string& to = p->postset[0]->name;
+        if (p->name[0] == '<')
+            EXPECT_EQ(p->name, "<" + from + "," + to + ">");
+        else
+            EXPECT_EQ(p->name, "p" + from.substr(1, from.size() - 2));
+        EXPECT_EQ(p->tokens, from[0] == 'c' && to.back() == '+' ? 1u : 0u) << p->name;
+    }
+}
+
 TEST(GReader, MissingFile)
 {
     std::unique_ptr<StgNet> net;

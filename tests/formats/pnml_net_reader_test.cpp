@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/pnml_input.h"
 #include "formats/pnml_net_reader.h"
@@ -64,6 +67,34 @@ TEST(PnmlNetReader, PlainStgDocument)
     EXPECT_EQ(net.places[2]->preset[0], b);
     for (uint32_t i = 0; i < net.places.size(); ++i)
         EXPECT_EQ(net.places[i]->index, i);
+}
+
+TEST(PnmlNetReader, SortByNameAgreesWithAStableSort)
+{
+    // Names sharing long prefixes, differing only past eight bytes, of
+    // equal lengths, and repeated (the repeats must keep their order).
+    std::vector<std::string> names = {"", "a", "b", "ab", "<c1-,a1+>", "<c1-,a1->", "<c10-,a1+>",
+                                      "<c1-,a10+>", "abcdefgh", "abcdefgi", "abcdefghi",
+                                      "abcdefgh\x80", "\x80", "p10", "p2", "x+/12", "x+/2"};
+    unsigned seed = 5;
+    for (int i = 0; i < 200; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::string name = names[(seed >> 16) % names.size()];
+        if ((seed >> 8) & 1)
+            name += static_cast<char>('0' + (seed >> 20) % 3);
+        names.push_back(name);
+    }
+    std::vector<std::unique_ptr<Place>> records;
+    std::vector<Place*> sorted, expected;
+    for (const std::string& name : names) {
+        records.push_back(std::make_unique<Place>());
+        records.back()->name = name;
+        sorted.push_back(records.back().get());
+    }
+    expected = sorted;
+    std::stable_sort(expected.begin(), expected.end(), node_name_less<Place>);
+    sort_nodes_by_name(sorted);
+    EXPECT_EQ(sorted, expected);
 }
 
 TEST(PnmlNetReader, NodeNameOrder)

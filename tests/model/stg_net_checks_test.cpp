@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "runtime/exit_status.h"
 #include "model/stg_net_checks.h"
@@ -61,6 +62,13 @@ TEST(StgNetChecks, StructureViolationsAreErrors)
          "\nError: the net structure is inconsistent: the arc between q and a+ is not recorded "
          "equally on both ends\n"},
         {[](SmallNet& n) { n.p->postset.append(n.t); n.t->preset.append(n.p); }, ""},
+        // Both ends list the arcs, in different orders.
+        {[](SmallNet& n) {
+             n.q->postset.append(n.t);
+             n.t->preset.append(n.q);
+             std::swap(n.t->preset.items[0], n.t->preset.items[1]);
+         },
+         ""},
         {[](SmallNet& n) {
              static StgTransition stranger;
              n.p->postset.append(&stranger);
@@ -70,11 +78,25 @@ TEST(StgNetChecks, StructureViolationsAreErrors)
     for (const Case& c : cases) {
         SmallNet n;
         c.damage(n);
+        SCOPED_TRACE(c.err);
         bool ok = true;
         std::string err = captured([&] { ok = check_net_structure(n.net); });
         EXPECT_EQ(err, c.err);
         EXPECT_EQ(ok, c.err.empty());
     }
+}
+
+TEST(StgNetChecks, ArcsMovedBetweenPlacesAreFound)
+{
+    // The same number of arcs at each transition, from other places: which
+    // arc is named depends on the search, but the check fails.
+    SmallNet n;
+    n.p->postset.append(n.t);
+    n.t->preset.append(n.q);
+    bool ok = true;
+    std::string err = captured([&] { ok = check_net_structure(n.net); });
+    EXPECT_FALSE(ok);
+    EXPECT_NE(err.find("is not recorded equally on both ends"), std::string::npos) << err;
 }
 
 TEST(StgNetChecks, MarkingAndArcChecks)

@@ -60,6 +60,12 @@ void print_phase_times(const PhaseTimes& t) {
     std::fprintf(stderr, "serial in run   wall %8.3f (finishing %.3f)\n", t.run_wall - wall, t.finish_wall);
 }
 
+// What a run built stays reachable from here until the process ends, which
+// releases it at once: freeing it record by record costs more than the run's
+// serial steps. Leak checkers see it as reachable.
+PrefixUnfolder* kept_unfolder = nullptr;
+StgPrefix* kept_prefix = nullptr;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,14 +95,16 @@ int main(int argc, char** argv) {
     if (loaded) {
         UnfolderOptions o = reunfolding_options();
         if (args > 2) o.number_of_threads = clamp_thread_count(std::strtoul(argv[first + 2], nullptr, 10));
-        PrefixUnfolder unfolder(std::move(std::get<StgNet>(*loaded)), o);
+        kept_unfolder = new PrefixUnfolder(std::move(std::get<StgNet>(*loaded)), o);
+        PrefixUnfolder& unfolder = *kept_unfolder;
         timer.step("set up");
         if (times) unfolder.record_phase_times();
         unfolder.run();
         unfolder.warn_no_non_cutoff_events();
         timer.step("unfold");
         if (times) print_phase_times(unfolder.phase_times());
-        StgPrefix prefix = unfolder.take_prefix();
+        kept_prefix = new StgPrefix(unfolder.take_prefix());
+        StgPrefix& prefix = *kept_prefix;
         timer.step("take prefix");
         bool checked = check_stg(prefix);
         timer.step("check");
@@ -109,7 +117,6 @@ int main(int argc, char** argv) {
                 status = before;
             }
         }
-        // Both nets and the unfolder's records are freed here.
     }
     timer.step("free");
     shutdown_runtime();
