@@ -6,22 +6,6 @@ set(KX_UNITY_ALONE
   src/check/conflict_core_set.cpp
   src/check/sat_problem.cpp
   src/check/scc_ordering.cpp
-  src/resolve/encoding_resolution_task.cpp
-  src/resolve/implicit_places.cpp
-  src/resolve/min_cost_step.cpp
-  src/resolve/resolution_loop.cpp
-  src/resolve/resolution_task_base.cpp
-  src/resolve/setup_cost_terms.cpp
-  src/synth/expected_implementation.cpp
-  src/synth/function_constraints.cpp
-  src/synth/insertion_cache.cpp
-  src/synth/insertion_complexity.cpp
-  src/synth/insertion_constraints.cpp
-  src/synth/logic_decomposition_task.cpp
-  src/synth/on_off_collectors.cpp
-  src/synth/synthesis_task.cpp
-  src/synth/unmapped_verilog.cpp
-  src/synth/useful_insertions.cpp
   src/veliq/veliq_normalise.cpp
   src/veliq/veliq_type_rules.cpp
   tests/boolean/literal_test.cpp

@@ -16,7 +16,6 @@
 
 namespace {
 
-bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
 
 Literal slot_literal(LiteralVector& slots, uint32_t k, SatFormula& formula)
 {
@@ -180,7 +179,7 @@ std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t, const 
         f.clause({parity_literal(f.sums, operands, flip).negated()});
     }
     f.sums.define_sums(GROUP_PERMANENT);
-    if (stopped())
+    if (run_stopped())
         return records;
 
     LiteralVector projection;
@@ -215,7 +214,7 @@ std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix, cons
         std::vector<ConcurrencyReduction> some = reductions_for_target(t, *relation, prefix);
         for (ConcurrencyReduction& r : some)
             records.push_back(std::move(r));
-        if (stopped())
+        if (run_stopped())
             return {};
     }
     std::sort(records.begin(), records.end(), ConcurrencyReduction::less);

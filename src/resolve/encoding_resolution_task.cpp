@@ -4,12 +4,6 @@
 #include "check/result_output.h"
 #include "runtime/exit_status.h"
 
-namespace {
-
-bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
-
-}  // namespace
-
 EncodingResolutionTask::EncodingResolutionTask(StgPrefix& prefix, const OptionMap& options)
     : ResolutionTaskBase("csc", prefix, options)
 {
@@ -36,10 +30,10 @@ namespace {
 // The step before each search of -R: false when there is nothing to do.
 bool cores_to_resolve(EncodingResolutionTask& task)
 {
-    if (stopped())
+    if (run_stopped())
         return false;
     task.compute_cores();
-    if (stopped() || task.cores.empty())
+    if (run_stopped() || task.cores.empty())
         return false;
     fprintf(stderr, "\n Encoding conflicts detected: %u core(s)\n", static_cast<unsigned>(task.cores.size()));
     return true;

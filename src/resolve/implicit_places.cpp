@@ -17,7 +17,6 @@
 
 namespace {
 
-bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
 
 bool place_in(const std::vector<StgPlace*>& sorted, const StgPlace* p)
 {
@@ -119,10 +118,10 @@ struct PlaceSearch {
             choice.push_back(define_choice_gate(formula, GATE_AND, marked, group));
         }
         formula.add_normalised_clause(choice, group);
-        if (stopped())
+        if (run_stopped())
             return false;
         bool satisfiable = formula.solve();
-        if (stopped())
+        if (run_stopped())
             return false;
         return !satisfiable;
     }
@@ -180,13 +179,13 @@ bool implicit_condition_test(const StgCondition* c, const std::vector<StgPlace*>
 std::vector<StgPlace*> find_implicit_places(StgPrefix& prefix)
 {
     std::vector<StgPlace*> implicit;
-    if (stopped())
+    if (run_stopped())
         return implicit;
     std::vector<std::vector<StgCondition*>> by_place = stg_conditions_by_place(prefix, false);
     BitVector dead = transitions_without_events(prefix);
     PlaceSearch search(prefix, by_place);
     for (StgPlace* p : prefix.places) {
-        if (stopped())
+        if (run_stopped())
             break;
         insert_place(implicit, p);
         if (by_place[p->index].empty())

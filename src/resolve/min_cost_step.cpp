@@ -8,12 +8,6 @@
 #include "resolve/encoding_resolution_task.h"
 #include "runtime/exit_status.h"
 
-namespace {
-
-bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
-
-}  // namespace
-
 void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
 {
     const bool reductions = options.get("use_concurrency_reduction") != 0;
@@ -24,7 +18,7 @@ void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost
     cost_bits = encode_cost(POLARITY_BOTH);
     // Also the sums that the cost terms asked for.
     sum_literals.define_sums(GROUP_PERMANENT);
-    if (stopped())
+    if (run_stopped())
         return;
     if (reductions && !solutions.empty()) {
         // The reduction is the incumbent that an insertion set must beat.
@@ -43,10 +37,10 @@ void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost
 
 void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
 {
-    if (stopped())
+    if (run_stopped())
         return;
     compute_cores();
-    if (stopped() || cores.empty())
+    if (run_stopped() || cores.empty())
         return;
     fprintf(stderr, "\n Encoding conflicts detected: %u core(s)\n", static_cast<unsigned>(cores.size()));
     ResolutionTaskBase::min_cost_step(cost_bits, cost_value);

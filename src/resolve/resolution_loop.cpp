@@ -16,7 +16,6 @@
 
 namespace {
 
-bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
 
 // The .g text of the STG: two texts are equal exactly when the STGs are.
 std::string stg_text(const StgNet& net)
@@ -59,7 +58,7 @@ bool ResolutionTaskBase::min_cost_search()
     in_min_cost_loop = true;
     SatProblem::min_cost_search();
     for (uint32_t step = 0; !solutions.empty(); ++step) {
-        if (stopped())
+        if (run_stopped())
             return false;
         if (step == step_limit) {
             report_warning("the resolution stopped at its limit of " + std::to_string(step_limit) + " steps");
@@ -72,7 +71,7 @@ bool ResolutionTaskBase::min_cost_search()
         if (stg_text(model) == before) {
             report_warning("a transformation left the STG unchanged; the resolution stopped");
             solutions.items.clear();
-            return !stopped();
+            return !run_stopped();
         }
         if (g_verbosity >= 3) {
             const std::string stem =
@@ -81,11 +80,11 @@ bool ResolutionTaskBase::min_cost_search()
             save_stg_as_mci(model, stem + ".mci");
         }
         reset_step();
-        if (stopped())
+        if (run_stopped())
             return false;
         SatProblem::min_cost_search();
     }
-    return !stopped();
+    return !run_stopped();
 }
 
 bool EncodingResolutionTask::min_cost_search()

@@ -57,6 +57,12 @@ ResolutionSolution::ResolutionSolution(const CostCoefficients& weights) : Soluti
 
 bool ResolutionSolution::is_insertion() const { return transformation_is_insertion(transformation); }
 
+const std::vector<SignalInsertion>& ResolutionSolution::insertions() const
+{
+    static const std::vector<SignalInsertion> none;
+    return is_insertion() ? std::get<std::vector<SignalInsertion>>(transformation) : none;
+}
+
 void ResolutionSolution::add_insertion(SignalInsertion insertion)
 {
     if (!is_insertion())

@@ -42,6 +42,8 @@ public:
     void print(FILE* stream) const override;
     XmlNode* to_xml(XmlDocument& document) const override;
     virtual bool is_insertion() const;
+    // The insertions; none for a reduction.
+    const std::vector<SignalInsertion>& insertions() const;
     virtual std::string cost_breakdown() const;
 
     // Turns a reduction into an (empty) insertion list first.

@@ -11,7 +11,6 @@
 
 namespace {
 
-bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
 
 constexpr size_t kInitialBuckets = 8;
 
@@ -175,7 +174,7 @@ bool ResolutionTaskBase::solve_once()
     in_min_cost_loop = false;
     emit_constraints(GROUP_PERMANENT);
     bool satisfiable = formula->solve();
-    if (stopped() || !satisfiable)
+    if (run_stopped() || !satisfiable)
         return false;
     record_solution();
     return true;

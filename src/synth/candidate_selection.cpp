@@ -22,12 +22,6 @@ void mark_excluded(ConfigurationWalker& walker, StgEvent* e)
     walker.exclude_future();
 }
 
-const std::vector<SignalInsertion>& insertions_of(const ResolutionSolution& s)
-{
-    static const std::vector<SignalInsertion> none;
-    return s.is_insertion() ? std::get<std::vector<SignalInsertion>>(s.transformation) : none;
-}
-
 }  // namespace
 
 void DecompositionTaskBase::collect_concurrent_signals()
@@ -121,7 +115,7 @@ bool DecompositionTaskBase::run()
             collect_candidate_literals(delaying);
         for (SubfunctionInsertion* r : records) {
             uint64_t delay = 0;
-            for (const SignalInsertion& x : insertions_of(*r))
+            for (const SignalInsertion& x : r->insertions())
                 delay += std::binary_search(delaying.begin(), delaying.end(), &x,
                                             [](const SignalInsertion* a, const SignalInsertion* b) {
                                                 return SignalInsertion::less(*a, *b);
@@ -138,7 +132,7 @@ bool DecompositionTaskBase::run()
             unlock_number();
         for (SubfunctionInsertion* r : records) {
             TransitionList followers;
-            for (const SignalInsertion& x : insertions_of(*r)) {
+            for (const SignalInsertion& x : r->insertions()) {
                 TransitionList b = insertion_visit_b(x);
                 replace_dummy_transitions_by_successors(b);
                 followers.insert(followers.end(), b.begin(), b.end());

@@ -15,7 +15,6 @@ namespace {
 constexpr size_t kInitialBuckets = 8;
 constexpr unsigned kAuxiliaryVariables = 8;
 
-bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
 
 }  // namespace
 
@@ -184,11 +183,11 @@ bool DecompositionTaskBase::solve_once()
     in_min_cost_loop = false;
     emit_constraints(GROUP_PERMANENT);
     bool recorded = false;
-    if (!stopped() && formula->solve() && !stopped()) {
+    if (!run_stopped() && formula->solve() && !run_stopped()) {
         record_solution();
         recorded = true;
     }
-    if (stopped())
+    if (run_stopped())
         return false;
     end_of_solve_reset();
     return recorded;
@@ -198,7 +197,7 @@ bool DecompositionTaskBase::enumerate_all_solutions()
 {
     in_min_cost_loop = false;
     bool found = SatProblem::enumerate_all_solutions();
-    if (stopped())
+    if (run_stopped())
         return false;
     end_of_solve_reset();
     return found;
@@ -209,10 +208,10 @@ void DecompositionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& c
     emit_constraints(GROUP_PERMANENT);
     cost_bits = encode_cost(POLARITY_BOTH);
     sum_literals.define_sums(GROUP_PERMANENT);
-    if (stopped())
+    if (run_stopped())
         return;
     cost_value = BitVector(cost_bits.size());
-    if (solve_and_record(cost_bits, cost_value) && !stopped())
+    if (solve_and_record(cost_bits, cost_value) && !run_stopped())
         record_solution();
 }
 
@@ -220,7 +219,7 @@ bool DecompositionTaskBase::min_cost_search()
 {
     in_min_cost_loop = true;
     bool found = SatProblem::min_cost_search();
-    if (stopped())
+    if (run_stopped())
         return false;
     end_of_solve_reset();
     return found;

@@ -18,7 +18,6 @@
 
 namespace {
 
-bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
 
 // The new transition of the instance may be pending at C.
 Literal instance_literal(const InsertionInstance& instance, StgPrefix& prefix, ConfigurationVariables& block,
@@ -89,7 +88,7 @@ void DecompositionTaskBase::compute_expected_implementation()
                          plain.dummy_predicate);
 
     for (auto& item : solutions.items) {
-        if (stopped())
+        if (run_stopped())
             break;
         auto* solution = dynamic_cast<SubfunctionInsertion*>(item.get());
         if (solution == nullptr || !solution->is_insertion())

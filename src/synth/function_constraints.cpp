@@ -12,10 +12,6 @@
 
 namespace {
 
-bool stopped()
-{
-    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
-}
 
 bool event_matches(const StgEvent* e, SynthesisFunctionKind kind)
 {
@@ -144,10 +140,10 @@ CubeList SynthesisTask::enumerate_difference_sets()
         block.init_for_stg(model, *formula, false);
     emit_constraints(GROUP_PERMANENT);
     encode_signal_code_constraints(formula->groups[1]);
-    if (stopped())
+    if (run_stopped())
         return CubeList(model.dummies_begin);
     CubeList differences = formula->enumerate_zero_cubes(equality_literals, formula->groups[0]);
-    if (stopped())
+    if (run_stopped())
         return CubeList(model.dummies_begin);
     if (differences.size() == 1 && cube_is_all_dont_care(differences.cubes[0])) {
         report_error(csc_conflict_message(model.signals[current_signal]->name));

@@ -48,18 +48,6 @@ const SubfunctionInsertion* InsertionCacheEntry::chosen(const CachedBest& choice
     return choice.index < solutions.size() ? solutions[choice.index].get() : nullptr;
 }
 
-namespace {
-
-const std::vector<SignalInsertion>& insertions_of(const ResolutionSolution& s)
-{
-    static const std::vector<SignalInsertion> none;
-    if (!s.is_insertion())
-        return none;
-    return std::get<std::vector<SignalInsertion>>(s.transformation);
-}
-
-}  // namespace
-
 void DecompositionTaskBase::set_insertion_target(const BddHandle& g, const Signal* target, bool local,
                                                  const BddHandle& f)
 {
@@ -104,7 +92,7 @@ void DecompositionTaskBase::refresh_cache_entry(InsertionCacheEntry& entry)
     CachedBest best_local = entry.best_local;
     for (uint32_t i = 0; i < entry.solutions.size(); ++i) {
         std::unique_ptr<SubfunctionInsertion>& s = entry.solutions[i];
-        const std::vector<SignalInsertion>& list = insertions_of(*s);
+        const std::vector<SignalInsertion>& list = s->insertions();
         bool applies = std::all_of(list.begin(), list.end(), [this](const SignalInsertion& r) { return r.fits_net(model); });
         // Indices shift as slots are removed: follow the kept records.
         auto follow = [&](CachedBest& choice, const CachedBest& old) {
@@ -221,7 +209,7 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
             print_verbose("\n%s%llu,%llu %s", s->expected_implementation ? " " : "#",
                           static_cast<unsigned long long>(s->acknowledgements),
                           static_cast<unsigned long long>(s->total_cost()),
-                          insertion_to_string(insertions_of(*s)).c_str());
+                          insertion_to_string(s->insertions()).c_str());
     }
     const SubfunctionInsertion* r = entry->chosen(local ? entry->best_local : entry->best);
     if (r == nullptr) {
@@ -234,6 +222,6 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
         print_verbose("\nThe computed best insertion%s%s cost=%llu:\n %s", copy->expected_implementation ? " EXP_IMPL" : "",
                       copy->acknowledgements == 1 ? " LOCAL" : "",
                       static_cast<unsigned long long>(copy->total_cost()),
-                      insertion_to_string(insertions_of(*copy)).c_str());
+                      insertion_to_string(copy->insertions()).c_str());
     return copy;
 }

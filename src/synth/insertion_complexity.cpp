@@ -18,12 +18,6 @@
 
 namespace {
 
-const std::vector<SignalInsertion>& insertions_of(const ResolutionSolution& s)
-{
-    static const std::vector<SignalInsertion> none;
-    return s.is_insertion() ? std::get<std::vector<SignalInsertion>>(s.transformation) : none;
-}
-
 bool pointer_less(const SignalInsertion* a, const SignalInsertion* b) { return SignalInsertion::less(*a, *b); }
 
 std::vector<SubfunctionInsertion*> recorded(SolutionList& solutions)
@@ -41,7 +35,7 @@ std::vector<std::vector<bool>> containment(const std::vector<SubfunctionInsertio
 {
     std::vector<std::vector<bool>> out;
     for (const SubfunctionInsertion* r : records) {
-        std::vector<SignalInsertion> own = insertions_of(*r);
+        std::vector<SignalInsertion> own = r->insertions();
         std::sort(own.begin(), own.end(), SignalInsertion::less);
         std::vector<bool> row(x.size(), false);
         for (size_t p = 0; p < x.size(); ++p) {
@@ -71,7 +65,7 @@ std::vector<const SignalInsertion*> recorded_insertion_set(SolutionList& solutio
 {
     std::vector<const SignalInsertion*> x;
     for (SubfunctionInsertion* r : recorded(solutions))
-        for (const SignalInsertion& i : insertions_of(*r))
+        for (const SignalInsertion& i : r->insertions())
             x.push_back(&i);
     std::sort(x.begin(), x.end(), pointer_less);
     x.erase(std::unique(x.begin(), x.end(), [](const auto* a, const auto* b) { return *a == *b; }), x.end());
@@ -111,7 +105,7 @@ void DecompositionTaskBase::logic_complexity()
         records[j]->logic = sum;
         if (g_verbosity >= 6)
             print_verbose("\nLogic complexity is %llu for the insertion %s", static_cast<unsigned long long>(sum),
-                          insertion_to_string(insertions_of(*records[j])).c_str());
+                          insertion_to_string(records[j]->insertions()).c_str());
     }
 }
 
@@ -152,7 +146,7 @@ void DecompositionTaskBase::unlock_number()
     std::vector<std::vector<const Signal*>> order(records.size());
     auto parity_of_new = [&](size_t j, const CountedConfiguration& c) {
         uint32_t n = 0;
-        for (const SignalInsertion& r : insertions_of(*records[j]))
+        for (const SignalInsertion& r : records[j]->insertions())
             n += insertion_occurrence_count(r, c.count, c.events, c.members);
         return n % 2 != 0;
     };
@@ -235,7 +229,7 @@ void DecompositionTaskBase::unlock_number()
         records[j]->lock = number;
         if (g_verbosity >= 6)
             print_verbose("\nSignals unlocked with insertion %s:\n%s (unlock_number=%llu)",
-                          insertion_to_string(insertions_of(*records[j])).c_str(), names.c_str(),
+                          insertion_to_string(records[j]->insertions()).c_str(), names.c_str(),
                           static_cast<unsigned long long>(number));
     }
 }

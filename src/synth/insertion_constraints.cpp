@@ -15,7 +15,6 @@
 
 namespace {
 
-bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
 
 // One clause per cube that excludes it: the literals at its 1-positions
 // negated, at its 0-positions plain.
@@ -94,7 +93,7 @@ CubeList DecompositionTaskBase::trigger_cover_cubes()
     LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
     const std::vector<std::vector<LiteralSlot>> saved = block.slot_tables;
     for (const Signal* s : support_signals) {
-        if (stopped())
+        if (run_stopped())
             break;
         if (s == &new_signal)
             continue;

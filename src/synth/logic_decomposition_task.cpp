@@ -18,10 +18,6 @@
 
 namespace {
 
-bool stopped()
-{
-    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
-}
 
 // Shorter names first, equal lengths lexicographically.
 bool name_length_less(const std::string& a, const std::string& b)
@@ -98,7 +94,7 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(int32_t type)
     copy.set("solver", 0);
     auto task = std::make_unique<SynthesisTask>(model, copy);
     task->run();
-    if (stopped() || task->solutions.empty()) {
+    if (run_stopped() || task->solutions.empty()) {
         report_failure();
         return nullptr;
     }
@@ -280,7 +276,7 @@ bool LogicDecompositionTask::run()
         set_solutions.items.clear();
         reset_solutions.items.clear();
         clear_candidate_caches();
-        if (stopped())
+        if (run_stopped())
             return false;
     }
 }

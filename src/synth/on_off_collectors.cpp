@@ -13,10 +13,6 @@
 
 namespace {
 
-bool stopped()
-{
-    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
-}
 
 // What the enumeration callback does with each model's code: classify the
 // state, or append the code to one cover.
@@ -129,7 +125,7 @@ void SynthesisTask::collect_next_state_sets(const std::vector<Signal*>& support)
 {
     ConfigurationVariables& block = fresh_first_block(*this);
     LiteralVector code = support_code(*this, support, block, formula->groups[1]);
-    if (!stopped())
+    if (!run_stopped())
         enumerate_codes(*this, code, nullptr);
 }
 
@@ -140,13 +136,13 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     ConfigurationVariables& block = fresh_first_block(*this);
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
     const auto saved = block.slot_tables;
-    if (stopped())
+    if (run_stopped())
         return CoverQuad();
     encode_excited_in(signal, FUNCTION_NEXT_STATE, block, formula->groups[1]);
-    if (stopped())
+    if (run_stopped())
         return CoverQuad();
     enumerate_codes(*this, code, nullptr);
-    if (stopped())
+    if (run_stopped())
         return CoverQuad();
     CubeList er_plus = std::move(on_cover);
     CubeList er_minus = std::move(off_cover);
@@ -154,10 +150,10 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     off_cover = CubeList(n);
     renew_groups(*this, block, saved);
     encode_not_excited_in(signal, FUNCTION_NEXT_STATE, block, formula->groups[1]);
-    if (stopped())
+    if (run_stopped())
         return CoverQuad();
     enumerate_codes(*this, code, nullptr);
-    if (stopped())
+    if (run_stopped())
         return CoverQuad();
     CubeList qr_plus = on_cover;
     CubeList qr_minus = off_cover;
@@ -173,10 +169,10 @@ void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
     const auto saved = block.slot_tables;
     encode_excited_in(signal, function_kind, block, formula->groups[1]);
-    if (stopped())
+    if (run_stopped())
         return;
     enumerate_codes(*this, code, &on_cover);
-    if (stopped())
+    if (run_stopped())
         return;
     renew_groups(*this, block, saved);
     const bool set = function_kind == FUNCTION_SET;
@@ -190,7 +186,7 @@ void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
 void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
 {
     collect_gc_sets(support);
-    if (stopped())
+    if (run_stopped())
         return;
     const Signal* signal = model.signals[current_signal];
     const bool set = function_kind == FUNCTION_SET;
@@ -207,7 +203,7 @@ void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
     LiteralVector all = excited;
     formula->add_normalised_clause(all, group);
     const uint32_t n = static_cast<uint32_t>(support.size());
-    while (!stopped() && formula->solve()) {
+    while (!run_stopped() && formula->solve()) {
         TernaryVector state(n);
         LiteralVector blocking;
         for (uint32_t j = 0; j < n; ++j) {

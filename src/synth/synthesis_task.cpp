@@ -18,10 +18,6 @@ OptionMap synthesis_options(OptionMap options)
     return options;
 }
 
-bool stopped()
-{
-    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
-}
 
 }  // namespace
 
@@ -59,14 +55,14 @@ bool SynthesisTask::run()
         if (type == 0 || type == 1) {
             function_kind = FUNCTION_NEXT_STATE;
             std::unique_ptr<SynthesisSolution> solution = derive_signal_function();
-            if (stopped())
+            if (run_stopped())
                 return false;
             solutions.add(std::move(solution));
         } else if (type == 2 || type == 3) {
             for (SynthesisFunctionKind kind : {FUNCTION_SET, FUNCTION_RESET}) {
                 function_kind = kind;
                 std::unique_ptr<SynthesisSolution> solution = derive_signal_function();
-                if (stopped())
+                if (run_stopped())
                     return false;
                 solution->name += kind == FUNCTION_SET ? " SET" : " RESET";
                 solutions.add(std::move(solution));
@@ -79,13 +75,13 @@ bool SynthesisTask::run()
 std::unique_ptr<SynthesisSolution> SynthesisTask::derive_signal_function()
 {
     CubeList differences = enumerate_difference_sets();
-    if (stopped())
+    if (run_stopped())
         return nullptr;
     CubeList supports = candidate_supports(differences);
-    if (stopped())
+    if (run_stopped())
         return nullptr;
     std::vector<SynthesisAlternative> alternatives = synthesise_alternatives(supports);
-    if (stopped())
+    if (run_stopped())
         return nullptr;
     std::stable_sort(alternatives.begin(), alternatives.end(), alternative_less);
     return std::make_unique<SynthesisSolution>(*model.signals[current_signal], current_triggers(),

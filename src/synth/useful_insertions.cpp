@@ -18,7 +18,6 @@
 
 namespace {
 
-bool stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
 
 void drop_nulls(std::vector<SignalInsertion*>& list)
 {
@@ -102,7 +101,7 @@ void DecompositionTaskBase::compute_useful_insertions()
         for (StgEvent* e : model.events)
             if (e->transition->signal == target_signal)
                 x_events.push_back(e);
-        for (size_t k = 0; k < useful_insertions.size() && !stopped(); ++k) {
+        for (size_t k = 0; k < useful_insertions.size() && !run_stopped(); ++k) {
             SignalInsertion* r = useful_insertions[k];
             if (r == nullptr)
                 continue;
@@ -138,14 +137,14 @@ void DecompositionTaskBase::compute_useful_insertions()
         support_signals = saved;
     }
     drop_nulls(useful_insertions);
-    if (useful_insertions.empty() || stopped())
+    if (useful_insertions.empty() || run_stopped())
         return;
     ConfigurationVariables& block = reset_first_block();
     LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
     LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
     const std::vector<std::vector<LiteralSlot>> saved = block.slot_tables;
     for (SignalInsertion*& r : useful_insertions) {
-        if (stopped())
+        if (run_stopped())
             break;
         int32_t group = formula->groups[1];
         Literal l = incompatibility_literal(*r, derivatives, group);
