@@ -14,7 +14,7 @@
 
 namespace {
 
-bool stopped()
+bool solve_stopped()
 {
     return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
 }
@@ -105,7 +105,7 @@ int ItemSearch::solve_branching_on(uint32_t item, const std::vector<uint32_t>& v
     bool decided = formula_.solve_assuming(assumption, -1, found);
     for (uint32_t v : variables)
         solver.set_decision_variable(v, false);
-    if (!decided || stopped())
+    if (!decided || solve_stopped())
         return -1;
     return found ? 1 : 0;
 }
