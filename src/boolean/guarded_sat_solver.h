@@ -33,9 +33,13 @@ public:
     void export_clauses(std::vector<int32_t>& out) override { inner_->export_clauses(out); }
     void reset() override { inner_->reset(); }
     SatResult solve(bool do_simp, bool turn_off_simp) override { return inner_->solve(do_simp, turn_off_simp); }
-    bool solve_within(uint64_t propagations, bool do_simp, bool turn_off_simp, SatResult& result) override
+    bool solve_assuming(const LiteralVector& assumptions, int64_t propagations, SatResult& result) override
     {
-        return inner_->solve_within(propagations, do_simp, turn_off_simp, result);
+        return inner_->solve_assuming(assumptions, propagations, result);
+    }
+    void set_decision_variable(uint32_t variable, bool decision) override
+    {
+        inner_->set_decision_variable(variable, decision);
     }
     SatValue model_value(uint32_t variable) override { return inner_->model_value(variable); }
     const SatValue* model_values() override { return inner_->model_values(); }

@@ -302,10 +302,14 @@ void MinisatSolverAdapter::reset()
     next_group_id = 0;
 }
 
-Minisat::lbool MinisatSolverAdapter::search(bool do_simp, bool turn_off_simp, int64_t propagations)
+Minisat::lbool MinisatSolverAdapter::search(bool do_simp, bool turn_off_simp, int64_t propagations,
+                                            const LiteralVector* extra)
 {
     return guarded([&] {
         collect_assumptions(true);
+        if (extra)
+            for (Literal l : *extra)
+                scratch.push(to_minisat(l));
         engine->budgetOff();
         if (propagations >= 0)
             engine->setPropBudget(propagations);
@@ -319,20 +323,25 @@ SatResult MinisatSolverAdapter::solve(bool do_simp, bool turn_off_simp)
 {
     if (trivially_unsat())
         return SAT_RESULT_UNSAT;
-    return search(do_simp, turn_off_simp, -1) == l_True ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
+    return search(do_simp, turn_off_simp, -1, nullptr) == l_True ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
 }
 
-bool MinisatSolverAdapter::solve_within(uint64_t propagations, bool do_simp, bool turn_off_simp, SatResult& result)
+bool MinisatSolverAdapter::solve_assuming(const LiteralVector& assumptions, int64_t propagations, SatResult& result)
 {
     if (trivially_unsat()) {
         result = SAT_RESULT_UNSAT;
         return true;
     }
-    Minisat::lbool answer = search(do_simp, turn_off_simp, static_cast<int64_t>(propagations));
+    Minisat::lbool answer = search(false, false, propagations, &assumptions);
     if (answer == l_Undef)
         return false;
     result = answer == l_True ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
     return true;
+}
+
+void MinisatSolverAdapter::set_decision_variable(uint32_t variable, bool decision)
+{
+    engine->setDecisionVar(static_cast<Var>(variable), decision);
 }
 
 SatValue MinisatSolverAdapter::model_value(uint32_t variable)

@@ -123,10 +123,13 @@ SatResult SatFormula::solve_unreported()
     return timed_solve([&] { return solver->solve(true, true); });
 }
 
-bool SatFormula::solve_within(uint64_t propagations, bool& satisfiable)
+bool SatFormula::solve_assuming(const LiteralVector& assumptions, int64_t propagations, bool& satisfiable)
 {
     SatResult result = SAT_RESULT_UNSAT;
-    if (!timed_solve([&] { return solver->solve_within(propagations, true, true, result); }))
+    uint64_t start = read_performance_counter();
+    bool decided = solver->solve_assuming(assumptions, propagations, result);
+    g_sat_ticks.fetch_add(read_performance_counter() - start, std::memory_order_relaxed);
+    if (!decided)
         return false;
     report_solve_failure(result);
     satisfiable = result == SAT_RESULT_SAT;

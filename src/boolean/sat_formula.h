@@ -53,10 +53,10 @@ public:
     // gives (nothing for a model or unsatisfiability).
     SatResult solve_unreported();
     static void report_solve_failure(SatResult result);
-    // solve within a budget of about `propagations` propagations: false
-    // when the solver gave up or has no budget (nothing reported); else
-    // true with the answer in satisfiable, failures reported as by solve.
-    bool solve_within(uint64_t propagations, bool& satisfiable);
+    // The solver's solve_assuming, timed, without the CNF dump: false when
+    // the solver gave up or has no such solve (nothing reported); else true
+    // with the answer in satisfiable, failures reported as by solve.
+    bool solve_assuming(const LiteralVector& assumptions, int64_t propagations, bool& satisfiable);
     // Writes "formula.cnf" in the current directory.
     void dump_cnf();
 

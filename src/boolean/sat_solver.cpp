@@ -2,10 +2,12 @@
 
 #include "runtime/messages.h"
 
-bool SatSolver::solve_within(uint64_t, bool, bool, SatResult&)
+bool SatSolver::solve_assuming(const LiteralVector&, int64_t, SatResult&)
 {
     return false;
 }
+
+void SatSolver::set_decision_variable(uint32_t, bool) {}
 
 bool reject_missing_group(int32_t group)
 {

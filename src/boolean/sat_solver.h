@@ -75,10 +75,17 @@ public:
     virtual void export_clauses(std::vector<int32_t>& out) = 0;
     virtual void reset() = 0;
     virtual SatResult solve(bool do_simp, bool turn_off_simp) = 0;
-    // solve that gives up once its search has made about `propagations`
-    // propagations: false when it gave up or the solver has no such limit,
-    // else true with the answer in result.
-    virtual bool solve_within(uint64_t propagations, bool do_simp, bool turn_off_simp, SatResult& result);
+    // solve without simplification under the literals besides the solver's
+    // own assumptions, giving up once its search has made about
+    // `propagations` propagations when that is not negative: false when it
+    // gave up or the solver has no such solve, else true with the answer in
+    // result.
+    virtual bool solve_assuming(const LiteralVector& assumptions, int64_t propagations, SatResult& result);
+    // Whether the search may branch on the variable; ignored by a solver
+    // without that control. A search that branches on fewer variables may
+    // answer satisfiable with a partial model that satisfies nothing:
+    // only its unsatisfiable answer holds.
+    virtual void set_decision_variable(uint32_t variable, bool decision);
     virtual SatValue model_value(uint32_t variable) = 0;
     // The whole last model indexed by variable, or null when not offered.
     virtual const SatValue* model_values() = 0;

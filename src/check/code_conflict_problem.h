@@ -71,15 +71,18 @@ public:
         SOME_ITEM,    // some may be: the per-item rounds decide
         STOPPED,      // the solve failed (reported)
     };
-    // Before the per-item rounds: solves, in a formula of its own, one
+    // Before the per-item rounds: builds, in a formula of its own, one
     // instance that is satisfiable when some item's instance is (each
-    // item's difference under a selector, at least one selector true). On
-    // NO_ITEM and STOPPED that formula stays the task's; on SOME_ITEM the
-    // task is given back as it was before. No screen (SOME_ITEM) for an
-    // empty item range, with cores already held or on ZChaff.
+    // item's difference under a selector, at least one selector true) and
+    // solves it item by item under each selector. On NO_ITEM and STOPPED
+    // that formula stays the task's; on SOME_ITEM the task is given back as
+    // it was before. No screen (SOME_ITEM) for an empty item range, with
+    // cores already held or on ZChaff.
     ItemScreen screen_items();
-    // The screen's search budget: about this many full assignments.
-    uint64_t screen_propagations_per_variable = 16;
+    // The screen's first neighbourhood of an item: the variables this many
+    // clause steps from the item's own; it doubles while the search finds
+    // no conflict there.
+    uint32_t screen_first_radius = 2;
 
     int32_t current_item = -1;
     // The slot tables right after the permanent constraints of method 2,

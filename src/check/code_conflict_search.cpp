@@ -18,60 +18,6 @@ bool stopped()
 
 }  // namespace
 
-CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
-{
-    const int32_t first = first_item_index();
-    const int32_t end = end_item_index();
-    if (first >= end || !cores.empty() || formula->solver_is_zchaff)
-        return ItemScreen::SOME_ITEM;
-    // Nothing is encoded yet: the task's empty formula and blocks are put
-    // aside, the screen is built in their place.
-    std::unique_ptr<SatFormula> item_formula = std::move(formula);
-    std::vector<ConfigurationVariables> item_blocks = std::move(configurations);
-    std::vector<LiteralSlot> item_differences = event_difference_slots;
-    configurations.clear();
-    formula = std::make_unique<SatFormula>(item_formula->solver_kind, item_formula->restrict_branching,
-                                           item_formula->store_cnf_formula);
-    auto guarded = std::make_unique<GuardedSatSolver>(std::move(formula->solver));
-    GuardedSatSolver& guard = *guarded;
-    formula->solver = std::move(guarded);
-
-    emit_constraints(GROUP_PERMANENT);
-    start_item_rounds();
-    LiteralVector selectors;
-    for (current_item = first; current_item < end; ++current_item) {
-        // Every item defines its own literals, as in its own instance.
-        if (current_item != first)
-            for (ConfigurationVariables& block : configurations)
-                block.undo_slot_writes();
-        Literal selector = formula->solver->new_frozen_literal(false);
-        selectors.push_back(selector);
-        guard.set_guard(selector.negated());
-        encode_item_difference(GROUP_PERMANENT);
-        guard.clear_guard();
-    }
-    formula->add_normalised_clause(selectors, GROUP_PERMANENT);
-    // Nothing is read back from the screen's model, so the solver may
-    // eliminate any variable.
-    for (uint32_t v = 0, n = formula->solver->num_variables(); v < n; ++v)
-        formula->solver->set_frozen(v, false);
-    // A screen pays where simplification and a short search settle it; a
-    // screen that needs more gives way to the per-item rounds.
-    bool satisfiable = true;
-    const uint64_t budget = screen_propagations_per_variable * formula->solver->num_variables();
-    bool decided = formula->solve_within(budget, satisfiable);
-    if (stopped())
-        return ItemScreen::STOPPED;
-    if (decided && !satisfiable)
-        return ItemScreen::NO_ITEM;
-    formula = std::move(item_formula);
-    configurations = std::move(item_blocks);
-    event_difference_slots = std::move(item_differences);
-    current_item = -1;
-    relation_warning_given_ = options.get("inclusion_constraints") == 1 && !prefix_conflict_free;
-    return ItemScreen::SOME_ITEM;
-}
-
 bool CodeConflictProblem::solve_once()
 {
     if (method() == 1)

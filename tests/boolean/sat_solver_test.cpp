@@ -383,3 +383,55 @@ TEST(ZchaffSolverAdapter, CursorNeverYieldsLearnedClauses)
 }
 
 }  // namespace
+
+// Random formulas solved under random assumptions while the search branches
+// on a random part of the variables, in one solver across the solves: an
+// unsatisfiable answer always agrees with brute force, and with every
+// variable branched on both answers do, the model satisfying every clause.
+TEST(MinisatSolverAdapter, SolveAssumingWithFewerBranchingVariables)
+{
+    uint32_t unsat_with_few = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        std::mt19937 rng(seed);
+        MinisatSolverAdapter solver;
+        const uint32_t n = 6 + seed % 5;
+        for (uint32_t v = 0; v < n; ++v)
+            solver.new_variable(false);
+        std::vector<Clause> clauses;
+        for (uint32_t c = 0; c < 3 * n; ++c) {
+            Clause clause;
+            for (uint32_t k = 0, length = 2 + rng() % 2; k < length; ++k)
+                clause.push_back(make_literal(rng() % n, rng() % 2));
+            solver.add_clause(static_cast<uint32_t>(clause.size()), clause.data(), GROUP_PERMANENT);
+            clauses.push_back(clause);
+        }
+        for (int round = 0; round < 8; ++round) {
+            LiteralVector assumptions{make_literal(rng() % n, rng() % 2), make_literal(rng() % n, rng() % 2)};
+            std::vector<Clause> assumed = clauses;
+            for (Literal a : assumptions)
+                assumed.push_back({a});
+            const bool expected = brute_force_sat(assumed);
+            const bool all = round % 2 == 1;
+            for (uint32_t v = 0; v < n; ++v)
+                solver.set_decision_variable(v, all || rng() % 3 == 0);
+            SatResult result = SAT_RESULT_ERROR;
+            ASSERT_TRUE(solver.solve_assuming(assumptions, -1, result));
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round);
+            if (result == SAT_RESULT_UNSAT) {
+                EXPECT_FALSE(expected);
+                unsat_with_few += !all;
+            }
+            if (all) {
+                ASSERT_EQ(result == SAT_RESULT_SAT, expected);
+                if (expected)
+                    for (const Clause& c : assumed) {
+                        bool satisfied = false;
+                        for (Literal l : c)
+                            satisfied |= solver.model_literal_value(l) == SAT_VALUE_TRUE;
+                        EXPECT_TRUE(satisfied);
+                    }
+            }
+        }
+    }
+    EXPECT_GT(unsat_with_few, 10u);
+}

@@ -50,7 +50,7 @@ bool some_item_satisfiable(Kind kind, StgPrefix& prefix, int inclusion)
 // Compares the screen with the items one by one; returns whether some item
 // is satisfiable, or -1 when the net is not searched (normalcy settled by
 // its hypotheses).
-int compare_screen(Kind kind, StgPrefix& prefix, int inclusion)
+int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_radius)
 {
     g_exit_status.store(0);
     auto task = make_task(kind, prefix, inclusion);
@@ -61,7 +61,7 @@ int compare_screen(Kind kind, StgPrefix& prefix, int inclusion)
     }
     const bool expected = some_item_satisfiable(kind, prefix, inclusion);
     const bool no_items = task->first_item_index() >= task->end_item_index();
-    task->screen_propagations_per_variable = uint64_t(1) << 30;
+    task->screen_first_radius = first_radius;
     CodeConflictProblem::ItemScreen screen = task->screen_items();
     EXPECT_NE(screen, CodeConflictProblem::ItemScreen::STOPPED);
     EXPECT_EQ(screen == CodeConflictProblem::ItemScreen::NO_ITEM, !expected && !no_items);
@@ -86,10 +86,12 @@ TEST(ItemScreen, AgreesWithTheItemsOnFixtures)
         ASSERT_TRUE(input) << file;
         StgPrefix& prefix = std::get<StgPrefix>(*input);
         for (Kind kind : {USC, CSC, NORMALCY})
-            for (int inclusion : {0, 1}) {
-                SCOPED_TRACE(testing::Message() << file << " kind " << kind << " inclusion " << inclusion);
-                compare_screen(kind, prefix, inclusion);
-            }
+            for (int inclusion : {0, 1})
+                for (uint32_t radius : {0u, 2u}) {
+                    SCOPED_TRACE(testing::Message() << file << " kind " << kind << " inclusion " << inclusion
+                                                    << " radius " << radius);
+                    compare_screen(kind, prefix, inclusion, radius);
+                }
     }
 }
 
@@ -100,7 +102,8 @@ TEST(ItemScreen, AgreesWithTheItemsOnGeneratedNets)
         GeneratedNet net(seed, 3, 6, seed % 2 == 0);
         for (Kind kind : {USC, CSC, NORMALCY}) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << kind);
-            int found = compare_screen(kind, net.prefix, 0);
+            // The search starts from the items' own variables or two steps on.
+            int found = compare_screen(kind, net.prefix, 0, seed % 4 < 2 ? 0 : 2);
             if (found >= 0)
                 ++verdicts[found];
         }

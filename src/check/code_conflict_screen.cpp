@@ -1,0 +1,185 @@
+// The screen of method 2: every item's instance in one formula, each
+// item's difference under its own selector, solved item by item with the
+// search's branching kept near the item.
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "boolean/clause_graph.h"
+#include "boolean/guarded_sat_solver.h"
+#include "boolean/sat_formula.h"
+#include "check/code_conflict_problem.h"
+#include "runtime/exit_status.h"
+
+namespace {
+
+bool solve_stopped()
+{
+    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
+}
+
+// The items' instances in the screening formula, one solve each under the
+// item's selector. A search may branch only on the variables near the
+// item's difference: its unsatisfiable answer holds for the item; when it
+// assigns them all without a conflict the neighbourhood grows, up to every
+// variable.
+class ItemSearch {
+public:
+    ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius);
+    // The item's instance: false, true, or -1 when the solve failed.
+    int satisfiable(uint32_t item);
+
+private:
+    // Solves under the item's selector, branching on the variables; -1 when
+    // the solve failed.
+    int solve_branching_on(uint32_t item, const std::vector<uint32_t>& variables);
+
+    SatFormula& formula_;
+    const LiteralVector& selectors_;
+    std::vector<std::vector<uint32_t>> item_variables_;
+    std::vector<uint32_t> plain_variables_;
+    std::unique_ptr<ClauseGraph> graph_;
+    std::vector<uint32_t> near_;
+    uint32_t limit_ = 0;
+    uint32_t first_radius_;
+};
+
+ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius)
+    : formula_(formula), selectors_(selectors), first_radius_(first_radius)
+{
+    SatSolver& solver = *formula.solver;
+    const uint32_t variables = solver.num_variables();
+    std::vector<int32_t> records;
+    solver.export_clauses(records);
+    constexpr uint32_t kNoItem = ~0u;
+    std::vector<uint32_t> item_of(variables, kNoItem);
+    std::vector<uint8_t> is_selector(variables, 0);
+    for (uint32_t i = 0; i < selectors.size(); ++i) {
+        item_of[selectors[i].variable()] = i;
+        is_selector[selectors[i].variable()] = 1;
+    }
+    // An item's clauses hold its negated selector; the clause of at least
+    // one selector holds them all positive.
+    item_variables_.resize(selectors.size());
+    for (size_t position = 0; position < records.size();) {
+        const uint32_t length = static_cast<uint32_t>(records[position]);
+        const int32_t* literals = records.data() + position + 1;
+        position += 1 + length;
+        uint32_t item = kNoItem;
+        for (uint32_t k = 0; k < length; ++k) {
+            const uint32_t code = static_cast<uint32_t>(literals[k]);
+            if (is_selector[code >> 1] && (code & 1u))
+                item = item_of[code >> 1];
+        }
+        if (item == kNoItem)
+            continue;
+        for (uint32_t k = 0; k < length; ++k) {
+            const uint32_t v = static_cast<uint32_t>(literals[k]) >> 1;
+            if (!is_selector[v])
+                item_variables_[item].push_back(v);
+        }
+    }
+    for (std::vector<uint32_t>& own : item_variables_) {
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+    }
+    graph_ = std::make_unique<ClauseGraph>(variables, records, is_selector);
+    for (uint32_t v = 0; v < variables; ++v) {
+        solver.set_decision_variable(v, false);
+        if (!is_selector[v])
+            plain_variables_.push_back(v);
+    }
+    // A neighbourhood of more than a quarter of the variables is as good
+    // as all of them.
+    limit_ = std::max<uint32_t>(variables / 4, 256);
+}
+
+int ItemSearch::solve_branching_on(uint32_t item, const std::vector<uint32_t>& variables)
+{
+    SatSolver& solver = *formula_.solver;
+    for (uint32_t v : variables)
+        solver.set_decision_variable(v, true);
+    bool found = false;
+    const LiteralVector assumption{selectors_[item]};
+    bool decided = formula_.solve_assuming(assumption, -1, found);
+    for (uint32_t v : variables)
+        solver.set_decision_variable(v, false);
+    if (!decided || solve_stopped())
+        return -1;
+    return found ? 1 : 0;
+}
+
+int ItemSearch::satisfiable(uint32_t item)
+{
+    size_t reached = 0;
+    for (uint32_t radius = first_radius_;; radius = radius ? 2 * radius : 1) {
+        const bool whole = graph_->neighbourhood(item_variables_[item], radius, limit_, near_);
+        if (!whole || near_.size() == reached)
+            break;
+        reached = near_.size();
+        int answer = solve_branching_on(item, near_);
+        if (answer != 1)
+            return answer;
+    }
+    return solve_branching_on(item, plain_variables_);
+}
+
+}  // namespace
+
+CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
+{
+    const int32_t first = first_item_index();
+    const int32_t end = end_item_index();
+    if (first >= end || !cores.empty() || formula->solver_is_zchaff)
+        return ItemScreen::SOME_ITEM;
+    // Nothing is encoded yet: the task's empty formula and blocks are put
+    // aside, the screen is built in their place.
+    std::unique_ptr<SatFormula> item_formula = std::move(formula);
+    std::vector<ConfigurationVariables> item_blocks = std::move(configurations);
+    std::vector<LiteralSlot> item_differences = event_difference_slots;
+    configurations.clear();
+    formula = std::make_unique<SatFormula>(item_formula->solver_kind, item_formula->restrict_branching,
+                                           item_formula->store_cnf_formula);
+    auto guarded = std::make_unique<GuardedSatSolver>(std::move(formula->solver));
+    GuardedSatSolver& guard = *guarded;
+    formula->solver = std::move(guarded);
+
+    emit_constraints(GROUP_PERMANENT);
+    start_item_rounds();
+    LiteralVector selectors;
+    for (current_item = first; current_item < end; ++current_item) {
+        // Every item defines its own literals, as in its own instance.
+        if (current_item != first)
+            for (ConfigurationVariables& block : configurations)
+                block.undo_slot_writes();
+        Literal selector = formula->solver->new_frozen_literal(true);
+        selectors.push_back(selector);
+        guard.set_guard(selector.negated());
+        encode_item_difference(GROUP_PERMANENT);
+        guard.clear_guard();
+    }
+    // Unsatisfiable exactly when no item's instance is satisfiable: the
+    // formula that a screen finding no item stores.
+    formula->add_normalised_clause(selectors, GROUP_PERMANENT);
+    if (formula->store_cnf_formula)
+        formula->dump_cnf();
+    bool some_item = false;
+    {
+        ItemSearch search(*formula, selectors, screen_first_radius);
+        for (uint32_t item = 0; item < selectors.size() && !some_item; ++item) {
+            int answer = search.satisfiable(item);
+            if (answer < 0)
+                return ItemScreen::STOPPED;
+            some_item = answer == 1;
+        }
+    }
+    if (!some_item)
+        return ItemScreen::NO_ITEM;
+    formula = std::move(item_formula);
+    configurations = std::move(item_blocks);
+    event_difference_slots = std::move(item_differences);
+    current_item = -1;
+    relation_warning_given_ = options.get("inclusion_constraints") == 1 && !prefix_conflict_free;
+    return ItemScreen::SOME_ITEM;
+}
