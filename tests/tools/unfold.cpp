@@ -60,13 +60,16 @@ void print_phase_times(const PhaseTimes& t) {
     std::fprintf(stderr, "serial in run   wall %8.3f (finishing %.3f)\n", t.run_wall - wall, t.finish_wall);
 }
 
+}  // namespace
+
 // What a run built stays reachable from here until the process ends, which
 // releases it at once: freeing it record by record costs more than the run's
-// serial steps. Leak checkers see it as reachable.
+// serial steps. Leak checkers see it as reachable; the pointers have external
+// linkage so that the optimiser keeps the stores.
+extern PrefixUnfolder* kept_unfolder;
+extern StgPrefix* kept_prefix;
 PrefixUnfolder* kept_unfolder = nullptr;
 StgPrefix* kept_prefix = nullptr;
-
-}  // namespace
 
 int main(int argc, char** argv) {
     int first = 1;
