@@ -39,96 +39,59 @@ constexpr uint32_t kNoComponent = 0xFFFFFFFFu;
 // table of hashes and entries.
 class ComposedNames {
 public:
-    ComposedNames(const ComposedStg& net, size_t expected) : net_(net)
-    {
-        size_t size = 16;
-        while (size < expected + expected / 2)
-            size *= 2;
-        slots_.resize(size);
-    }
+    ComposedNames(const ComposedStg& net, size_t expected) : net_(net), slots_(expected) {}
 
     // The signal of that name, or null.
     Signal* find_signal(std::string_view name) const
     {
-        const Slot* slot = find(name);
-        return slot && !(slot->entry & kPlace) ? signals_[slot->entry] : nullptr;
+        const uint32_t entry = find(name);
+        return entry != 0 && !(entry & kPlace) ? signals_[entry - 1] : nullptr;
     }
-    bool contains(std::string_view name) const { return find(name) != nullptr; }
+    bool contains(std::string_view name) const { return find(name) != 0; }
     void release()
     {
-        std::vector<Slot>().swap(slots_);
+        slots_.release();
         std::vector<Signal*>().swap(signals_);
     }
     // The signal record must stay while the table is used.
     void enter_signal(Signal* signal)
     {
-        insert(signal->name, static_cast<uint32_t>(signals_.size()));
         signals_.push_back(signal);
+        slots_.enter_new(static_cast<uint32_t>(signals_.size()), NameSlots<uint32_t>::hash_of(signal->name));
     }
     // False when the name is taken; then nothing is entered.
     bool enter_place(uint32_t place)
     {
         const std::string_view name = net_.place_name(place);
-        if (find(name))
+        const uint32_t hash = NameSlots<uint32_t>::hash_of(name);
+        if (slots_.find(name, hash, name_of()) != 0)
             return false;
-        insert(name, kPlace | place);
+        slots_.enter_new(kPlace | (place + 1), hash);
         return true;
     }
 
 private:
+    // An entry is a signal's position plus one, or kPlace with a place's
+    // index plus one; 0 is a free slot.
     static constexpr uint32_t kPlace = 0x80000000u;
-    struct Slot {
-        uint32_t hash = 0;
-        uint32_t entry = 0;
-        bool used = false;
-    };
 
-    static uint32_t hash_of(std::string_view name)
+    struct NameOf {
+        const ComposedNames& names;
+        std::string_view operator()(uint32_t entry) const
+        {
+            return entry & kPlace ? names.net_.place_name((entry & ~kPlace) - 1)
+                                  : std::string_view(names.signals_[entry - 1]->name);
+        }
+    };
+    NameOf name_of() const { return NameOf{*this}; }
+    uint32_t find(std::string_view name) const
     {
-        const uint64_t h = std::hash<std::string_view>()(name);
-        return static_cast<uint32_t>(h ^ (h >> 32));
-    }
-    std::string_view name_of(uint32_t entry) const
-    {
-        return entry & kPlace ? net_.place_name(entry & ~kPlace) : std::string_view(signals_[entry]->name);
-    }
-    const Slot* find(std::string_view name) const
-    {
-        const uint32_t hash = hash_of(name);
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask; slots_[i].used; i = (i + 1) & mask)
-            if (slots_[i].hash == hash && name_of(slots_[i].entry) == name)
-                return &slots_[i];
-        return nullptr;
-    }
-    void insert(std::string_view name, uint32_t entry)
-    {
-        if (used_ + 1 > slots_.size() / 4 * 3)
-            grow();
-        place_slot({hash_of(name), entry, true});
-        ++used_;
-    }
-    void place_slot(const Slot& slot)
-    {
-        const size_t mask = slots_.size() - 1;
-        size_t i = slot.hash & mask;
-        while (slots_[i].used)
-            i = (i + 1) & mask;
-        slots_[i] = slot;
-    }
-    void grow()
-    {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (const Slot& slot : old)
-            if (slot.used)
-                place_slot(slot);
+        return slots_.find(name, NameSlots<uint32_t>::hash_of(name), name_of());
     }
 
     const ComposedStg& net_;
     std::vector<Signal*> signals_;  // by entry
-    std::vector<Slot> slots_;
-    size_t used_ = 0;
+    NameSlots<uint32_t> slots_;
 };
 
 // A composed transition in the making: the component transitions it
