@@ -22,23 +22,6 @@ bool arcs_equal(const NodeArray<StgTransition>& a, const NodeArray<StgTransition
     return a.size == b.size && std::equal(a.begin(), a.end(), b.begin());
 }
 
-// A hash of the arc lists' entries themselves: consistent with
-// place_arcs_equal, and it reads no transition.
-uint64_t arcs_entries_hash(const StgPlace* p)
-{
-    uint64_t h = p->preset.size;
-    auto add = [&h](uint64_t value) {
-        h = (h ^ value) * 0x9E3779B97F4A7C15u;
-        h ^= h >> 29;
-    };
-    for (const StgTransition* t : p->preset)
-        add(reinterpret_cast<uintptr_t>(t));
-    add(p->postset.size);
-    for (const StgTransition* t : p->postset)
-        add(reinterpret_cast<uintptr_t>(t));
-    return h;
-}
-
 template <class Node>
 void sort_by_name(std::vector<Node*>& nodes)
 {
@@ -50,11 +33,6 @@ void sort_by_name(std::vector<Node*>& nodes)
     nodes.swap(sorted);
     for (uint32_t i = 0; i < nodes.size(); ++i)
         nodes[i]->index = i;
-}
-
-bool index_less(const StgPlace* a, const StgPlace* b)
-{
-    return a->index < b->index;
 }
 
 }  // namespace
@@ -110,53 +88,6 @@ bool place_arcs_equal(const StgPlace* a, const StgPlace* b)
 uint32_t place_arcs_hash(const StgPlace* place)
 {
     return hash_combine(arcs_hash(place->preset), arcs_hash(place->postset));
-}
-
-std::vector<StgPlace*> find_duplicate_places(StgNet& net)
-{
-    finalise(net);
-    return find_duplicate_places_of_finalised(net);
-}
-
-std::vector<StgPlace*> find_duplicate_places_of_finalised(const StgNet& net)
-{
-    // The place kept so far for each class, in an open-addressing table:
-    // a slot holds part of the hash and one more than the place's index.
-    struct Slot {
-        uint32_t hash;
-        uint32_t place;
-    };
-    size_t size = 16;
-    while (size < 2 * net.places.size())
-        size *= 2;
-    std::vector<Slot> kept(size, Slot{0, 0});
-    const size_t mask = size - 1;
-    std::vector<StgPlace*> duplicates;
-    for (StgPlace* p : net.places) {
-        const uint64_t full_hash = arcs_entries_hash(p);
-        const uint32_t hash = static_cast<uint32_t>(full_hash >> 32);
-        size_t i = full_hash & mask;
-        while (kept[i].place &&
-               !(kept[i].hash == hash && place_arcs_equal(net.places[kept[i].place - 1], p)))
-            i = (i + 1) & mask;
-        Slot& slot = kept[i];
-        if (!slot.place) {
-            slot = {hash, p->index + 1};
-        } else if (p->tokens < net.places[slot.place - 1]->tokens) {
-            duplicates.push_back(net.places[slot.place - 1]);
-            slot.place = p->index + 1;
-        } else {
-            duplicates.push_back(p);
-        }
-    }
-    return duplicates;
-}
-
-bool contains_place_by_index(const std::vector<StgPlace*>& sorted_duplicates,
-                             const StgPlace* place)
-{
-    return std::binary_search(sorted_duplicates.begin(), sorted_duplicates.end(), place,
-                              index_less);
 }
 
 namespace {
@@ -280,7 +211,8 @@ std::vector<uint32_t> find_duplicate_places(const ComposedStg& net)
             add(t);
         return h;
     };
-    // As find_duplicate_places_of_finalised.
+    // The place kept so far for each class, in an open-addressing table:
+    // a slot holds part of the hash and one more than the place's index.
     struct Slot {
         uint32_t hash;
         uint32_t place;

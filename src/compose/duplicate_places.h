@@ -15,19 +15,8 @@
 // arc list sorted by index.
 void finalise(StgNet& net);
 
-// The places that have the same preset and postset as a place that stays;
-// of each class the one with the fewest tokens stays, on equal counts the
-// first by name. In the order found.
-std::vector<StgPlace*> find_duplicate_places(StgNet& net);
-// The same on a net already finalised.
-std::vector<StgPlace*> find_duplicate_places_of_finalised(const StgNet& net);
-
 bool place_arcs_equal(const StgPlace* a, const StgPlace* b);
 uint32_t place_arcs_hash(const StgPlace* place);
-
-// Whether the place is one of `sorted_duplicates` (sorted by index).
-bool contains_place_by_index(const std::vector<StgPlace*>& sorted_duplicates,
-                             const StgPlace* place);
 
 // The order of a stable sort of the nodes 0 .. count - 1 by name: shorter
 // names first, then byte-wise smaller ones.
@@ -35,8 +24,9 @@ std::vector<uint32_t> name_order(size_t count, const std::function<std::string_v
 
 // The same on the flat form; returns each place's new index by old index.
 std::vector<uint32_t> finalise(ComposedStg& net);
-// The duplicate places (by index) of a finalised net, as the record form
-// finds them.
+// The places of a finalised net that have the same preset and postset as a
+// place that stays; of each class the one with the fewest tokens stays, on
+// equal counts the first by name. By index, in the order found.
 std::vector<uint32_t> find_duplicate_places(const ComposedStg& net);
 // Deletes the listed places with their arcs; the others keep their order.
 // Returns each place's new index by old index, kNoIndex for a removed one.
