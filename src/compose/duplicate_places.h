@@ -9,6 +9,7 @@
 
 #include "compose/component_tables.h"
 #include "compose/composed_stg.h"
+#include "formats/name_order.h"
 #include "model/stg_net.h"
 
 // Places and transitions sorted by name (indices renumbered), then every
@@ -17,10 +18,6 @@ void finalise(StgNet& net);
 
 bool place_arcs_equal(const StgPlace* a, const StgPlace* b);
 uint32_t place_arcs_hash(const StgPlace* place);
-
-// The order of a stable sort of the nodes 0 .. count - 1 by name: shorter
-// names first, then byte-wise smaller ones.
-std::vector<uint32_t> name_order(size_t count, const std::function<std::string_view(size_t)>& name_of);
 
 // The same on the flat form; returns each place's new index by old index.
 std::vector<uint32_t> finalise(ComposedStg& net);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/name_order.h"
 #include "formats/xml_id_map.h"
 #include "formats/xml_stream.h"
 #include "model/petri_net.h"
@@ -28,42 +29,6 @@ bool node_name_less(const Node* a, const Node* b)
     if (a->name.size() != b->name.size())
         return a->name.size() < b->name.size();
     return memcmp(a->name.data(), b->name.data(), a->name.size()) < 0;
-}
-
-// Sorts stably by node_name_less through keys: the length and the first
-// eight bytes decide most comparisons without reading the records.
-template <class Node>
-void sort_nodes_by_name(std::vector<Node*>& nodes)
-{
-    struct Key {
-        size_t length;
-        uint64_t head;  // the first eight bytes, big-endian, zero-padded
-        uint32_t position;
-        Node* node;
-    };
-    std::vector<Key> keys;
-    keys.reserve(nodes.size());
-    for (uint32_t i = 0; i < nodes.size(); ++i) {
-        const std::string& name = nodes[i]->name;
-        uint64_t head = 0;
-        for (size_t k = 0; k < 8; ++k)
-            head = head << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
-        keys.push_back({name.size(), head, i, nodes[i]});
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.length != b.length)
-            return a.length < b.length;
-        if (a.head != b.head)
-            return a.head < b.head;
-        if (a.length > 8) {
-            const int c = memcmp(a.node->name.data() + 8, b.node->name.data() + 8, a.length - 8);
-            if (c != 0)
-                return c < 0;
-        }
-        return a.position < b.position;
-    });
-    for (uint32_t i = 0; i < nodes.size(); ++i)
-        nodes[i] = keys[i].node;
 }
 
 // Sort by name and renumber 0..n-1.
