@@ -11,6 +11,7 @@ static const char RELATION_ABANDONED[] = "\n The concurrency relation is abandon
 static constexpr uint32_t ITEMS_PER_WORKER = 4;
 static constexpr uint32_t EVENTS_PER_PIECE = 16;
 static constexpr uint32_t TRANSITIONS_PER_PIECE = 64;
+static constexpr uint32_t TRANSITIONS_PER_TREE_THREAD = 32768;
 
 bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b) {
     // A missing producer (all preset conditions initial) sorts first.
@@ -57,7 +58,11 @@ PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
     for (uint32_t i = 1; i < number_of_threads_; ++i)
         worker_records_[i] = std::make_unique<WorkerRecord>();
     conditions_by_place_.resize(net_.places.size());
-    search_trees_ = build_search_trees(net_, options.unoptimized_trees != 0, number_of_threads_);
+    // A tree costs about 0.1 us per transition, so threads of their own pay
+    // only on large nets: starting them costs more than a few thousand trees.
+    uint32_t tree_threads = std::min(number_of_threads_,
+                                     1 + static_cast<uint32_t>(net_.transitions.size() / TRANSITIONS_PER_TREE_THREAD));
+    search_trees_ = build_search_trees(net_, options.unoptimized_trees != 0, tree_threads);
     if (options.conc_rel_size != 0)
         concurrency_relation_ = new ConcurrencyRelation(conditions_, options.conc_rel_size);
     if (options.non_local_correspondents != 0) {
