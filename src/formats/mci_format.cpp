@@ -1,5 +1,6 @@
 #include "formats/mci_format.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -264,27 +265,6 @@ StgPrefix* read_mci_stg_prefix(FILE* stream, const std::string& file_name)
     return read_mci_prefix<StgPrefix>(stream, file_name);
 }
 
-bool write_mci_int(FILE* stream, int32_t value)
-{
-    uint32_t bits = static_cast<uint32_t>(value);
-    unsigned char bytes[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-                              static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
-    if (fwrite(bytes, 1, 4, stream) != 4) {
-        report_error("cannot write a file");
-        return false;
-    }
-    return true;
-}
-
-bool write_mci_name(FILE* stream, const std::string& text)
-{
-    if (fwrite(text.c_str(), 1, text.size() + 1, stream) != text.size() + 1) {
-        report_error("cannot write a file");
-        return false;
-    }
-    return true;
-}
-
 bool write_mci(const StgPrefix& prefix, FILE* stream)
 {
     std::vector<int32_t> numbers(prefix.transitions.size());
@@ -296,25 +276,79 @@ bool write_mci(const StgPrefix& prefix, FILE* stream)
     return write_mci_numbered(prefix, numbers, names, stream);
 }
 
+namespace {
+
+// The file's bytes, handed to the stream in large writes; the first failed
+// write is reported once and ends the writing.
+class MciOutput {
+public:
+    explicit MciOutput(FILE* stream) : stream_(stream) { bytes_.reserve(CAPACITY + 4096); }
+
+    void put_int(int32_t value)
+    {
+        uint32_t bits = static_cast<uint32_t>(value);
+        unsigned char b[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+                              static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+        bytes_.insert(bytes_.end(), b, b + 4);
+        if (bytes_.size() >= CAPACITY)
+            drain();
+    }
+
+    void put_name(const std::string& text)
+    {
+        bytes_.insert(bytes_.end(), text.c_str(), text.c_str() + text.size() + 1);
+        if (bytes_.size() >= CAPACITY)
+            drain();
+    }
+
+    // Writes what is left and flushes the stream; false after "cannot write a file".
+    bool finish()
+    {
+        drain();
+        if (!failed_ && fflush(stream_) != 0)
+            fail();
+        return !failed_;
+    }
+
+private:
+    static constexpr size_t CAPACITY = size_t(1) << 16;
+
+    void drain()
+    {
+        if (!failed_ && !bytes_.empty() && fwrite(bytes_.data(), 1, bytes_.size(), stream_) != bytes_.size())
+            fail();
+        bytes_.clear();
+    }
+
+    void fail()
+    {
+        report_error("cannot write a file");
+        failed_ = true;
+    }
+
+    FILE* stream_;
+    std::vector<unsigned char> bytes_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
 bool write_mci_numbered(const StgPrefix& prefix, const std::vector<int32_t>& transition_numbers,
                         const std::vector<const std::string*>& transition_names, FILE* stream)
 {
     report_warning(legacy_format_deprecated_message("*.mci"));
     auto number = [](const auto* node) { return static_cast<int32_t>(node->index + 1); };
-    if (!write_mci_int(stream, static_cast<int32_t>(prefix.conditions.size())) ||
-        !write_mci_int(stream, static_cast<int32_t>(prefix.events.size())))
-        return false;
+    MciOutput out(stream);
+    out.put_int(static_cast<int32_t>(prefix.conditions.size()));
+    out.put_int(static_cast<int32_t>(prefix.events.size()));
     for (const StgEvent* e : prefix.events)
-        if (!write_mci_int(stream, transition_numbers[e->transition->index]))
-            return false;
+        out.put_int(transition_numbers[e->transition->index]);
     for (const StgCondition* c : prefix.conditions) {
-        if (!write_mci_int(stream, number(c->place)) || !write_mci_int(stream, c->producer ? number(c->producer) : 0))
-            return false;
+        out.put_int(number(c->place));
+        out.put_int(c->producer ? number(c->producer) : 0);
         for (const StgEvent* e : c->consumers)
-            if (!write_mci_int(stream, number(e)))
-                return false;
-        if (!write_mci_int(stream, 0))
-            return false;
+            out.put_int(number(e));
+        out.put_int(0);
     }
     for (const StgEvent* e : prefix.events) {
         int32_t correspondent = 0;
@@ -325,34 +359,25 @@ bool write_mci_numbered(const StgPrefix& prefix, const std::vector<int32_t>& tra
             case CUTOFF_UNKNOWN:
             case CUTOFF_SEVERAL: correspondent = -1; break;  // the format keeps one correspondent
         }
-        if (!write_mci_int(stream, number(e)) || !write_mci_int(stream, correspondent))
-            return false;
+        out.put_int(number(e));
+        out.put_int(correspondent);
     }
-    if (!write_mci_int(stream, 0) || !write_mci_int(stream, 0))
-        return false;
+    out.put_int(0);
+    out.put_int(0);
 
     size_t longest = 0;
     for (const StgPlace* p : prefix.places)
         longest = std::max(longest, p->name.size());
     for (const std::string* name : transition_names)
         longest = std::max(longest, name->size());
-    if (!write_mci_int(stream, static_cast<int32_t>(prefix.places.size())) ||
-        !write_mci_int(stream, static_cast<int32_t>(prefix.transitions.size())) ||
-        !write_mci_int(stream, static_cast<int32_t>(longest)))
-        return false;
+    out.put_int(static_cast<int32_t>(prefix.places.size()));
+    out.put_int(static_cast<int32_t>(prefix.transitions.size()));
+    out.put_int(static_cast<int32_t>(longest));
     for (const StgPlace* p : prefix.places)
-        if (!write_mci_name(stream, p->name))
-            return false;
-    if (!write_mci_name(stream, ""))
-        return false;
+        out.put_name(p->name);
+    out.put_name("");
     for (const std::string* name : transition_names)
-        if (!write_mci_name(stream, *name))
-            return false;
-    if (!write_mci_name(stream, ""))
-        return false;
-    if (fflush(stream) != 0) {
-        report_error("cannot write a file");
-        return false;
-    }
-    return true;
+        out.put_name(*name);
+    out.put_name("");
+    return out.finish();
 }

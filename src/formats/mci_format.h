@@ -38,7 +38,3 @@ struct MciReader {
 // "incorrect syntax of " + the file name.
 bool read_mci_int(MciReader& reader, int32_t& value);
 bool read_mci_name(MciReader& reader, std::string& name);
-
-// False after "cannot write a file".
-bool write_mci_int(FILE* stream, int32_t value);
-bool write_mci_name(FILE* stream, const std::string& text);
