@@ -473,3 +473,30 @@ TEST(MciWriter, FailedStreamReportsCannotWrite)
     EXPECT_FALSE(ok);
     EXPECT_EQ(err, kWarning + "\nError: cannot write a file\n");
 }
+
+// A file of several hundred kilobytes (a chain of 20000 events, built number
+// by number) is read and written again: the same bytes, across every point
+// where the writer hands its bytes on.
+TEST(MciWriter, LargeFileWrittenAgainByteForByte)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 20000; ++i)
+        names.push_back("t" + std::to_string(i) + (i % 2 ? "-" : "+"));
+    const std::string bytes = event_chain_mci(names);
+    ASSERT_GT(bytes.size(), size_t(4) << 16);
+    FILE* in = memory_stream(bytes);
+    std::unique_ptr<StgPrefix> prefix;
+    capture_stderr([&] { prefix.reset(read_mci_stg_prefix(in, "x.mci")); });
+    fclose(in);
+    ASSERT_TRUE(prefix);
+    FILE* out = tmpfile();
+    bool ok = false;
+    std::string err = capture_stderr([&] { ok = write_mci(*prefix, out); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(err, kWarning);
+    std::string written(static_cast<size_t>(ftell(out)), '\0');
+    rewind(out);
+    EXPECT_EQ(fread(written.data(), 1, written.size(), out), written.size());
+    fclose(out);
+    EXPECT_TRUE(written == bytes) << written.size() << " bytes against " << bytes.size();
+}
