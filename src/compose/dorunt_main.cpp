@@ -1,5 +1,7 @@
 // dorunt: composes STGs in parallel and writes the result as .g text to the
 // standard output.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -121,6 +123,10 @@ void run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Large tables freed between the steps are reused from the heap rather
+    // than handed back and mapped afresh, which costs a page fault per page.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     startup_runtime();
     run(argc, argv);
     const int status = static_cast<int>(raise_exit_status(0));
