@@ -67,6 +67,7 @@ void ComponentLoader::release_buffer()
 {
     buffer_.reset();
     capacity_ = size_ = 0;
+    tables_.shrink_to_fit();
 }
 
 int ComponentLoader::read_all(int fd, bool regular, size_t expected)

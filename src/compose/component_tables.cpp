@@ -31,6 +31,18 @@ void ComponentTables::append(const StgNet& net)
     transitions_begin.push_back(static_cast<uint32_t>(transition_sign.size()));
 }
 
+void ComponentTables::shrink_to_fit()
+{
+    for (std::vector<uint32_t>* v : {&signals_begin, &places_begin, &transitions_begin, &outputs_begin,
+                                     &internals_begin, &place_name_begin, &place_tokens, &transition_signal,
+                                     &arcs_begin, &postset_begin, &arcs})
+        v->shrink_to_fit();
+    signals.shrink_to_fit();
+    pool.shrink_to_fit();
+    place_pruned.shrink_to_fit();
+    transition_sign.shrink_to_fit();
+}
+
 ComponentTables component_tables_of(const std::vector<StgNet*>& components)
 {
     ComponentTables tables;

@@ -46,6 +46,8 @@ struct ComponentTables {
 
     // Copies the net in as the next component.
     void append(const StgNet& net);
+    // Gives back the room the tables grew beyond their contents.
+    void shrink_to_fit();
 };
 
 // The nets, in order, as tables.
