@@ -137,12 +137,12 @@ TEST(DoruntCli, FilesThatCannotBeRead)
 {
     const std::string is_directory = "\nError: cannot read \"d.g\": Is a directory\n";
     const Files list = {{"l.txt", "A.g\nd.g\nmissing.g\n"}};
-    struct DirectoryCase {
+    struct ReadCase {
         std::string args;
         Files extra;
         std::string err;
     };
-    const std::vector<DirectoryCase> cases = {
+    const std::vector<ReadCase> cases = {
         {"d.g", {}, is_directory},
         {"A.g d.g missing.g", {}, is_directory},
         {"@l.txt", list, is_directory},
@@ -151,12 +151,15 @@ TEST(DoruntCli, FilesThatCannotBeRead)
         {"@d.g", {}, "\nError: syntax error (file d.g, line 1)\n"},
         {"e.g", {{"e.g", ""}}, "\nError: unexpected EOF (file e.g, line 1)\n"},
         {"A.g e.g missing.g", {{"e.g", ""}}, "\nError: unexpected EOF (file e.g, line 1)\n"},
+        // Opens, but reading fails.
+        {"m.g A.g", {}, "\nError: cannot read \"m.g\": Input/output error\n"},
     };
-    for (const DirectoryCase& c : cases) {
+    for (const ReadCase& c : cases) {
         Files files = components();
         files.insert(files.end(), c.extra.begin(), c.extra.end());
         Scratch scratch(files);
         ASSERT_EQ(mkdir(scratch.path("d.g").c_str(), 0755), 0);
+        ASSERT_EQ(symlink("/proc/self/mem", scratch.path("m.g").c_str()), 0);
         DoruntRun run = scratch.run(c.args);
         EXPECT_EQ(run.out, "") << c.args;
         EXPECT_EQ(run.err, c.err) << c.args;
