@@ -5,10 +5,12 @@ void ComponentTables::append(const StgNet& net)
     outputs_begin.push_back(net.outputs_begin);
     internals_begin.push_back(net.internals_begin);
     for (const Signal* s : net.signals) {
-        signals.push_back(*s);
-        signals.back().index = static_cast<uint32_t>(signals.size() - 1 - signals_begin.back());
+        signal_pool += s->name;
+        signal_name_begin.push_back(static_cast<uint32_t>(signal_pool.size()));
+        signal_kinds.push_back(static_cast<uint8_t>(s->kind));
+        signal_values.push_back(static_cast<uint8_t>(s->initial_value));
     }
-    signals_begin.push_back(static_cast<uint32_t>(signals.size()));
+    signals_begin.push_back(static_cast<uint32_t>(signal_kinds.size()));
 
     for (const StgPlace* p : net.places) {
         pool += p->name;
@@ -29,6 +31,29 @@ void ComponentTables::append(const StgNet& net)
         arcs_begin.push_back(static_cast<uint32_t>(arcs.size()));
     }
     transitions_begin.push_back(static_cast<uint32_t>(transition_sign.size()));
+}
+
+Signal ComponentTables::signal_copy(size_t component, uint32_t local) const
+{
+    const size_t s = signals_begin[component] + local;
+    Signal copy(std::string(signal_name(s)), static_cast<SignalKind>(signal_kinds[s]));
+    copy.initial_value = static_cast<SignalValue>(signal_values[s]);
+    copy.index = local;
+    return copy;
+}
+
+void ComponentTables::shrink_to_fit()
+{
+    for (std::vector<uint32_t>* v : {&signals_begin, &places_begin, &transitions_begin, &outputs_begin,
+                                     &internals_begin, &signal_name_begin, &place_name_begin, &place_tokens, &transition_signal,
+                                     &arcs_begin, &postset_begin, &arcs})
+        v->shrink_to_fit();
+    signal_pool.shrink_to_fit();
+    signal_kinds.shrink_to_fit();
+    signal_values.shrink_to_fit();
+    pool.shrink_to_fit();
+    place_pruned.shrink_to_fit();
+    transition_sign.shrink_to_fit();
 }
 
 ComponentTables component_tables_of(const std::vector<StgNet*>& components)

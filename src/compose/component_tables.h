@@ -19,8 +19,12 @@ struct ComponentTables {
     // internal signals begin.
     std::vector<uint32_t> outputs_begin, internals_begin;
 
-    // Index = local index within the component.
-    std::vector<Signal> signals;
+    // Signal s (signals_begin[c] + local index): its name is
+    // [signal_name_begin[s], signal_name_begin[s + 1]) of `signal_pool`.
+    std::string signal_pool;
+    std::vector<uint32_t> signal_name_begin{0};
+    std::vector<uint8_t> signal_kinds;   // SignalKind
+    std::vector<uint8_t> signal_values;  // SignalValue
 
     // Place names are [name_begin[p], name_begin[p + 1]) of `pool`.
     std::string pool;
@@ -42,10 +46,26 @@ struct ComponentTables {
     {
         return std::string_view(pool).substr(place_name_begin[p], place_name_begin[p + 1] - place_name_begin[p]);
     }
-    const Signal& signal(size_t component, uint32_t local) const { return signals[signals_begin[component] + local]; }
+    size_t signal_count() const { return signal_kinds.size(); }
+    std::string_view signal_name(size_t s) const
+    {
+        return std::string_view(signal_pool).substr(signal_name_begin[s], signal_name_begin[s + 1] - signal_name_begin[s]);
+    }
+    std::string_view signal_name(size_t component, uint32_t local) const
+    {
+        return signal_name(signals_begin[component] + local);
+    }
+    SignalKind signal_kind(size_t component, uint32_t local) const
+    {
+        return static_cast<SignalKind>(signal_kinds[signals_begin[component] + local]);
+    }
+    // The signal as a record of its own.
+    Signal signal_copy(size_t component, uint32_t local) const;
 
     // Copies the net in as the next component.
     void append(const StgNet& net);
+    // Gives back the room the tables grew beyond their contents.
+    void shrink_to_fit();
 };
 
 // The nets, in order, as tables.

@@ -172,9 +172,9 @@ private:
 
 Composer::Composer(const ComponentTables& components, bool keep_unused_phases)
     : components_(components), keep_unused_phases_(keep_unused_phases),
-      names_(*net_, components.signals.size() + components.place_tokens.size()), signals_base_(components.size())
+      names_(*net_, components.signal_count() + components.place_tokens.size()), signals_base_(components.size())
 {
-    const size_t signals = components.signals.size(), places = components.place_tokens.size();
+    const size_t signals = components.signal_count(), places = components.place_tokens.size();
     places_.assign(places, kNoIndex);
     participants_.reserve(signals);
     transitions_.resize(components.transition_sign.size());
@@ -238,10 +238,9 @@ void Composer::add_participant(Signal* composed, uint32_t component, uint32_t si
 
 void Composer::register_interface_signal(uint32_t component, uint32_t signal)
 {
-    const Signal& s = components_.signal(component, signal);
-    Signal* composed = names_.find_signal(s.name);
+    Signal* composed = names_.find_signal(components_.signal_name(component, signal));
     if (!composed)
-        composed = add_composed_signal(s);
+        composed = add_composed_signal(components_.signal_copy(component, signal));
     else if (composed->kind == SIGNAL_OUTPUT)
         common_interface_[composed->index] = 1;
     add_participant(composed, component, signal);
@@ -252,12 +251,12 @@ void Composer::add_private_signals()
     for (size_t c = 0; c < components_.size(); ++c) {
         const uint32_t count = components_.signals_begin[c + 1] - components_.signals_begin[c];
         for (uint32_t i = components_.internals_begin[c]; i < count; ++i) {
-            const Signal* s = &components_.signal(c, i);
-            unsigned& counter = s->kind == SIGNAL_INTERNAL ? internal_counter_ : dummy_counter_;
-            Signal copy(s->name, s->kind);
+            const Signal s = components_.signal_copy(c, i);
+            unsigned& counter = s.kind == SIGNAL_INTERNAL ? internal_counter_ : dummy_counter_;
+            Signal copy(s.name, s.kind);
             while (names_.contains(copy.name))
-                copy.name = s->name + "_" + std::to_string(++counter);
-            copy.initial_value = s->initial_value;
+                copy.name = s.name + "_" + std::to_string(++counter);
+            copy.initial_value = s.initial_value;
             add_participant(add_composed_signal(copy), static_cast<uint32_t>(c), i);
         }
     }
@@ -543,12 +542,18 @@ bool check_outputs(ComponentTables& components, bool allow_shared_outputs)
     size_t outputs = 0;
     for (size_t c = 0; c < components.size(); ++c)
         outputs += components.internals_begin[c] - components.outputs_begin[c];
-    NameTable output_names(outputs);
+    // Entries: a signal's index in the tables plus one.
+    NameSlots<uint32_t> output_names(outputs);
+    auto name_of = [&components](uint32_t entry) { return components.signal_name(entry - 1); };
     for (size_t c = 0; c < components.size(); ++c) {
         for (uint32_t i = components.outputs_begin[c]; i < components.internals_begin[c]; ++i) {
-            Signal* output = &components.signals[components.signals_begin[c] + i];
-            if (!output_names.enter(output) && !allow_shared_outputs) {
-                report_error("parallel composition failed: " + output->name + " is an output of several STGs");
+            const uint32_t output = components.signals_begin[c] + i;
+            const std::string_view name = components.signal_name(output);
+            const uint32_t hash = NameSlots<uint32_t>::hash_of(name);
+            if (output_names.find(name, hash, name_of) == 0) {
+                output_names.enter_new(output + 1, hash);
+            } else if (!allow_shared_outputs) {
+                report_error("parallel composition failed: " + std::string(name) + " is an output of several STGs");
                 return false;
             }
         }
@@ -576,7 +581,7 @@ std::unique_ptr<ComposedStg> compose_into_tables(ComponentTables& components, Co
         std::unordered_set<std::string> names;
         for (size_t c = 0; c < components.size(); ++c)
             for (uint32_t i = components.outputs_begin[c]; i < components.internals_begin[c]; ++i)
-                names.insert(components.signal(c, i).name);
+                names.insert(std::string(components.signal_name(c, i)));
         prune_shared_input_places(components, names);
     }
     Composer composer(components, keep_unused_phases);

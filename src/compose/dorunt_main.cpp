@@ -1,18 +1,16 @@
 // dorunt: composes STGs in parallel and writes the result as .g text to the
 // standard output.
-#include <sys/stat.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "compose/component_loader.h"
 #include "compose/composed_g_writer.h"
 #include "compose/composition.h"
 #include "compose/dummy_renaming.h"
-#include "compose/stg_loader.h"
 #include "compose/usage.h"
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
@@ -29,92 +27,6 @@ struct Options {
     bool keep_unused_phases = false;
     bool has_log = false;
     std::string log_file_name;
-};
-
-// The files read so far, so that the log never overwrites one of them.
-class InputFiles {
-public:
-    void add(const struct stat& info) { files_.emplace_back(info.st_dev, info.st_ino); }
-    void add(const std::string& name)
-    {
-        struct stat info;
-        if (stat(name.c_str(), &info) == 0)
-            add(info);
-    }
-    bool contains(const std::string& name) const
-    {
-        struct stat info;
-        if (stat(name.c_str(), &info) != 0)
-            return false;
-        for (const auto& [dev, ino] : files_)
-            if (dev == info.st_dev && ino == info.st_ino)
-                return true;
-        return false;
-    }
-
-private:
-    std::vector<std::pair<dev_t, ino_t>> files_;
-};
-
-class Components {
-public:
-    bool load(const std::string& file_name, InputFiles& inputs)
-    {
-        std::unique_ptr<LoadedStgNet> loaded = load_stg_file(file_name);
-        if (!loaded)
-            return false;
-        tables_.append(std::get<StgNet>(*loaded));
-        inputs.add(file_name);
-        return true;
-    }
-
-    // Loads every STG named in a list file, one per line.
-    bool load_list(const std::string& list_name, InputFiles& inputs)
-    {
-        FILE* list = fopen(list_name.c_str(), "r");
-        if (!list) {
-            report_error(cannot_open_input_message(list_name));
-            return false;
-        }
-        struct stat info;
-        if (fstat(fileno(list), &info) == 0)
-            inputs.add(info);
-        bool ok = true;
-        char* line = nullptr;
-        size_t capacity = 0;
-        unsigned line_number = 0;
-        for (;;) {
-            ++line_number;
-            ssize_t length = getline(&line, &capacity, list);
-            if (length < 0) {
-                if (ferror(list)) {
-                    report_error(syntax_error_message(list_name, line_number));
-                    ok = false;
-                }
-                break;
-            }
-            std::string name(line, static_cast<size_t>(length));
-            if (!name.empty() && name.back() == '\n')
-                name.pop_back();
-            // Lists written on other systems end their lines with CR LF.
-            if (!name.empty() && name.back() == '\r')
-                name.pop_back();
-            if (name.empty())
-                continue;
-            if (!load(name, inputs)) {
-                ok = false;
-                break;
-            }
-        }
-        free(line);
-        fclose(list);
-        return ok;
-    }
-
-    ComponentTables& tables() { return tables_; }
-
-private:
-    ComponentTables tables_;
 };
 
 bool write_g_to_stdout(const ComposedStg& net)
@@ -174,19 +86,18 @@ void run(int argc, char** argv)
         return;
     g_verbosity = 3;
 
-    Components components;
-    InputFiles inputs;
+    ComponentLoader components(options.has_log ? &options.log_file_name : nullptr);
     for (; next < argc; ++next) {
         const char* arg = argv[next];
-        const bool ok = arg[0] == '@' ? components.load_list(arg + 1, inputs)
-                                      : components.load(arg, inputs);
+        const bool ok = arg[0] == '@' ? components.load_list(arg + 1) : components.load(arg);
         if (!ok)
             return;
     }
+    components.release_buffer();
 
     FILE* log = nullptr;
     if (options.has_log) {
-        if (inputs.contains(options.log_file_name)) {
+        if (components.log_is_input()) {
             report_error(cannot_open_output_message(options.log_file_name) + ": it is an input file");
         } else {
             log = fopen(options.log_file_name.c_str(), "w");
@@ -212,6 +123,10 @@ void run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Large tables freed between the steps are reused from the heap rather
+    // than handed back and mapped afresh, which costs a page fault per page.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     startup_runtime();
     run(argc, argv);
     const int status = static_cast<int>(raise_exit_status(0));

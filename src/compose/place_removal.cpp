@@ -1,6 +1,7 @@
 #include "compose/place_removal.h"
 
 #include <array>
+#include <utility>
 
 #include "runtime/globals.h"
 #include "runtime/messages.h"
@@ -42,8 +43,8 @@ void prune_shared_input_places(ComponentTables& tables,
     std::unordered_set<std::string> shared_input_names;
     for (size_t c = 0; c < tables.size(); ++c)
         for (uint32_t i = 0; i < tables.outputs_begin[c]; ++i)
-            if (output_names.count(tables.signal(c, i).name))
-                shared_input_names.insert(tables.signal(c, i).name);
+            if (std::string name(tables.signal_name(c, i)); output_names.count(name))
+                shared_input_names.insert(std::move(name));
 
     std::vector<std::array<unsigned, 3>> counts;
     std::vector<char> consumable, bad;
@@ -60,7 +61,7 @@ void prune_shared_input_places(ComponentTables& tables,
         for (uint32_t s = 0; s < inputs; ++s) {
             const auto& n = counts[s];
             consumable[s] = n[SIGN_TOGGLE] + n[SIGN_PLUS] <= 1 && n[SIGN_TOGGLE] + n[SIGN_MINUS] <= 1 &&
-                            shared_input_names.count(tables.signal(c, s).name);
+                            shared_input_names.count(std::string(tables.signal_name(c, s)));
         }
 
         // A place stays when a dummy transition feeds it or a transition
@@ -72,7 +73,7 @@ void prune_shared_input_places(ComponentTables& tables,
             if (s >= inputs || !consumable[s])
                 for (uint32_t a = tables.arcs_begin[t]; a < tables.postset_begin[t]; ++a)
                     bad[tables.arcs[a]] = 1;
-            if (tables.signal(c, s).kind == SIGNAL_DUMMY)
+            if (tables.signal_kind(c, s) == SIGNAL_DUMMY)
                 for (uint32_t a = tables.postset_begin[t]; a < tables.arcs_begin[t + 1]; ++a)
                     bad[tables.arcs[a]] = 1;
         }

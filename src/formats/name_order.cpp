@@ -3,30 +3,46 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// Bytes [first, first + 8) of the name as a big-endian word, zeros past its
+// end: words of equal-length names compare as their bytes do.
+uint64_t word_at(std::string_view name, size_t first)
+{
+    uint64_t word = 0;
+    for (size_t b = first; b < first + 8; ++b)
+        word = word << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+    return word;
+}
+
+}  // namespace
+
 std::vector<uint32_t> name_order(size_t count, const std::function<std::string_view(size_t)>& name_of)
 {
-    // The sort runs on keys holding each name's length and first 8 bytes,
-    // so that most comparisons read no name.
+    // The sort runs on keys holding each name's length, its first 16 bytes
+    // and where it lies, so that most comparisons read no name and none
+    // calls back.
     struct Key {
         uint64_t head;
-        size_t size;
+        uint64_t next;
+        const char* data;
+        uint32_t size;
         uint32_t position;
     };
     std::vector<Key> keys(count);
     for (uint32_t i = 0; i < count; ++i) {
         const std::string_view name = name_of(i);
-        uint64_t head = 0;
-        for (size_t b = 0; b < 8; ++b)
-            head = head << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
-        keys[i] = {head, name.size(), i};
+        keys[i] = {word_at(name, 0), word_at(name, 8), name.data(), static_cast<uint32_t>(name.size()), i};
     }
-    std::sort(keys.begin(), keys.end(), [&name_of](const Key& a, const Key& b) {
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.size != b.size)
             return a.size < b.size;
         if (a.head != b.head)
             return a.head < b.head;
-        if (a.size > 8) {
-            const int order = std::memcmp(name_of(a.position).data() + 8, name_of(b.position).data() + 8, a.size - 8);
+        if (a.next != b.next)
+            return a.next < b.next;
+        if (a.size > 16) {
+            const int order = std::memcmp(a.data + 16, b.data + 16, a.size - 16);
             if (order != 0)
                 return order < 0;
         }

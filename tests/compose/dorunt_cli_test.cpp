@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "run_dorunt.h"
@@ -131,6 +133,57 @@ TEST(DoruntCli, ListFiles)
     });
 }
 
+TEST(DoruntCli, FilesThatCannotBeRead)
+{
+    const std::string is_directory = "\nError: cannot read \"d.g\": Is a directory\n";
+    const Files list = {{"l.txt", "A.g\nd.g\nmissing.g\n"}};
+    struct ReadCase {
+        std::string args;
+        Files extra;
+        std::string err;
+    };
+    const std::vector<ReadCase> cases = {
+        {"d.g", {}, is_directory},
+        {"A.g d.g missing.g", {}, is_directory},
+        {"@l.txt", list, is_directory},
+        {"-ll.txt @l.txt", list, is_directory},
+        // A directory as the list itself.
+        {"@d.g", {}, "\nError: syntax error (file d.g, line 1)\n"},
+        {"e.g", {{"e.g", ""}}, "\nError: unexpected EOF (file e.g, line 1)\n"},
+        {"A.g e.g missing.g", {{"e.g", ""}}, "\nError: unexpected EOF (file e.g, line 1)\n"},
+        // Opens, but reading fails.
+        {"m.g A.g", {}, "\nError: cannot read \"m.g\": Input/output error\n"},
+    };
+    for (const ReadCase& c : cases) {
+        Files files = components();
+        files.insert(files.end(), c.extra.begin(), c.extra.end());
+        Scratch scratch(files);
+        ASSERT_EQ(mkdir(scratch.path("d.g").c_str(), 0755), 0);
+        ASSERT_EQ(symlink("/proc/self/mem", scratch.path("m.g").c_str()), 0);
+        DoruntRun run = scratch.run(c.args);
+        EXPECT_EQ(run.out, "") << c.args;
+        EXPECT_EQ(run.err, c.err) << c.args;
+        EXPECT_EQ(run.status, 2) << c.args;
+    }
+}
+
+// A component read from a pipe, in several pieces, composes as the same
+// file read from the disk.
+TEST(DoruntCli, ComponentFromAPipe)
+{
+    // A comment longer than a pipe's buffer before the net.
+    const std::string a = "#" + std::string(200000, 'c') + "\n" + fixture("fx_a.g");
+    Scratch scratch({{"A.g", a}, {"B.g", fixture("fx_b.g")}});
+    ASSERT_EQ(symlink("/dev/stdin", scratch.path("p.g").c_str()), 0);
+    const std::string command = "cd '" + scratch.path("") + "' && cat A.g | '" KX_DORUNT_PATH
+                                "' p.g B.g >out.txt 2>err.txt; echo $? >status.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_file(scratch.path("out.txt")), kComposed);
+    EXPECT_EQ(read_file(scratch.path("err.txt")), "");
+    EXPECT_EQ(read_file(scratch.path("status.txt")), "0\n");
+    EXPECT_EQ(scratch.run("A.g B.g").out, kComposed);
+}
+
 TEST(DoruntCli, PlaceNameLog)
 {
     const std::string log = "<x+,x-> <x-,x+>\n<x+,y+> <x-,y-> <y+,x-> <y-,x+>\n";
@@ -164,6 +217,12 @@ TEST(DoruntCli, PlaceNameLog)
         write_file(scratch.path("l.txt"), "B.g\n");
         run = scratch.run("-ll.txt A.g @l.txt");
         EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(read_file(scratch.path("l.txt")), "B.g\n");
+        // Also under another name of the same file.
+        run = scratch.run("-l./A.g A.g B.g");
+        EXPECT_EQ(run.err, "\nError: cannot open \"./A.g\" for output: it is an input file\n");
+        run = scratch.run("-l./l.txt A.g @l.txt");
+        EXPECT_EQ(run.err, "\nError: cannot open \"./l.txt\" for output: it is an input file\n");
         EXPECT_EQ(read_file(scratch.path("l.txt")), "B.g\n");
     }
 }
