@@ -1,6 +1,5 @@
 // dorunt: composes STGs in parallel and writes the result as .g text to the
 // standard output.
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "compose/usage.h"
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
+#include "runtime/heap_pages.h"
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
 
@@ -123,10 +123,7 @@ void run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // Large tables freed between the steps are reused from the heap rather
-    // than handed back and mapped afresh, which costs a page fault per page.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    use_huge_heap_pages();
     startup_runtime();
     run(argc, argv);
     const int status = static_cast<int>(raise_exit_status(0));

@@ -7,10 +7,7 @@
 // transitions (what `dorunt -d` writes unless -r renames the dummies) too.
 // --times prints the wall and CPU seconds of each step to stderr, and of the
 // unfolder's parallel phases and the serial work between them.
-#include <malloc.h>
-#include <sys/mman.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +17,7 @@
 
 #include "compose/stg_loader.h"
 #include "runtime/exit_status.h"
+#include "runtime/heap_pages.h"
 #include "runtime/runtime.h"
 #include "formats/stg_savers.h"
 #include "model/stg_check.h"
@@ -44,25 +42,6 @@ struct StepTimer {
         cpu = c;
     }
 };
-
-// A run builds tens of megabytes of small records, and on 4 KB pages the
-// kernel's first touch of them costs more than building them. The heap is
-// grown once by a large pad (address space only), and that range is asked
-// for transparent huge pages; big blocks come from it too instead of from
-// mappings of their own.
-void put_heap_on_huge_pages() {
-    constexpr size_t PAD = size_t(256) << 20;
-    constexpr uintptr_t PAGE = 4096;
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * PAD));
-    mallopt(M_TOP_PAD, static_cast<int>(PAD));
-    uintptr_t begin = reinterpret_cast<uintptr_t>(sbrk(0));
-    void* volatile grow = std::malloc(size_t(1) << 20);  // volatile: the pair is not elided
-    std::free(grow);
-    uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
-    begin = (begin + PAGE - 1) & ~(PAGE - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 void print_phase_times(const PhaseTimes& t) {
     static const char* const names[PhaseTimes::KINDS] = {"extensions", "relation rows", "row bits",
@@ -110,7 +89,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: unfold [--legacy-ok] [--times] FILE OUTPUT.mci [THREADS]\n");
         return 2;
     }
-    put_heap_on_huge_pages();
+    use_huge_heap_pages();
     StepTimer timer;
     timer.on = times;
     startup_runtime();
