@@ -15,6 +15,8 @@ alignas(64) const uint32_t ZERO_BLOCK[BW] = {};
 alignas(64) const uint32_t ONES_BLOCK[BW] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
                                              ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
 static_assert(BW == 16);
+// Steps a zero walk may take beyond the set bits it would spare.
+constexpr uint64_t WALK_SLACK = 64;
 
 const uint32_t* uniform_block(const uint32_t* w) {
     const uint32_t v = w[0];
@@ -171,6 +173,100 @@ void settle_newer_bits(Read read, Clear clear_bit, uint32_t from, uint32_t to,
     }
 }
 
+// Marks and lists of one zero walk; one per thread.
+struct ZeroWalk {
+    std::vector<uint32_t> stamp;  // == now: condition reached in this walk
+    uint32_t now = 0;
+    std::vector<uint32_t> stack;
+    std::vector<uint32_t> found;
+};
+
+ZeroWalk& zero_walk(size_t conditions) {
+    thread_local ZeroWalk walk;
+    if (walk.stamp.size() < conditions) walk.stamp.resize(conditions, 0);
+    return walk;
+}
+
+// Set bits of words [from >> 5, (to - 1) >> 5] within [from, to).
+template <class Read>
+uint64_t ones_between(Read read, uint32_t from, uint32_t to) {
+    uint64_t n = 0;
+    for (uint32_t w = from >> 5; w <= (to - 1) >> 5; ++w) {
+        uint32_t word = read(w);
+        if (w == (from >> 5)) word &= ~((1u << (from & 31)) - 1);
+        if (w == ((to - 1) >> 5) && (to & 31) != 0) word &= (1u << (to & 31)) - 1;
+        n += static_cast<uint32_t>(__builtin_popcount(word));
+    }
+    return n;
+}
+
+// What settle_newer_bits does, found from the other side: for each preset
+// condition p of e, the conditions newer than p's producer's row that are
+// not co with p are those made by an event consuming p or a condition not co
+// with p (a zero of p's row, or a newer one found so far), so they are
+// reached forward from p through consumers. Their bits in [from, to) are
+// cleared. Cheap where rows are mostly ones; gives up, changing nothing,
+// once the walk has cost more than `budget` steps.
+template <class Read, class Clear>
+bool clear_by_zero_walk(Read read, Clear clear_bit, uint32_t from, uint32_t to,
+                        const std::vector<UnfoldCondition*>& conditions,
+                        const std::vector<std::pair<uint32_t, const RelationRow*>>& pre, uint64_t budget) {
+    if (from >= to) return true;
+    ZeroWalk& z = zero_walk(conditions.size());
+    z.found.clear();
+    uint64_t work = 0;
+    for (const auto& [p, pr] : pre) {
+        const uint32_t lo = pr->bits;
+        if (lo >= to) continue;
+        const uint32_t keep_from = std::max(from, lo);
+        if (++z.now == 0) {
+            std::fill(z.stamp.begin(), z.stamp.end(), 0);
+            z.now = 1;
+        }
+        z.stack.clear();
+        // The conditions in [lo, to) made by consumers of x.
+        auto visit = [&](uint32_t x) {
+            for (const UnfoldEvent* h : conditions[x]->consumers) {
+                ++work;
+                for (const UnfoldCondition* c : h->postset) {
+                    const uint32_t i = c->index;
+                    if (i < lo || i >= to || z.stamp[i] == z.now) continue;
+                    z.stamp[i] = z.now;
+                    z.stack.push_back(i);
+                    if (i >= keep_from) z.found.push_back(i);
+                    ++work;
+                }
+            }
+            return work <= budget;
+        };
+        if (!visit(p)) return false;
+        for (uint32_t b = 0; b * (BW * 32) < lo; ++b) {
+            const uint32_t* block = pr->blocks[b];
+            ++work;
+            if (block == ONES_BLOCK) continue;
+            for (uint32_t k = 0; k < BW; ++k) {
+                const uint32_t base = (b * BW + k) * 32;
+                if (base >= lo) break;
+                uint32_t zeros = ~block[k];
+                if (lo - base < 32) zeros &= (1u << (lo - base)) - 1;
+                while (zeros != 0) {
+                    const uint32_t q = base | static_cast<uint32_t>(__builtin_ctz(zeros));
+                    zeros &= zeros - 1;
+                    if (!visit(q)) return false;
+                }
+            }
+        }
+        while (!z.stack.empty()) {
+            const uint32_t x = z.stack.back();
+            z.stack.pop_back();
+            if (!visit(x)) return false;
+        }
+    }
+    for (uint32_t i : z.found)
+        if ((read(i >> 5) >> (i & 31)) & 1u) clear_bit(i);
+    return true;
+}
+
 }  // namespace
 
 RelationRow relation_row_from_words(const std::vector<uint32_t>& words, uint32_t bits) {
@@ -305,9 +401,14 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
         for (uint32_t k = w + 1; k < BW; ++k) last[k] = 0;
     }
     uint32_t older_end = std::min(batch_start_, bits);
-    auto published = [this](const UnfoldEvent* h) { return row_of(h); };
-    settle_newer_bits([&r](uint32_t w) { return r.word(w); }, [&r](uint32_t i) { r.clear_bit(i); },
-                      min_len, older_end, conditions_, pre, published);
+    if (min_len < older_end) {
+        auto read = [&r](uint32_t w) { return r.word(w); };
+        auto clear = [&r](uint32_t i) { r.clear_bit(i); };
+        auto published = [this](const UnfoldEvent* h) { return row_of(h); };
+        if (!clear_by_zero_walk(read, clear, min_len, older_end, conditions_, pre,
+                                ones_between(read, min_len, older_end) + WALK_SLACK))
+            settle_newer_bits(read, clear, min_len, older_end, conditions_, pre, published);
+    }
     // The bits older than the batch are final now; the blocks holding the
     // batch's conditions stay the row's own for passes 2 and 3. A changed
     // older block is shared when uniform or equal to the same block of a
@@ -372,9 +473,11 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
     // pass 1 settled and pass 3 does not change.
     auto batch_row = [this](const UnfoldEvent* h) { return row_of(h); };
     uint32_t* words = tail.data();
-    settle_newer_bits([words, first_word](uint32_t w) { return words[w - first_word]; },
-                      [words, first_word](uint32_t i) { words[(i >> 5) - first_word] &= ~(1u << (i & 31)); },
-                      from, r.bits, conditions_, pre, batch_row);
+    auto read = [words, first_word](uint32_t w) { return words[w - first_word]; };
+    auto clear = [words, first_word](uint32_t i) { words[(i >> 5) - first_word] &= ~(1u << (i & 31)); };
+    if (!clear_by_zero_walk(read, clear, from, r.bits, conditions_, pre,
+                            ones_between(read, from, r.bits) + WALK_SLACK))
+        settle_newer_bits(read, clear, from, r.bits, conditions_, pre, batch_row);
 }
 
 void ConcurrencyRelation::merge_batch_bits(uint32_t position, const UnfoldEvent* e) {
