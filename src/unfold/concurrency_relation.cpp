@@ -187,15 +187,52 @@ ZeroWalk& zero_walk(size_t conditions) {
     return walk;
 }
 
-// Set bits of words [from >> 5, (to - 1) >> 5] within [from, to).
-template <class Read>
-uint64_t ones_between(Read read, uint32_t from, uint32_t to) {
+uint32_t ones_in(uint32_t w) {
+    w = w - ((w >> 1) & 0x55555555u);
+    w = (w & 0x33333333u) + ((w >> 2) & 0x33333333u);
+    return (((w + (w >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24;
+}
+
+// Set bits in [from, to) of a row read by words, `block(b)` giving block b
+// when it may be a shared constant (else nullptr).
+template <class Read, class Block>
+uint64_t ones_between(Read read, Block block, uint32_t from, uint32_t to) {
     uint64_t n = 0;
-    for (uint32_t w = from >> 5; w <= (to - 1) >> 5; ++w) {
+    const uint32_t last = (to - 1) >> 5;
+    for (uint32_t w = from >> 5; w <= last;) {
+        if ((w & (BW - 1)) == 0 && w + BW <= last && w * 32 >= from) {
+            const uint32_t* b = block(w / BW);
+            if (b == ONES_BLOCK || b == ZERO_BLOCK) {
+                n += b == ONES_BLOCK ? BW * 32 : 0;
+                w += BW;
+                continue;
+            }
+        }
         uint32_t word = read(w);
         if (w == (from >> 5)) word &= ~((1u << (from & 31)) - 1);
-        if (w == ((to - 1) >> 5) && (to & 31) != 0) word &= (1u << (to & 31)) - 1;
-        n += static_cast<uint32_t>(__builtin_popcount(word));
+        if (w == last && (to & 31) != 0) word &= (1u << (to & 31)) - 1;
+        n += ones_in(word);
+        ++w;
+    }
+    return n;
+}
+
+// Clear bits of row r below `end`, counted until past `limit`.
+uint64_t zeros_below(const RelationRow& r, uint32_t end, uint64_t limit) {
+    uint64_t n = 0;
+    for (uint32_t b = 0; b * (BW * 32) < end && n <= limit; ++b) {
+        const uint32_t* block = r.blocks[b];
+        if (block == ONES_BLOCK) continue;
+        const uint32_t base = b * BW * 32;
+        if (block == ZERO_BLOCK) {
+            n += std::min(BW * 32, end - base);
+            continue;
+        }
+        for (uint32_t k = 0; k < BW && base + k * 32 < end; ++k) {
+            uint32_t zeros = ~block[k];
+            if (end - (base + k * 32) < 32) zeros &= (1u << (end - (base + k * 32))) - 1;
+            n += ones_in(zeros);
+        }
     }
     return n;
 }
@@ -212,9 +249,14 @@ bool clear_by_zero_walk(Read read, Clear clear_bit, uint32_t from, uint32_t to,
                         const std::vector<UnfoldCondition*>& conditions,
                         const std::vector<std::pair<uint32_t, const RelationRow*>>& pre, uint64_t budget) {
     if (from >= to) return true;
+    // Each zero of a preset row starts a step of the walk.
+    uint64_t work = 0;
+    for (const auto& pk : pre)
+        if (pk.second->bits < to && (work += 1 + zeros_below(*pk.second, pk.second->bits, budget)) > budget)
+            return false;
+    work = 0;
     ZeroWalk& z = zero_walk(conditions.size());
     z.found.clear();
-    uint64_t work = 0;
     for (const auto& [p, pr] : pre) {
         const uint32_t lo = pr->bits;
         if (lo >= to) continue;
@@ -354,6 +396,14 @@ void ConcurrencyRelation::begin_batch(uint32_t first_condition, uint32_t batch_s
     tails_.assign(batch_size, {});
 }
 
+uint64_t ConcurrencyRelation::walk_budget(uint64_t ones) const {
+    switch (settling_) {
+    case Settling::test_ones: return 0;
+    case Settling::walk_zeros: return UINT64_MAX;
+    default: return ones + WALK_SLACK;
+    }
+}
+
 void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
     if (e->postset.empty()) return;
     const uint32_t bits = e->postset.back()->index + 1;
@@ -405,8 +455,10 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
         auto read = [&r](uint32_t w) { return r.word(w); };
         auto clear = [&r](uint32_t i) { r.clear_bit(i); };
         auto published = [this](const UnfoldEvent* h) { return row_of(h); };
-        if (!clear_by_zero_walk(read, clear, min_len, older_end, conditions_, pre,
-                                ones_between(read, min_len, older_end) + WALK_SLACK))
+        auto block = [&r](uint32_t b) { return r.table[b]; };
+        uint64_t budget = walk_budget(
+            settling_ == Settling::cheaper ? ones_between(read, block, min_len, older_end) : 0);
+        if (budget == 0 || !clear_by_zero_walk(read, clear, min_len, older_end, conditions_, pre, budget))
             settle_newer_bits(read, clear, min_len, older_end, conditions_, pre, published);
     }
     // The bits older than the batch are final now; the blocks holding the
@@ -475,8 +527,9 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
     uint32_t* words = tail.data();
     auto read = [words, first_word](uint32_t w) { return words[w - first_word]; };
     auto clear = [words, first_word](uint32_t i) { words[(i >> 5) - first_word] &= ~(1u << (i & 31)); };
-    if (!clear_by_zero_walk(read, clear, from, r.bits, conditions_, pre,
-                            ones_between(read, from, r.bits) + WALK_SLACK))
+    auto no_block = [](uint32_t) -> const uint32_t* { return nullptr; };
+    uint64_t budget = walk_budget(settling_ == Settling::cheaper ? ones_between(read, no_block, from, r.bits) : 0);
+    if (budget == 0 || !clear_by_zero_walk(read, clear, from, r.bits, conditions_, pre, budget))
         settle_newer_bits(read, clear, from, r.bits, conditions_, pre, batch_row);
 }
 
