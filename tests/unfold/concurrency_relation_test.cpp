@@ -110,6 +110,12 @@ TEST_P(RelationAgainstPasts, EveryPairOfConditions) {
     BruteCo brute(events);
     uint32_t initial = 0;
     while (initial < u.conditions().size() && u.conditions()[initial]->producer == nullptr) ++initial;
+    std::vector<const UnfoldCondition*> covered;
+    for (const UnfoldCondition* c : u.conditions())
+        if (c->producer == nullptr || !c->producer->is_cutoff()) covered.push_back(c);
+    std::vector<bool> expected;  // pairs (i, j), j < i, row after row
+    for (size_t i = 0; i < covered.size(); ++i)
+        for (size_t j = 0; j < i; ++j) expected.push_back(brute.co(covered[i], covered[j]));
 
     // Batches as the unfolder made them (one local-configuration size each),
     // then one event per batch; by either way of settling and the cheaper.
@@ -135,20 +141,15 @@ TEST_P(RelationAgainstPasts, EveryPairOfConditions) {
             for (size_t k = first; k < last; ++k) next_condition += static_cast<uint32_t>(events[k]->postset.size());
             first = last;
         }
-        std::vector<const UnfoldCondition*> covered;
-        for (const UnfoldCondition* c : u.conditions())
-            if (c->producer == nullptr || !c->producer->is_cutoff()) covered.push_back(c);
         ASSERT_EQ(covered.size(), next_condition);
-        size_t wrong = 0;
+        size_t wrong = 0, pair = 0;
         for (size_t i = 0; i < covered.size(); ++i)
-            for (size_t j = 0; j < i; ++j) {
-                bool expected = brute.co(covered[i], covered[j]);
-                if (rel.conditions_co(covered[i], covered[j]) == expected) continue;
+            for (size_t j = 0; j < i; ++j, ++pair) {
+                if (rel.conditions_co(covered[i], covered[j]) == expected[pair]) continue;
                 if (++wrong <= 5)
                     ADD_FAILURE() << (singletons ? "singleton batches" : "unfolder's batches") << ", " << how
-                                  << ": conditions "
-                                  << covered[i]->index << " and " << covered[j]->index << " co should be "
-                                  << expected;
+                                  << ": conditions " << covered[i]->index << " and " << covered[j]->index
+                                  << " co should be " << expected[pair];
             }
         EXPECT_EQ(wrong, 0u);
     }
