@@ -15,6 +15,8 @@ alignas(64) const uint32_t ZERO_BLOCK[BW] = {};
 alignas(64) const uint32_t ONES_BLOCK[BW] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
                                              ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
 static_assert(BW == 16);
+// Steps a zero walk may take beyond the set bits it would spare.
+constexpr uint64_t WALK_SLACK = 64;
 
 const uint32_t* uniform_block(const uint32_t* w) {
     const uint32_t v = w[0];
@@ -171,6 +173,142 @@ void settle_newer_bits(Read read, Clear clear_bit, uint32_t from, uint32_t to,
     }
 }
 
+// Marks and lists of one zero walk; one per thread.
+struct ZeroWalk {
+    std::vector<uint32_t> stamp;  // == now: condition reached in this walk
+    uint32_t now = 0;
+    std::vector<uint32_t> stack;
+    std::vector<uint32_t> found;
+};
+
+ZeroWalk& zero_walk(size_t conditions) {
+    thread_local ZeroWalk walk;
+    if (walk.stamp.size() < conditions) walk.stamp.resize(conditions, 0);
+    return walk;
+}
+
+uint32_t ones_in(uint32_t w) {
+    w = w - ((w >> 1) & 0x55555555u);
+    w = (w & 0x33333333u) + ((w >> 2) & 0x33333333u);
+    return (((w + (w >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24;
+}
+
+// Set bits in [from, to) of a row read by words, `block(b)` giving block b
+// when it may be a shared constant (else nullptr).
+template <class Read, class Block>
+uint64_t ones_between(Read read, Block block, uint32_t from, uint32_t to) {
+    uint64_t n = 0;
+    const uint32_t last = (to - 1) >> 5;
+    for (uint32_t w = from >> 5; w <= last;) {
+        if ((w & (BW - 1)) == 0 && w + BW <= last && w * 32 >= from) {
+            const uint32_t* b = block(w / BW);
+            if (b == ONES_BLOCK || b == ZERO_BLOCK) {
+                n += b == ONES_BLOCK ? BW * 32 : 0;
+                w += BW;
+                continue;
+            }
+        }
+        uint32_t word = read(w);
+        if (w == (from >> 5)) word &= ~((1u << (from & 31)) - 1);
+        if (w == last && (to & 31) != 0) word &= (1u << (to & 31)) - 1;
+        n += ones_in(word);
+        ++w;
+    }
+    return n;
+}
+
+// Clear bits of row r below `end`, counted until past `limit`.
+uint64_t zeros_below(const RelationRow& r, uint32_t end, uint64_t limit) {
+    uint64_t n = 0;
+    for (uint32_t b = 0; b * (BW * 32) < end && n <= limit; ++b) {
+        const uint32_t* block = r.blocks[b];
+        if (block == ONES_BLOCK) continue;
+        const uint32_t base = b * BW * 32;
+        if (block == ZERO_BLOCK) {
+            n += std::min(BW * 32, end - base);
+            continue;
+        }
+        for (uint32_t k = 0; k < BW && base + k * 32 < end; ++k) {
+            uint32_t zeros = ~block[k];
+            if (end - (base + k * 32) < 32) zeros &= (1u << (end - (base + k * 32))) - 1;
+            n += ones_in(zeros);
+        }
+    }
+    return n;
+}
+
+// What settle_newer_bits does, found from the other side: for each preset
+// condition p of e, the conditions newer than p's producer's row that are
+// not co with p are those made by an event consuming p or a condition not co
+// with p (a zero of p's row, or a newer one found so far), so they are
+// reached forward from p through consumers. Their bits in [from, to) are
+// cleared. Cheap where rows are mostly ones; gives up, changing nothing,
+// once the walk has cost more than `budget` steps.
+template <class Read, class Clear>
+bool clear_by_zero_walk(Read read, Clear clear_bit, uint32_t from, uint32_t to,
+                        const std::vector<UnfoldCondition*>& conditions,
+                        const std::vector<std::pair<uint32_t, const RelationRow*>>& pre, uint64_t budget) {
+    if (from >= to) return true;
+    // Each zero of a preset row starts a step of the walk.
+    uint64_t work = 0;
+    for (const auto& pk : pre)
+        if (pk.second->bits < to && (work += 1 + zeros_below(*pk.second, pk.second->bits, budget)) > budget)
+            return false;
+    work = 0;
+    ZeroWalk& z = zero_walk(conditions.size());
+    z.found.clear();
+    for (const auto& [p, pr] : pre) {
+        const uint32_t lo = pr->bits;
+        if (lo >= to) continue;
+        const uint32_t keep_from = std::max(from, lo);
+        if (++z.now == 0) {
+            std::fill(z.stamp.begin(), z.stamp.end(), 0);
+            z.now = 1;
+        }
+        z.stack.clear();
+        // The conditions in [lo, to) made by consumers of x.
+        auto visit = [&](uint32_t x) {
+            for (const UnfoldEvent* h : conditions[x]->consumers) {
+                ++work;
+                for (const UnfoldCondition* c : h->postset) {
+                    const uint32_t i = c->index;
+                    if (i < lo || i >= to || z.stamp[i] == z.now) continue;
+                    z.stamp[i] = z.now;
+                    z.stack.push_back(i);
+                    if (i >= keep_from) z.found.push_back(i);
+                    ++work;
+                }
+            }
+            return work <= budget;
+        };
+        if (!visit(p)) return false;
+        for (uint32_t b = 0; b * (BW * 32) < lo; ++b) {
+            const uint32_t* block = pr->blocks[b];
+            ++work;
+            if (block == ONES_BLOCK) continue;
+            for (uint32_t k = 0; k < BW; ++k) {
+                const uint32_t base = (b * BW + k) * 32;
+                if (base >= lo) break;
+                uint32_t zeros = ~block[k];
+                if (lo - base < 32) zeros &= (1u << (lo - base)) - 1;
+                while (zeros != 0) {
+                    const uint32_t q = base | static_cast<uint32_t>(__builtin_ctz(zeros));
+                    zeros &= zeros - 1;
+                    if (!visit(q)) return false;
+                }
+            }
+        }
+        while (!z.stack.empty()) {
+            const uint32_t x = z.stack.back();
+            z.stack.pop_back();
+            if (!visit(x)) return false;
+        }
+    }
+    for (uint32_t i : z.found)
+        if ((read(i >> 5) >> (i & 31)) & 1u) clear_bit(i);
+    return true;
+}
+
 }  // namespace
 
 RelationRow relation_row_from_words(const std::vector<uint32_t>& words, uint32_t bits) {
@@ -258,6 +396,14 @@ void ConcurrencyRelation::begin_batch(uint32_t first_condition, uint32_t batch_s
     tails_.assign(batch_size, {});
 }
 
+uint64_t ConcurrencyRelation::walk_budget(uint64_t ones) const {
+    switch (settling_) {
+    case Settling::test_ones: return 0;
+    case Settling::walk_zeros: return UINT64_MAX;
+    default: return ones + WALK_SLACK;
+    }
+}
+
 void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
     if (e->postset.empty()) return;
     const uint32_t bits = e->postset.back()->index + 1;
@@ -305,9 +451,16 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
         for (uint32_t k = w + 1; k < BW; ++k) last[k] = 0;
     }
     uint32_t older_end = std::min(batch_start_, bits);
-    auto published = [this](const UnfoldEvent* h) { return row_of(h); };
-    settle_newer_bits([&r](uint32_t w) { return r.word(w); }, [&r](uint32_t i) { r.clear_bit(i); },
-                      min_len, older_end, conditions_, pre, published);
+    if (min_len < older_end) {
+        auto read = [&r](uint32_t w) { return r.word(w); };
+        auto clear = [&r](uint32_t i) { r.clear_bit(i); };
+        auto published = [this](const UnfoldEvent* h) { return row_of(h); };
+        auto block = [&r](uint32_t b) { return r.table[b]; };
+        uint64_t budget = walk_budget(
+            settling_ == Settling::cheaper ? ones_between(read, block, min_len, older_end) : 0);
+        if (budget == 0 || !clear_by_zero_walk(read, clear, min_len, older_end, conditions_, pre, budget))
+            settle_newer_bits(read, clear, min_len, older_end, conditions_, pre, published);
+    }
     // The bits older than the batch are final now; the blocks holding the
     // batch's conditions stay the row's own for passes 2 and 3. A changed
     // older block is shared when uniform or equal to the same block of a
@@ -372,9 +525,12 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
     // pass 1 settled and pass 3 does not change.
     auto batch_row = [this](const UnfoldEvent* h) { return row_of(h); };
     uint32_t* words = tail.data();
-    settle_newer_bits([words, first_word](uint32_t w) { return words[w - first_word]; },
-                      [words, first_word](uint32_t i) { words[(i >> 5) - first_word] &= ~(1u << (i & 31)); },
-                      from, r.bits, conditions_, pre, batch_row);
+    auto read = [words, first_word](uint32_t w) { return words[w - first_word]; };
+    auto clear = [words, first_word](uint32_t i) { words[(i >> 5) - first_word] &= ~(1u << (i & 31)); };
+    auto no_block = [](uint32_t) -> const uint32_t* { return nullptr; };
+    uint64_t budget = walk_budget(settling_ == Settling::cheaper ? ones_between(read, no_block, from, r.bits) : 0);
+    if (budget == 0 || !clear_by_zero_walk(read, clear, from, r.bits, conditions_, pre, budget))
+        settle_newer_bits(read, clear, from, r.bits, conditions_, pre, batch_row);
 }
 
 void ConcurrencyRelation::merge_batch_bits(uint32_t position, const UnfoldEvent* e) {

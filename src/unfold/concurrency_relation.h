@@ -85,6 +85,14 @@ public:
         if (producer == nullptr) return &initial_row_;
         return slots_[producer->index].load(std::memory_order_acquire);
     }
+    // The bits of conditions newer than a preset condition's row are
+    // settled either by testing each set bit against the rows of the
+    // conditions' producers or by walking forward from the preset condition
+    // through the conditions not co with it: by the cheaper way for the
+    // row, or always by one of them (to compare the two).
+    enum class Settling { cheaper, test_ones, walk_zeros };
+    void set_settling(Settling s) { settling_ = s; }
+
     // Co test of two conditions of the prefix.
     bool conditions_co(const UnfoldCondition* a, const UnfoldCondition* b) const {
         if (a->index < b->index) std::swap(a, b);
@@ -98,6 +106,10 @@ private:
     RowStorage storage_;
     RelationRow initial_row_;
     uint32_t batch_start_ = 0;
+    Settling settling_ = Settling::cheaper;
+    // Steps the zero walk may take for a row whose settled range holds
+    // `ones` set bits; 0: test the set bits instead.
+    uint64_t walk_budget(uint64_t ones) const;
     std::vector<std::vector<uint32_t>> tails_;  // pass-2 words, by batch position
     RelationRow* own_row(const UnfoldEvent* e) const {
         return slots_[e->index].load(std::memory_order_acquire);

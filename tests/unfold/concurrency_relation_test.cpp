@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <vector>
+#include <utility>
 
 #include "generated_nets.h"
 #include "nets.h"
@@ -78,6 +79,16 @@ struct Case {
 std::vector<Case> cases() {
     std::vector<Case> list;
     for (const NamedNet& n : small_nets()) list.push_back({n.name, n.text});
+    // A condition newer than e's preset row, not co with it only through a
+    // chain of events: y takes p from e, h follows y.
+    list.push_back({"conflict_behind_chain", "u1: t0 -> t1\n u2: t1 -> s\n e: p s -> o\n y: p -> x\n h: x -> i\n"
+                                             "marking: p t0"});
+    list.push_back({"conflict_behind_chain_swapped", "y: p -> x\n h: x -> i\n e: p s -> o\n u1: t0 -> t1\n"
+                                                     "u2: t1 -> s\n marking: t0 p"});
+    // Likewise through a zero of p's row: k follows b, which takes c from
+    // p's producer a.
+    list.push_back({"conflict_before_row", "a: c -> p\n b: c -> q\n k: q -> i\n u1: t0 -> t1\n u2: t1 -> s\n"
+                                           "e: p s -> o\n marking: c t0"});
     // Enough conditions for rows of many blocks, with conflicts.
     list.push_back({"philosophers_200", philosophers(200)});
     list.push_back({"counters_mutex", counters(2, 2, true)});
@@ -99,11 +110,22 @@ TEST_P(RelationAgainstPasts, EveryPairOfConditions) {
     BruteCo brute(events);
     uint32_t initial = 0;
     while (initial < u.conditions().size() && u.conditions()[initial]->producer == nullptr) ++initial;
+    std::vector<const UnfoldCondition*> covered;
+    for (const UnfoldCondition* c : u.conditions())
+        if (c->producer == nullptr || !c->producer->is_cutoff()) covered.push_back(c);
+    std::vector<bool> expected;  // pairs (i, j), j < i, row after row
+    for (size_t i = 0; i < covered.size(); ++i)
+        for (size_t j = 0; j < i; ++j) expected.push_back(brute.co(covered[i], covered[j]));
 
     // Batches as the unfolder made them (one local-configuration size each),
-    // then one event per batch.
-    for (bool singletons : {false, true}) {
+    // then one event per batch; by either way of settling and the cheaper.
+    using Settling = ConcurrencyRelation::Settling;
+    for (auto [singletons, settling] : {std::pair{false, Settling::cheaper}, std::pair{true, Settling::cheaper},
+                                        std::pair{false, Settling::test_ones}, std::pair{true, Settling::test_ones},
+                                        std::pair{false, Settling::walk_zeros}, std::pair{true, Settling::walk_zeros}}) {
+        const char* how = settling == Settling::cheaper ? "cheaper" : settling == Settling::test_ones ? "ones" : "zeros";
         ConcurrencyRelation rel(u.conditions(), 40000);
+        rel.set_settling(settling);
         rel.init_initial_row(initial);
         uint32_t next_condition = initial;
         for (size_t first = 0; first < events.size();) {
@@ -119,19 +141,15 @@ TEST_P(RelationAgainstPasts, EveryPairOfConditions) {
             for (size_t k = first; k < last; ++k) next_condition += static_cast<uint32_t>(events[k]->postset.size());
             first = last;
         }
-        std::vector<const UnfoldCondition*> covered;
-        for (const UnfoldCondition* c : u.conditions())
-            if (c->producer == nullptr || !c->producer->is_cutoff()) covered.push_back(c);
         ASSERT_EQ(covered.size(), next_condition);
-        size_t wrong = 0;
+        size_t wrong = 0, pair = 0;
         for (size_t i = 0; i < covered.size(); ++i)
-            for (size_t j = 0; j < i; ++j) {
-                bool expected = brute.co(covered[i], covered[j]);
-                if (rel.conditions_co(covered[i], covered[j]) == expected) continue;
+            for (size_t j = 0; j < i; ++j, ++pair) {
+                if (rel.conditions_co(covered[i], covered[j]) == expected[pair]) continue;
                 if (++wrong <= 5)
-                    ADD_FAILURE() << (singletons ? "singleton batches" : "unfolder's batches") << ": conditions "
-                                  << covered[i]->index << " and " << covered[j]->index << " co should be "
-                                  << expected;
+                    ADD_FAILURE() << (singletons ? "singleton batches" : "unfolder's batches") << ", " << how
+                                  << ": conditions " << covered[i]->index << " and " << covered[j]->index
+                                  << " co should be " << expected[pair];
             }
         EXPECT_EQ(wrong, 0u);
     }
