@@ -22,7 +22,7 @@ struct ReadFailure {};
 
 void report_directory(const std::string& file_name)
 {
-    report_error("cannot read \"" + file_name + "\": " + strerror(EISDIR));
+    report_error(cannot_read_message(file_name, EISDIR));
 }
 
 bool has_g_extension(const std::string& file_name)

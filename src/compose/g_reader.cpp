@@ -1,7 +1,6 @@
 #include "compose/g_reader.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -15,7 +14,7 @@ std::unique_ptr<StgNet> read_g_file(const std::string& file_name)
 {
     struct stat info;
     if (stat(file_name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        report_error("cannot read \"" + file_name + "\": " + strerror(EISDIR));
+        report_error(cannot_read_message(file_name, EISDIR));
         return nullptr;
     }
     std::ifstream input(file_name);

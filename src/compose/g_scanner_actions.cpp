@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 
 #include "compose/g_messages.h"
@@ -46,7 +45,7 @@ int GFileScanner::LexerInput(char* buffer, int size)
     if (!yyin.bad())
         return static_cast<int>(yyin.gcount());
     int error = errno;
-    report_error("cannot read \"" + file_name_ + "\"" + (error ? std::string(": ") + strerror(error) : ""));
+    report_error(cannot_read_message(file_name_, error));
     read_failed_ = true;
     return 0;
 }

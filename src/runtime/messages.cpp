@@ -1,5 +1,7 @@
 #include "runtime/messages.h"
 
+#include <cstring>
+
 #include "runtime/exit_status.h"
 
 namespace {
@@ -70,6 +72,11 @@ std::string cannot_open_input_message(const std::string& file_name)
 std::string cannot_open_output_message(const std::string& file_name)
 {
     return "cannot open \"" + file_name + "\" for output";
+}
+
+std::string cannot_read_message(const std::string& file_name, int error)
+{
+    return "cannot read \"" + file_name + "\"" + (error ? std::string(": ") + strerror(error) : "");
 }
 
 std::string syntax_error_message(const std::string& file_name, unsigned line)

@@ -24,6 +24,8 @@ std::string format_fixed2(double value);
 
 std::string cannot_open_input_message(const std::string& file_name);
 std::string cannot_open_output_message(const std::string& file_name);
+// "cannot read" the file, with the reason of errno value `error` unless 0.
+std::string cannot_read_message(const std::string& file_name, int error);
 std::string syntax_error_message(const std::string& file_name, unsigned line);
 std::string not_mci_format_message(const std::string& file_name);
 std::string no_such_solver_message(unsigned solver);

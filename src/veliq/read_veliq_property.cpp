@@ -1,7 +1,6 @@
 #include "veliq/read_veliq_property.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include <sys/stat.h>
@@ -29,7 +28,7 @@ FILE* open_predicate_input(std::string& name)
     name = data.substr(1);
     struct stat info;
     if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      report_error("cannot read \"" + name + "\": " + strerror(EISDIR));
+      report_error(cannot_read_message(name, EISDIR));
       return nullptr;
     }
     FILE* file = fopen(name.c_str(), "rb");
