@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/buffered_output.h"
+
 namespace {
 
 // As the record writer: a place with one input and one output transition
@@ -33,37 +35,12 @@ std::vector<bool> implicit_places(const ComposedStg& net)
     return implicit;
 }
 
-// Writes through a buffer of its own: the output is one long run of short
-// pieces.
-class Output {
-public:
-    explicit Output(FILE* stream) : stream_(stream) { buffer_.reserve(kSize + 256); }
-    ~Output() { flush(); }
-    void put(std::string_view text)
-    {
-        buffer_.append(text);
-        if (buffer_.size() >= kSize)
-            flush();
-    }
-    void put(char c) { buffer_ += c; }
-    void flush()
-    {
-        fwrite(buffer_.data(), 1, buffer_.size(), stream_);
-        buffer_.clear();
-    }
-
-private:
-    static constexpr size_t kSize = 1 << 16;
-    FILE* stream_;
-    std::string buffer_;
-};
-
 }  // namespace
 
 bool write_composed_g(const ComposedStg& net, FILE* stream)
 {
     {
-        Output out(stream);
+        BufferedOutput out(stream);
         static const char* const keywords[4] = {".inputs", ".outputs", ".internal", ".dummy"};
         for (int kind = SIGNAL_INPUT; kind <= SIGNAL_DUMMY; ++kind) {
             bool first = true;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "formats/buffered_output.h"
 #include "runtime/messages.h"
 #include "formats/pnml_net_reader.h"
 #include "model/prefix_records.h"
@@ -278,58 +280,20 @@ bool write_mci(const StgPrefix& prefix, FILE* stream)
 
 namespace {
 
-// The file's bytes, handed to the stream in large writes; the first failed
-// write is reported once and ends the writing.
-class MciOutput {
-public:
-    explicit MciOutput(FILE* stream) : stream_(stream) { bytes_.reserve(CAPACITY + 4096); }
+// The file's bytes in the little-endian words and zero-ended names of the
+// format.
+void put_int(BufferedOutput& out, int32_t value)
+{
+    const uint32_t bits = static_cast<uint32_t>(value);
+    const char bytes[4] = {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
+                           static_cast<char>(bits >> 24)};
+    out.put(std::string_view(bytes, 4));
+}
 
-    void put_int(int32_t value)
-    {
-        uint32_t bits = static_cast<uint32_t>(value);
-        unsigned char b[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-                              static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
-        bytes_.insert(bytes_.end(), b, b + 4);
-        if (bytes_.size() >= CAPACITY)
-            drain();
-    }
-
-    void put_name(const std::string& text)
-    {
-        bytes_.insert(bytes_.end(), text.c_str(), text.c_str() + text.size() + 1);
-        if (bytes_.size() >= CAPACITY)
-            drain();
-    }
-
-    // Writes what is left and flushes the stream; false after "cannot write a file".
-    bool finish()
-    {
-        drain();
-        if (!failed_ && fflush(stream_) != 0)
-            fail();
-        return !failed_;
-    }
-
-private:
-    static constexpr size_t CAPACITY = size_t(1) << 16;
-
-    void drain()
-    {
-        if (!failed_ && !bytes_.empty() && fwrite(bytes_.data(), 1, bytes_.size(), stream_) != bytes_.size())
-            fail();
-        bytes_.clear();
-    }
-
-    void fail()
-    {
-        report_error("cannot write a file");
-        failed_ = true;
-    }
-
-    FILE* stream_;
-    std::vector<unsigned char> bytes_;
-    bool failed_ = false;
-};
+void put_name(BufferedOutput& out, const std::string& text)
+{
+    out.put(std::string_view(text.c_str(), text.size() + 1));
+}
 
 }  // namespace
 
@@ -338,17 +302,17 @@ bool write_mci_numbered(const StgPrefix& prefix, const std::vector<int32_t>& tra
 {
     report_warning(legacy_format_deprecated_message("*.mci"));
     auto number = [](const auto* node) { return static_cast<int32_t>(node->index + 1); };
-    MciOutput out(stream);
-    out.put_int(static_cast<int32_t>(prefix.conditions.size()));
-    out.put_int(static_cast<int32_t>(prefix.events.size()));
+    BufferedOutput out(stream);
+    put_int(out, static_cast<int32_t>(prefix.conditions.size()));
+    put_int(out, static_cast<int32_t>(prefix.events.size()));
     for (const StgEvent* e : prefix.events)
-        out.put_int(transition_numbers[e->transition->index]);
+        put_int(out, transition_numbers[e->transition->index]);
     for (const StgCondition* c : prefix.conditions) {
-        out.put_int(number(c->place));
-        out.put_int(c->producer ? number(c->producer) : 0);
+        put_int(out, number(c->place));
+        put_int(out, c->producer ? number(c->producer) : 0);
         for (const StgEvent* e : c->consumers)
-            out.put_int(number(e));
-        out.put_int(0);
+            put_int(out, number(e));
+        put_int(out, 0);
     }
     for (const StgEvent* e : prefix.events) {
         int32_t correspondent = 0;
@@ -359,25 +323,29 @@ bool write_mci_numbered(const StgPrefix& prefix, const std::vector<int32_t>& tra
             case CUTOFF_UNKNOWN:
             case CUTOFF_SEVERAL: correspondent = -1; break;  // the format keeps one correspondent
         }
-        out.put_int(number(e));
-        out.put_int(correspondent);
+        put_int(out, number(e));
+        put_int(out, correspondent);
     }
-    out.put_int(0);
-    out.put_int(0);
+    put_int(out, 0);
+    put_int(out, 0);
 
     size_t longest = 0;
     for (const StgPlace* p : prefix.places)
         longest = std::max(longest, p->name.size());
     for (const std::string* name : transition_names)
         longest = std::max(longest, name->size());
-    out.put_int(static_cast<int32_t>(prefix.places.size()));
-    out.put_int(static_cast<int32_t>(prefix.transitions.size()));
-    out.put_int(static_cast<int32_t>(longest));
+    put_int(out, static_cast<int32_t>(prefix.places.size()));
+    put_int(out, static_cast<int32_t>(prefix.transitions.size()));
+    put_int(out, static_cast<int32_t>(longest));
     for (const StgPlace* p : prefix.places)
-        out.put_name(p->name);
-    out.put_name("");
+        put_name(out, p->name);
+    put_name(out, "");
     for (const std::string* name : transition_names)
-        out.put_name(*name);
-    out.put_name("");
-    return out.finish();
+        put_name(out, *name);
+    put_name(out, "");
+    if (!out.drain() || fflush(stream) != 0) {
+        report_error("cannot write a file");
+        return false;
+    }
+    return true;
 }
