@@ -1,6 +1,7 @@
 #include "unfold/concurrency_relation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -187,12 +188,6 @@ ZeroWalk& zero_walk(size_t conditions) {
     return walk;
 }
 
-uint32_t ones_in(uint32_t w) {
-    w = w - ((w >> 1) & 0x55555555u);
-    w = (w & 0x33333333u) + ((w >> 2) & 0x33333333u);
-    return (((w + (w >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24;
-}
-
 // Set bits in [from, to) of a row read by words, `block(b)` giving block b
 // when it may be a shared constant (else nullptr).
 template <class Read, class Block>
@@ -211,7 +206,7 @@ uint64_t ones_between(Read read, Block block, uint32_t from, uint32_t to) {
         uint32_t word = read(w);
         if (w == (from >> 5)) word &= ~((1u << (from & 31)) - 1);
         if (w == last && (to & 31) != 0) word &= (1u << (to & 31)) - 1;
-        n += ones_in(word);
+        n += static_cast<uint32_t>(std::popcount(word));
         ++w;
     }
     return n;
@@ -231,7 +226,7 @@ uint64_t zeros_below(const RelationRow& r, uint32_t end, uint64_t limit) {
         for (uint32_t k = 0; k < BW && base + k * 32 < end; ++k) {
             uint32_t zeros = ~block[k];
             if (end - (base + k * 32) < 32) zeros &= (1u << (end - (base + k * 32))) - 1;
-            n += ones_in(zeros);
+            n += static_cast<uint32_t>(std::popcount(zeros));
         }
     }
     return n;
