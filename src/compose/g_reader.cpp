@@ -32,6 +32,8 @@ std::unique_ptr<StgNet> parse_g(std::istream& input, const std::string& file_nam
     {
         GFileScanner scanner(input, file_name, *net);
         result = scanner.yylex();
+        if (result == 0)
+            scanner.connect_arcs();
     }
     if (result != 0 || raise_exit_status(0) >= STATUS_ERROR)
         return nullptr;

@@ -5,6 +5,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #if !defined(yyFlexLexerOnce)
 #undef yyFlexLexer
@@ -25,6 +26,10 @@ public:
 
     // The place "<t1,t2>", made when it does not exist yet; null when it does.
     StgPlace* implicit_place_between(StgTransition* t1, StgTransition* t2);
+
+    // Enters the arcs read into the presets and postsets, each list
+    // allocated at its size; called once, after a scan that returned 0.
+    void connect_arcs();
 
 protected:
     // A read failure ends the input after "cannot read" is reported.
@@ -47,15 +52,26 @@ private:
         const std::string& name() const { return transition ? transition->name : place->name; }
     };
     Node resolve_node(std::string_view text);
+    StgPlace* find_place(std::string_view name, uint32_t hash) const;
+    StgTransition* find_transition(std::string_view name, uint32_t hash) const;
     StgPlace* new_place(std::string_view name, uint32_t hash);
 
     unsigned line() const { return static_cast<unsigned>(lineno()); }
 
+    // An arc by the indices its place and transition have while scanning.
+    struct Arc {
+        uint32_t place;
+        uint32_t transition;
+    };
+
     std::string file_name_;
     StgNet& net_;
     RecordsByName<Signal> signals_by_name_;
-    RecordsByName<StgPlace> places_by_name_;
-    RecordsByName<StgTransition> transitions_by_name_;
+    // Places and transitions in one table: a record's address, with its
+    // lowest bit set for a place.
+    NameSlots<uintptr_t> nodes_by_name_;
+    std::vector<Arc> consuming_arcs_;  // place to transition
+    std::vector<Arc> producing_arcs_;  // transition to place
     std::string implicit_name_;  // scratch for implicit_place_between
 
     // State of the scan.

@@ -76,36 +76,56 @@ bool GFileScanner::declare_signal(std::string_view name)
     return true;
 }
 
+StgPlace* GFileScanner::find_place(std::string_view name, uint32_t hash) const
+{
+    const uintptr_t entry = nodes_by_name_.find_if(hash, [name](uintptr_t e) {
+        return (e & 1u) != 0 && reinterpret_cast<const StgPlace*>(e - 1)->name == name;
+    });
+    return entry == 0 ? nullptr : reinterpret_cast<StgPlace*>(entry - 1);
+}
+
+StgTransition* GFileScanner::find_transition(std::string_view name, uint32_t hash) const
+{
+    const uintptr_t entry = nodes_by_name_.find_if(hash, [name](uintptr_t e) {
+        return (e & 1u) == 0 && reinterpret_cast<const StgTransition*>(e)->name == name;
+    });
+    return reinterpret_cast<StgTransition*>(entry);
+}
+
 StgPlace* GFileScanner::new_place(std::string_view name, uint32_t hash)
 {
     StgPlace* p = new StgPlace;
     p->name = name;
     add_place(net_, p);
-    places_by_name_.enter_new(p, hash);
+    nodes_by_name_.enter_new(reinterpret_cast<uintptr_t>(p) | 1u, hash);
     return p;
 }
 
 GFileScanner::Node GFileScanner::resolve_node(std::string_view text)
 {
     Node node;
-    const uint32_t hash = transitions_by_name_.hash_of(text);
-    if (StgTransition* t = transitions_by_name_.find(text, hash)) {
+    const uint32_t hash = nodes_by_name_.hash_of(text);
+    if (StgTransition* t = find_transition(text, hash)) {
         node.transition = t;
         return node;
     }
-    // The signal name ends before the first sign or instance mark.
-    const std::string_view signal_name = text.substr(0, text.find_first_of("+-~/"));
-    if (Signal* signal = signals_by_name_.find(signal_name)) {
+    // The signal name ends before the first sign or instance mark; the
+    // sign, if any, comes right after it.
+    const size_t end = text.find_first_of("+-~/");
+    if (Signal* signal = signals_by_name_.find(text.substr(0, end))) {
         StgTransition* t = new StgTransition;
         t->name = text;
         t->signal = signal;
-        t->sign = parse_transition_label(t->name).sign;
+        if (end < text.size() && text[end] == '+')
+            t->sign = SIGN_PLUS;
+        else if (end < text.size() && text[end] == '-')
+            t->sign = SIGN_MINUS;
         add_transition(net_, t);
-        transitions_by_name_.enter_new(t, hash);
+        nodes_by_name_.enter_new(reinterpret_cast<uintptr_t>(t), hash);
         node.transition = t;
         return node;
     }
-    if (StgPlace* p = places_by_name_.find(text, hash)) {
+    if (StgPlace* p = find_place(text, hash)) {
         node.place = p;
         return node;
     }
@@ -115,9 +135,9 @@ GFileScanner::Node GFileScanner::resolve_node(std::string_view text)
 
 StgPlace* GFileScanner::implicit_place_between(StgTransition* t1, StgTransition* t2)
 {
-    implicit_name_ = implicit_place_name(t1->name, t2->name);
-    const uint32_t hash = places_by_name_.hash_of(implicit_name_);
-    if (places_by_name_.find(implicit_name_, hash))
+    assign_implicit_place_name(implicit_name_, t1->name, t2->name);
+    const uint32_t hash = nodes_by_name_.hash_of(implicit_name_);
+    if (find_place(implicit_name_, hash))
         return nullptr;
     return new_place(implicit_name_, hash);
 }
@@ -132,20 +152,48 @@ bool GFileScanner::add_arc_to(std::string_view text)
     Node target = resolve_node(text);
     if (source_.transition && target.transition) {
         if (StgPlace* p = implicit_place_between(source_.transition, target.transition)) {
-            connect_stg_transition_to_place(source_.transition, p);
-            connect_place_to_transition(p, target.transition);
+            producing_arcs_.push_back({p->index, source_.transition->index});
+            consuming_arcs_.push_back({p->index, target.transition->index});
         } else {
             warn(duplicate_g_arc_message(source_.name(), target.name(), file_name_, line()));
         }
     } else if (source_.transition) {
-        connect_stg_transition_to_place(source_.transition, target.place);
+        producing_arcs_.push_back({target.place->index, source_.transition->index});
     } else if (target.transition) {
-        connect_place_to_transition(source_.place, target.transition);
+        consuming_arcs_.push_back({source_.place->index, target.transition->index});
     } else {
         report_error(place_to_place_arc_message(source_.name(), target.name(), file_name_, line()));
         return false;
     }
     return true;
+}
+
+void GFileScanner::connect_arcs()
+{
+    std::vector<uint32_t> place_count(net_.places.size()), transition_count(net_.transitions.size());
+    for (const bool consuming : {true, false}) {
+        const std::vector<Arc>& arcs = consuming ? consuming_arcs_ : producing_arcs_;
+        std::fill(place_count.begin(), place_count.end(), 0);
+        std::fill(transition_count.begin(), transition_count.end(), 0);
+        for (const Arc& arc : arcs) {
+            ++place_count[arc.place];
+            ++transition_count[arc.transition];
+        }
+        for (StgPlace* p : net_.places)
+            (consuming ? p->postset : p->preset).reserve(place_count[p->index]);
+        for (StgTransition* t : net_.transitions)
+            (consuming ? t->preset : t->postset).reserve(transition_count[t->index]);
+        for (const Arc& arc : arcs) {
+            StgPlace* p = net_.places[arc.place];
+            StgTransition* t = net_.transitions[arc.transition];
+            if (consuming)
+                connect_place_to_transition(p, t);
+            else
+                connect_stg_transition_to_place(t, p);
+        }
+    }
+    std::vector<Arc>().swap(consuming_arcs_);
+    std::vector<Arc>().swap(producing_arcs_);
 }
 
 bool GFileScanner::marking_entry(const char* text, size_t length)
@@ -174,8 +222,8 @@ bool GFileScanner::marking_entry(const char* text, size_t length)
         name = entry.substr(0, eq);
     }
 
-    const uint32_t hash = places_by_name_.hash_of(name);
-    StgPlace* p = places_by_name_.find(name, hash);
+    const uint32_t hash = nodes_by_name_.hash_of(name);
+    StgPlace* p = find_place(name, hash);
     if (!p) {
         if (!name.empty() && name[0] == '<') {
             report_error(no_such_place_message(name, file_name_, line()));

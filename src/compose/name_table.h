@@ -23,11 +23,18 @@ public:
     template <class NameOf>
     Entry find(std::string_view name, uint32_t hash, const NameOf& name_of) const
     {
+        return find_if(hash, [&](Entry entry) { return name_of(entry) == name; });
+    }
+
+    // The first entry of that hash for which matches(entry) holds, or Entry{}.
+    template <class Matches>
+    Entry find_if(uint32_t hash, const Matches& matches) const
+    {
         for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
             if (slot.entry == Entry{})
                 return Entry{};
-            if (slot.hash == hash && name_of(slot.entry) == name)
+            if (slot.hash == hash && matches(slot.entry))
                 return slot.entry;
         }
     }

@@ -1,0 +1,59 @@
+// The serial start of an unfolding run on the scalable families: reading
+// the .g text with the loader's checks, and setting up the unfolder on the
+// net read. Memory is left to the unfold tool's peak (time -f %M).
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+
+#include "compose/g_reader.h"
+#include "compose/stg_loader.h"
+#include "unfold/prefix_unfolder.h"
+#include "unfold_families.h"
+
+namespace {
+
+using namespace unfold_bench;
+
+void load_family(benchmark::State& state, std::string (*family)(int)) {
+    const std::string text = family(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::istringstream input(text);
+        std::unique_ptr<StgNet> net = parse_g(input, "bench.g");
+        if (!net || !check_loaded_stg(*net)) state.SkipWithError("not loaded");
+        benchmark::DoNotOptimize(net.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void set_up_family(benchmark::State& state, std::string (*family)(int)) {
+    std::istringstream input(family(static_cast<int>(state.range(0))));
+    std::unique_ptr<StgNet> net = parse_g(input, "bench.g");
+    UnfolderOptions o = reunfolding_options();
+    o.number_of_threads = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        StgNet copy;
+        copy.copy_from(*net);
+        state.ResumeTiming();
+        PrefixUnfolder unfolder(std::move(copy), o);
+        benchmark::DoNotOptimize(&unfolder);
+        state.PauseTiming();
+    }
+}
+
+void BM_LoadParHandshakes(benchmark::State& s) { load_family(s, par_handshakes); }
+void BM_LoadPhil(benchmark::State& s) { load_family(s, phil); }
+void BM_LoadMuller(benchmark::State& s) { load_family(s, muller); }
+void BM_SetUpParHandshakes(benchmark::State& s) { set_up_family(s, par_handshakes); }
+void BM_SetUpPhil(benchmark::State& s) { set_up_family(s, phil); }
+void BM_SetUpMuller(benchmark::State& s) { set_up_family(s, muller); }
+
+BENCHMARK(BM_LoadParHandshakes)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPhil)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMuller)->Arg(150)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetUpParHandshakes)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetUpPhil)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetUpMuller)->Arg(150)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
