@@ -3,6 +3,7 @@
 // net read. Memory is left to the unfold tool's peak (time -f %M).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 
@@ -32,13 +33,12 @@ void set_up_family(benchmark::State& state, std::string (*family)(int)) {
     UnfolderOptions o = reunfolding_options();
     o.number_of_threads = 1;
     for (auto _ : state) {
-        state.PauseTiming();
         StgNet copy;
         copy.copy_from(*net);
-        state.ResumeTiming();
-        PrefixUnfolder unfolder(std::move(copy), o);
-        benchmark::DoNotOptimize(&unfolder);
-        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        auto unfolder = std::make_unique<PrefixUnfolder>(std::move(copy), o);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(unfolder.get());
     }
 }
 
@@ -52,8 +52,8 @@ void BM_SetUpMuller(benchmark::State& s) { set_up_family(s, muller); }
 BENCHMARK(BM_LoadParHandshakes)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPhil)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadMuller)->Arg(150)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetUpParHandshakes)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetUpPhil)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetUpMuller)->Arg(150)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetUpParHandshakes)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SetUpPhil)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SetUpMuller)->Arg(150)->Arg(4000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

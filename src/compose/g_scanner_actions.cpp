@@ -111,7 +111,9 @@ GFileScanner::Node GFileScanner::resolve_node(std::string_view text)
     }
     // The signal name ends before the first sign or instance mark; the
     // sign, if any, comes right after it.
-    const size_t end = text.find_first_of("+-~/");
+    size_t end = 0;
+    while (end < text.size() && text[end] != '+' && text[end] != '-' && text[end] != '~' && text[end] != '/')
+        ++end;
     if (Signal* signal = signals_by_name_.find(text.substr(0, end))) {
         StgTransition* t = new StgTransition;
         t->name = text;
@@ -199,13 +201,14 @@ void GFileScanner::connect_arcs()
 bool GFileScanner::marking_entry(const char* text, size_t length)
 {
     std::string entry;
+    entry.reserve(length);
     for (size_t i = 0; i < length; ++i) {
         char c = text[i];
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
             entry += c;
     }
 
-    std::string name = entry;
+    std::string_view name = entry;
     uint32_t count = 1;
     size_t eq = entry.rfind('=');
     if (eq != std::string::npos && eq + 1 < entry.size() &&
@@ -219,22 +222,22 @@ bool GFileScanner::marking_entry(const char* text, size_t length)
             }
         }
         count = static_cast<uint32_t>(value);
-        name = entry.substr(0, eq);
+        name = name.substr(0, eq);
     }
 
     const uint32_t hash = nodes_by_name_.hash_of(name);
     StgPlace* p = find_place(name, hash);
     if (!p) {
         if (!name.empty() && name[0] == '<') {
-            report_error(no_such_place_message(name, file_name_, line()));
+            report_error(no_such_place_message(std::string(name), file_name_, line()));
             return false;
         }
-        warn(undeclared_marked_place_message(name, file_name_, line()));
+        warn(undeclared_marked_place_message(std::string(name), file_name_, line()));
         p = new_place(name, hash);
     }
 
     if (p->tokens != 0)
-        warn(repeated_marking_message(name, file_name_, line()));
+        warn(repeated_marking_message(std::string(name), file_name_, line()));
     p->tokens = count;
     return true;
 }

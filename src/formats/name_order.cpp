@@ -1,6 +1,7 @@
 #include "formats/name_order.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -9,9 +10,13 @@ namespace {
 // end: words of equal-length names compare as their bytes do.
 uint64_t word_at(std::string_view name, size_t first)
 {
-    uint64_t word = 0;
-    for (size_t b = first; b < first + 8; ++b)
-        word = word << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+    unsigned char bytes[8] = {};
+    if (first < name.size())
+        std::memcpy(bytes, name.data() + first, std::min<size_t>(8, name.size() - first));
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
     return word;
 }
 

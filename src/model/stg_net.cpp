@@ -1,6 +1,7 @@
 #include "model/stg_net.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 bool signal_less(const Signal* a, const Signal* b) {
@@ -48,8 +49,41 @@ void StgNet::copy_from(const StgNet& other) {
   dummies_begin = other.dummies_begin;
 }
 
+namespace {
+
+// A signal's place in signal_less order with its name's first 8 bytes as
+// a big-endian word (zeros past its end), so that most comparisons read no
+// record.
+struct SignalKey {
+  uint64_t head;
+  uint32_t size;
+  SignalKind kind;
+  const Signal* signal;
+};
+
+uint64_t head_word(const std::string& name) {
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, name.data(), std::min<size_t>(8, name.size()));
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+
+}  // namespace
+
 void StgNet::sort_signals() {
-  std::sort(signals.begin(), signals.end(), signal_less);
+  std::vector<SignalKey> keys;
+  keys.reserve(signals.size());
+  for (const Signal* s : signals)
+    keys.push_back({head_word(s->name), static_cast<uint32_t>(s->name.size()), s->kind, s});
+  std::sort(keys.begin(), keys.end(), [](const SignalKey& a, const SignalKey& b) {
+    if (a.kind != b.kind) return a.kind < b.kind;
+    if (a.size != b.size) return a.size < b.size;
+    if (a.head != b.head) return a.head < b.head;
+    return a.size > 8 && signal_less(a.signal, b.signal);
+  });
+  for (size_t i = 0; i < keys.size(); ++i) signals[i] = const_cast<Signal*>(keys[i].signal);
   const uint32_t count = static_cast<uint32_t>(signals.size());
   for (uint32_t i = 0; i < count; ++i) signals[i]->index = i;
   uint32_t i = 0;

@@ -9,11 +9,15 @@ std::vector<uint32_t> follower_transitions(const UnfoldNet& net, uint32_t u) {
     std::vector<uint32_t> f;
     for (uint32_t p : tu.postset)
         f.insert(f.end(), net.places[p].postset.begin(), net.places[p].postset.end());
-    std::sort(f.begin(), f.end());
-    f.erase(std::unique(f.begin(), f.end()), f.end());
+    // One place's postset is ascending already.
+    if (tu.postset.size() > 1) {
+        std::sort(f.begin(), f.end());
+        f.erase(std::unique(f.begin(), f.end()), f.end());
+    }
     std::vector<uint32_t> given_up;  // u's preset places not in its postset
     for (uint32_t p : tu.preset)
         if (!std::binary_search(tu.postset.begin(), tu.postset.end(), p)) given_up.push_back(p);
+    if (given_up.empty()) return f;
     std::vector<uint32_t> out;
     for (uint32_t t : f) {
         const std::vector<uint32_t>& pre = net.transitions[t].preset;
@@ -118,12 +122,15 @@ SearchTree build_search_tree(const UnfoldNet& net, uint32_t u, bool unoptimized)
     std::vector<uint32_t> followers = follower_transitions(net, u);
     if (followers.empty()) return nullptr;
     auto root = std::make_unique<SearchTreeNode>();
-    if (unoptimized) {
+    // A single follower shares nothing: both ways give the same tree, but
+    // the shared one holds its places ascending.
+    if (unoptimized || followers.size() == 1) {
         for (uint32_t t : followers) {
             std::vector<uint32_t> r = residual_places(net, u, t);
             if (r.empty()) {
                 root->transitions.push_back(t);
             } else {
+                if (!unoptimized) std::sort(r.begin(), r.end());
                 auto child = std::make_unique<SearchTreeNode>();
                 child->ids = std::move(r);
                 child->transitions.push_back(t);
@@ -133,6 +140,7 @@ SearchTree build_search_tree(const UnfoldNet& net, uint32_t u, bool unoptimized)
         return root;
     }
     std::vector<Item> items;
+    items.reserve(followers.size());
     for (uint32_t t : followers) {
         Item it{residual_places(net, u, t), t};
         std::sort(it.places.begin(), it.places.end());

@@ -1,6 +1,7 @@
 #include "unfold/unfold_net.h"
 
 #include <algorithm>
+#include <functional>
 
 uint32_t UnfoldNet::add_place(const std::string& name, uint32_t tokens) {
     places.push_back(PlaceInfo{name, tokens, {}, {}});
@@ -27,7 +28,9 @@ void UnfoldNet::connect_transition_to_place(uint32_t t, uint32_t p) {
     places[p].preset.push_back(t);
 }
 
+// A list already ascending without repeats (a loaded STG's) is kept as is.
 static void sort_unique(std::vector<uint32_t>& v) {
+    if (std::adjacent_find(v.begin(), v.end(), std::greater_equal<uint32_t>()) == v.end()) return;
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }

@@ -1,6 +1,17 @@
 #include "model/stg_net.h"
 #include "unfold/unfold_net.h"
 
+namespace {
+
+// The indices of the nodes listed, in one allocation of their number.
+template <class Node>
+void assign_indices(std::vector<uint32_t>& indices, const NodeArray<Node>& nodes) {
+    indices.resize(nodes.size);
+    for (uint32_t i = 0; i < nodes.size; ++i) indices[i] = nodes[i]->index;
+}
+
+}  // namespace
+
 UnfoldNet unfold_net_from_stg(const StgNet& stg) {
     UnfoldNet net;
     net.signal_count = stg.dummies_begin;
@@ -9,8 +20,8 @@ UnfoldNet unfold_net_from_stg(const StgNet& stg) {
         UnfoldNet::PlaceInfo& info = net.places[p->index];
         info.name = p->name;
         info.tokens = p->tokens;
-        for (const StgTransition* t : p->preset) info.preset.push_back(t->index);
-        for (const StgTransition* t : p->postset) info.postset.push_back(t->index);
+        assign_indices(info.preset, p->preset);
+        assign_indices(info.postset, p->postset);
     }
     net.transitions.resize(stg.transitions.size());
     for (const StgTransition* t : stg.transitions) {
@@ -18,8 +29,8 @@ UnfoldNet unfold_net_from_stg(const StgNet& stg) {
         info.name = t->name;
         info.dummy = t->signal != nullptr && t->signal->kind == SIGNAL_DUMMY;
         info.signal = t->signal != nullptr && !info.dummy ? t->signal->index : 0;
-        for (const StgPlace* p : t->preset) info.preset.push_back(p->index);
-        for (const StgPlace* p : t->postset) info.postset.push_back(p->index);
+        assign_indices(info.preset, t->preset);
+        assign_indices(info.postset, t->postset);
     }
     net.sort_arcs();
     return net;
