@@ -6,7 +6,10 @@
 
 std::vector<uint32_t> follower_transitions(const UnfoldNet& net, uint32_t u) {
     const UnfoldNet::TransitionInfo& tu = net.transitions[u];
+    size_t listed = 0;
+    for (uint32_t p : tu.postset) listed += net.places[p].postset.size();
     std::vector<uint32_t> f;
+    f.reserve(listed);
     for (uint32_t p : tu.postset)
         f.insert(f.end(), net.places[p].postset.begin(), net.places[p].postset.end());
     // One place's postset is ascending already.
@@ -14,22 +17,19 @@ std::vector<uint32_t> follower_transitions(const UnfoldNet& net, uint32_t u) {
         std::sort(f.begin(), f.end());
         f.erase(std::unique(f.begin(), f.end()), f.end());
     }
-    std::vector<uint32_t> given_up;  // u's preset places not in its postset
-    for (uint32_t p : tu.preset)
-        if (!std::binary_search(tu.postset.begin(), tu.postset.end(), p)) given_up.push_back(p);
-    if (given_up.empty()) return f;
-    std::vector<uint32_t> out;
-    for (uint32_t t : f) {
+    // u's preset places not in its postset block the transitions needing them.
+    auto given_up = [&tu](uint32_t p) {
+        return !std::binary_search(tu.postset.begin(), tu.postset.end(), p);
+    };
+    if (std::none_of(tu.preset.begin(), tu.preset.end(), given_up)) return f;
+    auto blocked = [&](uint32_t t) {
         const std::vector<uint32_t>& pre = net.transitions[t].preset;
-        bool blocked = false;
-        for (uint32_t p : given_up)
-            if (std::binary_search(pre.begin(), pre.end(), p)) {
-                blocked = true;
-                break;
-            }
-        if (!blocked) out.push_back(t);
-    }
-    return out;
+        for (uint32_t p : tu.preset)
+            if (given_up(p) && std::binary_search(pre.begin(), pre.end(), p)) return true;
+        return false;
+    };
+    f.erase(std::remove_if(f.begin(), f.end(), blocked), f.end());
+    return f;
 }
 
 std::vector<uint32_t> residual_places(const UnfoldNet& net, uint32_t u, uint32_t t) {

@@ -242,6 +242,37 @@ TEST(GReader, ManyNodesEachFoundByName)
     }
 }
 
+TEST(GReader, MarkedPlaceNamedLikeATransitionStaysApart)
+{
+    // The marking makes a place "a+" beside the transition "a+"; graph lines
+    // after it still reach the transition, and a repeated place arc counts twice.
+    std::unique_ptr<StgNet> net;
+    std::string err = capture_stderr([&] {
+        net = parse_text(".inputs a\n.graph\na+ a-\n.marking { a+ }\na- a+\np a+\np a+\n"
+                         ".marking { <a-,a+> p }\n.end\n");
+    });
+    EXPECT_EQ(err, "\nWarning: assigning marking to a place a+ that was not declared in the net "
+                   "(file x.g, line 4)\n");
+    ASSERT_NE(net, nullptr);
+    ASSERT_EQ(net->transitions.size(), 2u);
+    const StgTransition* rise = net->transitions[0];
+    ASSERT_EQ(rise->name, "a+");
+    StgPlace* twin = place_named(*net, "a+");
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->tokens, 1u);
+    EXPECT_TRUE(twin->preset.empty() && twin->postset.empty());
+    StgPlace* p = place_named(*net, "p");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->postset.size, 2u);
+    EXPECT_EQ(p->postset[0], rise);
+    EXPECT_EQ(p->postset[1], rise);
+    std::vector<std::string> preset;
+    for (const StgPlace* q : rise->preset)
+        preset.push_back(q->name);
+    EXPECT_EQ(preset, (std::vector<std::string>{"p", "p", "<a-,a+>"}));
+    EXPECT_EQ(net->places.size(), 4u);
+}
+
 TEST(GReader, MissingFile)
 {
     std::unique_ptr<StgNet> net;
