@@ -388,7 +388,7 @@ void ConcurrencyRelation::init_initial_row(uint32_t initial_conditions) {
 
 void ConcurrencyRelation::begin_batch(uint32_t first_condition, uint32_t batch_size) {
     batch_start_ = first_condition;
-    tails_.assign(batch_size, {});
+    side_.assign(size_t{batch_size} * BW, 0);
 }
 
 uint64_t ConcurrencyRelation::walk_budget(uint64_t ones) const {
@@ -456,14 +456,19 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
         if (budget == 0 || !clear_by_zero_walk(read, clear, min_len, older_end, conditions_, pre, budget))
             settle_newer_bits(read, clear, min_len, older_end, conditions_, pre, published);
     }
-    // The bits older than the batch are final now; the blocks holding the
-    // batch's conditions stay the row's own for passes 2 and 3. A changed
-    // older block is shared when uniform or equal to the same block of a
-    // source row.
+    // The bits older than the batch are final now. A changed older block is
+    // shared when uniform or equal to the same block of a source row. The
+    // block holding the batch's first condition stays the row's own for
+    // passes 2 and 3; the blocks after it hold only batch bits, all ones but
+    // e's postset so far, and are stored by pass 2.
     const uint32_t first_own = std::min(batch_start_ >> RelationRow::BLOCK_SHIFT, block_count);
     uint32_t stored = 0;
     for (uint32_t b = 0; b < block_count; ++b) {
-        if (b >= first_own) {
+        if (b > first_own) {
+            r.table[b] = ONES_BLOCK;
+            continue;
+        }
+        if (b == first_own) {
             r.change(b);
             ++stored;
             continue;
@@ -500,54 +505,73 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
 
 void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent* e) {
     if (e->postset.empty()) return;
-    const RelationRow& r = *own_row(e);
+    RelationRow& r = *own_row(e);
+    // The row's words from its block holding batch_start_ on: that block as
+    // pass 1 stored it, the later ones all ones but e's postset, nothing
+    // beyond r.bits. Other items read this row only below batch_start_, in
+    // blocks up to first_own, whose stored contents stay as they are until
+    // pass 3; the later blocks are this item's alone.
+    const uint32_t first_own = batch_start_ >> RelationRow::BLOCK_SHIFT;
+    const uint32_t base_word = first_own * BW;
+    const uint32_t span = (r.block_count - first_own) * BW;
+    thread_local std::vector<uint32_t> scratch;
+    if (scratch.size() < span) scratch.resize(span);
+    uint32_t* words = scratch.data();
+    std::memcpy(words, r.blocks[first_own], BLOCK_BYTES);
+    std::fill(words + BW, words + span, ~0u);
+    for (const UnfoldCondition* c : e->postset) words[(c->index >> 5) - base_word] &= ~(1u << (c->index & 31));
+    {
+        uint32_t w = (r.bits >> 5) - base_word;
+        words[w] &= (r.bits & 31) != 0 ? (1u << (r.bits & 31)) - 1 : 0u;
+        std::fill(words + w + 1, words + span, 0u);
+    }
     uint32_t from = batch_start_;
-    if (from >= r.bits) return;
     uint32_t min_len = r.bits;
     std::vector<std::pair<uint32_t, const RelationRow*>> pre;
+    pre.reserve(e->preset.size());
     for (const UnfoldCondition* c : e->preset) {
         const RelationRow* pk = row_of(c->producer);
         pre.push_back({c->index, pk});
         min_len = std::min(min_len, pk->bits);
     }
     from = std::max(from, min_len);
-    if (from >= r.bits) return;
-    const uint32_t first_word = from >> 5;
-    std::vector<uint32_t>& tail = tails_[position];
-    tail.resize(r.bits / 32 + 1 - first_word);
-    for (uint32_t w = first_word; w <= r.bits / 32; ++w) tail[w - first_word] = r.word(w);
-    // Batch rows are read only at conditions older than the batch, which
-    // pass 1 settled and pass 3 does not change.
-    auto batch_row = [this](const UnfoldEvent* h) { return row_of(h); };
-    uint32_t* words = tail.data();
-    auto read = [words, first_word](uint32_t w) { return words[w - first_word]; };
-    auto clear = [words, first_word](uint32_t i) { words[(i >> 5) - first_word] &= ~(1u << (i & 31)); };
-    auto no_block = [](uint32_t) -> const uint32_t* { return nullptr; };
-    uint64_t budget = walk_budget(settling_ == Settling::cheaper ? ones_between(read, no_block, from, r.bits) : 0);
-    if (budget == 0 || !clear_by_zero_walk(read, clear, from, r.bits, conditions_, pre, budget))
-        settle_newer_bits(read, clear, from, r.bits, conditions_, pre, batch_row);
+    if (from < r.bits) {
+        // Batch rows are read only at conditions older than the batch, which
+        // pass 1 settled and pass 3 does not change.
+        auto batch_row = [this](const UnfoldEvent* h) { return row_of(h); };
+        auto read = [words, base_word](uint32_t w) { return words[w - base_word]; };
+        auto clear = [words, base_word](uint32_t i) { words[(i >> 5) - base_word] &= ~(1u << (i & 31)); };
+        auto no_block = [](uint32_t) -> const uint32_t* { return nullptr; };
+        uint64_t budget =
+            walk_budget(settling_ == Settling::cheaper ? ones_between(read, no_block, from, r.bits) : 0);
+        if (budget == 0 || !clear_by_zero_walk(read, clear, from, r.bits, conditions_, pre, budget))
+            settle_newer_bits(read, clear, from, r.bits, conditions_, pre, batch_row);
+    }
+    for (const UnfoldCondition* c : e->postset) words[(c->index >> 5) - base_word] |= 1u << (c->index & 31);
+    std::memcpy(&side_[size_t{position} * BW], words, BLOCK_BYTES);
+    for (uint32_t b = first_own + 1; b < r.block_count; ++b) {
+        const uint32_t* w = words + (b - first_own) * BW;
+        const uint32_t* shared = uniform_block(w);
+        if (shared == nullptr) {
+            uint32_t* block = static_cast<uint32_t*>(storage_.allocate(BLOCK_BYTES));
+            std::memcpy(block, w, BLOCK_BYTES);
+            shared = block;
+        }
+        r.blocks[b] = shared;
+    }
 }
 
 void ConcurrencyRelation::merge_batch_bits(uint32_t position, const UnfoldEvent* e) {
     if (e->postset.empty()) return;
     RelationRow& r = *own_row(e);
-    const uint32_t first_own = std::min(batch_start_ >> RelationRow::BLOCK_SHIFT, r.block_count);
-    // Only the blocks from first_own on change. compute_row stored them for
-    // this row alone, so they are changed in place.
-    auto own_block = [&r](uint32_t b) { return const_cast<uint32_t*>(r.blocks[b]); };
-    std::vector<uint32_t>& tail = tails_[position];
-    if (!tail.empty()) {
-        const uint32_t first_word = r.bits / 32 + 1 - static_cast<uint32_t>(tail.size());
-        for (uint32_t k = 0; k < tail.size(); ++k) {
-            uint32_t w = first_word + k;
-            own_block(w / BW)[w & (BW - 1)] = tail[k];
-        }
-        std::vector<uint32_t>().swap(tail);
-    }
-    for (const UnfoldCondition* c : e->postset)
-        own_block(c->index >> RelationRow::BLOCK_SHIFT)[(c->index >> 5) & (BW - 1)] |= 1u << (c->index & 31);
-    for (uint32_t b = first_own; b < r.block_count; ++b) {
-        const uint32_t* u = uniform_block(r.blocks[b]);
-        if (u != nullptr) r.blocks[b] = u;
+    // compute_row stored the block holding batch_start_ for this row alone,
+    // so it is changed in place.
+    const uint32_t b = batch_start_ >> RelationRow::BLOCK_SHIFT;
+    const uint32_t* side = &side_[size_t{position} * BW];
+    const uint32_t* u = uniform_block(side);
+    if (u != nullptr) {
+        r.blocks[b] = u;
+    } else {
+        std::memcpy(const_cast<uint32_t*>(r.blocks[b]), side, BLOCK_BYTES);
     }
 }

@@ -72,10 +72,10 @@ public:
     // 1. the bits of the conditions older than the batch, which depend only
     //    on rows of earlier batches; the row is published;
     // 2. the bits of the batch's own conditions, which read the rows of other
-    //    batch events only at older conditions, into a side buffer;
+    //    batch events only at older conditions; the blocks holding only
+    //    batch bits are stored, the one also holding older bits goes to a
+    //    side buffer;
     // 3. the side buffer is merged into the row (on one thread).
-    // Until pass 3 the blocks covering the batch's conditions are the row's
-    // own; pass 3 shares those that became uniform.
     void begin_batch(uint32_t first_condition, uint32_t batch_size);
     void compute_row(const UnfoldEvent* e);
     void settle_batch_bits(uint32_t position, const UnfoldEvent* e);
@@ -110,7 +110,8 @@ private:
     // Steps the zero walk may take for a row whose settled range holds
     // `ones` set bits; 0: test the set bits instead.
     uint64_t walk_budget(uint64_t ones) const;
-    std::vector<std::vector<uint32_t>> tails_;  // pass-2 words, by batch position
+    // Pass-2 words of the block holding batch_start_, by batch position.
+    std::vector<uint32_t> side_;
     RelationRow* own_row(const UnfoldEvent* e) const {
         return slots_[e->index].load(std::memory_order_acquire);
     }
