@@ -188,26 +188,35 @@ ZeroWalk& zero_walk(size_t conditions) {
     return walk;
 }
 
-// Set bits in [from, to) of a row read by words, `block(b)` giving block b
-// when it may be a shared constant (else nullptr).
-template <class Read, class Block>
-uint64_t ones_between(Read read, Block block, uint32_t from, uint32_t to) {
+// Set bits of words[0..n). Without a popcount instruction in the build
+// std::popcount is a library call per word; where the processor has one, a
+// copy of this loop built for it is chosen when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+uint64_t count_ones(const uint32_t* words, uint32_t n) {
+    uint64_t c = 0;
+    for (uint32_t k = 0; k < n; ++k) c += static_cast<uint32_t>(std::popcount(words[k]));
+    return c;
+}
+
+// Set bits in [from, to) of a row given by blocks, `block(b)` giving the 16
+// words of block b (possibly a shared constant).
+template <class Block>
+uint64_t ones_between(Block block, uint32_t from, uint32_t to) {
     uint64_t n = 0;
-    const uint32_t last = (to - 1) >> 5;
-    for (uint32_t w = from >> 5; w <= last;) {
-        if ((w & (BW - 1)) == 0 && w + BW <= last && w * 32 >= from) {
-            const uint32_t* b = block(w / BW);
-            if (b == ONES_BLOCK || b == ZERO_BLOCK) {
-                n += b == ONES_BLOCK ? BW * 32 : 0;
-                w += BW;
-                continue;
-            }
-        }
-        uint32_t word = read(w);
-        if (w == (from >> 5)) word &= ~((1u << (from & 31)) - 1);
-        if (w == last && (to & 31) != 0) word &= (1u << (to & 31)) - 1;
-        n += static_cast<uint32_t>(std::popcount(word));
-        ++w;
+    const uint32_t first = from >> 5, last = (to - 1) >> 5;
+    for (uint32_t b = first / BW; b <= last / BW; ++b) {
+        const uint32_t* p = block(b);
+        const uint32_t lo = std::max(first, b * BW), hi = std::min(last, b * BW + BW - 1);
+        if (p == ZERO_BLOCK) continue;
+        n += p == ONES_BLOCK ? uint64_t{hi - lo + 1} * 32 : count_ones(p + (lo - b * BW), hi - lo + 1);
+        // The bits of the edge words outside the range.
+        uint32_t outside[2];
+        uint32_t edges = 0;
+        if (lo == first && (from & 31) != 0) outside[edges++] = p[lo - b * BW] & ((1u << (from & 31)) - 1);
+        if (hi == last && (to & 31) != 0) outside[edges++] = p[hi - b * BW] & ~((1u << (to & 31)) - 1);
+        if (edges != 0) n -= count_ones(outside, edges);
     }
     return n;
 }
@@ -219,15 +228,18 @@ uint64_t zeros_below(const RelationRow& r, uint32_t end, uint64_t limit) {
         const uint32_t* block = r.blocks[b];
         if (block == ONES_BLOCK) continue;
         const uint32_t base = b * BW * 32;
+        const uint32_t covered = std::min(BW * 32, end - base);
         if (block == ZERO_BLOCK) {
-            n += std::min(BW * 32, end - base);
+            n += covered;
             continue;
         }
-        for (uint32_t k = 0; k < BW && base + k * 32 < end; ++k) {
-            uint32_t zeros = ~block[k];
-            if (end - (base + k * 32) < 32) zeros &= (1u << (end - (base + k * 32))) - 1;
-            n += static_cast<uint32_t>(std::popcount(zeros));
+        const uint32_t words = (covered + 31) / 32;
+        uint64_t ones = count_ones(block, words);
+        if ((covered & 31) != 0) {
+            const uint32_t beyond = block[words - 1] & ~((1u << (covered & 31)) - 1);
+            ones -= count_ones(&beyond, 1);
         }
+        n += covered - ones;
     }
     return n;
 }
@@ -451,8 +463,8 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
         auto clear = [&r](uint32_t i) { r.clear_bit(i); };
         auto published = [this](const UnfoldEvent* h) { return row_of(h); };
         auto block = [&r](uint32_t b) { return r.table[b]; };
-        uint64_t budget = walk_budget(
-            settling_ == Settling::cheaper ? ones_between(read, block, min_len, older_end) : 0);
+        uint64_t budget =
+            walk_budget(settling_ == Settling::cheaper ? ones_between(block, min_len, older_end) : 0);
         if (budget == 0 || !clear_by_zero_walk(read, clear, min_len, older_end, conditions_, pre, budget))
             settle_newer_bits(read, clear, min_len, older_end, conditions_, pre, published);
     }
@@ -541,9 +553,9 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
         auto batch_row = [this](const UnfoldEvent* h) { return row_of(h); };
         auto read = [words, base_word](uint32_t w) { return words[w - base_word]; };
         auto clear = [words, base_word](uint32_t i) { words[(i >> 5) - base_word] &= ~(1u << (i & 31)); };
-        auto no_block = [](uint32_t) -> const uint32_t* { return nullptr; };
+        auto block = [words, first_own](uint32_t b) -> const uint32_t* { return words + (b - first_own) * BW; };
         uint64_t budget =
-            walk_budget(settling_ == Settling::cheaper ? ones_between(read, no_block, from, r.bits) : 0);
+            walk_budget(settling_ == Settling::cheaper ? ones_between(block, from, r.bits) : 0);
         if (budget == 0 || !clear_by_zero_walk(read, clear, from, r.bits, conditions_, pre, budget))
             settle_newer_bits(read, clear, from, r.bits, conditions_, pre, batch_row);
     }
