@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "formats/large_buffer.h"
 
 namespace {
 
@@ -326,56 +325,6 @@ RelationRow relation_row_from_words(const std::vector<uint32_t>& words, uint32_t
     RelationRow row;
     build_own_row(row, padded.data(), bits);
     return row;
-}
-
-namespace {
-
-// Chunks grow from the first size to the last, so that a small prefix takes
-// little; the large ones ask for huge pages, saving most page faults.
-constexpr size_t FIRST_CHUNK = size_t{1} << 16;
-constexpr size_t LAST_CHUNK = size_t{1} << 22;
-constexpr size_t HUGE_PAGE = size_t{1} << 21;
-std::atomic<uint64_t> storage_ids{1};
-
-// The chunk a thread cuts from, for the storage named by `owner`.
-struct StorageCursor {
-    uint64_t owner = 0;
-    char* next = nullptr;
-    char* end = nullptr;
-    size_t chunk = 0;  // size of the last chunk taken
-};
-thread_local StorageCursor storage_cursor;
-
-}  // namespace
-
-RowStorage::RowStorage() : id_(storage_ids.fetch_add(1)) {}
-
-RowStorage::~RowStorage() {
-    for (void* c : chunks_) std::free(c);
-}
-
-void* RowStorage::allocate(size_t bytes) {
-    bytes = (bytes + 63) & ~size_t{63};
-    StorageCursor& c = storage_cursor;
-    if (c.owner != id_ || static_cast<size_t>(c.end - c.next) < bytes) {
-        if (c.owner != id_) c.chunk = 0;
-        c.chunk = c.chunk == 0 ? FIRST_CHUNK : std::min(c.chunk * 2, LAST_CHUNK);
-        size_t alignment = c.chunk >= HUGE_PAGE ? HUGE_PAGE : 64;
-        size_t size = (std::max(bytes, c.chunk) + alignment - 1) & ~(alignment - 1);
-        char* chunk = static_cast<char*>(std::aligned_alloc(alignment, size));
-        if (chunk == nullptr) throw std::bad_alloc();
-        advise_large_buffer(chunk, size);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            chunks_.push_back(chunk);
-        }
-        c.owner = id_;
-        c.next = chunk;
-        c.end = chunk + size;
-    }
-    void* p = c.next;
-    c.next += bytes;
-    return p;
 }
 
 ConcurrencyRelation::ConcurrencyRelation(const std::vector<UnfoldCondition*>& conditions,

@@ -2,9 +2,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "unfold/bump_storage.h"
 #include "unfold/unfold_records.h"
 
 // One published bit row per event: bit i set when condition i is concurrent
@@ -35,23 +35,6 @@ struct RelationRow {
     }
     // Enough blocks for bits/32 + 1 words.
     static uint32_t blocks_for(uint32_t bits) { return (bits >> BLOCK_SHIFT) + 1; }
-};
-
-// Storage of a relation's rows: chunks, each taken by one thread and cut by
-// it alone, all freed with the relation (rows are never freed one by one).
-class RowStorage {
-public:
-    RowStorage();
-    ~RowStorage();
-    RowStorage(const RowStorage&) = delete;
-    RowStorage& operator=(const RowStorage&) = delete;
-    // `bytes` rounded up to 64, 64-byte aligned; safe from any thread.
-    void* allocate(size_t bytes);
-
-private:
-    uint64_t id_;
-    std::mutex mutex_;
-    std::vector<void*> chunks_;
 };
 
 // A row holding `bits` bits of `words` (at least bits/32 + 1 words).
@@ -103,7 +86,7 @@ private:
     const std::vector<UnfoldCondition*>& conditions_;
     uint32_t row_limit_;
     std::unique_ptr<std::atomic<RelationRow*>[]> slots_;
-    RowStorage storage_;
+    BumpStorage storage_;  // rows, their tables and blocks
     RelationRow initial_row_;
     uint32_t batch_start_ = 0;
     Settling settling_ = Settling::cheaper;

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// Storage cut from chunks, each chunk taken by one thread and cut by it
+// alone, all freed with the storage (pieces are never freed one by one).
+// A thread keeps a cursor for each of the last few storages it cut from.
+class BumpStorage {
+public:
+    // Pieces are rounded up to, and aligned at, `granule` (a power of two
+    // up to 64).
+    explicit BumpStorage(size_t granule = 64);
+    ~BumpStorage();
+    BumpStorage(const BumpStorage&) = delete;
+    BumpStorage& operator=(const BumpStorage&) = delete;
+    // Safe from any thread.
+    void* allocate(size_t bytes);
+
+private:
+    uint64_t id_;
+    size_t granule_;
+    std::mutex mutex_;
+    std::vector<void*> chunks_;
+};
