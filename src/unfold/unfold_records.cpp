@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 UnfoldState::UnfoldState(const UnfoldState& other) : hash(other.hash), words_(other.words_) {
     if (words_ != 0) {
@@ -67,6 +68,19 @@ bool states_equal(const UnfoldState& a, const UnfoldState& b) {
 void destroy_candidate(UnfoldEvent* e) {
     for (UnfoldCondition* c : e->postset) delete c;
     delete e;
+}
+
+UnfoldEvent* new_stored_event(BumpStorage& storage) {
+    return new (storage.allocate(sizeof(UnfoldEvent))) UnfoldEvent;
+}
+
+UnfoldCondition* new_stored_condition(BumpStorage& storage) {
+    return new (storage.allocate(sizeof(UnfoldCondition))) UnfoldCondition;
+}
+
+void end_stored_candidate(UnfoldEvent* e) {
+    for (UnfoldCondition* c : e->postset) c->~UnfoldCondition();
+    e->~UnfoldEvent();
 }
 
 void UnfoldEvent::set_cutoff_correspondents(const std::vector<UnfoldEvent*>& maximal) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/prefix.h"
+#include "unfold/bump_storage.h"
 
 // Condition and event records of the prefix under construction. A record not
 // yet in the prefix has index NO_INDEX, so sorting by index puts it last.
@@ -123,3 +124,10 @@ struct UnfoldEvent {
 
 // Deletes an event that never entered the prefix, with its postset.
 void destroy_candidate(UnfoldEvent* e);
+
+// Records cut from a storage: their memory goes with the storage, so they
+// are ended, not deleted.
+UnfoldEvent* new_stored_event(BumpStorage& storage);
+UnfoldCondition* new_stored_condition(BumpStorage& storage);
+// Ends a stored event that never entered the prefix, with its postset.
+void end_stored_candidate(UnfoldEvent* e);
