@@ -15,8 +15,27 @@ alignas(64) const uint32_t ZERO_BLOCK[BW] = {};
 alignas(64) const uint32_t ONES_BLOCK[BW] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
                                              ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
 static_assert(BW == 16);
+using Block = RelationRow::Block;
+constexpr uint32_t GB = RelationRow::GROUP_BLOCKS;
+constexpr uint32_t GS = RelationRow::GROUP_SHIFT;
+static_assert(GB == 16);
+Block ZERO_GROUP[GB] = {ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK,
+                        ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK,
+                        ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK};
+Block ONES_GROUP[GB] = {ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK,
+                        ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK,
+                        ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK};
 // Steps a zero walk may take beyond the set bits it would spare.
 constexpr uint64_t WALK_SLACK = 64;
+
+// The constant group equal to the group of blocks `e`, or null.
+Block* uniform_group(const Block* e) {
+    const Block v = e[0];
+    if (v != ZERO_BLOCK && v != ONES_BLOCK) return nullptr;
+    for (uint32_t k = 1; k < GB; ++k)
+        if (e[k] != v) return nullptr;
+    return v == ZERO_BLOCK ? ZERO_GROUP : ONES_GROUP;
+}
 
 const uint32_t* uniform_block(const uint32_t* w) {
     const uint32_t v = w[0];
@@ -38,10 +57,11 @@ std::vector<uint32_t>& scratch_words(uint32_t blocks) {
 void build_own_row(RelationRow& r, const uint32_t* words, uint32_t bits) {
     r.bits = bits;
     r.block_count = RelationRow::blocks_for(bits);
-    r.own_table.reset(new const uint32_t*[r.block_count]);
+    const uint32_t groups = r.group_count();
+    r.own_table.reset(new Block[size_t{groups} * GB]);
     uint32_t stored = 0;
-    for (uint32_t b = 0; b < r.block_count; ++b) {
-        r.own_table[b] = uniform_block(words + size_t{b} * BW);
+    for (uint32_t b = 0; b < groups * GB; ++b) {
+        r.own_table[b] = b < r.block_count ? uniform_block(words + size_t{b} * BW) : ZERO_BLOCK;
         stored += r.own_table[b] == nullptr;
     }
     r.own_blocks.reset(stored == 0 ? nullptr : new uint32_t[size_t{stored} * BW]);
@@ -52,7 +72,9 @@ void build_own_row(RelationRow& r, const uint32_t* words, uint32_t bits) {
         r.own_table[b] = next;
         next += BW;
     }
-    r.blocks = r.own_table.get();
+    r.own_groups.reset(new Block*[groups]);
+    for (uint32_t g = 0; g < groups; ++g) r.own_groups[g] = &r.own_table[size_t{g} * GB];
+    r.groups = r.own_groups.get();
 }
 
 // A row under construction as a block table: an entry points either into
@@ -63,7 +85,7 @@ struct RowDraft {
     std::vector<uint32_t> words;
 
     void reset(uint32_t blocks) {
-        table.assign(blocks, ZERO_BLOCK);
+        table.assign(size_t{RelationRow::groups_for(blocks)} * GB, ZERO_BLOCK);
         if (words.size() < size_t{blocks} * BW) words.resize(size_t{blocks} * BW);
     }
     bool changing(uint32_t b) const { return table[b] == &words[size_t{b} * BW]; }
@@ -93,7 +115,7 @@ struct RowDraft {
     // This row &= src over src's first `words` words.
     void and_words(const RelationRow& src, uint32_t words) {
         for (uint32_t b = 0; b * BW < words; ++b) {
-            const uint32_t* s = src.blocks[b];
+            const uint32_t* s = src.block(b);
             const uint32_t* cur = table[b];
             if (s == ONES_BLOCK || cur == ZERO_BLOCK || s == cur) continue;
             uint32_t n = std::min(BW, words - b * BW);
@@ -224,7 +246,7 @@ uint64_t ones_between(Block block, uint32_t from, uint32_t to) {
 uint64_t zeros_below(const RelationRow& r, uint32_t end, uint64_t limit) {
     uint64_t n = 0;
     for (uint32_t b = 0; b * (BW * 32) < end && n <= limit; ++b) {
-        const uint32_t* block = r.blocks[b];
+        const uint32_t* block = r.block(b);
         if (block == ONES_BLOCK) continue;
         const uint32_t base = b * BW * 32;
         const uint32_t covered = std::min(BW * 32, end - base);
@@ -289,7 +311,7 @@ bool clear_by_zero_walk(Read read, Clear clear_bit, uint32_t from, uint32_t to,
         };
         if (!visit(p)) return false;
         for (uint32_t b = 0; b * (BW * 32) < lo; ++b) {
-            const uint32_t* block = pr->blocks[b];
+            const uint32_t* block = pr->block(b);
             ++work;
             if (block == ONES_BLOCK) continue;
             for (uint32_t k = 0; k < BW; ++k) {
@@ -370,7 +392,7 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
     const RelationRow* gr = row_of(g);
     std::vector<const RelationRow*> sources{gr};
     // g's row, every bit beyond it set.
-    for (uint32_t b = 0; b < std::min(gr->block_count, block_count); ++b) r.table[b] = gr->blocks[b];
+    for (uint32_t b = 0; b < std::min(gr->block_count, block_count); ++b) r.table[b] = gr->block(b);
     const uint32_t first_full = (gr->bits + 31) / 32;
     if (gr->bits < bits && (gr->bits & 31) != 0) {
         uint32_t* dst = r.change(gr->bits >> RelationRow::BLOCK_SHIFT);
@@ -439,7 +461,7 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
         const uint32_t* shared = uniform_block(w);
         for (size_t k = 0; shared == nullptr && k < sources.size(); ++k) {
             const RelationRow* s = sources[k];
-            if (b < s->block_count && std::memcmp(s->blocks[b], w, BLOCK_BYTES) == 0) shared = s->blocks[b];
+            if (b < s->block_count && std::memcmp(s->block(b), w, BLOCK_BYTES) == 0) shared = s->block(b);
         }
         if (shared != nullptr) {
             r.table[b] = shared;
@@ -450,17 +472,41 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
     RelationRow* row = new (storage_.allocate(sizeof(RelationRow))) RelationRow;
     row->bits = bits;
     row->block_count = block_count;
-    row->blocks = static_cast<const uint32_t**>(storage_.allocate(sizeof(uint32_t*) * block_count));
     uint32_t* next = static_cast<uint32_t*>(storage_.allocate(BLOCK_BYTES * stored));
     for (uint32_t b = 0; b < block_count; ++b) {
-        if (r.changing(b)) {
-            std::memcpy(next, r.table[b], BLOCK_BYTES);
-            row->blocks[b] = next;
-            next += BW;
-        } else {
-            row->blocks[b] = r.table[b];
-        }
+        if (!r.changing(b)) continue;
+        std::memcpy(next, r.table[b], BLOCK_BYTES);
+        r.table[b] = next;
+        next += BW;
     }
+    // Groups before the one holding first_own are shared when uniform or
+    // equal to a source's; that one is the row's own (passes 2 and 3 fill
+    // it), the later ones are filled by pass 2.
+    const uint32_t group_count = RelationRow::groups_for(block_count);
+    const uint32_t own_group = first_own >> GS;
+    Block** groups = static_cast<Block**>(storage_.allocate(sizeof(Block*) * group_count));
+    for (uint32_t g = 0; g < group_count; ++g) {
+        if (g > own_group) {
+            groups[g] = ONES_GROUP;
+            continue;
+        }
+        const Block* entries = &r.table[size_t{g} * GB];
+        if (g < own_group) {
+            Block* shared = uniform_group(entries);
+            for (size_t k = 0; shared == nullptr && k < sources.size(); ++k) {
+                const RelationRow* s = sources[k];
+                if (g < s->group_count() && std::equal(entries, entries + GB, s->groups[g])) shared = s->groups[g];
+            }
+            if (shared != nullptr) {
+                groups[g] = shared;
+                continue;
+            }
+        }
+        Block* own = static_cast<Block*>(storage_.allocate(sizeof(Block) * GB));
+        std::copy(entries, entries + GB, own);
+        groups[g] = own;
+    }
+    row->groups = groups;
     slots_[e->index].store(row, std::memory_order_release);
 }
 
@@ -478,7 +524,7 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
     thread_local std::vector<uint32_t> scratch;
     if (scratch.size() < span) scratch.resize(span);
     uint32_t* words = scratch.data();
-    std::memcpy(words, r.blocks[first_own], BLOCK_BYTES);
+    std::memcpy(words, r.block(first_own), BLOCK_BYTES);
     std::fill(words + BW, words + span, ~0u);
     for (const UnfoldCondition* c : e->postset) words[(c->index >> 5) - base_word] &= ~(1u << (c->index & 31));
     {
@@ -510,15 +556,37 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
     }
     for (const UnfoldCondition* c : e->postset) words[(c->index >> 5) - base_word] |= 1u << (c->index & 31);
     std::memcpy(&side_[size_t{position} * BW], words, BLOCK_BYTES);
-    for (uint32_t b = first_own + 1; b < r.block_count; ++b) {
-        const uint32_t* w = words + (b - first_own) * BW;
-        const uint32_t* shared = uniform_block(w);
-        if (shared == nullptr) {
-            uint32_t* block = static_cast<uint32_t*>(storage_.allocate(BLOCK_BYTES));
-            std::memcpy(block, w, BLOCK_BYTES);
-            shared = block;
+    // The blocks after first_own: into the rest of the row's own group
+    // holding it, then into groups of their own unless uniform.
+    Block** groups = const_cast<Block**>(r.groups);
+    const uint32_t own_group = first_own >> GS;
+    for (uint32_t g = own_group; g < r.group_count(); ++g) {
+        Block entries[GB];
+        for (uint32_t k = 0; k < GB; ++k) {
+            const uint32_t b = g * GB + k;
+            if (b <= first_own || b >= r.block_count) {
+                entries[k] = ZERO_BLOCK;
+                continue;
+            }
+            const uint32_t* w = words + (b - first_own) * BW;
+            const uint32_t* shared = uniform_block(w);
+            if (shared == nullptr) {
+                uint32_t* block = static_cast<uint32_t*>(storage_.allocate(BLOCK_BYTES));
+                std::memcpy(block, w, BLOCK_BYTES);
+                shared = block;
+            }
+            entries[k] = shared;
         }
-        r.blocks[b] = shared;
+        if (g == own_group) {
+            for (uint32_t k = (first_own & (GB - 1)) + 1; k < GB; ++k) groups[g][k] = entries[k];
+            continue;
+        }
+        Block* group = uniform_group(entries);
+        if (group == nullptr) {
+            group = static_cast<Block*>(storage_.allocate(sizeof(Block) * GB));
+            std::copy(entries, entries + GB, group);
+        }
+        groups[g] = group;
     }
 }
 
@@ -528,11 +596,12 @@ void ConcurrencyRelation::merge_batch_bits(uint32_t position, const UnfoldEvent*
     // compute_row stored the block holding batch_start_ for this row alone,
     // so it is changed in place.
     const uint32_t b = batch_start_ >> RelationRow::BLOCK_SHIFT;
+    Block* group = const_cast<Block*>(r.groups[b >> GS]);
     const uint32_t* side = &side_[size_t{position} * BW];
     const uint32_t* u = uniform_block(side);
     if (u != nullptr) {
-        r.blocks[b] = u;
+        group[b & (GB - 1)] = u;
     } else {
-        std::memcpy(const_cast<uint32_t*>(r.blocks[b]), side, BLOCK_BYTES);
+        std::memcpy(const_cast<uint32_t*>(group[b & (GB - 1)]), side, BLOCK_BYTES);
     }
 }

@@ -10,31 +10,40 @@
 // One published bit row per event: bit i set when condition i is concurrent
 // with the event's postset conditions (its own postset bits set).
 //
-// A row is a table of 512-bit blocks. A block that is all zeros or all ones
-// points to a shared constant, and a block equal to the block at the same
-// place of a row it was computed from points into that row; only the other
-// blocks are stored with the row. Rows are long runs of equal bits on most
-// nets, so a row costs a pointer per block plus the few blocks that differ.
+// A row is a table of groups of 16 blocks of 512 bits. A block that is all
+// zeros or all ones points to a shared constant, and a block equal to the
+// block at the same place of a row it was computed from points into that
+// row; likewise a group whose blocks are all the same constant, or are those
+// of the group at the same place of such a row, points to that group. Only
+// the other groups and blocks are stored with the row. Rows are long runs of
+// equal bits on most nets, so a row costs a pointer per 8192 bits plus the
+// few groups and blocks that differ.
 struct RelationRow {
     static constexpr uint32_t BLOCK_SHIFT = 9;                // 512 bits
     static constexpr uint32_t BLOCK_WORDS = 1u << (BLOCK_SHIFT - 5);
+    static constexpr uint32_t GROUP_SHIFT = 4;                // 16 blocks
+    static constexpr uint32_t GROUP_BLOCKS = 1u << GROUP_SHIFT;
 
+    using Block = const uint32_t*;
     uint32_t bits = 0;
     uint32_t block_count = 0;
-    // The block table; in the relation's storage for its rows, in the
-    // members below for a row of its own.
-    const uint32_t** blocks = nullptr;
-    std::unique_ptr<const uint32_t*[]> own_table;
+    // The group table, each group GROUP_BLOCKS entries (ZERO blocks beyond
+    // block_count); in the relation's storage for its rows, in the members
+    // below for a row of its own.
+    Block* const* groups = nullptr;
+    std::unique_ptr<Block*[]> own_groups;
+    std::unique_ptr<Block[]> own_table;
     std::unique_ptr<uint32_t[]> own_blocks;
 
+    Block block(uint32_t b) const { return groups[b >> GROUP_SHIFT][b & (GROUP_BLOCKS - 1)]; }
     bool test(uint32_t i) const {
-        return (blocks[i >> BLOCK_SHIFT][(i >> 5) & (BLOCK_WORDS - 1)] >> (i & 31)) & 1u;
+        return (block(i >> BLOCK_SHIFT)[(i >> 5) & (BLOCK_WORDS - 1)] >> (i & 31)) & 1u;
     }
-    uint32_t word(uint32_t w) const {
-        return blocks[w / BLOCK_WORDS][w & (BLOCK_WORDS - 1)];
-    }
+    uint32_t word(uint32_t w) const { return block(w / BLOCK_WORDS)[w & (BLOCK_WORDS - 1)]; }
     // Enough blocks for bits/32 + 1 words.
     static uint32_t blocks_for(uint32_t bits) { return (bits >> BLOCK_SHIFT) + 1; }
+    static uint32_t groups_for(uint32_t blocks) { return (blocks + GROUP_BLOCKS - 1) >> GROUP_SHIFT; }
+    uint32_t group_count() const { return groups_for(block_count); }
 };
 
 // A row holding `bits` bits of `words` (at least bits/32 + 1 words).
