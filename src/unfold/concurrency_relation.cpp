@@ -211,15 +211,30 @@ ZeroWalk& zero_walk(size_t conditions) {
 
 // Set bits of words[0..n). Without a popcount instruction in the build
 // std::popcount is a library call per word; where the processor has one, a
-// copy of this loop built for it is chosen when the program starts.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("popcnt", "default")))
-#endif
-uint64_t count_ones(const uint32_t* words, uint32_t n) {
+// copy of the loop built for it is chosen when the program starts (by a
+// pointer: a resolver run before the sanitizers' start-up would crash them).
+uint64_t count_ones_plain(const uint32_t* words, uint32_t n) {
     uint64_t c = 0;
     for (uint32_t k = 0; k < n; ++k) c += static_cast<uint32_t>(std::popcount(words[k]));
     return c;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("popcnt"))) uint64_t count_ones_popcnt(const uint32_t* words, uint32_t n) {
+    uint64_t c = 0;
+    for (uint32_t k = 0; k < n; ++k) c += static_cast<uint32_t>(__builtin_popcount(words[k]));
+    return c;
+}
+
+using CountOnes = uint64_t (*)(const uint32_t*, uint32_t);
+CountOnes pick_count_ones() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") ? count_ones_popcnt : count_ones_plain;
+}
+const CountOnes count_ones = pick_count_ones();
+#else
+uint64_t count_ones(const uint32_t* words, uint32_t n) { return count_ones_plain(words, n); }
+#endif
 
 // Set bits in [from, to) of a row given by blocks, `block(b)` giving the 16
 // words of block b (possibly a shared constant).
