@@ -62,6 +62,7 @@ void PeFinder::extensions_on_places(const std::vector<UnfoldCondition*>& on_plac
         if (!all) continue;
         UnfoldEvent* e = new_stored_event(ctx_.records);
         e->transition = t;
+        e->preset.reserve(pre.size());
         for (uint32_t p : pre) e->preset.push_back(on_place[p]);
         insert_candidate(e);
     }

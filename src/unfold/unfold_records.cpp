@@ -71,7 +71,10 @@ void destroy_candidate(UnfoldEvent* e) {
 }
 
 UnfoldEvent* new_stored_event(BumpStorage& storage) {
-    return new (storage.allocate(sizeof(UnfoldEvent))) UnfoldEvent;
+    UnfoldEvent* e = new (storage.allocate(sizeof(UnfoldEvent))) UnfoldEvent;
+    e->preset = ConditionList(RecordAllocator<UnfoldCondition*>(&storage));
+    e->postset = ConditionList(RecordAllocator<UnfoldCondition*>(&storage));
+    return e;
 }
 
 UnfoldCondition* new_stored_condition(BumpStorage& storage) {

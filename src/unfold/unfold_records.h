@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "model/prefix.h"
@@ -11,6 +12,32 @@
 constexpr uint32_t NO_INDEX = kNoIndex;
 
 struct UnfoldEvent;
+struct UnfoldCondition;
+
+// Allocates from a storage when given one, freeing nothing (the memory goes
+// with the storage), else from the heap.
+template <class T>
+struct RecordAllocator {
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    BumpStorage* storage = nullptr;
+
+    RecordAllocator() = default;
+    explicit RecordAllocator(BumpStorage* s) : storage(s) {}
+    template <class U>
+    RecordAllocator(const RecordAllocator<U>& other) : storage(other.storage) {}
+    T* allocate(size_t n) {
+        return static_cast<T*>(storage != nullptr ? storage->allocate(n * sizeof(T)) : ::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t) {
+        if (storage == nullptr) ::operator delete(p);
+    }
+    friend bool operator==(const RecordAllocator& a, const RecordAllocator& b) { return a.storage == b.storage; }
+};
+
+// An event's preset or postset.
+using ConditionList = std::vector<UnfoldCondition*, RecordAllocator<UnfoldCondition*>>;
 
 struct UnfoldCondition {
     uint32_t index = NO_INDEX;
@@ -94,8 +121,8 @@ bool states_equal(const UnfoldState& a, const UnfoldState& b);
 struct UnfoldEvent {
     uint32_t index = NO_INDEX;
     uint32_t transition = 0;
-    std::vector<UnfoldCondition*> preset;   // by place index until added
-    std::vector<UnfoldCondition*> postset;
+    ConditionList preset;   // by place index until added
+    ConditionList postset;
     CutoffState cutoff = CUTOFF_NONE;       // CUTOFF_SINGLE names `correspondent`
     UnfoldEvent* correspondent = nullptr;
     std::vector<UnfoldEvent*> correspondents;  // CUTOFF_SEVERAL: maximal events
@@ -125,8 +152,8 @@ struct UnfoldEvent {
 // Deletes an event that never entered the prefix, with its postset.
 void destroy_candidate(UnfoldEvent* e);
 
-// Records cut from a storage: their memory goes with the storage, so they
-// are ended, not deleted.
+// Records cut from a storage, with their presets and postsets: their memory
+// goes with the storage, so they are ended, not deleted.
 UnfoldEvent* new_stored_event(BumpStorage& storage);
 UnfoldCondition* new_stored_condition(BumpStorage& storage);
 // Ends a stored event that never entered the prefix, with its postset.
