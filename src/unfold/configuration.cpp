@@ -120,7 +120,8 @@ void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configurati
 }
 
 void ConfigurationScratch::store_state(UnfoldState& s) const {
-    s.assign(marking_ids_, code_ids_, static_cast<uint32_t>(net_.places.size()), net_.signal_count);
+    s.assign(marking_ids_, code_ids_, static_cast<uint32_t>(net_.places.size()), net_.signal_count,
+             state_storage_);
     s.hash = hash_state_lists(marking_ids_, code_ids_);
 }
 

@@ -10,6 +10,7 @@ PeFinder::PeFinder(const FinderContext& context, const StgAdequateOrder& order_)
       chosen_places_(context.net.places.size(), 0),
       preset_marks_(context.net.places.size(), 0) {
     order.set_lazy_configuration(&lc_, &PeFinder::build_configuration, this);
+    scratch_.set_state_storage(&context.records);
 }
 
 void PeFinder::build_configuration(void* finder) {

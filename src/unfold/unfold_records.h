@@ -58,15 +58,17 @@ public:
     uint32_t hash = 0;
 
     UnfoldState() = default;
+    ~UnfoldState() { release(); }
     UnfoldState(const UnfoldState& other);
     UnfoldState& operator=(const UnfoldState& other);
-    UnfoldState(UnfoldState&&) noexcept = default;
-    UnfoldState& operator=(UnfoldState&&) noexcept = default;
+    UnfoldState(UnfoldState&& other) noexcept;
+    UnfoldState& operator=(UnfoldState&& other) noexcept;
 
     // Stores the ascending lists of a net with the given numbers of places
-    // and signals; the hash is left to the caller.
+    // and signals, in `storage` when given (else on the heap); the hash is
+    // left to the caller.
     void assign(const std::vector<uint32_t>& marking, const std::vector<uint32_t>& code,
-                uint32_t place_count, uint32_t signal_count);
+                uint32_t place_count, uint32_t signal_count, BumpStorage* storage = nullptr);
     // The ascending lists, into `out`.
     void marking(std::vector<uint32_t>& out) const;
     void code(std::vector<uint32_t>& out) const;
@@ -84,7 +86,13 @@ private:
     // of places, then the places and the signals.
     static constexpr uint32_t BITSET = 0x80000000u;
     uint32_t words_ = 0;
-    std::unique_ptr<uint32_t[]> data_;
+    bool on_heap_ = false;  // data_ is ours to delete
+    uint32_t* data_ = nullptr;
+    void release() {
+        if (on_heap_) delete[] data_;
+        data_ = nullptr;
+        on_heap_ = false;
+    }
     template <class F>
     static void for_each_bit(const uint32_t* w, uint32_t count, F& f) {
         for (uint32_t i = 0; i < count; ++i)
