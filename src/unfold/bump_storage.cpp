@@ -20,7 +20,7 @@ constexpr size_t LAST_REGION = size_t{1} << 25;
 constexpr size_t HUGE_PAGE = size_t{1} << 21;
 constexpr size_t SMALL_CHUNK = size_t{1} << 14;  // from the first region
 constexpr size_t CHUNK = size_t{1} << 16;
-constexpr size_t CURSORS = 4;
+constexpr size_t CURSORS = 8;
 std::atomic<uint64_t> storage_ids{1};
 
 // The chunk a thread cuts from, for the storage named by `owner`.

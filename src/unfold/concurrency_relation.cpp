@@ -153,11 +153,12 @@ void settle_newer_bits(Read read, Clear clear_bit, uint32_t from, uint32_t to,
                        const std::vector<UnfoldCondition*>& conditions,
                        const std::vector<std::pair<uint32_t, const RelationRow*>>& pre, RowOf row_of) {
     if (from >= to) return;
-    std::vector<uint32_t> cuts{to};
+    // Lists reused by the thread's calls.
+    thread_local std::vector<uint32_t> cuts, uncovered;
+    cuts.assign(1, to);
     for (const auto& pk : pre)
         if (pk.second->bits > from && pk.second->bits < to) cuts.push_back(pk.second->bits);
     std::sort(cuts.begin(), cuts.end());
-    std::vector<uint32_t> uncovered;
     uint32_t start = from;
     for (uint32_t end : cuts) {
         if (end <= start) continue;
@@ -405,7 +406,8 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
     RowDraft& r = row_draft(block_count);
     const UnfoldEvent* g = e->latest_producer;
     const RelationRow* gr = row_of(g);
-    std::vector<const RelationRow*> sources{gr};
+    thread_local std::vector<const RelationRow*> sources;
+    sources.assign(1, gr);
     // g's row, every bit beyond it set.
     for (uint32_t b = 0; b < std::min(gr->block_count, block_count); ++b) r.table[b] = gr->block(b);
     const uint32_t first_full = (gr->bits + 31) / 32;
@@ -416,8 +418,8 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
     }
     if (first_full < used_words) r.fill_words(first_full, used_words);
     uint32_t min_len = bits;
-    std::vector<std::pair<uint32_t, const RelationRow*>> pre;
-    pre.reserve(e->preset.size());
+    thread_local std::vector<std::pair<uint32_t, const RelationRow*>> pre;
+    pre.clear();
     for (const UnfoldCondition* c : e->preset) {
         r.clear_bit(c->index);
         const RelationRow* pk = row_of(c->producer);
@@ -528,6 +530,7 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
 void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent* e) {
     if (e->postset.empty()) return;
     RelationRow& r = *own_row(e);
+    if ((batch_start_ >> RelationRow::BLOCK_SHIFT) >= r.block_count) return;  // not of this batch
     // The row's words from its block holding batch_start_ on: that block as
     // pass 1 stored it, the later ones all ones but e's postset, nothing
     // beyond r.bits. Other items read this row only below batch_start_, in
@@ -549,8 +552,8 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
     }
     uint32_t from = batch_start_;
     uint32_t min_len = r.bits;
-    std::vector<std::pair<uint32_t, const RelationRow*>> pre;
-    pre.reserve(e->preset.size());
+    thread_local std::vector<std::pair<uint32_t, const RelationRow*>> pre;
+    pre.clear();
     for (const UnfoldCondition* c : e->preset) {
         const RelationRow* pk = row_of(c->producer);
         pre.push_back({c->index, pk});
@@ -611,6 +614,7 @@ void ConcurrencyRelation::merge_batch_bits(uint32_t position, const UnfoldEvent*
     // compute_row stored the block holding batch_start_ for this row alone,
     // so it is changed in place.
     const uint32_t b = batch_start_ >> RelationRow::BLOCK_SHIFT;
+    if (b >= r.block_count) return;  // not of this batch
     Block* group = const_cast<Block*>(r.groups[b >> GS]);
     const uint32_t* side = &side_[size_t{position} * BW];
     const uint32_t* u = uniform_block(side);
