@@ -299,7 +299,10 @@ bool clear_by_zero_walk(Read read, Clear clear_bit, uint32_t from, uint32_t to,
         if (pk.second->bits < to && (work += 1 + zeros_below(*pk.second, pk.second->bits, budget)) > budget)
             return false;
     work = 0;
-    ZeroWalk& z = zero_walk(conditions.size());
+    // Marks are kept only for the conditions a walk may reach.
+    uint32_t base = to;
+    for (const auto& pk : pre) base = std::min(base, pk.second->bits);
+    ZeroWalk& z = zero_walk(to - base);
     z.found.clear();
     for (const auto& [p, pr] : pre) {
         const uint32_t lo = pr->bits;
@@ -316,8 +319,8 @@ bool clear_by_zero_walk(Read read, Clear clear_bit, uint32_t from, uint32_t to,
                 ++work;
                 for (const UnfoldCondition* c : h->postset) {
                     const uint32_t i = c->index;
-                    if (i < lo || i >= to || z.stamp[i] == z.now) continue;
-                    z.stamp[i] = z.now;
+                    if (i < lo || i >= to || z.stamp[i - base] == z.now) continue;
+                    z.stamp[i - base] = z.now;
                     z.stack.push_back(i);
                     if (i >= keep_from) z.found.push_back(i);
                     ++work;
