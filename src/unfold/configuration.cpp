@@ -16,6 +16,8 @@ ConfigurationScratch::ConfigurationScratch(const UnfoldNet& net)
         if (net.places[p].tokens != 0) initially_marked_[p] = 1;
 }
 
+ConfigurationScratch::ConfigurationScratch(const UnfoldNet& net, ConfigurationsOnly) : net_(net) {}
+
 void ConfigurationScratch::local_configuration(const UnfoldEvent* e, Configuration& out) {
     out.clear();
     if (++stamp_ == 0) {

@@ -17,6 +17,10 @@ using Configuration = std::vector<const UnfoldEvent*>;
 class ConfigurationScratch {
 public:
     explicit ConfigurationScratch(const UnfoldNet& net);
+    // A scratch for `local_configuration` and `in_last` only: without the
+    // tables by place and signal the rest needs.
+    struct ConfigurationsOnly {};
+    ConfigurationScratch(const UnfoldNet& net, ConfigurationsOnly);
 
     // [e]: e first, then its causal past in no particular order. Marks the
     // members so that `in_last` answers membership until the next call.
