@@ -165,7 +165,7 @@ AdequateOrder::AdequateOrder(const UnfoldNet& net, uint32_t order, bool dummy_cu
       order_(order <= 4 ? order : ORDER_SIZE_PARIKH_FOATA),
       comparator_(ORDER_COMPARATORS[order_]),
       dummy_cutoffs_(dummy_cutoffs),
-      scratch_(net) {}
+      scratch_(net, ConfigurationScratch::ConfigurationsOnly{}) {}
 
 AdequateOrder::AdequateOrder(const AdequateOrder& other)
     : decisive_comparisons(0),
@@ -173,7 +173,7 @@ AdequateOrder::AdequateOrder(const AdequateOrder& other)
       order_(other.order_),
       comparator_(other.comparator_),
       dummy_cutoffs_(other.dummy_cutoffs_),
-      scratch_(other.net_) {}
+      scratch_(other.net_, ConfigurationScratch::ConfigurationsOnly{}) {}
 
 int AdequateOrder::compare_configurations(const UnfoldEvent* e, const Configuration& lc_e,
                                           const UnfoldEvent* m) {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "formats/large_buffer.h"
 
 namespace {
 
@@ -16,8 +15,27 @@ alignas(64) const uint32_t ZERO_BLOCK[BW] = {};
 alignas(64) const uint32_t ONES_BLOCK[BW] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
                                              ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
 static_assert(BW == 16);
+using Block = RelationRow::Block;
+constexpr uint32_t GB = RelationRow::GROUP_BLOCKS;
+constexpr uint32_t GS = RelationRow::GROUP_SHIFT;
+static_assert(GB == 16);
+Block ZERO_GROUP[GB] = {ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK,
+                        ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK,
+                        ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK};
+Block ONES_GROUP[GB] = {ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK,
+                        ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK,
+                        ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK};
 // Steps a zero walk may take beyond the set bits it would spare.
 constexpr uint64_t WALK_SLACK = 64;
+
+// The constant group equal to the group of blocks `e`, or null.
+Block* uniform_group(const Block* e) {
+    const Block v = e[0];
+    if (v != ZERO_BLOCK && v != ONES_BLOCK) return nullptr;
+    for (uint32_t k = 1; k < GB; ++k)
+        if (e[k] != v) return nullptr;
+    return v == ZERO_BLOCK ? ZERO_GROUP : ONES_GROUP;
+}
 
 const uint32_t* uniform_block(const uint32_t* w) {
     const uint32_t v = w[0];
@@ -39,10 +57,11 @@ std::vector<uint32_t>& scratch_words(uint32_t blocks) {
 void build_own_row(RelationRow& r, const uint32_t* words, uint32_t bits) {
     r.bits = bits;
     r.block_count = RelationRow::blocks_for(bits);
-    r.own_table.reset(new const uint32_t*[r.block_count]);
+    const uint32_t groups = r.group_count();
+    r.own_table.reset(new Block[size_t{groups} * GB]);
     uint32_t stored = 0;
-    for (uint32_t b = 0; b < r.block_count; ++b) {
-        r.own_table[b] = uniform_block(words + size_t{b} * BW);
+    for (uint32_t b = 0; b < groups * GB; ++b) {
+        r.own_table[b] = b < r.block_count ? uniform_block(words + size_t{b} * BW) : ZERO_BLOCK;
         stored += r.own_table[b] == nullptr;
     }
     r.own_blocks.reset(stored == 0 ? nullptr : new uint32_t[size_t{stored} * BW]);
@@ -53,7 +72,9 @@ void build_own_row(RelationRow& r, const uint32_t* words, uint32_t bits) {
         r.own_table[b] = next;
         next += BW;
     }
-    r.blocks = r.own_table.get();
+    r.own_groups.reset(new Block*[groups]);
+    for (uint32_t g = 0; g < groups; ++g) r.own_groups[g] = &r.own_table[size_t{g} * GB];
+    r.groups = r.own_groups.get();
 }
 
 // A row under construction as a block table: an entry points either into
@@ -64,7 +85,7 @@ struct RowDraft {
     std::vector<uint32_t> words;
 
     void reset(uint32_t blocks) {
-        table.assign(blocks, ZERO_BLOCK);
+        table.assign(size_t{RelationRow::groups_for(blocks)} * GB, ZERO_BLOCK);
         if (words.size() < size_t{blocks} * BW) words.resize(size_t{blocks} * BW);
     }
     bool changing(uint32_t b) const { return table[b] == &words[size_t{b} * BW]; }
@@ -94,7 +115,7 @@ struct RowDraft {
     // This row &= src over src's first `words` words.
     void and_words(const RelationRow& src, uint32_t words) {
         for (uint32_t b = 0; b * BW < words; ++b) {
-            const uint32_t* s = src.blocks[b];
+            const uint32_t* s = src.block(b);
             const uint32_t* cur = table[b];
             if (s == ONES_BLOCK || cur == ZERO_BLOCK || s == cur) continue;
             uint32_t n = std::min(BW, words - b * BW);
@@ -132,11 +153,12 @@ void settle_newer_bits(Read read, Clear clear_bit, uint32_t from, uint32_t to,
                        const std::vector<UnfoldCondition*>& conditions,
                        const std::vector<std::pair<uint32_t, const RelationRow*>>& pre, RowOf row_of) {
     if (from >= to) return;
-    std::vector<uint32_t> cuts{to};
+    // Lists reused by the thread's calls.
+    thread_local std::vector<uint32_t> cuts, uncovered;
+    cuts.assign(1, to);
     for (const auto& pk : pre)
         if (pk.second->bits > from && pk.second->bits < to) cuts.push_back(pk.second->bits);
     std::sort(cuts.begin(), cuts.end());
-    std::vector<uint32_t> uncovered;
     uint32_t start = from;
     for (uint32_t end : cuts) {
         if (end <= start) continue;
@@ -188,26 +210,50 @@ ZeroWalk& zero_walk(size_t conditions) {
     return walk;
 }
 
-// Set bits in [from, to) of a row read by words, `block(b)` giving block b
-// when it may be a shared constant (else nullptr).
-template <class Read, class Block>
-uint64_t ones_between(Read read, Block block, uint32_t from, uint32_t to) {
+// Set bits of words[0..n). Without a popcount instruction in the build
+// std::popcount is a library call per word; where the processor has one, a
+// copy of the loop built for it is chosen when the program starts (by a
+// pointer: a resolver run before the sanitizers' start-up would crash them).
+uint64_t count_ones_plain(const uint32_t* words, uint32_t n) {
+    uint64_t c = 0;
+    for (uint32_t k = 0; k < n; ++k) c += static_cast<uint32_t>(std::popcount(words[k]));
+    return c;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("popcnt"))) uint64_t count_ones_popcnt(const uint32_t* words, uint32_t n) {
+    uint64_t c = 0;
+    for (uint32_t k = 0; k < n; ++k) c += static_cast<uint32_t>(__builtin_popcount(words[k]));
+    return c;
+}
+
+using CountOnes = uint64_t (*)(const uint32_t*, uint32_t);
+CountOnes pick_count_ones() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") ? count_ones_popcnt : count_ones_plain;
+}
+const CountOnes count_ones = pick_count_ones();
+#else
+uint64_t count_ones(const uint32_t* words, uint32_t n) { return count_ones_plain(words, n); }
+#endif
+
+// Set bits in [from, to) of a row given by blocks, `block(b)` giving the 16
+// words of block b (possibly a shared constant).
+template <class Block>
+uint64_t ones_between(Block block, uint32_t from, uint32_t to) {
     uint64_t n = 0;
-    const uint32_t last = (to - 1) >> 5;
-    for (uint32_t w = from >> 5; w <= last;) {
-        if ((w & (BW - 1)) == 0 && w + BW <= last && w * 32 >= from) {
-            const uint32_t* b = block(w / BW);
-            if (b == ONES_BLOCK || b == ZERO_BLOCK) {
-                n += b == ONES_BLOCK ? BW * 32 : 0;
-                w += BW;
-                continue;
-            }
-        }
-        uint32_t word = read(w);
-        if (w == (from >> 5)) word &= ~((1u << (from & 31)) - 1);
-        if (w == last && (to & 31) != 0) word &= (1u << (to & 31)) - 1;
-        n += static_cast<uint32_t>(std::popcount(word));
-        ++w;
+    const uint32_t first = from >> 5, last = (to - 1) >> 5;
+    for (uint32_t b = first / BW; b <= last / BW; ++b) {
+        const uint32_t* p = block(b);
+        const uint32_t lo = std::max(first, b * BW), hi = std::min(last, b * BW + BW - 1);
+        if (p == ZERO_BLOCK) continue;
+        n += p == ONES_BLOCK ? uint64_t{hi - lo + 1} * 32 : count_ones(p + (lo - b * BW), hi - lo + 1);
+        // The bits of the edge words outside the range.
+        uint32_t outside[2];
+        uint32_t edges = 0;
+        if (lo == first && (from & 31) != 0) outside[edges++] = p[lo - b * BW] & ((1u << (from & 31)) - 1);
+        if (hi == last && (to & 31) != 0) outside[edges++] = p[hi - b * BW] & ~((1u << (to & 31)) - 1);
+        if (edges != 0) n -= count_ones(outside, edges);
     }
     return n;
 }
@@ -216,18 +262,21 @@ uint64_t ones_between(Read read, Block block, uint32_t from, uint32_t to) {
 uint64_t zeros_below(const RelationRow& r, uint32_t end, uint64_t limit) {
     uint64_t n = 0;
     for (uint32_t b = 0; b * (BW * 32) < end && n <= limit; ++b) {
-        const uint32_t* block = r.blocks[b];
+        const uint32_t* block = r.block(b);
         if (block == ONES_BLOCK) continue;
         const uint32_t base = b * BW * 32;
+        const uint32_t covered = std::min(BW * 32, end - base);
         if (block == ZERO_BLOCK) {
-            n += std::min(BW * 32, end - base);
+            n += covered;
             continue;
         }
-        for (uint32_t k = 0; k < BW && base + k * 32 < end; ++k) {
-            uint32_t zeros = ~block[k];
-            if (end - (base + k * 32) < 32) zeros &= (1u << (end - (base + k * 32))) - 1;
-            n += static_cast<uint32_t>(std::popcount(zeros));
+        const uint32_t words = (covered + 31) / 32;
+        uint64_t ones = count_ones(block, words);
+        if ((covered & 31) != 0) {
+            const uint32_t beyond = block[words - 1] & ~((1u << (covered & 31)) - 1);
+            ones -= count_ones(&beyond, 1);
         }
+        n += covered - ones;
     }
     return n;
 }
@@ -250,7 +299,10 @@ bool clear_by_zero_walk(Read read, Clear clear_bit, uint32_t from, uint32_t to,
         if (pk.second->bits < to && (work += 1 + zeros_below(*pk.second, pk.second->bits, budget)) > budget)
             return false;
     work = 0;
-    ZeroWalk& z = zero_walk(conditions.size());
+    // Marks are kept only for the conditions a walk may reach.
+    uint32_t base = to;
+    for (const auto& pk : pre) base = std::min(base, pk.second->bits);
+    ZeroWalk& z = zero_walk(to - base);
     z.found.clear();
     for (const auto& [p, pr] : pre) {
         const uint32_t lo = pr->bits;
@@ -267,8 +319,8 @@ bool clear_by_zero_walk(Read read, Clear clear_bit, uint32_t from, uint32_t to,
                 ++work;
                 for (const UnfoldCondition* c : h->postset) {
                     const uint32_t i = c->index;
-                    if (i < lo || i >= to || z.stamp[i] == z.now) continue;
-                    z.stamp[i] = z.now;
+                    if (i < lo || i >= to || z.stamp[i - base] == z.now) continue;
+                    z.stamp[i - base] = z.now;
                     z.stack.push_back(i);
                     if (i >= keep_from) z.found.push_back(i);
                     ++work;
@@ -278,7 +330,7 @@ bool clear_by_zero_walk(Read read, Clear clear_bit, uint32_t from, uint32_t to,
         };
         if (!visit(p)) return false;
         for (uint32_t b = 0; b * (BW * 32) < lo; ++b) {
-            const uint32_t* block = pr->blocks[b];
+            const uint32_t* block = pr->block(b);
             ++work;
             if (block == ONES_BLOCK) continue;
             for (uint32_t k = 0; k < BW; ++k) {
@@ -316,56 +368,6 @@ RelationRow relation_row_from_words(const std::vector<uint32_t>& words, uint32_t
     return row;
 }
 
-namespace {
-
-// Chunks grow from the first size to the last, so that a small prefix takes
-// little; the large ones ask for huge pages, saving most page faults.
-constexpr size_t FIRST_CHUNK = size_t{1} << 16;
-constexpr size_t LAST_CHUNK = size_t{1} << 22;
-constexpr size_t HUGE_PAGE = size_t{1} << 21;
-std::atomic<uint64_t> storage_ids{1};
-
-// The chunk a thread cuts from, for the storage named by `owner`.
-struct StorageCursor {
-    uint64_t owner = 0;
-    char* next = nullptr;
-    char* end = nullptr;
-    size_t chunk = 0;  // size of the last chunk taken
-};
-thread_local StorageCursor storage_cursor;
-
-}  // namespace
-
-RowStorage::RowStorage() : id_(storage_ids.fetch_add(1)) {}
-
-RowStorage::~RowStorage() {
-    for (void* c : chunks_) std::free(c);
-}
-
-void* RowStorage::allocate(size_t bytes) {
-    bytes = (bytes + 63) & ~size_t{63};
-    StorageCursor& c = storage_cursor;
-    if (c.owner != id_ || static_cast<size_t>(c.end - c.next) < bytes) {
-        if (c.owner != id_) c.chunk = 0;
-        c.chunk = c.chunk == 0 ? FIRST_CHUNK : std::min(c.chunk * 2, LAST_CHUNK);
-        size_t alignment = c.chunk >= HUGE_PAGE ? HUGE_PAGE : 64;
-        size_t size = (std::max(bytes, c.chunk) + alignment - 1) & ~(alignment - 1);
-        char* chunk = static_cast<char*>(std::aligned_alloc(alignment, size));
-        if (chunk == nullptr) throw std::bad_alloc();
-        advise_large_buffer(chunk, size);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            chunks_.push_back(chunk);
-        }
-        c.owner = id_;
-        c.next = chunk;
-        c.end = chunk + size;
-    }
-    void* p = c.next;
-    c.next += bytes;
-    return p;
-}
-
 ConcurrencyRelation::ConcurrencyRelation(const std::vector<UnfoldCondition*>& conditions,
                                          uint32_t row_limit)
     : conditions_(conditions), row_limit_(row_limit), slots_(new std::atomic<RelationRow*>[row_limit]) {
@@ -388,7 +390,7 @@ void ConcurrencyRelation::init_initial_row(uint32_t initial_conditions) {
 
 void ConcurrencyRelation::begin_batch(uint32_t first_condition, uint32_t batch_size) {
     batch_start_ = first_condition;
-    tails_.assign(batch_size, {});
+    side_.assign(size_t{batch_size} * BW, 0);
 }
 
 uint64_t ConcurrencyRelation::walk_budget(uint64_t ones) const {
@@ -407,9 +409,10 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
     RowDraft& r = row_draft(block_count);
     const UnfoldEvent* g = e->latest_producer;
     const RelationRow* gr = row_of(g);
-    std::vector<const RelationRow*> sources{gr};
+    thread_local std::vector<const RelationRow*> sources;
+    sources.assign(1, gr);
     // g's row, every bit beyond it set.
-    for (uint32_t b = 0; b < std::min(gr->block_count, block_count); ++b) r.table[b] = gr->blocks[b];
+    for (uint32_t b = 0; b < std::min(gr->block_count, block_count); ++b) r.table[b] = gr->block(b);
     const uint32_t first_full = (gr->bits + 31) / 32;
     if (gr->bits < bits && (gr->bits & 31) != 0) {
         uint32_t* dst = r.change(gr->bits >> RelationRow::BLOCK_SHIFT);
@@ -418,8 +421,8 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
     }
     if (first_full < used_words) r.fill_words(first_full, used_words);
     uint32_t min_len = bits;
-    std::vector<std::pair<uint32_t, const RelationRow*>> pre;
-    pre.reserve(e->preset.size());
+    thread_local std::vector<std::pair<uint32_t, const RelationRow*>> pre;
+    pre.clear();
     for (const UnfoldCondition* c : e->preset) {
         r.clear_bit(c->index);
         const RelationRow* pk = row_of(c->producer);
@@ -451,19 +454,24 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
         auto clear = [&r](uint32_t i) { r.clear_bit(i); };
         auto published = [this](const UnfoldEvent* h) { return row_of(h); };
         auto block = [&r](uint32_t b) { return r.table[b]; };
-        uint64_t budget = walk_budget(
-            settling_ == Settling::cheaper ? ones_between(read, block, min_len, older_end) : 0);
+        uint64_t budget =
+            walk_budget(settling_ == Settling::cheaper ? ones_between(block, min_len, older_end) : 0);
         if (budget == 0 || !clear_by_zero_walk(read, clear, min_len, older_end, conditions_, pre, budget))
             settle_newer_bits(read, clear, min_len, older_end, conditions_, pre, published);
     }
-    // The bits older than the batch are final now; the blocks holding the
-    // batch's conditions stay the row's own for passes 2 and 3. A changed
-    // older block is shared when uniform or equal to the same block of a
-    // source row.
+    // The bits older than the batch are final now. A changed older block is
+    // shared when uniform or equal to the same block of a source row. The
+    // block holding the batch's first condition stays the row's own for
+    // passes 2 and 3; the blocks after it hold only batch bits, all ones but
+    // e's postset so far, and are stored by pass 2.
     const uint32_t first_own = std::min(batch_start_ >> RelationRow::BLOCK_SHIFT, block_count);
     uint32_t stored = 0;
     for (uint32_t b = 0; b < block_count; ++b) {
-        if (b >= first_own) {
+        if (b > first_own) {
+            r.table[b] = ONES_BLOCK;
+            continue;
+        }
+        if (b == first_own) {
             r.change(b);
             ++stored;
             continue;
@@ -473,7 +481,7 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
         const uint32_t* shared = uniform_block(w);
         for (size_t k = 0; shared == nullptr && k < sources.size(); ++k) {
             const RelationRow* s = sources[k];
-            if (b < s->block_count && std::memcmp(s->blocks[b], w, BLOCK_BYTES) == 0) shared = s->blocks[b];
+            if (b < s->block_count && std::memcmp(s->block(b), w, BLOCK_BYTES) == 0) shared = s->block(b);
         }
         if (shared != nullptr) {
             r.table[b] = shared;
@@ -484,70 +492,138 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
     RelationRow* row = new (storage_.allocate(sizeof(RelationRow))) RelationRow;
     row->bits = bits;
     row->block_count = block_count;
-    row->blocks = static_cast<const uint32_t**>(storage_.allocate(sizeof(uint32_t*) * block_count));
     uint32_t* next = static_cast<uint32_t*>(storage_.allocate(BLOCK_BYTES * stored));
     for (uint32_t b = 0; b < block_count; ++b) {
-        if (r.changing(b)) {
-            std::memcpy(next, r.table[b], BLOCK_BYTES);
-            row->blocks[b] = next;
-            next += BW;
-        } else {
-            row->blocks[b] = r.table[b];
-        }
+        if (!r.changing(b)) continue;
+        std::memcpy(next, r.table[b], BLOCK_BYTES);
+        r.table[b] = next;
+        next += BW;
     }
+    // Groups before the one holding first_own are shared when uniform or
+    // equal to a source's; that one is the row's own (passes 2 and 3 fill
+    // it), the later ones are filled by pass 2.
+    const uint32_t group_count = RelationRow::groups_for(block_count);
+    const uint32_t own_group = first_own >> GS;
+    Block** groups = static_cast<Block**>(storage_.allocate(sizeof(Block*) * group_count));
+    for (uint32_t g = 0; g < group_count; ++g) {
+        if (g > own_group) {
+            groups[g] = ONES_GROUP;
+            continue;
+        }
+        const Block* entries = &r.table[size_t{g} * GB];
+        if (g < own_group) {
+            Block* shared = uniform_group(entries);
+            for (size_t k = 0; shared == nullptr && k < sources.size(); ++k) {
+                const RelationRow* s = sources[k];
+                if (g < s->group_count() && std::equal(entries, entries + GB, s->groups[g])) shared = s->groups[g];
+            }
+            if (shared != nullptr) {
+                groups[g] = shared;
+                continue;
+            }
+        }
+        Block* own = static_cast<Block*>(storage_.allocate(sizeof(Block) * GB));
+        std::copy(entries, entries + GB, own);
+        groups[g] = own;
+    }
+    row->groups = groups;
     slots_[e->index].store(row, std::memory_order_release);
 }
 
 void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent* e) {
     if (e->postset.empty()) return;
-    const RelationRow& r = *own_row(e);
+    RelationRow& r = *own_row(e);
+    if ((batch_start_ >> RelationRow::BLOCK_SHIFT) >= r.block_count) return;  // not of this batch
+    // The row's words from its block holding batch_start_ on: that block as
+    // pass 1 stored it, the later ones all ones but e's postset, nothing
+    // beyond r.bits. Other items read this row only below batch_start_, in
+    // blocks up to first_own, whose stored contents stay as they are until
+    // pass 3; the later blocks are this item's alone.
+    const uint32_t first_own = batch_start_ >> RelationRow::BLOCK_SHIFT;
+    const uint32_t base_word = first_own * BW;
+    const uint32_t span = (r.block_count - first_own) * BW;
+    thread_local std::vector<uint32_t> scratch;
+    if (scratch.size() < span) scratch.resize(span);
+    uint32_t* words = scratch.data();
+    std::memcpy(words, r.block(first_own), BLOCK_BYTES);
+    std::fill(words + BW, words + span, ~0u);
+    for (const UnfoldCondition* c : e->postset) words[(c->index >> 5) - base_word] &= ~(1u << (c->index & 31));
+    {
+        uint32_t w = (r.bits >> 5) - base_word;
+        words[w] &= (r.bits & 31) != 0 ? (1u << (r.bits & 31)) - 1 : 0u;
+        std::fill(words + w + 1, words + span, 0u);
+    }
     uint32_t from = batch_start_;
-    if (from >= r.bits) return;
     uint32_t min_len = r.bits;
-    std::vector<std::pair<uint32_t, const RelationRow*>> pre;
+    thread_local std::vector<std::pair<uint32_t, const RelationRow*>> pre;
+    pre.clear();
     for (const UnfoldCondition* c : e->preset) {
         const RelationRow* pk = row_of(c->producer);
         pre.push_back({c->index, pk});
         min_len = std::min(min_len, pk->bits);
     }
     from = std::max(from, min_len);
-    if (from >= r.bits) return;
-    const uint32_t first_word = from >> 5;
-    std::vector<uint32_t>& tail = tails_[position];
-    tail.resize(r.bits / 32 + 1 - first_word);
-    for (uint32_t w = first_word; w <= r.bits / 32; ++w) tail[w - first_word] = r.word(w);
-    // Batch rows are read only at conditions older than the batch, which
-    // pass 1 settled and pass 3 does not change.
-    auto batch_row = [this](const UnfoldEvent* h) { return row_of(h); };
-    uint32_t* words = tail.data();
-    auto read = [words, first_word](uint32_t w) { return words[w - first_word]; };
-    auto clear = [words, first_word](uint32_t i) { words[(i >> 5) - first_word] &= ~(1u << (i & 31)); };
-    auto no_block = [](uint32_t) -> const uint32_t* { return nullptr; };
-    uint64_t budget = walk_budget(settling_ == Settling::cheaper ? ones_between(read, no_block, from, r.bits) : 0);
-    if (budget == 0 || !clear_by_zero_walk(read, clear, from, r.bits, conditions_, pre, budget))
-        settle_newer_bits(read, clear, from, r.bits, conditions_, pre, batch_row);
+    if (from < r.bits) {
+        // Batch rows are read only at conditions older than the batch, which
+        // pass 1 settled and pass 3 does not change.
+        auto batch_row = [this](const UnfoldEvent* h) { return row_of(h); };
+        auto read = [words, base_word](uint32_t w) { return words[w - base_word]; };
+        auto clear = [words, base_word](uint32_t i) { words[(i >> 5) - base_word] &= ~(1u << (i & 31)); };
+        auto block = [words, first_own](uint32_t b) -> const uint32_t* { return words + (b - first_own) * BW; };
+        uint64_t budget =
+            walk_budget(settling_ == Settling::cheaper ? ones_between(block, from, r.bits) : 0);
+        if (budget == 0 || !clear_by_zero_walk(read, clear, from, r.bits, conditions_, pre, budget))
+            settle_newer_bits(read, clear, from, r.bits, conditions_, pre, batch_row);
+    }
+    for (const UnfoldCondition* c : e->postset) words[(c->index >> 5) - base_word] |= 1u << (c->index & 31);
+    std::memcpy(&side_[size_t{position} * BW], words, BLOCK_BYTES);
+    // The blocks after first_own: into the rest of the row's own group
+    // holding it, then into groups of their own unless uniform.
+    Block** groups = const_cast<Block**>(r.groups);
+    const uint32_t own_group = first_own >> GS;
+    for (uint32_t g = own_group; g < r.group_count(); ++g) {
+        Block entries[GB];
+        for (uint32_t k = 0; k < GB; ++k) {
+            const uint32_t b = g * GB + k;
+            if (b <= first_own || b >= r.block_count) {
+                entries[k] = ZERO_BLOCK;
+                continue;
+            }
+            const uint32_t* w = words + (b - first_own) * BW;
+            const uint32_t* shared = uniform_block(w);
+            if (shared == nullptr) {
+                uint32_t* block = static_cast<uint32_t*>(storage_.allocate(BLOCK_BYTES));
+                std::memcpy(block, w, BLOCK_BYTES);
+                shared = block;
+            }
+            entries[k] = shared;
+        }
+        if (g == own_group) {
+            for (uint32_t k = (first_own & (GB - 1)) + 1; k < GB; ++k) groups[g][k] = entries[k];
+            continue;
+        }
+        Block* group = uniform_group(entries);
+        if (group == nullptr) {
+            group = static_cast<Block*>(storage_.allocate(sizeof(Block) * GB));
+            std::copy(entries, entries + GB, group);
+        }
+        groups[g] = group;
+    }
 }
 
 void ConcurrencyRelation::merge_batch_bits(uint32_t position, const UnfoldEvent* e) {
     if (e->postset.empty()) return;
     RelationRow& r = *own_row(e);
-    const uint32_t first_own = std::min(batch_start_ >> RelationRow::BLOCK_SHIFT, r.block_count);
-    // Only the blocks from first_own on change. compute_row stored them for
-    // this row alone, so they are changed in place.
-    auto own_block = [&r](uint32_t b) { return const_cast<uint32_t*>(r.blocks[b]); };
-    std::vector<uint32_t>& tail = tails_[position];
-    if (!tail.empty()) {
-        const uint32_t first_word = r.bits / 32 + 1 - static_cast<uint32_t>(tail.size());
-        for (uint32_t k = 0; k < tail.size(); ++k) {
-            uint32_t w = first_word + k;
-            own_block(w / BW)[w & (BW - 1)] = tail[k];
-        }
-        std::vector<uint32_t>().swap(tail);
-    }
-    for (const UnfoldCondition* c : e->postset)
-        own_block(c->index >> RelationRow::BLOCK_SHIFT)[(c->index >> 5) & (BW - 1)] |= 1u << (c->index & 31);
-    for (uint32_t b = first_own; b < r.block_count; ++b) {
-        const uint32_t* u = uniform_block(r.blocks[b]);
-        if (u != nullptr) r.blocks[b] = u;
+    // compute_row stored the block holding batch_start_ for this row alone,
+    // so it is changed in place.
+    const uint32_t b = batch_start_ >> RelationRow::BLOCK_SHIFT;
+    if (b >= r.block_count) return;  // not of this batch
+    Block* group = const_cast<Block*>(r.groups[b >> GS]);
+    const uint32_t* side = &side_[size_t{position} * BW];
+    const uint32_t* u = uniform_block(side);
+    if (u != nullptr) {
+        group[b & (GB - 1)] = u;
+    } else {
+        std::memcpy(const_cast<uint32_t*>(group[b & (GB - 1)]), side, BLOCK_BYTES);
     }
 }

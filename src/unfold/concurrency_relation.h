@@ -2,56 +2,48 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "unfold/bump_storage.h"
 #include "unfold/unfold_records.h"
 
 // One published bit row per event: bit i set when condition i is concurrent
 // with the event's postset conditions (its own postset bits set).
 //
-// A row is a table of 512-bit blocks. A block that is all zeros or all ones
-// points to a shared constant, and a block equal to the block at the same
-// place of a row it was computed from points into that row; only the other
-// blocks are stored with the row. Rows are long runs of equal bits on most
-// nets, so a row costs a pointer per block plus the few blocks that differ.
+// A row is a table of groups of 16 blocks of 512 bits. A block that is all
+// zeros or all ones points to a shared constant, and a block equal to the
+// block at the same place of a row it was computed from points into that
+// row; likewise a group whose blocks are all the same constant, or are those
+// of the group at the same place of such a row, points to that group. Only
+// the other groups and blocks are stored with the row. Rows are long runs of
+// equal bits on most nets, so a row costs a pointer per 8192 bits plus the
+// few groups and blocks that differ.
 struct RelationRow {
     static constexpr uint32_t BLOCK_SHIFT = 9;                // 512 bits
     static constexpr uint32_t BLOCK_WORDS = 1u << (BLOCK_SHIFT - 5);
+    static constexpr uint32_t GROUP_SHIFT = 4;                // 16 blocks
+    static constexpr uint32_t GROUP_BLOCKS = 1u << GROUP_SHIFT;
 
+    using Block = const uint32_t*;
     uint32_t bits = 0;
     uint32_t block_count = 0;
-    // The block table; in the relation's storage for its rows, in the
-    // members below for a row of its own.
-    const uint32_t** blocks = nullptr;
-    std::unique_ptr<const uint32_t*[]> own_table;
+    // The group table, each group GROUP_BLOCKS entries (ZERO blocks beyond
+    // block_count); in the relation's storage for its rows, in the members
+    // below for a row of its own.
+    Block* const* groups = nullptr;
+    std::unique_ptr<Block*[]> own_groups;
+    std::unique_ptr<Block[]> own_table;
     std::unique_ptr<uint32_t[]> own_blocks;
 
+    Block block(uint32_t b) const { return groups[b >> GROUP_SHIFT][b & (GROUP_BLOCKS - 1)]; }
     bool test(uint32_t i) const {
-        return (blocks[i >> BLOCK_SHIFT][(i >> 5) & (BLOCK_WORDS - 1)] >> (i & 31)) & 1u;
+        return (block(i >> BLOCK_SHIFT)[(i >> 5) & (BLOCK_WORDS - 1)] >> (i & 31)) & 1u;
     }
-    uint32_t word(uint32_t w) const {
-        return blocks[w / BLOCK_WORDS][w & (BLOCK_WORDS - 1)];
-    }
+    uint32_t word(uint32_t w) const { return block(w / BLOCK_WORDS)[w & (BLOCK_WORDS - 1)]; }
     // Enough blocks for bits/32 + 1 words.
     static uint32_t blocks_for(uint32_t bits) { return (bits >> BLOCK_SHIFT) + 1; }
-};
-
-// Storage of a relation's rows: chunks, each taken by one thread and cut by
-// it alone, all freed with the relation (rows are never freed one by one).
-class RowStorage {
-public:
-    RowStorage();
-    ~RowStorage();
-    RowStorage(const RowStorage&) = delete;
-    RowStorage& operator=(const RowStorage&) = delete;
-    // `bytes` rounded up to 64, 64-byte aligned; safe from any thread.
-    void* allocate(size_t bytes);
-
-private:
-    uint64_t id_;
-    std::mutex mutex_;
-    std::vector<void*> chunks_;
+    static uint32_t groups_for(uint32_t blocks) { return (blocks + GROUP_BLOCKS - 1) >> GROUP_SHIFT; }
+    uint32_t group_count() const { return groups_for(block_count); }
 };
 
 // A row holding `bits` bits of `words` (at least bits/32 + 1 words).
@@ -72,10 +64,10 @@ public:
     // 1. the bits of the conditions older than the batch, which depend only
     //    on rows of earlier batches; the row is published;
     // 2. the bits of the batch's own conditions, which read the rows of other
-    //    batch events only at older conditions, into a side buffer;
+    //    batch events only at older conditions; the blocks holding only
+    //    batch bits are stored, the one also holding older bits goes to a
+    //    side buffer;
     // 3. the side buffer is merged into the row (on one thread).
-    // Until pass 3 the blocks covering the batch's conditions are the row's
-    // own; pass 3 shares those that became uniform.
     void begin_batch(uint32_t first_condition, uint32_t batch_size);
     void compute_row(const UnfoldEvent* e);
     void settle_batch_bits(uint32_t position, const UnfoldEvent* e);
@@ -103,14 +95,15 @@ private:
     const std::vector<UnfoldCondition*>& conditions_;
     uint32_t row_limit_;
     std::unique_ptr<std::atomic<RelationRow*>[]> slots_;
-    RowStorage storage_;
+    BumpStorage storage_;  // rows, their tables and blocks
     RelationRow initial_row_;
     uint32_t batch_start_ = 0;
     Settling settling_ = Settling::cheaper;
     // Steps the zero walk may take for a row whose settled range holds
     // `ones` set bits; 0: test the set bits instead.
     uint64_t walk_budget(uint64_t ones) const;
-    std::vector<std::vector<uint32_t>> tails_;  // pass-2 words, by batch position
+    // Pass-2 words of the block holding batch_start_, by batch position.
+    std::vector<uint32_t> side_;
     RelationRow* own_row(const UnfoldEvent* e) const {
         return slots_[e->index].load(std::memory_order_acquire);
     }

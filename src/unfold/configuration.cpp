@@ -16,6 +16,8 @@ ConfigurationScratch::ConfigurationScratch(const UnfoldNet& net)
         if (net.places[p].tokens != 0) initially_marked_[p] = 1;
 }
 
+ConfigurationScratch::ConfigurationScratch(const UnfoldNet& net, ConfigurationsOnly) : net_(net) {}
+
 void ConfigurationScratch::local_configuration(const UnfoldEvent* e, Configuration& out) {
     out.clear();
     if (++stamp_ == 0) {
@@ -120,7 +122,8 @@ void ConfigurationScratch::fill_candidate_data(UnfoldEvent* e, const Configurati
 }
 
 void ConfigurationScratch::store_state(UnfoldState& s) const {
-    s.assign(marking_ids_, code_ids_, static_cast<uint32_t>(net_.places.size()), net_.signal_count);
+    s.assign(marking_ids_, code_ids_, static_cast<uint32_t>(net_.places.size()), net_.signal_count,
+             state_storage_);
     s.hash = hash_state_lists(marking_ids_, code_ids_);
 }
 

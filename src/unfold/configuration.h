@@ -17,6 +17,10 @@ using Configuration = std::vector<const UnfoldEvent*>;
 class ConfigurationScratch {
 public:
     explicit ConfigurationScratch(const UnfoldNet& net);
+    // A scratch for `local_configuration` and `in_last` only: without the
+    // tables by place and signal the rest needs.
+    struct ConfigurationsOnly {};
+    ConfigurationScratch(const UnfoldNet& net, ConfigurationsOnly);
 
     // [e]: e first, then its causal past in no particular order. Marks the
     // members so that `in_last` answers membership until the next call.
@@ -32,6 +36,9 @@ public:
 
     // State of the empty configuration.
     UnfoldState initial_state();
+    // Where the states filled in from now on keep their lists (the heap
+    // when null).
+    void set_state_storage(BumpStorage* storage) { state_storage_ = storage; }
 
     // The candidates found from one prefix event g all hold [g], so their
     // data is worked out from g's and from the events of [c] outside [g]:
@@ -48,6 +55,7 @@ public:
     void base_configuration(Configuration& out);
 
 private:
+    BumpStorage* state_storage_ = nullptr;
     const UnfoldNet& net_;
     std::vector<uint32_t> stamps_;
     uint32_t stamp_ = 0;

@@ -1,14 +1,57 @@
 #include "unfold/cutoff_table.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+
+CutoffGroup::~CutoffGroup() {
+    if (data_ != inline_) delete[] data_;
+}
+
+void CutoffGroup::push_back(UnfoldEvent* e) {
+    if (size_ == capacity_) {
+        UnfoldEvent** grown = new UnfoldEvent*[size_t{capacity_} * 2];
+        std::memcpy(grown, data_, sizeof(UnfoldEvent*) * size_);
+        if (data_ != inline_) delete[] data_;
+        data_ = grown;
+        capacity_ *= 2;
+    }
+    data_[size_++] = e;
+}
 
 CutoffTable::CutoffTable(UnfoldState initial_state)
     : initial_state_(std::move(initial_state)), stripes_(new Stripe[LOCK_COUNT]) {}
 
-CutoffTable::Bucket* CutoffTable::existing_bucket(uint32_t hash) const {
+CutoffTable::~CutoffTable() {
+    // The nodes are in nodes_; their groups may hold heap storage.
+    for (uint32_t s = 0; s < LOCK_COUNT; ++s) {
+        Stripe& stripe = stripes_[s];
+        for (Node* n = stripe.spare; n != nullptr;) {
+            Node* next = n->next;
+            n->~Node();
+            n = next;
+        }
+        if (!stripe.buckets) continue;
+        for (uint32_t b = 0; b < BUCKETS_PER_LOCK; ++b)
+            for (Node* n = stripe.buckets[b]; n != nullptr;) {
+                Node* next = n->next;
+                n->~Node();
+                n = next;
+            }
+    }
+}
+
+CutoffTable::Node** CutoffTable::existing_bucket(uint32_t hash) const {
     uint32_t n = hash & (BUCKET_COUNT - 1);
-    Bucket* buckets = stripes_[n % LOCK_COUNT].buckets.get();
+    Node** buckets = stripes_[n % LOCK_COUNT].buckets.get();
     return buckets == nullptr ? nullptr : &buckets[n / LOCK_COUNT];
+}
+
+void CutoffTable::drop_node(Stripe& stripe, Node** link) {
+    Node* n = *link;
+    *link = n->next;
+    n->next = stripe.spare;
+    stripe.spare = n;
 }
 
 CutoffTable::Group& CutoffTable::find_group(const UnfoldEvent* e,
@@ -17,16 +60,30 @@ CutoffTable::Group& CutoffTable::find_group(const UnfoldEvent* e,
     uint32_t n = s.hash & (BUCKET_COUNT - 1);
     Stripe& stripe = stripes_[n % LOCK_COUNT];
     lock = std::unique_lock<std::mutex>(stripe.mutex);
-    if (!stripe.buckets) stripe.buckets = std::make_unique<Bucket[]>(BUCKETS_PER_LOCK);
-    Bucket& groups = stripe.buckets[n / LOCK_COUNT];
-    groups.erase(std::remove_if(groups.begin(), groups.end(), [](const Group& g) { return g.empty(); }),
-                 groups.end());
-    for (Group& g : groups) {
+    if (!stripe.buckets) {
+        stripe.buckets.reset(new Node*[BUCKETS_PER_LOCK]);
+        std::fill(stripe.buckets.get(), stripe.buckets.get() + BUCKETS_PER_LOCK, nullptr);
+    }
+    Node** link = &stripe.buckets[n / LOCK_COUNT];
+    while (*link != nullptr) {
+        Group& g = (*link)->group;
+        if (g.empty()) {
+            drop_node(stripe, link);
+            continue;
+        }
         if (g.front() == e && e != nullptr) return g;
         if (states_equal(state_of(g.front()), s)) return g;
+        link = &(*link)->next;
     }
-    groups.emplace_back();
-    return groups.back();
+    Node* node = stripe.spare;
+    if (node != nullptr) {
+        stripe.spare = node->next;
+        node->next = nullptr;
+    } else {
+        node = new (nodes_.allocate(sizeof(Node))) Node;
+    }
+    *link = node;
+    return node->group;
 }
 
 void CutoffTable::test_and_insert(AdequateOrder& order, UnfoldEvent* e, const Configuration& lc_e) {
@@ -67,26 +124,23 @@ void CutoffTable::test_and_insert(AdequateOrder& order, UnfoldEvent* e, const Co
 }
 
 void CutoffTable::remove(const UnfoldEvent* e) {
-    Bucket* b = existing_bucket(e->state.hash);
-    if (b == nullptr) return;
-    for (size_t gi = 0; gi < b->size(); ++gi) {
-        Group& g = (*b)[gi];
+    Node** link = existing_bucket(e->state.hash);
+    if (link == nullptr) return;
+    for (; *link != nullptr; link = &(*link)->next) {
+        Group& g = (*link)->group;
         auto it = std::find(g.begin(), g.end(), e);
         if (it == g.end()) continue;
         *it = g.back();
         g.pop_back();
-        if (g.empty()) {
-            (*b)[gi] = std::move(b->back());
-            b->pop_back();
-        }
+        if (g.empty()) drop_node(stripe_of(e->state.hash), link);
         return;
     }
 }
 
 const CutoffTable::Group* CutoffTable::group_of(const UnfoldEvent* e) {
-    Bucket* b = existing_bucket(state_of(e).hash);
-    if (b == nullptr) return nullptr;
-    for (Group& g : *b)
-        if (!g.empty() && states_equal(state_of(g.front()), state_of(e))) return &g;
+    Node** link = existing_bucket(state_of(e).hash);
+    if (link == nullptr) return nullptr;
+    for (Node* n = *link; n != nullptr; n = n->next)
+        if (!n->group.empty() && states_equal(state_of(n->group.front()), state_of(e))) return &n->group;
     return nullptr;
 }

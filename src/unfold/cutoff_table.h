@@ -5,6 +5,37 @@
 #include <vector>
 
 #include "unfold/adequate_order.h"
+#include "unfold/bump_storage.h"
+
+// The members of one state's group: most groups have one or two, held in
+// place; more go to the heap. A group does not move once made.
+class CutoffGroup {
+public:
+    CutoffGroup() = default;
+    ~CutoffGroup();
+    CutoffGroup(const CutoffGroup&) = delete;
+    CutoffGroup& operator=(const CutoffGroup&) = delete;
+
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    UnfoldEvent*& operator[](size_t i) { return data_[i]; }
+    UnfoldEvent* const& operator[](size_t i) const { return data_[i]; }
+    UnfoldEvent* front() const { return data_[0]; }
+    UnfoldEvent* back() const { return data_[size_ - 1]; }
+    UnfoldEvent** begin() { return data_; }
+    UnfoldEvent** end() { return data_ + size_; }
+    UnfoldEvent* const* begin() const { return data_; }
+    UnfoldEvent* const* end() const { return data_ + size_; }
+    void push_back(UnfoldEvent* e);
+    void pop_back() { --size_; }
+
+private:
+    static constexpr uint32_t INLINE = 2;
+    uint32_t size_ = 0;
+    uint32_t capacity_ = INLINE;
+    UnfoldEvent** data_ = inline_;
+    UnfoldEvent* inline_[INLINE] = {};
+};
 
 // Events (candidates and non-cut-off prefix events) grouped by the state of
 // their local configuration, in 262,144 buckets. The buckets share
@@ -16,9 +47,10 @@ class CutoffTable {
 public:
     static constexpr uint32_t BUCKET_COUNT = 262144;
     static constexpr uint32_t LOCK_COUNT = 4096;
-    using Group = std::vector<UnfoldEvent*>;
+    using Group = CutoffGroup;
 
     explicit CutoffTable(UnfoldState initial_state);
+    ~CutoffTable();
 
     // The group for the state of [e] (the empty configuration for null);
     // the bucket's lock is taken into `lock`, which the caller releases.
@@ -35,16 +67,26 @@ public:
     const Group* group_of(const UnfoldEvent* e);
 
 private:
-    using Bucket = std::vector<Group>;
+    // A bucket is a list of its groups' nodes; the nodes of groups that
+    // became empty are kept for reuse behind the same lock.
+    struct Node {
+        Node* next = nullptr;
+        Group group;
+    };
     static constexpr uint32_t BUCKETS_PER_LOCK = BUCKET_COUNT / LOCK_COUNT;
     struct alignas(64) Stripe {
         std::mutex mutex;
-        std::unique_ptr<Bucket[]> buckets;  // null until a bucket is used
+        std::unique_ptr<Node*[]> buckets;  // null until a bucket is used
+        Node* spare = nullptr;
     };
     UnfoldState initial_state_;
     std::unique_ptr<Stripe[]> stripes_;
+    BumpStorage nodes_{alignof(Node)};
     // The bucket of a state hash, or null when its storage does not exist yet.
-    Bucket* existing_bucket(uint32_t hash) const;
+    Node** existing_bucket(uint32_t hash) const;
+    // Unlinks the node after `link` (which points at it), keeping it spare.
+    static void drop_node(Stripe& stripe, Node** link);
+    Stripe& stripe_of(uint32_t hash) const { return stripes_[(hash & (BUCKET_COUNT - 1)) % LOCK_COUNT]; }
     const UnfoldState& state_of(const UnfoldEvent* e) const {
         return e == nullptr ? initial_state_ : e->state;
     }

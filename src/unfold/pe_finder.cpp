@@ -10,6 +10,7 @@ PeFinder::PeFinder(const FinderContext& context, const StgAdequateOrder& order_)
       chosen_places_(context.net.places.size(), 0),
       preset_marks_(context.net.places.size(), 0) {
     order.set_lazy_configuration(&lc_, &PeFinder::build_configuration, this);
+    scratch_.set_state_storage(&context.records);
 }
 
 void PeFinder::build_configuration(void* finder) {
@@ -19,7 +20,7 @@ void PeFinder::build_configuration(void* finder) {
 
 PeFinder::~PeFinder() {
     for (std::vector<UnfoldEvent*>& b : buckets_)
-        for (UnfoldEvent* e : b) destroy_candidate(e);
+        for (UnfoldEvent* e : b) end_stored_candidate(e);
 }
 
 static bool place_less(const UnfoldCondition* a, const UnfoldCondition* b) {
@@ -30,7 +31,7 @@ void PeFinder::insert_candidate(UnfoldEvent* e) {
     const UnfoldNet::TransitionInfo& t = ctx_.net.transitions[e->transition];
     e->postset.reserve(t.postset.size());
     for (uint32_t p : t.postset) {
-        UnfoldCondition* c = new UnfoldCondition;
+        UnfoldCondition* c = new_stored_condition(ctx_.records);
         c->producer = e;
         c->place = p;
         e->postset.push_back(c);
@@ -60,8 +61,9 @@ void PeFinder::extensions_on_places(const std::vector<UnfoldCondition*>& on_plac
                 break;
             }
         if (!all) continue;
-        UnfoldEvent* e = new UnfoldEvent;
+        UnfoldEvent* e = new_stored_event(ctx_.records);
         e->transition = t;
+        e->preset.reserve(pre.size());
         for (uint32_t p : pre) e->preset.push_back(on_place[p]);
         insert_candidate(e);
     }
@@ -70,7 +72,7 @@ void PeFinder::extensions_on_places(const std::vector<UnfoldCondition*>& on_plac
 void PeFinder::make_candidate(uint32_t t) {
     const std::vector<uint32_t>& pre = ctx_.net.transitions[t].preset;
     for (uint32_t p : pre) preset_marks_[p] = 1;
-    UnfoldEvent* e = new UnfoldEvent;
+    UnfoldEvent* e = new_stored_event(ctx_.records);
     e->transition = t;
     e->preset.reserve(pre.size());
     for (UnfoldCondition* c : generating_->postset)

@@ -20,6 +20,7 @@ struct FinderContext {
     const std::vector<SearchTree>& search_trees;
     ConcurrencyRelation* const& concurrency_relation;  // null once abandoned
     CutoffTable& cutoff_table;
+    BumpStorage& records;  // candidates and their postsets
 };
 
 // Finds possible extensions for one worker and files them in buckets by the

@@ -74,7 +74,7 @@ PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
     }
     context_.reset(new FinderContext{net_, events_, conditions_, conditions_by_place_, batch_,
                                      item_starts_, item_sizes_, search_trees_,
-                                     concurrency_relation_, *cutoff_table_});
+                                     concurrency_relation_, *cutoff_table_, records_});
     StgAdequateOrder order(net_, options.order, options.dummy_cutoffs != 0);
     finders_.push_back(std::make_unique<PeFinder>(*context_, order));
     for (uint32_t i = 1; i < number_of_threads_; ++i) {
@@ -95,12 +95,13 @@ PrefixUnfolder::~PrefixUnfolder() {
     if (concurrency_relation_ != nullptr) abandon_relation();
     // A run ended by an error in the non-local check leaves its batch unadded.
     for (UnfoldEvent* e : batch_)
-        if (e->index == NO_INDEX) destroy_candidate(e);
+        if (e->index == NO_INDEX) end_stored_candidate(e);
     batch_.clear();
-    for (UnfoldEvent* e : cutoff_events_) destroy_candidate(e);
+    for (UnfoldEvent* e : cutoff_events_) end_stored_candidate(e);
     finders_.clear();
-    for (UnfoldEvent* e : events_) delete e;
-    for (UnfoldCondition* c : conditions_) delete c;
+    // The records' memory goes with records_.
+    for (UnfoldEvent* e : events_) e->~UnfoldEvent();
+    for (UnfoldCondition* c : conditions_) c->~UnfoldCondition();
 }
 
 void PrefixUnfolder::abandon_relation() {
@@ -211,7 +212,7 @@ void PrefixUnfolder::run() {
     std::vector<UnfoldCondition*> initial;
     for (uint32_t p = 0; p < net_.places.size(); ++p) {
         if (net_.places[p].tokens == 0) continue;
-        UnfoldCondition* c = new UnfoldCondition;
+        UnfoldCondition* c = new_stored_condition(records_);
         c->index = static_cast<uint32_t>(conditions_.size());
         c->place = p;
         conditions_.push_back(c);
@@ -328,7 +329,7 @@ void PrefixUnfolder::next_batch() {
 void PrefixUnfolder::on_cutoff(UnfoldEvent* e) {
     ++cutoffs_found_;
     if (no_cutoffs_) {
-        destroy_candidate(e);
+        end_stored_candidate(e);
     } else {
         cutoff_events_.push_back(e);
     }

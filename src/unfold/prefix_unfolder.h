@@ -99,6 +99,9 @@ private:
     // The non-local check of the batch; false when an error ended it.
     bool check_nonlocal_cutoffs();
 
+    // The unfolder's event and condition records; declared first, so that
+    // it outlives every member that refers to records.
+    BumpStorage records_{alignof(UnfoldEvent)};
     StgPrefix prefix_;
     UnfoldNet net_;
     std::vector<UnfoldEvent*> events_;

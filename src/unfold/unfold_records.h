@@ -1,15 +1,43 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "model/prefix.h"
+#include "unfold/bump_storage.h"
 
 // Condition and event records of the prefix under construction. A record not
 // yet in the prefix has index NO_INDEX, so sorting by index puts it last.
 constexpr uint32_t NO_INDEX = kNoIndex;
 
 struct UnfoldEvent;
+struct UnfoldCondition;
+
+// Allocates from a storage when given one, freeing nothing (the memory goes
+// with the storage), else from the heap.
+template <class T>
+struct RecordAllocator {
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    BumpStorage* storage = nullptr;
+
+    RecordAllocator() = default;
+    explicit RecordAllocator(BumpStorage* s) : storage(s) {}
+    template <class U>
+    RecordAllocator(const RecordAllocator<U>& other) : storage(other.storage) {}
+    T* allocate(size_t n) {
+        return static_cast<T*>(storage != nullptr ? storage->allocate(n * sizeof(T)) : ::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t) {
+        if (storage == nullptr) ::operator delete(p);
+    }
+    friend bool operator==(const RecordAllocator& a, const RecordAllocator& b) { return a.storage == b.storage; }
+};
+
+// An event's preset or postset.
+using ConditionList = std::vector<UnfoldCondition*, RecordAllocator<UnfoldCondition*>>;
 
 struct UnfoldCondition {
     uint32_t index = NO_INDEX;
@@ -30,15 +58,17 @@ public:
     uint32_t hash = 0;
 
     UnfoldState() = default;
+    ~UnfoldState() { release(); }
     UnfoldState(const UnfoldState& other);
     UnfoldState& operator=(const UnfoldState& other);
-    UnfoldState(UnfoldState&&) noexcept = default;
-    UnfoldState& operator=(UnfoldState&&) noexcept = default;
+    UnfoldState(UnfoldState&& other) noexcept;
+    UnfoldState& operator=(UnfoldState&& other) noexcept;
 
     // Stores the ascending lists of a net with the given numbers of places
-    // and signals; the hash is left to the caller.
+    // and signals, in `storage` when given (else on the heap); the hash is
+    // left to the caller.
     void assign(const std::vector<uint32_t>& marking, const std::vector<uint32_t>& code,
-                uint32_t place_count, uint32_t signal_count);
+                uint32_t place_count, uint32_t signal_count, BumpStorage* storage = nullptr);
     // The ascending lists, into `out`.
     void marking(std::vector<uint32_t>& out) const;
     void code(std::vector<uint32_t>& out) const;
@@ -56,7 +86,13 @@ private:
     // of places, then the places and the signals.
     static constexpr uint32_t BITSET = 0x80000000u;
     uint32_t words_ = 0;
-    std::unique_ptr<uint32_t[]> data_;
+    bool on_heap_ = false;  // data_ is ours to delete
+    uint32_t* data_ = nullptr;
+    void release() {
+        if (on_heap_) delete[] data_;
+        data_ = nullptr;
+        on_heap_ = false;
+    }
     template <class F>
     static void for_each_bit(const uint32_t* w, uint32_t count, F& f) {
         for (uint32_t i = 0; i < count; ++i)
@@ -93,8 +129,8 @@ bool states_equal(const UnfoldState& a, const UnfoldState& b);
 struct UnfoldEvent {
     uint32_t index = NO_INDEX;
     uint32_t transition = 0;
-    std::vector<UnfoldCondition*> preset;   // by place index until added
-    std::vector<UnfoldCondition*> postset;
+    ConditionList preset;   // by place index until added
+    ConditionList postset;
     CutoffState cutoff = CUTOFF_NONE;       // CUTOFF_SINGLE names `correspondent`
     UnfoldEvent* correspondent = nullptr;
     std::vector<UnfoldEvent*> correspondents;  // CUTOFF_SEVERAL: maximal events
@@ -123,3 +159,10 @@ struct UnfoldEvent {
 
 // Deletes an event that never entered the prefix, with its postset.
 void destroy_candidate(UnfoldEvent* e);
+
+// Records cut from a storage, with their presets and postsets: their memory
+// goes with the storage, so they are ended, not deleted.
+UnfoldEvent* new_stored_event(BumpStorage& storage);
+UnfoldCondition* new_stored_condition(BumpStorage& storage);
+// Ends a stored event that never entered the prefix, with its postset.
+void end_stored_candidate(UnfoldEvent* e);

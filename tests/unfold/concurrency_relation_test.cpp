@@ -74,6 +74,8 @@ private:
 struct Case {
     const char* name;
     std::string text;
+    // Rows checked: every stride-th and the last (all pairs of each).
+    size_t stride = 1;
 };
 
 std::vector<Case> cases() {
@@ -93,6 +95,8 @@ std::vector<Case> cases() {
     list.push_back({"philosophers_200", philosophers(200)});
     list.push_back({"counters_mutex", counters(2, 2, true)});
     list.push_back({"handshakes_120", handshakes(120)});
+    // Rows of more than one group of blocks, some shared, some the row's own.
+    list.push_back({"philosophers_2800", philosophers(2800), 97});
     return list;
 }
 
@@ -113,9 +117,12 @@ TEST_P(RelationAgainstPasts, EveryPairOfConditions) {
     std::vector<const UnfoldCondition*> covered;
     for (const UnfoldCondition* c : u.conditions())
         if (c->producer == nullptr || !c->producer->is_cutoff()) covered.push_back(c);
-    std::vector<bool> expected;  // pairs (i, j), j < i, row after row
+    const size_t stride = GetParam().stride;
+    auto checked = [&](size_t i) { return i % stride == 0 || i + 1 == covered.size(); };
+    std::vector<bool> expected;  // pairs (i, j), j < i, checked row after row
     for (size_t i = 0; i < covered.size(); ++i)
-        for (size_t j = 0; j < i; ++j) expected.push_back(brute.co(covered[i], covered[j]));
+        if (checked(i))
+            for (size_t j = 0; j < i; ++j) expected.push_back(brute.co(covered[i], covered[j]));
 
     // Batches as the unfolder made them (one local-configuration size each),
     // then one event per batch; by either way of settling and the cheaper.
@@ -144,7 +151,7 @@ TEST_P(RelationAgainstPasts, EveryPairOfConditions) {
         ASSERT_EQ(covered.size(), next_condition);
         size_t wrong = 0, pair = 0;
         for (size_t i = 0; i < covered.size(); ++i)
-            for (size_t j = 0; j < i; ++j, ++pair) {
+            for (size_t j = 0; checked(i) && j < i; ++j, ++pair) {
                 if (rel.conditions_co(covered[i], covered[j]) == expected[pair]) continue;
                 if (++wrong <= 5)
                     ADD_FAILURE() << (singletons ? "singleton batches" : "unfolder's batches") << ", " << how

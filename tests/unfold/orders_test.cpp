@@ -147,7 +147,7 @@ TEST(CutoffTable, InitialStateAndReplacement) {
     EXPECT_EQ(m2.events[1]->correspondent, e.events[0].get());
     const CutoffTable::Group* g = table.group_of(e.events[0].get());
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(*g, CutoffTable::Group{e.events[0].get()});
+    EXPECT_EQ(std::vector<UnfoldEvent*>(g->begin(), g->end()), std::vector<UnfoldEvent*>{e.events[0].get()});
     EXPECT_EQ(order.decisive_comparisons, 3u);  // the initial cut-off counts too
 }
 
