@@ -1,26 +1,9 @@
 #include "formats/name_order.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
-namespace {
-
-// Bytes [first, first + 8) of the name as a big-endian word, zeros past its
-// end: words of equal-length names compare as their bytes do.
-uint64_t word_at(std::string_view name, size_t first)
-{
-    unsigned char bytes[8] = {};
-    if (first < name.size())
-        std::memcpy(bytes, name.data() + first, std::min<size_t>(8, name.size() - first));
-    uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    if constexpr (std::endian::native == std::endian::little)
-        word = __builtin_bswap64(word);
-    return word;
-}
-
-}  // namespace
+#include "model/name_word.h"
 
 std::vector<uint32_t> name_order(size_t count, const std::function<std::string_view(size_t)>& name_of)
 {
@@ -37,7 +20,7 @@ std::vector<uint32_t> name_order(size_t count, const std::function<std::string_v
     std::vector<Key> keys(count);
     for (uint32_t i = 0; i < count; ++i) {
         const std::string_view name = name_of(i);
-        keys[i] = {word_at(name, 0), word_at(name, 8), name.data(), static_cast<uint32_t>(name.size()), i};
+        keys[i] = {name_word(name, 0), name_word(name, 8), name.data(), static_cast<uint32_t>(name.size()), i};
     }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.size != b.size)

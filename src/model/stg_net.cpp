@@ -1,8 +1,9 @@
 #include "model/stg_net.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
+
+#include "model/name_word.h"
 
 bool signal_less(const Signal* a, const Signal* b) {
   if (a->kind != b->kind) return a->kind < b->kind;
@@ -61,22 +62,13 @@ struct SignalKey {
   const Signal* signal;
 };
 
-uint64_t head_word(const std::string& name) {
-  unsigned char bytes[8] = {};
-  std::memcpy(bytes, name.data(), std::min<size_t>(8, name.size()));
-  uint64_t word;
-  std::memcpy(&word, bytes, 8);
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  return word;
-}
-
 }  // namespace
 
 void StgNet::sort_signals() {
   std::vector<SignalKey> keys;
   keys.reserve(signals.size());
   for (const Signal* s : signals)
-    keys.push_back({head_word(s->name), static_cast<uint32_t>(s->name.size()), s->kind, s});
+    keys.push_back({name_word(s->name, 0), static_cast<uint32_t>(s->name.size()), s->kind, s});
   std::sort(keys.begin(), keys.end(), [](const SignalKey& a, const SignalKey& b) {
     if (a.kind != b.kind) return a.kind < b.kind;
     if (a.size != b.size) return a.size < b.size;
