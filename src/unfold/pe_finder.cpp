@@ -232,9 +232,7 @@ void PeFinder::walker_find(uint32_t start, uint32_t size) {
         if (tree && !tree->children.empty()) prepared = true;
     }
     if (prepared) {
-        walker_.reset();
-        const UnfoldEvent* g0 = ctx_.batch[start]->latest_producer;
-        if (g0 != nullptr) include_past(g0);
+        walker_.set_base(ctx_.batch[start]->latest_producer);
         for (uint32_t j = start + size; j-- > start;) {
             const UnfoldEvent* e = ctx_.batch[j];
             if (e->postset.empty()) continue;
