@@ -249,6 +249,8 @@ void PeFinder::walker_find(uint32_t start, uint32_t size) {
         const SearchTree& tree = ctx_.search_trees[e->transition];
         if (tree) {
             scratch_.set_base(e);
+            // [e]: the base's past at level 1, the rest of e's at level 2.
+            if (prepared && !tree->children.empty()) scratch_.set_base_walker(&walker_, 2);
             walker_.raise_stamp();
             walker_search(e, *tree);
             walker_.lower_stamp();
