@@ -40,8 +40,8 @@ void PrefixWalker::set_base(const UnfoldEvent* g) {
     const bool below = g == base_ || choose_state(g);
     mark_new_records();
     if (g != base_) {
-        if (!below) reset();
-        if (g != nullptr) {
+        if (!below && !(g != nullptr && base_ != nullptr && move_base(g))) reset();
+        if (g != nullptr && base_ != g) {
             const uint64_t before = exclusions_made_;
             close_base_past(g->index);
             if (exclusions_made_ != before) base_excludes_ = true;
@@ -148,12 +148,20 @@ void PrefixWalker::copy_new_records() {
         const UnfoldCondition* c = conditions_[i];
         producers_.push_back(c->producer == nullptr ? NO_INDEX : c->producer->index);
         places_.push_back(c->place);
+        consumers_.push_back(NO_INDEX);
         shared_.push_back(0);
     }
     for (size_t i = preset_starts_.size() - 1; i < events_.size(); ++i) {
+        const std::vector<UnfoldCondition*>& post = events_[i]->postset;
+        postset_starts_.push_back(post.empty() ? 0 : post.front()->index);
+        postset_starts_.push_back(post.empty() ? 0 : post.back()->index + 1);
         for (const UnfoldCondition* c : events_[i]->preset) {
             presets_.push_back(c->index);
-            if (c->consumers.size() > 1) shared_[c->index] = 1;
+            if (consumers_[c->index] == NO_INDEX) {
+                consumers_[c->index] = static_cast<uint32_t>(i);
+            } else {
+                shared_[c->index] = 1;
+            }
         }
         preset_starts_.push_back(static_cast<uint32_t>(presets_.size()));
     }
@@ -169,6 +177,7 @@ void PrefixWalker::close_base_past(uint32_t g) {
         event_marks_[e] = 1;
         for (uint32_t k = preset_starts_[e]; k < preset_starts_[e + 1]; ++k) {
             const uint32_t c = presets_[k];
+            shared_met_ += shared_[c];
             if (condition_marks_[c] != 0) continue;
             condition_marks_[c] = 1;
             --counts_[places_[c]];
@@ -185,6 +194,63 @@ void PrefixWalker::close_base_past(uint32_t g) {
         }
     }
     exclude_future();
+}
+
+// From a base with no exclusions to g: g's past is included on top of the
+// base's, and then the events of the base's past outside g's are unmarked,
+// found from the base down, newest first: such an event is one none of
+// whose included consumers is still included. Gives up (false, the marks to
+// be cleared) when g's new events consume a condition with another
+// consumer, as then the two pasts may be in conflict.
+bool PrefixWalker::move_base(const UnfoldEvent* g) {
+    if (base_excludes_) return false;
+    const uint64_t excluded = exclusions_made_, shared = shared_met_;
+    close_base_past(g->index);
+    if (exclusions_made_ != excluded || shared_met_ != shared) return false;
+    constexpr uint8_t QUEUED = 1, OUTSIDE = 2;
+    sides_.resize(events_.size(), 0);
+    const uint32_t b = base_->index;
+    sides_[b] = QUEUED;
+    touched_.push_back(b);
+    heap_.push_back(b);
+    while (!heap_.empty()) {
+        std::pop_heap(heap_.begin(), heap_.end());
+        const uint32_t e = heap_.back();
+        heap_.pop_back();
+        if (e == g->index || in_new_past(e)) continue;
+        sides_[e] = OUTSIDE;
+        event_marks_[e] = 0;
+        for (uint32_t k = preset_starts_[e]; k < preset_starts_[e + 1]; ++k) {
+            const uint32_t c = presets_[k];
+            condition_marks_[c] = 0;
+            ++counts_[places_[c]];
+            const uint32_t p = producers_[c];
+            if (p == NO_INDEX || sides_[p] != 0) continue;
+            sides_[p] = QUEUED;
+            touched_.push_back(p);
+            heap_.push_back(p);
+            std::push_heap(heap_.begin(), heap_.end());
+        }
+    }
+    for (uint32_t i : touched_) sides_[i] = 0;
+    touched_.clear();
+    base_ = g;
+    return true;
+}
+
+// Whether an included event taken by move_base has a consumer that stays
+// included: every consumer of a higher index that leaves has been taken.
+bool PrefixWalker::in_new_past(uint32_t e) const {
+    for (uint32_t c = postset_starts_[2 * e]; c < postset_starts_[2 * e + 1]; ++c) {
+        if (shared_[c]) {
+            for (const UnfoldEvent* y : conditions_[c]->consumers)
+                if (event_marks_[y->index] == 1 && sides_[y->index] != 2) return true;
+            continue;
+        }
+        const uint32_t y = consumers_[c];
+        if (y != NO_INDEX && event_marks_[y] == 1 && sides_[y] != 2) return true;
+    }
+    return false;
 }
 
 void PrefixWalker::undo_level_one_exclusions() {

@@ -85,13 +85,17 @@ private:
     std::vector<UnfoldCondition*> level_one_conditions_;
     // Flat copy of the prefix's structure for the walks from a base: preset
     // condition indices per event; per condition its producer (NO_INDEX when
-    // initial), place and whether it has more than one consumer.
+    // initial), place, first consumer (NO_INDEX when none) and whether it
+    // has more than one.
     std::vector<uint32_t> preset_starts_;
+    std::vector<uint32_t> postset_starts_;  // an event's postset conditions are consecutive
     std::vector<uint32_t> presets_;
     std::vector<uint32_t> producers_;
     std::vector<uint32_t> places_;
+    std::vector<uint32_t> consumers_;
     std::vector<uint8_t> shared_;
     std::vector<uint32_t> stack_;
+    uint64_t shared_met_ = 0;  // shared conditions close_base_past met
     // Scratch of the backward walks.
     std::vector<uint8_t> sides_;
     std::vector<uint32_t> heap_;
@@ -105,4 +109,6 @@ private:
     void mark_new_records();
     void copy_new_records();
     void close_base_past(uint32_t g);
+    bool move_base(const UnfoldEvent* g);
+    bool in_new_past(uint32_t e) const;
 };
