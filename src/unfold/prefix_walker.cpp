@@ -32,7 +32,8 @@ void PrefixWalker::reset() {
 // the kept state whose base lies in its past with the largest past, so that
 // including the new past marks only the difference; failing that, from a
 // new state while fewer than KEPT_STATES are kept, else from the least
-// recently used one, cleared.
+// recently used one, moved to g's past when neither past has conflicts and
+// cleared otherwise.
 void PrefixWalker::set_base(const UnfoldEvent* g) {
     recording_ = false;
     undo_level_one_exclusions();
@@ -207,7 +208,7 @@ bool PrefixWalker::move_base(const UnfoldEvent* g) {
     const uint64_t excluded = exclusions_made_, shared = shared_met_;
     close_base_past(g->index);
     if (exclusions_made_ != excluded || shared_met_ != shared) return false;
-    constexpr uint8_t QUEUED = 1, OUTSIDE = 2;
+    constexpr uint8_t QUEUED = 1;
     sides_.resize(events_.size(), 0);
     const uint32_t b = base_->index;
     sides_[b] = QUEUED;
@@ -218,7 +219,7 @@ bool PrefixWalker::move_base(const UnfoldEvent* g) {
         const uint32_t e = heap_.back();
         heap_.pop_back();
         if (e == g->index || in_new_past(e)) continue;
-        sides_[e] = OUTSIDE;
+        sides_[e] = LEAVING;
         event_marks_[e] = 0;
         for (uint32_t k = preset_starts_[e]; k < preset_starts_[e + 1]; ++k) {
             const uint32_t c = presets_[k];
@@ -244,11 +245,11 @@ bool PrefixWalker::in_new_past(uint32_t e) const {
     for (uint32_t c = postset_starts_[2 * e]; c < postset_starts_[2 * e + 1]; ++c) {
         if (shared_[c]) {
             for (const UnfoldEvent* y : conditions_[c]->consumers)
-                if (event_marks_[y->index] == 1 && sides_[y->index] != 2) return true;
+                if (event_marks_[y->index] == 1 && sides_[y->index] != LEAVING) return true;
             continue;
         }
         const uint32_t y = consumers_[c];
-        if (y != NO_INDEX && event_marks_[y] == 1 && sides_[y] != 2) return true;
+        if (y != NO_INDEX && event_marks_[y] == 1 && sides_[y] != LEAVING) return true;
     }
     return false;
 }

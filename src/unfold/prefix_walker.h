@@ -18,8 +18,9 @@ public:
     void reset();
     // Level 1 with the past of g included (nothing when g is null): the same
     // marks and counts as reset() followed by including g's past, reached
-    // from the previous base by marking only the difference where it can.
-    // Exclusions made at level 1 after this call are undone by the next.
+    // from an earlier base by marking only the difference where it can.
+    // Exclusions made at level 1 after this call are undone by the next;
+    // nothing else may be marked at level 1 between calls.
     void set_base(const UnfoldEvent* g);
     void raise_stamp();
     void lower_stamp() { --stamp_; }
@@ -59,6 +60,7 @@ private:
         uint64_t last_use = 0;
     };
     static constexpr size_t KEPT_STATES = 8;  // the active one included
+    static constexpr uint8_t LEAVING = 2;     // move_base: leaves the base's past
 
     const std::vector<UnfoldEvent*>& events_;
     const std::vector<UnfoldCondition*>& conditions_;
