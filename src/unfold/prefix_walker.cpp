@@ -31,9 +31,9 @@ void PrefixWalker::reset() {
 // The walker keeps the states of a few recent bases. A new base starts from
 // the kept state whose base lies in its past with the largest past, so that
 // including the new past marks only the difference; failing that, from a
-// new state while fewer than KEPT_STATES are kept, else from the least
-// recently used one, moved to g's past when neither past has conflicts and
-// cleared otherwise.
+// new state while fewer than KEPT_STATES are kept, else from the one whose
+// base's transition is nearest g's, moved to g's past when neither past has
+// conflicts and cleared otherwise.
 void PrefixWalker::set_base(const UnfoldEvent* g) {
     recording_ = false;
     undo_level_one_exclusions();
@@ -136,10 +136,24 @@ bool PrefixWalker::choose_state(const UnfoldEvent* g) {
         reset();
         return true;
     }
-    Kept* oldest = nullptr;
-    for (Kept& k : kept_)
-        if (oldest == nullptr || k.last_use < oldest->last_use) oldest = &k;
-    if (oldest != nullptr) swap_active(*oldest);
+    // Else the state whose base's transition is nearest g's (transitions
+    // written near each other tend to be near in the net, and so are their
+    // events' pasts), the least recently used one on ties.
+    auto distance = [g](const UnfoldEvent* b) {
+        return b->transition > g->transition ? b->transition - g->transition : g->transition - b->transition;
+    };
+    Kept* pick = nullptr;  // none: the active state
+    uint32_t pick_distance = g == nullptr ? 0 : distance(base_);
+    uint64_t pick_use = last_use_;
+    for (Kept& k : kept_) {
+        const uint32_t d = g == nullptr || k.base == nullptr ? 0 : distance(k.base);
+        if (d < pick_distance || (d == pick_distance && k.last_use < pick_use)) {
+            pick = &k;
+            pick_distance = d;
+            pick_use = k.last_use;
+        }
+    }
+    if (pick != nullptr) swap_active(*pick);
     return false;
 }
 
