@@ -4,6 +4,7 @@
 
 #include "runtime/fnv_hash.h"
 #include "unfold/fatal_report.h"
+#include "unfold/prefix_walker.h"
 
 ConfigurationScratch::ConfigurationScratch(const UnfoldNet& net)
     : net_(net),
@@ -136,6 +137,7 @@ void ConfigurationScratch::mark_base(bool on) {
 void ConfigurationScratch::clear_base() {
     pending_base_ = nullptr;
     base_row_ = nullptr;
+    base_walker_ = nullptr;
     if (base_ == nullptr) return;
     mark_base(false);
     base_ = nullptr;
@@ -199,9 +201,45 @@ void ConfigurationScratch::collect_extra_by_row(const UnfoldEvent* c, const Unfo
     }
 }
 
+void ConfigurationScratch::set_base_walker(const PrefixWalker* walker, int16_t level) {
+    base_walker_ = walker;
+    base_level_ = level;
+}
+
+// As collect_extra_by_row, telling [g]'s events by their walker marks.
+void ConfigurationScratch::collect_extra_by_walker(const UnfoldEvent* c, const UnfoldEvent* g) {
+    extra_.clear();
+    extra_.push_back(c);
+    if (++stamp_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0);
+        stamp_ = 1;
+    }
+    stack_.clear();
+    stack_.push_back(c);
+    while (!stack_.empty()) {
+        const UnfoldEvent* x = stack_.back();
+        stack_.pop_back();
+        for (const UnfoldCondition* b : x->preset) {
+            const UnfoldEvent* p = b->producer;
+            if (p == nullptr || p == g) continue;
+            if (p->index >= stamps_.size()) stamps_.resize(p->index + 1024, 0);
+            if (stamps_[p->index] == stamp_) continue;
+            stamps_[p->index] = stamp_;
+            const int16_t m = base_walker_->event_mark(p);
+            if (m >= 1 && m <= base_level_) continue;
+            extra_.push_back(p);
+            stack_.push_back(p);
+        }
+    }
+}
+
 void ConfigurationScratch::collect_extra(const UnfoldEvent* c, const UnfoldEvent* g) {
     if (base_row_ != nullptr) {
         collect_extra_by_row(c, g);
+        return;
+    }
+    if (base_walker_ != nullptr) {
+        collect_extra_by_walker(c, g);
         return;
     }
     extra_.clear();

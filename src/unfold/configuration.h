@@ -9,6 +9,8 @@
 #include "unfold/unfold_net.h"
 #include "unfold/unfold_records.h"
 
+class PrefixWalker;
+
 using Configuration = std::vector<const UnfoldEvent*>;
 
 // Per-thread scratch for local configurations and states. Prefix events are
@@ -48,6 +50,10 @@ public:
     // row of the concurrency relation the events outside [g] are told by
     // their postset conditions alone.
     void set_base(const UnfoldEvent* g, const RelationRow* row = nullptr);
+    // After set_base(g) in the walker search: [g]'s events are those the
+    // walker marks included at a level from 1 to `level`, and every event
+    // outside [g] that a candidate's past holds carries another mark.
+    void set_base_walker(const PrefixWalker* walker, int16_t level);
     void clear_base();
     bool fill_from_base(UnfoldEvent* c);
     // [c] after fill_from_base: c and its events outside [g], then [g]
@@ -70,6 +76,8 @@ private:
     const UnfoldEvent* base_ = nullptr;
     const UnfoldEvent* pending_base_ = nullptr;
     const RelationRow* base_row_ = nullptr;
+    const PrefixWalker* base_walker_ = nullptr;
+    int16_t base_level_ = 0;
     Configuration base_lc_;
     bool base_lc_built_ = false;
     Configuration extra_;
@@ -90,6 +98,7 @@ private:
     void build_base();
     void collect_extra(const UnfoldEvent* c, const UnfoldEvent* g);
     void collect_extra_by_row(const UnfoldEvent* c, const UnfoldEvent* g);
+    void collect_extra_by_walker(const UnfoldEvent* c, const UnfoldEvent* g);
 };
 
 // The FNV-1a / 0x9e3779b9 hash of an id list, last id first (12345 when empty).

@@ -234,9 +234,7 @@ void PeFinder::walker_find(uint32_t start, uint32_t size) {
         if (tree && !tree->children.empty()) prepared = true;
     }
     if (prepared) {
-        walker_.reset();
-        const UnfoldEvent* g0 = ctx_.batch[start]->latest_producer;
-        if (g0 != nullptr) include_past(g0);
+        walker_.set_base(ctx_.batch[start]->latest_producer);
         for (uint32_t j = start + size; j-- > start;) {
             const UnfoldEvent* e = ctx_.batch[j];
             if (e->postset.empty()) continue;
@@ -253,6 +251,8 @@ void PeFinder::walker_find(uint32_t start, uint32_t size) {
         const SearchTree& tree = ctx_.search_trees[e->transition];
         if (tree) {
             scratch_.set_base(e);
+            // [e]: the base's past at level 1, the rest of e's at level 2.
+            if (prepared && !tree->children.empty()) scratch_.set_base_walker(&walker_, 2);
             walker_.raise_stamp();
             walker_search(e, *tree);
             walker_.lower_stamp();

@@ -16,6 +16,12 @@ public:
 
     // Level 1, all marks clear, counts for the prefix as it is now.
     void reset();
+    // Level 1 with the past of g included (nothing when g is null): the same
+    // marks and counts as reset() followed by including g's past, reached
+    // from an earlier base by marking only the difference where it can.
+    // Exclusions made at level 1 after this call are undone by the next;
+    // nothing else may be marked at level 1 between calls.
+    void set_base(const UnfoldEvent* g);
     void raise_stamp();
     void lower_stamp() { --stamp_; }
 
@@ -43,16 +49,68 @@ private:
         UnfoldCondition* const* begin;
         UnfoldCondition* const* end;
     };
+    // A level-1 state kept for a later base.
+    struct Kept {
+        std::vector<uint32_t> counts;
+        std::vector<int16_t> event_marks;
+        std::vector<int16_t> condition_marks;
+        size_t counted_conditions = 0;
+        const UnfoldEvent* base = nullptr;
+        bool base_excludes = false;
+        uint64_t last_use = 0;
+    };
+    static constexpr size_t KEPT_STATES = 8;  // the active one included
+    static constexpr uint8_t LEAVING = 2;     // move_base: leaves the base's past
+
     const std::vector<UnfoldEvent*>& events_;
     const std::vector<UnfoldCondition*>& conditions_;
     int16_t stamp_ = 1;
-    std::vector<uint32_t> base_counts_;
+    std::vector<uint32_t> base_counts_;  // conditions per place
+    size_t base_counted_ = 0;
     std::vector<ConditionRange> future_;
     std::vector<EventRange> past_;
+
+    // The active state.
     std::vector<uint32_t> counts_;
     std::vector<int16_t> event_marks_;
     std::vector<int16_t> condition_marks_;
     size_t counted_conditions_ = 0;
+    const UnfoldEvent* base_ = nullptr;
+    bool base_excludes_ = false;  // some mark of the base is an exclusion
+    uint64_t last_use_ = 0;
+
+    std::vector<Kept> kept_;
+    uint64_t uses_ = 0;
+    bool recording_ = false;  // level-1 exclusions are recorded to be undone
+    uint64_t exclusions_made_ = 0;
+    std::vector<UnfoldEvent*> level_one_events_;
+    std::vector<UnfoldCondition*> level_one_conditions_;
+    // Flat copy of the prefix's structure for the walks from a base: preset
+    // condition indices per event; per condition its producer (NO_INDEX when
+    // initial), place, first consumer (NO_INDEX when none) and whether it
+    // has more than one.
+    std::vector<uint32_t> preset_starts_;
+    std::vector<uint32_t> postset_starts_;  // an event's postset conditions are consecutive
+    std::vector<uint32_t> presets_;
+    std::vector<uint32_t> producers_;
+    std::vector<uint32_t> places_;
+    std::vector<uint32_t> consumers_;
+    std::vector<uint8_t> shared_;
+    std::vector<uint32_t> stack_;
+    uint64_t shared_met_ = 0;  // shared conditions close_base_past met
+    // Scratch of the backward walks.
+    std::vector<uint8_t> sides_;
+    std::vector<uint32_t> heap_;
+    std::vector<uint32_t> touched_;
+
     UnfoldEvent* next_event();
     UnfoldCondition* next_condition();
+    void swap_active(Kept& k);
+    bool choose_state(const UnfoldEvent* g);
+    void undo_level_one_exclusions();
+    void mark_new_records();
+    void copy_new_records();
+    void close_base_past(uint32_t g);
+    bool move_base(const UnfoldEvent* g);
+    bool in_new_past(uint32_t e) const;
 };

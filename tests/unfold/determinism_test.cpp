@@ -19,7 +19,8 @@ std::vector<NamedNet> nets() {
             {"handshakes4", handshakes(4)},
             {"counters_mutex", counters(2, 3, true)},
             {"three_way_join", small_nets()[9].text},
-            {"dummy_alternative", small_nets()[8].text}};
+            {"dummy_alternative", small_nets()[8].text},
+            {"muller8", muller_pipeline(8)}};
 }
 
 class ThreadIndependence : public testing::TestWithParam<NamedNet> {};

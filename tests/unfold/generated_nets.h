@@ -76,4 +76,32 @@ inline std::string counters(int m, int k, bool mutex) {
     return s + marking + "\n";
 }
 
+// A Muller C-element pipeline of n stages between an input request r and
+// an input acknowledgement a: a marked graph, so no two events conflict.
+inline std::string muller_pipeline(int n) {
+    auto sig = [n](int j) {
+        return j == 0 ? std::string("r") : j == n + 1 ? std::string("a") : "x" + std::to_string(j);
+    };
+    auto place = [](const char* kind, int i) { return std::string(kind) + std::to_string(i); };
+    std::string s, marking = "marking:";
+    for (int j = 0; j <= n + 1; ++j) {
+        std::string up = sig(j) + "+:", down = sig(j) + "-:", up_post, down_post;
+        if (j >= 1) {
+            up += " " + place("fu", j);
+            down += " " + place("fd", j);
+            up_post += " " + place("bu", j);
+            down_post += " " + place("bd", j);
+            marking += " " + place("bd", j);
+        }
+        if (j <= n) {
+            up += " " + place("bd", j + 1);
+            down += " " + place("bu", j + 1);
+            up_post += " " + place("fu", j + 1);
+            down_post += " " + place("fd", j + 1);
+        }
+        s += up + " ->" + up_post + "\n" + down + " ->" + down_post + "\n";
+    }
+    return s + marking + "\n";
+}
+
 }  // namespace unfold_test
