@@ -167,7 +167,7 @@ void PrefixWalker::copy_new_records() {
         shared_.push_back(0);
     }
     for (size_t i = preset_starts_.size() - 1; i < events_.size(); ++i) {
-        const std::vector<UnfoldCondition*>& post = events_[i]->postset;
+        const ConditionList& post = events_[i]->postset;
         postset_starts_.push_back(post.empty() ? 0 : post.front()->index);
         postset_starts_.push_back(post.empty() ? 0 : post.back()->index + 1);
         for (const UnfoldCondition* c : events_[i]->preset) {
