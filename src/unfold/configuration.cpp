@@ -19,32 +19,46 @@ ConfigurationScratch::ConfigurationScratch(const UnfoldNet& net)
 
 ConfigurationScratch::ConfigurationScratch(const UnfoldNet& net, ConfigurationsOnly) : net_(net) {}
 
-void ConfigurationScratch::local_configuration(const UnfoldEvent* e, Configuration& out) {
-    out.clear();
+void ConfigurationScratch::next_stamp() {
     if (++stamp_ == 0) {
         std::fill(stamps_.begin(), stamps_.end(), 0);
         stamp_ = 1;
     }
+}
+
+// Walks back from `start` through producers other than `skip`, stamping
+// each producer once and appending to `out` (and walking on from) those
+// that `take` accepts.
+template <class Take>
+void ConfigurationScratch::walk_producers(const UnfoldEvent* start, const UnfoldEvent* skip,
+                                          Configuration& out, const Take& take) {
+    stack_.clear();
+    stack_.push_back(start);
+    while (!stack_.empty()) {
+        const UnfoldEvent* x = stack_.back();
+        stack_.pop_back();
+        for (const UnfoldCondition* b : x->preset) {
+            const UnfoldEvent* p = b->producer;
+            if (p == nullptr || p == skip) continue;
+            if (p->index >= stamps_.size()) stamps_.resize(p->index + 1024, 0);
+            if (stamps_[p->index] == stamp_) continue;
+            stamps_[p->index] = stamp_;
+            if (!take(p)) continue;
+            out.push_back(p);
+            stack_.push_back(p);
+        }
+    }
+}
+
+void ConfigurationScratch::local_configuration(const UnfoldEvent* e, Configuration& out) {
+    out.clear();
+    next_stamp();
     out.push_back(e);
     if (e->index != NO_INDEX) {
         if (e->index >= stamps_.size()) stamps_.resize(e->index + 1024, 0);
         stamps_[e->index] = stamp_;
     }
-    stack_.clear();
-    stack_.push_back(e);
-    while (!stack_.empty()) {
-        const UnfoldEvent* x = stack_.back();
-        stack_.pop_back();
-        for (const UnfoldCondition* c : x->preset) {
-            const UnfoldEvent* p = c->producer;
-            if (p == nullptr) continue;
-            if (p->index >= stamps_.size()) stamps_.resize(p->index + 1024, 0);
-            if (stamps_[p->index] == stamp_) continue;
-            stamps_[p->index] = stamp_;
-            out.push_back(p);
-            stack_.push_back(p);
-        }
-    }
+    walk_producers(e, nullptr, out, [](const UnfoldEvent*) { return true; });
 }
 
 // Token count changes of the events' places into place_count_ (each
@@ -173,32 +187,12 @@ void ConfigurationScratch::collect_extra_by_row(const UnfoldEvent* c, const Unfo
     const RelationRow& row = *base_row_;
     extra_.clear();
     extra_.push_back(c);
-    if (++stamp_ == 0) {
-        std::fill(stamps_.begin(), stamps_.end(), 0);
-        stamp_ = 1;
-    }
-    stack_.clear();
-    stack_.push_back(c);
-    while (!stack_.empty()) {
-        const UnfoldEvent* x = stack_.back();
-        stack_.pop_back();
-        for (const UnfoldCondition* b : x->preset) {
-            const UnfoldEvent* p = b->producer;
-            if (p == nullptr || p == g) continue;
-            if (p->index >= stamps_.size()) stamps_.resize(p->index + 1024, 0);
-            if (stamps_[p->index] == stamp_) continue;
-            stamps_[p->index] = stamp_;
-            bool outside = true;
-            for (const UnfoldCondition* d : p->postset)
-                if (!row.test(d->index)) {
-                    outside = false;
-                    break;
-                }
-            if (!outside) continue;
-            extra_.push_back(p);
-            stack_.push_back(p);
-        }
-    }
+    next_stamp();
+    walk_producers(c, g, extra_, [&row](const UnfoldEvent* p) {
+        for (const UnfoldCondition* d : p->postset)
+            if (!row.test(d->index)) return false;
+        return true;
+    });
 }
 
 void ConfigurationScratch::set_base_walker(const PrefixWalker* walker, int16_t level) {
@@ -210,27 +204,11 @@ void ConfigurationScratch::set_base_walker(const PrefixWalker* walker, int16_t l
 void ConfigurationScratch::collect_extra_by_walker(const UnfoldEvent* c, const UnfoldEvent* g) {
     extra_.clear();
     extra_.push_back(c);
-    if (++stamp_ == 0) {
-        std::fill(stamps_.begin(), stamps_.end(), 0);
-        stamp_ = 1;
-    }
-    stack_.clear();
-    stack_.push_back(c);
-    while (!stack_.empty()) {
-        const UnfoldEvent* x = stack_.back();
-        stack_.pop_back();
-        for (const UnfoldCondition* b : x->preset) {
-            const UnfoldEvent* p = b->producer;
-            if (p == nullptr || p == g) continue;
-            if (p->index >= stamps_.size()) stamps_.resize(p->index + 1024, 0);
-            if (stamps_[p->index] == stamp_) continue;
-            stamps_[p->index] = stamp_;
-            const int16_t m = base_walker_->event_mark(p);
-            if (m >= 1 && m <= base_level_) continue;
-            extra_.push_back(p);
-            stack_.push_back(p);
-        }
-    }
+    next_stamp();
+    walk_producers(c, g, extra_, [this](const UnfoldEvent* p) {
+        const int16_t m = base_walker_->event_mark(p);
+        return m < 1 || m > base_level_;
+    });
 }
 
 void ConfigurationScratch::collect_extra(const UnfoldEvent* c, const UnfoldEvent* g) {
@@ -244,10 +222,7 @@ void ConfigurationScratch::collect_extra(const UnfoldEvent* c, const UnfoldEvent
     }
     extra_.clear();
     extra_.push_back(c);
-    if (++stamp_ == 0) {
-        std::fill(stamps_.begin(), stamps_.end(), 0);
-        stamp_ = 1;
-    }
+    next_stamp();
     auto later = [](const UnfoldEvent* a, const UnfoldEvent* b) { return a->index < b->index; };
     heap_.clear();
     uint32_t outside = 0;  // queued events reached only from c's other producers

@@ -96,6 +96,10 @@ private:
     uint32_t accumulate_changes(std::span<const UnfoldEvent* const> events);
     void mark_base(bool on);
     void build_base();
+    void next_stamp();
+    template <class Take>
+    void walk_producers(const UnfoldEvent* start, const UnfoldEvent* skip, Configuration& out,
+                        const Take& take);
     void collect_extra(const UnfoldEvent* c, const UnfoldEvent* g);
     void collect_extra_by_row(const UnfoldEvent* c, const UnfoldEvent* g);
     void collect_extra_by_walker(const UnfoldEvent* c, const UnfoldEvent* g);
