@@ -63,15 +63,21 @@ void PrefixWalker::swap_active(Kept& k) {
     std::swap(last_use_, k.last_use);
 }
 
+// Makes active the kept state of base b, if one is kept.
+bool PrefixWalker::activate_kept(const UnfoldEvent* b) {
+    for (Kept& k : kept_)
+        if (k.base == b) {
+            swap_active(k);
+            return true;
+        }
+    return false;
+}
+
 // Makes active the kept state to start g's base from; true when its base is
 // g, none, or in g's past.
 bool PrefixWalker::choose_state(const UnfoldEvent* g) {
     constexpr uint8_t SEEN = 1, BASE = 2;
-    for (Kept& k : kept_)
-        if (k.base == g) {
-            swap_active(k);
-            return true;
-        }
+    if (activate_kept(g)) return true;
     // Walk back from g through the events not older than the oldest kept
     // base, newest first, noting the kept bases met.
     const UnfoldEvent* best = nullptr;
@@ -115,20 +121,8 @@ bool PrefixWalker::choose_state(const UnfoldEvent* g) {
     }
     for (uint32_t i : touched_) sides_[i] = 0;
     touched_.clear();
-    if (best == nullptr && none_kept && base_ != nullptr) {
-        for (Kept& k : kept_)
-            if (k.base == nullptr) {
-                swap_active(k);
-                break;
-            }
-    }
-    if (best != nullptr && best != base_) {
-        for (Kept& k : kept_)
-            if (k.base == best) {
-                swap_active(k);
-                break;
-            }
-    }
+    if (best == nullptr && none_kept && base_ != nullptr) activate_kept(nullptr);
+    if (best != nullptr && best != base_) activate_kept(best);
     if (best != nullptr || base_ == nullptr) return true;
     if (kept_.size() + 1 < KEPT_STATES) {
         kept_.emplace_back();

@@ -106,6 +106,7 @@ private:
     UnfoldEvent* next_event();
     UnfoldCondition* next_condition();
     void swap_active(Kept& k);
+    bool activate_kept(const UnfoldEvent* b);
     bool choose_state(const UnfoldEvent* g);
     void undo_level_one_exclusions();
     void mark_new_records();
