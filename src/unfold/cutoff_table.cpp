@@ -24,20 +24,18 @@ CutoffTable::CutoffTable(UnfoldState initial_state)
 
 CutoffTable::~CutoffTable() {
     // The nodes are in nodes_; their groups may hold heap storage.
-    for (uint32_t s = 0; s < LOCK_COUNT; ++s) {
-        Stripe& stripe = stripes_[s];
-        for (Node* n = stripe.spare; n != nullptr;) {
+    auto end_list = [](Node* n) {
+        while (n != nullptr) {
             Node* next = n->next;
             n->~Node();
             n = next;
         }
+    };
+    for (uint32_t s = 0; s < LOCK_COUNT; ++s) {
+        Stripe& stripe = stripes_[s];
+        end_list(stripe.spare);
         if (!stripe.buckets) continue;
-        for (uint32_t b = 0; b < BUCKETS_PER_LOCK; ++b)
-            for (Node* n = stripe.buckets[b]; n != nullptr;) {
-                Node* next = n->next;
-                n->~Node();
-                n = next;
-            }
+        for (uint32_t b = 0; b < BUCKETS_PER_LOCK; ++b) end_list(stripe.buckets[b]);
     }
 }
 
