@@ -45,24 +45,30 @@ std::unique_ptr<StgNet> parse_g(std::istream& input, const std::string& file_nam
     return net;
 }
 
+TransitionSign transition_sign(std::string_view name, size_t signal_end)
+{
+    TransitionSign sign = SIGN_TOGGLE;
+    for (size_t i = signal_end; i < name.size() && name[i] != '/'; ++i) {
+        if (name[i] == '+')
+            sign = SIGN_PLUS;
+        else if (name[i] == '-')
+            sign = SIGN_MINUS;
+    }
+    return sign;
+}
+
 TransitionLabel parse_transition_label(const std::string& name)
 {
     TransitionLabel label;
     size_t end = name.find_first_of("+-~/");
     label.signal_name = name.substr(0, end);
-    for (size_t i = end; i < name.size(); ++i) {
-        char c = name[i];
-        if (c == '+') {
-            label.sign = SIGN_PLUS;
-        } else if (c == '-') {
-            label.sign = SIGN_MINUS;
-        } else if (c == '/') {
-            unsigned n = 0;
-            for (++i; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
-                n = n * 10 + static_cast<unsigned>(name[i] - '0');
-            label.instance = n;
-            break;
-        }
+    label.sign = transition_sign(name, end);
+    size_t slash = end == std::string::npos ? end : name.find('/', end);
+    if (slash != std::string::npos) {
+        unsigned n = 0;
+        for (size_t i = slash + 1; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
+            n = n * 10 + static_cast<unsigned>(name[i] - '0');
+        label.instance = n;
     }
     return label;
 }

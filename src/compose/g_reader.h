@@ -3,6 +3,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "model/stg_net.h"
 
@@ -21,3 +22,7 @@ struct TransitionLabel {
 
 // Splits a node name such as "req-/13" into its signal, sign and instance.
 TransitionLabel parse_transition_label(const std::string& name);
+
+// The sign of a node name whose signal name ends at `signal_end`: the last
+// '+' or '-' before any '/', else a toggle.
+TransitionSign transition_sign(std::string_view name, size_t signal_end);

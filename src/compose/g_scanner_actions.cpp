@@ -109,19 +109,13 @@ GFileScanner::Node GFileScanner::resolve_node(std::string_view text)
         node.transition = t;
         return node;
     }
-    // The signal name ends before the first sign or instance mark; the
-    // sign, if any, comes right after it.
-    size_t end = 0;
-    while (end < text.size() && text[end] != '+' && text[end] != '-' && text[end] != '~' && text[end] != '/')
-        ++end;
+    // The signal name ends before the first sign or instance mark.
+    const size_t end = text.find_first_of("+-~/");
     if (Signal* signal = signals_by_name_.find(text.substr(0, end))) {
         StgTransition* t = new StgTransition;
         t->name = text;
         t->signal = signal;
-        if (end < text.size() && text[end] == '+')
-            t->sign = SIGN_PLUS;
-        else if (end < text.size() && text[end] == '-')
-            t->sign = SIGN_MINUS;
+        t->sign = transition_sign(text, end);
         add_transition(net_, t);
         nodes_by_name_.enter_new(reinterpret_cast<uintptr_t>(t), hash);
         node.transition = t;
