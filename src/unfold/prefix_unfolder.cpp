@@ -9,9 +9,11 @@
 
 static const char RELATION_ABANDONED[] = "\n The concurrency relation is abandoned\n";
 static constexpr uint32_t ITEMS_PER_WORKER = 4;
+static constexpr int32_t MAX_CLAIM = 32;
+static constexpr uint32_t CLAIM_SHARES = 4;
 static constexpr uint32_t EVENTS_PER_PIECE = 16;
 static constexpr uint32_t TRANSITIONS_PER_PIECE = 64;
-static constexpr uint32_t TRANSITIONS_PER_TREE_THREAD = 32768;
+static constexpr uint32_t TRANSITIONS_PER_TREE_THREAD = 1u << 20;
 
 bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b) {
     // A missing producer (all preset conditions initial) sorts first.
@@ -58,8 +60,10 @@ PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
     for (uint32_t i = 1; i < number_of_threads_; ++i)
         worker_records_[i] = std::make_unique<WorkerRecord>();
     conditions_by_place_.resize(net_.places.size());
-    // A tree costs about 0.1 us per transition, so threads of their own pay
-    // only on large nets: starting them costs more than a few thousand trees.
+    // A tree costs about 0.1 us per transition. Trees built by threads of
+    // their own live in those threads' heaps, on small pages, and are read
+    // from other cores: at 160,000 transitions that cost three times the
+    // CPU and more time than one thread, so threads only for huge nets.
     uint32_t tree_threads = std::min(number_of_threads_,
                                      1 + static_cast<uint32_t>(net_.transitions.size() / TRANSITIONS_PER_TREE_THREAD));
     search_trees_ = build_search_trees(net_, options.unoptimized_trees != 0, tree_threads);
@@ -133,6 +137,7 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
     exhausted_phase_ = PHASE_IDLE;
     phase_ = phase;
     work_counter_.store(static_cast<int32_t>(count));
+    phase_count_ = static_cast<int32_t>(count);
     // The calling thread takes part; a worker is woken only for every
     // ITEMS_PER_WORKER items, so that phases of a few items do not wait for
     // threads to be scheduled.
@@ -140,6 +145,7 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
     // of lower number, so locks are always taken in increasing order.
     uint32_t woken = std::min(number_of_threads_, std::max(count / ITEMS_PER_WORKER, 1u));
     uint32_t first = number_of_threads_ - (woken - 1);
+    phase_workers_ = woken;
     for (uint32_t i = first; i < number_of_threads_; ++i) {
         WorkerRecord& r = *worker_records_[i];
         r.busy = 1;
@@ -166,6 +172,34 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
     }
 }
 
+// Items of one claim: a share of what is left, so that early claims are
+// long (threads work on neighbouring items and take the counter rarely) and
+// the last ones single items (threads that finish early take more).
+static int32_t claim_size(int32_t left, uint32_t workers) {
+    if (left <= 0) return 1;
+    int32_t share = left / static_cast<int32_t>(workers * CLAIM_SHARES);
+    return std::clamp(share, int32_t{1}, MAX_CLAIM);
+}
+
+void PrefixUnfolder::run_item(uint32_t worker, uint32_t phase, int32_t v) {
+    if (phase == PHASE_EXTENSIONS) {
+        finders_[worker]->find_extensions(static_cast<uint32_t>(v - 1));
+    } else if (phase == PHASE_NONLOCAL_CHECK) {
+        nonlocal_checkers_[worker]->check_event(batch_[batch_.size() - v]);
+    } else if (phase == PHASE_CONCURRENCY_ROWS) {
+        concurrency_relation_->compute_row(batch_[batch_.size() - v]);
+    } else if (phase == PHASE_INITIAL_EXTENSIONS) {
+        // Pieces from the first to the last, as one thread takes them.
+        uint32_t first = (initial_pieces() - static_cast<uint32_t>(v)) * TRANSITIONS_PER_PIECE;
+        uint32_t end = std::min(first + TRANSITIONS_PER_PIECE,
+                                static_cast<uint32_t>(net_.transitions.size()));
+        finders_[worker]->extensions_on_places(initial_on_place_, first, end);
+    } else if (phase == PHASE_BATCH_ROW_BITS) {
+        uint32_t pos = static_cast<uint32_t>(batch_.size() - v);
+        concurrency_relation_->settle_batch_bits(pos, batch_[pos]);
+    }
+}
+
 void PrefixUnfolder::worker_loop(uint32_t worker) {
     WorkerRecord* r = worker == 0 ? nullptr : worker_records_[worker].get();
     for (;;) {
@@ -175,26 +209,17 @@ void PrefixUnfolder::worker_loop(uint32_t worker) {
         }
         uint32_t seen;
         double cpu_start = timing_ ? thread_cpu_seconds() : 0;
+        // A claim takes the items v, v - 1, ... down to 1 at most, worked
+        // through in that order: in increasing batch order for the phases
+        // that go from the first event to the last.
+        int32_t claim = claim_size(phase_count_, phase_workers_);
         for (;;) {
-            int32_t v = work_counter_.fetch_sub(1);
+            int32_t v = work_counter_.fetch_sub(claim);
             seen = v <= 0 ? exhausted_phase_ : phase_;
             if (seen <= PHASE_IDLE) break;
-            if (seen == PHASE_EXTENSIONS) {
-                finders_[worker]->find_extensions(static_cast<uint32_t>(v - 1));
-            } else if (seen == PHASE_NONLOCAL_CHECK) {
-                nonlocal_checkers_[worker]->check_event(batch_[batch_.size() - v]);
-            } else if (seen == PHASE_CONCURRENCY_ROWS) {
-                concurrency_relation_->compute_row(batch_[batch_.size() - v]);
-            } else if (seen == PHASE_INITIAL_EXTENSIONS) {
-                // Pieces from the first to the last, as one thread takes them.
-                uint32_t first = (initial_pieces() - static_cast<uint32_t>(v)) * TRANSITIONS_PER_PIECE;
-                uint32_t end = std::min(first + TRANSITIONS_PER_PIECE,
-                                        static_cast<uint32_t>(net_.transitions.size()));
-                finders_[worker]->extensions_on_places(initial_on_place_, first, end);
-            } else if (seen == PHASE_BATCH_ROW_BITS) {
-                uint32_t pos = static_cast<uint32_t>(batch_.size() - v);
-                concurrency_relation_->settle_batch_bits(pos, batch_[pos]);
-            }
+            const int32_t last = std::max(v - claim + 1, 1);
+            for (int32_t u = v; u >= last; --u) run_item(worker, seen, u);
+            claim = claim_size(v - claim, phase_workers_);
         }
         if (timing_) phase_cpu_[worker].seconds = thread_cpu_seconds() - cpu_start;
         if (r == nullptr) return;

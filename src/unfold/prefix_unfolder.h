@@ -93,6 +93,8 @@ private:
     void add_batch();
     void add_event(UnfoldEvent* e);
     void worker_loop(uint32_t worker);
+    // Item v (as taken from the counter) of a phase.
+    void run_item(uint32_t worker, uint32_t phase, int32_t v);
     void abandon_relation();
     void check_concurrent_conditions();
     void split_groups();
@@ -117,8 +119,11 @@ private:
     ConcurrencyRelation* concurrency_relation_ = nullptr;
     uint32_t exhausted_phase_ = PHASE_IDLE;
     uint32_t phase_ = PHASE_IDLE;
-    std::atomic<int32_t> work_counter_{0};
-    std::unique_ptr<CutoffTable> cutoff_table_;
+    int32_t phase_count_ = 0;     // items of the running phase
+    uint32_t phase_workers_ = 1;  // threads taking part in it
+    // On a cache line of its own: every claim writes it.
+    alignas(64) std::atomic<int32_t> work_counter_{0};
+    alignas(64) std::unique_ptr<CutoffTable> cutoff_table_;
     uint32_t group_count_ = 0;
     ProgressCallback progress_callback_;
     uint32_t number_of_threads_;
