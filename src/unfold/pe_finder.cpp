@@ -5,7 +5,7 @@
 PeFinder::PeFinder(const FinderContext& context, const StgAdequateOrder& order_)
     : order(order_),
       ctx_(context),
-      walker_(context.net, context.events, context.conditions),
+      walker_(context.net, context.events, context.conditions, &context.flat_prefix),
       scratch_(context.net),
       chosen_places_(context.net.places.size(), 0),
       preset_marks_(context.net.places.size(), 0) {

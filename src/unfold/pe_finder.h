@@ -21,6 +21,7 @@ struct FinderContext {
     ConcurrencyRelation* const& concurrency_relation;  // null once abandoned
     CutoffTable& cutoff_table;
     BumpStorage& records;  // candidates and their postsets
+    const FlatPrefix& flat_prefix;  // the walkers' copy, kept up to date by the unfolder
 };
 
 // Finds possible extensions for one worker and files them in buckets by the

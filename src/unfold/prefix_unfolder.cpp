@@ -8,8 +8,9 @@
 #include "unfold/fatal_report.h"
 
 static const char RELATION_ABANDONED[] = "\n The concurrency relation is abandoned\n";
-static constexpr uint32_t ITEMS_PER_WORKER = 4;
-static constexpr int32_t MAX_CLAIM = 32;
+static constexpr uint32_t ITEMS_PER_WORKER = 16;
+static constexpr uint32_t MAX_CLAIM = 32;
+static constexpr double SPIN_SECONDS = 50e-6;
 static constexpr uint32_t CLAIM_SHARES = 4;
 static constexpr uint32_t EVENTS_PER_PIECE = 16;
 static constexpr uint32_t TRANSITIONS_PER_PIECE = 64;
@@ -55,10 +56,7 @@ PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
     ConfigurationScratch scratch(net_);
     cutoff_table_ = std::make_unique<CutoffTable>(scratch.initial_state());
     phase_cpu_.reset(new ThreadCpu[number_of_threads_]);
-    worker_records_.resize(number_of_threads_);
     threads_.resize(number_of_threads_);
-    for (uint32_t i = 1; i < number_of_threads_; ++i)
-        worker_records_[i] = std::make_unique<WorkerRecord>();
     conditions_by_place_.resize(net_.places.size());
     // A tree costs about 0.1 us per transition. Trees built by threads of
     // their own live in those threads' heaps, on small pages, and are read
@@ -78,7 +76,7 @@ PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
     }
     context_.reset(new FinderContext{net_, events_, conditions_, conditions_by_place_, batch_,
                                      item_starts_, item_sizes_, search_trees_,
-                                     concurrency_relation_, *cutoff_table_, records_});
+                                     concurrency_relation_, *cutoff_table_, records_, flat_prefix_});
     StgAdequateOrder order(net_, options.order, options.dummy_cutoffs != 0);
     finders_.push_back(std::make_unique<PeFinder>(*context_, order));
     for (uint32_t i = 1; i < number_of_threads_; ++i) {
@@ -88,12 +86,11 @@ PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
 }
 
 PrefixUnfolder::~PrefixUnfolder() {
-    exhausted_phase_ = PHASE_TERMINATE;
-    for (uint32_t i = 1; i < number_of_threads_; ++i) {
-        WorkerRecord& r = *worker_records_[i];
-        r.busy = 1;
-        r.controller_lock.unlock();
-        r.work_available.notify_one();
+    terminating_.store(true);
+    {
+        std::lock_guard<std::mutex> lock(pool_mutex_);
+        claim_word_.store(uint64_t{++generation_} << 32, std::memory_order_release);
+        work_cv_.notify_all();
     }
     for (uint32_t i = 1; i < number_of_threads_; ++i) threads_[i].join();
     if (concurrency_relation_ != nullptr) abandon_relation();
@@ -132,53 +129,76 @@ static PhaseTimes::Kind kind_of_phase(uint32_t phase) {
     }
 }
 
+// Items of one claim: a share of what is left, so that early claims are
+// long (threads work on neighbouring items and take the counter rarely) and
+// the last ones single items (threads that finish early take more).
+static uint32_t claim_size(uint32_t left, uint32_t workers) {
+    return std::clamp(left / (workers * CLAIM_SHARES), 1u, std::min(left, MAX_CLAIM));
+}
+
+static inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Polls `ready` for about SPIN_SECONDS; true once it holds.
+template <class Ready>
+static bool spin_until(Ready ready) {
+    double start = 0;
+    for (uint32_t round = 0;; ++round) {
+        for (uint32_t k = 0; k < 64; ++k) {
+            if (ready()) return true;
+            spin_pause();
+        }
+        if (round == 0) {
+            start = wall_seconds();
+        } else if (wall_seconds() - start > SPIN_SECONDS) {
+            return false;
+        }
+    }
+}
+
 void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
     double start = timing_ ? wall_seconds() : 0;
-    exhausted_phase_ = PHASE_IDLE;
     phase_ = phase;
-    work_counter_.store(static_cast<int32_t>(count));
-    phase_count_ = static_cast<int32_t>(count);
-    // The calling thread takes part; a worker is woken only for every
-    // ITEMS_PER_WORKER items, so that phases of a few items do not wait for
-    // threads to be scheduled.
-    // The last workers are the ones woken: the mutexes kept are then all
-    // of lower number, so locks are always taken in increasing order.
-    uint32_t woken = std::min(number_of_threads_, std::max(count / ITEMS_PER_WORKER, 1u));
-    uint32_t first = number_of_threads_ - (woken - 1);
-    phase_workers_ = woken;
-    for (uint32_t i = first; i < number_of_threads_; ++i) {
-        WorkerRecord& r = *worker_records_[i];
-        r.busy = 1;
-        r.controller_lock.unlock();
-        r.work_available.notify_one();
+    phase_count_ = count;
+    done_items_.store(0, std::memory_order_relaxed);
+    const uint32_t generation = ++generation_;
+    claim_word_.store(uint64_t{generation} << 32 | count, std::memory_order_release);
+    // The calling thread takes part; a sleeping worker is woken only for
+    // every ITEMS_PER_WORKER items, so that phases of a few items do not
+    // wait for threads to be scheduled.
+    const uint32_t wanted = std::min(number_of_threads_ - 1, count / ITEMS_PER_WORKER);
+    if (wanted > 0) {
+        std::lock_guard<std::mutex> lock(pool_mutex_);
+        if (wanted >= sleepers_) {
+            work_cv_.notify_all();
+        } else {
+            for (uint32_t i = 0; i < wanted; ++i) work_cv_.notify_one();
+        }
     }
-    worker_loop(0);
-    for (uint32_t i = first; i < number_of_threads_; ++i) {
-        WorkerRecord& r = *worker_records_[i];
-        r.controller_lock.lock();
-        while (r.busy == 1) r.work_done.wait(r.controller_lock);
+    take_items(0, generation);
+    // The items other threads still run: spin a while, then sleep.
+    bool done = spin_until([&] { return done_items_.load(std::memory_order_acquire) == count; });
+    if (!done) {
+        std::unique_lock<std::mutex> lock(pool_mutex_);
+        controller_waiting_ = true;
+        while (done_items_.load(std::memory_order_acquire) != count) done_cv_.wait(lock);
+        controller_waiting_ = false;
     }
     if (timing_) {
         PhaseTimes::Pool& p = times_.pool[kind_of_phase(phase)];
         ++p.runs;
         p.wall += wall_seconds() - start;
-        double busiest = phase_cpu_[0].seconds;
-        p.cpu += busiest;
-        for (uint32_t i = first; i < number_of_threads_; ++i) {
+        double busiest = 0;
+        for (uint32_t i = 0; i < number_of_threads_; ++i) {
+            if (phase_cpu_[i].generation != generation) continue;
             p.cpu += phase_cpu_[i].seconds;
             busiest = std::max(busiest, phase_cpu_[i].seconds);
         }
         p.span += busiest;
     }
-}
-
-// Items of one claim: a share of what is left, so that early claims are
-// long (threads work on neighbouring items and take the counter rarely) and
-// the last ones single items (threads that finish early take more).
-static int32_t claim_size(int32_t left, uint32_t workers) {
-    if (left <= 0) return 1;
-    int32_t share = left / static_cast<int32_t>(workers * CLAIM_SHARES);
-    return std::clamp(share, int32_t{1}, MAX_CLAIM);
 }
 
 void PrefixUnfolder::run_item(uint32_t worker, uint32_t phase, int32_t v) {
@@ -200,33 +220,63 @@ void PrefixUnfolder::run_item(uint32_t worker, uint32_t phase, int32_t v) {
     }
 }
 
-void PrefixUnfolder::worker_loop(uint32_t worker) {
-    WorkerRecord* r = worker == 0 ? nullptr : worker_records_[worker].get();
+bool PrefixUnfolder::take_items(uint32_t worker, uint32_t generation) {
+    bool took = false;
+    double cpu_start = 0;
+    uint64_t word = claim_word_.load(std::memory_order_acquire);
+    // A phase of a few items is left to the calling thread: another thread
+    // would only move its data between cores.
+    if (worker != 0 && static_cast<uint32_t>(word) < ITEMS_PER_WORKER) return false;
     for (;;) {
-        if (r != nullptr) {
-            r->worker_lock.lock();
-            while (r->busy == 0) r->work_available.wait(r->worker_lock);
+        const uint32_t left = static_cast<uint32_t>(word);
+        if (static_cast<uint32_t>(word >> 32) != generation || left == 0) return took;
+        const uint32_t claim = claim_size(left, number_of_threads_);
+        if (!claim_word_.compare_exchange_weak(word, word - claim, std::memory_order_acq_rel,
+                                               std::memory_order_acquire))
+            continue;
+        // The phase cannot end before this claim is reported: its fields
+        // hold.
+        if (timing_ && !took) cpu_start = thread_cpu_seconds();
+        took = true;
+        const uint32_t phase = phase_, count = phase_count_;
+        // Items v = left, left - 1, ...: in increasing batch order for the
+        // phases that go from the first event to the last.
+        for (uint32_t v = left; v > left - claim; --v) run_item(worker, phase, static_cast<int32_t>(v));
+        if (timing_) {
+            phase_cpu_[worker].generation = generation;
+            phase_cpu_[worker].seconds = thread_cpu_seconds() - cpu_start;
         }
-        uint32_t seen;
-        double cpu_start = timing_ ? thread_cpu_seconds() : 0;
-        // A claim takes the items v, v - 1, ... down to 1 at most, worked
-        // through in that order: in increasing batch order for the phases
-        // that go from the first event to the last.
-        int32_t claim = claim_size(phase_count_, phase_workers_);
-        for (;;) {
-            int32_t v = work_counter_.fetch_sub(claim);
-            seen = v <= 0 ? exhausted_phase_ : phase_;
-            if (seen <= PHASE_IDLE) break;
-            const int32_t last = std::max(v - claim + 1, 1);
-            for (int32_t u = v; u >= last; --u) run_item(worker, seen, u);
-            claim = claim_size(v - claim, phase_workers_);
+        if (done_items_.fetch_add(claim, std::memory_order_acq_rel) + claim == count && worker != 0) {
+            std::lock_guard<std::mutex> lock(pool_mutex_);
+            if (controller_waiting_) done_cv_.notify_one();
         }
-        if (timing_) phase_cpu_[worker].seconds = thread_cpu_seconds() - cpu_start;
-        if (r == nullptr) return;
-        r->busy = 0;
-        r->worker_lock.unlock();
-        r->work_done.notify_one();
-        if (seen == PHASE_TERMINATE) return;
+        word = claim_word_.load(std::memory_order_acquire);
+    }
+}
+
+uint32_t PrefixUnfolder::wait_for_generation(uint32_t seen, bool spin) {
+    uint32_t generation = seen;
+    auto published = [&] {
+        generation = static_cast<uint32_t>(claim_word_.load(std::memory_order_acquire) >> 32);
+        return generation != seen;
+    };
+    if (spin && spin_until(published)) return generation;
+    std::unique_lock<std::mutex> lock(pool_mutex_);
+    ++sleepers_;
+    while (!published()) work_cv_.wait(lock);
+    --sleepers_;
+    return generation;
+}
+
+void PrefixUnfolder::worker_loop(uint32_t worker) {
+    uint32_t seen = 0;
+    bool spin = false;
+    for (;;) {
+        seen = wait_for_generation(seen, spin);
+        if (terminating_.load(std::memory_order_acquire)) return;
+        // A thread that worked in the last phase spins for the next one: the
+        // phases of a batch follow each other closely.
+        spin = take_items(worker, seen);
     }
 }
 
@@ -271,6 +321,9 @@ void PrefixUnfolder::run() {
         }
         process_batch();
         split_groups();
+        // Without the relation the finders walk the prefix: one copy of its
+        // structure serves all of them.
+        if (concurrency_relation_ == nullptr) flat_prefix_.update(events_, conditions_);
         run_phase(PHASE_EXTENSIONS, static_cast<uint32_t>(item_starts_.size()));
         if (raise_exit_status(0) >= STATUS_ERROR) return;
         next_batch();

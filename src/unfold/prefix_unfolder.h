@@ -26,17 +26,6 @@ enum ThreadPhase : uint32_t {
     PHASE_INITIAL_EXTENSIONS = 14,  // candidates on the initial marking
 };
 
-// Hand-over record of one pool worker; the controlling thread holds the
-// mutex whenever no phase runs.
-struct WorkerRecord {
-    uint8_t busy = 0;
-    std::mutex mutex;
-    std::unique_lock<std::mutex> controller_lock{mutex};
-    std::unique_lock<std::mutex> worker_lock{mutex, std::defer_lock};
-    std::condition_variable work_done;
-    std::condition_variable work_available;
-};
-
 // Builds a complete finite prefix of the unfolding of an STG, batch by
 // batch in the adequate order, with a pool of worker threads.
 class PrefixUnfolder {
@@ -92,7 +81,14 @@ private:
     void process_batch();
     void add_batch();
     void add_event(UnfoldEvent* e);
+    // The body of pool thread `worker` (1 and up).
     void worker_loop(uint32_t worker);
+    // The generation after `seen`, once published: spinning a while first
+    // when `spin`, then asleep until woken.
+    uint32_t wait_for_generation(uint32_t seen, bool spin);
+    // Takes and runs claims of generation g until none is left; false when
+    // it got none.
+    bool take_items(uint32_t worker, uint32_t generation);
     // Item v (as taken from the counter) of a phase.
     void run_item(uint32_t worker, uint32_t phase, int32_t v);
     void abandon_relation();
@@ -117,18 +113,27 @@ private:
     std::vector<std::unique_ptr<NonLocalCutoffChecker>> nonlocal_checkers_;
     std::atomic<bool> nonlocal_failure_reported_{false};
     ConcurrencyRelation* concurrency_relation_ = nullptr;
-    uint32_t exhausted_phase_ = PHASE_IDLE;
+    // The pool. A phase is published as a new generation in the claim word
+    // (generation << 32 | items left); a thread that claims items of it may
+    // read the phase's fields, which stay as they are until every item is
+    // reported in done_items_. Threads wait for a generation by spinning a
+    // short while after a phase they worked in, then asleep on work_cv_.
     uint32_t phase_ = PHASE_IDLE;
-    int32_t phase_count_ = 0;     // items of the running phase
-    uint32_t phase_workers_ = 1;  // threads taking part in it
-    // On a cache line of its own: every claim writes it.
-    alignas(64) std::atomic<int32_t> work_counter_{0};
+    uint32_t phase_count_ = 0;  // items of the running phase
+    uint32_t generation_ = 0;   // of the last phase published
+    alignas(64) std::atomic<uint64_t> claim_word_{0};
+    alignas(64) std::atomic<uint32_t> done_items_{0};
+    alignas(64) std::mutex pool_mutex_;
+    std::condition_variable work_cv_;  // a new generation, or the end
+    std::condition_variable done_cv_;  // the phase's last item is done
+    uint32_t sleepers_ = 0;            // workers asleep on work_cv_
+    bool controller_waiting_ = false;  // the controlling thread on done_cv_
+    std::atomic<bool> terminating_{false};
     alignas(64) std::unique_ptr<CutoffTable> cutoff_table_;
     uint32_t group_count_ = 0;
     ProgressCallback progress_callback_;
     uint32_t number_of_threads_;
     std::vector<std::thread> threads_;
-    std::vector<std::unique_ptr<WorkerRecord>> worker_records_;
     uint32_t current_size_ = NO_INDEX;
     std::vector<UnfoldEvent*> batch_;
     std::vector<uint32_t> group_starts_;
@@ -141,13 +146,17 @@ private:
     uint32_t pending_ = 0;
     uint32_t cutoffs_found_ = 0;
     UnfolderOptions options_;
+    FlatPrefix flat_prefix_;  // read by the finders' walkers
     std::unique_ptr<FinderContext> context_;
     bool timing_ = false;
     PhaseTimes times_;
+    // By worker: the CPU a thread used in the phase of `generation`, written
+    // before it reports its items.
     struct alignas(64) ThreadCpu {
+        uint32_t generation = 0;
         double seconds = 0;
     };
-    std::unique_ptr<ThreadCpu[]> phase_cpu_;  // by worker, the last phase's CPU
+    std::unique_ptr<ThreadCpu[]> phase_cpu_;
 };
 
 // Total order of candidates used to number a batch: latest preset

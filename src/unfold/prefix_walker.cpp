@@ -5,8 +5,11 @@
 #include "unfold/fatal_report.h"
 
 PrefixWalker::PrefixWalker(const UnfoldNet& net, const std::vector<UnfoldEvent*>& events,
-                           const std::vector<UnfoldCondition*>& conditions)
-    : events_(events), conditions_(conditions), base_counts_(net.places.size(), 0) {
+                           const std::vector<UnfoldCondition*>& conditions, const FlatPrefix* shared)
+    : events_(events),
+      conditions_(conditions),
+      base_counts_(net.places.size(), 0),
+      flat_(shared != nullptr ? shared : &own_flat_) {
     reset();
 }
 
@@ -152,45 +155,51 @@ bool PrefixWalker::choose_state(const UnfoldEvent* g) {
 }
 
 void PrefixWalker::copy_new_records() {
-    if (preset_starts_.empty()) preset_starts_.push_back(0);
-    for (size_t i = producers_.size(); i < conditions_.size(); ++i) {
-        const UnfoldCondition* c = conditions_[i];
-        producers_.push_back(c->producer == nullptr ? NO_INDEX : c->producer->index);
-        places_.push_back(c->place);
-        consumers_.push_back(NO_INDEX);
-        shared_.push_back(0);
+    if (flat_ == &own_flat_) own_flat_.update(events_, conditions_);
+}
+
+void FlatPrefix::update(const std::vector<UnfoldEvent*>& events,
+                        const std::vector<UnfoldCondition*>& conditions) {
+    if (preset_starts.empty()) preset_starts.push_back(0);
+    for (size_t i = producers.size(); i < conditions.size(); ++i) {
+        const UnfoldCondition* c = conditions[i];
+        producers.push_back(c->producer == nullptr ? NO_INDEX : c->producer->index);
+        places.push_back(c->place);
+        consumers.push_back(NO_INDEX);
+        shared.push_back(0);
     }
-    for (size_t i = preset_starts_.size() - 1; i < events_.size(); ++i) {
-        const ConditionList& post = events_[i]->postset;
-        postset_starts_.push_back(post.empty() ? 0 : post.front()->index);
-        postset_starts_.push_back(post.empty() ? 0 : post.back()->index + 1);
-        for (const UnfoldCondition* c : events_[i]->preset) {
-            presets_.push_back(c->index);
-            if (consumers_[c->index] == NO_INDEX) {
-                consumers_[c->index] = static_cast<uint32_t>(i);
+    for (size_t i = preset_starts.size() - 1; i < events.size(); ++i) {
+        const ConditionList& post = events[i]->postset;
+        postset_starts.push_back(post.empty() ? 0 : post.front()->index);
+        postset_starts.push_back(post.empty() ? 0 : post.back()->index + 1);
+        for (const UnfoldCondition* c : events[i]->preset) {
+            presets.push_back(c->index);
+            if (consumers[c->index] == NO_INDEX) {
+                consumers[c->index] = static_cast<uint32_t>(i);
             } else {
-                shared_[c->index] = 1;
+                shared[c->index] = 1;
             }
         }
-        preset_starts_.push_back(static_cast<uint32_t>(presets_.size()));
+        preset_starts.push_back(static_cast<uint32_t>(presets.size()));
     }
 }
 
 // close_past of g at level 1 on the flat copy: the same marks and counts.
 void PrefixWalker::close_base_past(uint32_t g) {
+    const FlatPrefix& f = *flat_;
     stack_.push_back(g);
     while (!stack_.empty()) {
         const uint32_t e = stack_.back();
         stack_.pop_back();
         if (event_marks_[e] != 0) continue;
         event_marks_[e] = 1;
-        for (uint32_t k = preset_starts_[e]; k < preset_starts_[e + 1]; ++k) {
-            const uint32_t c = presets_[k];
-            shared_met_ += shared_[c];
+        for (uint32_t k = f.preset_starts[e]; k < f.preset_starts[e + 1]; ++k) {
+            const uint32_t c = f.presets[k];
+            shared_met_ += f.shared[c];
             if (condition_marks_[c] != 0) continue;
             condition_marks_[c] = 1;
-            --counts_[places_[c]];
-            if (shared_[c]) {
+            --counts_[f.places[c]];
+            if (f.shared[c]) {
                 for (UnfoldEvent* e2 : conditions_[c]->consumers) {
                     if (e2->index == e || event_marks_[e2->index] != 0) continue;
                     event_marks_[e2->index] = -1;
@@ -198,7 +207,7 @@ void PrefixWalker::close_base_past(uint32_t g) {
                     push_conditions(e2->postset.data(), e2->postset.data() + e2->postset.size());
                 }
             }
-            const uint32_t p = producers_[c];
+            const uint32_t p = f.producers[c];
             if (p != NO_INDEX && event_marks_[p] == 0) stack_.push_back(p);
         }
     }
@@ -215,6 +224,7 @@ bool PrefixWalker::move_base(const UnfoldEvent* g) {
     if (base_excludes_) return false;
     const uint64_t excluded = exclusions_made_, shared = shared_met_;
     close_base_past(g->index);
+    const FlatPrefix& f = *flat_;
     if (exclusions_made_ != excluded || shared_met_ != shared) return false;
     constexpr uint8_t QUEUED = 1;
     sides_.resize(events_.size(), 0);
@@ -229,11 +239,11 @@ bool PrefixWalker::move_base(const UnfoldEvent* g) {
         if (e == g->index || in_new_past(e)) continue;
         sides_[e] = LEAVING;
         event_marks_[e] = 0;
-        for (uint32_t k = preset_starts_[e]; k < preset_starts_[e + 1]; ++k) {
-            const uint32_t c = presets_[k];
+        for (uint32_t k = f.preset_starts[e]; k < f.preset_starts[e + 1]; ++k) {
+            const uint32_t c = f.presets[k];
             condition_marks_[c] = 0;
-            ++counts_[places_[c]];
-            const uint32_t p = producers_[c];
+            ++counts_[f.places[c]];
+            const uint32_t p = f.producers[c];
             if (p == NO_INDEX || sides_[p] != 0) continue;
             sides_[p] = QUEUED;
             touched_.push_back(p);
@@ -250,13 +260,14 @@ bool PrefixWalker::move_base(const UnfoldEvent* g) {
 // Whether an included event taken by move_base has a consumer that stays
 // included: every consumer of a higher index that leaves has been taken.
 bool PrefixWalker::in_new_past(uint32_t e) const {
-    for (uint32_t c = postset_starts_[2 * e]; c < postset_starts_[2 * e + 1]; ++c) {
-        if (shared_[c]) {
+    const FlatPrefix& f = *flat_;
+    for (uint32_t c = f.postset_starts[2 * e]; c < f.postset_starts[2 * e + 1]; ++c) {
+        if (f.shared[c]) {
             for (const UnfoldEvent* y : conditions_[c]->consumers)
                 if (event_marks_[y->index] == 1 && sides_[y->index] != LEAVING) return true;
             continue;
         }
-        const uint32_t y = consumers_[c];
+        const uint32_t y = f.consumers[c];
         if (y != NO_INDEX && event_marks_[y] == 1 && sides_[y] != LEAVING) return true;
     }
     return false;

@@ -5,14 +5,33 @@
 #include "unfold/unfold_net.h"
 #include "unfold/unfold_records.h"
 
+// Flat copy of the prefix's structure for the walks from a base: preset
+// condition indices per event; per condition its producer (NO_INDEX when
+// initial), place, first consumer (NO_INDEX when none) and whether it has
+// more than one. Walkers of several threads may share one, brought up to
+// date while none of them runs.
+struct FlatPrefix {
+    std::vector<uint32_t> preset_starts;
+    std::vector<uint32_t> postset_starts;  // an event's postset conditions are consecutive
+    std::vector<uint32_t> presets;
+    std::vector<uint32_t> producers;
+    std::vector<uint32_t> places;
+    std::vector<uint32_t> consumers;
+    std::vector<uint8_t> shared;
+    // Adds the records the prefix gained since the last call.
+    void update(const std::vector<UnfoldEvent*>& events, const std::vector<UnfoldCondition*>& conditions);
+};
+
 // Marks a configuration of the prefix under construction level by level:
 // +s included (events) or consumed (conditions), -s excluded, 0 unmarked;
 // counts per place the conditions that are neither consumed nor excluded.
 // Every operation can be undone exactly at the same level.
 class PrefixWalker {
 public:
+    // With `shared`, the walker reads that copy of the prefix's structure,
+    // which its owner keeps up to date; otherwise it keeps one of its own.
     PrefixWalker(const UnfoldNet& net, const std::vector<UnfoldEvent*>& events,
-                 const std::vector<UnfoldCondition*>& conditions);
+                 const std::vector<UnfoldCondition*>& conditions, const FlatPrefix* shared = nullptr);
 
     // Level 1, all marks clear, counts for the prefix as it is now.
     void reset();
@@ -85,17 +104,8 @@ private:
     uint64_t exclusions_made_ = 0;
     std::vector<UnfoldEvent*> level_one_events_;
     std::vector<UnfoldCondition*> level_one_conditions_;
-    // Flat copy of the prefix's structure for the walks from a base: preset
-    // condition indices per event; per condition its producer (NO_INDEX when
-    // initial), place, first consumer (NO_INDEX when none) and whether it
-    // has more than one.
-    std::vector<uint32_t> preset_starts_;
-    std::vector<uint32_t> postset_starts_;  // an event's postset conditions are consecutive
-    std::vector<uint32_t> presets_;
-    std::vector<uint32_t> producers_;
-    std::vector<uint32_t> places_;
-    std::vector<uint32_t> consumers_;
-    std::vector<uint8_t> shared_;
+    FlatPrefix own_flat_;
+    const FlatPrefix* flat_;
     std::vector<uint32_t> stack_;
     uint64_t shared_met_ = 0;  // shared conditions close_base_past met
     // Scratch of the backward walks.
