@@ -79,10 +79,8 @@ PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
                                      concurrency_relation_, *cutoff_table_, records_, flat_prefix_});
     StgAdequateOrder order(net_, options.order, options.dummy_cutoffs != 0);
     finders_.push_back(std::make_unique<PeFinder>(*context_, order));
-    for (uint32_t i = 1; i < number_of_threads_; ++i) {
+    for (uint32_t i = 1; i < number_of_threads_; ++i)
         finders_.push_back(std::make_unique<PeFinder>(*context_, order));
-        threads_[i] = std::thread(&PrefixUnfolder::worker_loop, this, i);
-    }
 }
 
 PrefixUnfolder::~PrefixUnfolder() {
@@ -92,7 +90,8 @@ PrefixUnfolder::~PrefixUnfolder() {
         claim_word_.store(uint64_t{++generation_} << 32, std::memory_order_release);
         work_cv_.notify_all();
     }
-    for (uint32_t i = 1; i < number_of_threads_; ++i) threads_[i].join();
+    for (uint32_t i = 1; i < number_of_threads_; ++i)
+        if (threads_[i].joinable()) threads_[i].join();
     if (concurrency_relation_ != nullptr) abandon_relation();
     // A run ended by an error in the non-local check leaves its batch unadded.
     for (UnfoldEvent* e : batch_)
@@ -170,7 +169,13 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
     // every ITEMS_PER_WORKER items, so that phases of a few items do not
     // wait for threads to be scheduled.
     const uint32_t wanted = std::min(number_of_threads_ - 1, count / ITEMS_PER_WORKER);
-    if (wanted > 0) {
+    if (wanted > 0 && !threads_started_) {
+        // Started by the first phase that wants them: while a process has
+        // one thread, its heap takes no locks, and many runs never need more.
+        threads_started_ = true;
+        for (uint32_t i = 1; i < number_of_threads_; ++i)
+            threads_[i] = std::thread(&PrefixUnfolder::worker_loop, this, i);
+    } else if (wanted > 0) {
         std::lock_guard<std::mutex> lock(pool_mutex_);
         if (wanted >= sleepers_) {
             work_cv_.notify_all();

@@ -134,6 +134,7 @@ private:
     ProgressCallback progress_callback_;
     uint32_t number_of_threads_;
     std::vector<std::thread> threads_;
+    bool threads_started_ = false;
     uint32_t current_size_ = NO_INDEX;
     std::vector<UnfoldEvent*> batch_;
     std::vector<uint32_t> group_starts_;

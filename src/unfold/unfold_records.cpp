@@ -106,7 +106,9 @@ UnfoldEvent* new_stored_event(BumpStorage& storage) {
 }
 
 UnfoldCondition* new_stored_condition(BumpStorage& storage) {
-    return new (storage.allocate(sizeof(UnfoldCondition))) UnfoldCondition;
+    UnfoldCondition* c = new (storage.allocate(sizeof(UnfoldCondition))) UnfoldCondition;
+    c->consumers = decltype(c->consumers)(RecordAllocator<UnfoldEvent*>(&storage));
+    return c;
 }
 
 void end_stored_candidate(UnfoldEvent* e) {
