@@ -1,36 +1,62 @@
 #include "unfold/prefix_unfolder.h"
 
+#include <algorithm>
+
+// Records per item of the phases that build the model's records.
+static constexpr uint32_t RECORDS_PER_PIECE = 1024;
+// Below this many records one thread builds them all.
+static constexpr size_t RECORDS_FOR_THREADS = 65536;
+
 StgPrefix PrefixUnfolder::run_all() {
     run();
     warn_no_non_cutoff_events();
     return take_prefix();
 }
 
-StgPrefix PrefixUnfolder::take_prefix() {
-    StgPrefix out;
-    out.StgNet::move_from(prefix_);
-    out.conditions.reserve(conditions_.size());
-    out.events.reserve(events_.size());
-    for (const UnfoldCondition* c : conditions_) {
-        StgCondition* x = new StgCondition;
-        x->index = c->index;
-        x->place = out.places[c->place];
-        x->consumers.reserve(static_cast<uint32_t>(c->consumers.size()));
-        out.conditions.push_back(x);
-    }
-    for (const UnfoldEvent* e : events_) {
-        StgEvent* x = new StgEvent;
-        x->index = e->index;
-        x->transition = out.transitions[e->transition];
-        x->sign = static_cast<TransitionSign>(e->sign);
-        x->preset.reserve(static_cast<uint32_t>(e->preset.size()));
-        x->postset.reserve(static_cast<uint32_t>(e->postset.size()));
-        out.events.push_back(x);
-    }
-    for (const UnfoldEvent* e : events_) {
-        StgEvent* x = out.events[e->index];
-        for (const UnfoldCondition* c : e->preset) connect_condition_to_event(out.conditions[c->index], x);
-        for (const UnfoldCondition* c : e->postset) connect_event_to_condition(x, out.conditions[c->index]);
+static uint32_t pieces_of(size_t records) {
+    return static_cast<uint32_t>((records + RECORDS_PER_PIECE - 1) / RECORDS_PER_PIECE);
+}
+
+// Piece `piece` of the records: the conditions' pieces first, then the
+// events'. The records are made in the first pass, their arcs and marks in
+// the second: each piece writes only its own records (a condition's
+// consumers are added from the condition's side, in event order, as
+// the unfolder's lists are sorted by event index).
+void PrefixUnfolder::take_piece(StgPrefix& out, uint32_t pass, uint32_t piece) {
+    const uint32_t condition_pieces = pieces_of(conditions_.size());
+    const bool conditions = piece < condition_pieces;
+    const size_t first = size_t{conditions ? piece : piece - condition_pieces} * RECORDS_PER_PIECE;
+    const size_t end = std::min(first + RECORDS_PER_PIECE, conditions ? conditions_.size() : events_.size());
+    for (size_t i = first; i < end; ++i) {
+        if (conditions) {
+            const UnfoldCondition* c = conditions_[i];
+            if (pass == 0) {
+                StgCondition* x = new StgCondition;
+                x->index = c->index;
+                x->place = out.places[c->place];
+                x->consumers.reserve(static_cast<uint32_t>(c->consumers.size()));
+                out.conditions[i] = x;
+            } else {
+                StgCondition* x = out.conditions[i];
+                for (const UnfoldEvent* e : c->consumers) x->consumers.append(out.events[e->index]);
+                if (c->producer != nullptr) x->producer = out.events[c->producer->index];
+            }
+            continue;
+        }
+        const UnfoldEvent* e = events_[i];
+        if (pass == 0) {
+            StgEvent* x = new StgEvent;
+            x->index = e->index;
+            x->transition = out.transitions[e->transition];
+            x->sign = static_cast<TransitionSign>(e->sign);
+            x->preset.reserve(static_cast<uint32_t>(e->preset.size()));
+            x->postset.reserve(static_cast<uint32_t>(e->postset.size()));
+            out.events[i] = x;
+            continue;
+        }
+        StgEvent* x = out.events[i];
+        for (const UnfoldCondition* c : e->preset) x->preset.append(out.conditions[c->index]);
+        for (const UnfoldCondition* c : e->postset) x->postset.append(out.conditions[c->index]);
         if (e->cutoff == CUTOFF_INITIAL) set_cutoff_initial(x->cutoff);
         if (e->cutoff == CUTOFF_SINGLE) set_cutoff_raw(x->cutoff, out.events[e->correspondent->index]);
         if (e->cutoff == CUTOFF_SEVERAL) {
@@ -38,6 +64,24 @@ StgPrefix PrefixUnfolder::take_prefix() {
             for (const UnfoldEvent* f : e->correspondents) list.push_back(out.events[f->index]);
             set_cutoff_correspondents(x->cutoff, list);
         }
+    }
+}
+
+StgPrefix PrefixUnfolder::take_prefix() {
+    StgPrefix out;
+    out.StgNet::move_from(prefix_);
+    out.conditions.assign(conditions_.size(), nullptr);
+    out.events.assign(events_.size(), nullptr);
+    const uint32_t pieces = pieces_of(conditions_.size()) + pieces_of(events_.size());
+    // On several threads, each builds its records in its own heap.
+    if (number_of_threads_ > 1 && conditions_.size() + events_.size() >= RECORDS_FOR_THREADS) {
+        taken_ = &out;
+        run_phase(PHASE_TAKE_RECORDS, pieces);
+        run_phase(PHASE_TAKE_ARCS, pieces);
+        taken_ = nullptr;
+    } else {
+        for (uint32_t pass = 0; pass < 2; ++pass)
+            for (uint32_t p = 0; p < pieces; ++p) take_piece(out, pass, p);
     }
     return out;
 }

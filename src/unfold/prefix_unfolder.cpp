@@ -192,7 +192,7 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
         while (done_items_.load(std::memory_order_acquire) != count) done_cv_.wait(lock);
         controller_waiting_ = false;
     }
-    if (timing_) {
+    if (timing_ && phase != PHASE_TAKE_RECORDS && phase != PHASE_TAKE_ARCS) {
         PhaseTimes::Pool& p = times_.pool[kind_of_phase(phase)];
         ++p.runs;
         p.wall += wall_seconds() - start;
@@ -222,6 +222,8 @@ void PrefixUnfolder::run_item(uint32_t worker, uint32_t phase, int32_t v) {
     } else if (phase == PHASE_BATCH_ROW_BITS) {
         uint32_t pos = static_cast<uint32_t>(batch_.size() - v);
         concurrency_relation_->settle_batch_bits(pos, batch_[pos]);
+    } else if (phase == PHASE_TAKE_RECORDS || phase == PHASE_TAKE_ARCS) {
+        take_piece(*taken_, phase == PHASE_TAKE_ARCS ? 1 : 0, phase_count_ - static_cast<uint32_t>(v));
     }
 }
 

@@ -24,6 +24,8 @@ enum ThreadPhase : uint32_t {
     PHASE_NONLOCAL_CHECK = 12,
     PHASE_BATCH_ROW_BITS = 13,   // second pass of the concurrency rows
     PHASE_INITIAL_EXTENSIONS = 14,  // candidates on the initial marking
+    PHASE_TAKE_RECORDS = 15,        // take_prefix: the model's records
+    PHASE_TAKE_ARCS = 16,           // take_prefix: their arcs and marks
 };
 
 // Builds a complete finite prefix of the unfolding of an STG, batch by
@@ -92,6 +94,8 @@ private:
     // Item v (as taken from the counter) of a phase.
     void run_item(uint32_t worker, uint32_t phase, int32_t v);
     void abandon_relation();
+    // One piece of the records in one pass of take_prefix.
+    void take_piece(StgPrefix& out, uint32_t pass, uint32_t piece);
     void check_concurrent_conditions();
     void split_groups();
     // The non-local check of the batch; false when an error ended it.
@@ -144,6 +148,7 @@ private:
     std::vector<uint32_t> item_starts_;
     std::vector<uint32_t> item_sizes_;
     std::vector<UnfoldCondition*> initial_on_place_;  // phase 14: by place
+    StgPrefix* taken_ = nullptr;  // take_prefix's result while its phases run
     uint32_t pending_ = 0;
     uint32_t cutoffs_found_ = 0;
     UnfolderOptions options_;
