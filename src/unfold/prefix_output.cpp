@@ -4,8 +4,8 @@
 
 // Records per item of the phases that build the model's records.
 static constexpr uint32_t RECORDS_PER_PIECE = 1024;
-// Below this many records one thread builds them all.
-static constexpr size_t RECORDS_FOR_THREADS = 65536;
+// Pieces per thread below which one thread builds them all.
+static constexpr uint32_t PIECES_PER_THREAD = 2;
 
 StgPrefix PrefixUnfolder::run_all() {
     run();
@@ -73,8 +73,9 @@ StgPrefix PrefixUnfolder::take_prefix() {
     out.conditions.assign(conditions_.size(), nullptr);
     out.events.assign(events_.size(), nullptr);
     const uint32_t pieces = pieces_of(conditions_.size()) + pieces_of(events_.size());
-    // On several threads, each builds its records in its own heap.
-    if (number_of_threads_ > 1 && conditions_.size() + events_.size() >= RECORDS_FOR_THREADS) {
+    // On the worker threads, when the run started them: each builds its
+    // records in its own heap.
+    if (threads_started_ && pieces >= PIECES_PER_THREAD * number_of_threads_) {
         taken_ = &out;
         run_phase(PHASE_TAKE_RECORDS, pieces);
         run_phase(PHASE_TAKE_ARCS, pieces);
