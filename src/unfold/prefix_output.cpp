@@ -17,11 +17,22 @@ static uint32_t pieces_of(size_t records) {
     return static_cast<uint32_t>((records + RECORDS_PER_PIECE - 1) / RECORDS_PER_PIECE);
 }
 
-// Piece `piece` of the records: the conditions' pieces first, then the
-// events'. The records are made in the first pass, their arcs and marks in
-// the second: each piece writes only its own records (a condition's
-// consumers are added from the condition's side, in event order, as
-// the unfolder's lists are sorted by event index).
+// The cut-off mark of e on its model record x.
+static void set_cutoff_of(const StgPrefix& out, const UnfoldEvent* e, StgEvent* x) {
+    if (e->cutoff == CUTOFF_INITIAL) set_cutoff_initial(x->cutoff);
+    if (e->cutoff == CUTOFF_SINGLE) set_cutoff_raw(x->cutoff, out.events[e->correspondent->index]);
+    if (e->cutoff == CUTOFF_SEVERAL) {
+        std::vector<StgEvent*> list;
+        for (const UnfoldEvent* f : e->correspondents) list.push_back(out.events[f->index]);
+        set_cutoff_correspondents(x->cutoff, list);
+    }
+}
+
+// Piece `piece` of the records on several threads: the conditions' pieces
+// first, then the events'. The records are made in the first pass, their
+// arcs and marks in the second: each piece writes only its own records (a
+// condition's consumers are added from the condition's side, in event
+// order, as the unfolder's lists are sorted by event index).
 void PrefixUnfolder::take_piece(StgPrefix& out, uint32_t pass, uint32_t piece) {
     const uint32_t condition_pieces = pieces_of(conditions_.size());
     const bool conditions = piece < condition_pieces;
@@ -57,32 +68,49 @@ void PrefixUnfolder::take_piece(StgPrefix& out, uint32_t pass, uint32_t piece) {
         StgEvent* x = out.events[i];
         for (const UnfoldCondition* c : e->preset) x->preset.append(out.conditions[c->index]);
         for (const UnfoldCondition* c : e->postset) x->postset.append(out.conditions[c->index]);
-        if (e->cutoff == CUTOFF_INITIAL) set_cutoff_initial(x->cutoff);
-        if (e->cutoff == CUTOFF_SINGLE) set_cutoff_raw(x->cutoff, out.events[e->correspondent->index]);
-        if (e->cutoff == CUTOFF_SEVERAL) {
-            std::vector<StgEvent*> list;
-            for (const UnfoldEvent* f : e->correspondents) list.push_back(out.events[f->index]);
-            set_cutoff_correspondents(x->cutoff, list);
-        }
+        set_cutoff_of(out, e, x);
     }
 }
 
 StgPrefix PrefixUnfolder::take_prefix() {
     StgPrefix out;
     out.StgNet::move_from(prefix_);
-    out.conditions.assign(conditions_.size(), nullptr);
-    out.events.assign(events_.size(), nullptr);
     const uint32_t pieces = pieces_of(conditions_.size()) + pieces_of(events_.size());
     // On the worker threads, when the run started them: each builds its
     // records in its own heap.
     if (threads_started_ && pieces >= PIECES_PER_THREAD * number_of_threads_) {
+        out.conditions.assign(conditions_.size(), nullptr);
+        out.events.assign(events_.size(), nullptr);
         taken_ = &out;
         run_phase(PHASE_TAKE_RECORDS, pieces);
         run_phase(PHASE_TAKE_ARCS, pieces);
         taken_ = nullptr;
-    } else {
-        for (uint32_t pass = 0; pass < 2; ++pass)
-            for (uint32_t p = 0; p < pieces; ++p) take_piece(out, pass, p);
+        return out;
+    }
+    // One thread: each event's arcs made with both ends in one pass.
+    out.conditions.reserve(conditions_.size());
+    out.events.reserve(events_.size());
+    for (const UnfoldCondition* c : conditions_) {
+        StgCondition* x = new StgCondition;
+        x->index = c->index;
+        x->place = out.places[c->place];
+        x->consumers.reserve(static_cast<uint32_t>(c->consumers.size()));
+        out.conditions.push_back(x);
+    }
+    for (const UnfoldEvent* e : events_) {
+        StgEvent* x = new StgEvent;
+        x->index = e->index;
+        x->transition = out.transitions[e->transition];
+        x->sign = static_cast<TransitionSign>(e->sign);
+        x->preset.reserve(static_cast<uint32_t>(e->preset.size()));
+        x->postset.reserve(static_cast<uint32_t>(e->postset.size()));
+        out.events.push_back(x);
+    }
+    for (const UnfoldEvent* e : events_) {
+        StgEvent* x = out.events[e->index];
+        for (const UnfoldCondition* c : e->preset) connect_condition_to_event(out.conditions[c->index], x);
+        for (const UnfoldCondition* c : e->postset) connect_event_to_condition(x, out.conditions[c->index]);
+        set_cutoff_of(out, e, x);
     }
     return out;
 }
