@@ -41,7 +41,7 @@ CutoffTable::~CutoffTable() {
 
 CutoffTable::Node** CutoffTable::existing_bucket(uint32_t hash) const {
     uint32_t n = hash & (BUCKET_COUNT - 1);
-    Node** buckets = stripes_[n % LOCK_COUNT].buckets;
+    Node** buckets = stripes_[n % LOCK_COUNT].buckets.get();
     return buckets == nullptr ? nullptr : &buckets[n / LOCK_COUNT];
 }
 
@@ -59,10 +59,8 @@ CutoffTable::Group& CutoffTable::find_group(const UnfoldEvent* e,
     Stripe& stripe = stripes_[n % LOCK_COUNT];
     lock = std::unique_lock<std::mutex>(stripe.mutex);
     if (!stripe.buckets) {
-        // From the storage's shared regions: on their huge pages, not on
-        // fresh small pages of the thread's own heap.
-        stripe.buckets = static_cast<Node**>(nodes_.allocate(sizeof(Node*) * BUCKETS_PER_LOCK));
-        std::fill(stripe.buckets, stripe.buckets + BUCKETS_PER_LOCK, nullptr);
+        stripe.buckets.reset(new Node*[BUCKETS_PER_LOCK]);
+        std::fill(stripe.buckets.get(), stripe.buckets.get() + BUCKETS_PER_LOCK, nullptr);
     }
     Node** link = &stripe.buckets[n / LOCK_COUNT];
     while (*link != nullptr) {

@@ -76,7 +76,7 @@ private:
     static constexpr uint32_t BUCKETS_PER_LOCK = BUCKET_COUNT / LOCK_COUNT;
     struct alignas(64) Stripe {
         std::mutex mutex;
-        Node** buckets = nullptr;  // in nodes_, made when a bucket is first used
+        std::unique_ptr<Node*[]> buckets;  // null until a bucket is used
         Node* spare = nullptr;
     };
     UnfoldState initial_state_;
