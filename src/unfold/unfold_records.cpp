@@ -106,9 +106,7 @@ UnfoldEvent* new_stored_event(BumpStorage& storage) {
 }
 
 UnfoldCondition* new_stored_condition(BumpStorage& storage) {
-    UnfoldCondition* c = new (storage.allocate(sizeof(UnfoldCondition))) UnfoldCondition;
-    c->consumers = decltype(c->consumers)(RecordAllocator<UnfoldEvent*>(&storage));
-    return c;
+    return new (storage.allocate(sizeof(UnfoldCondition))) UnfoldCondition;
 }
 
 void end_stored_candidate(UnfoldEvent* e) {

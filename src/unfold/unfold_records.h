@@ -43,9 +43,7 @@ struct UnfoldCondition {
     uint32_t index = NO_INDEX;
     UnfoldEvent* producer = nullptr;  // null for an initial condition
     uint32_t place = 0;
-    // From the records' storage for a stored condition: the lists grow on
-    // the controlling thread, where a heap shared with threads is slower.
-    std::vector<UnfoldEvent*, RecordAllocator<UnfoldEvent*>> consumers;
+    std::vector<UnfoldEvent*> consumers;
 };
 
 // The state reached by a configuration, kept as its difference from the
