@@ -94,7 +94,7 @@ StgTransition* GFileScanner::find_transition(std::string_view name, uint32_t has
 
 StgPlace* GFileScanner::new_place(std::string_view name, uint32_t hash)
 {
-    StgPlace* p = new StgPlace;
+    StgPlace* p = net_.make_place();
     p->name = name;
     add_place(net_, p);
     nodes_by_name_.enter_new(reinterpret_cast<uintptr_t>(p) | 1u, hash);
@@ -112,7 +112,7 @@ GFileScanner::Node GFileScanner::resolve_node(std::string_view text)
     // The signal name ends before the first sign or instance mark.
     const size_t end = text.find_first_of("+-~/");
     if (Signal* signal = signals_by_name_.find(text.substr(0, end))) {
-        StgTransition* t = new StgTransition;
+        StgTransition* t = net_.make_transition();
         t->name = text;
         t->signal = signal;
         t->sign = transition_sign(text, end);
@@ -166,26 +166,38 @@ bool GFileScanner::add_arc_to(std::string_view text)
 
 void GFileScanner::connect_arcs()
 {
+    // Every list gets its final size, in one block of the net: both ends of
+    // every arc.
+    const size_t arcs = consuming_arcs_.size() + producing_arcs_.size();
+    StgPlace** place_ends = net_.arc_storage<StgPlace>(static_cast<uint32_t>(arcs));
+    StgTransition** transition_ends = net_.arc_storage<StgTransition>(static_cast<uint32_t>(arcs));
     std::vector<uint32_t> place_count(net_.places.size()), transition_count(net_.transitions.size());
     for (const bool consuming : {true, false}) {
-        const std::vector<Arc>& arcs = consuming ? consuming_arcs_ : producing_arcs_;
+        const std::vector<Arc>& list = consuming ? consuming_arcs_ : producing_arcs_;
         std::fill(place_count.begin(), place_count.end(), 0);
         std::fill(transition_count.begin(), transition_count.end(), 0);
-        for (const Arc& arc : arcs) {
+        for (const Arc& arc : list) {
             ++place_count[arc.place];
             ++transition_count[arc.transition];
         }
-        for (StgPlace* p : net_.places)
-            (consuming ? p->postset : p->preset).reserve(place_count[p->index]);
-        for (StgTransition* t : net_.transitions)
-            (consuming ? t->preset : t->postset).reserve(transition_count[t->index]);
-        for (const Arc& arc : arcs) {
-            StgPlace* p = net_.places[arc.place];
-            StgTransition* t = net_.transitions[arc.transition];
-            if (consuming)
-                connect_place_to_transition(p, t);
-            else
-                connect_stg_transition_to_place(t, p);
+        for (StgPlace* p : net_.places) {
+            const uint32_t n = place_count[p->index];
+            (consuming ? p->postset : p->preset).use_storage(transition_ends, n);
+            transition_ends += n;
+        }
+        for (StgTransition* t : net_.transitions) {
+            const uint32_t n = transition_count[t->index];
+            (consuming ? t->preset : t->postset).use_storage(place_ends, n);
+            place_ends += n;
+        }
+        // Filled from the end of each list, in arc order.
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            StgPlace* p = net_.places[it->place];
+            StgTransition* t = net_.transitions[it->transition];
+            NodeArray<StgTransition>& at_place = consuming ? p->postset : p->preset;
+            NodeArray<StgPlace>& at_transition = consuming ? t->preset : t->postset;
+            at_place.items[--place_count[it->place]] = t;
+            at_transition.items[--transition_count[it->transition]] = p;
         }
     }
     std::vector<Arc>().swap(consuming_arcs_);
