@@ -1,4 +1,5 @@
 // Rule actions and set-up of the .g scanner (its rules are in g_scanner.l).
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -29,10 +30,34 @@ void gffree(void* block)
     free(block);
 }
 
-GFileScanner::GFileScanner(std::istream& input, std::string file_name, StgNet& net)
+namespace {
+
+// Names expected in that many bytes of .g text (about one per 16 bytes in
+// the graphs of generated STGs), at most a million.
+size_t expected_names(size_t bytes)
+{
+    return std::min<size_t>(bytes / 16, size_t{1} << 20);
+}
+
+uint32_t place_entry(const StgPlace* p)
+{
+    return 2 * p->index + 2;
+}
+
+uint32_t transition_entry(const StgTransition* t)
+{
+    return 2 * t->index + 1;
+}
+
+}  // namespace
+
+GFileScanner::GFileScanner(std::istream& input, std::string file_name, StgNet& net, size_t expected_bytes)
     : gfFlexLexer(input, std::cout),
       file_name_(std::move(file_name)),
-      net_(net)
+      net_(net),
+      nodes_by_name_(expected_names(expected_bytes)),
+      recent_nodes_(kRecentSlots),
+      recent_signals_(kRecentSlots)
 {
 }
 
@@ -78,18 +103,18 @@ bool GFileScanner::declare_signal(std::string_view name)
 
 StgPlace* GFileScanner::find_place(std::string_view name, uint32_t hash) const
 {
-    const uintptr_t entry = nodes_by_name_.find_if(hash, [name](uintptr_t e) {
-        return (e & 1u) != 0 && reinterpret_cast<const StgPlace*>(e - 1)->name == name;
+    const uint32_t entry = nodes_by_name_.find_if(hash, [this, name](uint32_t e) {
+        return (e & 1u) == 0 && net_.places[e / 2 - 1]->name == name;
     });
-    return entry == 0 ? nullptr : reinterpret_cast<StgPlace*>(entry - 1);
+    return entry == 0 ? nullptr : net_.places[entry / 2 - 1];
 }
 
 StgTransition* GFileScanner::find_transition(std::string_view name, uint32_t hash) const
 {
-    const uintptr_t entry = nodes_by_name_.find_if(hash, [name](uintptr_t e) {
-        return (e & 1u) == 0 && reinterpret_cast<const StgTransition*>(e)->name == name;
+    const uint32_t entry = nodes_by_name_.find_if(hash, [this, name](uint32_t e) {
+        return (e & 1u) != 0 && net_.transitions[e / 2]->name == name;
     });
-    return reinterpret_cast<StgTransition*>(entry);
+    return entry == 0 ? nullptr : net_.transitions[entry / 2];
 }
 
 StgPlace* GFileScanner::new_place(std::string_view name, uint32_t hash)
@@ -97,35 +122,49 @@ StgPlace* GFileScanner::new_place(std::string_view name, uint32_t hash)
     StgPlace* p = net_.make_place();
     p->name = name;
     add_place(net_, p);
-    nodes_by_name_.enter_new(reinterpret_cast<uintptr_t>(p) | 1u, hash);
+    nodes_by_name_.enter_new(place_entry(p), hash);
     return p;
+}
+
+Signal* GFileScanner::find_signal(std::string_view name)
+{
+    const uint32_t hash = signals_by_name_.hash_of(name);
+    RecentSignal& recent = recent_signals_[hash & (kRecentSlots - 1)];
+    if (recent.signal && recent.hash == hash && recent.signal->name == name)
+        return recent.signal;
+    Signal* signal = signals_by_name_.find(name, hash);
+    if (signal)
+        recent = {hash, signal};
+    return signal;
 }
 
 GFileScanner::Node GFileScanner::resolve_node(std::string_view text)
 {
-    Node node;
     const uint32_t hash = nodes_by_name_.hash_of(text);
+    RecentNode& recent = recent_nodes_[hash & (kRecentSlots - 1)];
+    if ((recent.node.transition || recent.node.place) && recent.hash == hash && recent.node.name() == text)
+        return recent.node;
+    Node node;
     if (StgTransition* t = find_transition(text, hash)) {
         node.transition = t;
-        return node;
+    } else {
+        // The signal name ends before the first sign or instance mark.
+        const size_t end = text.find_first_of("+-~/");
+        if (Signal* signal = find_signal(text.substr(0, end))) {
+            StgTransition* t = net_.make_transition();
+            t->name = text;
+            t->signal = signal;
+            t->sign = transition_sign(text, end);
+            add_transition(net_, t);
+            nodes_by_name_.enter_new(transition_entry(t), hash);
+            node.transition = t;
+        } else if (StgPlace* p = find_place(text, hash)) {
+            node.place = p;
+        } else {
+            node.place = new_place(text, hash);
+        }
     }
-    // The signal name ends before the first sign or instance mark.
-    const size_t end = text.find_first_of("+-~/");
-    if (Signal* signal = signals_by_name_.find(text.substr(0, end))) {
-        StgTransition* t = net_.make_transition();
-        t->name = text;
-        t->signal = signal;
-        t->sign = transition_sign(text, end);
-        add_transition(net_, t);
-        nodes_by_name_.enter_new(reinterpret_cast<uintptr_t>(t), hash);
-        node.transition = t;
-        return node;
-    }
-    if (StgPlace* p = find_place(text, hash)) {
-        node.place = p;
-        return node;
-    }
-    node.place = new_place(text, hash);
+    recent = {hash, node};
     return node;
 }
 
