@@ -33,10 +33,16 @@ void gffree(void* block)
 namespace {
 
 // Names expected in that many bytes of .g text (about one per 16 bytes in
-// the graphs of generated STGs), at most a million.
+// the graphs of generated STGs), at most a million; signals, about one per
+// 64 bytes, at most a quarter of a million.
 size_t expected_names(size_t bytes)
 {
     return std::min<size_t>(bytes / 16, size_t{1} << 20);
+}
+
+size_t expected_signals(size_t bytes)
+{
+    return std::min<size_t>(bytes / 64, size_t{1} << 18);
 }
 
 uint32_t place_entry(const StgPlace* p)
@@ -55,9 +61,10 @@ GFileScanner::GFileScanner(std::istream& input, std::string file_name, StgNet& n
     : gfFlexLexer(input, std::cout),
       file_name_(std::move(file_name)),
       net_(net),
-      nodes_by_name_(expected_names(expected_bytes)),
       recent_nodes_(kRecentSlots),
-      recent_signals_(kRecentSlots)
+      recent_signals_(kRecentSlots),
+      signals_by_name_(expected_signals(expected_bytes)),
+      nodes_by_name_(expected_names(expected_bytes))
 {
 }
 
