@@ -9,9 +9,10 @@
 namespace {
 
 // Blocks of released storage kept by each thread for the next nets it
-// builds: large blocks given back to the allocator would shrink the heap and
-// be paged in again by the next net of the same size.
-constexpr size_t kKeptBytes = size_t{64} << 20;
+// builds, up to 256 KB: nets built and released in turn (copies, components)
+// reuse the same memory. Larger amounts go back to the allocator, where
+// the rest of the program can use them.
+constexpr size_t kKeptBytes = size_t{256} << 10;
 
 // Set once the thread's kept blocks are freed at its exit; nets released
 // after that free their blocks directly.
@@ -77,9 +78,13 @@ char* take_kept_block(size_t& size) {
 
 }  // namespace
 
+// The first block of a net: most nets (components, small specifications)
+// fit in it.
+constexpr size_t kSmallestBlock = 1024;
+
 void RecordBlocks::add_block(size_t bytes) {
-  size_t size = std::max(bytes, next_size_);
-  next_size_ = std::min(next_size_ * 2, kLargestBlock);
+  size_t size = std::max(bytes, blocks_.empty() ? kSmallestBlock : next_size_);
+  if (!blocks_.empty()) next_size_ = std::min(next_size_ * 2, kLargestBlock);
   char* begin = take_kept_block(size);
   if (!begin) begin = static_cast<char*>(checked_malloc(size));
   const Block block{begin, begin + size};
