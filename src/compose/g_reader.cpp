@@ -25,12 +25,31 @@ std::unique_ptr<StgNet> read_g_file(const std::string& file_name)
     return parse_g(input, file_name);
 }
 
+namespace {
+
+// The bytes left in a seekable input; 0 when it cannot seek. The position
+// and the state of the input are kept.
+size_t bytes_left(std::istream& input)
+{
+    std::streambuf* buffer = input.rdbuf();
+    if (!buffer)
+        return 0;
+    const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here == std::streampos(-1))
+        return 0;
+    const std::streampos end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+    buffer->pubseekpos(here, std::ios::in);
+    return end == std::streampos(-1) || end < here ? 0 : static_cast<size_t>(end - here);
+}
+
+}  // namespace
+
 std::unique_ptr<StgNet> parse_g(std::istream& input, const std::string& file_name)
 {
     auto net = std::make_unique<StgNet>();
     int result;
     {
-        GFileScanner scanner(input, file_name, *net);
+        GFileScanner scanner(input, file_name, *net, bytes_left(input));
         result = scanner.yylex();
         if (result == 0)
             scanner.connect_arcs();

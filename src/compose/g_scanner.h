@@ -18,7 +18,9 @@
 
 class GFileScanner : public gfFlexLexer {
 public:
-    GFileScanner(std::istream& input, std::string file_name, StgNet& net);
+    // `expected_bytes`, when not 0, is about the size of the text: it sizes
+    // the table of names.
+    GFileScanner(std::istream& input, std::string file_name, StgNet& net, size_t expected_bytes = 0);
 
     // Scans to ".end" (0), or to the first error or the end of input (1,
     // after the error is reported).
@@ -64,12 +66,28 @@ private:
         uint32_t transition;
     };
 
+    // The last node and signal looked up under each of a few hash values:
+    // names recur within a few lines, so most lookups end here instead of
+    // in the large tables.
+    static constexpr uint32_t kRecentSlots = 1024;
+    struct RecentNode {
+        uint32_t hash = 0;
+        Node node;
+    };
+    struct RecentSignal {
+        uint32_t hash = 0;
+        Signal* signal = nullptr;
+    };
+    Signal* find_signal(std::string_view name);
+
     std::string file_name_;
     StgNet& net_;
+    std::vector<RecentNode> recent_nodes_;
+    std::vector<RecentSignal> recent_signals_;
     RecordsByName<Signal> signals_by_name_;
-    // Places and transitions in one table: a record's address, with its
-    // lowest bit set for a place.
-    NameSlots<uintptr_t> nodes_by_name_;
+    // Places and transitions in one table: 1 + twice a record's index, plus
+    // 1 for a place.
+    NameSlots<uint32_t> nodes_by_name_;
     std::vector<Arc> consuming_arcs_;  // place to transition
     std::vector<Arc> producing_arcs_;  // transition to place
     std::string implicit_name_;  // scratch for implicit_place_between

@@ -1,4 +1,5 @@
 // Rule actions and set-up of the .g scanner (its rules are in g_scanner.l).
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -29,10 +30,41 @@ void gffree(void* block)
     free(block);
 }
 
-GFileScanner::GFileScanner(std::istream& input, std::string file_name, StgNet& net)
+namespace {
+
+// Names expected in that many bytes of .g text (about one per 16 bytes in
+// the graphs of generated STGs), at most a million; signals, about one per
+// 64 bytes, at most a quarter of a million.
+size_t expected_names(size_t bytes)
+{
+    return std::min<size_t>(bytes / 16, size_t{1} << 20);
+}
+
+size_t expected_signals(size_t bytes)
+{
+    return std::min<size_t>(bytes / 64, size_t{1} << 18);
+}
+
+uint32_t place_entry(const StgPlace* p)
+{
+    return 2 * p->index + 2;
+}
+
+uint32_t transition_entry(const StgTransition* t)
+{
+    return 2 * t->index + 1;
+}
+
+}  // namespace
+
+GFileScanner::GFileScanner(std::istream& input, std::string file_name, StgNet& net, size_t expected_bytes)
     : gfFlexLexer(input, std::cout),
       file_name_(std::move(file_name)),
-      net_(net)
+      net_(net),
+      recent_nodes_(kRecentSlots),
+      recent_signals_(kRecentSlots),
+      signals_by_name_(expected_signals(expected_bytes)),
+      nodes_by_name_(expected_names(expected_bytes))
 {
 }
 
@@ -78,54 +110,68 @@ bool GFileScanner::declare_signal(std::string_view name)
 
 StgPlace* GFileScanner::find_place(std::string_view name, uint32_t hash) const
 {
-    const uintptr_t entry = nodes_by_name_.find_if(hash, [name](uintptr_t e) {
-        return (e & 1u) != 0 && reinterpret_cast<const StgPlace*>(e - 1)->name == name;
+    const uint32_t entry = nodes_by_name_.find_if(hash, [this, name](uint32_t e) {
+        return (e & 1u) == 0 && net_.places[e / 2 - 1]->name == name;
     });
-    return entry == 0 ? nullptr : reinterpret_cast<StgPlace*>(entry - 1);
+    return entry == 0 ? nullptr : net_.places[entry / 2 - 1];
 }
 
 StgTransition* GFileScanner::find_transition(std::string_view name, uint32_t hash) const
 {
-    const uintptr_t entry = nodes_by_name_.find_if(hash, [name](uintptr_t e) {
-        return (e & 1u) == 0 && reinterpret_cast<const StgTransition*>(e)->name == name;
+    const uint32_t entry = nodes_by_name_.find_if(hash, [this, name](uint32_t e) {
+        return (e & 1u) != 0 && net_.transitions[e / 2]->name == name;
     });
-    return reinterpret_cast<StgTransition*>(entry);
+    return entry == 0 ? nullptr : net_.transitions[entry / 2];
 }
 
 StgPlace* GFileScanner::new_place(std::string_view name, uint32_t hash)
 {
-    StgPlace* p = new StgPlace;
+    StgPlace* p = net_.make_place();
     p->name = name;
     add_place(net_, p);
-    nodes_by_name_.enter_new(reinterpret_cast<uintptr_t>(p) | 1u, hash);
+    nodes_by_name_.enter_new(place_entry(p), hash);
     return p;
+}
+
+Signal* GFileScanner::find_signal(std::string_view name)
+{
+    const uint32_t hash = signals_by_name_.hash_of(name);
+    RecentSignal& recent = recent_signals_[hash & (kRecentSlots - 1)];
+    if (recent.signal && recent.hash == hash && recent.signal->name == name)
+        return recent.signal;
+    Signal* signal = signals_by_name_.find(name, hash);
+    if (signal)
+        recent = {hash, signal};
+    return signal;
 }
 
 GFileScanner::Node GFileScanner::resolve_node(std::string_view text)
 {
-    Node node;
     const uint32_t hash = nodes_by_name_.hash_of(text);
+    RecentNode& recent = recent_nodes_[hash & (kRecentSlots - 1)];
+    if ((recent.node.transition || recent.node.place) && recent.hash == hash && recent.node.name() == text)
+        return recent.node;
+    Node node;
     if (StgTransition* t = find_transition(text, hash)) {
         node.transition = t;
-        return node;
+    } else {
+        // The signal name ends before the first sign or instance mark.
+        const size_t end = text.find_first_of("+-~/");
+        if (Signal* signal = find_signal(text.substr(0, end))) {
+            StgTransition* t = net_.make_transition();
+            t->name = text;
+            t->signal = signal;
+            t->sign = transition_sign(text, end);
+            add_transition(net_, t);
+            nodes_by_name_.enter_new(transition_entry(t), hash);
+            node.transition = t;
+        } else if (StgPlace* p = find_place(text, hash)) {
+            node.place = p;
+        } else {
+            node.place = new_place(text, hash);
+        }
     }
-    // The signal name ends before the first sign or instance mark.
-    const size_t end = text.find_first_of("+-~/");
-    if (Signal* signal = signals_by_name_.find(text.substr(0, end))) {
-        StgTransition* t = new StgTransition;
-        t->name = text;
-        t->signal = signal;
-        t->sign = transition_sign(text, end);
-        add_transition(net_, t);
-        nodes_by_name_.enter_new(reinterpret_cast<uintptr_t>(t), hash);
-        node.transition = t;
-        return node;
-    }
-    if (StgPlace* p = find_place(text, hash)) {
-        node.place = p;
-        return node;
-    }
-    node.place = new_place(text, hash);
+    recent = {hash, node};
     return node;
 }
 
@@ -166,26 +212,38 @@ bool GFileScanner::add_arc_to(std::string_view text)
 
 void GFileScanner::connect_arcs()
 {
+    // Every list gets its final size, in one block of the net: both ends of
+    // every arc.
+    const size_t arcs = consuming_arcs_.size() + producing_arcs_.size();
+    StgPlace** place_ends = net_.arc_storage<StgPlace>(static_cast<uint32_t>(arcs));
+    StgTransition** transition_ends = net_.arc_storage<StgTransition>(static_cast<uint32_t>(arcs));
     std::vector<uint32_t> place_count(net_.places.size()), transition_count(net_.transitions.size());
     for (const bool consuming : {true, false}) {
-        const std::vector<Arc>& arcs = consuming ? consuming_arcs_ : producing_arcs_;
+        const std::vector<Arc>& list = consuming ? consuming_arcs_ : producing_arcs_;
         std::fill(place_count.begin(), place_count.end(), 0);
         std::fill(transition_count.begin(), transition_count.end(), 0);
-        for (const Arc& arc : arcs) {
+        for (const Arc& arc : list) {
             ++place_count[arc.place];
             ++transition_count[arc.transition];
         }
-        for (StgPlace* p : net_.places)
-            (consuming ? p->postset : p->preset).reserve(place_count[p->index]);
-        for (StgTransition* t : net_.transitions)
-            (consuming ? t->preset : t->postset).reserve(transition_count[t->index]);
-        for (const Arc& arc : arcs) {
-            StgPlace* p = net_.places[arc.place];
-            StgTransition* t = net_.transitions[arc.transition];
-            if (consuming)
-                connect_place_to_transition(p, t);
-            else
-                connect_stg_transition_to_place(t, p);
+        for (StgPlace* p : net_.places) {
+            const uint32_t n = place_count[p->index];
+            (consuming ? p->postset : p->preset).use_storage(transition_ends, n);
+            transition_ends += n;
+        }
+        for (StgTransition* t : net_.transitions) {
+            const uint32_t n = transition_count[t->index];
+            (consuming ? t->preset : t->postset).use_storage(place_ends, n);
+            place_ends += n;
+        }
+        // Filled from the end of each list, in arc order.
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            StgPlace* p = net_.places[it->place];
+            StgTransition* t = net_.transitions[it->transition];
+            NodeArray<StgTransition>& at_place = consuming ? p->postset : p->preset;
+            NodeArray<StgPlace>& at_transition = consuming ? t->preset : t->postset;
+            at_place.items[--place_count[it->place]] = t;
+            at_transition.items[--transition_count[it->transition]] = p;
         }
     }
     std::vector<Arc>().swap(consuming_arcs_);

@@ -26,7 +26,7 @@ void remove_places(StgNet& net, const std::vector<StgPlace*>& places)
     }
     for (StgPlace* p : places) {
         net.places[p->index] = nullptr;
-        delete p;
+        net.destroy_place(p);
     }
     uint32_t kept = 0;
     for (StgPlace* p : net.places)

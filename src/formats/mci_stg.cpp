@@ -84,6 +84,43 @@ StgPrefix* load_mci_stg(FILE* stream, const std::string& file_name)
     return prefix.release();
 }
 
+namespace {
+
+bool prefixed_less(const std::string* a, const std::string* b)
+{
+    if (a->size() != b->size())
+        return a->size() < b->size();
+    return memcmp(a->data(), b->data(), a->size()) < 0;
+}
+
+// Orders the prefixed names of transitions already in name order: a
+// prefixed name is its kind prefix and its name, so within each run of one
+// name length the kinds follow in the order of their prefixes, each kind's
+// names in their own order. The same order as a stable sort.
+void order_prefixed(const StgPrefix& prefix, const std::vector<std::string>& prefixed,
+                    std::vector<const std::string*>& names)
+{
+    SignalKind by_prefix[4] = {SIGNAL_INPUT, SIGNAL_OUTPUT, SIGNAL_INTERNAL, SIGNAL_DUMMY};
+    std::sort(std::begin(by_prefix), std::end(by_prefix), [](SignalKind a, SignalKind b) {
+        return std::strcmp(kSignalKindPrefixes[a], kSignalKindPrefixes[b]) < 0;
+    });
+    const auto& transitions = prefix.transitions;
+    const size_t count = transitions.size();
+    size_t out = 0;
+    for (size_t begin = 0; begin < count;) {
+        size_t end = begin + 1;
+        while (end < count && transitions[end]->name.size() == transitions[begin]->name.size())
+            ++end;
+        for (SignalKind kind : by_prefix)
+            for (size_t i = begin; i < end; ++i)
+                if (transitions[i]->signal->kind == kind)
+                    names[out++] = &prefixed[i];
+        begin = end;
+    }
+}
+
+}  // namespace
+
 bool save_mci_stg(const StgPrefix& prefix, FILE* stream)
 {
     // The transitions are written with their kind prefixes, numbered in the
@@ -91,17 +128,22 @@ bool save_mci_stg(const StgPrefix& prefix, FILE* stream)
     size_t count = prefix.transitions.size();
     std::vector<std::string> prefixed(count);
     std::vector<const std::string*> names(count);
+    bool in_name_order = true;
+    uint32_t position = 0;
     for (const StgTransition* t : prefix.transitions) {
+        if (t->index != position++)
+            in_name_order = false;
         std::string& name = prefixed[t->index];
         name.reserve(t->name.size() + 2);
         name.append(kSignalKindPrefixes[t->signal->kind]).append(t->name);
         names[t->index] = &prefixed[t->index];
+        if (in_name_order && t->index > 0 && node_name_less(t, prefix.transitions[t->index - 1]))
+            in_name_order = false;
     }
-    std::stable_sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) {
-        if (a->size() != b->size())
-            return a->size() < b->size();
-        return memcmp(a->data(), b->data(), a->size()) < 0;
-    });
+    if (in_name_order)
+        order_prefixed(prefix, prefixed, names);
+    else
+        std::stable_sort(names.begin(), names.end(), prefixed_less);
     std::vector<int32_t> numbers(count);
     for (size_t i = 0; i < count; ++i)
         numbers[static_cast<size_t>(names[i] - prefixed.data())] = static_cast<int32_t>(i + 1);

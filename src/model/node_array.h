@@ -1,7 +1,9 @@
 #pragma once
 // Growable array of non-owning node pointers: the adjacency list of every
 // node record. Storage comes from the checked allocator; a full array grows
-// to 2 * capacity + 4 slots, and a copy allocates exactly its size.
+// to 2 * capacity + 4 slots, and a copy allocates exactly its size. An array
+// may also use storage it does not own (`use_storage`, capacity 0): it is
+// then full, never freed, and moves to its own storage when it grows.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,12 +22,12 @@ struct NodeArray {
   uint32_t capacity = 0;
 
   NodeArray() = default;
-  ~NodeArray() { std::free(items); }
+  ~NodeArray() { release(); }
 
   NodeArray(const NodeArray& other) { copy_entries(other); }
   NodeArray& operator=(const NodeArray& other) {
     if (this != &other) {
-      std::free(items);
+      release();
       items = nullptr;
       size = capacity = 0;
       copy_entries(other);
@@ -39,7 +41,7 @@ struct NodeArray {
   }
   NodeArray& operator=(NodeArray&& other) noexcept {
     if (this != &other) {
-      std::free(items);
+      release();
       items = other.items;
       size = other.size;
       capacity = other.capacity;
@@ -55,24 +57,43 @@ struct NodeArray {
   bool empty() const { return size == 0; }
 
   void append(T* node) {
-    if (size == capacity) grow();
+    if (size >= capacity) grow();
     items[size++] = node;
   }
   // Keeps the storage.
   void clear() { size = 0; }
   // Room for at least n entries, so that n appends do not reallocate.
   void reserve(uint32_t n) {
-    if (n <= capacity) return;
-    capacity = n;
-    items = static_cast<T**>(checked_realloc(items, sizeof(T*) * capacity));
+    if (n <= capacity || (n <= size && borrowed())) return;
+    resize_storage(n);
   }
 
-  void grow() {
-    capacity = 2 * capacity + 4;
-    items = static_cast<T**>(checked_realloc(items, sizeof(T*) * capacity));
+  void grow() { resize_storage(2 * (borrowed() ? size : capacity) + 4); }
+
+  // Takes `count` entries in storage owned elsewhere, which must outlive the
+  // array or its next growth; the array must have no storage yet.
+  void use_storage(T** storage, uint32_t count) {
+    items = count ? storage : nullptr;
+    size = count;
+    capacity = 0;
   }
+  // The entries lie in storage owned elsewhere.
+  bool borrowed() const { return capacity == 0 && items != nullptr; }
 
  private:
+  void release() {
+    if (capacity != 0) std::free(items);
+  }
+  void resize_storage(uint32_t n) {
+    if (borrowed()) {
+      T** own = static_cast<T**>(checked_malloc(sizeof(T*) * n));
+      std::memcpy(own, items, sizeof(T*) * size);
+      items = own;
+    } else {
+      items = static_cast<T**>(checked_realloc(items, sizeof(T*) * n));
+    }
+    capacity = n;
+  }
   void copy_entries(const NodeArray& other) {
     if (other.size == 0) return;
     items = static_cast<T**>(checked_malloc(sizeof(T*) * other.size));
@@ -84,7 +105,7 @@ struct NodeArray {
 // Inserts node before the entry at position (position == size appends).
 template <class T>
 void node_array_insert_at(NodeArray<T>& array, uint32_t position, T* node) {
-  if (array.size == array.capacity) array.grow();
+  if (array.size >= array.capacity) array.grow();
   std::memmove(array.items + position + 1, array.items + position,
                sizeof(T*) * (array.size - position));
   array.items[position] = node;

@@ -3,10 +3,12 @@
 // net skeleton are shared with the STG (stg_net.h) and typed by the
 // transition record, so that every adjacency list points at the right kind.
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "model/node_array.h"
+#include "model/record_blocks.h"
 
 template <class TransitionT>
 struct BasicPlace {
@@ -29,6 +31,9 @@ struct Transition {
 };
 
 // Places and transitions, owned. The index of every record is its position.
+// A record is either allocated with `new` by its maker or made in the net's
+// own blocks (`make_place`, `make_transition`); `destroy_place` and
+// `destroy_transition` free either kind.
 template <class TransitionT>
 class BasicNet {
  public:
@@ -43,16 +48,31 @@ class BasicNet {
   BasicNet& operator=(const BasicNet&) = delete;
   ~BasicNet() { clear_nodes(); }
 
+  // A new record in the net's blocks, not yet in its list (add_place).
+  PlaceType* make_place() { return new (blocks_.allocate(sizeof(PlaceType))) PlaceType; }
+  TransitionT* make_transition() { return new (blocks_.allocate(sizeof(TransitionT))) TransitionT; }
+  // Frees a record of this net that is no longer in its list.
+  void destroy_place(PlaceType* place) { destroy_record(place); }
+  void destroy_transition(TransitionT* transition) { destroy_record(transition); }
+  // Storage for `count` arc entries that lives as long as the net's
+  // records (NodeArray::use_storage).
+  template <class T>
+  T** arc_storage(uint32_t count) {
+    return static_cast<T**>(blocks_.allocate(sizeof(T*) * count));
+  }
+
  protected:
   void clear_nodes() {
-    for (PlaceType* p : places) delete p;
-    for (TransitionT* t : transitions) delete t;
+    for (PlaceType* p : places) destroy_record(p);
+    for (TransitionT* t : transitions) destroy_record(t);
     places.clear();
     transitions.clear();
+    blocks_.release();
   }
   void swap_nodes(BasicNet& other) {
     places.swap(other.places);
     transitions.swap(other.transitions);
+    blocks_.swap(other.blocks_);
   }
   // Copies every place and transition of `other` (the caller copies the
   // extra fields through `copy_record`) and rebuilds the arcs by index.
@@ -61,9 +81,10 @@ class BasicNet {
     clear_nodes();
     places.reserve(other.places.size());
     transitions.reserve(other.transitions.size());
-    for (const PlaceType* p : other.places) places.push_back(new PlaceType(*p));
+    for (const PlaceType* p : other.places)
+      places.push_back(new (blocks_.allocate(sizeof(PlaceType))) PlaceType(*p));
     for (const TransitionT* t : other.transitions) {
-      TransitionT* copy = new TransitionT(*t);
+      TransitionT* copy = new (blocks_.allocate(sizeof(TransitionT))) TransitionT(*t);
       copy_record(copy);
       transitions.push_back(copy);
     }
@@ -76,6 +97,17 @@ class BasicNet {
       remap_node_array(t->postset, places);
     }
   }
+
+ private:
+  template <class Record>
+  void destroy_record(Record* record) {
+    if (blocks_.owns(record))
+      record->~Record();
+    else
+      delete record;
+  }
+
+  RecordBlocks blocks_;
 };
 
 class PetriNet : public BasicNet<Transition> {

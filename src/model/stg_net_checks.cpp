@@ -49,59 +49,62 @@ bool structure_error(const std::string& detail)
     return false;
 }
 
-// The record is the net's own at its index.
-template <class Node>
-bool in_net(const Node* node, const std::vector<Node*>& nodes)
-{
-    return node->index < nodes.size() && nodes[node->index] == node;
-}
-
 // Every record at its index, every arc inside the net, and each arc
 // recorded as often at its place end as at its transition end: for every
 // transition, the places listing it (bucketed by transition in place order,
-// so each bucket comes out ascending) equal its own list, sorted.
+// so each bucket comes out ascending) equal its own list, sorted. Each arc
+// end is read once from each side.
 bool structure_holds(const StgNet& net)
 {
-    for (uint32_t i = 0; i < net.places.size(); ++i)
-        if (net.places[i]->index != i)
-            return false;
-    for (uint32_t i = 0; i < net.transitions.size(); ++i)
-        if (net.transitions[i]->index != i)
-            return false;
-    for (const StgPlace* p : net.places)
-        for (const NodeArray<StgTransition>* side : {&p->preset, &p->postset})
-            for (const StgTransition* t : *side)
-                if (!in_net(t, net.transitions))
-                    return false;
-    for (const StgTransition* t : net.transitions)
-        for (const NodeArray<StgPlace>* side : {&t->preset, &t->postset})
-            for (const StgPlace* p : *side)
-                if (!in_net(p, net.places))
-                    return false;
-
+    const size_t places = net.places.size();
     const size_t count = net.transitions.size();
-    std::vector<uint32_t> start(count + 1), next, bucketed, own;
-    for (const bool consuming : {true, false}) {
-        std::fill(start.begin(), start.end(), 0);
-        for (const StgPlace* p : net.places)
-            for (const StgTransition* t : consuming ? p->postset : p->preset)
-                ++start[t->index + 1];
+    // Per side (consuming, producing): the transition index of every arc in
+    // place order, and where each transition's bucket starts.
+    std::vector<uint32_t> at_places[2], start[2];
+    for (int side = 0; side < 2; ++side)
+        start[side].assign(count + 1, 0);
+    for (uint32_t i = 0; i < places; ++i) {
+        const StgPlace* p = net.places[i];
+        if (p->index != i)
+            return false;
+        for (int side = 0; side < 2; ++side)
+            for (const StgTransition* t : side == 0 ? p->postset : p->preset) {
+                const uint32_t k = t->index;
+                if (k >= count || net.transitions[k] != t)
+                    return false;
+                at_places[side].push_back(k);
+                ++start[side][k + 1];
+            }
+    }
+    std::vector<uint32_t> bucketed, next, own;
+    for (int side = 0; side < 2; ++side) {
+        std::vector<uint32_t>& first = start[side];
         for (size_t i = 0; i < count; ++i)
-            start[i + 1] += start[i];
-        next.assign(start.begin(), start.end() - 1);
-        bucketed.resize(start[count]);
-        for (const StgPlace* p : net.places)
-            for (const StgTransition* t : consuming ? p->postset : p->preset)
-                bucketed[next[t->index]++] = p->index;
-        for (const StgTransition* t : net.transitions) {
-            const NodeArray<StgPlace>& side = consuming ? t->preset : t->postset;
-            if (side.size != start[t->index + 1] - start[t->index])
+            first[i + 1] += first[i];
+        next.assign(first.begin(), first.end() - 1);
+        bucketed.resize(first[count]);
+        size_t arc = 0;
+        for (uint32_t i = 0; i < places; ++i) {
+            const StgPlace* p = net.places[i];
+            const uint32_t n = (side == 0 ? p->postset : p->preset).size;
+            for (uint32_t k = 0; k < n; ++k)
+                bucketed[next[at_places[side][arc++]]++] = i;
+        }
+        for (uint32_t j = 0; j < count; ++j) {
+            const StgTransition* t = net.transitions[j];
+            if (t->index != j)
+                return false;
+            const NodeArray<StgPlace>& list = side == 0 ? t->preset : t->postset;
+            if (list.size != first[j + 1] - first[j])
                 return false;
             own.clear();
-            for (const StgPlace* p : side)
+            for (const StgPlace* p : list) {
+                if (p->index >= places || net.places[p->index] != p)
+                    return false;
                 own.push_back(p->index);
+            }
             std::sort(own.begin(), own.end());
-            if (!std::equal(own.begin(), own.end(), bucketed.begin() + start[t->index]))
+            if (!std::equal(own.begin(), own.end(), bucketed.begin() + first[j]))
                 return false;
         }
     }

@@ -47,15 +47,16 @@ void drop_marked(NodeArray<T>& array, const std::vector<bool>& marked)
     array.size = kept;
 }
 
-// Frees the marked records of a list and renumbers the rest by position.
-template <class T>
-void compact_list(std::vector<T*>& list, const std::vector<bool>& marked)
+// Frees the marked records of a list through `destroy` and renumbers the
+// rest by position.
+template <class T, class Destroy>
+void compact_list(std::vector<T*>& list, const std::vector<bool>& marked, Destroy destroy)
 {
     size_t kept = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         T* node = list[i];
         if (marked[node->index]) {
-            delete node;
+            destroy(node);
             continue;
         }
         list[kept++] = node;
@@ -215,7 +216,7 @@ void remove_prefix_conditions(StgPrefix& prefix, const std::vector<StgCondition*
         drop_marked(e->preset, marks);
         drop_marked(e->postset, marks);
     }
-    compact_list(prefix.conditions, marks);
+    compact_list(prefix.conditions, marks, [](StgCondition* c) { delete c; });
 }
 
 void remove_stg_places(StgNet& net, const std::vector<StgPlace*>& places)
@@ -227,7 +228,7 @@ void remove_stg_places(StgNet& net, const std::vector<StgPlace*>& places)
         drop_marked(t->preset, marks);
         drop_marked(t->postset, marks);
     }
-    compact_list(net.places, marks);
+    compact_list(net.places, marks, [&net](StgPlace* p) { net.destroy_place(p); });
 }
 
 void remove_stg_transitions(StgNet& net, const std::vector<StgTransition*>& transitions)
@@ -239,7 +240,7 @@ void remove_stg_transitions(StgNet& net, const std::vector<StgTransition*>& tran
         drop_marked(p->preset, marks);
         drop_marked(p->postset, marks);
     }
-    compact_list(net.transitions, marks);
+    compact_list(net.transitions, marks, [&net](StgTransition* t) { net.destroy_transition(t); });
 }
 
 void remove_implicit_places(StgPrefix& prefix)

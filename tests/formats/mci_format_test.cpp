@@ -11,6 +11,7 @@
 #include "runtime/exit_status.h"
 #include "formats/mci_format.h"
 #include "formats/mci_stg.h"
+#include "formats/pnml_net_reader.h"
 #include "mci_bytes.h"
 #include "model/net_checks.h"
 #include "model/prefix_records.h"
@@ -499,4 +500,68 @@ TEST(MciWriter, LargeFileWrittenAgainByteForByte)
     EXPECT_EQ(fread(written.data(), 1, written.size(), out), written.size());
     fclose(out);
     EXPECT_TRUE(written == bytes) << written.size() << " bytes against " << bytes.size();
+}
+
+// A chain of one event per transition, of every kind and several name
+// lengths, saved with its transitions in name order and in another order:
+// the saver numbers them by their prefixed names either way, so both files
+// are the same, and each event reads back with its own transition.
+TEST(MciStg, TransitionsInNameOrderAreNumberedAsAnyOther)
+{
+    struct Spec {
+        const char* name;
+        int signal;
+    };
+    const char* signal_names[] = {"z", "a", "m", "d", "bb"};
+    const SignalKind kinds[] = {SIGNAL_INPUT, SIGNAL_OUTPUT, SIGNAL_INTERNAL, SIGNAL_DUMMY, SIGNAL_DUMMY};
+    const std::vector<Spec> specs = {{"z+", 0}, {"a+", 1}, {"m+", 2}, {"d", 3},   {"bb", 4}, {"z-", 0},
+                                     {"a-", 1}, {"m-", 2}, {"z+/1", 0}, {"a+/1", 1}, {"d/1", 3}, {"m-/12", 2}};
+    std::string saved[2];
+    for (const bool name_order : {true, false}) {
+        SCOPED_TRACE(name_order ? "in name order" : "in file order");
+        StgPrefix p;
+        std::vector<Signal*> signals;
+        for (int i = 0; i < 5; ++i)
+            signals.push_back(add_signal(p, signal_names[i], kinds[i]));
+        p.sort_signals();
+        for (size_t i = 0; i <= specs.size(); ++i) {
+            auto* place = new StgPlace;
+            place->name = "p" + std::to_string(i);
+            add_place(p, place);
+        }
+        for (const Spec& s : specs) {
+            auto* t = new StgTransition;
+            t->name = s.name;
+            t->signal = signals[static_cast<size_t>(s.signal)];
+            add_transition(p, t);
+        }
+        std::vector<StgTransition*> in_file_order = p.transitions;
+        if (name_order)
+            sort_transitions_by_name(p);
+        auto* c = new StgCondition;
+        c->place = p.places[0];
+        add_condition(p, c);
+        p.places[0]->tokens = 1;
+        for (size_t i = 0; i < specs.size(); ++i) {
+            auto* e = new StgEvent;
+            e->transition = in_file_order[i];
+            add_event(p, e);
+            connect_condition_to_event(p.conditions.back(), e);
+            auto* next = new StgCondition;
+            next->place = p.places[i + 1];
+            add_condition(p, next);
+            connect_event_to_condition(e, next);
+            connect_place_to_transition(p.places[i], e->transition);
+            connect_stg_transition_to_place(e->transition, p.places[i + 1]);
+        }
+        saved[name_order] = saved_bytes(p);
+        auto back = read_bytes<StgPrefix>(saved[name_order]);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->events.size(), specs.size());
+        for (size_t i = 0; i < specs.size(); ++i) {
+            const Signal* s = signals[static_cast<size_t>(specs[i].signal)];
+            EXPECT_EQ(back->events[i]->transition->name, kSignalKindPrefixes[s->kind] + std::string(specs[i].name));
+        }
+    }
+    EXPECT_EQ(saved[1], saved[0]);
 }

@@ -260,3 +260,91 @@ TEST(StgNet, NewRecordsStartOutsideAnyContainer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entries of a borrowed array as indices, after each way it can change.
+TEST(NodeArray, BorrowedStorageIsNeverWrittenPastItsEntriesNorFreed) {
+  Node n[8] = {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}};
+  Node* storage[4] = {&n[0], &n[1], &n[2], nullptr};  // the last slot must stay untouched
+  struct Case {
+    const char* name;
+    void (*change)(NodeArray<Node>&, Node*);
+    std::vector<uint32_t> expected;
+  };
+  const Case cases[] = {
+      {"append", [](NodeArray<Node>& a, Node* x) { a.append(&x[5]); }, {0, 1, 2, 5}},
+      {"insert", [](NodeArray<Node>& a, Node* x) { node_array_insert_at(a, 1, &x[6]); }, {0, 6, 1, 2}},
+      {"reserve", [](NodeArray<Node>& a, Node* x) { a.reserve(10); a.append(&x[7]); }, {0, 1, 2, 7}},
+      {"small reserve", [](NodeArray<Node>& a, Node*) { a.reserve(2); }, {0, 1, 2}},
+      {"erase", [](NodeArray<Node>& a, Node*) { node_array_erase_range(a, 0, 2); }, {2}},
+      {"clear and append", [](NodeArray<Node>& a, Node* x) { a.clear(); a.append(&x[4]); }, {4}},
+      {"copy", [](NodeArray<Node>& a, Node*) { NodeArray<Node> b(a); a = b; }, {0, 1, 2}},
+      {"move", [](NodeArray<Node>& a, Node*) { NodeArray<Node> b(std::move(a)); a = std::move(b); }, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage[0] = &n[0];
+    storage[1] = &n[1];
+    storage[2] = &n[2];
+    NodeArray<Node> a;
+    a.use_storage(storage, 3);
+    EXPECT_TRUE(a.borrowed());
+    c.change(a, n);
+    EXPECT_EQ(indices(a), c.expected);
+    EXPECT_EQ(storage[3], nullptr);
+  }
+}
+
+// A net whose records come from its blocks and from `new`, with records of
+// both kinds destroyed before the net: the leak checker and the address
+// checker judge the frees.
+TEST(StgNet, RecordsOfBothOriginsCanBeDestroyedAndCopied) {
+  StgNet net;
+  net.signals.push_back(new Signal("a", SIGNAL_OUTPUT));
+  net.sort_signals();
+  for (int i = 0; i < 300; ++i) {
+    StgPlace* p = i % 3 == 0 ? new StgPlace : net.make_place();
+    p->name = fixture::numbered("a_place_with_a_long_name_", i);
+    add_place(net, p);
+    StgTransition* t = i % 5 == 0 ? new StgTransition : net.make_transition();
+    t->name = fixture::numbered("a+/", i);
+    t->signal = net.signals[0];
+    add_transition(net, t);
+  }
+  for (int i = 0; i < 300; ++i) {
+    StgPlace** ends = net.arc_storage<StgPlace>(1);
+    ends[0] = net.places[i];
+    net.transitions[i]->postset.use_storage(ends, 1);
+    connect_place_to_transition(net.places[i], net.transitions[(i + 1) % 300]);
+  }
+  // Keep every second place and every third transition.
+  std::vector<StgPlace*> places;
+  for (StgPlace* p : net.places)
+    if (p->index % 2 == 0) places.push_back(p);
+    else net.destroy_place(p);
+  std::vector<StgTransition*> transitions;
+  for (StgTransition* t : net.transitions)
+    if (t->index % 3 == 0) transitions.push_back(t);
+    else net.destroy_transition(t);
+  for (StgPlace* p : places) p->preset.clear(), p->postset.clear();
+  for (StgTransition* t : transitions) t->preset.clear(), t->postset.clear();
+  net.places.clear();
+  net.transitions.clear();
+  for (StgPlace* p : places) add_place(net, p);
+  for (StgTransition* t : transitions) add_transition(net, t);
+  for (size_t i = 0; i < transitions.size(); ++i) connect_stg_transition_to_place(transitions[i], places[i]);
+
+  StgNet copy;
+  copy.copy_from(net);
+  StgNet moved(std::move(net));
+  ASSERT_EQ(copy.places.size(), 150u);
+  ASSERT_EQ(moved.transitions.size(), 100u);
+  for (uint32_t i = 0; i < 100; ++i) {
+    EXPECT_EQ(copy.transitions[i]->name, fixture::numbered("a+/", 3 * i));
+    EXPECT_EQ(moved.transitions[i]->postset[0]->name, fixture::numbered("a_place_with_a_long_name_", 2 * i));
+    EXPECT_EQ(copy.places[i]->preset[0], copy.transitions[i]);
+  }
+}
+
+}  // namespace

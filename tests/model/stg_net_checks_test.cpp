@@ -74,6 +74,20 @@ TEST(StgNetChecks, StructureViolationsAreErrors)
              n.p->postset.append(&stranger);
          },
          "\nError: the net structure is inconsistent: an arc of place p leaves the net\n"},
+        {[](SmallNet& n) { n.t->index = 3; },
+         "\nError: the net structure is inconsistent: transition a+ is stored at position 0\n"},
+        {[](SmallNet& n) {
+             static StgPlace stranger;
+             n.t->postset.append(&stranger);
+         },
+         "\nError: the net structure is inconsistent: an arc of transition a+ leaves the net\n"},
+        // A stranger at both ends of the arc lists, equally often.
+        {[](SmallNet& n) {
+             static StgPlace stranger;
+             stranger.index = 1;
+             n.t->postset.items[0] = &stranger;
+         },
+         "\nError: the net structure is inconsistent: an arc of transition a+ leaves the net\n"},
     };
     for (const Case& c : cases) {
         SmallNet n;
