@@ -69,7 +69,8 @@ private:
     // The last node and signal looked up under each of a few hash values:
     // names recur within a few lines, so most lookups end here instead of
     // in the large tables.
-    static constexpr uint32_t kRecentSlots = 1024;
+    // The slots are a power of two, by the expected size of the text: few
+    // for small or unknown texts (dorunt reads thousands of small ones).
     struct RecentNode {
         uint32_t hash = 0;
         Node node;
@@ -84,6 +85,7 @@ private:
     StgNet& net_;
     std::vector<RecentNode> recent_nodes_;
     std::vector<RecentSignal> recent_signals_;
+    uint32_t recent_mask_;
     RecordsByName<Signal> signals_by_name_;
     // Places and transitions in one table: 1 + twice a record's index, plus
     // 1 for a place.

@@ -45,6 +45,16 @@ size_t expected_signals(size_t bytes)
     return std::min<size_t>(bytes / 64, size_t{1} << 18);
 }
 
+// Slots of the recent-name caches: about one per 64 bytes of text, from 64
+// to 1024.
+uint32_t recent_slots(size_t bytes)
+{
+    uint32_t slots = 64;
+    while (slots < 1024 && size_t{slots} * 64 < bytes)
+        slots *= 2;
+    return slots;
+}
+
 uint32_t place_entry(const StgPlace* p)
 {
     return 2 * p->index + 2;
@@ -61,8 +71,9 @@ GFileScanner::GFileScanner(std::istream& input, std::string file_name, StgNet& n
     : gfFlexLexer(input, std::cout),
       file_name_(std::move(file_name)),
       net_(net),
-      recent_nodes_(kRecentSlots),
-      recent_signals_(kRecentSlots),
+      recent_nodes_(recent_slots(expected_bytes)),
+      recent_signals_(recent_nodes_.size()),
+      recent_mask_(static_cast<uint32_t>(recent_nodes_.size()) - 1),
       signals_by_name_(expected_signals(expected_bytes)),
       nodes_by_name_(expected_names(expected_bytes))
 {
@@ -136,7 +147,7 @@ StgPlace* GFileScanner::new_place(std::string_view name, uint32_t hash)
 Signal* GFileScanner::find_signal(std::string_view name)
 {
     const uint32_t hash = signals_by_name_.hash_of(name);
-    RecentSignal& recent = recent_signals_[hash & (kRecentSlots - 1)];
+    RecentSignal& recent = recent_signals_[hash & recent_mask_];
     if (recent.signal && recent.hash == hash && recent.signal->name == name)
         return recent.signal;
     Signal* signal = signals_by_name_.find(name, hash);
@@ -148,7 +159,7 @@ Signal* GFileScanner::find_signal(std::string_view name)
 GFileScanner::Node GFileScanner::resolve_node(std::string_view text)
 {
     const uint32_t hash = nodes_by_name_.hash_of(text);
-    RecentNode& recent = recent_nodes_[hash & (kRecentSlots - 1)];
+    RecentNode& recent = recent_nodes_[hash & recent_mask_];
     if ((recent.node.transition || recent.node.place) && recent.hash == hash && recent.node.name() == text)
         return recent.node;
     Node node;
