@@ -28,6 +28,25 @@ static void set_cutoff_of(const StgPrefix& out, const UnfoldEvent* e, StgEvent* 
     }
 }
 
+// The model's record of c or e, without arcs; room for them reserved.
+static StgCondition* condition_record(const StgPrefix& out, const UnfoldCondition* c) {
+    StgCondition* x = new StgCondition;
+    x->index = c->index;
+    x->place = out.places[c->place];
+    x->consumers.reserve(static_cast<uint32_t>(c->consumers.size()));
+    return x;
+}
+
+static StgEvent* event_record(const StgPrefix& out, const UnfoldEvent* e) {
+    StgEvent* x = new StgEvent;
+    x->index = e->index;
+    x->transition = out.transitions[e->transition];
+    x->sign = static_cast<TransitionSign>(e->sign);
+    x->preset.reserve(static_cast<uint32_t>(e->preset.size()));
+    x->postset.reserve(static_cast<uint32_t>(e->postset.size()));
+    return x;
+}
+
 // Piece `piece` of the records on several threads: the conditions' pieces
 // first, then the events'. The records are made in the first pass, their
 // arcs and marks in the second: each piece writes only its own records (a
@@ -42,11 +61,7 @@ void PrefixUnfolder::take_piece(StgPrefix& out, uint32_t pass, uint32_t piece) {
         if (conditions) {
             const UnfoldCondition* c = conditions_[i];
             if (pass == 0) {
-                StgCondition* x = new StgCondition;
-                x->index = c->index;
-                x->place = out.places[c->place];
-                x->consumers.reserve(static_cast<uint32_t>(c->consumers.size()));
-                out.conditions[i] = x;
+                out.conditions[i] = condition_record(out, c);
             } else {
                 StgCondition* x = out.conditions[i];
                 for (const UnfoldEvent* e : c->consumers) x->consumers.append(out.events[e->index]);
@@ -56,13 +71,7 @@ void PrefixUnfolder::take_piece(StgPrefix& out, uint32_t pass, uint32_t piece) {
         }
         const UnfoldEvent* e = events_[i];
         if (pass == 0) {
-            StgEvent* x = new StgEvent;
-            x->index = e->index;
-            x->transition = out.transitions[e->transition];
-            x->sign = static_cast<TransitionSign>(e->sign);
-            x->preset.reserve(static_cast<uint32_t>(e->preset.size()));
-            x->postset.reserve(static_cast<uint32_t>(e->postset.size()));
-            out.events[i] = x;
+            out.events[i] = event_record(out, e);
             continue;
         }
         StgEvent* x = out.events[i];
@@ -90,22 +99,8 @@ StgPrefix PrefixUnfolder::take_prefix() {
     // One thread: each event's arcs made with both ends in one pass.
     out.conditions.reserve(conditions_.size());
     out.events.reserve(events_.size());
-    for (const UnfoldCondition* c : conditions_) {
-        StgCondition* x = new StgCondition;
-        x->index = c->index;
-        x->place = out.places[c->place];
-        x->consumers.reserve(static_cast<uint32_t>(c->consumers.size()));
-        out.conditions.push_back(x);
-    }
-    for (const UnfoldEvent* e : events_) {
-        StgEvent* x = new StgEvent;
-        x->index = e->index;
-        x->transition = out.transitions[e->transition];
-        x->sign = static_cast<TransitionSign>(e->sign);
-        x->preset.reserve(static_cast<uint32_t>(e->preset.size()));
-        x->postset.reserve(static_cast<uint32_t>(e->postset.size()));
-        out.events.push_back(x);
-    }
+    for (const UnfoldCondition* c : conditions_) out.conditions.push_back(condition_record(out, c));
+    for (const UnfoldEvent* e : events_) out.events.push_back(event_record(out, e));
     for (const UnfoldEvent* e : events_) {
         StgEvent* x = out.events[e->index];
         for (const UnfoldCondition* c : e->preset) connect_condition_to_event(out.conditions[c->index], x);
