@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -24,7 +25,8 @@ TernaryVector cube(const std::string& text)
 // Writes the text to a temporary file and loads it; the status before.
 std::string write_library(const std::string& text)
 {
-    std::string name = testing::TempDir() + "g1_lib.genlib";
+    // Per process: the tests of this file run in parallel.
+    std::string name = testing::TempDir() + std::to_string(getpid()) + "_g1_lib.genlib";
     FILE* f = std::fopen(name.c_str(), "w");
     std::fputs(text.c_str(), f);
     std::fclose(f);

@@ -28,9 +28,10 @@ inline LoadedInputPtr load_fixture(const std::string& name)
     return read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + name);
 }
 
+// Tests run as parallel processes: each writes its own copy.
 inline std::string write_genlib(const std::string& name, const std::string& text)
 {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
     FILE* f = std::fopen(path.c_str(), "w");
     std::fputs(text.c_str(), f);
     std::fclose(f);
