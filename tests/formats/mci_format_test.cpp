@@ -508,14 +508,15 @@ TEST(MciWriter, LargeFileWrittenAgainByteForByte)
 // are the same, and each event reads back with its own transition.
 TEST(MciStg, TransitionsInNameOrderAreNumberedAsAnyOther)
 {
-    struct Spec {
+    struct ChainTransition {
         const char* name;
         int signal;
     };
     const char* signal_names[] = {"z", "a", "m", "d", "bb"};
     const SignalKind kinds[] = {SIGNAL_INPUT, SIGNAL_OUTPUT, SIGNAL_INTERNAL, SIGNAL_DUMMY, SIGNAL_DUMMY};
-    const std::vector<Spec> specs = {{"z+", 0}, {"a+", 1}, {"m+", 2}, {"d", 3},   {"bb", 4}, {"z-", 0},
-                                     {"a-", 1}, {"m-", 2}, {"z+/1", 0}, {"a+/1", 1}, {"d/1", 3}, {"m-/12", 2}};
+    const std::vector<ChainTransition> chain = {{"z+", 0},   {"a+", 1},   {"m+", 2},  {"d", 3},
+                                                {"bb", 4},   {"z-", 0},   {"a-", 1},  {"m-", 2},
+                                                {"z+/1", 0}, {"a+/1", 1}, {"d/1", 3}, {"m-/12", 2}};
     std::string saved[2];
     for (const bool name_order : {true, false}) {
         SCOPED_TRACE(name_order ? "in name order" : "in file order");
@@ -524,12 +525,12 @@ TEST(MciStg, TransitionsInNameOrderAreNumberedAsAnyOther)
         for (int i = 0; i < 5; ++i)
             signals.push_back(add_signal(p, signal_names[i], kinds[i]));
         p.sort_signals();
-        for (size_t i = 0; i <= specs.size(); ++i) {
+        for (size_t i = 0; i <= chain.size(); ++i) {
             auto* place = new StgPlace;
             place->name = "p" + std::to_string(i);
             add_place(p, place);
         }
-        for (const Spec& s : specs) {
+        for (const ChainTransition& s : chain) {
             auto* t = new StgTransition;
             t->name = s.name;
             t->signal = signals[static_cast<size_t>(s.signal)];
@@ -542,7 +543,7 @@ TEST(MciStg, TransitionsInNameOrderAreNumberedAsAnyOther)
         c->place = p.places[0];
         add_condition(p, c);
         p.places[0]->tokens = 1;
-        for (size_t i = 0; i < specs.size(); ++i) {
+        for (size_t i = 0; i < chain.size(); ++i) {
             auto* e = new StgEvent;
             e->transition = in_file_order[i];
             add_event(p, e);
@@ -557,10 +558,10 @@ TEST(MciStg, TransitionsInNameOrderAreNumberedAsAnyOther)
         saved[name_order] = saved_bytes(p);
         auto back = read_bytes<StgPrefix>(saved[name_order]);
         ASSERT_TRUE(back);
-        ASSERT_EQ(back->events.size(), specs.size());
-        for (size_t i = 0; i < specs.size(); ++i) {
-            const Signal* s = signals[static_cast<size_t>(specs[i].signal)];
-            EXPECT_EQ(back->events[i]->transition->name, kSignalKindPrefixes[s->kind] + std::string(specs[i].name));
+        ASSERT_EQ(back->events.size(), chain.size());
+        for (size_t i = 0; i < chain.size(); ++i) {
+            const Signal* s = signals[static_cast<size_t>(chain[i].signal)];
+            EXPECT_EQ(back->events[i]->transition->name, kSignalKindPrefixes[s->kind] + std::string(chain[i].name));
         }
     }
     EXPECT_EQ(saved[1], saved[0]);
