@@ -31,11 +31,15 @@ thread_local KeptBlocks kept;
 
 }  // namespace
 
-bool RecordBlocks::owns(const void* address) const {
-  const char* a = static_cast<const char*>(address);
-  auto it = std::upper_bound(blocks_.begin(), blocks_.end(), a, [](const char* x, const Block& b) {
+std::vector<RecordBlocks::Block>::const_iterator RecordBlocks::block_after(const char* address) const {
+  return std::upper_bound(blocks_.begin(), blocks_.end(), address, [](const char* x, const Block& b) {
     return std::less<const char*>()(x, b.begin);
   });
+}
+
+bool RecordBlocks::owns(const void* address) const {
+  const char* a = static_cast<const char*>(address);
+  auto it = block_after(a);
   if (it == blocks_.begin()) return false;
   --it;
   return !std::less<const char*>()(a, it->begin) && std::less<const char*>()(a, it->end);
@@ -53,7 +57,7 @@ void RecordBlocks::release() {
   }
   blocks_.clear();
   next_ = limit_ = nullptr;
-  next_size_ = kFirstBlock;
+  next_size_ = kSecondBlock;
 }
 
 namespace {
@@ -78,20 +82,13 @@ char* take_kept_block(size_t& size) {
 
 }  // namespace
 
-// The first block of a net: most nets (components, small specifications)
-// fit in it.
-constexpr size_t kSmallestBlock = 1024;
-
 void RecordBlocks::add_block(size_t bytes) {
-  size_t size = std::max(bytes, blocks_.empty() ? kSmallestBlock : next_size_);
+  size_t size = std::max(bytes, blocks_.empty() ? kFirstBlock : next_size_);
   if (!blocks_.empty()) next_size_ = std::min(next_size_ * 2, kLargestBlock);
   char* begin = take_kept_block(size);
   if (!begin) begin = static_cast<char*>(checked_malloc(size));
   const Block block{begin, begin + size};
-  auto it = std::upper_bound(blocks_.begin(), blocks_.end(), begin, [](const char* x, const Block& b) {
-    return std::less<const char*>()(x, b.begin);
-  });
-  blocks_.insert(it, block);
+  blocks_.insert(block_after(begin), block);
   next_ = begin;
   limit_ = begin + size;
 }

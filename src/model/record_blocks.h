@@ -35,7 +35,10 @@ class RecordBlocks {
 
  private:
   static constexpr size_t kAlign = alignof(std::max_align_t);
-  static constexpr size_t kFirstBlock = 4096;
+  // Most nets (components, small STGs) fit in the first block; from the
+  // second on, each block is twice the last, up to the largest.
+  static constexpr size_t kFirstBlock = 1024;
+  static constexpr size_t kSecondBlock = 4096;
   static constexpr size_t kLargestBlock = size_t{8} << 20;
 
   struct Block {
@@ -43,9 +46,11 @@ class RecordBlocks {
     char* end;
   };
   void add_block(size_t bytes);
+  // The first block that begins after `address`.
+  std::vector<Block>::const_iterator block_after(const char* address) const;
 
   std::vector<Block> blocks_;  // by ascending address
   char* next_ = nullptr;
   char* limit_ = nullptr;
-  size_t next_size_ = kFirstBlock;
+  size_t next_size_ = kSecondBlock;
 };
