@@ -49,6 +49,13 @@ bool structure_error(const std::string& detail)
     return false;
 }
 
+// The record is the net's own at its index.
+template <class Node>
+bool in_net(const Node* node, const std::vector<Node*>& nodes)
+{
+    return node->index < nodes.size() && nodes[node->index] == node;
+}
+
 // Every record at its index, every arc inside the net, and each arc
 // recorded as often at its place end as at its transition end: for every
 // transition, the places listing it (bucketed by transition in place order,
@@ -69,11 +76,10 @@ bool structure_holds(const StgNet& net)
             return false;
         for (int side = 0; side < 2; ++side)
             for (const StgTransition* t : side == 0 ? p->postset : p->preset) {
-                const uint32_t k = t->index;
-                if (k >= count || net.transitions[k] != t)
+                if (!in_net(t, net.transitions))
                     return false;
-                at_places[side].push_back(k);
-                ++start[side][k + 1];
+                at_places[side].push_back(t->index);
+                ++start[side][t->index + 1];
             }
     }
     std::vector<uint32_t> bucketed, next, own;
@@ -99,7 +105,7 @@ bool structure_holds(const StgNet& net)
                 return false;
             own.clear();
             for (const StgPlace* p : list) {
-                if (p->index >= places || net.places[p->index] != p)
+                if (!in_net(p, net.places))
                     return false;
                 own.push_back(p->index);
             }
