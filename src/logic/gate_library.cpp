@@ -53,8 +53,9 @@ bool read_genlib(FILE* in, const std::string& name)
         std::fclose(in);
         return false;
     }
-    if (!genlib_parse(in, mid, name, 1)) {
-        report_error("incorrect syntax of " + name);
+    std::string where;
+    if (!genlib_parse(in, mid, name, 1, &where)) {
+        report_error("incorrect syntax of " + name + (where.empty() ? "" : "\n" + where));
         std::fclose(in);
         std::fclose(mid);
         return false;

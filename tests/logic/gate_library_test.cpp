@@ -75,7 +75,7 @@ TEST(GateLibrary, LoadErrorsLeaveGlobalsUnset)
     struct Case { std::string text; std::string message; };
     const Case cases[] = {
         {"", "\nError: cannot open \"nofile.genlib\" for input\n"},
-        {"GATE x 1 O=A*;\n", "\nError: incorrect syntax of @\n"},
+        {"GATE x 1 O=A*;\n", "\nError: incorrect syntax of @\nline 1: a literal, '!' or '(' expected, ';' found\n"},
         {"GATE one 1 O=CONST1;\nGATE buf 1 O=A;\nPIN * NONINV 1 999 1 .2 1 .2\nGATE inv 2 O=!A;\nPIN * INV 1 999 1 .2 1 "
          ".2\nGATE and 5 O=A*B;\nPIN * NONINV 1 999 1 .2 1 .2\n",
          "\nError: the gate \"const0\" is not in the library\n"},
