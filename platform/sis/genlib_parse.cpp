@@ -458,8 +458,28 @@ private:
         }
     }
 
+    // The number of products the kit's sum of products of e (or of its
+    // complement) is built from: products of sums multiply out.
+    static double products(const CellExpr& e, bool positive)
+    {
+        if (e.kind == CellExpr::NOT)
+            return products(*e.children[0], !positive);
+        if (e.kind != CellExpr::AND && e.kind != CellExpr::OR)
+            return 1.0;
+        const bool multiply = (e.kind == CellExpr::AND) == positive;
+        double n = multiply ? 1.0 : 0.0;
+        for (const CellExprPtr& child : e.children)
+            n = multiply ? n * products(*child, positive) : n + products(*child, positive);
+        return n;
+    }
+
     bool to_record(const Cell& c, GateRecord* r)
     {
+        // Far above any real cell; a function past it would take the kit
+        // minutes and gigabytes to expand.
+        constexpr double kMaxProducts = 4096;
+        if (products(*c.function, true) > kMaxProducts)
+            return fail(c.line, "the function of \"" + c.name + "\" has too many products");
         r->name = c.name;
         r->area = c.area;
         r->type = c.latch ? c.type : LATCH_COMBINATIONAL;

@@ -253,6 +253,8 @@ TEST_F(GenlibReaderTest, MalformedLinesNameTheirLine)
         {gate + latch + "SEQ X Q_NEXT ASYNCH\n", 5},                        // not the output
         {gate + latch + "SEQ Q Q_NEXT ASYNCH\nSEQ Q Q_NEXT ASYNCH\n", 6},   // twice
         {gate + "GATE b 2 O=" + std::string(100, '!') + "A;\n", 3},         // nested too deeply
+        {gate + "GATE b 2 O=(a+b)*(c+d)*(e+f)*(g+h)*(i+j)*(k+l)*(m+n)*(o+p)*(q+r)*(s+t)*(u+v)*(w+x)*(y+z);\n"
+                "PIN * NONINV 1 999 1 .2 1 .2\n", 3},                               // 8192 products
     };
     for (const Case& c : cases) {
         std::string where;
