@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "logic/cover_expression.h"
 #include "logic/cover_families.h"
@@ -23,6 +24,11 @@ namespace {
 
 const char* const kWireName = "**wire**";
 
+uint64_t g_generation = 0;
+std::unordered_map<std::string, CoverQuad> g_covers;
+
+CoverQuad compute_gate_covers(const std::string& name);
+
 LibGate* find_gate(const std::string& name)
 {
     Library* library = lib_get_library();
@@ -36,6 +42,13 @@ LibGate* smallest_gate(const std::string& equation)
         return nullptr;
     LibGate* gate = lib_choose_smallest_gate(library, equation, LATCH_COMBINATIONAL);
     return gate ? gate : lib_choose_smallest_gate(library, equation, LATCH_ASYNCH);
+}
+
+bool is_clocked(const LibGate* gate)
+{
+    const int type = lib_gate_type(gate);
+    return type == LATCH_ACTIVE_HIGH || type == LATCH_ACTIVE_LOW || type == LATCH_RISING_EDGE ||
+           type == LATCH_FALLING_EDGE;
 }
 
 unsigned inputs_of(const LibGate* gate)
@@ -83,6 +96,8 @@ void load_gate_library(const char* file_name)
     g_cheapest_buffer.reset();
     g_cheapest_inverter.reset();
     g_inverter_area = g_area_per_literal = g_area_offset = -1.0;
+    ++g_generation;
+    g_covers.clear();
     if (lib_get_library())
         lib_free_library();
 
@@ -115,9 +130,10 @@ void load_gate_library(const char* file_name)
     std::optional<std::string> buffer, inverter;
     for (LibClass* cls : lib_gen_classes(lib_get_library())) {
         for (LibGate* gate : lib_class_gates(cls)) {
-            if (inputs_of(gate) != 1 || lib_gate_name(gate) == kWireName)
+            // A clocked latch is no buffer or inverter of an asynchronous circuit.
+            if (inputs_of(gate) != 1 || lib_gate_name(gate) == kWireName || is_clocked(gate))
                 continue;
-            CoverQuad quad = gate_covers(lib_gate_name(gate));
+            const CoverQuad& quad = gate_covers(lib_gate_name(gate));
             bool is_buffer = quad.er_plus.size() > 0 && quad.er_plus.cubes[0].get(0) == 1;
             std::optional<std::string>& best = is_buffer ? buffer : inverter;
             std::optional<std::string> candidate = lib_gate_name(gate);
@@ -254,7 +270,22 @@ std::vector<std::string> library_gate_names(bool use_latches, unsigned input_lim
     return names;
 }
 
-CoverQuad gate_covers(const std::string& name)
+uint64_t gate_library_generation()
+{
+    return g_generation;
+}
+
+const CoverQuad& gate_covers(const std::string& name)
+{
+    auto found = g_covers.find(name);
+    if (found == g_covers.end())
+        found = g_covers.emplace(name, compute_gate_covers(name)).first;
+    return found->second;
+}
+
+namespace {
+
+CoverQuad compute_gate_covers(const std::string& name)
 {
     LibGate* gate = find_gate(name);
     LibClass* cls = lib_gate_class(gate);
@@ -297,6 +328,8 @@ CoverQuad gate_covers(const std::string& name)
     CubeList er_plus = minimised(cover_cofactor(on, r0));
     return CoverQuad(std::move(er_plus), std::move(qr_plus), std::move(er_minus), std::move(qr_minus));
 }
+
+}  // namespace
 
 std::optional<TernaryVector> cube_cofactor(const TernaryVector& cube, const TernaryVector& restriction)
 {

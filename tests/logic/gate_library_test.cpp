@@ -144,16 +144,16 @@ TEST(GateLibrary, CoversOfGates)
     load_gate_library(nullptr);
     std::vector<BddHandle> v = bdd_variables(0, 2);
     BddHandle a = v[0], b = v[1];
-    CoverQuad c = gate_covers("c_element0:asynch");
+    const CoverQuad& c = gate_covers("c_element0:asynch");
     EXPECT_EQ(c.er_plus.variable_count, 2u);
     EXPECT_EQ(cover_to_bdd(c.er_plus, v), bdd_and(a, b));
     EXPECT_EQ(cover_to_bdd(c.qr_plus, v), bdd_or(a, b));
     EXPECT_EQ(cover_to_bdd(c.er_minus, v), bdd_and(bdd_not(a), bdd_not(b)));
     EXPECT_EQ(cover_to_bdd(c.qr_minus, v), bdd_or(bdd_not(a), bdd_not(b)));
-    CoverQuad o = gate_covers("or2_1:combinational");
+    const CoverQuad& o = gate_covers("or2_1:combinational");
     EXPECT_EQ(cover_to_bdd(o.er_plus, v), bdd_or(a, bdd_not(b)));
     EXPECT_EQ(cover_to_bdd(o.er_minus, v), bdd_and(bdd_not(a), b));
-    CoverQuad zero = gate_covers("const0:combinational");
+    const CoverQuad& zero = gate_covers("const0:combinational");
     EXPECT_EQ(zero.er_plus.size(), 0u);
     EXPECT_EQ(zero.qr_minus.size(), 1u);
 }

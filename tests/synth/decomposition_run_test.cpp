@@ -34,7 +34,7 @@ bool cover_value(const CubeList& cover, const std::vector<bool>& inputs)
 // when it is 1.
 bool gate_value(const std::string& gate, const std::vector<bool>& inputs, bool output)
 {
-    const CoverQuad q = gate_covers(gate);
+    const CoverQuad& q = gate_covers(gate);
     return output ? cover_value(q.qr_plus, inputs) : cover_value(q.er_plus, inputs);
 }
 
