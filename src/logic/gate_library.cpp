@@ -44,13 +44,6 @@ LibGate* smallest_gate(const std::string& equation)
     return gate ? gate : lib_choose_smallest_gate(library, equation, LATCH_ASYNCH);
 }
 
-bool is_clocked(const LibGate* gate)
-{
-    const int type = lib_gate_type(gate);
-    return type == LATCH_ACTIVE_HIGH || type == LATCH_ACTIVE_LOW || type == LATCH_RISING_EDGE ||
-           type == LATCH_FALLING_EDGE;
-}
-
 unsigned inputs_of(const LibGate* gate)
 {
     int n = lib_gate_num_in(gate) - (lib_gate_latch_pin(gate) >= 0 ? 1 : 0);
@@ -130,8 +123,7 @@ void load_gate_library(const char* file_name)
     std::optional<std::string> buffer, inverter;
     for (LibClass* cls : lib_gen_classes(lib_get_library())) {
         for (LibGate* gate : lib_class_gates(cls)) {
-            // A clocked latch is no buffer or inverter of an asynchronous circuit.
-            if (inputs_of(gate) != 1 || lib_gate_name(gate) == kWireName || is_clocked(gate))
+            if (inputs_of(gate) != 1 || lib_gate_name(gate) == kWireName)
                 continue;
             const CoverQuad& quad = gate_covers(lib_gate_name(gate));
             bool is_buffer = quad.er_plus.size() > 0 && quad.er_plus.cubes[0].get(0) == 1;
