@@ -46,7 +46,7 @@ bool write_gate_record(FILE* out, const GateRecord& r)
     char area[64];
     std::snprintf(area, sizeof area, "%.17g", r.area);
     bool ok = std::fputs("G ", out) >= 0 && put_string(out, r.name) && put_string(out, area) &&
-              put_string(out, std::to_string(r.type)) && put_string(out, r.equation) &&
+              put_string(out, std::to_string(r.type)) && put_string(out, r.output) && put_string(out, r.equation) &&
               put_string(out, std::to_string(r.latch_pin)) && put_string(out, std::to_string(r.inputs.size()));
     for (const std::string& input : r.inputs)
         ok = ok && put_string(out, input);
@@ -65,11 +65,11 @@ bool read_gate_record(FILE* in, GateRecord* r, bool* ok)
     std::string area;
     long type = 0, latch = 0, count = 0;
     if (!get_string(in, &r->name) || !get_string(in, &area) || !get_int(in, &type) ||
-        !get_string(in, &r->equation) || !get_int(in, &latch) || !get_int(in, &count))
+        !get_string(in, &r->output) || !get_string(in, &r->equation) || !get_int(in, &latch) || !get_int(in, &count))
         return false;
     char* end = nullptr;
     r->area = std::strtod(area.c_str(), &end);
-    if (area.empty() || end != area.c_str() + area.size() || type < 0 || type > 6 || count < 0 || count > 4096 ||
+    if (area.empty() || r->output.empty() || end != area.c_str() + area.size() || type < 0 || type > 6 || count < 0 || count > 4096 ||
         latch < -1 || latch >= count)
         return false;
     r->type = static_cast<int>(type);

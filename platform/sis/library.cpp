@@ -48,7 +48,8 @@ std::vector<bool> truth_table(const SisNetwork& network)
     return table;
 }
 
-// Network of a record: inputs in the record's order.
+// Network of a record: inputs in the record's order, named as the record
+// names them.
 NetworkPtr record_network(const GateRecord& r)
 {
     NetworkPtr parsed = read_eqn_string(r.equation);
@@ -64,7 +65,7 @@ NetworkPtr record_network(const GateRecord& r)
     std::vector<int> position(node->fanins.size(), -1);
     for (size_t j = 0; j < node->fanins.size(); ++j) {
         for (int i = 0; i < n; ++i)
-            if (r.inputs[i] == node->fanins[j]->name)
+            if (genlib_input_placeholder(static_cast<size_t>(i)) == node->fanins[j]->name)
                 position[j] = i;
         if (position[j] < 0)
             return nullptr;  // a function input the record does not list
@@ -77,7 +78,7 @@ NetworkPtr record_network(const GateRecord& r)
             c.set_value(position[j], node->function->value(i, static_cast<int>(j)));
         on.add(c);
     }
-    return network_from_cover(r.inputs, on, network_get_po(*parsed, 0)->name);
+    return network_from_cover(r.inputs, on, r.output);
 }
 
 bool same_class(const LibGate& a, const LibGate& b)

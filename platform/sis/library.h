@@ -36,8 +36,9 @@ struct Library {
 };
 
 // Reads GENLIB text from `in` and writes the kit's intermediate form to
-// `out`; messages name `source_name`. False on any syntax error.
-bool genlib_parse(FILE* in, FILE* out, const std::string& source_name, int flag);
+// `out`; messages name `source_name`. False on any syntax error; `where`,
+// when given, then says which line is wrong and why ("line N: ...").
+bool genlib_parse(FILE* in, FILE* out, const std::string& source_name, int flag, std::string* where = nullptr);
 // Builds the current library from the intermediate form and adds the
 // pseudo-gate "**wire**"; false on a malformed file (no library then).
 bool read_library(FILE* in, int flag1, int flag2);

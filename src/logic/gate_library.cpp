@@ -44,6 +44,13 @@ LibGate* smallest_gate(const std::string& equation)
     return gate ? gate : lib_choose_smallest_gate(library, equation, LATCH_ASYNCH);
 }
 
+// Clocked cells (transparent latches, flip-flops) and latches of unknown
+// type have no place in an asynchronous circuit.
+bool usable_type(const LibGate* gate)
+{
+    return lib_gate_type(gate) == LATCH_COMBINATIONAL || lib_gate_type(gate) == LATCH_ASYNCH;
+}
+
 unsigned inputs_of(const LibGate* gate)
 {
     int n = lib_gate_num_in(gate) - (lib_gate_latch_pin(gate) >= 0 ? 1 : 0);
@@ -59,8 +66,9 @@ bool read_genlib(FILE* in, const std::string& name)
         std::fclose(in);
         return false;
     }
-    if (!genlib_parse(in, mid, name, 1)) {
-        report_error("incorrect syntax of " + name);
+    std::string where;
+    if (!genlib_parse(in, mid, name, 1, &where)) {
+        report_error("incorrect syntax of " + name + (where.empty() ? "" : "\n" + where));
         std::fclose(in);
         std::fclose(mid);
         return false;
@@ -123,7 +131,7 @@ void load_gate_library(const char* file_name)
     std::optional<std::string> buffer, inverter;
     for (LibClass* cls : lib_gen_classes(lib_get_library())) {
         for (LibGate* gate : lib_class_gates(cls)) {
-            if (inputs_of(gate) != 1 || lib_gate_name(gate) == kWireName)
+            if (inputs_of(gate) != 1 || lib_gate_name(gate) == kWireName || !usable_type(gate))
                 continue;
             const CoverQuad& quad = gate_covers(lib_gate_name(gate));
             bool is_buffer = quad.er_plus.size() > 0 && quad.er_plus.cubes[0].get(0) == 1;
@@ -246,10 +254,12 @@ std::vector<std::string> library_gate_names(bool use_latches, unsigned input_lim
         for (LibClass* cls : lib_gen_classes(library))
             for (LibGate* gate : lib_class_gates(cls)) {
                 const std::string& name = lib_gate_name(gate);
-                if (name == kWireName || (!use_latches && lib_gate_type(gate) != LATCH_COMBINATIONAL) ||
-                    inputs_of(gate) > input_limit)
+                if (name == kWireName || !usable_type(gate) ||
+                    (!use_latches && lib_gate_type(gate) != LATCH_COMBINATIONAL) || inputs_of(gate) > input_limit)
                     continue;
-                names.push_back(name);
+                // A later cell of the same name is not reachable by its name.
+                if (std::find(names.begin(), names.end(), name) == names.end())
+                    names.push_back(name);
             }
     }
     if (input_limit != 0)

@@ -41,8 +41,10 @@ std::string gate_input_pin_name(const std::string& name, unsigned k);
 std::string gate_output_pin_name(const std::string& name);
 // Strict preference order: area, then combinational first, then name.
 bool gate_is_preferable(const std::optional<std::string>& a, const std::optional<std::string>& b);
-// Usable gates, most preferable first, "**wire**" never; with a limit
-// above 0 the cheapest buffer and inverter are always among them.
+// Usable gates, most preferable first, each name once: combinational gates
+// and, with `use_latches`, asynchronous latches ("**wire**" and clocked
+// cells never); with a limit above 0 the cheapest buffer and inverter are
+// always among them.
 std::vector<std::string> library_gate_names(bool use_latches, unsigned input_limit);
 
 // ER+, QR+, ER-, QR- of the gate's function over its pins (latch pin

@@ -19,6 +19,17 @@ std::string net_text(const std::string& net)
     return net == "0" || net == "1" ? net : verilog_identifier(net);
 }
 
+// Library pin names, escaped where they are not Verilog identifiers ("1A").
+std::string output_pin(const std::string& gate)
+{
+    return verilog_identifier(gate_output_pin_name(gate));
+}
+
+std::string input_pin(const std::string& gate, size_t k)
+{
+    return verilog_identifier(gate_input_pin_name(gate, static_cast<unsigned>(k)));
+}
+
 struct NetlistWriter {
     FILE* stream;
     UniqueNameSet& names;
@@ -32,11 +43,10 @@ struct NetlistWriter {
             base = "IN_BUBBLE";
         }
         const std::string name = unique_name(names, base);
-        std::string line = verilog_identifier(g.gate_name) + " " + name + "(." + gate_output_pin_name(g.gate_name) +
-                           "(" + net_text(out) + ")";
+        std::string line = verilog_identifier(g.gate_name) + " " + name + "(." + output_pin(g.gate_name) + "(" +
+                           net_text(out) + ")";
         for (size_t k = 0; k < pin_nets.size(); ++k)
-            line += ", ." + gate_input_pin_name(g.gate_name, static_cast<unsigned>(k)) + "(" + net_text(pin_nets[k]) +
-                    ")";
+            line += ", ." + input_pin(g.gate_name, k) + "(" + net_text(pin_nets[k]) + ")";
         fprintf(stream, "\n%s%s);", kIndent, line.c_str());
     }
 
@@ -45,7 +55,7 @@ struct NetlistWriter {
     {
         const std::string& inv = *g_cheapest_inverter;
         fprintf(stream, "\n%s%s %s(.%s(%s), .%s(%s));", kIndent, verilog_identifier(inv).c_str(), instance.c_str(),
-                gate_output_pin_name(inv).c_str(), net_text(out).c_str(), gate_input_pin_name(inv, 0).c_str(),
+                output_pin(inv).c_str(), net_text(out).c_str(), input_pin(inv, 0).c_str(),
                 net_text(in).c_str());
     }
 
@@ -102,11 +112,10 @@ struct NetlistWriter {
             inverter_line(unique_name(names, "OUT_BUBBLE"), solution.signal_name, out);
         }
         const std::string u = unique_name(names, "U");
-        std::string line = verilog_identifier(solution.gate_name) + " " + u + "(." +
-                           gate_output_pin_name(solution.gate_name) + "(" + net_text(out) + ")";
+        std::string line = verilog_identifier(solution.gate_name) + " " + u + "(." + output_pin(solution.gate_name) +
+                           "(" + net_text(out) + ")";
         for (size_t k = 0; k < nets.size(); ++k)
-            line += ", ." + gate_input_pin_name(solution.gate_name, static_cast<unsigned>(k)) + "(" +
-                    net_text(nets[k]) + ")";
+            line += ", ." + input_pin(solution.gate_name, k) + "(" + net_text(nets[k]) + ")";
         fprintf(stream, "\n%s%s);", kIndent, line.c_str());
     }
 };

@@ -68,6 +68,16 @@ TEST(KelvixDecompose, MappedVerilogFile)
               "    \\c_element0:asynch  U0(.C(c), .A(a), .B(b));\n\n    // initial values of the signals\n"
               "    // !a !b !c\nendmodule\n");
 
+    // A library's cell and pin names that are not Verilog identifiers are
+    // written escaped.
+    ProgramRun inv = run_in(dir, {"-T", "-d", data_file("genlib/asynch.genlib"), data_file("pnml/cycle4.pnml"), "inv.v"});
+    EXPECT_EQ(inv.exit_code, 1) << inv.err;
+    EXPECT_EQ(read_file(dir.path + "/inv.v"),
+              "module KELVIX_mapped_implementation(a, b);\n    output a;\n    input b;\n\n"
+              "    // mapped implementation; total area=16.00\n\n    // [a] = ~b\n"
+              "    \\inv:combinational  U0(.O(a), .\\1A (b));\n\n    // initial values of the signals\n"
+              "    // !b !a\nendmodule\n");
+
     // A netlist file that cannot be opened: a warning, the netlist on the
     // standard error stream.
     ProgramRun lost = run_in(dir, {"-T", kCElement, "no/such/dir/out.v"});
@@ -146,7 +156,11 @@ TEST(KelvixDecompose, FailuresWriteNoStg)
     } cases[] = {
         {{"-T", "-d", "nobuf.genlib", kCElement}, "\nError: the gate \"buffer\" is not in the library\n"},
         {{"-T", "-d", "missing.genlib", kCElement}, "\nError: cannot open \"missing.genlib\" for input\n"},
-        {{"-T", "-d", "bad.genlib", kCElement}, "\nError: incorrect syntax of bad.genlib\n"},
+        {{"-T", "-d", "bad.genlib", kCElement},
+         "\nError: incorrect syntax of bad.genlib\nline 1: a literal, '!' or '(' expected, ';' found\n"},
+        // SIS's libraries without a one-input non-inverting cell.
+        {{"-T", "-d", data_file("genlib/mcnc.genlib"), kCElement}, "\nError: the gate \"buffer\" is not in the library\n"},
+        {{"-T", "-d", data_file("genlib/33-4.genlib"), kCElement}, "\nError: the gate \"buffer\" is not in the library\n"},
         {{"-T", data_file("code/csc4.pnml")}, "\nError: CSC conflict for output signal b: cannot derive equation\n"},
     };
     for (const Case& c : cases) {

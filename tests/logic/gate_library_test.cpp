@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -75,7 +76,7 @@ TEST(GateLibrary, LoadErrorsLeaveGlobalsUnset)
     struct Case { std::string text; std::string message; };
     const Case cases[] = {
         {"", "\nError: cannot open \"nofile.genlib\" for input\n"},
-        {"GATE x 1 O=A*;\n", "\nError: incorrect syntax of @\n"},
+        {"GATE x 1 O=A*;\n", "\nError: incorrect syntax of @\nline 1: a literal, '!' or '(' expected, ';' found\n"},
         {"GATE one 1 O=CONST1;\nGATE buf 1 O=A;\nPIN * NONINV 1 999 1 .2 1 .2\nGATE inv 2 O=!A;\nPIN * INV 1 999 1 .2 1 "
          ".2\nGATE and 5 O=A*B;\nPIN * NONINV 1 999 1 .2 1 .2\n",
          "\nError: the gate \"const0\" is not in the library\n"},
@@ -136,6 +137,73 @@ TEST(GateLibrary, BuiltInGatesAndUsableList)
             EXPECT_FALSE(gate_is_preferable(names[i], names[i - 1])) << names[i];
         }
     }
+}
+
+TEST(GateLibrary, SisLibraries)
+{
+    struct Case {
+        const char* file;
+        std::string message;  // the errors, empty when the load succeeds
+        const char* buffer;
+        const char* inverter;
+    } cases[] = {
+        // The only one-input non-inverting cell apart from the clocked
+        // latches is the delay.
+        {"asynch.genlib", "", "delay:asynch", "inv:combinational"},
+        {"mcnc.genlib", "\nError: the gate \"buffer\" is not in the library\n", nullptr, nullptr},
+        {"33-4.genlib", "\nError: the gate \"buffer\" is not in the library\n", nullptr, nullptr},
+        {"example.genlib", "\nError: the gate \"buffer\" is not in the library\n", nullptr, nullptr},
+        {"const.genlib",
+         "\nError: the gate \"buffer\" is not in the library\n\nError: the gate \"inverter\" is not in the "
+         "library\n\nError: the gate \"[n]or2[_1]/[n]and2[_1]\" is not in the library\n",
+         nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        g_exit_status = 0;
+        testing::internal::CaptureStderr();
+        load_gate_library((std::string(KX_TEST_DATA_DIR) + "/genlib/" + c.file).c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.file;
+        EXPECT_EQ(g_exit_status, c.message.empty() ? 0u : 2u) << c.file;
+        EXPECT_EQ(g_cheapest_buffer.value_or("none"), c.buffer ? c.buffer : "none") << c.file;
+        EXPECT_EQ(g_cheapest_inverter.value_or("none"), c.inverter ? c.inverter : "none") << c.file;
+    }
+    g_exit_status = 0;
+}
+
+TEST(GateLibrary, ClockedCellsAreNoCandidates)
+{
+    // A rising-edge C-element and a cheap clocked buffer are loaded but never
+    // offered, not even as the buffer.
+    const std::string text = std::string(kSmall) +
+                             "LATCH \"cel:rising_edge\" 4 C = A*B+(A+B)*C_NEXT;\nPIN * NONINV 1 999 1 .2 1 .2\n"
+                             "SEQ C C_NEXT RISING_EDGE\nCONTROL CLK 1 999 1 .2 1 .2\n"
+                             "LATCH \"dff:active_low\" 0 Q=D;\nPIN D NONINV 1 999 1 .2 1 .2\nSEQ Q ANY ACTIVE_LOW\n"
+                             "LATCH c_el 9 C = A*B+(A+B)*C_NEXT;\nPIN * NONINV 1 999 1 .2 1 .2\nSEQ C C_NEXT ASYNCH\n"
+                             "LATCH untyped 3 Q = A+Q_NEXT;\nPIN * NONINV 1 999 1 .2 1 .2\n";
+    g_exit_status = 0;
+    load_gate_library(write_library(text).c_str());
+    ASSERT_EQ(g_exit_status, 0u);
+    EXPECT_EQ(*g_cheapest_buffer, "buf");
+    EXPECT_EQ(gate_input_count("cel:rising_edge"), 2u);
+    EXPECT_TRUE(gate_is_sequential("dff:active_low"));
+    for (unsigned limit : {0u, 2u, 9u}) {
+        const std::vector<std::string> names = library_gate_names(true, limit);
+        for (const char* clocked : {"cel:rising_edge", "dff:active_low", "untyped"})
+            EXPECT_EQ(std::find(names.begin(), names.end(), clocked), names.end()) << clocked;
+        EXPECT_EQ(std::find(names.begin(), names.end(), "c_el") != names.end(), limit >= 2) << limit;
+    }
+
+    // asynch.genlib: each name once, none of its twelve clocked cells.
+    load_gate_library((std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib").c_str());
+    ASSERT_EQ(g_exit_status, 0u);
+    std::vector<std::string> names = library_gate_names(true, 100);
+    EXPECT_EQ(names.size(), 35u);
+    for (const std::string& n : names) {
+        EXPECT_EQ(n.find("_edge"), std::string::npos) << n;
+        EXPECT_EQ(n.find("active_"), std::string::npos) << n;
+        EXPECT_EQ(std::count(names.begin(), names.end(), n), 1) << n;
+    }
+    g_exit_status = 0;
 }
 
 TEST(GateLibrary, CoversOfGates)

@@ -16,22 +16,9 @@ std::string builtin_text()
     return s.str();
 }
 
-// Parses GENLIB text through the intermediate file into the current library.
 bool load_text(const std::string& text)
 {
-    lib_free_library();
-    FILE* in = std::tmpfile();
-    FILE* mid = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), in);
-    std::rewind(in);
-    bool ok = genlib_parse(in, mid, "test", 1);
-    std::fclose(in);
-    if (ok) {
-        std::rewind(mid);
-        ok = read_library(mid, 1, 0);
-    }
-    std::fclose(mid);
-    return ok;
+    return load_genlib_text(text);
 }
 
 std::string chosen(const char* equation, int type)
@@ -160,7 +147,6 @@ TEST_F(LibraryTest, MalformedTextsFail)
         "GATE a 1 O=A;\nPIN * INV 1 999 1 .2 1 .2\nSEQ O ANY ASYNCH\n",   // SEQ after GATE
         "LATCH l 1 Q=D*Q_NEXT;\nPIN D NONINV 1 999 1 .2 1 .2\nSEQ Q Q_NEXT SOMETIMES\n",
         "LATCH l 1 Q=D;\nPIN D NONINV 1 999 1 .2 1 .2\nSEQ X ANY ASYNCH\n",  // wrong output
-        "GATE a 1 O=A;\nPIN * INV 1 999 1 .2 1 .2\nGATE a 2 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n",  // twice
         "GATE a 1 O=A&B;\nPIN * INV 1 999 1 .2 1 .2\n",
         "GATE a 1 O=A;\nCLOCK x\n",
         "GATE a 1e999 O=A;\nPIN * INV 1 999 1 .2 1 .2\n",

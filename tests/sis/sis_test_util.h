@@ -2,6 +2,7 @@
 // Helpers of the kit's tests: families from cube texts and truth tables.
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,4 +80,23 @@ inline FamilyPtr random_cover(std::mt19937& rng, int n, int cubes)
         sf_addset(*f, s);
     }
     return f;
+}
+
+// Parses GENLIB text through the intermediate file into the current library;
+// `where` receives the parser's account of a syntax error.
+inline bool load_genlib_text(const std::string& text, std::string* where = nullptr)
+{
+    lib_free_library();
+    FILE* in = std::tmpfile();
+    FILE* mid = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), in);
+    std::rewind(in);
+    bool ok = genlib_parse(in, mid, "test", 1, where);
+    std::fclose(in);
+    if (ok) {
+        std::rewind(mid);
+        ok = read_library(mid, 1, 0);
+    }
+    std::fclose(mid);
+    return ok;
 }

@@ -12,85 +12,33 @@
 #include "synth/decomposition_solution.h"
 #include "synth/logic_decomposition_task.h"
 #include "decomposition_support.h"
+#include "mapped_simulation.h"
 #include "stg_states.h"
 
-namespace {
-
-bool cover_value(const CubeList& cover, const std::vector<bool>& inputs)
-{
-    for (const TernaryVector& cube : cover.cubes) {
-        bool inside = true;
-        for (uint32_t k = 0; k < cover.variable_count && inside; ++k) {
-            uint32_t v = cube.get(k);
-            inside = v == 2 || (v == 1) == inputs[k];
-        }
-        if (inside)
-            return true;
-    }
-    return false;
-}
-
-// The gate's next output from its covers: ER+ when the output is 0, QR+
-// when it is 1.
-bool gate_value(const std::string& gate, const std::vector<bool>& inputs, bool output)
-{
-    const CoverQuad& q = gate_covers(gate);
-    return output ? cover_value(q.qr_plus, inputs) : cover_value(q.er_plus, inputs);
-}
-
-struct Simulator {
-    const StgNet& net;
-    const StgState& state;
-
-    bool net_value(const std::string& name) const
-    {
-        if (name == "0" || name == "1")
-            return name == "1";
-        const Signal* s = find_signal(net, name);
-        EXPECT_TRUE(s) << name;
-        return s && state.code[s->index] != 0;
-    }
-
-    std::vector<bool> pins(const GateInstance& g) const
-    {
-        std::vector<bool> values;
-        for (const PinConnection& p : g.pins)
-            values.push_back(net_value(p.net) != p.inverted);
-        EXPECT_EQ(values.size(), gate_input_count(g.gate_name)) << g.gate_name;
-        return values;
-    }
-
-    bool value(const DecompositionSolution& s) const
-    {
-        const bool own = net_value(s.signal_name);
-        if (s.is_single()) {
-            const GateInstance& g = s.instances.front();
-            return gate_value(g.gate_name, pins(g), own) != g.inverted;
-        }
-        std::vector<bool> nets;
-        for (const GateInstance& g : s.instances) {
-            // A sub-function instance has no state of its own.
-            const std::vector<bool> in = pins(g);
-            const bool v = gate_value(g.gate_name, in, false);
-            EXPECT_EQ(v, gate_value(g.gate_name, in, true)) << g.gate_name;
-            nets.push_back(v != g.inverted);
-        }
-        return gate_value(s.gate_name, nets, own) != s.inverted;
-    }
-};
-
-}  // namespace
 
 TEST(DecompositionRun, MappedGatesImplementEverySignal)
 {
+    const std::string asynch = std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib";
+    // The only C-element is clocked: it must not stand in for one.
+    const std::string clocked =
+        write_genlib("clocked.genlib", std::string(kBasicGates) +
+                                           "GATE nand 2 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\n"
+                                           "GATE aoi 3 O=!(A*B+C*D);\nPIN * INV 1 999 1 .2 1 .2\n"
+                                           "LATCH \"cel:rising_edge\" 1 C = A*B+(A+B)*C_NEXT;\n"
+                                           "PIN * NONINV 1 999 1 .2 1 .2\nSEQ C C_NEXT RISING_EDGE\n");
     struct Case {
         const char* fixture;
         bool latches;
-    } cases[] = {{"synth/fx_c.pnml", true},         {"pnml/cycle4.pnml", true},   {"pnml/cycle4.pnml", false},
-                 {"reach/stg_choice.pnml", false},  {"normalcy/other.pnml", true}, {"code/choice.pnml", false},
-                 {"synth/fx_c.pnml", false}};
+        const std::string* library;  // null for the built-in one
+    } cases[] = {{"synth/fx_c.pnml", true, nullptr},        {"pnml/cycle4.pnml", true, nullptr},
+                 {"pnml/cycle4.pnml", false, nullptr},      {"reach/stg_choice.pnml", false, nullptr},
+                 {"normalcy/other.pnml", true, nullptr},    {"code/choice.pnml", false, nullptr},
+                 {"synth/fx_c.pnml", false, nullptr},       {"synth/fx_c.pnml", true, &asynch},
+                 {"pnml/cycle4.pnml", true, &asynch},       {"normalcy/other.pnml", true, &asynch},
+                 {"code/choice.pnml", false, &asynch},      {"synth/fx_c.pnml", true, &clocked}};
     for (const Case& c : cases) {
-        const std::string where = std::string(c.fixture) + (c.latches ? "" : " without latches");
+        const std::string where =
+            std::string(c.fixture) + (c.latches ? "" : " without latches") + (c.library ? " on " + *c.library : "");
         g_exit_status = 0;
         ScratchWorkingDir dir;
         LoadedInputPtr input = load_fixture(c.fixture);
@@ -98,25 +46,31 @@ TEST(DecompositionRun, MappedGatesImplementEverySignal)
         StgPrefix& prefix = std::get<StgPrefix>(*input);
         testing::internal::CaptureStderr();
         LogicDecompositionTask task(prefix, decomposition_options(c.latches));
+        if (c.library)
+            task.load_gates(c.library->c_str());
         const bool done = task.run();
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(done) << where;
         EXPECT_TRUE(dir.has("kelvix.g")) << where;
         EXPECT_TRUE(dir.has("kelvix.mci")) << where;
-        ASSERT_EQ(task.solutions.size(), prefix.dummies_begin - prefix.outputs_begin) << where;
-        for (const StgState& state : reachable_states(prefix)) {
-            Simulator sim{prefix, state};
-            for (size_t k = 0; k < task.solutions.size(); ++k) {
-                const auto& s = static_cast<const DecompositionSolution&>(*task.solutions.items[k]);
-                const Signal* signal = prefix.signals[prefix.outputs_begin + k];
-                EXPECT_EQ(s.signal_name, signal->name) << where;
-                EXPECT_EQ(sim.value(s), implied_value(prefix, state, signal)) << where << " signal " << s.signal_name;
-                if (!c.latches) {
-                    for (const GateInstance& g : s.instances)
-                        EXPECT_TRUE(!gate_is_sequential(g.gate_name) || g.gate_name == *g_cheapest_buffer ||
-                                    g.gate_name == *g_cheapest_inverter)
-                            << where << " " << g.gate_name;
-                }
+        expect_solutions_implement_stg(prefix, task.solutions, where);
+        for (const auto& item : task.solutions.items) {
+            const auto& s = static_cast<const DecompositionSolution&>(*item);
+            std::vector<std::string> gates;
+            for (const GateInstance& g : s.instances)
+                gates.push_back(g.gate_name);
+            if (!s.is_single())
+                gates.push_back(s.gate_name);
+            for (const std::string& gate : gates) {
+                // Clocked cells never; latches only when allowed.
+                const LibGate* g = lib_get_gate(lib_get_library(), gate);
+                ASSERT_TRUE(g) << where << " " << gate;
+                EXPECT_TRUE(lib_gate_type(g) == LATCH_COMBINATIONAL || lib_gate_type(g) == LATCH_ASYNCH)
+                    << where << " " << gate;
+                if (!c.latches)
+                    EXPECT_TRUE(!gate_is_sequential(gate) || gate == *g_cheapest_buffer ||
+                                gate == *g_cheapest_inverter)
+                        << where << " " << gate;
             }
         }
     }
