@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "logic/cover_expression.h"
 #include "logic/cover_families.h"
@@ -22,6 +23,11 @@ double g_area_offset = -1.0;
 namespace {
 
 const char* const kWireName = "**wire**";
+
+uint64_t g_generation = 0;
+std::unordered_map<std::string, CoverQuad> g_covers;
+
+CoverQuad compute_gate_covers(const std::string& name);
 
 LibGate* find_gate(const std::string& name)
 {
@@ -91,6 +97,8 @@ void load_gate_library(const char* file_name)
     g_cheapest_buffer.reset();
     g_cheapest_inverter.reset();
     g_inverter_area = g_area_per_literal = g_area_offset = -1.0;
+    ++g_generation;
+    g_covers.clear();
     if (lib_get_library())
         lib_free_library();
 
@@ -125,7 +133,7 @@ void load_gate_library(const char* file_name)
         for (LibGate* gate : lib_class_gates(cls)) {
             if (inputs_of(gate) != 1 || lib_gate_name(gate) == kWireName || !usable_type(gate))
                 continue;
-            CoverQuad quad = gate_covers(lib_gate_name(gate));
+            const CoverQuad& quad = gate_covers(lib_gate_name(gate));
             bool is_buffer = quad.er_plus.size() > 0 && quad.er_plus.cubes[0].get(0) == 1;
             std::optional<std::string>& best = is_buffer ? buffer : inverter;
             std::optional<std::string> candidate = lib_gate_name(gate);
@@ -264,7 +272,22 @@ std::vector<std::string> library_gate_names(bool use_latches, unsigned input_lim
     return names;
 }
 
-CoverQuad gate_covers(const std::string& name)
+uint64_t gate_library_generation()
+{
+    return g_generation;
+}
+
+const CoverQuad& gate_covers(const std::string& name)
+{
+    auto found = g_covers.find(name);
+    if (found == g_covers.end())
+        found = g_covers.emplace(name, compute_gate_covers(name)).first;
+    return found->second;
+}
+
+namespace {
+
+CoverQuad compute_gate_covers(const std::string& name)
 {
     LibGate* gate = find_gate(name);
     LibClass* cls = lib_gate_class(gate);
@@ -307,6 +330,8 @@ CoverQuad gate_covers(const std::string& name)
     CubeList er_plus = minimised(cover_cofactor(on, r0));
     return CoverQuad(std::move(er_plus), std::move(qr_plus), std::move(er_minus), std::move(qr_minus));
 }
+
+}  // namespace
 
 std::optional<TernaryVector> cube_cofactor(const TernaryVector& cube, const TernaryVector& restriction)
 {

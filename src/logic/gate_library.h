@@ -2,6 +2,7 @@
 // The gate library of decomposition: loading (a GENLIB file or the built-in
 // text) with its checks, the cheapest buffer and inverter, the linear area
 // model, and the gate lookups.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,8 +47,12 @@ bool gate_is_preferable(const std::optional<std::string>& a, const std::optional
 // always among them.
 std::vector<std::string> library_gate_names(bool use_latches, unsigned input_limit);
 
-// ER+, QR+, ER-, QR- of the gate's function over its pins (latch pin removed).
-CoverQuad gate_covers(const std::string& name);
+// ER+, QR+, ER-, QR- of the gate's function over its pins (latch pin
+// removed); computed once per gate and load.
+const CoverQuad& gate_covers(const std::string& name);
+// Counts the loads: what is derived from the library's gates is valid while
+// it does not change.
+uint64_t gate_library_generation();
 
 // The cube restricted to the don't-care positions of the restriction; none
 // when they contradict.

@@ -1,5 +1,6 @@
 #include "logic/gate_matching.h"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_map>
 
@@ -132,6 +133,23 @@ private:
     std::vector<BddHandle> keep_;  // keeps the memoised nodes alive
 };
 
+// For every variable the minterms of f with it at 1 (or the smaller of
+// those at 1 and at 0), sorted, then the minterms of f: kept by permuting
+// (and negating) the variables.
+std::vector<double> cofactor_minterms(const BddHandle& f, const std::vector<BddHandle>& vars, bool either_way)
+{
+    const unsigned n = static_cast<unsigned>(vars.size());
+    const double all = bdd_count_minterm(f, n);
+    std::vector<double> counts;
+    for (const BddHandle& v : vars) {
+        const double at_one = bdd_count_minterm(bdd_cofactor(f, v), n - 1);
+        counts.push_back(either_way ? std::min(at_one, all - at_one) : at_one);
+    }
+    std::sort(counts.begin(), counts.end());
+    counts.push_back(all);
+    return counts;
+}
+
 }  // namespace
 
 BddHandle bdd_selector_mux(const std::vector<BddHandle>& items, unsigned k, const std::vector<BddHandle>& selectors)
@@ -152,13 +170,19 @@ void GateMatcher::prepare(bool inputs_invertible, bool output_invertible)
 {
     next_variable = 0;
     max_inputs = 0;
-    relations.clear();
     inputs.clear();
     selections.clear();
     negations.clear();
     for (const std::string& name : gate_names)
         max_inputs = std::max(max_inputs, gate_input_count(name));
     unsigned m = max_inputs;
+    const Key key{m, inputs_invertible, output_invertible, gate_library_generation()};
+    if (!prepared_ || !(key == key_))
+        tables_.clear();
+    key_ = key;
+    prepared_ = true;
+    pins_.assign(m + 1, {});
+
     for (unsigned i = 0; i < m; ++i)
         inputs.push_back(BddHandle::variable(next_variable++));
     for (unsigned i = 0; i < m; ++i)
@@ -166,12 +190,12 @@ void GateMatcher::prepare(bool inputs_invertible, bool output_invertible)
     inversion = output_invertible ? BddHandle::variable(next_variable++) : BddHandle::constant(false);
 
     validity = BddHandle::constant(true);
-    std::vector<BddHandle> pins;
     bool power_of_two = m != 0 && (m & (m - 1)) == 0;
     for (unsigned p = 0; p < m; ++p) {
         std::vector<BddHandle> selection;
-        BddHandle mux = new_selection(selection);
-        pins.push_back(bdd_xor(mux, negations[p]));
+        unsigned b = m > 1 ? binary_digits(m - 1) : 0;
+        for (unsigned j = 0; j < b; ++j)
+            selection.push_back(BddHandle::variable(next_variable++));
         if (!power_of_two) {
             BddHandle condition = BddHandle::constant(true);
             for (unsigned j = 0; j < selection.size(); ++j) {
@@ -186,23 +210,63 @@ void GateMatcher::prepare(bool inputs_invertible, bool output_invertible)
     s_qr_plus = BddHandle::variable(next_variable++);
     s_er_minus = BddHandle::variable(next_variable++);
     s_qr_minus = BddHandle::variable(next_variable++);
+}
 
-    for (const std::string& name : gate_names) {
-        CoverQuad quad = gate_covers(name);
-        BddHandle ger_plus = cover_to_bdd(quad.er_plus, pins), gqr_plus = cover_to_bdd(quad.qr_plus, pins);
-        BddHandle ger_minus = cover_to_bdd(quad.er_minus, pins), gqr_minus = cover_to_bdd(quad.qr_minus, pins);
-        BddHandle er_plus = bdd_ite(inversion, ger_minus, ger_plus);
-        BddHandle qr_plus = bdd_ite(inversion, gqr_minus, gqr_plus);
-        BddHandle er_minus = bdd_ite(inversion, ger_plus, ger_minus);
-        BddHandle qr_minus = bdd_ite(inversion, gqr_plus, gqr_minus);
-        BddHandle relation = bdd_and(bdd_or(bdd_not(s_er_plus), er_plus), bdd_or(bdd_not(s_qr_plus), qr_plus));
-        relation = bdd_and(relation, bdd_or(bdd_not(s_er_minus), er_minus));
-        relation = bdd_and(relation, bdd_or(bdd_not(s_qr_minus), qr_minus));
-        relations.push_back(relation);
+GateMatcher::GateTables& GateMatcher::tables(const std::string& gate)
+{
+    auto found = tables_.find(gate);
+    if (found != tables_.end())
+        return found->second;
+    GateTables t;
+    t.relations.resize(max_inputs + 1);
+    const CoverQuad& quad = gate_covers(gate);
+    const std::vector<BddHandle> vars = bdd_variables(0, quad.er_plus.variable_count);
+    const BddHandle parts[4] = {cover_to_bdd(quad.er_plus, vars), cover_to_bdd(quad.qr_plus, vars),
+                                cover_to_bdd(quad.er_minus, vars), cover_to_bdd(quad.qr_minus, vars)};
+    for (unsigned i = 0; i < 4; ++i) {
+        for (unsigned invertible = 0; invertible < 2; ++invertible)
+            t.cofactor_minterms[invertible][i] = cofactor_minterms(parts[i], vars, invertible != 0);
+        for (unsigned j = 0; j < 4; ++j)
+            if (bdd_and(parts[i], parts[j]).is_zero())
+                t.disjoint_parts |= 1u << (4 * i + j);
     }
+    return tables_.emplace(gate, std::move(t)).first->second;
+}
+
+const BddHandle& GateMatcher::relation(const std::string& gate, unsigned s)
+{
+    BddHandle& relation = tables(gate).relations.at(s);
+    if (!relation.is_empty())
+        return relation;
+    std::vector<BddHandle>& pins = pins_.at(s);
+    if (pins.empty()) {
+        // The multiplexer items: the target's inputs, then constant 0, then 1.
+        std::vector<BddHandle> items(inputs.begin(), inputs.begin() + s);
+        for (unsigned i = s; i < max_inputs; ++i)
+            items.push_back(BddHandle::constant(i != s));
+        for (unsigned p = 0; p < max_inputs; ++p)
+            pins.push_back(bdd_xor(bdd_selector_mux(items, max_inputs, selections[p]), negations[p]));
+    }
+    const CoverQuad& quad = gate_covers(gate);
+    BddHandle ger_plus = cover_to_bdd(quad.er_plus, pins), gqr_plus = cover_to_bdd(quad.qr_plus, pins);
+    BddHandle ger_minus = cover_to_bdd(quad.er_minus, pins), gqr_minus = cover_to_bdd(quad.qr_minus, pins);
+    BddHandle er_plus = bdd_ite(inversion, ger_minus, ger_plus);
+    BddHandle qr_plus = bdd_ite(inversion, gqr_minus, gqr_plus);
+    BddHandle er_minus = bdd_ite(inversion, ger_plus, ger_minus);
+    BddHandle qr_minus = bdd_ite(inversion, gqr_plus, gqr_minus);
+    relation = bdd_and(bdd_or(bdd_not(s_er_plus), er_plus), bdd_or(bdd_not(s_qr_plus), qr_plus));
+    relation = bdd_and(relation, bdd_or(bdd_not(s_er_minus), er_minus));
+    relation = bdd_and(relation, bdd_or(bdd_not(s_qr_minus), qr_minus));
+    return relation;
 }
 
 GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target)
+{
+    return match_function_to_gates(matcher, target, {});
+}
+
+GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
+                                  const std::vector<std::string>& excluded)
 {
     if (g_verbosity >= 5)
         print_verbose("\nTrying to match %s", bdd_cover_to_string(target).c_str());
@@ -245,18 +309,72 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target)
     if (!matcher.inversion.is_constant())
         weighted[matcher.inversion.top_index()] = true;
 
+    // Parts of the target that hold together: a gate whose own parts never
+    // do (whichever way its output is taken) has no match.
+    const BddHandle* target_parts[4] = {&renamed.er_plus, &renamed.qr_plus, &renamed.er_minus, &renamed.qr_minus};
+    uint32_t overlapping = 0;
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = i; j < 4; ++j)
+            if (!bdd_and(*target_parts[i], *target_parts[j]).is_zero())
+                overlapping |= 1u << (4 * i + j);
+    const bool invertible = !matcher.inversion.is_constant();
+    // A target whose parts pair up into ON and OFF sets, matched onto a gate
+    // whose parts do so too, equals the gate's parts under the assignment;
+    // on a gate of exactly s inputs that is a permutation (with negations),
+    // which keeps the number of minterms of every part.
+    const uint32_t kPairs = (1u << (4 * 0 + 3)) | (1u << (4 * 1 + 2));
+    const bool complete = bdd_or(renamed.er_plus, renamed.qr_minus).is_one() &&
+                          bdd_or(renamed.qr_plus, renamed.er_minus).is_one();
+    const bool inputs_invertible = !matcher.negations.empty() && !matcher.negations[0].is_constant();
+    std::vector<double> target_minterms[4];
+    if (complete) {
+        const std::vector<BddHandle> x(matcher.inputs.begin(), matcher.inputs.begin() + s);
+        for (unsigned i = 0; i < 4; ++i)
+            target_minterms[i] = cofactor_minterms(*target_parts[i], x, inputs_invertible);
+    }
+    auto counts_differ = [&](const GateMatcher::GateTables& t) {
+        if (!complete || (t.disjoint_parts & kPairs) != kPairs)
+            return false;
+        for (unsigned v = 0; v < (invertible ? 2u : 1u); ++v) {
+            bool same = true;
+            for (unsigned i = 0; i < 4; ++i)
+                same = same && target_minterms[i] == t.cofactor_minterms[inputs_invertible][v ? i ^ 2 : i];
+            if (same)
+                return false;
+        }
+        return true;
+    };
+    auto never_holds = [&](uint32_t disjoint) {
+        for (unsigned i = 0; i < 4; ++i)
+            for (unsigned j = i; j < 4; ++j) {
+                if (!((overlapping >> (4 * i + j)) & 1))
+                    continue;
+                // The inverted output exchanges ER+ with ER- and QR+ with QR-.
+                const unsigned ii = i ^ 2, jj = j ^ 2;
+                if (((disjoint >> (4 * i + j)) & 1) && (!invertible || ((disjoint >> (4 * ii + jj)) & 1)))
+                    return true;
+            }
+        return false;
+    };
+
     GateMatch best;
     double best_cost = 0.0;
     unsigned best_bubbles = 0;
     for (size_t g = 0; g < matcher.gate_names.size(); ++g) {
         const std::string& name = matcher.gate_names[g];
         unsigned gate_inputs = gate_input_count(name);
-        if (gate_inputs < s)
+        if (gate_inputs < s || std::find(excluded.begin(), excluded.end(), name) != excluded.end())
             continue;
         double area = gate_class_min_area(name);
         if (!best.gate_name.empty() && (area > best_cost || (area == best_cost && best_bubbles == 0)))
             break;
-        BddHandle b = bdd_vector_compose(matcher.relations[g], tau);
+        const GateMatcher::GateTables& t = matcher.tables(name);
+        if (g_verbosity < 7 && (never_holds(t.disjoint_parts) || (gate_inputs == s && counts_differ(t)))) {
+            if (g_verbosity >= 6)
+                print_verbose("\nNo match for gate %s", name.c_str());
+            continue;
+        }
+        BddHandle b = bdd_vector_compose(matcher.relation(name, s), tau);
         if (g_verbosity >= 7)
             print_verbose("\nBDD for gate %s: %s", name.c_str(), bdd_to_string(b).c_str());
         BddHandle matches = s ? bdd_univ_abstract(b, abstracted) : b;

@@ -1,7 +1,9 @@
 #pragma once
 // Boolean matching of a function onto the gates of a list, with inverted
 // inputs and output, through one symbolic relation per gate.
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "logic/bdd_cover.h"
@@ -34,7 +36,6 @@ struct GateMatcher {
     unsigned next_variable = 0;
     std::vector<std::string> gate_names;
     unsigned max_inputs = 0;
-    std::vector<BddHandle> relations;
     std::vector<BddHandle> inputs;
     std::vector<std::vector<BddHandle>> selections;
     BddHandle validity;
@@ -42,13 +43,44 @@ struct GateMatcher {
     BddHandle inversion;
     BddHandle s_er_plus, s_qr_plus, s_er_minus, s_qr_minus;
 
-    // Builds the relations of the stored gate names, allocating variables
-    // from index 0.
+    // Allocates the variables from index 0 for the stored gate names; the
+    // gates' relations are built when a match first needs them.
     void prepare(bool inputs_invertible, bool output_invertible);
     // Fresh selection variables of one pin (to `selection`); the multiplexer
     // over the inputs.
     BddHandle new_selection(std::vector<BddHandle>& selection);
+    // The relation of the gate with the inputs from s on tied to the
+    // constants of a target of s inputs (x_s to 0, the rest to 1).
+    const BddHandle& relation(const std::string& gate, unsigned s);
+
+private:
+    struct GateTables {
+        uint32_t disjoint_parts = 0;  // bit 4i+j: parts i and j never hold together
+        // Per part over the gate's inputs: the minterms with each input at 1,
+        // sorted, as such and taken either way (invertible inputs).
+        std::vector<double> cofactor_minterms[2][4];
+        std::vector<BddHandle> relations;  // by target support size, empty until built
+    };
+    // The relations depend only on the gate, m and the two flags: they stay
+    // valid across prepare() calls that keep those (and the library).
+    struct Key {
+        unsigned m = 0;
+        bool inputs_invertible = false, output_invertible = false;
+        uint64_t library = 0;
+        bool operator==(const Key&) const = default;
+    };
+    Key key_;
+    bool prepared_ = false;
+    std::unordered_map<std::string, GateTables> tables_;
+    std::vector<std::vector<BddHandle>> pins_;  // pin functions by target support size
+
+    GateTables& tables(const std::string& gate);
+    friend GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
+                                             const std::vector<std::string>& excluded);
 };
 
 // The cheapest match of the target among the matcher's gates, or an empty one.
 GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target);
+// The same among the gates that are not excluded.
+GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
+                                  const std::vector<std::string>& excluded);

@@ -60,12 +60,14 @@ void LogicDecompositionTask::load_gates(const char* file_name)
         gate_functions[g] = std::move(cover);
     }
 
-    // Gates that cheaper gates plus inverters realise are dropped.
+    // Gates that cheaper gates plus inverters realise are dropped; the
+    // cheapest buffer and inverter stay, whatever their price: a wire or an
+    // inverted signal must have a gate that needs no constant input.
     std::vector<std::string> retained;
     GateMatcher local;
     for (const std::string& g : library_gates) {
         bool keep = true;
-        if (!retained.empty()) {
+        if (!retained.empty() && g != g_cheapest_buffer && g != g_cheapest_inverter) {
             GateMatch m = match_function_to_gates(local, gate_functions.at(g));
             if (!m.gate_name.empty()) {
                 const double c = match_cost(m);

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "logic/bdd_conversions.h"
+#include "logic/gate_library.h"
 #include "model/stg_check.h"
 #include "runtime/globals.h"
+#include "runtime/messages.h"
+#include "synth/decomposition_helpers.h"
 #include "synth/gate_setup.h"
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"
@@ -68,20 +71,52 @@ BddHandle LogicDecompositionTask::expression_to_bdd(const LogicExpr& e) const
     return BddHandle::constant(false);
 }
 
-GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, const Signal* target)
+GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, const Signal* target,
+                                                      const std::vector<std::string>& excluded)
 {
-    GateMatch m = match_function_to_gates(matcher, cover);
     const BddHandle x = signal_variable(target);
     const BddHandle not_x = bdd_not(x);
     BDDCover feedback(bdd_cofactor(cover.er_plus, not_x), bdd_cofactor(cover.qr_plus, x),
                       bdd_cofactor(cover.er_minus, x), bdd_cofactor(cover.qr_minus, not_x));
+    for (const BDDCover* c : {&cover, static_cast<const BDDCover*>(&feedback)})
+        if (g_cheapest_buffer && c->is_on_off() && is_literal(c->on()) && !c->on().is_complemented() &&
+            !(c->on() == x) && c->off() == bdd_not(c->on())) {
+            GateMatch wire(*g_cheapest_buffer);
+            wire.input_functions.push_back(c->on());
+            return wire;
+        }
+    GateMatch m = match_function_to_gates(matcher, cover, excluded);
     if (!(feedback.er_plus == cover.er_plus) || !(feedback.qr_plus == cover.qr_plus) ||
         !(feedback.er_minus == cover.er_minus) || !(feedback.qr_minus == cover.qr_minus)) {
-        GateMatch other = match_function_to_gates(matcher, feedback);
+        GateMatch other = match_function_to_gates(matcher, feedback, excluded);
         if (!match_better(m, other))
             m = std::move(other);
     }
     return m;
+}
+
+const char* LogicDecompositionTask::match_rejection(const GateMatch& match, const Signal* target) const
+{
+    if (match.input_functions.size() <= 1)
+        return nullptr;
+    const BddHandle x = signal_variable(target);
+    for (const BddHandle& f : match.input_functions) {
+        if (f.is_constant())
+            return "every gate that matches it needs an input tied to a constant";
+        if (f.regular() == x && gate_is_sequential(match.gate_name))
+            return "every gate that matches it is a latch with the signal itself at an input";
+    }
+    return nullptr;
+}
+
+void LogicDecompositionTask::report_match_rejections() const
+{
+    for (uint32_t k = model.outputs_begin; k < model.dummies_begin; ++k) {
+        const Signal* signal = model.signals[k];
+        auto found = match_rejections.find(signal->name);
+        if (found != match_rejections.end() && decompositions[k - model.outputs_begin].kind == UNINITIALISED)
+            report_error("no usable gate for signal \"" + signal->name + "\": " + found->second);
+    }
 }
 
 // The variables of an alternative's triggers and context, in signal order.
@@ -104,6 +139,8 @@ std::vector<BddHandle> LogicDecompositionTask::alternative_variables(const Synth
 void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& solution)
 {
     current_signal = find_signal(model, solution.name);
+    bool usable = false;
+    std::string rejection;
     for (const SynthesisAlternative& alternative : solution.alternatives) {
         if (g_verbosity >= 4)
             fprintf(stderr, "\n\n\n\n\n%s\nTrying to match: %s = %s\n%s", kStars.c_str(), solution.name.c_str(),
@@ -119,6 +156,22 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
         GateMatch m = match_with_feedback(cover, current_signal);
         if (m.gate_name.empty())
             continue;
+        // A rejected match gives way to the next gate's; when none is left
+        // the best one stands (and is rejected) and the reason is kept.
+        std::vector<std::string> rejected;
+        GateMatch next = m;
+        while (const char* reason = match_rejection(next, current_signal)) {
+            if (g_verbosity >= 4)
+                fprintf(stderr, "\nMatch rejected: %s", next.to_string().c_str());
+            if (rejected.empty())
+                rejection = reason;
+            rejected.push_back(next.gate_name);
+            next = match_with_feedback(cover, current_signal, rejected);
+        }
+        if (!next.gate_name.empty()) {
+            m = std::move(next);
+            usable = true;
+        }
         if (g_verbosity >= 4)
             fprintf(stderr, "\nTrivially implementable by %s (perhaps, with inverters)", m.gate_name.c_str());
         current_gate_name = m.gate_name;
@@ -128,6 +181,10 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
         candidate_set.insert(make_bool_decomposition(current_signal, alternative.cost, m.output_inverted, inputs,
                                                      alternative.equation, m.gate_name));
     }
+    if (usable || rejection.empty())
+        match_rejections.erase(current_signal->name);
+    else
+        match_rejections[current_signal->name] = rejection;
 }
 
 namespace {

@@ -8,7 +8,7 @@
 void set_gates(GateMatcher& matcher, const std::vector<std::string>& gates, bool inputs_invertible,
                bool output_invertible)
 {
-    matcher = GateMatcher{};
+    // prepare() keeps the gates' relations that stay valid.
     matcher.gate_names = gates;
     matcher.prepare(inputs_invertible, output_invertible);
 }

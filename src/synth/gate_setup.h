@@ -9,7 +9,7 @@
 #include "logic/bdd_cover.h"
 #include "logic/gate_matching.h"
 
-// Empties the matcher and prepares it for a copy of the gates.
+// Prepares the matcher for a copy of the gates.
 void set_gates(GateMatcher& matcher, const std::vector<std::string>& gates, bool inputs_invertible,
                bool output_invertible);
 // The match of the ON/OFF pair.

@@ -190,6 +190,7 @@ bool LogicDecompositionTask::run()
                 if (d.kind == UNINITIALISED || !d.directly_implementable)
                     complete = false;
             if (!complete) {
+                report_match_rejections();
                 report_failure();
                 set_solutions.items.clear();
                 reset_solutions.items.clear();

@@ -77,7 +77,13 @@ public:
     void canonical_pin_order(const std::string& gate, std::vector<BddHandle>& functions) const;
 
     // The kinds of decomposition; each adds candidates to candidate_set.
-    GateMatch match_with_feedback(const BDDCover& cover, const Signal* target);
+    // A wire (the target equal to another signal) gives the library's
+    // cheapest buffer; the excluded gates are not tried.
+    GateMatch match_with_feedback(const BDDCover& cover, const Signal* target,
+                                  const std::vector<std::string>& excluded = {});
+    // Why a decomposition over the match's gate and pin functions would be
+    // useless (null when it would not be).
+    const char* match_rejection(const GateMatch& match, const Signal* target) const;
     void gate_match_decomposition(const SynthesisSolution& solution);
     std::vector<BddHandle> alternative_variables(const SynthesisSolution& solution,
                                                  const SynthesisAlternative& alternative) const;
@@ -121,6 +127,12 @@ public:
     LogicExpr current_expression{ExprAnd{}};
     DecompositionSet candidate_set;
     std::unordered_map<Decomposition, double, DecompositionHasher> boolean_decomposition_cache;
+    // By signal name: why its equations' gate matches were all rejected, as
+    // long as that holds; reported when the run fails.
+    std::unordered_map<std::string, std::string> match_rejections;
+    // An error for every signal without a decomposition that has a reason
+    // there, in signal order.
+    void report_match_rejections() const;
 
 private:
     // The slots follow their signals after the STG renumbered them, new

@@ -212,16 +212,16 @@ TEST(GateLibrary, CoversOfGates)
     load_gate_library(nullptr);
     std::vector<BddHandle> v = bdd_variables(0, 2);
     BddHandle a = v[0], b = v[1];
-    CoverQuad c = gate_covers("c_element0:asynch");
+    const CoverQuad& c = gate_covers("c_element0:asynch");
     EXPECT_EQ(c.er_plus.variable_count, 2u);
     EXPECT_EQ(cover_to_bdd(c.er_plus, v), bdd_and(a, b));
     EXPECT_EQ(cover_to_bdd(c.qr_plus, v), bdd_or(a, b));
     EXPECT_EQ(cover_to_bdd(c.er_minus, v), bdd_and(bdd_not(a), bdd_not(b)));
     EXPECT_EQ(cover_to_bdd(c.qr_minus, v), bdd_or(bdd_not(a), bdd_not(b)));
-    CoverQuad o = gate_covers("or2_1:combinational");
+    const CoverQuad& o = gate_covers("or2_1:combinational");
     EXPECT_EQ(cover_to_bdd(o.er_plus, v), bdd_or(a, bdd_not(b)));
     EXPECT_EQ(cover_to_bdd(o.er_minus, v), bdd_and(bdd_not(a), b));
-    CoverQuad zero = gate_covers("const0:combinational");
+    const CoverQuad& zero = gate_covers("const0:combinational");
     EXPECT_EQ(zero.er_plus.size(), 0u);
     EXPECT_EQ(zero.qr_minus.size(), 1u);
 }
@@ -307,4 +307,78 @@ TEST(GateMatching, TooManyInputs)
         EXPECT_TRUE(m.gate_name.empty());
         EXPECT_NE(err.find("\nNo match found - too many inputs"), std::string::npos);
     }
+}
+
+namespace {
+
+// Both matches are empty, or name the same gate with the same pin functions
+// and output.
+bool same_match(const GateMatch& a, const GateMatch& b)
+{
+    return a.gate_name == b.gate_name && a.input_functions == b.input_functions &&
+           a.output_inverted == b.output_inverted;
+}
+
+}  // namespace
+
+TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
+{
+    // At verbosity 7 every gate's relation is built and searched; below it
+    // gates that cannot match are skipped and relations are kept across
+    // re-preparation: the matches must not differ. Targets: the functions
+    // of up to two inputs and a sample of three as ON/OFF sets, and the
+    // latches' next states.
+    g_exit_status = 0;
+    load_gate_library(nullptr);
+    const std::vector<BddHandle> x = {BddHandle::variable(40), BddHandle::variable(41), BddHandle::variable(42)};
+    std::vector<BDDCover> targets;
+    for (unsigned n = 1; n <= 3; ++n)
+        for (unsigned table = 0; table < (1u << (1u << n)); table += n < 3 ? 1 : 23) {
+            BddHandle f = BddHandle::constant(false);
+            for (unsigned m = 0; m < (1u << n); ++m) {
+                if (!((table >> m) & 1))
+                    continue;
+                BddHandle term = BddHandle::constant(true);
+                for (unsigned i = 0; i < n; ++i)
+                    term = bdd_and(term, (m >> i) & 1 ? x[i] : bdd_not(x[i]));
+                f = bdd_or(f, term);
+            }
+            targets.emplace_back(f, bdd_not(f));
+        }
+    for (const char* latch : {"c_element0:asynch", "c_element2:asynch", "sr_nand:asynch", "gated_latch1:asynch"}) {
+        const CoverQuad& q = gate_covers(latch);
+        const std::vector<BddHandle> two{x[0], x[1]};
+        targets.emplace_back(cover_to_bdd(q.er_plus, two), cover_to_bdd(q.qr_plus, two),
+                             cover_to_bdd(q.er_minus, two), cover_to_bdd(q.qr_minus, two));
+    }
+    // The whole list, kept after a first half; each gate alone, where a
+    // wrongly skipped gate cannot hide behind a cheaper one.
+    const std::vector<std::string> all = library_gate_names(true, 4);
+    std::vector<std::vector<std::string>> lists{all};
+    for (const std::string& gate : all)
+        lists.push_back({gate});
+    for (unsigned flags = 0; flags < 4; ++flags)
+        for (const std::vector<std::string>& list : lists) {
+            GateMatcher reused;
+            reused.gate_names = std::vector<std::string>(list.begin(), list.begin() + (list.size() + 1) / 2);
+            reused.prepare(flags & 1, flags & 2);
+            for (const BDDCover& t : targets)
+                match_function_to_gates(reused, t);
+            reused.gate_names = list;
+            reused.prepare(flags & 1, flags & 2);
+            GateMatcher fresh;
+            fresh.gate_names = list;
+            fresh.prepare(flags & 1, flags & 2);
+            for (size_t k = 0; k < targets.size(); ++k) {
+                const GateMatch quick = match_function_to_gates(reused, targets[k]);
+                const uint32_t verbosity = g_verbosity;
+                g_verbosity = 7;
+                testing::internal::CaptureStderr();
+                const GateMatch full = match_function_to_gates(fresh, targets[k]);
+                testing::internal::GetCapturedStderr();
+                g_verbosity = verbosity;
+                EXPECT_TRUE(same_match(quick, full))
+                    << "target " << k << " flags " << flags << ": " << quick.to_string() << " / " << full.to_string();
+            }
+        }
 }

@@ -3,6 +3,8 @@
 // value; a failed run writes nothing and leaves no solution.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,5 +130,134 @@ TEST(DecompositionRun, FailureWritesNothing)
         document.append_node(task.make_xml_result(document));
         EXPECT_NE(print_xml_document(document).find("message=\"Failed to decompose\""), std::string::npos) << c.what;
     }
+    g_exit_status = 0;
+}
+
+namespace {
+
+std::string read_text_file(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The library file with a buffer line added when it has none.
+std::string library_with_buffer(const std::string& name)
+{
+    std::string text = read_text_file(std::string(KX_TEST_DATA_DIR) + "/genlib/" + name);
+    if (name != "asynch.genlib")
+        text += "\nGATE added_buffer 9 O=a;\nPIN * NONINV 1 999 1 .2 1 .2\n";
+    return write_genlib("buffered_" + name, text);
+}
+
+struct LibraryCase {
+    const char* fixture;
+    const char* library;
+    int max_gate_inputs;
+};
+
+void expect_libraries_map(const std::vector<LibraryCase>& cases)
+{
+    for (const LibraryCase& c : cases) {
+        const std::string where = std::string(c.fixture) + " on " + c.library;
+        g_exit_status = 0;
+        ScratchWorkingDir dir;
+        LoadedInputPtr input = load_fixture(c.fixture);
+        ASSERT_TRUE(input) << where;
+        StgPrefix& prefix = std::get<StgPrefix>(*input);
+        OptionMap options = decomposition_options(true);
+        options.set("max_gate_inputs", c.max_gate_inputs);
+        testing::internal::CaptureStderr();
+        LogicDecompositionTask task(prefix, options);
+        task.load_gates(library_with_buffer(c.library).c_str());
+        const bool done = task.run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(done) << where << err;
+        expect_solutions_implement_stg(prefix, task.solutions, where);
+    }
+    g_exit_status = 0;
+}
+
+}  // namespace
+
+TEST(DecompositionRun, WiresAndInvertersMapOntoEveryLibrary)
+{
+    std::vector<LibraryCase> cases;
+    for (const char* library : {"asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"})
+        for (const char* fixture : {"synth/handshake.pnml", "synth/inverter.pnml"})
+            cases.push_back({fixture, library, 2147483647});
+    expect_libraries_map(cases);
+}
+
+TEST(DecompositionRun, EveryLibraryMapsTheFixtures)
+{
+    std::vector<LibraryCase> cases;
+    for (const char* library : {"asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"})
+        for (const char* fixture : {"synth/fx_c.pnml", "pnml/cycle4.pnml", "normalcy/other.pnml"})
+            cases.push_back({fixture, library, 2147483647});
+    expect_libraries_map(cases);
+}
+
+TEST(DecompositionRun, DearBufferAndCheapWideGate)
+{
+    // A wire takes the buffer however dear it is; an inverted signal falls
+    // back to the inverter when the cheaper NAND5 would need inputs tied to
+    // a constant.
+    const std::string cheap_nand5 =
+        write_genlib("cheap_nand5.genlib", std::string(internal_gate_library) +
+                                               "GATE nand5 10 O=!(a*b*c*d*e);\nPIN * INV 1 999 1 .2 1 .2\n");
+    const std::string asynch = std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib";
+    struct Case {
+        const char* fixture;
+        const std::string* library;
+        const char* gate;
+    } cases[] = {{"synth/handshake.pnml", &asynch, "delay:asynch"},
+                 {"synth/inverter.pnml", &cheap_nand5, "inv:combinational"}};
+    for (const Case& c : cases) {
+        g_exit_status = 0;
+        ScratchWorkingDir dir;
+        LoadedInputPtr input = load_fixture(c.fixture);
+        ASSERT_TRUE(input) << c.fixture;
+        StgPrefix& prefix = std::get<StgPrefix>(*input);
+        testing::internal::CaptureStderr();
+        LogicDecompositionTask task(prefix, decomposition_options(true));
+        task.load_gates(c.library->c_str());
+        const bool done = task.run();
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(done) << c.fixture;
+        expect_solutions_implement_stg(prefix, task.solutions, c.fixture);
+        ASSERT_EQ(task.solutions.size(), 1u) << c.fixture;
+        const auto& s = static_cast<const DecompositionSolution&>(*task.solutions.items[0]);
+        ASSERT_TRUE(s.is_single()) << c.fixture;
+        EXPECT_EQ(s.instances.front().gate_name, c.gate) << c.fixture;
+        for (const PinConnection& p : s.instances.front().pins)
+            EXPECT_TRUE(p.net != "0" && p.net != "1") << c.fixture;
+    }
+    g_exit_status = 0;
+}
+
+TEST(DecompositionRun, RejectedMatchesNameTheSignal)
+{
+    // The only gate for c = a xor b is a three-input XOR with an input tied
+    // to a constant.
+    const std::string xor3 = write_genlib("xor3.genlib", std::string(kBasicGates) +
+                                                             "GATE nand 2 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\n"
+                                                             "GATE xor3 2 O=A*!B*!C+!A*B*!C+!A*!B*C+A*B*C;\n"
+                                                             "PIN * UNKNOWN 1 999 1 .2 1 .2\n");
+    g_exit_status = 0;
+    ScratchWorkingDir dir;
+    LoadedInputPtr input = load_fixture("synth/xor.pnml");
+    ASSERT_TRUE(input);
+    testing::internal::CaptureStderr();
+    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+    task.load_gates(xor3.c_str());
+    EXPECT_FALSE(task.run());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\nError: no usable gate for signal \"c\": every gate that matches it needs an input tied to "
+                       "a constant\n\nError: failed to decompose\n"),
+              std::string::npos)
+        << err;
     g_exit_status = 0;
 }

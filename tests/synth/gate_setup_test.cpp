@@ -17,7 +17,7 @@ namespace {
 
 BDDCover gate_bdds(const std::string& gate)
 {
-    CoverQuad q = gate_covers(gate);
+    const CoverQuad& q = gate_covers(gate);
     std::vector<BddHandle> vars = bdd_variables(0, std::max(1u, gate_input_count(gate)));
     return BDDCover(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars), cover_to_bdd(q.er_minus, vars),
                     cover_to_bdd(q.qr_minus, vars));
