@@ -11,6 +11,7 @@
 #include "runtime/temp_files.h"
 #include "sis/library.h"
 #include "sis/lifecycle.h"
+#include "sis/network.h"
 #include "sis/pla.h"
 
 std::optional<std::string> g_cheapest_buffer;
@@ -54,7 +55,8 @@ bool read_genlib(FILE* in, const std::string& name)
         return false;
     }
     if (!genlib_parse(in, mid, name, 1)) {
-        report_error("incorrect syntax of " + name);
+        const std::string& reason = eqn_read_error();
+        report_error("incorrect syntax of " + name + (reason.empty() ? "" : ": " + reason));
         std::fclose(in);
         std::fclose(mid);
         return false;
