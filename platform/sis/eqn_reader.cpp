@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <optional>
+#include <string>
 
 #include "sis/cube_ops.h"
 #include "sis/network.h"
@@ -196,7 +197,14 @@ private:
     std::vector<std::string> names_;
 };
 
-// Sum of products of e (or of its complement when `positive` is false).
+// Past this many cubes in one product of the sum of products (the complement
+// of a sum of k products of m literals has m^k cubes) the function is refused.
+constexpr long kMaxProductCubes = 10000;
+
+std::string g_eqn_read_error;
+
+// Sum of products of e (or of its complement when `positive` is false); null
+// when a product would pass kMaxProductCubes.
 FamilyPtr to_sop(const Expr& e, bool positive, int n)
 {
     CubeGeometry g(n);
@@ -221,11 +229,17 @@ FamilyPtr to_sop(const Expr& e, bool positive, int n)
     bool product = (e.kind == Expr::AND) == positive;
     if (product) {
         out->add_words(g.full.data());
-        for (const auto& child : e.children)
-            out = cover_product(*out, *to_sop(*child, positive, n));
+        for (const auto& child : e.children) {
+            FamilyPtr part = to_sop(*child, positive, n);
+            if (!part || static_cast<long>(out->count()) * part->count() > kMaxProductCubes)
+                return nullptr;
+            out = cover_product(*out, *part);
+        }
     } else {
         for (const auto& child : e.children) {
             FamilyPtr part = to_sop(*child, positive, n);
+            if (!part)
+                return nullptr;
             for (int i = 0; i < part->count(); ++i)
                 out->add_words(part->words(i));
         }
@@ -236,8 +250,14 @@ FamilyPtr to_sop(const Expr& e, bool positive, int n)
 
 }  // namespace
 
+const std::string& eqn_read_error()
+{
+    return g_eqn_read_error;
+}
+
 NetworkPtr read_eqn_string(std::string_view text)
 {
+    g_eqn_read_error.clear();
     Parser parser(text);
     std::string lhs;
     ExprPtr rhs;
@@ -245,5 +265,9 @@ NetworkPtr read_eqn_string(std::string_view text)
     if (!parser.parse(&lhs, &rhs, &inputs))
         return nullptr;
     FamilyPtr on = to_sop(*rhs, true, static_cast<int>(inputs.size()));
+    if (!on) {
+        g_eqn_read_error = "the gate function is too large";
+        return nullptr;
+    }
     return network_from_cover(inputs, *on, lhs);
 }

@@ -49,8 +49,12 @@ using NetworkPtr = std::unique_ptr<SisNetwork>;
 // per distinct name in order of first appearance, one internal node for the
 // left-hand name, one primary output. Expressions: names, "0", "1", CONST0,
 // CONST1, "'" after an operand (complement), "!" before one, "*" or blanks
-// for AND, "+" for OR, parentheses. Null on a syntax error.
+// for AND, "+" for OR, parentheses. Null on a syntax error, or when the sum
+// of products of the function would be too large.
 NetworkPtr read_eqn_string(std::string_view text);
+// Why the last read_eqn_string gave null: "the gate function is too large",
+// or empty (a plain syntax error, or no error).
+const std::string& eqn_read_error();
 // Network from a cover over opaque input names (no text parsing): inputs in
 // the given order, one internal node named output_name, one output.
 NetworkPtr network_from_cover(const std::vector<std::string>& input_names, const SetFamily& on,

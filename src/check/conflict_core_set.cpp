@@ -225,3 +225,10 @@ void encode_core_exclusion(const ConflictCore& core, std::vector<LiteralSlot>& e
 bool core_differs(const ConflictCore& a, const ConflictCore& b) { return a.difference != b.difference; }
 
 bool id_vector_equal(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) { return a == b; }
+
+void append_signal_value_literals(uint32_t first, uint32_t last, LiteralVector& out,
+                                  const ConfigurationVariables& block)
+{
+    for (uint32_t s = first; s < last; ++s)
+        out.push_back(block.slot_tables[SLOT_SIGNAL_VALUE][s].literal);
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "boolean/literal_slot.h"
+#include "boolean/literal_vector.h"
 #include "check/conflict_core.h"
 
 class SatFormula;
@@ -56,5 +57,9 @@ void encode_core_exclusion(const ConflictCore& core, std::vector<LiteralSlot>& e
 void collect_preset_producers(const StgEvent* event, const EventSet& d1, const EventSet& d2, EventSet& out);
 // Non-cut-off consumers of the event's postset conditions not in the set.
 void collect_following_events(const StgEvent* event, const EventSet& d, EventSet& out);
+// Appends the signal-value literals the block already holds for the signals
+// first to last - 1 (none are made here).
+void append_signal_value_literals(uint32_t first, uint32_t last, LiteralVector& out,
+                                  const ConfigurationVariables& block);
 bool core_differs(const ConflictCore& a, const ConflictCore& b);
 bool id_vector_equal(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);

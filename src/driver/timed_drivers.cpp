@@ -160,6 +160,18 @@ void timed_driver_resolve(StgPrefix& prefix, OptionMap options)
             report_error("the prefix has cut-offs without recorded correspondents; -R needs them");
             return;
         }
+    // A transition without events keeps no arcs when read from .mci: the
+    // re-unfolding would take it as always enabled.
+    if (options.get("use_concurrency_reduction") != 0) {
+        std::string arcless;
+        for (const StgTransition* t : prefix.transitions)
+            if (t->preset.empty() && t->postset.empty())
+                arcless += (arcless.empty() ? "" : ", ") + t->name;
+        if (!arcless.empty()) {
+            report_error("the input does not give the arcs of transition(s) " + arcless + "; -r needs them");
+            return;
+        }
+    }
     auto task = construct_resolution_task(prefix, options);
     run_timed(*task, [](EncodingResolutionTask& t) { t.report(); });
 }

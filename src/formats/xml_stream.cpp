@@ -81,6 +81,11 @@ public:
     }
     std::string error_text() override { return error_; }
     const std::string& name() const override { return name_; }
+    uint64_t compressed_bytes() override
+    {
+        z_off_t offset = gzoffset(file_);
+        return offset > 0 ? static_cast<uint64_t>(offset) : 0;
+    }
 
 private:
     gzFile file_;
@@ -122,6 +127,13 @@ XmlTreePtr parse_owned(char* text, size_t size, const std::string& name)
         return XmlTreePtr();
     }
     return tree;
+}
+
+// True when `held` inflated bytes from `compressed` bytes of file are more
+// than any real input inflates to.
+bool inflated_beyond_any_input(size_t held, uint64_t compressed)
+{
+    return compressed > 0 && held >= kMinBombBytes && held / kMaxInflationRatio > compressed;
 }
 
 }  // namespace
@@ -189,8 +201,9 @@ XmlTreePtr read_xml_stream(XmlByteSource& source, size_t byte_limit)
         if (n == 0)
             break;
         held += static_cast<size_t>(n);
-        if (held > byte_limit) {
-            // The text, and the document over it, would not fit in memory.
+        if (held > byte_limit || inflated_beyond_any_input(held, source.compressed_bytes())) {
+            // The text, and the document over it, would not fit in memory;
+            // or a gzip bomb would make us read up to the limit first.
             free(buffer);
             out_of_memory_handler();
         }

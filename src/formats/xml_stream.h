@@ -2,6 +2,7 @@
 // XML documents in and out: whole-file reading (plain or gzip) into a compact
 // document parsed in place, and printing of a rapidxml document (plain or
 // gzip).
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,7 +27,16 @@ public:
     virtual const std::string& name() const = 0;
     // The number of bytes the source is expected to hold (0: unknown).
     virtual size_t size_hint() { return 0; }
+    // The compressed bytes consumed so far by a source that inflates its
+    // file (0: the source does not inflate).
+    virtual uint64_t compressed_bytes() { return 0; }
 };
+
+// Past this many inflated bytes, an input inflating to more than
+// kMaxInflationRatio times its compressed size is taken as a gzip bomb: no
+// prefix compresses that well.
+constexpr size_t kMinBombBytes = size_t{256} << 20;
+constexpr uint64_t kMaxInflationRatio = 1000;
 
 // The most bytes of text an input may hold: a quarter of the physical
 // memory (or of the address-space limit, when lower), since the document
@@ -39,8 +49,8 @@ size_t xml_input_byte_limit();
 XmlTreePtr open_xml_input(const std::string& file_name);
 
 // Reads the whole source and parses it in place. Null after a reported error.
-// A source holding more than `byte_limit` bytes ends the run through the
-// out-of-memory handler.
+// A source holding more than `byte_limit` bytes, or inflating beyond the
+// ratio above, ends the run through the out-of-memory handler.
 XmlTreePtr read_xml_stream(XmlByteSource& source, size_t byte_limit = xml_input_byte_limit());
 
 // Parses `size` bytes of `text` (copied into the document). Null after a

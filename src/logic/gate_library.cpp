@@ -12,6 +12,7 @@
 #include "runtime/temp_files.h"
 #include "sis/library.h"
 #include "sis/lifecycle.h"
+#include "sis/network.h"
 #include "sis/pla.h"
 
 std::optional<std::string> g_cheapest_buffer;
@@ -68,6 +69,8 @@ bool read_genlib(FILE* in, const std::string& name)
     }
     std::string where;
     if (!genlib_parse(in, mid, name, 1, &where)) {
+        if (where.empty())
+            where = eqn_read_error();
         report_error("incorrect syntax of " + name + (where.empty() ? "" : "\n" + where));
         std::fclose(in);
         std::fclose(mid);

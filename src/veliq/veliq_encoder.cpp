@@ -6,6 +6,7 @@
 #include "boolean/sat_formula.h"
 #include "model/conditions_by_place.h"
 #include "model/configuration.h"
+#include "veliq/veliq_atom_encoding.h"
 #include "veliq/veliq_environment.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "veliq/veliq_passes.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -75,15 +77,38 @@ void take_if_fail(VeliqExpr& node, VeliqExpr& child) {
   if (child.kind() == VELIQ_FAIL) node = std::move(child);
 }
 
-// The node becomes one fail with the messages of the failing children.
+// True when `line` is one of the lines of `text`.
+bool has_line(const std::string& text, std::string_view line) {
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+    size_t end = at + line.size();
+    if ((at == 0 || text[at - 1] == '\n') && (end == text.size() || text[end] == '\n')) return true;
+  }
+  return false;
+}
+
+// The node becomes one fail with the messages of the failing children, each
+// line once (a name missing in many places is reported once).
 void join_fails(VeliqExpr& node, const std::vector<const VeliqExpr*>& children) {
   std::string message;
   bool any = false;
   for (const VeliqExpr* c : children) {
     if (c->kind() != VELIQ_FAIL) continue;
-    if (any) message += '\n';
-    message += veliq_fail_message(*c);
-    any = true;
+    const std::string& text = veliq_fail_message(*c);
+    if (!any) {
+      message = text;
+      any = true;
+      continue;
+    }
+    for (size_t start = 0; start <= text.size();) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string_view line(text.data() + start, end - start);
+      if (!has_line(message, line)) {
+        message += '\n';
+        message += line;
+      }
+      start = end + 1;
+    }
   }
   if (any) node = make_veliq_fail(std::move(message));
 }

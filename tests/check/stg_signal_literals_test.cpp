@@ -8,6 +8,7 @@
 #include "boolean/sat_formula.h"
 #include "check/configuration_variables.h"
 #include "check/conflict_core.h"
+#include "check/conflict_core_set.h"
 #include "check/stg_signal_literals.h"
 #include "model/configuration.h"
 
@@ -122,6 +123,28 @@ TEST(StgSignalLiterals, ValuesAndParitiesMatchEveryConfiguration)
             }
         }
     }
+}
+
+// The range's signal-value literals are the ones encoded before, appended
+// behind what the output held.
+TEST(StgSignalLiterals, HeldSignalValueLiteralsAreAppended)
+{
+    ConsistentPrefix f(3);
+    SatFormula formula(0, false, false);
+    ConfigurationVariables block;
+    block.init_for_stg(f.prefix, formula, false);
+    int32_t base = formula.push_clause_group();
+    std::vector<Literal> parity = encode_stg_signal_literals(f.prefix, block, base, POLARITY_BOTH);
+    ASSERT_EQ(parity.size(), 3u);
+    LiteralVector out;
+    out.push_back(LIT_TRUE);
+    append_signal_value_literals(1, 3, out, block);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], LIT_TRUE);
+    EXPECT_EQ(out[1], parity[1]);
+    EXPECT_EQ(out[2], parity[2]);
+    append_signal_value_literals(2, 2, out, block);
+    EXPECT_EQ(out.size(), 3u);
 }
 
 struct Models {

@@ -83,4 +83,32 @@ TEST(KelvixReduction, LoopAppliesTheReduction)
     EXPECT_NE(check.out.find("there are no CSC conflicts"), std::string::npos) << check.out;
 }
 
+// An output whose only transition can never fire: the .mci prefix has no
+// event of z+, so its reader leaves z+ without arcs. -r must not re-unfold
+// z+ as always enabled; without -r the written files read back.
+TEST(KelvixReduction, TransitionWithoutArcsIsNotReunfolded)
+{
+    ScratchDir dir("kx_reduction");
+    ProgramRun unfold = run_in_dir(dir.path, KX_UNFOLD_PATH,
+                                   {"--legacy-ok", std::string(KX_TEST_DATA_DIR) + "/resolve/dead_output.g", "in.mci"});
+    ASSERT_LT(unfold.exit_code, 2) << unfold.err;
+
+    ProgramRun refused = run_in(dir.path, {"-R", "-f", "-r", "in.mci"});
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_NE(refused.err.find("\nError: the input does not give the arcs of transition(s) z+; -r needs them\n"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.out.find("SOLUTION"), std::string::npos) << refused.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/kelvix.g"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/kelvix.mci"));
+
+    ProgramRun resolved = run_in(dir.path, {"-R", "-f", "in.mci"});
+    EXPECT_LT(resolved.exit_code, 2) << resolved.err;
+    ProgramRun check = run_in(dir.path, {"-C", "kelvix.mci"});
+    EXPECT_LT(check.exit_code, 2) << check.err;
+    EXPECT_NE(check.out.find("there are no CSC conflicts"), std::string::npos) << check.out;
+    ProgramRun again = run_in_dir(dir.path, KX_UNFOLD_PATH, {"--legacy-ok", "kelvix.g", "back.mci"});
+    EXPECT_LT(again.exit_code, 2) << again.err;
+}
+
 }  // namespace

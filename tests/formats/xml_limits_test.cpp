@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <zlib.h>
+
 #include "runtime/exit_status.h"
 #include "runtime/runtime.h"
 #include "formats/xml_nesting.h"
@@ -93,6 +95,36 @@ private:
     std::string name_ = "blanks.pnml.gz";
 };
 
+// Writes a gzip file of "<pnml>", `blanks` spaces and "</pnml>", compressed
+// as far as deflate goes (about 1,030 to 1).
+void write_gzip_bomb(const std::string& path, size_t blanks)
+{
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_RLE), Z_OK);
+    FILE* out = fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::vector<unsigned char> in(1 << 20, ' '), packed(1 << 16);
+    auto pump = [&](const void* data, size_t size, int flush) {
+        z.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+        z.avail_in = static_cast<uInt>(size);
+        do {
+            z.next_out = packed.data();
+            z.avail_out = static_cast<uInt>(packed.size());
+            deflate(&z, flush);
+            fwrite(packed.data(), 1, packed.size() - z.avail_out, out);
+        } while (z.avail_out == 0);
+    };
+    pump("<pnml>", 6, Z_NO_FLUSH);
+    for (size_t left = blanks; left > 0;) {
+        size_t n = left < in.size() ? left : in.size();
+        pump(in.data(), n, Z_NO_FLUSH);
+        left -= n;
+    }
+    pump("</pnml>", 7, Z_FINISH);
+    deflateEnd(&z);
+    fclose(out);
+}
+
 }  // namespace
 
 TEST(XmlLimits, NestingIsRefusedOnlyBeyondTheLimit)
@@ -163,6 +195,27 @@ TEST(XmlLimitsDeathTest, TextBeyondTheLimitEndsAsOutOfMemory)
             read_xml_stream(source, 8u << 20);
         },
         testing::ExitedWithCode(5), "Error: memory overflow");
+}
+
+TEST(XmlLimitsDeathTest, GzipBombEndsAsOutOfMemory)
+{
+    // 320 MiB of blanks in a file of about 320 KB: past 256 MiB inflated at a
+    // ratio above 1,000 the reading stops, far below the byte limit.
+    std::string path = testing::TempDir() + "kx_bomb_" + std::to_string(getpid()) + ".pnml.gz";
+    write_gzip_bomb(path, size_t{320} << 20);
+    FILE* file = fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    fseek(file, 0, SEEK_END);
+    long packed = ftell(file);
+    fclose(file);
+    ASSERT_LT(packed, (320 << 20) / 1000);
+    EXPECT_EXIT(
+        {
+            startup_runtime();
+            open_xml_input(path);
+        },
+        testing::ExitedWithCode(5), "Error: memory overflow");
+    unlink(path.c_str());
 }
 
 TEST(XmlLimits, ByteLimitIsAQuarterOfMemoryAtMost)

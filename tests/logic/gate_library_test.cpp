@@ -77,6 +77,8 @@ TEST(GateLibrary, LoadErrorsLeaveGlobalsUnset)
     const Case cases[] = {
         {"", "\nError: cannot open \"nofile.genlib\" for input\n"},
         {"GATE x 1 O=A*;\n", "\nError: incorrect syntax of @\nline 1: a literal, '!' or '(' expected, ';' found\n"},
+        {"GATE x 1 O=!(A*B*C+D*E*F+G*H*I+J*K*L+M*N*P+Q*R*S+T*U*V+W*X*Y+Z*AA*AB+AC*AD*AE);\n",
+         "\nError: incorrect syntax of @\nline 1: the function of \"x\" has too many products\n"},
         {"GATE one 1 O=CONST1;\nGATE buf 1 O=A;\nPIN * NONINV 1 999 1 .2 1 .2\nGATE inv 2 O=!A;\nPIN * INV 1 999 1 .2 1 "
          ".2\nGATE and 5 O=A*B;\nPIN * NONINV 1 999 1 .2 1 .2\n",
          "\nError: the gate \"const0\" is not in the library\n"},

@@ -127,6 +127,29 @@ TEST(EquationReader, SyntaxErrorsGiveNoNetwork)
     EXPECT_EQ(read_eqn_string(deep), nullptr);
     std::string nots = "o=" + std::string(100000, '!') + "a;";
     EXPECT_EQ(read_eqn_string(nots), nullptr);
+    EXPECT_EQ(eqn_read_error(), "");
+}
+
+// The complement of a sum of k products of three literals over distinct
+// variables has 3^k cubes: up to k = 8 (6,561) it is read, beyond the
+// reader refuses it instead of growing without end.
+TEST(EquationReader, ComplementBeyondTheCubeLimitIsRefused)
+{
+    auto complement = [](int k) {
+        std::string text = "O=!(";
+        for (int i = 0; i < k; ++i)
+            text += (i ? "+" : "") + std::string("v") + std::to_string(3 * i) + "*v" + std::to_string(3 * i + 1) +
+                    "*v" + std::to_string(3 * i + 2);
+        return text + ");";
+    };
+    NetworkPtr net = read_eqn_string(complement(8));
+    ASSERT_TRUE(net);
+    EXPECT_EQ(eqn_read_error(), "");
+    EXPECT_EQ(last_internal(*net)->function->count(), 6561);
+    for (int k : {9, 13, 40}) {
+        EXPECT_EQ(read_eqn_string(complement(k)), nullptr) << k;
+        EXPECT_EQ(eqn_read_error(), "the gate function is too large") << k;
+    }
 }
 
 TEST(Factor, LiteralCountsAndForms)

@@ -135,7 +135,10 @@ TEST(VeliqExpansion, EquivalenceWithTrueLeavesADoubleNegation) {
 TEST(VeliqExpansion, FailMessages) {
   veliq_models::CyclePrefix f;
   check_cases(f.prefix, {
-      {"P \"nope\" = P \"nope\"", "FAIL: There is no node P \"nope\"\nThere is no node P \"nope\""},
+      // Each missing name once, in the order first met.
+      {"P \"nope\" = P \"nope\"", "FAIL: There is no node P \"nope\""},
+      {"(P \"x\" = P \"y\") <-> (P \"y\" = P \"x\") <-> (P \"x\" = P \"x\")",
+       "FAIL: There is no node P \"x\"\nThere is no node P \"y\""},
       {"C 0 = C 1", "FAIL: There is no node C 0"},
       {"# C 4 = 1", "FAIL: There is no node C 4"},
       {"# E -1 = 1", "FAIL: There is no node E -1"},

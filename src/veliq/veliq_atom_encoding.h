@@ -1,5 +1,8 @@
 // The configuration atoms: which literal of which configuration block
-// encodes $, @ and ' on each kind of model node.
+// encodes $, @ and ' on each kind of model node. Member definitions of
+// VeliqEncoder, included where the class is instantiated.
+#pragma once
+
 #include <type_traits>
 
 #include "boolean/sat_formula.h"
@@ -73,14 +76,3 @@ Literal VeliqEncoder<Model>::transition_enabled(uint32_t k, const TransitionT* t
   checker.veliq_formula().define_gate_literal(slot, GATE_OR, operands, group, p);
   return slot.literal;
 }
-
-#define KX_VELIQ_ATOM_INSTANCES(Model)                                                              \
-  template bool VeliqEncoder<Model>::through_dummies() const;                                       \
-  template Literal VeliqEncoder<Model>::state_literal(uint32_t, const VeliqExpr&, int32_t);         \
-  template Literal VeliqEncoder<Model>::enabled_literal(uint32_t, const VeliqExpr&, int32_t);       \
-  template Literal VeliqEncoder<Model>::next_literal(uint32_t, const VeliqExpr&, int32_t);          \
-  template Literal VeliqEncoder<Model>::transition_enabled(uint32_t, const TransitionT*, int32_t);
-
-KX_VELIQ_ATOM_INSTANCES(PnPrefix)
-KX_VELIQ_ATOM_INSTANCES(StgPrefix)
-KX_VELIQ_ATOM_INSTANCES(PnMergedProcess)
