@@ -185,7 +185,9 @@ void SatFormula::dump_cnf()
         }
         fputs(" 0\n", file);
     }
-    close_output_file(file);
+    // One error is enough: a formula whose dump was lost dumps no more.
+    if (!close_output_file(file))
+        store_cnf_formula = false;
 }
 
 SatValue SatFormula::model_literal_value(Literal l)
