@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,12 @@ ProgramRun run_dorunt(const std::string& folder)
 void BM_Dorunt(benchmark::State& state, const char* family)
 {
     const int n = static_cast<int>(state.range(0));
-    char pattern[] = "/tmp/kx_compose_bench_XXXXXX";
-    const std::string folder = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "kx_compose_bench_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("cannot make a scratch folder");
+        return;
+    }
+    const std::string folder = pattern;
     const std::string generate = "python3 '" KX_SOURCE_DIR "/bench/gen_compose_family.py' " +
                                  std::string(family) + " " + std::to_string(n) + " '" + folder + "'";
     if (std::system(generate.c_str()) != 0) {

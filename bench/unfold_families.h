@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ inline std::string phil(int n) {
 }
 
 inline std::unique_ptr<LoadedStgNet> load_text(const std::string& text) {
-    std::string name = "/tmp/kx_unfold_bench_" + std::to_string(getpid()) + ".g";
+    std::string name =
+        (std::filesystem::temp_directory_path() / ("kx_unfold_bench_" + std::to_string(getpid()) + ".g")).string();
     FILE* f = std::fopen(name.c_str(), "w");
     std::fputs(text.c_str(), f);
     std::fclose(f);

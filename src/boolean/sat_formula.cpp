@@ -6,6 +6,7 @@
 #include "boolean/sat_time.h"
 #include "boolean/zchaff_solver_adapter.h"
 #include "runtime/messages.h"
+#include "runtime/output_file.h"
 
 SatFormula::SatFormula(int kind, bool restrict_branching_option, bool store_cnf_formula_option)
     : clause(16), restrict_branching(restrict_branching_option), store_cnf_formula(store_cnf_formula_option)
@@ -184,7 +185,9 @@ void SatFormula::dump_cnf()
         }
         fputs(" 0\n", file);
     }
-    fclose(file);
+    // One error is enough: a formula whose dump was lost dumps no more.
+    if (!close_output_file(file))
+        store_cnf_formula = false;
 }
 
 SatValue SatFormula::model_literal_value(Literal l)

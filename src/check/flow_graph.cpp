@@ -23,7 +23,8 @@ void join_without(std::vector<SccVertex*>& list, const std::vector<SccVertex*>& 
             list.push_back(x);
 }
 
-// Steps 1 and 3 of the elimination: every path through v becomes an arc.
+// Drops v's self-loop and turns every path through v into an arc; v is
+// marked for removal.
 void bypass_vertex(SccVertex* v)
 {
     if (contains(v->out_neighbours, v)) {

@@ -4,6 +4,26 @@
 
 #include "runtime/globals.h"
 #include "runtime/messages.h"
+#include "runtime/output_file.h"
+
+namespace {
+
+// A file that cannot be opened gets a warning and the text goes to standard
+// error; a file that cannot be written is an error.
+void write_text_result_file(const SolutionList& solutions, const std::string& name, const char* found_text,
+                            const char* none_text)
+{
+    FILE* file = fopen(name.c_str(), "w");
+    if (file == nullptr) {
+        report_warning(cannot_open_output_message(name));
+        write_text_result(solutions, stderr, found_text, none_text);
+        return;
+    }
+    write_text_result(solutions, file, found_text, none_text);
+    close_output_file(file);
+}
+
+}  // namespace
 
 bool string_equals_cstr(const std::string& text, const char* cstr)
 {
@@ -49,14 +69,7 @@ void write_check_result(SatProblem& task, const char* found_text, const char* no
         write_xml_result_file(task);
         return;
     }
-    FILE* file = fopen(g_output_file_name.c_str(), "w");
-    if (file == nullptr) {
-        report_warning(cannot_open_output_message(g_output_file_name));
-        write_text_result(task.solutions, stderr, found_text, none_text);
-        return;
-    }
-    write_text_result(task.solutions, file, found_text, none_text);
-    fclose(file);
+    write_text_result_file(task.solutions, g_output_file_name, found_text, none_text);
 }
 
 void write_results_by_name(SatProblem& task, const std::string& name, const char* found_text, const char* none_text)
@@ -71,12 +84,5 @@ void write_results_by_name(SatProblem& task, const std::string& name, const char
         write_xml_plain(name, document);
         return;
     }
-    FILE* file = fopen(name.c_str(), "w");
-    if (file == nullptr) {
-        report_warning(cannot_open_output_message(name));
-        write_text_result(task.solutions, stderr, found_text, none_text);
-        return;
-    }
-    write_text_result(task.solutions, file, found_text, none_text);
-    fclose(file);
+    write_text_result_file(task.solutions, name, found_text, none_text);
 }

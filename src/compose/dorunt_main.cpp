@@ -15,6 +15,7 @@
 #include "runtime/globals.h"
 #include "runtime/heap_pages.h"
 #include "runtime/messages.h"
+#include "runtime/output_file.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -32,7 +33,7 @@ struct Options {
 bool write_g_to_stdout(const ComposedStg& net)
 {
     write_composed_g(net, stdout);
-    return fflush(stdout) == 0 && !ferror(stdout);
+    return flush_standard_output();
 }
 
 // Parses the options; false when the run ends here (help or an error).

@@ -7,14 +7,27 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
+#include "runtime/output_file.h"
 #include "runtime/runtime.h"
 #include "driver/wait_for_enter.h"
+
+namespace {
+
+// Text that never reached the standard output is a lost result.
+void check_standard_output()
+{
+    if (!flush_standard_output())
+        report_error("cannot write to the standard output");
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     startup_runtime();
     std::unique_ptr<OptionMap> options = parse_command_line(argc, argv);
     if (!options) {
+        check_standard_output();
         uint32_t status = raise_exit_status(0);
         shutdown_runtime();
         return static_cast<int>(status);
@@ -30,6 +43,7 @@ int main(int argc, char** argv)
         handler(*options);
     else
         report_error("This mode is currently not supported");
+    check_standard_output();
 
     if (should_wait_for_enter(raise_exit_status(0), wait_mode))
         wait_for_enter();

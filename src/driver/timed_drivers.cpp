@@ -52,8 +52,8 @@ bool prepare_run(const StgMergedProcess& process, OptionMap& options)
     return !stopped();
 }
 
-// Steps 5 to 8 of every driver: run under the timer, then the verdict, the
-// statistics and the time line unless the run ended with an error.
+// Every driver ends here: the task runs under the timer, then the verdict,
+// the statistics and the time line follow unless the run ended with an error.
 template <class Task, class Report>
 void run_timed(Task& task, Report report)
 {

@@ -146,7 +146,8 @@ Prefix* read_mci_prefix(FILE* stream, const std::string& file_name)
             cutoff.set_single(prefix->events[correspondent - 1]);
     }
 
-    // Section 6: lists ended by 0, the sequence ended by another 0.
+    // After the cut-off pairs: lists ended by 0, the sequence ended by
+    // another 0; their content is skipped.
     for (;;) {
         int32_t value = 0;
         if (!read_mci_int(reader, value))

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "runtime/messages.h"
+#include "runtime/output_file.h"
 #include "formats/g_writer.h"
 #include "formats/mci_stg.h"
 
@@ -32,12 +33,9 @@ bool save_to_file(const std::string& file_name, Write write)
         report_error(cannot_open_output_message(file_name));
         return false;
     }
+    // A writer that failed has said so; a failed close loses text too.
     bool written = write(stream);
-    // A failed close loses buffered text too.
-    bool closed = fclose(stream) == 0;
-    if (written && !closed)
-        report_error("cannot write a file");
-    return written && closed;
+    return close_output_file(stream, !written) && written;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include "runtime/messages.h"
+#include "runtime/output_file.h"
 #include "runtime/runtime.h"
 #include "formats/large_buffer.h"
 #include "formats/xml_nesting.h"
@@ -263,11 +264,7 @@ bool write_xml_plain(const std::string& file_name, const XmlDocument& document)
         return false;
     }
     bool ok = write_xml_document(file, document);
-    if (fclose(file) != 0 && ok) {
-        report_error("cannot write a file");
-        ok = false;
-    }
-    return ok;
+    return close_output_file(file, !ok) && ok;
 }
 
 bool write_xml_gz(const std::string& file_name, const XmlDocument& document)

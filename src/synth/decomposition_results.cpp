@@ -7,6 +7,7 @@
 #include "formats/xml_stream.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
+#include "runtime/output_file.h"
 #include "synth/logic_decomposition_task.h"
 #include "synth/mapped_verilog.h"
 
@@ -21,9 +22,7 @@ void write_decomposition_results(LogicDecompositionTask& task)
             return;
         }
         write_mapped_verilog(task.model, task.solutions, stream);
-        const bool failed = ferror(stream) != 0;
-        if (fclose(stream) != 0 || failed)
-            report_error("cannot write a file");
+        close_output_file(stream);
         return;
     }
     const std::string positive = decomposition_result_text(task.solutions);

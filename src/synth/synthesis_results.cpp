@@ -6,6 +6,7 @@
 #include "formats/xml_stream.h"
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
+#include "runtime/output_file.h"
 #include "synth/synthesis_task.h"
 #include "synth/unmapped_verilog.h"
 
@@ -28,7 +29,7 @@ void write_synthesis_results(SynthesisTask& task, const std::string& output_file
             return;
         }
         write_unmapped_verilog(task, file);
-        fclose(file);
+        close_output_file(file);
         return;
     }
     const std::string found = "Equations derived (literals=" + std::to_string(task.total_literals()) + ")";

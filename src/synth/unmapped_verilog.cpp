@@ -119,7 +119,7 @@ void write_standard_c_elements(const SynthesisTask& task, FILE* stream, std::str
 void write_unmapped_verilog(SynthesisTask& task, FILE* stream)
 {
     if (task.solutions.empty()) {
-        fputs("\nFailed to synthesise the circuit\n", stream);
+        fputs("\nFailed to synthesise the specification\n", stream);
         return;
     }
     const StgPrefix& prefix = task.model;

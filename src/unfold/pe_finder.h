@@ -15,7 +15,7 @@ struct FinderContext {
     const std::vector<UnfoldCondition*>& conditions;
     const std::vector<std::vector<uint32_t>>& conditions_by_place;
     const std::vector<UnfoldEvent*>& batch;
-    const std::vector<uint32_t>& item_starts;  // phase-10 items in the batch
+    const std::vector<uint32_t>& item_starts;  // PHASE_EXTENSIONS items in the batch
     const std::vector<uint32_t>& item_sizes;
     const std::vector<SearchTree>& search_trees;
     ConcurrencyRelation* const& concurrency_relation;  // null once abandoned
@@ -31,8 +31,8 @@ public:
     PeFinder(const FinderContext& context, const StgAdequateOrder& order);
     virtual ~PeFinder();
 
-    // Searches the extensions of one phase-10 item: a group of the batch or
-    // a piece of one.
+    // Searches the extensions of one PHASE_EXTENSIONS item: a group of the
+    // batch or a piece of one.
     virtual void find_extensions(uint32_t item);
     virtual void insert_candidate(UnfoldEvent* e);
     // Candidates of every transition in [first, end) whose preset lies on

@@ -143,11 +143,11 @@ private:
     std::vector<UnfoldEvent*> batch_;
     std::vector<uint32_t> group_starts_;
     std::vector<uint32_t> group_sizes_;
-    // The phase-10 items: the groups, large ones cut into pieces while the
-    // relation is searched (each event's search is then on its own).
+    // The PHASE_EXTENSIONS items: the groups, large ones cut into pieces
+    // while the relation is searched (each event's search is then on its own).
     std::vector<uint32_t> item_starts_;
     std::vector<uint32_t> item_sizes_;
-    std::vector<UnfoldCondition*> initial_on_place_;  // phase 14: by place
+    std::vector<UnfoldCondition*> initial_on_place_;  // PHASE_INITIAL_EXTENSIONS: by place
     StgPrefix* taken_ = nullptr;  // take_prefix's result while its phases run
     uint32_t pending_ = 0;
     uint32_t cutoffs_found_ = 0;

@@ -112,7 +112,7 @@ bool veliq_rule_answer(VeliqParseValue* value, const VeliqLocation& at, VeliqExp
   Value v(value);
   if (!v->type.is_scalar(VELIQ_TYPE_FAIL) && !is_boolean(*v)) {
     // The user-visible message, split only to keep one word off a line.
-    fail(at, "Type mismatch in the overall speci" "fication: a Boolean expression is expected");
+    fail(at, "Type mismatch in the overall specification: a Boolean expression is expected");
     return false;
   }
   *result = std::move(v->expr);

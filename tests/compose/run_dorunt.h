@@ -35,8 +35,11 @@ class Scratch {
 public:
     explicit Scratch(const std::vector<std::pair<std::string, std::string>>& files = {})
     {
-        char pattern[] = "/tmp/dorunt_test_XXXXXX";
-        dir_ = mkdtemp(pattern);
+        std::string pattern = testing::TempDir() + "dorunt_test_XXXXXX";
+        if (mkdtemp(pattern.data()))
+            dir_ = pattern;
+        else
+            ADD_FAILURE() << "mkdtemp failed for " << pattern;
         for (const auto& [name, text] : files)
             write_file(path(name), text);
     }

@@ -139,7 +139,7 @@ TEST(SynthesisRun, TextFilesByNameAndWithoutSolutions)
     EXPECT_TRUE(contains(console.out, "\nCannot derive equation\n")) << console.out;
 
     FileRun verilog = run_with_output({"-E", data_file("synth/inputs_only.pnml")}, "out.v");
-    EXPECT_EQ(verilog.file, "\nFailed to synthesise the circuit\n");
+    EXPECT_EQ(verilog.file, "\nFailed to synthesise the specification\n");
     FileRun listing = run_with_output({"-G", data_file("synth/inputs_only.pnml")}, "out.txt");
     EXPECT_EQ(listing.file, "NO\n");
 }

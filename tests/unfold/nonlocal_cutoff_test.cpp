@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 #include "boolean/minisat_solver_adapter.h"
@@ -244,8 +245,8 @@ TEST(NonLocalCutoff, MciStoresMinusOneForList) {
         if (e->cutoff.state() == CUTOFF_SEVERAL) listed = e->index;
     ASSERT_NE(listed, NO_INDEX);
     ASSERT_EQ(cutoff_correspondents(prefix.events[listed]->cutoff).size(), 3u);
-    char path[] = "/tmp/nonlocal_mci_XXXXXX";
-    int fd = mkstemp(path);
+    std::string path = testing::TempDir() + "nonlocal_mci_XXXXXX";
+    int fd = mkstemp(path.data());
     ASSERT_GE(fd, 0);
     close(fd);
     testing::internal::CaptureStderr();
@@ -253,14 +254,14 @@ TEST(NonLocalCutoff, MciStoresMinusOneForList) {
     testing::internal::GetCapturedStderr();
     // The format keeps one correspondent: a list is stored as -1, which
     // reads back as an unrecorded correspondent.
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     testing::internal::CaptureStderr();  // the format's deprecation warnings
     std::unique_ptr<StgPrefix> back(read_mci_stg_prefix(f, path));
     testing::internal::GetCapturedStderr();
     g_exit_status.store(0);
     std::fclose(f);
-    std::remove(path);
+    std::remove(path.c_str());
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->events.size(), prefix.events.size());
     for (size_t i = 0; i < prefix.events.size(); ++i) {

@@ -61,8 +61,8 @@ TEST(ReadVeliqProperty, FailuresGiveTheFailValue)
                          "\nError: incorrect syntax of the expression: syntax error, unexpected $end (located at 1.15)\n"},
       {"\"\\400\"", "\nError: bad escape sequence in a std::string: \\400\n"
                     "\nError: incorrect syntax of the expression: syntax error, unexpected $end (located at 1.6)\n"},
-      {"PLACES", "\nError: incorrect syntax of the expression: Type mismatch in the overall "
-                 "speci" "fication: a Boolean expression is expected (located at 1.1-7)\n"},
+      {"PLACES", "\nError: incorrect syntax of the expression: "
+                 "Type mismatch in the overall specification: a Boolean expression is expected (located at 1.1-7)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
