@@ -6,6 +6,7 @@
 #include "check/conflict_core.h"
 #include "model/configuration.h"
 #include "model/stg_transition_utils.h"
+#include "resolve/step_clock.h"
 #include "resolve/candidate_reductions.h"
 #include "resolve/cost_terms.h"
 #include "resolve/encoding_resolution_task.h"
@@ -63,6 +64,7 @@ bool instance_destroys_core(StgEvent* e, const EventSet& s, const std::unordered
 const std::vector<const ConcurrencyReduction*>& ResolutionTaskBase::candidate_reductions()
 {
     if (!candidate_reductions_cache) {
+        StepClock clock(STEP_CANDIDATES);
         auto list = std::make_unique<std::vector<const ConcurrencyReduction*>>();
         for (const ConcurrencyReduction& r : count_valid_reductions(model, options))
             list->push_back(register_reduction(r));
