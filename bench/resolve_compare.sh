@@ -8,11 +8,12 @@
 #   bench/resolve_compare.sh OLD_BUILD NEW_BUILD [MAX] [EXTRA_INPUT...]
 #
 # MAX defaults to 8; a run past the time limit ($RESOLVE_COMPARE_LIMIT,
-# default 300 s) is reported and skipped. Extra inputs (.g or prefixes) are
+# default 300 s) is reported and skipped. $RESOLVE_COMPARE_FLAGS, flag sets
+# separated by commas, replaces the two flag sets. Extra inputs (.g or prefixes) are
 # compared too. Work files go to $RESOLVE_COMPARE_DIR (default a fresh
 # temporary directory).
 set -u
-[ $# -ge 2 ] || { sed -n '2,14p' "$0"; exit 2; }
+[ $# -ge 2 ] || { sed -n '2,16p' "$0"; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
 old=$(cd "$1" && pwd) || exit 2
@@ -46,7 +47,9 @@ prefix_of() {
     case $1 in
     *.g)
         local p=$work/$(basename "$1" .g)_$(echo "$1" | md5sum | cut -c1-8).mci
-        [ -f "$p" ] || "$unfold" "$1" "$p" > /dev/null 2>&1 || return 1
+        # The legacy format's warning makes the status 1.
+        [ -s "$p" ] || "$unfold" "$1" "$p" > /dev/null 2>&1
+        [ -s "$p" ] || return 1
         echo "$p" ;;
     *) echo "$1" ;;
     esac
@@ -65,7 +68,8 @@ same=0
 skipped=0
 for input in "${inputs[@]}"; do
     prefix=$(prefix_of "$input") || continue
-    for flags in "-R -f" "-R -f -r"; do
+    IFS=, read -r -a flag_sets <<< "${RESOLVE_COMPARE_FLAGS:--R -f,-R -f -r}"
+    for flags in "${flag_sets[@]}"; do
         tag=$(basename "$input")_$(echo "$flags" | tr -d ' -')
         run "$work/bin_old" "$prefix" "$work/old_$tag" $flags
         run "$work/bin_new" "$prefix" "$work/new_$tag" $flags

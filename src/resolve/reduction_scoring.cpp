@@ -89,6 +89,7 @@ std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reduc
     const std::vector<uint32_t> levels = event_levels(model);
     const auto triggers = trigger_signals(model);
     const bool pwr_of_2 = options.get("pwr_of_2") != 0;
+    LockBaseMarks lock_marks;
     for (const ConcurrencyReduction* r : reductions) {
         std::unique_ptr<ResolutionSolution> solution = make_solution();
         solution->set_reduction(*r);
@@ -122,7 +123,7 @@ std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reduc
             }
         }
         solution->logic = logic;
-        solution->lock = c.coeff_non_locked_signals != 0 ? lock_number(*this, r) : 0;
+        solution->lock = c.coeff_non_locked_signals != 0 ? lock_number(*this, r, &lock_marks) : 0;
         scored.push_back(std::move(solution));
     }
     return scored;
