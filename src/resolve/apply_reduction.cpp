@@ -3,11 +3,16 @@
 #include "resolve/implicit_places.h"
 #include "resolve/resolution_task_base.h"
 #include "resolve/reunfold.h"
+#include "resolve/step_clock.h"
 #include "runtime/exit_status.h"
 
 void apply_concurrency_reduction(ResolutionTaskBase& task, const ConcurrencyReduction& reduction)
 {
-    bool consistent = reunfold_after_concurrency_reduction(reduction, task.model);
+    bool consistent;
+    {
+        StepClock clock(STEP_REUNFOLD);
+        consistent = reunfold_after_concurrency_reduction(reduction, task.model);
+    }
     task.clear_candidate_caches();
     task.forget_prefix_signal_caches();
     ++task.applied_reduction_count;

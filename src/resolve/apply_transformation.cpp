@@ -7,6 +7,7 @@
 
 #include "model/configuration.h"
 #include "model/stg_check.h"
+#include "resolve/step_clock.h"
 #include "resolve/apply_reduction.h"
 #include "resolve/insertion_apply.h"
 #include "resolve/insertion_occurrence.h"
@@ -55,6 +56,7 @@ bool cutoffs_keep_their_states(const StgPrefix& prefix)
 
 void ResolutionTaskBase::apply_transformation(const ResolutionSolution& solution)
 {
+    StepClock clock(STEP_APPLY);
     if (!solution.is_insertion()) {
         apply_concurrency_reduction(*this, std::get<ConcurrencyReduction>(solution.transformation));
         return;
@@ -101,6 +103,7 @@ Signal* apply_signal_insertion(ResolutionTaskBase& task, const std::vector<Signa
     // afresh. The STG's own records stay: callers keep signals, transitions
     // and places across insertions; only the events and conditions are new.
     if (!cutoffs_keep_their_states(prefix)) {
+        StepClock clock(STEP_REUNFOLD);
         PrefixUnfolder unfolder(prefix, reunfolding_options());
         StgPrefix fresh = unfolder.run_all();
         adopt_unfolding(prefix, fresh);

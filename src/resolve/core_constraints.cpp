@@ -5,6 +5,7 @@
 #include "check/sums_table.h"
 #include "model/configuration.h"
 #include "model/stg_check.h"
+#include "resolve/step_clock.h"
 #include "resolve/choice_constraints.h"
 #include "resolve/core_instance_tests.h"
 #include "resolve/encoding_cores.h"
@@ -15,6 +16,7 @@
 
 void EncodingResolutionTask::compute_cores()
 {
+    StepClock clock(STEP_CORES);
     const Signal* last = applied_insertions.empty() ? nullptr : find_signal(model, applied_insertions.back());
     compute_encoding_cores(model, options, last, cores);
 }

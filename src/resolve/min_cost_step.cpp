@@ -6,18 +6,27 @@
 #include "boolean/bit_vector_encoder.h"
 #include "boolean/sat_formula.h"
 #include "resolve/encoding_resolution_task.h"
+#include "resolve/step_clock.h"
 #include "runtime/exit_status.h"
 
 void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
 {
     const bool reductions = options.get("use_concurrency_reduction") != 0;
-    if (reductions)
+    if (reductions) {
+        StepClock clock(STEP_REDUCTIONS);
         record_best_reduction();
-    build_mutex_relation();
-    emit_constraints(GROUP_PERMANENT);
-    cost_bits = encode_cost(POLARITY_BOTH);
-    // Also the sums that the cost terms asked for.
-    sum_literals.define_sums(GROUP_PERMANENT);
+    }
+    {
+        StepClock clock(STEP_CONSTRAINTS);
+        build_mutex_relation();
+        emit_constraints(GROUP_PERMANENT);
+    }
+    {
+        StepClock clock(STEP_COST_TERMS);
+        cost_bits = encode_cost(POLARITY_BOTH);
+        // Also the sums that the cost terms asked for.
+        sum_literals.define_sums(GROUP_PERMANENT);
+    }
     if (run_stopped())
         return;
     if (reductions && !solutions.empty()) {

@@ -6,6 +6,7 @@
 #include "check/conflict_core.h"
 #include "model/configuration.h"
 #include "model/stg_transition_utils.h"
+#include "resolve/step_clock.h"
 #include "resolve/candidate_reductions.h"
 #include "resolve/cost_terms.h"
 #include "resolve/encoding_resolution_task.h"
@@ -63,6 +64,7 @@ bool instance_destroys_core(StgEvent* e, const EventSet& s, const std::unordered
 const std::vector<const ConcurrencyReduction*>& ResolutionTaskBase::candidate_reductions()
 {
     if (!candidate_reductions_cache) {
+        StepClock clock(STEP_CANDIDATES);
         auto list = std::make_unique<std::vector<const ConcurrencyReduction*>>();
         for (const ConcurrencyReduction& r : count_valid_reductions(model, options))
             list->push_back(register_reduction(r));
@@ -87,6 +89,7 @@ std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reduc
     const std::vector<uint32_t> levels = event_levels(model);
     const auto triggers = trigger_signals(model);
     const bool pwr_of_2 = options.get("pwr_of_2") != 0;
+    LockBaseMarks lock_marks;
     for (const ConcurrencyReduction* r : reductions) {
         std::unique_ptr<ResolutionSolution> solution = make_solution();
         solution->set_reduction(*r);
@@ -120,7 +123,7 @@ std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reduc
             }
         }
         solution->logic = logic;
-        solution->lock = c.coeff_non_locked_signals != 0 ? lock_number(*this, r) : 0;
+        solution->lock = c.coeff_non_locked_signals != 0 ? lock_number(*this, r, &lock_marks) : 0;
         scored.push_back(std::move(solution));
     }
     return scored;

@@ -9,6 +9,7 @@
 #include "check/result_output.h"
 #include "formats/g_writer.h"
 #include "formats/stg_savers.h"
+#include "resolve/step_clock.h"
 #include "resolve/encoding_resolution_task.h"
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
@@ -56,8 +57,13 @@ void ResolutionTaskBase::reset_step()
 bool ResolutionTaskBase::min_cost_search()
 {
     in_min_cost_loop = true;
-    SatProblem::min_cost_search();
+    uint32_t steps = 0;
+    {
+        StepClock clock(STEP_MIN_COST);
+        SatProblem::min_cost_search();
+    }
     for (uint32_t step = 0; !solutions.empty(); ++step) {
+        steps = step + 1;
         if (run_stopped())
             return false;
         if (step == step_limit) {
@@ -82,8 +88,10 @@ bool ResolutionTaskBase::min_cost_search()
         reset_step();
         if (run_stopped())
             return false;
+        StepClock clock(STEP_MIN_COST);
         SatProblem::min_cost_search();
     }
+    print_step_times(steps);
     return !run_stopped();
 }
 

@@ -5,6 +5,7 @@
 #include "boolean/bit_vector_encoder.h"
 #include "resolve/instance_search.h"
 #include "resolve/reduction_instances.h"
+#include "resolve/step_clock.h"
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
@@ -218,6 +219,7 @@ const InsertionInstanceList& ResolutionTaskBase::insertion_instances(const Signa
     std::vector<const SignalInsertion*> keys;
     for (const auto* entry : pending)
         keys.push_back(&entry->first);
+    StepClock clock(STEP_INSTANCES);
     std::vector<InsertionInstanceList> lists = report_instances(keys, model);
     for (size_t i = 0; i < pending.size(); ++i)
         pending[i]->second = std::move(lists[i]);
@@ -239,6 +241,7 @@ const ReductionInstanceList& ResolutionTaskBase::reduction_instances(const Concu
     std::vector<const ConcurrencyReduction*> keys;
     for (const auto* entry : pending)
         keys.push_back(&entry->first);
+    StepClock clock(STEP_INSTANCES);
     std::vector<ReductionInstanceList> lists = compute_reduction_instances(keys, model);
     for (size_t i = 0; i < pending.size(); ++i)
         pending[i]->second = std::move(lists[i]);

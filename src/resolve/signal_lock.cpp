@@ -68,11 +68,38 @@ struct LockWalk {
     StgPrefix& prefix;
     const ConcurrencyReduction* reduction;
     const ReductionInstanceList* instances;
+    LockBaseMarks* base;
     ConfigurationWalker walker;
 
-    LockWalk(StgPrefix& p, const ConcurrencyReduction* r, const ReductionInstanceList* i)
-        : prefix(p), reduction(r), instances(i), walker(p)
+    LockWalk(StgPrefix& p, const ConcurrencyReduction* r, const ReductionInstanceList* i, LockBaseMarks* b)
+        : prefix(p), reduction(r), instances(i), base(b), walker(p)
     {
+        if (base != nullptr && base->known.size() != prefix.events.size()) {
+            base->known.assign(prefix.events.size(), false);
+            base->by_event.assign(prefix.events.size(), {});
+        }
+    }
+
+    // [e] included, the future of e excluded.
+    void mark_configuration(StgEvent* e)
+    {
+        if (base != nullptr && base->known[e->index]) {
+            const LockBaseMarks::Marks& m = base->by_event[e->index];
+            walker.event_marks = m.events;
+            walker.condition_marks = m.conditions;
+            walker.counts = m.counts;
+            walker.future_stack.clear();
+            walker.past_stack.clear();
+            return;
+        }
+        walker.reset();
+        include_event(walker, e);
+        walker.push_conditions(e->postset);
+        walker.exclude_future();
+        if (base != nullptr) {
+            base->by_event[e->index] = {walker.event_marks, walker.condition_marks, walker.counts};
+            base->known[e->index] = true;
+        }
     }
 
     // The configuration [e] with everything after e excluded, and with a
@@ -82,10 +109,7 @@ struct LockWalk {
     // when it is a source event).
     std::vector<StgEvent*> mark_base(StgEvent* e)
     {
-        walker.reset();
-        include_event(walker, e);
-        walker.push_conditions(e->postset);
-        walker.exclude_future();
+        mark_configuration(e);
         std::vector<StgEvent*> alternatives;
         if (reduction == nullptr)
             return alternatives;
@@ -115,7 +139,7 @@ uint32_t lock_pair_weight(const Signal* a, const Signal* b)
 }
 
 std::unique_ptr<UndirectedGraph> signal_lock_relation(StgPrefix& prefix, const ConcurrencyReduction* reduction,
-                                                      const ReductionInstanceList* instances)
+                                                      const ReductionInstanceList* instances, LockBaseMarks* base)
 {
     static const ReductionInstanceList no_instances;
     if (reduction != nullptr && instances == nullptr)
@@ -125,7 +149,7 @@ std::unique_ptr<UndirectedGraph> signal_lock_relation(StgPrefix& prefix, const C
     for (uint32_t s = 0; s < n; ++s)
         graph->add_vertex(reinterpret_cast<uintptr_t>(prefix.signals[s]));
     std::vector<std::vector<StgEvent*>> by_signal = events_by_signal(prefix, true);
-    LockWalk walk(prefix, reduction, instances);
+    LockWalk walk(prefix, reduction, instances, base);
     ConfigurationWalker& walker = walk.walker;
     StackSet not_locked(n);
     std::vector<int32_t> diff(n);
@@ -200,7 +224,8 @@ std::unique_ptr<UndirectedGraph> lock_relation(ResolutionTaskBase& task, const C
     return signal_lock_relation(task.model, reduction, instances);
 }
 
-uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction, const ReductionInstanceList* instances)
+uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction, const ReductionInstanceList* instances,
+                     LockBaseMarks* base)
 {
     if (g_verbosity >= 4) {
         if (reduction != nullptr)
@@ -208,7 +233,7 @@ uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction, c
         else
             print_verbose("\nLocked signals of the STG:\n");
     }
-    std::unique_ptr<UndirectedGraph> graph = signal_lock_relation(prefix, reduction, instances);
+    std::unique_ptr<UndirectedGraph> graph = signal_lock_relation(prefix, reduction, instances, base);
     uint32_t locked = 0;
     for (uint32_t a = 0; a < graph->size(); ++a) {
         const UndirectedVertex* va = graph->vertex(a);
@@ -233,8 +258,8 @@ uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction, c
     return unlock;
 }
 
-uint32_t lock_number(ResolutionTaskBase& task, const ConcurrencyReduction* reduction)
+uint32_t lock_number(ResolutionTaskBase& task, const ConcurrencyReduction* reduction, LockBaseMarks* base)
 {
     const ReductionInstanceList* instances = reduction != nullptr ? &task.reduction_instances(*reduction) : nullptr;
-    return lock_number(task.model, reduction, instances);
+    return lock_number(task.model, reduction, instances, base);
 }

@@ -112,9 +112,11 @@ TEST(SignalLock, VerboseLines)
 }
 
 // The relation computed for a reduction without re-unfolding equals the
-// relation of the STG with the reduction's place.
+// relation of the STG with the reduction's place; so does the one that
+// starts from base marks kept from the earlier reductions.
 TEST(SignalLock, HypotheticalReductionMatchesTheReducedStg)
 {
+    LockBaseMarks kept;
     StgPrefix prefix = behaviour::unfold_text_stg(kParallel);
     const struct {
         std::vector<const char*> sources;
@@ -126,6 +128,7 @@ TEST(SignalLock, HypotheticalReductionMatchesTheReducedStg)
         std::vector<const ConcurrencyReduction*> keys = {&r};
         ReductionInstanceList instances = compute_reduction_instances(keys, prefix)[0];
         std::unique_ptr<UndirectedGraph> predicted = signal_lock_relation(prefix, &r, &instances);
+        std::unique_ptr<UndirectedGraph> from_kept = signal_lock_relation(prefix, &r, &instances, &kept);
 
         StgPrefix reduced;
         reduced.copy_from(prefix);
@@ -135,6 +138,9 @@ TEST(SignalLock, HypotheticalReductionMatchesTheReducedStg)
         for (uint32_t a = 0; a < actual->size(); ++a)
             for (uint32_t b = 0; b < actual->size(); ++b)
                 if (a != b) {
+                    EXPECT_EQ(adjacent(*from_kept, a, b), adjacent(*actual, a, b))
+                        << "kept marks, " << reduction_to_string(r) << ": " << prefix.signals[a]->name << " "
+                        << prefix.signals[b]->name;
                     EXPECT_EQ(adjacent(*predicted, a, b), adjacent(*actual, a, b))
                         << reduction_to_string(r) << ": " << prefix.signals[a]->name << " "
                         << prefix.signals[b]->name;

@@ -1,0 +1,118 @@
+#!/bin/bash
+# Speed of the resolution loop (kelvix -R -f, and -R -f -r) on the chains of
+# N four-phase fetch controllers: per N it composes the chain with dorunt,
+# unfolds it, runs kelvix and prints the events, the steps, the time of each
+# kind of work of the loop (candidate generation, instance search, cores,
+# reduction scoring, choice constraints, cost-term encodings, minimum-cost
+# search with its solves, applying, re-unfolding, the rest), the whole-process
+# time, the peak memory and the prefix's .mci size. A summary ends the run:
+# per flag set, the growth exponent k of the whole-process time
+# (time ~ |E|^k) from the smallest to the largest N and between neighbours.
+#
+#   bench/resolve_speed.sh [-b BUILD] [-n SIZES] [-t SECONDS] [-g GEN] [-f FLAGS]...
+#
+#   -b BUILD   build directory with src/driver/kelvix, src/compose/dorunt and
+#              tests/tools/unfold (default build; Release gives the meaningful times)
+#   -n SIZES   comma-separated chain lengths (default 1,2,4,8,16)
+#   -t SECONDS limit per kelvix run (default 600); a run past it ends the
+#              larger sizes of its flag set
+#   -g GEN     the family generator with fetch_chain (default
+#              shared/bench/gen_families.py in a folder above the repository)
+#   -f FLAGS   kelvix flags, repeatable (default "-R -f" and "-R -f -r")
+#
+# The kinds' times come from kelvix itself (KX_RESOLVE_STEP_TIMES); SAT time
+# is charged to the kind that solves. Work files go to $RESOLVE_SPEED_DIR
+# (default a fresh temporary directory).
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+build=build
+sizes=1,2,4,8,16
+limit=600
+gen=
+flag_sets=()
+while getopts "b:n:t:g:f:" opt; do
+    case $opt in
+    b) build=$OPTARG ;;
+    n) sizes=$OPTARG ;;
+    t) limit=$OPTARG ;;
+    g) gen=$OPTARG ;;
+    f) flag_sets+=("$OPTARG") ;;
+    *) sed -n '2,27p' "$0"; exit 2 ;;
+    esac
+done
+[ ${#flag_sets[@]} -eq 0 ] && flag_sets=("-R -f" "-R -f -r")
+build=$(cd "$build" && pwd) || exit 2
+kelvix=$build/src/driver/kelvix
+dorunt=$build/src/compose/dorunt
+unfold=$build/tests/tools/unfold
+for tool in "$kelvix" "$dorunt" "$unfold"; do
+    [ -x "$tool" ] || { echo "missing $tool" >&2; exit 2; }
+done
+if [ -z "$gen" ]; then
+    for d in "$here/../.." "$here/../../.." "$here/../../../.."; do
+        [ -f "$d/shared/bench/gen_families.py" ] && { gen=$d/shared/bench/gen_families.py; break; }
+    done
+fi
+[ -f "$gen" ] || { echo "missing the generator $gen (-g)" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "missing /usr/bin/time (Debian package time)" >&2; exit 2; }
+work=${RESOLVE_SPEED_DIR:-$(mktemp -d)}
+mkdir -p "$work"
+kinds="candidates instances cores reductions constraints cost_terms min_cost apply reunfold other"
+
+summary=$work/summary
+: > "$summary"
+header() {
+    printf '%-9s %4s %6s %5s' flags N events steps
+    for k in $kinds; do printf ' %9.9s' "$k"; done
+    printf ' %9s %8s %7s %s\n' process_s peak_MB mci_KB status
+}
+header
+for flags in "${flag_sets[@]}"; do
+    tag=$(echo "$flags" | tr -d ' ')
+    for n in ${sizes//,/ }; do
+        stem=$work/fetch_chain$n
+        if [ ! -s "$stem.mci" ]; then
+            python3 "$gen" fetch_chain "$n" "$stem.dir" > /dev/null || exit 2
+            "$dorunt" @"$stem.dir/list" > "$stem.g" || exit 2
+            # The legacy format's warning makes the status 1.
+            "$unfold" "$stem.g" "$stem.mci" > /dev/null 2>&1
+            [ -s "$stem.mci" ] || { echo "unfolding $stem.g failed" >&2; continue; }
+        fi
+        run=$work/run_${tag}_$n
+        rm -rf "$run" && mkdir -p "$run" && cd "$run" || exit 2
+        KX_RESOLVE_STEP_TIMES=1 timeout "$limit" /usr/bin/time -f '%e %M' -o times "$kelvix" $flags "$stem.mci" > out 2> err
+        status=$?
+        read -r elapsed peak < <(tail -1 times 2> /dev/null)
+        events=$(sed -n 's/.*|E|=\([0-9]*\).*/\1/p' out | head -1)
+        steps=$(sed -n 's/^resolve steps //p' err)
+        printf '%-9s %4s %6s %5s' "$tag" "$n" "${events:--}" "${steps:--}"
+        for k in $kinds; do
+            v=$(sed -n "s/^resolve time $k //p" err)
+            printf ' %9s' "${v:--}"
+        done
+        mci=$(awk -v b="$(stat -c %s "$stem.mci")" 'BEGIN {printf "%.1f", b / 1024}')
+        verdict=$(grep -E "^(all conflicts resolved|cannot make further progress)" out | tail -1 | cut -c1-30)
+        [ "$status" = 124 ] && verdict="timeout after ${limit}s"
+        printf ' %9s %8s %7s %s\n' "${elapsed:--}" "$(awk -v k="${peak:-0}" 'BEGIN {printf "%.1f", k / 1024}')" \
+            "$mci" "$verdict"
+        [ "$status" = 124 ] && break
+        [ -n "$events" ] && [ -n "${elapsed:-}" ] && echo "$tag $events $elapsed" >> "$summary"
+    done
+done
+
+# times under 10 ms are start-up noise
+echo
+echo "growth of the whole-process time, time ~ |E|^k (first -> last size, then each neighbouring pair)"
+awk '
+    { key = $1; if (!(key in count)) order[++keys] = key
+      i = ++count[key]; ev[key, i] = $2; t[key, i] = ($3 < 0.01 ? 0.01 : $3) }
+    function k(a, b) { return ev[a] == ev[b] ? "-" : sprintf("%.2f", log(t[b] / t[a]) / log(ev[b] / ev[a])) }
+    END {
+        for (j = 1; j <= keys; j++) {
+            key = order[j]; n = count[key]
+            if (n < 2) continue
+            line = sprintf("%-9s %6d -> %6d events  k=%s  (", key, ev[key, 1], ev[key, n], k(key SUBSEP 1, key SUBSEP n))
+            for (i = 2; i <= n; i++) line = line (i > 2 ? " " : "") k(key SUBSEP (i - 1), key SUBSEP i)
+            print line ")"
+        }
+    }' "$summary"
