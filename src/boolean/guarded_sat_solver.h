@@ -37,6 +37,10 @@ public:
     {
         return inner_->solve_assuming(assumptions, propagations, result);
     }
+    bool solve_within(int64_t propagations, SatResult& result) override
+    {
+        return inner_->solve_within(propagations, result);
+    }
     void set_decision_variable(uint32_t variable, bool decision) override
     {
         inner_->set_decision_variable(variable, decision);

@@ -339,6 +339,19 @@ bool MinisatSolverAdapter::solve_assuming(const LiteralVector& assumptions, int6
     return true;
 }
 
+bool MinisatSolverAdapter::solve_within(int64_t propagations, SatResult& result)
+{
+    if (trivially_unsat()) {
+        result = SAT_RESULT_UNSAT;
+        return true;
+    }
+    Minisat::lbool answer = search(true, true, propagations, nullptr);
+    if (answer == l_Undef)
+        return false;
+    result = answer == l_True ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
+    return true;
+}
+
 void MinisatSolverAdapter::set_decision_variable(uint32_t variable, bool decision)
 {
     engine->setDecisionVar(static_cast<Var>(variable), decision);

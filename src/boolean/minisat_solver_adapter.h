@@ -31,6 +31,7 @@ public:
     void reset() override;
     SatResult solve(bool do_simp, bool turn_off_simp) override;
     bool solve_assuming(const LiteralVector& assumptions, int64_t propagations, SatResult& result) override;
+    bool solve_within(int64_t propagations, SatResult& result) override;
     void set_decision_variable(uint32_t variable, bool decision) override;
     SatValue model_value(uint32_t variable) override;
     const SatValue* model_values() override;

@@ -124,6 +124,17 @@ SatResult SatFormula::solve_unreported()
     return timed_solve([&] { return solver->solve(true, true); });
 }
 
+bool SatFormula::solve_within(int64_t propagations, bool& satisfiable)
+{
+    SatResult result = SAT_RESULT_UNSAT;
+    bool decided = timed_solve([&] { return solver->solve_within(propagations, result); });
+    if (!decided)
+        return false;
+    report_solve_failure(result);
+    satisfiable = result == SAT_RESULT_SAT;
+    return true;
+}
+
 bool SatFormula::solve_assuming(const LiteralVector& assumptions, int64_t propagations, bool& satisfiable)
 {
     SatResult result = SAT_RESULT_UNSAT;

@@ -57,6 +57,10 @@ public:
     // the solver gave up or has no such solve (nothing reported); else true
     // with the answer in satisfiable, failures reported as by solve.
     bool solve_assuming(const LiteralVector& assumptions, int64_t propagations, bool& satisfiable);
+    // solve with the solver's solve_within: false when the solver gave up
+    // or has no such solve (nothing reported); else true with the answer
+    // in satisfiable, failures reported as by solve.
+    bool solve_within(int64_t propagations, bool& satisfiable);
     // Writes "formula.cnf" in the current directory.
     void dump_cnf();
 

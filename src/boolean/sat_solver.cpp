@@ -7,6 +7,11 @@ bool SatSolver::solve_assuming(const LiteralVector&, int64_t, SatResult&)
     return false;
 }
 
+bool SatSolver::solve_within(int64_t, SatResult&)
+{
+    return false;
+}
+
 void SatSolver::set_decision_variable(uint32_t, bool) {}
 
 bool reject_missing_group(int32_t group)

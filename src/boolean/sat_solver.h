@@ -81,6 +81,11 @@ public:
     // gave up or the solver has no such solve, else true with the answer in
     // result.
     virtual bool solve_assuming(const LiteralVector& assumptions, int64_t propagations, SatResult& result);
+    // solve(true, true), giving up once its search has made about
+    // `propagations` propagations: false when it gave up or the solver has
+    // no such solve, else true with the answer in result. A solve that ends
+    // within the budget answers, and leaves the solver, as solve does.
+    virtual bool solve_within(int64_t propagations, SatResult& result);
     // Whether the search may branch on the variable; ignored by a solver
     // without that control. A search that branches on fewer variables may
     // answer satisfiable with a partial model that satisfies nothing:

@@ -47,8 +47,8 @@ void CodeConflictProblem::emit_constraints(int32_t group)
 void CodeConflictProblem::encode_code_equality(int32_t group)
 {
     const uint32_t signals = model.dummies_begin;
-    LiteralVector code0 = encode_signal_range_code(0, signals, model, configurations[0], group);
-    LiteralVector code1 = encode_signal_range_code(0, signals, model, configurations[1], group);
+    LiteralVector code0, code1;
+    encode_signal_range_codes(0, signals, model, configurations[0], configurations[1], group, code0, code1);
     for (uint32_t i = 0; i < code0.size(); ++i)
         formula->add_equivalence(code0[i], code1[i], group);
 }

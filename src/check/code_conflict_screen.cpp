@@ -20,20 +20,26 @@ bool solve_stopped()
 }
 
 // The items' instances in the screening formula, one solve each under the
-// item's selector. A search may branch only on the variables near the
+// item's selector. A near search may branch only on the variables near the
 // item's difference: its unsatisfiable answer holds for the item; when it
-// assigns them all without a conflict the neighbourhood grows, up to every
-// variable.
+// assigns them all without a conflict the neighbourhood grows. Items that
+// no neighbourhood settles wait for the whole search, which branches on
+// every variable: the decision flags change once for all of them, not per
+// item.
 class ItemSearch {
 public:
     ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius);
-    // The item's instance: false, true, or -1 when the solve failed.
-    int satisfiable(uint32_t item);
+    static constexpr int kUndecided = 2;
+    // The item's instance from the near searches: false, kUndecided, or -1
+    // when the solve failed.
+    int near_answer(uint32_t item);
+    // From the first call on every variable is a decision variable: false,
+    // true, or -1 when the solve failed.
+    int whole_answer(uint32_t item);
 
 private:
-    // Solves under the item's selector, branching on the variables; -1 when
-    // the solve failed.
-    int solve_branching_on(uint32_t item, const std::vector<uint32_t>& variables);
+    // Solves under the item's selector; -1 when the solve failed.
+    int solve(uint32_t item);
 
     SatFormula& formula_;
     const LiteralVector& selectors_;
@@ -43,6 +49,7 @@ private:
     std::vector<uint32_t> near_;
     uint32_t limit_ = 0;
     uint32_t first_radius_;
+    bool branching_on_all_ = false;
 };
 
 ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius)
@@ -95,34 +102,41 @@ ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint
     limit_ = std::max<uint32_t>(variables / 4, 256);
 }
 
-int ItemSearch::solve_branching_on(uint32_t item, const std::vector<uint32_t>& variables)
+int ItemSearch::solve(uint32_t item)
 {
-    SatSolver& solver = *formula_.solver;
-    for (uint32_t v : variables)
-        solver.set_decision_variable(v, true);
     bool found = false;
     const LiteralVector assumption{selectors_[item]};
     bool decided = formula_.solve_assuming(assumption, -1, found);
-    for (uint32_t v : variables)
-        solver.set_decision_variable(v, false);
     if (!decided || solve_stopped())
         return -1;
     return found ? 1 : 0;
 }
 
-int ItemSearch::satisfiable(uint32_t item)
+int ItemSearch::near_answer(uint32_t item)
 {
+    SatSolver& solver = *formula_.solver;
     size_t reached = 0;
     for (uint32_t radius = first_radius_;; radius = radius ? 2 * radius : 1) {
         const bool whole = graph_->neighbourhood(item_variables_[item], radius, limit_, near_);
         if (!whole || near_.size() == reached)
-            break;
+            return kUndecided;
         reached = near_.size();
-        int answer = solve_branching_on(item, near_);
+        for (uint32_t v : near_)
+            solver.set_decision_variable(v, true);
+        int answer = solve(item);
+        for (uint32_t v : near_)
+            solver.set_decision_variable(v, false);
         if (answer != 1)
             return answer;
     }
-    return solve_branching_on(item, plain_variables_);
+}
+
+int ItemSearch::whole_answer(uint32_t item)
+{
+    if (!std::exchange(branching_on_all_, true))
+        for (uint32_t v : plain_variables_)
+            formula_.solver->set_decision_variable(v, true);
+    return solve(item);
 }
 
 }  // namespace
@@ -166,9 +180,19 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
         formula->dump_cnf();
     bool some_item = false;
     {
+        // The items that no neighbourhood settles go to the whole search
+        // after all others.
         ItemSearch search(*formula, selectors, screen_first_radius);
-        for (uint32_t item = 0; item < selectors.size() && !some_item; ++item) {
-            int answer = search.satisfiable(item);
+        std::vector<uint32_t> undecided;
+        for (uint32_t item = 0; item < selectors.size(); ++item) {
+            int answer = search.near_answer(item);
+            if (answer < 0)
+                return ItemScreen::STOPPED;
+            if (answer == ItemSearch::kUndecided)
+                undecided.push_back(item);
+        }
+        for (size_t k = 0; k < undecided.size() && !some_item; ++k) {
+            int answer = search.whole_answer(undecided[k]);
             if (answer < 0)
                 return ItemScreen::STOPPED;
             some_item = answer == 1;

@@ -18,10 +18,45 @@ bool stopped()
 
 }  // namespace
 
+int CodeConflictProblem::probe_first_item()
+{
+    const int32_t first = first_item_index();
+    if (first >= end_item_index() || !cores.empty() || formula->solver_is_zchaff)
+        return 0;
+    const std::vector<LiteralSlot> differences = event_difference_slots;
+    emit_constraints(GROUP_PERMANENT);
+    start_item_rounds();
+    current_item = first;
+    encode_item_difference(begin_item_round(true));
+    // About what a solve that finds a model at once takes: a first item
+    // that is hard to settle is left to the screen.
+    const int64_t budget = 4 * static_cast<int64_t>(formula->solver->num_literals()) + 10000;
+    bool satisfiable = false;
+    const bool decided = formula->solve_within(budget, satisfiable);
+    if (stopped())
+        return -1;
+    if (decided && satisfiable)
+        return 1;
+    // The warning of the inclusion relation stays given.
+    relation_warning_given_ = options.get("inclusion_constraints") == 1 && !prefix_conflict_free;
+    formula->reset();
+    configurations.clear();
+    event_difference_slots = differences;
+    item_snapshot.clear();
+    current_item = -1;
+    return 0;
+}
+
 bool CodeConflictProblem::solve_once()
 {
     if (method() == 1)
         return SatProblem::solve_once();
+    const int probe = probe_first_item();
+    if (probe != 0) {
+        if (probe > 0)
+            record_solution();
+        return probe > 0;
+    }
     if (screen_items() != ItemScreen::SOME_ITEM)
         return false;
     emit_constraints(GROUP_PERMANENT);
@@ -62,17 +97,26 @@ bool CodeConflictProblem::enumerate_all_solutions()
             if (stopped())
                 return false;
         } else {
-            ItemScreen screen = screen_items();
+            const int probe = probe_first_item();
+            if (probe < 0)
+                return false;
+            ItemScreen screen = probe > 0 ? ItemScreen::SOME_ITEM : screen_items();
             if (screen == ItemScreen::STOPPED)
                 return false;
             if (screen == ItemScreen::SOME_ITEM) {
-                emit_constraints(GROUP_PERMANENT);
-                start_item_rounds();
+                if (probe == 0) {
+                    emit_constraints(GROUP_PERMANENT);
+                    start_item_rounds();
+                }
                 const int32_t first = first_item_index();
                 for (current_item = first; current_item < end_item_index() && room(); ++current_item) {
-                    int32_t group = begin_item_round(current_item == first);
-                    encode_item_difference(group);
-                    bool satisfiable = formula->solve();
+                    // The probe's round is the first.
+                    bool satisfiable = true;
+                    if (probe == 0 || current_item != first) {
+                        int32_t group = begin_item_round(current_item == first);
+                        encode_item_difference(group);
+                        satisfiable = formula->solve();
+                    }
                     if (stopped())
                         return false;
                     while (satisfiable && room()) {

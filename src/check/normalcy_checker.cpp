@@ -80,8 +80,8 @@ void NormalcyChecker::encode_all_items_difference(int32_t group)
 void NormalcyChecker::encode_code_equality(int32_t group)
 {
     const uint32_t signals = model.dummies_begin;
-    LiteralVector code0 = encode_signal_range_code(0, signals, model, configurations[0], group);
-    LiteralVector code1 = encode_signal_range_code(0, signals, model, configurations[1], group);
+    LiteralVector code0, code1;
+    encode_signal_range_codes(0, signals, model, configurations[0], configurations[1], group, code0, code1);
     for (uint32_t i = 0; i < code0.size(); ++i) {
         LiteralVector clause;
         clause.push_back(code0[i].negated());

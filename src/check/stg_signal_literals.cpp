@@ -67,6 +67,15 @@ LiteralVector encode_signal_range_code(uint32_t first, uint32_t last, const StgP
     return out;
 }
 
+void encode_signal_range_codes(uint32_t first, uint32_t last, const StgPrefix& prefix, ConfigurationVariables& block0,
+                               ConfigurationVariables& block1, int32_t group, LiteralVector& out0,
+                               LiteralVector& out1)
+{
+    const SignalChains chains = group_events_into_signal_chains(prefix);
+    encode_signal_chain_values(first, last, prefix, chains, block0, group, out0);
+    encode_signal_chain_values(first, last, prefix, chains, block1, group, out1);
+}
+
 Literal xor_slot_literal(SatFormula& formula, LiteralSlot& slot, Literal a, Literal b, int32_t group, int32_t p)
 {
     if (slot.usable_for(p)) return slot.literal;

@@ -29,6 +29,11 @@ void encode_signal_chain_values(uint32_t first, uint32_t last, const StgPrefix& 
                                 ConfigurationVariables& block, int32_t group, LiteralVector& out);
 LiteralVector encode_signal_range_code(uint32_t first, uint32_t last, const StgPrefix& prefix,
                                        ConfigurationVariables& block, int32_t group);
+// The code vectors of two blocks (block0's first), over one grouping of
+// the events into chains.
+void encode_signal_range_codes(uint32_t first, uint32_t last, const StgPrefix& prefix, ConfigurationVariables& block0,
+                               ConfigurationVariables& block1, int32_t group, LiteralVector& out0,
+                               LiteralVector& out1);
 // Memoised GATE_XOR(a, b) in the given slot.
 Literal xor_slot_literal(SatFormula& formula, LiteralSlot& slot, Literal a, Literal b, int32_t group, int32_t p);
 

@@ -11,15 +11,21 @@ std::vector<StgEvent*> same_signal_predecessors(const StgPrefix& prefix) {
   std::vector<StgEvent*> predecessor(n, nullptr);
   std::vector<char> computed(n, 0);
   std::vector<StgEvent*> last(prefix.dummies_begin);
+  // The signals that the last walk set: only they are cleared, so that a
+  // walk costs its local configuration, not the signal count.
+  std::vector<uint32_t> touched;
   for (size_t i = n; i-- > 0;) {
     StgEvent* e = prefix.events[i];
     if (computed[i]) continue;
     computed[i] = 1;
     if (event_is_dummy(e)) continue;
-    std::fill(last.begin(), last.end(), nullptr);
+    for (uint32_t s : touched) last[s] = nullptr;
+    touched.clear();
     for (StgEvent* x : local_configuration(e)) {
       if (event_is_dummy(x)) continue;
-      StgEvent*& last_of_signal = last[x->transition->signal->index];
+      const uint32_t s = x->transition->signal->index;
+      StgEvent*& last_of_signal = last[s];
+      if (last_of_signal == nullptr) touched.push_back(s);
       predecessor[x->index] = last_of_signal;
       computed[x->index] = 1;
       last_of_signal = x;
