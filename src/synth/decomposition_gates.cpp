@@ -7,10 +7,15 @@
 #include "logic/gate_library.h"
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
+#include "runtime/messages.h"
 #include "synth/gate_setup.h"
 #include "synth/logic_decomposition_task.h"
 
 namespace {
+
+// Matching a gate costs time and memory growing fourfold with every input
+// (the symbolic relation over its pin assignments): wider gates are left out.
+constexpr unsigned kWidestMatchedGate = 9;
 
 BDDCover cover_quad_to_bdds(const CoverQuad& q, const std::vector<BddHandle>& vars)
 {
@@ -43,9 +48,17 @@ void LogicDecompositionTask::load_gates(const char* file_name)
         return;
 
     const bool latches = options.get("use_latches") != 0;
-    for (std::string& g : library_gate_names(latches, static_cast<unsigned>(options.get("max_gate_inputs"))))
-        if (gate_input_count(g) > 0)
+    for (std::string& g : library_gate_names(latches, static_cast<unsigned>(options.get("max_gate_inputs")))) {
+        const unsigned inputs = gate_input_count(g);
+        if (inputs > kWidestMatchedGate) {
+            report_warning(format_message("the gate \"%s\" has %u inputs, more than the %u that gate matching takes: "
+                                          "it is left out",
+                                          g.c_str(), inputs, kWidestMatchedGate));
+            continue;
+        }
+        if (inputs > 0)
             library_gates.push_back(std::move(g));
+    }
 
     unsigned n = 1;
     for (const std::string& g : library_gates)

@@ -219,3 +219,30 @@ TEST(GateSetup, LibraryErrorsLeaveTheViewEmpty)
     EXPECT_TRUE(task.and2_match.gate_name.empty());
     g_exit_status = 0;
 }
+
+TEST(GateSetup, TooWideGatesAreLeftOutAndNamed)
+{
+    // Nine inputs are set up; a tenth leaves the gate out with a warning.
+    // The cheapest buffer and inverter stay however dear they are, and a
+    // cheap NAND5 does not push the inverter out.
+    g_exit_status = 0;
+    const std::string text = std::string(kBasicGates) +
+                             "GATE nand 2 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\n"
+                             "GATE nand5 0.5 O=!(a*b*c*d*e);\nPIN * INV 1 999 1 .2 1 .2\n"
+                             "GATE and9 5 O=a*b*c*d*e*f*g*h*i;\nPIN * NONINV 1 999 1 .2 1 .2\n"
+                             "GATE and10 6 O=a*b*c*d*e*f*g*h*i*j;\nPIN * NONINV 1 999 1 .2 1 .2\n";
+    LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
+    ASSERT_TRUE(input);
+    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+    testing::internal::CaptureStderr();
+    task.load_gates(write_genlib("wide.genlib", text).c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "\nWarning: the gate \"and10\" has 10 inputs, more than the 9 that gate matching takes: it is left "
+                   "out\n");
+    EXPECT_EQ(raise_exit_status(STATUS_OK), STATUS_WARNING);
+    const auto& gates = task.library_gates;
+    for (const char* kept : {"bf", "inv", "nand5", "and9"})
+        EXPECT_EQ(std::count(gates.begin(), gates.end(), kept), 1) << kept;
+    EXPECT_EQ(std::count(gates.begin(), gates.end(), "and10"), 0);
+    g_exit_status = 0;
+}
