@@ -95,33 +95,35 @@ private:
     std::string name_ = "blanks.pnml.gz";
 };
 
-// Writes a gzip file of "<pnml>", `blanks` spaces and "</pnml>", compressed
-// as far as deflate goes (about 1,030 to 1).
-void write_gzip_bomb(const std::string& path, size_t blanks)
+// The gzip member of `text`, compressed as far as deflate goes.
+std::string gzip_member(const std::string& text)
 {
     z_stream z{};
-    ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_RLE), Z_OK);
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_RLE), Z_OK);
+    std::string packed(deflateBound(&z, text.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    return packed;
+}
+
+// Writes a gzip file of "<pnml>", `mib` MiB of spaces and "</pnml>": members
+// of 4 MiB of spaces each (about 1,025 to 1), one after the other, as gzip
+// readers take them.
+void write_gzip_bomb(const std::string& path, size_t mib)
+{
     FILE* out = fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    std::vector<unsigned char> in(1 << 20, ' '), packed(1 << 16);
-    auto pump = [&](const void* data, size_t size, int flush) {
-        z.next_in = static_cast<Bytef*>(const_cast<void*>(data));
-        z.avail_in = static_cast<uInt>(size);
-        do {
-            z.next_out = packed.data();
-            z.avail_out = static_cast<uInt>(packed.size());
-            deflate(&z, flush);
-            fwrite(packed.data(), 1, packed.size() - z.avail_out, out);
-        } while (z.avail_out == 0);
-    };
-    pump("<pnml>", 6, Z_NO_FLUSH);
-    for (size_t left = blanks; left > 0;) {
-        size_t n = left < in.size() ? left : in.size();
-        pump(in.data(), n, Z_NO_FLUSH);
-        left -= n;
-    }
-    pump("</pnml>", 7, Z_FINISH);
-    deflateEnd(&z);
+    const std::string blanks = gzip_member(std::string(size_t{4} << 20, ' '));
+    const std::string open = gzip_member("<pnml>"), close = gzip_member("</pnml>");
+    fwrite(open.data(), 1, open.size(), out);
+    for (size_t i = 0; i < mib / 4; ++i)
+        fwrite(blanks.data(), 1, blanks.size(), out);
+    fwrite(close.data(), 1, close.size(), out);
     fclose(out);
 }
 
@@ -202,7 +204,7 @@ TEST(XmlLimitsDeathTest, GzipBombEndsAsOutOfMemory)
     // 320 MiB of blanks in a file of about 320 KB: past 256 MiB inflated at a
     // ratio above 1,000 the reading stops, far below the byte limit.
     std::string path = testing::TempDir() + "kx_bomb_" + std::to_string(getpid()) + ".pnml.gz";
-    write_gzip_bomb(path, size_t{320} << 20);
+    write_gzip_bomb(path, 320);
     FILE* file = fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     fseek(file, 0, SEEK_END);
