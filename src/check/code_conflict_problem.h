@@ -79,12 +79,14 @@ public:
     // it was before. No screen (SOME_ITEM) for an empty item range, with
     // cores already held or on ZChaff.
     ItemScreen screen_items();
-    // Before the screen, where there is one: the first item's round, its
-    // solve given a budget of propagations. 1 when it found the item's
-    // instance satisfiable: the task is in that round, as the per-item
-    // search would have left it, with the model. 0 when it did not: the
-    // task is given back as it was. -1 when the solve failed (reported).
-    int probe_first_item();
+    // Before the screen, where there is one: the rounds of the first
+    // kProbedItems items, each solve given a budget of propagations. 1 when
+    // one found its item's instance satisfiable: the task is in that round
+    // (current_item), as the per-item search would have left it, with the
+    // model. 0 when none did: the task is given back as it was. -1 when a
+    // solve failed (reported).
+    int probe_first_items();
+    static constexpr int32_t kProbedItems = 8;
     // The screen's first neighbourhood of an item: the variables this many
     // clause steps from the item's own; it doubles while the search finds
     // no conflict there.

@@ -24,8 +24,8 @@ bool solve_stopped()
 // item's difference: its unsatisfiable answer holds for the item; when it
 // assigns them all without a conflict the neighbourhood grows. Items that
 // no neighbourhood settles wait for the whole search, which branches on
-// every variable: the decision flags change once for all of them, not per
-// item.
+// every variable: the decision flags change once for a block of them, not
+// per item.
 class ItemSearch {
 public:
     ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius);
@@ -33,9 +33,11 @@ public:
     // The item's instance from the near searches: false, kUndecided, or -1
     // when the solve failed.
     int near_answer(uint32_t item);
-    // From the first call on every variable is a decision variable: false,
+    // Every variable a decision variable until end_whole_searches: false,
     // true, or -1 when the solve failed.
     int whole_answer(uint32_t item);
+    // Back to no decision variable, for near searches.
+    void end_whole_searches();
 
 private:
     // Solves under the item's selector; -1 when the solve failed.
@@ -139,6 +141,13 @@ int ItemSearch::whole_answer(uint32_t item)
     return solve(item);
 }
 
+void ItemSearch::end_whole_searches()
+{
+    if (std::exchange(branching_on_all_, false))
+        for (uint32_t v : plain_variables_)
+            formula_.solver->set_decision_variable(v, false);
+}
+
 }  // namespace
 
 CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
@@ -180,22 +189,30 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
         formula->dump_cnf();
     bool some_item = false;
     {
-        // The items that no neighbourhood settles go to the whole search
-        // after all others.
+        // Blocks of items, each twice as long as the one before: the items
+        // of a block that no neighbourhood settles go to the whole search
+        // after the block's near searches, so that the decision flags change
+        // once a block and a satisfiable item is met soon.
         ItemSearch search(*formula, selectors, screen_first_radius);
         std::vector<uint32_t> undecided;
-        for (uint32_t item = 0; item < selectors.size(); ++item) {
-            int answer = search.near_answer(item);
-            if (answer < 0)
-                return ItemScreen::STOPPED;
-            if (answer == ItemSearch::kUndecided)
-                undecided.push_back(item);
-        }
-        for (size_t k = 0; k < undecided.size() && !some_item; ++k) {
-            int answer = search.whole_answer(undecided[k]);
-            if (answer < 0)
-                return ItemScreen::STOPPED;
-            some_item = answer == 1;
+        const uint32_t items = static_cast<uint32_t>(selectors.size());
+        for (uint32_t begin = 0, length = 1; begin < items && !some_item; begin += length, length *= 2) {
+            const uint32_t block_end = std::min(items, begin + length);
+            undecided.clear();
+            for (uint32_t item = begin; item < block_end; ++item) {
+                int answer = search.near_answer(item);
+                if (answer < 0)
+                    return ItemScreen::STOPPED;
+                if (answer == ItemSearch::kUndecided)
+                    undecided.push_back(item);
+            }
+            for (size_t k = 0; k < undecided.size() && !some_item; ++k) {
+                int answer = search.whole_answer(undecided[k]);
+                if (answer < 0)
+                    return ItemScreen::STOPPED;
+                some_item = answer == 1;
+            }
+            search.end_whole_searches();
         }
     }
     if (!some_item)

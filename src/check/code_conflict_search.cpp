@@ -1,5 +1,6 @@
 // The three search regimes of the code-conflict tasks, with the per-item
 // rounds of method 2.
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,25 +19,29 @@ bool stopped()
 
 }  // namespace
 
-int CodeConflictProblem::probe_first_item()
+int CodeConflictProblem::probe_first_items()
 {
     const int32_t first = first_item_index();
-    if (first >= end_item_index() || !cores.empty() || formula->solver_is_zchaff)
+    const int32_t end = std::min(end_item_index(), first + kProbedItems);
+    if (first >= end || !cores.empty() || formula->solver_is_zchaff || stopped())
         return 0;
     const std::vector<LiteralSlot> differences = event_difference_slots;
     emit_constraints(GROUP_PERMANENT);
     start_item_rounds();
-    current_item = first;
-    encode_item_difference(begin_item_round(true));
-    // About what a solve that finds a model at once takes: a first item
-    // that is hard to settle is left to the screen.
+    // About what a solve that finds a model at once takes: an item that is
+    // hard to settle is left to the screen.
     const int64_t budget = 4 * static_cast<int64_t>(formula->solver->num_literals()) + 10000;
-    bool satisfiable = false;
-    const bool decided = formula->solve_within(budget, satisfiable);
-    if (stopped())
-        return -1;
-    if (decided && satisfiable)
-        return 1;
+    for (current_item = first; current_item < end; ++current_item) {
+        encode_item_difference(begin_item_round(current_item == first));
+        bool satisfiable = false;
+        const bool decided = formula->solve_within(budget, satisfiable);
+        if (stopped())
+            return -1;
+        if (!decided)
+            break;
+        if (satisfiable)
+            return 1;
+    }
     // The warning of the inclusion relation stays given.
     relation_warning_given_ = options.get("inclusion_constraints") == 1 && !prefix_conflict_free;
     formula->reset();
@@ -51,7 +56,7 @@ bool CodeConflictProblem::solve_once()
 {
     if (method() == 1)
         return SatProblem::solve_once();
-    const int probe = probe_first_item();
+    const int probe = probe_first_items();
     if (probe != 0) {
         if (probe > 0)
             record_solution();
@@ -97,22 +102,23 @@ bool CodeConflictProblem::enumerate_all_solutions()
             if (stopped())
                 return false;
         } else {
-            const int probe = probe_first_item();
+            const int probe = probe_first_items();
             if (probe < 0)
                 return false;
             ItemScreen screen = probe > 0 ? ItemScreen::SOME_ITEM : screen_items();
             if (screen == ItemScreen::STOPPED)
                 return false;
             if (screen == ItemScreen::SOME_ITEM) {
+                const int32_t first = first_item_index();
+                // The probe's rounds are the first, the last one with a model.
+                const int32_t start = probe > 0 ? current_item : first;
                 if (probe == 0) {
                     emit_constraints(GROUP_PERMANENT);
                     start_item_rounds();
                 }
-                const int32_t first = first_item_index();
-                for (current_item = first; current_item < end_item_index() && room(); ++current_item) {
-                    // The probe's round is the first.
+                for (current_item = start; current_item < end_item_index() && room(); ++current_item) {
                     bool satisfiable = true;
-                    if (probe == 0 || current_item != first) {
+                    if (probe == 0 || current_item != start) {
                         int32_t group = begin_item_round(current_item == first);
                         encode_item_difference(group);
                         satisfiable = formula->solve();
