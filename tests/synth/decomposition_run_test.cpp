@@ -79,25 +79,19 @@ struct Simulator {
     }
 };
 
-}  // namespace
-
-TEST(DecompositionRun, MappedGatesImplementEverySignal)
+// Runs -T on the fixture and simulates every implementation on every
+// reachable state.
+void expect_mapped_gates_implement(const char* fixture, bool latches)
 {
-    struct Case {
-        const char* fixture;
-        bool latches;
-    } cases[] = {{"synth/fx_c.pnml", true},         {"pnml/cycle4.pnml", true},   {"pnml/cycle4.pnml", false},
-                 {"reach/stg_choice.pnml", false},  {"normalcy/other.pnml", true}, {"code/choice.pnml", false},
-                 {"synth/fx_c.pnml", false}};
-    for (const Case& c : cases) {
-        const std::string where = std::string(c.fixture) + (c.latches ? "" : " without latches");
+    {
+        const std::string where = std::string(fixture) + (latches ? "" : " without latches");
         g_exit_status = 0;
         ScratchWorkingDir dir;
-        LoadedInputPtr input = load_fixture(c.fixture);
+        LoadedInputPtr input = load_fixture(fixture);
         ASSERT_TRUE(input) << where;
         StgPrefix& prefix = std::get<StgPrefix>(*input);
         testing::internal::CaptureStderr();
-        LogicDecompositionTask task(prefix, decomposition_options(c.latches));
+        LogicDecompositionTask task(prefix, decomposition_options(latches));
         const bool done = task.run();
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(done) << where;
@@ -111,7 +105,7 @@ TEST(DecompositionRun, MappedGatesImplementEverySignal)
                 const Signal* signal = prefix.signals[prefix.outputs_begin + k];
                 EXPECT_EQ(s.signal_name, signal->name) << where;
                 EXPECT_EQ(sim.value(s), implied_value(prefix, state, signal)) << where << " signal " << s.signal_name;
-                if (!c.latches) {
+                if (!latches) {
                     for (const GateInstance& g : s.instances)
                         EXPECT_TRUE(!gate_is_sequential(g.gate_name) || g.gate_name == *g_cheapest_buffer ||
                                     g.gate_name == *g_cheapest_inverter)
@@ -120,6 +114,51 @@ TEST(DecompositionRun, MappedGatesImplementEverySignal)
             }
         }
     }
+    g_exit_status = 0;
+}
+
+}  // namespace
+
+TEST(DecompositionRun, MappedGatesImplementEverySignal)
+{
+    struct Case {
+        const char* fixture;
+        bool latches;
+    } cases[] = {{"synth/fx_c.pnml", true},         {"pnml/cycle4.pnml", true},   {"pnml/cycle4.pnml", false},
+                 {"reach/stg_choice.pnml", false},  {"normalcy/other.pnml", true}, {"code/choice.pnml", false},
+                 {"synth/fx_c.pnml", false},        {"synth/muller10.pnml", true}};
+    for (const Case& c : cases)
+        expect_mapped_gates_implement(c.fixture, c.latches);
+    g_exit_status = 0;
+}
+
+// A resolved controller of a few dozen events, some seconds of -T.
+TEST(DecompositionRunSlow, ResolvedFetchChainIsImplemented)
+{
+    expect_mapped_gates_implement("synth/fetch2_resolved.pnml", true);
+    g_exit_status = 0;
+}
+
+// An STG without output and internal signals: nothing to decompose, so
+// the run ends at once with no solution, area 0 and the STG written.
+TEST(DecompositionRun, InputsOnlyEndsWithNothingToDo)
+{
+    g_exit_status = 0;
+    ScratchWorkingDir dir;
+    LoadedInputPtr input = load_fixture("synth/inputs_only.pnml");
+    ASSERT_TRUE(input);
+    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(task.run());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("failed to decompose"), std::string::npos) << err;
+    EXPECT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
+    EXPECT_TRUE(dir.has("kelvix.g"));
+    EXPECT_TRUE(task.solutions.empty());
+    XmlDocument document;
+    document.append_node(task.make_xml_result(document));
+    EXPECT_NE(print_xml_document(document).find("message=\"Logic decomposition finished (area=0.00)\""),
+              std::string::npos);
     g_exit_status = 0;
 }
 
