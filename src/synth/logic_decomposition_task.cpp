@@ -87,6 +87,16 @@ void LogicDecompositionTask::report_failure()
     insertion_cache.clear();
 }
 
+bool LogicDecompositionTask::fail_loop()
+{
+    report_failure();
+    set_solutions.items.clear();
+    reset_solutions.items.clear();
+    cg_solutions.items.clear();
+    clear_candidate_caches();
+    return false;
+}
+
 void LogicDecompositionTask::note_insertion(const Signal* target)
 {
     ++insertions_made;
@@ -218,14 +228,8 @@ bool LogicDecompositionTask::run()
             for (const Decomposition& d : decompositions)
                 if (d.kind == UNINITIALISED || !d.directly_implementable)
                     complete = false;
-            if (!complete) {
-                report_failure();
-                set_solutions.items.clear();
-                reset_solutions.items.clear();
-                cg_solutions.items.clear();
-                clear_candidate_caches();
-                return false;
-            }
+            if (!complete)
+                return fail_loop();
             SolutionList result(-1);
             for (Decomposition& d : decompositions) {
                 const SynthesisSolution& c = cg_solution_of(d.signal);
@@ -252,14 +256,8 @@ bool LogicDecompositionTask::run()
             return true;
         }
 
-        if (progress_stalled(chosen)) {
-            report_failure();
-            set_solutions.items.clear();
-            reset_solutions.items.clear();
-            cg_solutions.items.clear();
-            clear_candidate_caches();
-            return false;
-        }
+        if (progress_stalled(chosen))
+            return fail_loop();
         last_targets.clear();
         if (g_verbosity >= 1)
             fprintf(stderr, "\n\n%s\nChosen decomposition(s):", kAts.c_str());

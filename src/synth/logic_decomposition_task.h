@@ -129,6 +129,9 @@ private:
     // Runs one synthesis of the type; null after a failure.
     std::unique_ptr<SynthesisTask> synthesise(int32_t type);
     void report_failure();
+    // report_failure and the iteration's solutions and caches dropped;
+    // returns false.
+    bool fail_loop();
     // True when a chosen decomposition would make no headway: its signal's
     // complex-gate cost stayed where it was after the last insertion for it,
     // or a cap on the insertions is reached. The loop then fails as when a

@@ -162,6 +162,28 @@ TEST(DecompositionRun, InputsOnlyEndsWithNothingToDo)
     g_exit_status = 0;
 }
 
+// A three-input C-element on two-input gates without latches: each step
+// inserts a signal whose function needs another, for ever; the per-signal
+// cap ends the loop as a failure.
+TEST(DecompositionRun, EndlessInsertionsEndAsFailure)
+{
+    g_exit_status = 0;
+    ScratchWorkingDir dir;
+    LoadedInputPtr input = load_fixture("synth/c_element3.pnml");
+    ASSERT_TRUE(input);
+    OptionMap options = decomposition_options(false);
+    options.set("max_gate_inputs", 2);
+    LogicDecompositionTask task(std::get<StgPrefix>(*input), options);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(task.run());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\nError: failed to decompose\n"), std::string::npos) << err;
+    EXPECT_EQ(raise_exit_status(STATUS_OK), STATUS_ERROR);
+    EXPECT_FALSE(dir.has("kelvix.g"));
+    EXPECT_TRUE(task.solutions.empty());
+    g_exit_status = 0;
+}
+
 TEST(DecompositionRun, FxCIsOneCElement)
 {
     g_exit_status = 0;
