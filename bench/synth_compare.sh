@@ -13,6 +13,11 @@
 # default to "3 5 10 20 40" and "1 2". Runs are cut at $SYNTH_COMPARE_LIMIT
 # seconds (default 120). Work files go to a fresh temporary directory.
 set -u
+# A tool that only warns (the .mci writer always does) exits with 1.
+ok() {
+    "$@"
+    [ $? -le 1 ]
+}
 [ $# -ge 2 ] || { sed -n '2,15p' "$0"; exit 2; }
 old=$(cd "$1" && pwd) new=$(cd "$2" && pwd)
 shift 2
@@ -34,22 +39,22 @@ for f in $(find "$data" -name '*.pnml' -o -name '*.mci' | sort); do
 done
 for g in $(find "$data" -name '*.g' | sort); do
     m=$work/$(basename "$g" .g)_$(basename "$(dirname "$g")").mci
-    "$old/tests/tools/unfold" --legacy-ok "$g" "$m" > /dev/null 2>&1 && inputs+=("$m")
+    ok "$old/tests/tools/unfold" --legacy-ok "$g" "$m" > /dev/null 2>&1 && inputs+=("$m")
 done
 if [ $quick = 0 ]; then
     for n in $mullers; do
         python3 "$here/gen_families.py" muller "$n" > "$work/muller$n.g"
-        "$old/tests/tools/unfold" "$work/muller$n.g" "$work/muller$n.mci" > /dev/null 2>&1 &&
+        ok "$old/tests/tools/unfold" "$work/muller$n.g" "$work/muller$n.mci" > /dev/null 2>&1 &&
             inputs+=("$work/muller$n.mci")
     done
     for n in $fetches; do
         d=$work/fetch$n
         mkdir -p "$d"
         (cd "$d" && python3 "$here/gen_families.py" fetch_chain "$n" parts > /dev/null &&
-            "$old/src/compose/dorunt" @parts/list > chain.g 2> /dev/null &&
-            "$old/tests/tools/unfold" chain.g chain.mci > /dev/null 2>&1 &&
-            timeout "$limit" "$old/src/driver/kelvix" -R -f chain.mci > /dev/null 2>&1 &&
-            "$old/tests/tools/unfold" kelvix.g "../fetch${n}_resolved.mci" > /dev/null 2>&1) &&
+            ok "$old/src/compose/dorunt" @parts/list > chain.g 2> /dev/null &&
+            ok "$old/tests/tools/unfold" chain.g chain.mci > /dev/null 2>&1 &&
+            ok timeout "$limit" "$old/src/driver/kelvix" -R -f chain.mci > /dev/null 2>&1 &&
+            ok "$old/tests/tools/unfold" kelvix.g "../fetch${n}_resolved.mci" > /dev/null 2>&1) &&
             inputs+=("$work/fetch${n}_resolved.mci")
     done
 fi

@@ -20,6 +20,11 @@
 #
 # Work files go to $SYNTH_SPEED_DIR (default a fresh temporary directory).
 set -u
+# A tool that only warns (the .mci writer always does) exits with 1.
+ok() {
+    "$@"
+    [ $? -le 1 ]
+}
 here=$(cd "$(dirname "$0")" && pwd)
 build=build
 mullers=20,40,60,80
@@ -78,16 +83,16 @@ measure() {
 printf '%-14s %-4s %7s %8s %9s %9s %9s\n' input mode events status elapsed_s cpu_s peak_MB
 for n in ${mullers//,/ }; do
     python3 "$here/gen_families.py" muller "$n" > "$work/muller$n.g"
-    "$unfold" "$work/muller$n.g" "$work/muller$n.mci" > /dev/null 2>&1 || { echo "cannot unfold muller $n" >&2; continue; }
+    ok "$unfold" "$work/muller$n.g" "$work/muller$n.mci" > /dev/null 2>&1 || { echo "cannot unfold muller $n" >&2; continue; }
     measure "muller$n" muller "$work/muller$n.mci"
 done
 for n in ${fetches//,/ }; do
     d=$work/fetch$n
     rm -rf "$d" && mkdir -p "$d"
     if ! (cd "$d" && python3 "$here/gen_families.py" fetch_chain "$n" parts > /dev/null &&
-        "$dorunt" @parts/list > chain.g 2> /dev/null && "$unfold" chain.g chain.mci > /dev/null 2>&1 &&
-        timeout "$limit" "$kelvix" -R -f chain.mci > /dev/null 2>&1 &&
-        "$unfold" kelvix.g resolved.mci > /dev/null 2>&1); then
+        ok "$dorunt" @parts/list > chain.g 2> /dev/null && ok "$unfold" chain.g chain.mci > /dev/null 2>&1 &&
+        ok timeout "$limit" "$kelvix" -R -f chain.mci > /dev/null 2>&1 &&
+        ok "$unfold" kelvix.g resolved.mci > /dev/null 2>&1); then
         echo "cannot resolve fetch_chain $n" >&2
         continue
     fi
