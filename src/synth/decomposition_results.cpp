@@ -26,7 +26,7 @@ void write_decomposition_results(LogicDecompositionTask& task)
         return;
     }
     const std::string positive = decomposition_result_text(task.solutions);
-    write_check_result(task, positive.c_str(), "Failed to decompose");
+    write_check_result(task, positive.c_str(), decomposition_failure_text(task.model, positive));
 }
 
 std::string decomposition_result_text(const SolutionList& solutions)
@@ -35,4 +35,10 @@ std::string decomposition_result_text(const SolutionList& solutions)
     for (const auto& s : solutions.items)
         total += static_cast<double>(s->total_cost());
     return "Logic decomposition finished (area=" + format_fixed2(total) + ")";
+}
+
+const char* decomposition_failure_text(const StgNet& net, const std::string& positive)
+{
+    // Without output and internal signals no solution is the whole result.
+    return net.outputs_begin == net.dummies_begin ? positive.c_str() : "Failed to decompose";
 }

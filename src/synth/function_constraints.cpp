@@ -75,11 +75,17 @@ void SynthesisTask::encode_equality_literals(int32_t group)
     const uint32_t n = model.dummies_begin;
     equality_literals.clear();
     equality_literals.resize(n);
+    first_values.clear();
+    first_values.resize(n);
+    second_values.clear();
+    second_values.resize(n);
     const std::vector<Signal*>& triggers = current_triggers();
     for (uint32_t t = 0; t < n; ++t) {
         const Signal* signal = model.signals[t];
         Literal a = signal_value_literal(signal, configurations[0], group, POLARITY_BOTH);
         Literal b = signal_value_literal(signal, configurations[1], group, POLARITY_BOTH);
+        first_values[t] = a;
+        second_values[t] = b;
         const bool trigger = std::find(triggers.begin(), triggers.end(), signal) != triggers.end();
         LiteralVector clause;
         if (trigger) {
@@ -129,25 +135,4 @@ void SynthesisTask::encode_signal_code_constraints(int32_t group)
     default:
         break;
     }
-}
-
-CubeList SynthesisTask::enumerate_difference_sets()
-{
-    formula->reset();
-    while (configurations.size() < 2)
-        add_configuration_variables();
-    for (ConfigurationVariables& block : configurations)
-        block.init_for_stg(model, *formula, false);
-    emit_constraints(GROUP_PERMANENT);
-    encode_signal_code_constraints(formula->groups[1]);
-    if (run_stopped())
-        return CubeList(model.dummies_begin);
-    CubeList differences = formula->enumerate_zero_cubes(equality_literals, formula->groups[0]);
-    if (run_stopped())
-        return CubeList(model.dummies_begin);
-    if (differences.size() == 1 && cube_is_all_dont_care(differences.cubes[0])) {
-        report_error(csc_conflict_message(model.signals[current_signal]->name));
-        return CubeList(0);
-    }
-    return differences;
 }

@@ -45,7 +45,7 @@ LogicDecompositionTask::~LogicDecompositionTask() = default;
 XmlNode* LogicDecompositionTask::make_xml_result(XmlDocument& document)
 {
     const std::string positive = decomposition_result_text(solutions);
-    return solutions.write_xml_result(document, positive.c_str(), "Failed to decompose");
+    return solutions.write_xml_result(document, positive.c_str(), decomposition_failure_text(model, positive));
 }
 
 std::vector<const Signal*> LogicDecompositionTask::decomposition_input_signals(const Decomposition& d)
@@ -87,6 +87,44 @@ void LogicDecompositionTask::report_failure()
     insertion_cache.clear();
 }
 
+bool LogicDecompositionTask::fail_loop()
+{
+    report_failure();
+    set_solutions.items.clear();
+    reset_solutions.items.clear();
+    cg_solutions.items.clear();
+    clear_candidate_caches();
+    return false;
+}
+
+void LogicDecompositionTask::note_insertion(const Signal* target)
+{
+    ++insertions_made;
+    ++insertions_per_target[target->name];
+    last_targets.emplace_back(target->name, cg_solution_of(target).total_cost());
+}
+
+bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>& chosen)
+{
+    for (const Decomposition* d : chosen) {
+        const std::string& name = d->signal->name;
+        const char* why = nullptr;
+        for (const auto& [target, cost] : last_targets)
+            if (target == name && cg_solution_of(d->signal).total_cost() == cost)
+                why = "the last insertion left its cost unchanged";
+        if (!why && insertions_per_target[name] >= kMaxInsertionsPerSignal)
+            why = "the insertions for it reached the cap";
+        if (!why && insertions_made >= kMaxInsertions)
+            why = "the insertions reached the cap";
+        if (why) {
+            if (g_verbosity >= 1)
+                fprintf(stderr, "\nNo progress for signal %s: %s\n", name.c_str(), why);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(int32_t type)
 {
     OptionMap copy = options;
@@ -94,7 +132,8 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(int32_t type)
     copy.set("solver", 0);
     auto task = std::make_unique<SynthesisTask>(model, copy);
     task->run();
-    if (run_stopped() || task->solutions.empty()) {
+    // An STG without output and internal signals has nothing to decompose.
+    if (run_stopped() || (task->solutions.empty() && local_signal_count() != 0)) {
         report_failure();
         return nullptr;
     }
@@ -191,12 +230,7 @@ bool LogicDecompositionTask::run()
                     complete = false;
             if (!complete) {
                 report_match_rejections();
-                report_failure();
-                set_solutions.items.clear();
-                reset_solutions.items.clear();
-                cg_solutions.items.clear();
-                clear_candidate_caches();
-                return false;
+                return fail_loop();
             }
             SolutionList result(-1);
             for (Decomposition& d : decompositions) {
@@ -224,6 +258,9 @@ bool LogicDecompositionTask::run()
             return true;
         }
 
+        if (progress_stalled(chosen))
+            return fail_loop();
+        last_targets.clear();
         if (g_verbosity >= 1)
             fprintf(stderr, "\n\n%s\nChosen decomposition(s):", kAts.c_str());
         for (Decomposition* d : chosen) {
@@ -242,6 +279,7 @@ bool LogicDecompositionTask::run()
                     continue;
                 const BddHandle g = remaining_function(*d, *f);
                 set_insertion_target(f->function, d->signal, d->is_local(), g);
+                note_insertion(d->signal);
                 apply_transformation(*f->insertion);
             }
             d->reset();

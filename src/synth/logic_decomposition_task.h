@@ -141,7 +141,26 @@ private:
     // Runs one synthesis of the type; null after a failure.
     std::unique_ptr<SynthesisTask> synthesise(int32_t type);
     void report_failure();
+    // report_failure and the iteration's solutions and caches dropped;
+    // returns false.
+    bool fail_loop();
+    // True when a chosen decomposition would make no headway: its signal's
+    // complex-gate cost stayed where it was after the last insertion for it,
+    // or a cap on the insertions is reached. The loop then fails as when a
+    // signal is left undecomposed.
+    bool progress_stalled(const std::vector<Decomposition*>& chosen);
+    // Counts the insertion for the target and keeps its cost before it.
+    void note_insertion(const Signal* target);
 
     // The signal of every slot, for follow_signals.
     std::vector<const Signal*> slot_owners;
+    // Targets of the last iteration's insertions with their costs then.
+    std::vector<std::pair<std::string, uint64_t>> last_targets;
+    // Insertions made so far, in all and per target name.
+    uint32_t insertions_made = 0;
+    std::unordered_map<std::string, uint32_t> insertions_per_target;
 };
+
+// Caps on the insertions of one -T run.
+inline constexpr uint32_t kMaxInsertions = 1000;
+inline constexpr uint32_t kMaxInsertionsPerSignal = 10;

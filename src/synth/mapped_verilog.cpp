@@ -129,7 +129,7 @@ std::vector<Signal*> signal_range(const StgNet& net, uint32_t first, uint32_t la
 
 void write_mapped_verilog(const StgNet& net, const SolutionList& solutions, FILE* stream)
 {
-    if (solutions.empty()) {
+    if (solutions.empty() && net.outputs_begin != net.dummies_begin) {
         fputs("\nFailed to decompose\n", stream);
         return;
     }

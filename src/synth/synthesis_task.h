@@ -80,6 +80,9 @@ public:
     // The minimal sets of signals on which two states the function must
     // tell apart differ; empty after an error (a CSC conflict included).
     CubeList enumerate_difference_sets();
+    // The enumeration behind it: each model's difference is shrunk while a
+    // smaller one exists, so that few models are needed.
+    CubeList minimal_difference_sets();
     CubeList candidate_supports(const CubeList& difference_sets);
 
     // One alternative per support; empty when the status reached 2.
@@ -101,6 +104,9 @@ public:
     std::vector<TriggerLists> trigger_lists;
     // Per non-dummy signal: true forces equal values in C1 and C2.
     LiteralVector equality_literals;
+    // Per non-dummy signal: its value literals in C1 and C2.
+    LiteralVector first_values;
+    LiteralVector second_values;
     CubeList on_cover;
     CubeList off_cover;
     std::vector<CubePair> constraint_pairs;

@@ -17,6 +17,51 @@
 #include "mapped_simulation.h"
 #include "stg_states.h"
 
+namespace {
+
+// Runs -T on the fixture (on the named library, or the built-in one when
+// null) and simulates every implementation on every reachable state.
+void expect_mapped_gates_implement(const char* fixture, bool latches, const std::string* library)
+{
+    const std::string where =
+        std::string(fixture) + (latches ? "" : " without latches") + (library ? " on " + *library : "");
+    g_exit_status = 0;
+    ScratchWorkingDir dir;
+    LoadedInputPtr input = load_fixture(fixture);
+    ASSERT_TRUE(input) << where;
+    StgPrefix& prefix = std::get<StgPrefix>(*input);
+    testing::internal::CaptureStderr();
+    LogicDecompositionTask task(prefix, decomposition_options(latches));
+    if (library)
+        task.load_gates(library->c_str());
+    const bool done = task.run();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(done) << where;
+    EXPECT_TRUE(dir.has("kelvix.g")) << where;
+    EXPECT_TRUE(dir.has("kelvix.mci")) << where;
+    expect_solutions_implement_stg(prefix, task.solutions, where);
+    for (const auto& item : task.solutions.items) {
+        const auto& s = static_cast<const DecompositionSolution&>(*item);
+        std::vector<std::string> gates;
+        for (const GateInstance& g : s.instances)
+            gates.push_back(g.gate_name);
+        if (!s.is_single())
+            gates.push_back(s.gate_name);
+        for (const std::string& gate : gates) {
+            // Clocked cells never; latches only when allowed.
+            const LibGate* g = lib_get_gate(lib_get_library(), gate);
+            ASSERT_TRUE(g) << where << " " << gate;
+            EXPECT_TRUE(lib_gate_type(g) == LATCH_COMBINATIONAL || lib_gate_type(g) == LATCH_ASYNCH)
+                << where << " " << gate;
+            if (!latches)
+                EXPECT_TRUE(!gate_is_sequential(gate) || gate == *g_cheapest_buffer ||
+                            gate == *g_cheapest_inverter)
+                    << where << " " << gate;
+        }
+    }
+}
+
+}  // namespace
 
 TEST(DecompositionRun, MappedGatesImplementEverySignal)
 {
@@ -37,45 +82,62 @@ TEST(DecompositionRun, MappedGatesImplementEverySignal)
                  {"normalcy/other.pnml", true, nullptr},    {"code/choice.pnml", false, nullptr},
                  {"synth/fx_c.pnml", false, nullptr},       {"synth/fx_c.pnml", true, &asynch},
                  {"pnml/cycle4.pnml", true, &asynch},       {"normalcy/other.pnml", true, &asynch},
-                 {"code/choice.pnml", false, &asynch},      {"synth/fx_c.pnml", true, &clocked}};
-    for (const Case& c : cases) {
-        const std::string where =
-            std::string(c.fixture) + (c.latches ? "" : " without latches") + (c.library ? " on " + *c.library : "");
-        g_exit_status = 0;
-        ScratchWorkingDir dir;
-        LoadedInputPtr input = load_fixture(c.fixture);
-        ASSERT_TRUE(input) << where;
-        StgPrefix& prefix = std::get<StgPrefix>(*input);
-        testing::internal::CaptureStderr();
-        LogicDecompositionTask task(prefix, decomposition_options(c.latches));
-        if (c.library)
-            task.load_gates(c.library->c_str());
-        const bool done = task.run();
-        testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(done) << where;
-        EXPECT_TRUE(dir.has("kelvix.g")) << where;
-        EXPECT_TRUE(dir.has("kelvix.mci")) << where;
-        expect_solutions_implement_stg(prefix, task.solutions, where);
-        for (const auto& item : task.solutions.items) {
-            const auto& s = static_cast<const DecompositionSolution&>(*item);
-            std::vector<std::string> gates;
-            for (const GateInstance& g : s.instances)
-                gates.push_back(g.gate_name);
-            if (!s.is_single())
-                gates.push_back(s.gate_name);
-            for (const std::string& gate : gates) {
-                // Clocked cells never; latches only when allowed.
-                const LibGate* g = lib_get_gate(lib_get_library(), gate);
-                ASSERT_TRUE(g) << where << " " << gate;
-                EXPECT_TRUE(lib_gate_type(g) == LATCH_COMBINATIONAL || lib_gate_type(g) == LATCH_ASYNCH)
-                    << where << " " << gate;
-                if (!c.latches)
-                    EXPECT_TRUE(!gate_is_sequential(gate) || gate == *g_cheapest_buffer ||
-                                gate == *g_cheapest_inverter)
-                        << where << " " << gate;
-            }
-        }
-    }
+                 {"code/choice.pnml", false, &asynch},      {"synth/fx_c.pnml", true, &clocked},
+                 {"synth/muller10.pnml", true, nullptr}};
+    for (const Case& c : cases)
+        expect_mapped_gates_implement(c.fixture, c.latches, c.library);
+    g_exit_status = 0;
+}
+
+// A resolved controller of a few dozen events, some seconds of -T.
+TEST(DecompositionRunSlow, ResolvedFetchChainIsImplemented)
+{
+    expect_mapped_gates_implement("synth/fetch2_resolved.pnml", true, nullptr);
+    g_exit_status = 0;
+}
+
+// An STG without output and internal signals: nothing to decompose, so
+// the run ends at once with no solution, area 0 and the STG written.
+TEST(DecompositionRun, InputsOnlyEndsWithNothingToDo)
+{
+    g_exit_status = 0;
+    ScratchWorkingDir dir;
+    LoadedInputPtr input = load_fixture("synth/inputs_only.pnml");
+    ASSERT_TRUE(input);
+    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(task.run());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("failed to decompose"), std::string::npos) << err;
+    EXPECT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
+    EXPECT_TRUE(dir.has("kelvix.g"));
+    EXPECT_TRUE(task.solutions.empty());
+    XmlDocument document;
+    document.append_node(task.make_xml_result(document));
+    EXPECT_NE(print_xml_document(document).find("message=\"Logic decomposition finished (area=0.00)\""),
+              std::string::npos);
+    g_exit_status = 0;
+}
+
+// A three-input C-element on two-input gates without latches: each step
+// inserts a signal whose function needs another, for ever; the per-signal
+// cap ends the loop as a failure.
+TEST(DecompositionRun, EndlessInsertionsEndAsFailure)
+{
+    g_exit_status = 0;
+    ScratchWorkingDir dir;
+    LoadedInputPtr input = load_fixture("synth/c_element3.pnml");
+    ASSERT_TRUE(input);
+    OptionMap options = decomposition_options(false);
+    options.set("max_gate_inputs", 2);
+    LogicDecompositionTask task(std::get<StgPrefix>(*input), options);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(task.run());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\nError: failed to decompose\n"), std::string::npos) << err;
+    EXPECT_EQ(raise_exit_status(STATUS_OK), STATUS_ERROR);
+    EXPECT_FALSE(dir.has("kelvix.g"));
+    EXPECT_TRUE(task.solutions.empty());
     g_exit_status = 0;
 }
 

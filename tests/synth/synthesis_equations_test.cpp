@@ -69,7 +69,8 @@ TEST(SynthesisEquations, EveryAlternativeGivesTheImpliedValue)
 {
     const char* fixtures[] = {"synth/fx_c.pnml",       "pnml/cycle4.pnml",    "code/choice.pnml",
                               "reach/stg_choice.pnml", "reach/usc_only.pnml", "normalcy/mixed.pnml",
-                              "normalcy/other.pnml",   "normalcy/contra.pnml", "normalcy/mixed_dummy.pnml", "reach/stg_dummy.pnml"};
+                              "normalcy/other.pnml",   "normalcy/contra.pnml", "normalcy/mixed_dummy.pnml", "reach/stg_dummy.pnml",
+                              "synth/muller10.pnml",   "synth/fetch2_resolved.pnml"};
     for (const char* fixture : fixtures) {
         for (int type : {0, 1, 2, 3}) {
             const std::string where = std::string(fixture) + " type " + std::to_string(type);

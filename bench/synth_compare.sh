@@ -1,0 +1,101 @@
+#!/bin/bash
+# Runs two kelvix builds on the same inputs in the synthesis modes and
+# compares everything they produce: standard output (without the time line),
+# standard error, exit status and the files written (kelvix.g, kelvix.mci,
+# the Verilog of -o). Inputs: every .pnml and .mci file under tests/data,
+# the .g files there unfolded, muller pipelines and resolved fetch chains.
+# Prints one line per run with both times; exit status 1 when any differs.
+#
+#   bench/synth_compare.sh OLD_BUILD NEW_BUILD [-q] [MULLER_SIZES] [FETCH_SIZES]
+#
+# OLD_BUILD and NEW_BUILD are build directories (src/driver/kelvix,
+# tests/tools/unfold, src/compose/dorunt). -q: the fixtures only. Sizes
+# default to "3 5 10 20 40" and "1 2". Runs are cut at $SYNTH_COMPARE_LIMIT
+# seconds (default 120). Work files go to a fresh temporary directory.
+set -u
+# A tool that only warns (the .mci writer always does) exits with 1.
+ok() {
+    "$@"
+    [ $? -le 1 ]
+}
+[ $# -ge 2 ] || { sed -n '2,15p' "$0"; exit 2; }
+old=$(cd "$1" && pwd) new=$(cd "$2" && pwd)
+shift 2
+quick=0
+if [ "${1:-}" = -q ]; then quick=1; shift; fi
+mullers=${1:-"3 5 10 20 40"}
+fetches=${2:-"1 2"}
+limit=${SYNTH_COMPARE_LIMIT:-120}
+here=$(cd "$(dirname "$0")" && pwd)
+data=$here/../tests/data
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+differ=0
+inputs=()
+
+# The inputs, made with the old build's tools.
+for f in $(find "$data" -name '*.pnml' -o -name '*.mci' | sort); do
+    inputs+=("$f")
+done
+for g in $(find "$data" -name '*.g' | sort); do
+    m=$work/$(basename "$g" .g)_$(basename "$(dirname "$g")").mci
+    ok "$old/tests/tools/unfold" --legacy-ok "$g" "$m" > /dev/null 2>&1 && inputs+=("$m")
+done
+if [ $quick = 0 ]; then
+    for n in $mullers; do
+        python3 "$here/gen_families.py" muller "$n" > "$work/muller$n.g"
+        ok "$old/tests/tools/unfold" "$work/muller$n.g" "$work/muller$n.mci" > /dev/null 2>&1 &&
+            inputs+=("$work/muller$n.mci")
+    done
+    for n in $fetches; do
+        d=$work/fetch$n
+        mkdir -p "$d"
+        (cd "$d" && python3 "$here/gen_families.py" fetch_chain "$n" parts > /dev/null &&
+            ok "$old/src/compose/dorunt" @parts/list > chain.g 2> /dev/null &&
+            ok "$old/tests/tools/unfold" chain.g chain.mci > /dev/null 2>&1 &&
+            ok timeout "$limit" "$old/src/driver/kelvix" -R -f chain.mci > /dev/null 2>&1 &&
+            ok "$old/tests/tools/unfold" kelvix.g "../fetch${n}_resolved.mci" > /dev/null 2>&1) &&
+            inputs+=("$work/fetch${n}_resolved.mci")
+    done
+fi
+
+# run INPUT OUTPUT ARGS...: both builds in their own directory (OUTPUT the
+# output file name or ""), then compare.
+run() {
+    local input=$1 output=$2
+    shift 2
+    local b
+    for b in old new; do
+        local bin=$old/src/driver/kelvix
+        [ $b = new ] && bin=$new/src/driver/kelvix
+        rm -rf "$work/run.$b" && mkdir "$work/run.$b"
+        (cd "$work/run.$b" &&
+            timeout "$limit" /usr/bin/time -f "%e" -o ../time.$b "$bin" "$@" "$input" $output > out.raw 2> err < /dev/null
+         echo $? > status
+         grep -v 'SAT/Total time' out.raw > out
+         rm -f out.raw)
+    done
+    local verdict=same f
+    for f in $( (cd "$work/run.old" && ls; cd "$work/run.new" && ls) | sort -u); do
+        if ! cmp -s "$work/run.old/$f" "$work/run.new/$f"; then
+            verdict="DIFFERENT ($f)"
+            differ=1
+        fi
+    done
+    printf '%-40s %-14s %8s %8s  %s\n' "$(basename "$input")" "$* $output" "$(tail -1 "$work/time.old")" \
+        "$(tail -1 "$work/time.new")" "$verdict"
+}
+
+printf '%-40s %-14s %8s %8s\n' input args old_s new_s
+for input in "${inputs[@]}"; do
+    for mode in -E -G -S -T; do
+        run "$input" "" $mode
+    done
+    run "$input" out.v -E
+    run "$input" out.v -S
+    run "$input" out.xml -G
+    run "$input" out.v -T
+    run "$input" "" -T -v3
+    run "$input" "" -T -d "$data/sis/builtin.genlib"
+done
+exit $differ
