@@ -435,3 +435,56 @@ TEST(MinisatSolverAdapter, SolveAssumingWithFewerBranchingVariables)
     }
     EXPECT_GT(unsat_with_few, 10u);
 }
+
+// A budgeted solve that ends within its budget is the plain solve: the
+// same answer and the same model from twin solvers; a budget far below the
+// search's need gives up.
+TEST(MinisatSolverAdapter, SolveWithinEndsAsSolveOrGivesUp)
+{
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        std::mt19937 rng(seed);
+        MinisatSolverAdapter plain, budgeted;
+        const uint32_t n = 8 + seed % 7;
+        for (uint32_t v = 0; v < n; ++v) {
+            plain.new_variable(false);
+            budgeted.new_variable(false);
+        }
+        std::vector<Clause> clauses;
+        for (uint32_t c = 0; c < 4 * n; ++c) {
+            Clause clause;
+            for (uint32_t k = 0; k < 3; ++k)
+                clause.push_back(make_literal(rng() % n, rng() % 2));
+            plain.add_clause(3, clause.data(), GROUP_PERMANENT);
+            budgeted.add_clause(3, clause.data(), GROUP_PERMANENT);
+            clauses.push_back(clause);
+        }
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        SatResult expected = plain.solve(true, true);
+        SatResult result = SAT_RESULT_ERROR;
+        ASSERT_TRUE(budgeted.solve_within(1000000, result));
+        ASSERT_EQ(result, expected);
+        EXPECT_EQ(expected == SAT_RESULT_SAT, brute_force_sat(clauses));
+        if (expected == SAT_RESULT_SAT)
+            for (uint32_t v = 0; v < n; ++v)
+                EXPECT_EQ(budgeted.model_value(v), plain.model_value(v)) << "variable " << v;
+    }
+    // Nine pigeons in eight holes.
+    MinisatSolverAdapter solver;
+    auto hole = [](uint32_t pigeon, uint32_t h) { return 8 * pigeon + h; };
+    for (uint32_t v = 0; v < 72; ++v)
+        solver.new_variable(false);
+    for (uint32_t p = 0; p < 9; ++p) {
+        Clause some;
+        for (uint32_t h = 0; h < 8; ++h)
+            some.push_back(make_literal(hole(p, h)));
+        solver.add_clause(8, some.data(), GROUP_PERMANENT);
+    }
+    for (uint32_t h = 0; h < 8; ++h)
+        for (uint32_t p = 0; p < 9; ++p)
+            for (uint32_t q = p + 1; q < 9; ++q) {
+                Clause apart{make_literal(hole(p, h), true), make_literal(hole(q, h), true)};
+                solver.add_clause(2, apart.data(), GROUP_PERMANENT);
+            }
+    SatResult result = SAT_RESULT_ERROR;
+    EXPECT_FALSE(solver.solve_within(100, result));
+}
