@@ -53,10 +53,11 @@ void expect_mapped_gates_implement(const char* fixture, bool latches, const std:
             ASSERT_TRUE(g) << where << " " << gate;
             EXPECT_TRUE(lib_gate_type(g) == LATCH_COMBINATIONAL || lib_gate_type(g) == LATCH_ASYNCH)
                 << where << " " << gate;
-            if (!latches)
+            if (!latches) {
                 EXPECT_TRUE(!gate_is_sequential(gate) || gate == *g_cheapest_buffer ||
                             gate == *g_cheapest_inverter)
                     << where << " " << gate;
+            }
         }
     }
 }
