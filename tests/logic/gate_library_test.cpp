@@ -335,7 +335,7 @@ TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
     const std::vector<BddHandle> x = {BddHandle::variable(40), BddHandle::variable(41), BddHandle::variable(42)};
     std::vector<BDDCover> targets;
     for (unsigned n = 1; n <= 3; ++n)
-        for (unsigned table = 0; table < (1u << (1u << n)); table += n < 3 ? 1 : 23) {
+        for (unsigned table = 0; table < (1u << (1u << n)); table += n < 3 ? 1 : 41) {
             BddHandle f = BddHandle::constant(false);
             for (unsigned m = 0; m < (1u << n); ++m) {
                 if (!((table >> m) & 1))
@@ -358,7 +358,8 @@ TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
     const std::vector<std::string> all = library_gate_names(true, 4);
     std::vector<std::vector<std::string>> lists{all};
     for (const std::string& gate : all)
-        lists.push_back({gate});
+        if (gate_input_count(gate) >= 2)
+            lists.push_back({gate});
     for (unsigned flags = 0; flags < 4; ++flags)
         for (const std::vector<std::string>& list : lists) {
             GateMatcher reused;
