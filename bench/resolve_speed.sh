@@ -41,20 +41,13 @@ while getopts "b:n:t:g:f:" opt; do
     esac
 done
 [ ${#flag_sets[@]} -eq 0 ] && flag_sets=("-R -f" "-R -f -r")
-build=$(cd "$build" && pwd) || exit 2
-kelvix=$build/src/driver/kelvix
-dorunt=$build/src/compose/dorunt
-unfold=$build/tests/tools/unfold
-for tool in "$kelvix" "$dorunt" "$unfold"; do
-    [ -x "$tool" ] || { echo "missing $tool" >&2; exit 2; }
-done
+. "$here/bench_tools.sh"
 if [ -z "$gen" ]; then
     for d in "$here/../.." "$here/../../.." "$here/../../../.."; do
         [ -f "$d/shared/bench/gen_families.py" ] && { gen=$d/shared/bench/gen_families.py; break; }
     done
 fi
 [ -f "$gen" ] || { echo "missing the generator $gen (-g)" >&2; exit 2; }
-[ -x /usr/bin/time ] || { echo "missing /usr/bin/time (Debian package time)" >&2; exit 2; }
 work=${RESOLVE_SPEED_DIR:-$(mktemp -d)}
 mkdir -p "$work"
 kinds="candidates instances cores reductions constraints cost_terms min_cost apply reunfold other"

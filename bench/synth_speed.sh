@@ -41,14 +41,7 @@ while getopts "b:M:F:m:t:" opt; do
     *) sed -n '2,20p' "$0"; exit 2 ;;
     esac
 done
-build=$(cd "$build" && pwd) || exit 2
-kelvix=$build/src/driver/kelvix
-dorunt=$build/src/compose/dorunt
-unfold=$build/tests/tools/unfold
-for tool in "$kelvix" "$dorunt" "$unfold"; do
-    [ -x "$tool" ] || { echo "missing $tool" >&2; exit 2; }
-done
-[ -x /usr/bin/time ] || { echo "missing /usr/bin/time (Debian package time)" >&2; exit 2; }
+. "$here/bench_tools.sh"
 work=${SYNTH_SPEED_DIR:-$(mktemp -d)}
 mkdir -p "$work"
 summary=$work/summary
