@@ -120,28 +120,6 @@ TEST(DecompositionRun, InputsOnlyEndsWithNothingToDo)
     g_exit_status = 0;
 }
 
-// A three-input C-element on two-input gates without latches: each step
-// inserts a signal whose function needs another, for ever; the per-signal
-// cap ends the loop as a failure.
-TEST(DecompositionRun, EndlessInsertionsEndAsFailure)
-{
-    g_exit_status = 0;
-    ScratchWorkingDir dir;
-    LoadedInputPtr input = load_fixture("synth/c_element3.pnml");
-    ASSERT_TRUE(input);
-    OptionMap options = decomposition_options(false);
-    options.set("max_gate_inputs", 2);
-    LogicDecompositionTask task(std::get<StgPrefix>(*input), options);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(task.run());
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("\nError: failed to decompose\n"), std::string::npos) << err;
-    EXPECT_EQ(raise_exit_status(STATUS_OK), STATUS_ERROR);
-    EXPECT_FALSE(dir.has("kelvix.g"));
-    EXPECT_TRUE(task.solutions.empty());
-    g_exit_status = 0;
-}
-
 TEST(DecompositionRun, FxCIsOneCElement)
 {
     g_exit_status = 0;
@@ -167,19 +145,28 @@ TEST(DecompositionRun, FxCIsOneCElement)
 
 TEST(DecompositionRun, FailureWritesNothing)
 {
-    // A library without a buffer fails before any synthesis.
+    // A library without a buffer fails before any synthesis. A three-input
+    // C-element on two-input gates without latches inserts, at each step, a
+    // signal whose function needs another, for ever: the per-signal cap
+    // ends the loop as a failure.
     struct Case {
         const char* what;
+        const char* fixture;
         bool latches;
+        int max_gate_inputs;  // 0: the default
         const char* library;
-    } cases[] = {{"no buffer", true,
-                  "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n"}};
+    } cases[] = {{"no buffer", "synth/fx_c.pnml", true, 0,
+                  "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n"},
+                 {"endless insertions", "synth/c_element3.pnml", false, 2, nullptr}};
     for (const Case& c : cases) {
         g_exit_status = 0;
         ScratchWorkingDir dir;
-        LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
+        LoadedInputPtr input = load_fixture(c.fixture);
         ASSERT_TRUE(input);
-        LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(c.latches));
+        OptionMap options = decomposition_options(c.latches);
+        if (c.max_gate_inputs)
+            options.set("max_gate_inputs", c.max_gate_inputs);
+        LogicDecompositionTask task(std::get<StgPrefix>(*input), options);
         testing::internal::CaptureStderr();
         if (c.library)
             task.load_gates(write_genlib("fail.genlib", c.library).c_str());
