@@ -72,12 +72,14 @@ void BM_AlgebraicDecomposition(benchmark::State& state)
     size_t k = 0, records = 0, calls = 0;
     for (auto _ : state) {
         AlgebraicDecomposer decomposer(task, &task.aux_variables[0]);
-        std::vector<AlgebraicRecord> found = decomposer.decompose(functions[k++ % functions.size()]);
+        std::vector<AlgebraicRecord> found =
+            decomposer.decompose(functions[k++ % functions.size()]);
         records += found.size();
         ++calls;
         benchmark::DoNotOptimize(found.data());
     }
-    state.counters["records"] = calls ? static_cast<double>(records) / static_cast<double>(calls) : 0.0;
+    state.counters["records"] =
+        calls ? static_cast<double>(records) / static_cast<double>(calls) : 0.0;
 }
 
 }  // namespace

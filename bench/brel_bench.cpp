@@ -28,7 +28,8 @@ BddHandle random_relation(std::mt19937& rng)
         BddHandle vertex = BddHandle::constant(true);
         for (unsigned k = 0; k < kInputs; ++k)
             vertex = bdd_and(vertex, ((m >> k) & 1) ? x[k] : bdd_not(x[k]));
-        unsigned mask = (1u << (rng() % 8)) | (static_cast<unsigned>(rng()) & static_cast<unsigned>(rng()) & 0xFFu);
+        unsigned mask = (1u << (rng() % 8)) |
+                        (static_cast<unsigned>(rng()) & static_cast<unsigned>(rng()) & 0xFFu);
         BddHandle allowed = BddHandle::constant(false);
         for (unsigned v = 0; v < 8; ++v) {
             if (!((mask >> v) & 1))
@@ -52,7 +53,8 @@ void BM_BrelRandomRelation(benchmark::State& state)
         cube = bdd_and(cube, BddHandle::variable(kInputs + i));
     for (auto _ : state) {
         BrelOptions* options = brel_options_new();
-        std::vector<BddHandle> functions = brel_solve(global_bdd_manager(), relation, cube, options);
+        std::vector<BddHandle> functions =
+            brel_solve(global_bdd_manager(), relation, cube, options);
         brel_options_free(options);
         benchmark::DoNotOptimize(functions.data());
     }

@@ -50,17 +50,21 @@ struct ProgramRun {
 ProgramRun run_dorunt(const std::string& folder)
 {
     ProgramRun run;
-    const std::string list = "@" + folder + "/list", out = folder + "/dorunt.g", times = folder + "/time";
+    const std::string list = "@" + folder + "/list", out = folder + "/dorunt.g",
+                      times = folder + "/time";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"/usr/bin/time", "-f", "%U %S %M", "-o", times.c_str(), KX_DORUNT_PATH, list.c_str(), nullptr};
+    const char* argv[] = {"/usr/bin/time", "-f",           "%U %S %M",   "-o",
+                          times.c_str(),   KX_DORUNT_PATH, list.c_str(), nullptr};
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    const int spawned =
+        posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) >= 2)
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) >= 2)
         return run;
     FILE* f = std::fopen(times.c_str(), "r");
     double user = 0, system = 0;
@@ -70,7 +74,7 @@ ProgramRun run_dorunt(const std::string& folder)
         return run;
     }
     std::fclose(f);
-    struct stat info{};
+    struct stat info {};
     stat(out.c_str(), &info);
     run.ok = true;
     run.cpu_s = user + system;
@@ -81,14 +85,16 @@ ProgramRun run_dorunt(const std::string& folder)
 void BM_Dorunt(benchmark::State& state, const char* family)
 {
     const int n = static_cast<int>(state.range(0));
-    std::string pattern = (std::filesystem::temp_directory_path() / "kx_compose_bench_XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kx_compose_bench_XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         state.SkipWithError("cannot make a scratch folder");
         return;
     }
     const std::string folder = pattern;
     const std::string generate = "python3 '" KX_SOURCE_DIR "/bench/gen_compose_family.py' " +
-                                 std::string(family) + " " + std::to_string(n) + " '" + folder + "'";
+                                 std::string(family) + " " + std::to_string(n) + " '" + folder +
+                                 "'";
     if (std::system(generate.c_str()) != 0) {
         state.SkipWithError("cannot generate the components");
         return;
@@ -144,14 +150,14 @@ void BM_Dorunt(benchmark::State& state, const char* family)
     state.counters["peak/output"] = static_cast<double>(program.peak_kB) / output_kB;
 }
 
-#define COMPOSE_FAMILY(NAME)                                                                        \
-    BENCHMARK_CAPTURE(BM_Dorunt, NAME, #NAME)                                                       \
-        ->Arg(360)                                                                                  \
-        ->Arg(1440)                                                                                 \
-        ->Arg(5760)                                                                                 \
-        ->Arg(23040)                                                                                \
-        ->Unit(benchmark::kMillisecond)                                                             \
-        ->UseManualTime()                                                                           \
+#define COMPOSE_FAMILY(NAME)                  \
+    BENCHMARK_CAPTURE(BM_Dorunt, NAME, #NAME) \
+        ->Arg(360)                            \
+        ->Arg(1440)                           \
+        ->Arg(5760)                           \
+        ->Arg(23040)                          \
+        ->Unit(benchmark::kMillisecond)       \
+        ->UseManualTime()                     \
         ->Iterations(1)
 
 COMPOSE_FAMILY(chain);

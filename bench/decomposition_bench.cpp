@@ -25,7 +25,8 @@ void BM_Decomposition(benchmark::State& state)
     const std::string fixture = kFixtures[state.range(0)];
     const bool latches = state.range(1) != 0;
     state.SetLabel(fixture + (latches ? "" : " -g!"));
-    LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_SOURCE_DIR) + "/tests/data/" + fixture);
+    LoadedInputPtr input =
+        read_pnml_for_stg_modes(std::string(KX_SOURCE_DIR) + "/tests/data/" + fixture);
     if (!input) {
         state.SkipWithError("the fixture did not load");
         return;
@@ -43,7 +44,8 @@ void BM_Decomposition(benchmark::State& state)
     for (auto _ : state) {
         g_exit_status = 0;
         // Insertions change the prefix: a fresh one per run.
-        LoadedInputPtr copy = read_pnml_for_stg_modes(std::string(KX_SOURCE_DIR) + "/tests/data/" + fixture);
+        LoadedInputPtr copy =
+            read_pnml_for_stg_modes(std::string(KX_SOURCE_DIR) + "/tests/data/" + fixture);
         LogicDecompositionTask task(std::get<StgPrefix>(*copy), options);
         benchmark::DoNotOptimize(task.run());
         mapped = task.solutions.size();

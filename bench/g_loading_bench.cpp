@@ -16,18 +16,21 @@ namespace {
 
 using namespace unfold_bench;
 
-void load_family(benchmark::State& state, std::string (*family)(int)) {
+void load_family(benchmark::State& state, std::string (*family)(int))
+{
     const std::string text = family(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::istringstream input(text);
         std::unique_ptr<StgNet> net = parse_g(input, "bench.g");
-        if (!net || !check_loaded_stg(*net)) state.SkipWithError("not loaded");
+        if (!net || !check_loaded_stg(*net))
+            state.SkipWithError("not loaded");
         benchmark::DoNotOptimize(net.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void set_up_family(benchmark::State& state, std::string (*family)(int)) {
+void set_up_family(benchmark::State& state, std::string (*family)(int))
+{
     std::istringstream input(family(static_cast<int>(state.range(0))));
     std::unique_ptr<StgNet> net = parse_g(input, "bench.g");
     UnfolderOptions o = reunfolding_options();
@@ -37,22 +40,45 @@ void set_up_family(benchmark::State& state, std::string (*family)(int)) {
         copy.copy_from(*net);
         const auto start = std::chrono::steady_clock::now();
         auto unfolder = std::make_unique<PrefixUnfolder>(std::move(copy), o);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(unfolder.get());
     }
 }
 
-void BM_LoadParHandshakes(benchmark::State& s) { load_family(s, par_handshakes); }
-void BM_LoadPhil(benchmark::State& s) { load_family(s, phil); }
-void BM_LoadMuller(benchmark::State& s) { load_family(s, muller); }
-void BM_SetUpParHandshakes(benchmark::State& s) { set_up_family(s, par_handshakes); }
-void BM_SetUpPhil(benchmark::State& s) { set_up_family(s, phil); }
-void BM_SetUpMuller(benchmark::State& s) { set_up_family(s, muller); }
+void BM_LoadParHandshakes(benchmark::State& s)
+{
+    load_family(s, par_handshakes);
+}
+void BM_LoadPhil(benchmark::State& s)
+{
+    load_family(s, phil);
+}
+void BM_LoadMuller(benchmark::State& s)
+{
+    load_family(s, muller);
+}
+void BM_SetUpParHandshakes(benchmark::State& s)
+{
+    set_up_family(s, par_handshakes);
+}
+void BM_SetUpPhil(benchmark::State& s)
+{
+    set_up_family(s, phil);
+}
+void BM_SetUpMuller(benchmark::State& s)
+{
+    set_up_family(s, muller);
+}
 
 BENCHMARK(BM_LoadParHandshakes)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPhil)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadMuller)->Arg(150)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetUpParHandshakes)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SetUpParHandshakes)
+    ->Arg(4000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_SetUpPhil)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SetUpMuller)->Arg(150)->Arg(4000)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -26,7 +26,8 @@ BddHandle function_of(unsigned table, const std::vector<BddHandle>& x)
 
 void BM_LoadAndMatchAllThreeInputFunctions(benchmark::State& state)
 {
-    std::vector<BddHandle> x = {BddHandle::variable(60), BddHandle::variable(61), BddHandle::variable(62)};
+    std::vector<BddHandle> x = {BddHandle::variable(60), BddHandle::variable(61),
+                                BddHandle::variable(62)};
     for (auto _ : state) {
         load_gate_library(nullptr);
         GateMatcher matcher;
@@ -35,7 +36,8 @@ void BM_LoadAndMatchAllThreeInputFunctions(benchmark::State& state)
         unsigned matched = 0;
         for (unsigned table = 0; table < 256; ++table) {
             BddHandle f = function_of(table, x);
-            matched += match_function_to_gates(matcher, BDDCover(f, bdd_not(f))).gate_name.empty() ? 0 : 1;
+            matched +=
+                match_function_to_gates(matcher, BDDCover(f, bdd_not(f))).gate_name.empty() ? 0 : 1;
         }
         state.counters["matched"] = matched;
     }

@@ -77,7 +77,8 @@ void BM_ExactCover12(benchmark::State& state)
     }
     std::vector<CubePair> pairs;
     for (int k = 0; k < 10; ++k)
-        pairs.emplace_back(minterm(free[rng() % free.size()], n), minterm(free[rng() % free.size()], n));
+        pairs.emplace_back(minterm(free[rng() % free.size()], n),
+                           minterm(free[rng() % free.size()], n));
     for (auto _ : state)
         benchmark::DoNotOptimize(ExactCoverSolver(on, off, pairs).solve());
 }

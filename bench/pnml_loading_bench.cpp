@@ -16,9 +16,10 @@ namespace {
 // concurrent a+ events (wide).
 std::string make_prefix(int events, bool wide)
 {
-    std::string s = "<pnml><net type=\"branching_process:STG\"><original_net><net type=\"STG\"><page>"
-                    "<signal id=\"sa\" type=\"output\" initialValue=\"0\"><name><text>a</text></name></signal>"
-                    "<signal id=\"sb\" type=\"input\" initialValue=\"0\"><name><text>b</text></name></signal>";
+    std::string s =
+        "<pnml><net type=\"branching_process:STG\"><original_net><net type=\"STG\"><page>"
+        "<signal id=\"sa\" type=\"output\" initialValue=\"0\"><name><text>a</text></name></signal>"
+        "<signal id=\"sb\" type=\"input\" initialValue=\"0\"><name><text>b</text></name></signal>";
     const char* names[] = {"a+", "b+", "a-", "b-"};
     const char* signals[] = {"sa", "sb", "sa", "sb"};
     const char* signs[] = {"+", "+", "-", "-"};
@@ -26,9 +27,11 @@ std::string make_prefix(int events, bool wide)
         std::string p = std::to_string(i), q = std::to_string((i + 1) % 4);
         s += "<place id=\"p" + p + "\"><name><text>p" + p + "</text></name>" +
              (i == 0 ? "<initialMarking><text>1</text></initialMarking>" : "") + "</place>";
-        s += "<transition id=\"t" + p + "\"><name><text>" + names[i] + "</text></name><signal ref=\"" +
-             signals[i] + "\" sign=\"" + signs[i] + "\"/></transition>";
-        s += "<arc source=\"p" + p + "\" target=\"t" + p + "\"/><arc source=\"t" + p + "\" target=\"p" + q + "\"/>";
+        s += "<transition id=\"t" + p + "\"><name><text>" + names[i] +
+             "</text></name><signal ref=\"" + signals[i] + "\" sign=\"" + signs[i] +
+             "\"/></transition>";
+        s += "<arc source=\"p" + p + "\" target=\"t" + p + "\"/><arc source=\"t" + p +
+             "\" target=\"p" + q + "\"/>";
     }
     s += "</page></net></original_net><page>";
     if (wide) {
@@ -36,17 +39,20 @@ std::string make_prefix(int events, bool wide)
             s += "<place id=\"c" + std::to_string(i) + "\"><originalNode ref=\"p0\"/></place>";
         for (int i = 0; i < events; ++i) {
             std::string n = std::to_string(i);
-            s += "<place id=\"d" + n + "\"><originalNode ref=\"p1\"/></place><transition id=\"e" + n +
-                 "\"><originalNode ref=\"t0\"/></transition><arc source=\"c" + n + "\" target=\"e" + n +
-                 "\"/><arc source=\"e" + n + "\" target=\"d" + n + "\"/>";
+            s += "<place id=\"d" + n + "\"><originalNode ref=\"p1\"/></place><transition id=\"e" +
+                 n + "\"><originalNode ref=\"t0\"/></transition><arc source=\"c" + n +
+                 "\" target=\"e" + n + "\"/><arc source=\"e" + n + "\" target=\"d" + n + "\"/>";
         }
     } else {
         for (int i = 0; i <= events; ++i)
-            s += "<place id=\"c" + std::to_string(i) + "\"><originalNode ref=\"p" + std::to_string(i % 4) + "\"/></place>";
+            s += "<place id=\"c" + std::to_string(i) + "\"><originalNode ref=\"p" +
+                 std::to_string(i % 4) + "\"/></place>";
         for (int i = 0; i < events; ++i) {
             std::string n = std::to_string(i), m = std::to_string(i + 1);
-            s += "<transition id=\"e" + n + "\"><originalNode ref=\"t" + std::to_string(i % 4) + "\"/></transition>"
-                 "<arc source=\"c" + n + "\" target=\"e" + n + "\"/><arc source=\"e" + n + "\" target=\"c" + m + "\"/>";
+            s += "<transition id=\"e" + n + "\"><originalNode ref=\"t" + std::to_string(i % 4) +
+                 "\"/></transition>"
+                 "<arc source=\"c" +
+                 n + "\" target=\"e" + n + "\"/><arc source=\"e" + n + "\" target=\"c" + m + "\"/>";
         }
     }
     return s + "</page></net></pnml>";
@@ -60,7 +66,8 @@ void load(benchmark::State& state, bool wide)
         LoadedInputPtr input = finish_pnml_stg_prefix(find_pnml_net(*doc));
         benchmark::DoNotOptimize(input);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
 }
 
 void BM_LoadChainPrefix(benchmark::State& state)
@@ -107,7 +114,8 @@ void load_file(benchmark::State& state, bool whole, bool net = false)
             benchmark::DoNotOptimize(doc);
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(info.st_size));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(info.st_size));
 }
 
 void BM_ReadFileDocument(benchmark::State& state)

@@ -24,7 +24,8 @@ StgPrefix fork_join_prefix(int k, int m)
     std::vector<std::vector<Signal*>> signals(k);
     for (int i = 0; i < k; ++i)
         for (int j = 0; j < m / 2; ++j)
-            signals[i].push_back(add_signal(net, "s" + std::to_string(i) + "_" + std::to_string(j), SIGNAL_OUTPUT));
+            signals[i].push_back(
+                add_signal(net, "s" + std::to_string(i) + "_" + std::to_string(j), SIGNAL_OUTPUT));
     net.sort_signals();
     StgPlace* start = fixture::add_stg_place(net, "p0", 1);
     StgTransition* fork = fixture::add_stg_transition(net, "f+", f, SIGN_PLUS);
@@ -34,11 +35,13 @@ StgPrefix fork_join_prefix(int k, int m)
     for (int i = 0; i < k; ++i) {
         StgTransition* last = fork;
         for (int j = 0; j < m; ++j) {
-            StgPlace* p = fixture::add_stg_place(net, "q" + std::to_string(i) + "_" + std::to_string(j));
+            StgPlace* p =
+                fixture::add_stg_place(net, "q" + std::to_string(i) + "_" + std::to_string(j));
             connect_stg_transition_to_place(last, p);
             bool up = j % 2 == 0;
             Signal* s = signals[i][j / 2];
-            last = fixture::add_stg_transition(net, s->name + (up ? "+" : "-"), s, up ? SIGN_PLUS : SIGN_MINUS);
+            last = fixture::add_stg_transition(net, s->name + (up ? "+" : "-"), s,
+                                               up ? SIGN_PLUS : SIGN_MINUS);
             connect_place_to_transition(p, last);
         }
         StgPlace* p = fixture::add_stg_place(net, "r" + std::to_string(i));
@@ -76,7 +79,8 @@ std::vector<SignalInsertion> all_records(StgPrefix& prefix)
         if (t->preset.size < 2)
             continue;
         for (uint32_t i = 0; i + 1 < t->preset.size; ++i) {
-            std::vector<StgTransition*> sources = {t->preset[i]->preset[0], t->preset[i + 1]->preset[0]};
+            std::vector<StgTransition*> sources = {t->preset[i]->preset[0],
+                                                   t->preset[i + 1]->preset[0]};
             if (sources[1]->index < sources[0]->index)
                 std::swap(sources[0], sources[1]);
             BitVector marks(2);
@@ -122,9 +126,14 @@ BENCHMARK(BM_InstancesCsc4)->Unit(benchmark::kMillisecond);
 
 void BM_InstancesForkJoin(benchmark::State& state)
 {
-    StgPrefix prefix = fork_join_prefix(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    StgPrefix prefix =
+        fork_join_prefix(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     run_batch(state, prefix);
 }
-BENCHMARK(BM_InstancesForkJoin)->Args({4, 8})->Args({8, 16})->Args({12, 24})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstancesForkJoin)
+    ->Args({4, 8})
+    ->Args({8, 16})
+    ->Args({12, 24})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,7 +33,8 @@ StgPrefix ring_prefix(int n, bool all_outputs = false)
     StgNet net;
     std::vector<Signal*> signals;
     for (int i = 1; i <= n; ++i)
-        signals.push_back(add_signal(net, "x" + std::to_string(i), i == 1 && !all_outputs ? SIGNAL_INPUT : SIGNAL_OUTPUT));
+        signals.push_back(add_signal(net, "x" + std::to_string(i),
+                                     i == 1 && !all_outputs ? SIGNAL_INPUT : SIGNAL_OUTPUT));
     net.sort_signals();
     std::vector<StgTransition*> ring;
     for (Signal* s : signals)
@@ -136,8 +137,10 @@ void BM_ResolveLoopFixture(benchmark::State& state, const char* file)
     const std::string path = std::string(KX_SOURCE_DIR) + "/tests/data/" + file;
     run_loop(state, [&] { return FileHolder{read_pnml_for_stg_modes(path)}; });
 }
-BENCHMARK_CAPTURE(BM_ResolveLoopFixture, two_outputs, "resolve/two_outputs.pnml")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ResolveLoopFixture, two_conflicts, "code/two_conflicts.pnml")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResolveLoopFixture, two_outputs, "resolve/two_outputs.pnml")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResolveLoopFixture, two_conflicts, "code/two_conflicts.pnml")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ResolveLoopFixture, csc4, "code/csc4.pnml")->Unit(benchmark::kMillisecond);
 
 void BM_AllCliques(benchmark::State& state)

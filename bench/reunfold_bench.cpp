@@ -33,8 +33,9 @@ StgPrefix fork_join_prefix(int n)
         std::string k = std::to_string(i + 1);
         StgTransition* rise = fixture::add_stg_transition(net, "x" + k + "+", xs[i], SIGN_PLUS);
         StgTransition* fall = fixture::add_stg_transition(net, "x" + k + "-", xs[i], SIGN_MINUS);
-        StgPlace* p[4] = {fixture::add_stg_place(net, "p" + k, 0), fixture::add_stg_place(net, "q" + k, 0), fixture::add_stg_place(net, "r" + k, 0),
-                          fixture::add_stg_place(net, "u" + k, 1)};
+        StgPlace* p[4] = {
+            fixture::add_stg_place(net, "p" + k, 0), fixture::add_stg_place(net, "q" + k, 0),
+            fixture::add_stg_place(net, "r" + k, 0), fixture::add_stg_place(net, "u" + k, 1)};
         connect_stg_transition_to_place(up, p[0]);
         connect_place_to_transition(p[0], rise);
         connect_stg_transition_to_place(rise, p[1]);
@@ -86,6 +87,11 @@ void BM_Reunfold(benchmark::State& state)
     }
     state.counters["events"] = static_cast<double>(events);
 }
-BENCHMARK(BM_Reunfold)->Args({12, 1})->Args({12, 0})->Args({200, 1})->Args({200, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reunfold)
+    ->Args({12, 1})
+    ->Args({12, 0})
+    ->Args({200, 1})
+    ->Args({200, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

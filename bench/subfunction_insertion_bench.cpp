@@ -24,7 +24,10 @@ public:
 
 const char* const kFixtures[] = {"synth/fx_c.pnml", "pnml/cycle4.pnml"};
 
-std::string fixture_path(int i) { return std::string(KX_SOURCE_DIR) + "/tests/data/" + kFixtures[i]; }
+std::string fixture_path(int i)
+{
+    return std::string(KX_SOURCE_DIR) + "/tests/data/" + kFixtures[i];
+}
 
 // Returns the number of insertions found.
 int sweep(BenchTask& task)

@@ -22,32 +22,38 @@ std::string handshakes_pnml(int n)
     for (int k = 0; k < n; ++k) {
         const std::string x = "x" + std::to_string(k), y = "y" + std::to_string(k);
         const std::string names[4] = {x, y, x, y};
-        net += "<signal id=\"s" + x + "\" type=\"input\" initialValue=\"0\"><name><text>" + x + "</text></name></signal>";
-        net += "<signal id=\"s" + y + "\" type=\"output\" initialValue=\"0\"><name><text>" + y + "</text></name></signal>";
+        net += "<signal id=\"s" + x + "\" type=\"input\" initialValue=\"0\"><name><text>" + x +
+               "</text></name></signal>";
+        net += "<signal id=\"s" + y + "\" type=\"output\" initialValue=\"0\"><name><text>" + y +
+               "</text></name></signal>";
         for (int i = 0; i < 4; ++i) {
             const std::string p = "p" + std::to_string(k) + "_" + std::to_string(i);
             const std::string t = "t" + std::to_string(k) + "_" + std::to_string(i);
             const std::string next = "p" + std::to_string(k) + "_" + std::to_string((i + 1) % 4);
             net += "<place id=\"" + p + "\"><name><text>" + p + "</text></name>" +
                    (i == 0 ? "<initialMarking><text>1</text></initialMarking>" : "") + "</place>";
-            net += "<transition id=\"" + t + "\"><name><text>" + names[i] + signs[i] + "</text></name><signal ref=\"s" +
-                   names[i] + "\" sign=\"" + signs[i] + "\"/></transition>";
-            net += "<arc source=\"" + p + "\" target=\"" + t + "\"/><arc source=\"" + t + "\" target=\"" + next + "\"/>";
+            net += "<transition id=\"" + t + "\"><name><text>" + names[i] + signs[i] +
+                   "</text></name><signal ref=\"s" + names[i] + "\" sign=\"" + signs[i] +
+                   "\"/></transition>";
+            net += "<arc source=\"" + p + "\" target=\"" + t + "\"/><arc source=\"" + t +
+                   "\" target=\"" + next + "\"/>";
         }
     }
     for (int k = 0; k < n; ++k)
-        prefix += "<place id=\"c" + std::to_string(k) + "_0\"><originalNode ref=\"p" + std::to_string(k) + "_0\"/></place>";
+        prefix += "<place id=\"c" + std::to_string(k) + "_0\"><originalNode ref=\"p" +
+                  std::to_string(k) + "_0\"/></place>";
     for (int k = 0; k < n; ++k) {
         for (int i = 0; i < 4; ++i) {
             const std::string e = "e" + std::to_string(k) + "_" + std::to_string(i);
             const std::string before = "c" + std::to_string(k) + "_" + std::to_string(i);
             const std::string after = "c" + std::to_string(k) + "_" + std::to_string(i + 1);
-            prefix += "<place id=\"" + after + "\"><originalNode ref=\"p" + std::to_string(k) + "_" +
-                      std::to_string((i + 1) % 4) + "\"/></place>";
-            prefix += "<transition id=\"" + e + "\"><originalNode ref=\"t" + std::to_string(k) + "_" + std::to_string(i) +
-                      "\"/>" + (i == 3 ? "<cut-off><correspondent/></cut-off>" : "") + "</transition>";
-            prefix += "<arc source=\"" + before + "\" target=\"" + e + "\"/><arc source=\"" + e + "\" target=\"" + after +
-                      "\"/>";
+            prefix += "<place id=\"" + after + "\"><originalNode ref=\"p" + std::to_string(k) +
+                      "_" + std::to_string((i + 1) % 4) + "\"/></place>";
+            prefix += "<transition id=\"" + e + "\"><originalNode ref=\"t" + std::to_string(k) +
+                      "_" + std::to_string(i) + "\"/>" +
+                      (i == 3 ? "<cut-off><correspondent/></cut-off>" : "") + "</transition>";
+            prefix += "<arc source=\"" + before + "\" target=\"" + e + "\"/><arc source=\"" + e +
+                      "\" target=\"" + after + "\"/>";
         }
     }
     return "<?xml version=\"1.0\"?><pnml><net id=\"prefix\" type=\"branching_process:STG\"><original_net>"
@@ -73,8 +79,8 @@ void BM_Synthesis(benchmark::State& state)
         SynthesisTask task(std::get<StgPrefix>(*input), options);
         benchmark::DoNotOptimize(task.run());
     }
-    state.counters["signal"] =
-        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["signal"] = benchmark::Counter(
+        n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

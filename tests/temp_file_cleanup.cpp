@@ -18,6 +18,7 @@ public:
     }
 };
 
-::testing::Environment* const temp_file_cleanup = ::testing::AddGlobalTestEnvironment(new TempFileCleanup);
+::testing::Environment* const temp_file_cleanup =
+    ::testing::AddGlobalTestEnvironment(new TempFileCleanup);
 
 }  // namespace

@@ -58,7 +58,8 @@ void cover_weak_divide(const SetFamily& f, const SetFamily& d, FamilyPtr* q, Fam
                 quotient->add_words(first->words(i));
     }
     if (r) {
-        FamilyPtr product = cover_product(*quotient, d.parts() == f.parts() ? d : SetFamily(f.parts()));
+        FamilyPtr product =
+            cover_product(*quotient, d.parts() == f.parts() ? d : SetFamily(f.parts()));
         std::unordered_set<std::string_view> in_product;
         for (int i = 0; i < product->count(); ++i)
             in_product.insert(cube_key(product->words(i), g.w));

@@ -8,8 +8,8 @@
 struct SisCubeList {
     int parts = 0;
     std::vector<SisSet> cubes;
-    std::vector<int> zeros;   // per variable: cubes with the value 0
-    std::vector<int> ones;    // per variable: cubes with the value 1
+    std::vector<int> zeros;  // per variable: cubes with the value 0
+    std::vector<int> ones;   // per variable: cubes with the value 1
     bool counted = false;
 };
 

@@ -15,15 +15,15 @@ inline std::string_view cube_key(const uint64_t* c, int w)
 }
 
 struct CubeGeometry {
-    int n = 0;                      // binary variables
-    int w = 0;                      // words per set
-    std::vector<uint64_t> full;     // every valid part
-    std::vector<uint64_t> low;      // the low part of every variable (value-0 bits)
+    int n = 0;                   // binary variables
+    int w = 0;                   // words per set
+    std::vector<uint64_t> full;  // every valid part
+    std::vector<uint64_t> low;   // the low part of every variable (value-0 bits)
 
     explicit CubeGeometry(int variables);
 
-    bool is_full(const uint64_t* c) const;                   // all don't care
-    bool is_empty(const uint64_t* c) const;                  // some variable 00
+    bool is_full(const uint64_t* c) const;   // all don't care
+    bool is_empty(const uint64_t* c) const;  // some variable 00
     bool intersects(const uint64_t* a, const uint64_t* b) const
     {
         for (int k = 0; k < w; ++k) {

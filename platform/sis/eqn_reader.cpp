@@ -210,21 +210,21 @@ FamilyPtr to_sop(const Expr& e, bool positive, int n)
     CubeGeometry g(n);
     auto out = std::make_unique<SetFamily>(2 * n);
     switch (e.kind) {
-    case Expr::CONST:
-        if (e.value == positive)
-            out->add_words(g.full.data());
-        return out;
-    case Expr::VAR: {
-        std::vector<uint64_t> c(g.full);
-        g.set_value(c.data(), e.var, positive ? SIS_VALUE_1 : SIS_VALUE_0);
-        out->add_words(c.data());
-        return out;
-    }
-    case Expr::NOT:
-        return to_sop(*e.children[0], !positive, n);
-    case Expr::AND:
-    case Expr::OR:
-        break;
+        case Expr::CONST:
+            if (e.value == positive)
+                out->add_words(g.full.data());
+            return out;
+        case Expr::VAR: {
+            std::vector<uint64_t> c(g.full);
+            g.set_value(c.data(), e.var, positive ? SIS_VALUE_1 : SIS_VALUE_0);
+            out->add_words(c.data());
+            return out;
+        }
+        case Expr::NOT:
+            return to_sop(*e.children[0], !positive, n);
+        case Expr::AND:
+        case Expr::OR:
+            break;
     }
     bool product = (e.kind == Expr::AND) == positive;
     if (product) {

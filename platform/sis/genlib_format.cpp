@@ -6,8 +6,8 @@ namespace {
 
 bool put_string(FILE* out, const std::string& s)
 {
-    return std::fprintf(out, "%zu:", s.size()) > 0 && std::fwrite(s.data(), 1, s.size(), out) == s.size() &&
-           std::fputc(' ', out) != EOF;
+    return std::fprintf(out, "%zu:", s.size()) > 0 &&
+           std::fwrite(s.data(), 1, s.size(), out) == s.size() && std::fputc(' ', out) != EOF;
 }
 
 // Reads "<digits>:" then that many bytes and one blank.
@@ -46,8 +46,9 @@ bool write_gate_record(FILE* out, const GateRecord& r)
     char area[64];
     std::snprintf(area, sizeof area, "%.17g", r.area);
     bool ok = std::fputs("G ", out) >= 0 && put_string(out, r.name) && put_string(out, area) &&
-              put_string(out, std::to_string(r.type)) && put_string(out, r.output) && put_string(out, r.equation) &&
-              put_string(out, std::to_string(r.latch_pin)) && put_string(out, std::to_string(r.inputs.size()));
+              put_string(out, std::to_string(r.type)) && put_string(out, r.output) &&
+              put_string(out, r.equation) && put_string(out, std::to_string(r.latch_pin)) &&
+              put_string(out, std::to_string(r.inputs.size()));
     for (const std::string& input : r.inputs)
         ok = ok && put_string(out, input);
     return ok && std::fputc('\n', out) != EOF;
@@ -65,12 +66,13 @@ bool read_gate_record(FILE* in, GateRecord* r, bool* ok)
     std::string area;
     long type = 0, latch = 0, count = 0;
     if (!get_string(in, &r->name) || !get_string(in, &area) || !get_int(in, &type) ||
-        !get_string(in, &r->output) || !get_string(in, &r->equation) || !get_int(in, &latch) || !get_int(in, &count))
+        !get_string(in, &r->output) || !get_string(in, &r->equation) || !get_int(in, &latch) ||
+        !get_int(in, &count))
         return false;
     char* end = nullptr;
     r->area = std::strtod(area.c_str(), &end);
-    if (area.empty() || r->output.empty() || end != area.c_str() + area.size() || type < 0 || type > 6 || count < 0 || count > 4096 ||
-        latch < -1 || latch >= count)
+    if (area.empty() || r->output.empty() || end != area.c_str() + area.size() || type < 0 ||
+        type > 6 || count < 0 || count > 4096 || latch < -1 || latch >= count)
         return false;
     r->type = static_cast<int>(type);
     r->latch_pin = static_cast<int>(latch);

@@ -10,10 +10,10 @@ struct GateRecord {
     std::string name;
     double area = 0.0;
     int type = 4;
-    std::string output;              // the output pin
-    std::string equation;            // "o=expr;", input k written as genlib_input_placeholder(k)
-    std::vector<std::string> inputs; // network inputs: the pins in order, then the latch pin
-    int latch_pin = -1;              // index into inputs, or -1
+    std::string output;               // the output pin
+    std::string equation;             // "o=expr;", input k written as genlib_input_placeholder(k)
+    std::vector<std::string> inputs;  // network inputs: the pins in order, then the latch pin
+    int latch_pin = -1;               // index into inputs, or -1
 };
 
 // The name standing for input k in a record's equation.

@@ -23,7 +23,8 @@ struct Token {
 
 bool is_punct(char c)
 {
-    return c == '=' || c == ';' || c == '(' || c == ')' || c == '!' || c == '*' || c == '+' || c == '\'';
+    return c == '=' || c == ';' || c == '(' || c == ')' || c == '!' || c == '*' || c == '+' ||
+           c == '\'';
 }
 
 bool is_blank(char c)
@@ -72,8 +73,8 @@ public:
             return true;
         }
         size_t start = pos_;
-        while (pos_ < text_.size() && !is_blank(text_[pos_]) && !is_punct(text_[pos_]) && text_[pos_] != '"' &&
-               text_[pos_] != '#')
+        while (pos_ < text_.size() && !is_blank(text_[pos_]) && !is_punct(text_[pos_]) &&
+               text_[pos_] != '"' && text_[pos_] != '#')
             ++pos_;
         t->kind = Token::WORD;
         t->text = text_.substr(start, pos_ - start);
@@ -97,7 +98,8 @@ bool is_literal_name(const std::string& text)
 {
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && c != '_' && c != '$' && c != '.' && c != '[' && c != ']' && c != ':')
+        if (!std::isalnum(u) && c != '_' && c != '$' && c != '.' && c != '[' && c != ']' &&
+            c != ':')
             return false;
     }
     return !text.empty();
@@ -135,7 +137,7 @@ struct Cell {
     std::vector<std::string> pins;             // named PIN lines, in order
     bool star_pin = false;
     bool has_seq = false;
-    std::string seq_output;                    // "ANY" or a name
+    std::string seq_output;  // "ANY" or a name
     int type = LATCH_COMBINATIONAL;
 };
 
@@ -180,7 +182,8 @@ private:
                             : tok_.kind == Token::QUOTED ? "\"" + tok_.text + "\""
                                                          : "'" + tok_.text + "'";
         // The end of the file is reported on the last line with text.
-        return fail(tok_.kind == Token::END ? last_line_ : tok_.line, wanted + " expected, " + found + " found");
+        return fail(tok_.kind == Token::END ? last_line_ : tok_.line,
+                    wanted + " expected, " + found + " found");
     }
 
     bool advance()
@@ -247,8 +250,8 @@ private:
         else
             return tok_.kind == Token::WORD ? fail(tok_.line, "unknown keyword '" + tok_.text + "'")
                                             : unexpected("GATE or LATCH");
-        if (!advance() || !take_name(&c->name, "a cell name") || !take_number(&c->area, "the cell area") ||
-            !take_name(&c->output, "the output name"))
+        if (!advance() || !take_name(&c->name, "a cell name") ||
+            !take_number(&c->area, "the cell area") || !take_name(&c->output, "the output name"))
             return false;
         if (!is_punct('='))
             return unexpected("'='");
@@ -280,7 +283,8 @@ private:
                 control = true;
             } else if (is_word("CONSTRAINT")) {
                 std::string pin;
-                if (!advance() || !take_pin(&pin) || !take_numbers(2, "a number (setup and hold times)"))
+                if (!advance() || !take_pin(&pin) ||
+                    !take_numbers(2, "a number (setup and hold times)"))
                     return false;
             } else if (is_word("SEQ") || is_word("CONTROL")) {
                 return fail(tok_.line, "a second " + tok_.text + " line");
@@ -328,14 +332,17 @@ private:
             !take_name(&c->seq_output, "the latch output name or ANY"))
             return false;
         if (input != c->output)
-            return fail(line, "the latch input \"" + input + "\" is not the output \"" + c->output + "\"");
-        const char* types[] = {"ACTIVE_HIGH", "ACTIVE_LOW", "RISING_EDGE", "FALLING_EDGE", nullptr, "ASYNCH"};
+            return fail(
+                line, "the latch input \"" + input + "\" is not the output \"" + c->output + "\"");
+        const char* types[] = {"ACTIVE_HIGH",  "ACTIVE_LOW", "RISING_EDGE",
+                               "FALLING_EDGE", nullptr,      "ASYNCH"};
         int type = -1;
         for (int i = 0; i < 6; ++i)
             if (types[i] && is_word(types[i]))
                 type = i;
         if (type < 0)
-            return unexpected("the latch type ACTIVE_HIGH, ACTIVE_LOW, RISING_EDGE, FALLING_EDGE or ASYNCH");
+            return unexpected(
+                "the latch type ACTIVE_HIGH, ACTIVE_LOW, RISING_EDGE, FALLING_EDGE or ASYNCH");
         c->type = type;
         c->has_seq = true;
         return advance();
@@ -344,17 +351,15 @@ private:
     // expression: term ('+' term)*; term: factor ('*'? factor)*;
     // factor: '!' factor | '(' expression ')' | literal, then any number of
     // postfix '\''.
-    CellExprPtr expression(Cell* c, int depth)
-    {
-        return list(c, depth, CellExpr::OR);
-    }
+    CellExprPtr expression(Cell* c, int depth) { return list(c, depth, CellExpr::OR); }
 
     CellExprPtr list(Cell* c, int depth, CellExpr::Kind kind)
     {
         auto node = std::make_unique<CellExpr>();
         node->kind = kind;
         for (;;) {
-            CellExprPtr part = kind == CellExpr::OR ? list(c, depth, CellExpr::AND) : factor(c, depth);
+            CellExprPtr part =
+                kind == CellExpr::OR ? list(c, depth, CellExpr::AND) : factor(c, depth);
             if (!part)
                 return nullptr;
             node->children.push_back(std::move(part));
@@ -368,7 +373,10 @@ private:
         return node->children.size() == 1 ? std::move(node->children.front()) : std::move(node);
     }
 
-    bool starts_factor() const { return is_punct('!') || is_punct('(') || (tok_.kind == Token::WORD && !is_keyword()); }
+    bool starts_factor() const
+    {
+        return is_punct('!') || is_punct('(') || (tok_.kind == Token::WORD && !is_keyword());
+    }
 
     CellExprPtr factor(Cell* c, int depth)
     {
@@ -435,26 +443,27 @@ private:
 
     // The function in the kit's equation syntax, input k written as the
     // placeholder of its position in the record.
-    static std::string write_expression(const CellExpr& e, const std::vector<int>& position, bool top)
+    static std::string write_expression(const CellExpr& e, const std::vector<int>& position,
+                                        bool top)
     {
         switch (e.kind) {
-        case CellExpr::VAR:
-            return genlib_input_placeholder(static_cast<size_t>(position[e.var]));
-        case CellExpr::CONST0:
-            return "0";
-        case CellExpr::CONST1:
-            return "1";
-        case CellExpr::NOT:
-            return "!" + write_expression(*e.children[0], position, false);
-        default: {
-            std::string s = top ? "" : "(";
-            for (size_t i = 0; i < e.children.size(); ++i) {
-                if (i > 0)
-                    s += e.kind == CellExpr::AND ? "*" : "+";
-                s += write_expression(*e.children[i], position, false);
+            case CellExpr::VAR:
+                return genlib_input_placeholder(static_cast<size_t>(position[e.var]));
+            case CellExpr::CONST0:
+                return "0";
+            case CellExpr::CONST1:
+                return "1";
+            case CellExpr::NOT:
+                return "!" + write_expression(*e.children[0], position, false);
+            default: {
+                std::string s = top ? "" : "(";
+                for (size_t i = 0; i < e.children.size(); ++i) {
+                    if (i > 0)
+                        s += e.kind == CellExpr::AND ? "*" : "+";
+                    s += write_expression(*e.children[i], position, false);
+                }
+                return top ? s : s + ")";
             }
-            return top ? s : s + ")";
-        }
         }
     }
 
@@ -503,7 +512,8 @@ private:
             for (const std::string& p : pins)
                 found = found || p == f;
             if (!found)
-                return fail(c.line, "the input \"" + f + "\" of \"" + c.name + "\" has no PIN line");
+                return fail(c.line,
+                            "the input \"" + f + "\" of \"" + c.name + "\" has no PIN line");
         }
         r->inputs = pins;
         r->latch_pin = -1;

@@ -83,7 +83,8 @@ NetworkPtr record_network(const GateRecord& r)
 
 bool same_class(const LibGate& a, const LibGate& b)
 {
-    if ((a.type == LATCH_COMBINATIONAL) != (b.type == LATCH_COMBINATIONAL) || a.latch_pin != b.latch_pin)
+    if ((a.type == LATCH_COMBINATIONAL) != (b.type == LATCH_COMBINATIONAL) ||
+        a.latch_pin != b.latch_pin)
         return false;
     if (network_num_pi(*a.network) != network_num_pi(*b.network))
         return false;
@@ -206,17 +207,39 @@ LibGate* lib_get_gate(const Library* library, std::string_view name)
     return nullptr;
 }
 
-const std::string& lib_gate_name(const LibGate* gate) { return gate->name; }
-double lib_gate_area(const LibGate* gate) { return gate->area; }
-LibClass* lib_gate_class(const LibGate* gate) { return gate->gate_class; }
-int lib_gate_num_in(const LibGate* gate) { return network_num_pi(*gate->network); }
-int lib_gate_latch_pin(const LibGate* gate) { return gate->latch_pin; }
-int lib_gate_type(const LibGate* gate) { return gate->type; }
-const SisNetwork* lib_gate_network(const LibGate* gate) { return gate->network.get(); }
+const std::string& lib_gate_name(const LibGate* gate)
+{
+    return gate->name;
+}
+double lib_gate_area(const LibGate* gate)
+{
+    return gate->area;
+}
+LibClass* lib_gate_class(const LibGate* gate)
+{
+    return gate->gate_class;
+}
+int lib_gate_num_in(const LibGate* gate)
+{
+    return network_num_pi(*gate->network);
+}
+int lib_gate_latch_pin(const LibGate* gate)
+{
+    return gate->latch_pin;
+}
+int lib_gate_type(const LibGate* gate)
+{
+    return gate->type;
+}
+const SisNetwork* lib_gate_network(const LibGate* gate)
+{
+    return gate->network.get();
+}
 
 std::string lib_gate_pin_name(const LibGate* gate, int k, int input)
 {
-    const SisNode* node = input ? network_get_pi(*gate->network, k) : network_get_po(*gate->network, k);
+    const SisNode* node =
+        input ? network_get_pi(*gate->network, k) : network_get_po(*gate->network, k);
     return node ? node->name : std::string();
 }
 

@@ -10,8 +10,13 @@
 
 // Gate type codes.
 enum latch_type_t {
-    LATCH_ACTIVE_HIGH = 0, LATCH_ACTIVE_LOW = 1, LATCH_RISING_EDGE = 2, LATCH_FALLING_EDGE = 3,
-    LATCH_COMBINATIONAL = 4, LATCH_ASYNCH = 5, LATCH_UNKNOWN = 6
+    LATCH_ACTIVE_HIGH = 0,
+    LATCH_ACTIVE_LOW = 1,
+    LATCH_RISING_EDGE = 2,
+    LATCH_FALLING_EDGE = 3,
+    LATCH_COMBINATIONAL = 4,
+    LATCH_ASYNCH = 5,
+    LATCH_UNKNOWN = 6
 };
 
 struct LibClass;
@@ -20,13 +25,13 @@ struct LibGate {
     std::string name;
     double area = 0.0;
     int type = LATCH_COMBINATIONAL;
-    int latch_pin = -1;             // index of the feedback input, or -1
+    int latch_pin = -1;  // index of the feedback input, or -1
     LibClass* gate_class = nullptr;
-    NetworkPtr network;             // inputs: the pins in order, then the latch pin
+    NetworkPtr network;  // inputs: the pins in order, then the latch pin
 };
 
 struct LibClass {
-    std::vector<LibGate*> gates;    // in file order
+    std::vector<LibGate*> gates;          // in file order
     const SisNetwork* network = nullptr;  // that of the first gate
 };
 
@@ -38,12 +43,13 @@ struct Library {
 // Reads GENLIB text from `in` and writes the kit's intermediate form to
 // `out`; messages name `source_name`. False on any syntax error; `where`,
 // when given, then says which line is wrong and why ("line N: ...").
-bool genlib_parse(FILE* in, FILE* out, const std::string& source_name, int flag, std::string* where = nullptr);
+bool genlib_parse(FILE* in, FILE* out, const std::string& source_name, int flag,
+                  std::string* where = nullptr);
 // Builds the current library from the intermediate form and adds the
 // pseudo-gate "**wire**"; false on a malformed file (no library then).
 bool read_library(FILE* in, int flag1, int flag2);
-Library* lib_get_library();          // the current library, or null
-void lib_free_library();             // frees the current library, if any
+Library* lib_get_library();  // the current library, or null
+void lib_free_library();     // frees the current library, if any
 
 std::vector<LibClass*> lib_gen_classes(const Library* library);
 const std::vector<LibGate*>& lib_class_gates(const LibClass* cls);

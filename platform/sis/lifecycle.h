@@ -4,9 +4,9 @@
 #include <vector>
 
 struct SisCubeStructure {
-    int size = 0;                  // number of binary variables
+    int size = 0;  // number of binary variables
     bool set_up = false;
-    std::vector<int> part_size;    // parts per variable (2 each)
+    std::vector<int> part_size;  // parts per variable (2 each)
 };
 
 extern SisCubeStructure sis_cube;

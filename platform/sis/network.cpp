@@ -66,14 +66,35 @@ int count_of_type(const SisNetwork& network, node_type_t type)
 
 }  // namespace
 
-int network_num_pi(const SisNetwork& network) { return count_of_type(network, PRIMARY_INPUT); }
-int network_num_po(const SisNetwork& network) { return count_of_type(network, PRIMARY_OUTPUT); }
-SisNode* network_get_pi(const SisNetwork& network, int i) { return nth_of_type(network, PRIMARY_INPUT, i); }
-SisNode* network_get_po(const SisNetwork& network, int i) { return nth_of_type(network, PRIMARY_OUTPUT, i); }
+int network_num_pi(const SisNetwork& network)
+{
+    return count_of_type(network, PRIMARY_INPUT);
+}
+int network_num_po(const SisNetwork& network)
+{
+    return count_of_type(network, PRIMARY_OUTPUT);
+}
+SisNode* network_get_pi(const SisNetwork& network, int i)
+{
+    return nth_of_type(network, PRIMARY_INPUT, i);
+}
+SisNode* network_get_po(const SisNetwork& network, int i)
+{
+    return nth_of_type(network, PRIMARY_OUTPUT, i);
+}
 
-node_type_t node_type(const SisNode* node) { return node->type; }
-const std::string& node_name(const SisNode* node) { return node->name; }
-int node_num_fanin(const SisNode* node) { return static_cast<int>(node->fanins.size()); }
+node_type_t node_type(const SisNode* node)
+{
+    return node->type;
+}
+const std::string& node_name(const SisNode* node)
+{
+    return node->name;
+}
+int node_num_fanin(const SisNode* node)
+{
+    return static_cast<int>(node->fanins.size());
+}
 
 SisNode* node_get_fanin(const SisNode* node, int i)
 {

@@ -11,16 +11,32 @@
 enum node_type_t { PRIMARY_INPUT, PRIMARY_OUTPUT, INTERNAL, UNASSIGNED };
 
 enum node_function_t {
-    NODE_PI, NODE_PO, NODE_0, NODE_1, NODE_BUF, NODE_INV, NODE_AND, NODE_OR, NODE_COMPLEX, NODE_UNDEFINED
+    NODE_PI,
+    NODE_PO,
+    NODE_0,
+    NODE_1,
+    NODE_BUF,
+    NODE_INV,
+    NODE_AND,
+    NODE_OR,
+    NODE_COMPLEX,
+    NODE_UNDEFINED
 };
 
 // Factored-form node types, codes 0 to 5.
-enum factor_type_t { FACTOR_0 = 0, FACTOR_1 = 1, FACTOR_AND = 2, FACTOR_OR = 3, FACTOR_INV = 4, FACTOR_LEAF = 5 };
+enum factor_type_t {
+    FACTOR_0 = 0,
+    FACTOR_1 = 1,
+    FACTOR_AND = 2,
+    FACTOR_OR = 3,
+    FACTOR_INV = 4,
+    FACTOR_LEAF = 5
+};
 
 struct FactorNode {
     factor_type_t type = FACTOR_0;
     std::vector<std::unique_ptr<FactorNode>> children;  // in order
-    int index = -1;                                      // FACTOR_LEAF: fan-in index
+    int index = -1;                                     // FACTOR_LEAF: fan-in index
 };
 
 using FactorPtr = std::unique_ptr<FactorNode>;
@@ -31,8 +47,8 @@ struct SisNode {
     std::string name;
     node_type_t type = UNASSIGNED;
     std::vector<SisNode*> fanins;
-    FamilyPtr function;          // null for nodes without a function
-    FactorPtr factored;          // set by factor
+    FamilyPtr function;  // null for nodes without a function
+    FactorPtr factored;  // set by factor
 };
 
 using NodePtr = std::unique_ptr<SisNode>;
@@ -64,13 +80,13 @@ void network_free(NetworkPtr& network);
 const std::vector<NodePtr>& network_nodes(const SisNetwork& network);
 int network_num_pi(const SisNetwork& network);
 int network_num_po(const SisNetwork& network);
-SisNode* network_get_pi(const SisNetwork& network, int i);   // in order
+SisNode* network_get_pi(const SisNetwork& network, int i);  // in order
 SisNode* network_get_po(const SisNetwork& network, int i);
 
 node_type_t node_type(const SisNode* node);
 const std::string& node_name(const SisNode* node);
 int node_num_fanin(const SisNode* node);
-SisNode* node_get_fanin(const SisNode* node, int i);          // null when out of range
+SisNode* node_get_fanin(const SisNode* node, int i);  // null when out of range
 // The node's sum of products (variable j = fan-in j), or null.
 const SetFamily* node_get_function(const SisNode* node);
 node_function_t node_function(const SisNode* node);

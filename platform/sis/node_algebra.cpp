@@ -18,7 +18,8 @@ NodePtr make_internal(std::vector<SisNode*> fanins, FamilyPtr function)
 
 // The family rewritten over `to`: variable j of `from` becomes the position
 // of from[j] in `to` (every fan-in of `from` must be in `to`).
-FamilyPtr remap(const SetFamily& f, const std::vector<SisNode*>& from, const std::vector<SisNode*>& to)
+FamilyPtr remap(const SetFamily& f, const std::vector<SisNode*>& from,
+                const std::vector<SisNode*>& to)
 {
     std::vector<int> position(from.size());
     for (size_t j = 0; j < from.size(); ++j)
@@ -46,7 +47,8 @@ std::vector<SisNode*> fanin_union(const SisNode* a, const SisNode* b)
 
 bool usable(const SisNode* node)
 {
-    return node && node->function && node->function->parts() == 2 * static_cast<int>(node->fanins.size());
+    return node && node->function &&
+           node->function->parts() == 2 * static_cast<int>(node->fanins.size());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 struct SisPla {
     std::vector<std::string> input_labels;  // primary-input names, in order
     std::string output_label;
-    FamilyPtr on;                           // over the inputs, in that order
+    FamilyPtr on;  // over the inputs, in that order
 };
 
 using PlaPtr = std::unique_ptr<SisPla>;

@@ -20,14 +20,14 @@ public:
     int parts() const { return parts_; }
     int variables() const { return parts_ / 2; }
 
-    void clear();                        // no part
-    void fill();                         // every part (all don't care)
+    void clear();  // no part
+    void fill();   // every part (all don't care)
     void insert(int part);
     void erase(int part);
     bool contains(int part) const;
 
-    int value(int var) const;            // SIS_VALUE_*
-    void set_value(int var, int code);   // code 0..3
+    int value(int var) const;           // SIS_VALUE_*
+    void set_value(int var, int code);  // code 0..3
 
     int word_count() const { return static_cast<int>(words_.size()); }
     const uint64_t* words() const { return words_.data(); }
@@ -52,15 +52,18 @@ public:
 
     // Appends a copy; false (and nothing added) when the part count differs.
     bool add(const SisSet& set);
-    bool add_words(const uint64_t* words);     // a set of this family's layout
-    SisSet set(int i) const;                    // copy of set i
+    bool add_words(const uint64_t* words);  // a set of this family's layout
+    SisSet set(int i) const;                // copy of set i
 
     bool contains(int i, int part) const;
-    int value(int i, int var) const;            // SIS_VALUE_*
+    int value(int i, int var) const;  // SIS_VALUE_*
     void set_value(int i, int var, int code);
 
     int word_count() const { return words_per_set_; }
-    const uint64_t* words(int i) const { return data_.data() + static_cast<size_t>(i) * words_per_set_; }
+    const uint64_t* words(int i) const
+    {
+        return data_.data() + static_cast<size_t>(i) * words_per_set_;
+    }
     uint64_t* words(int i) { return data_.data() + static_cast<size_t>(i) * words_per_set_; }
 
     void remove_last();

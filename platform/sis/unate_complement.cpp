@@ -150,10 +150,13 @@ FamilyPtr map_unate_to_cover(const SetFamily& a)
         for (int v = 0; v < n; ++v) {
             if (!a.contains(i, v))
                 continue;
-            int phase = v < static_cast<int>(g_unate_phase.size()) ? g_unate_phase[v] : SIS_VALUE_DC;
+            int phase =
+                v < static_cast<int>(g_unate_phase.size()) ? g_unate_phase[v] : SIS_VALUE_DC;
             // The complement of a literal of the cover; a variable the cover
             // never names cannot be chosen, but stays safe as value 0.
-            c.set_value(v, phase == SIS_VALUE_1 ? SIS_VALUE_0 : (phase == SIS_VALUE_0 ? SIS_VALUE_1 : SIS_VALUE_0));
+            c.set_value(v, phase == SIS_VALUE_1
+                               ? SIS_VALUE_0
+                               : (phase == SIS_VALUE_0 ? SIS_VALUE_1 : SIS_VALUE_0));
         }
         r->add(c);
     }

@@ -6,8 +6,8 @@
 #include <minisat/core/Solver.h>
 #include <minisat/mtl/XAlloc.h>
 
-using Minisat::Lit;
 using Minisat::lbool;
+using Minisat::Lit;
 using Minisat::vec;
 
 CDatabase::CDatabase() = default;

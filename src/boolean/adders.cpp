@@ -9,7 +9,8 @@
 namespace {
 
 // Defines an unnormalised gate of distinct variables, logged when a log is kept.
-Literal define_logged(SatFormula& formula, GateOp op, std::initializer_list<Literal> operands, int32_t group)
+Literal define_logged(SatFormula& formula, GateOp op, std::initializer_list<Literal> operands,
+                      int32_t group)
 {
     Gate gate(op, operands);
     Literal output = Gate::define_literal(gate, formula, group, POLARITY_BOTH);
@@ -28,7 +29,8 @@ void add_clause3(SatFormula& formula, int32_t group, Literal a, Literal b, Liter
 
 }  // namespace
 
-void half_adder(SatFormula& formula, Literal a, Literal b, Literal& sum, Literal& carry, int32_t group)
+void half_adder(SatFormula& formula, Literal a, Literal b, Literal& sum, Literal& carry,
+                int32_t group)
 {
     if (a == LIT_TRUE) {
         sum = b.negated();

@@ -7,6 +7,7 @@
 
 class SatFormula;
 
-void half_adder(SatFormula& formula, Literal a, Literal b, Literal& sum, Literal& carry, int32_t group);
+void half_adder(SatFormula& formula, Literal a, Literal b, Literal& sum, Literal& carry,
+                int32_t group);
 void full_adder(SatFormula& formula, Literal a, Literal b, Literal c, Literal& sum, Literal& carry,
                 int32_t group);

@@ -44,9 +44,7 @@ BddHandle::BddHandle(int node) : node_(node)
         ::bdd_addref(node_);
 }
 
-BddHandle::BddHandle(const BddHandle& other) : BddHandle(other.node_)
-{
-}
+BddHandle::BddHandle(const BddHandle& other) : BddHandle(other.node_) {}
 
 BddHandle::BddHandle(BddHandle&& other) noexcept : node_(other.node_)
 {
@@ -330,7 +328,8 @@ public:
         BddHandle low = compose(::bdd_low(node));
         BddHandle high = compose(::bdd_high(node));
         size_t var = static_cast<size_t>(::bdd_var(node));
-        BddHandle image = var < vector_.size() ? vector_[var] : BddHandle::variable(static_cast<unsigned>(var));
+        BddHandle image =
+            var < vector_.size() ? vector_[var] : BddHandle::variable(static_cast<unsigned>(var));
         BddHandle result = bdd_ite(image, high, low);
         cache_.emplace(node, result);
         return result;

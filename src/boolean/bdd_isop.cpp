@@ -44,7 +44,8 @@ public:
         // Minterms that only a cube with the literal can cover.
         IsopResult r0 = run(bdd_and(l0, bdd_not(u1)), u0);
         IsopResult r1 = run(bdd_and(l1, bdd_not(u0)), u1);
-        BddHandle rest = bdd_or(bdd_and(l0, bdd_not(r0.function)), bdd_and(l1, bdd_not(r1.function)));
+        BddHandle rest =
+            bdd_or(bdd_and(l0, bdd_not(r0.function)), bdd_and(l1, bdd_not(r1.function)));
         IsopResult shared = run(rest, bdd_and(u0, u1));
         IsopResult result;
         result.function = bdd_or(make_bdd_node(level, r1.function, r0.function), shared.function);

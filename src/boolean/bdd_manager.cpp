@@ -91,22 +91,22 @@ void report_bdd_error()
 {
     const char* message;
     switch (g_last_error) {
-    case BDD_MEMORY:
-        message = "memory overflow";
-        break;
-    case BDD_NODENUM:
-        message = "exceeded memory limit in BDD manager";
-        break;
-    case BDD_VAR:
-    case BDD_RANGE:
-    case BDD_VARNUM:
-    case BDD_VARSET:
-    case BDD_ILLBDD:
-        message = "an invalid argument provided to a BDD function";
-        break;
-    default:
-        message = "internal error in BDD manager";
-        break;
+        case BDD_MEMORY:
+            message = "memory overflow";
+            break;
+        case BDD_NODENUM:
+            message = "exceeded memory limit in BDD manager";
+            break;
+        case BDD_VAR:
+        case BDD_RANGE:
+        case BDD_VARNUM:
+        case BDD_VARSET:
+        case BDD_ILLBDD:
+            message = "an invalid argument provided to a BDD function";
+            break;
+        default:
+            message = "internal error in BDD manager";
+            break;
     }
     report_error(message);
     end_process();

@@ -40,7 +40,8 @@ public:
         Info high = visit(::bdd_high(node));
         bool mark = high.mark;
         int var = ::bdd_var(node);
-        uint64_t key = (static_cast<uint64_t>(low.cls) << 33) | (static_cast<uint64_t>(high.cls) << 1) |
+        uint64_t key = (static_cast<uint64_t>(low.cls) << 33) |
+                       (static_cast<uint64_t>(high.cls) << 1) |
                        static_cast<uint64_t>(low.mark != mark);
         auto& by_key = keys_[var];
         auto [slot, fresh] = by_key.try_emplace(key, static_cast<uint32_t>(classes_.size() + 1));

@@ -10,7 +10,8 @@
 
 using kxbdd::BddHandle;
 
-Literal SatFormula::bdd_to_literal(const BddHandle& f, const LiteralVector& variable_literals, int32_t group)
+Literal SatFormula::bdd_to_literal(const BddHandle& f, const LiteralVector& variable_literals,
+                                   int32_t group)
 {
     if (f.is_constant())
         return f.is_one() ? LIT_TRUE : LIT_FALSE;
@@ -22,13 +23,15 @@ Literal SatFormula::bdd_to_literal(const BddHandle& f, const LiteralVector& vari
         const BddHandle& node = nodes[k];
         BddHandle then_child = node.then_child();
         BddHandle else_child = node.else_child();
-        Literal then_literal = then_child.is_constant() ? LIT_TRUE : literal_of.at(then_child.node());
-        Literal else_literal = else_child.is_constant() ? LIT_TRUE : literal_of.at(else_child.node());
+        Literal then_literal =
+            then_child.is_constant() ? LIT_TRUE : literal_of.at(then_child.node());
+        Literal else_literal =
+            else_child.is_constant() ? LIT_TRUE : literal_of.at(else_child.node());
         if (node.else_is_complemented())
             else_literal = else_literal.negated();
-        Literal result =
-            define_gate(Gate(GATE_ITE, {variable_literals[node.top_index()], else_literal, then_literal}), group,
-                        POLARITY_BOTH);
+        Literal result = define_gate(
+            Gate(GATE_ITE, {variable_literals[node.top_index()], else_literal, then_literal}),
+            group, POLARITY_BOTH);
         literal_of.emplace(node.node(), result);
     }
     Literal root = literal_of.at(nodes.front().node());

@@ -56,7 +56,8 @@ void BitVectorEncoder::assert_not_equal(const LiteralVector& x, uint64_t k, int3
     add_clause(clause, group);
 }
 
-Literal BitVectorEncoder::equal_literal(const LiteralVector& x, uint64_t k, int32_t group, int32_t polarity)
+Literal BitVectorEncoder::equal_literal(const LiteralVector& x, uint64_t k, int32_t group,
+                                        int32_t polarity)
 {
     if (nbits(k) > x.size())
         return LIT_FALSE;
@@ -103,12 +104,14 @@ void BitVectorEncoder::assert_at_most(const LiteralVector& x, uint64_t k, int32_
     // c: the bits 0 .. j of x, read as a number, are at most those of k.
     Literal c = x[b].negated();
     for (uint32_t j = b + 1; j + 1 < n; ++j)
-        c = gate_literal2(bit_of(k, j) ? GATE_OR : GATE_AND, c, x[j].negated(), group, POLARITY_POSITIVE);
+        c = gate_literal2(bit_of(k, j) ? GATE_OR : GATE_AND, c, x[j].negated(), group,
+                          POLARITY_POSITIVE);
     LiteralVector clause{c, x[n - 1].negated()};
     add_clause(clause, group);
 }
 
-Literal BitVectorEncoder::at_most_literal(const LiteralVector& x, uint64_t k, int32_t group, int32_t polarity)
+Literal BitVectorEncoder::at_most_literal(const LiteralVector& x, uint64_t k, int32_t group,
+                                          int32_t polarity)
 {
     uint32_t n = nbits(k), length = x.size();
     if (k == 0) {
@@ -124,15 +127,16 @@ Literal BitVectorEncoder::at_most_literal(const LiteralVector& x, uint64_t k, in
     if (b < n) {
         Literal c = x[b].negated();
         for (uint32_t j = b + 1; j + 1 < n; ++j)
-            c = gate_literal2(bit_of(k, j) ? GATE_OR : GATE_AND, c, x[j].negated(), group, polarity);
+            c = gate_literal2(bit_of(k, j) ? GATE_OR : GATE_AND, c, x[j].negated(), group,
+                              polarity);
         c = gate_literal2(GATE_OR, c, x[n - 1].negated(), group, polarity);
         conjuncts.push_back(c);
     }
     return gate_literal(GATE_AND, conjuncts, group, polarity);
 }
 
-Literal BitVectorEncoder::less_literal(const LiteralVector& x, const LiteralVector& y, int32_t group,
-                                       int32_t polarity)
+Literal BitVectorEncoder::less_literal(const LiteralVector& x, const LiteralVector& y,
+                                       int32_t group, int32_t polarity)
 {
     // The carry of y + NOT x, started at 0.
     Literal c = LIT_FALSE;
@@ -144,7 +148,8 @@ Literal BitVectorEncoder::less_literal(const LiteralVector& x, const LiteralVect
     return c;
 }
 
-void BitVectorEncoder::assert_less_equal(const LiteralVector& x, const LiteralVector& y, int32_t group)
+void BitVectorEncoder::assert_less_equal(const LiteralVector& x, const LiteralVector& y,
+                                         int32_t group)
 {
     Literal t = less_literal(y, x, group, POLARITY_NEGATIVE);
     formula_->clause.clear();

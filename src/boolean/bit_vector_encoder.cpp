@@ -42,12 +42,14 @@ void BitColumns::append_weight0_literals(const LiteralVector& literals)
     lowest = 0;
 }
 
-Literal BitVectorEncoder::gate_literal(GateOp op, LiteralVector& operands, int32_t group, int32_t polarity)
+Literal BitVectorEncoder::gate_literal(GateOp op, LiteralVector& operands, int32_t group,
+                                       int32_t polarity)
 {
     return formula_->define_gate(Gate(op, operands), group, polarity);
 }
 
-Literal BitVectorEncoder::gate_literal2(GateOp op, Literal a, Literal b, int32_t group, int32_t polarity)
+Literal BitVectorEncoder::gate_literal2(GateOp op, Literal a, Literal b, int32_t group,
+                                        int32_t polarity)
 {
     LiteralVector operands{a, b};
     return gate_literal(op, operands, group, polarity);
@@ -136,7 +138,8 @@ LiteralVector BitVectorEncoder::count_true(const LiteralVector& literals, int32_
     return sum_columns(set, group);
 }
 
-LiteralVector BitVectorEncoder::add(const LiteralVector& x, const LiteralVector& y, int32_t group, int32_t)
+LiteralVector BitVectorEncoder::add(const LiteralVector& x, const LiteralVector& y, int32_t group,
+                                    int32_t)
 {
     if (x.empty())
         return y;
@@ -166,7 +169,8 @@ LiteralVector BitVectorEncoder::multiply_constant(uint64_t k, const LiteralVecto
     return sum_columns(set, group);
 }
 
-LiteralVector BitVectorEncoder::add_numbers(const std::vector<LiteralVector>& numbers, int32_t group, int32_t)
+LiteralVector BitVectorEncoder::add_numbers(const std::vector<LiteralVector>& numbers,
+                                            int32_t group, int32_t)
 {
     BitColumns set;
     for (const LiteralVector& number : numbers)
@@ -174,8 +178,8 @@ LiteralVector BitVectorEncoder::add_numbers(const std::vector<LiteralVector>& nu
     return sum_columns(set, group);
 }
 
-LiteralVector BitVectorEncoder::add_number_pointers(const std::vector<const LiteralVector*>& numbers, int32_t group,
-                                                    int32_t)
+LiteralVector BitVectorEncoder::add_number_pointers(
+    const std::vector<const LiteralVector*>& numbers, int32_t group, int32_t)
 {
     BitColumns set;
     for (const LiteralVector* number : numbers)
@@ -184,7 +188,8 @@ LiteralVector BitVectorEncoder::add_number_pointers(const std::vector<const Lite
 }
 
 LiteralVector BitVectorEncoder::weighted_sum(const std::vector<uint64_t>& weights,
-                                             const std::vector<LiteralVector>& numbers, int32_t group, int32_t)
+                                             const std::vector<LiteralVector>& numbers,
+                                             int32_t group, int32_t)
 {
     BitColumns set;
     size_t n = weights.size() < numbers.size() ? weights.size() : numbers.size();
@@ -208,7 +213,8 @@ LiteralVector BitVectorEncoder::pairwise_difference_network(const LiteralVector&
         for (uint64_t i = s - 1; i < n; i += 2 * s) {
             if (i + s < n)
                 terms.push_back(gate_literal2(GATE_AND, u[static_cast<uint32_t>(i)],
-                                              u[static_cast<uint32_t>(i + s)].negated(), group, polarity));
+                                              u[static_cast<uint32_t>(i + s)].negated(), group,
+                                              polarity));
             else
                 terms.push_back(u[static_cast<uint32_t>(i)]);
         }
@@ -237,7 +243,8 @@ LiteralVector BitVectorEncoder::decode(const LiteralVector& x, uint32_t m, int32
     return result;
 }
 
-Literal BitVectorEncoder::more_than(const LiteralVector& literals, uint64_t k, int32_t group, int32_t polarity)
+Literal BitVectorEncoder::more_than(const LiteralVector& literals, uint64_t k, int32_t group,
+                                    int32_t polarity)
 {
     uint64_t n = literals.size();
     if (n <= k)

@@ -37,25 +37,33 @@ public:
     virtual LiteralVector constant(uint64_t k);
     // False: callers pass POLARITY_BOTH to the literal operations.
     virtual bool supports_polarity();
-    virtual LiteralVector count_true(const LiteralVector& literals, int32_t group, int32_t polarity);
+    virtual LiteralVector count_true(const LiteralVector& literals, int32_t group,
+                                     int32_t polarity);
     // Base-2 value of a thermometer vector (u_i true when the count exceeds i).
-    virtual LiteralVector pairwise_difference_network(const LiteralVector& u, int32_t group, int32_t polarity);
+    virtual LiteralVector pairwise_difference_network(const LiteralVector& u, int32_t group,
+                                                      int32_t polarity);
     virtual void assert_equal(const LiteralVector& x, uint64_t k, int32_t group);
     virtual void assert_not_equal(const LiteralVector& x, uint64_t k, int32_t group);
     virtual void assert_greater(const LiteralVector& x, uint64_t k, int32_t group);
     virtual void assert_at_most(const LiteralVector& x, uint64_t k, int32_t group);
-    virtual Literal equal_literal(const LiteralVector& x, uint64_t k, int32_t group, int32_t polarity);
-    virtual Literal at_most_literal(const LiteralVector& x, uint64_t k, int32_t group, int32_t polarity);
+    virtual Literal equal_literal(const LiteralVector& x, uint64_t k, int32_t group,
+                                  int32_t polarity);
+    virtual Literal at_most_literal(const LiteralVector& x, uint64_t k, int32_t group,
+                                    int32_t polarity);
     virtual void assert_less_equal(const LiteralVector& x, const LiteralVector& y, int32_t group);
     virtual void assert_less(const LiteralVector& x, const LiteralVector& y, int32_t group);
-    virtual Literal less_literal(const LiteralVector& x, const LiteralVector& y, int32_t group, int32_t polarity);
-    virtual LiteralVector add(const LiteralVector& x, const LiteralVector& y, int32_t group, int32_t polarity);
+    virtual Literal less_literal(const LiteralVector& x, const LiteralVector& y, int32_t group,
+                                 int32_t polarity);
+    virtual LiteralVector add(const LiteralVector& x, const LiteralVector& y, int32_t group,
+                              int32_t polarity);
     virtual LiteralVector multiply_constant(uint64_t k, const LiteralVector& x, int32_t group);
-    virtual LiteralVector add_numbers(const std::vector<LiteralVector>& numbers, int32_t group, int32_t polarity);
-    virtual LiteralVector add_number_pointers(const std::vector<const LiteralVector*>& numbers, int32_t group,
-                                              int32_t polarity);
-    virtual LiteralVector weighted_sum(const std::vector<uint64_t>& weights, const std::vector<LiteralVector>& numbers,
-                                       int32_t group, int32_t polarity);
+    virtual LiteralVector add_numbers(const std::vector<LiteralVector>& numbers, int32_t group,
+                                      int32_t polarity);
+    virtual LiteralVector add_number_pointers(const std::vector<const LiteralVector*>& numbers,
+                                              int32_t group, int32_t polarity);
+    virtual LiteralVector weighted_sum(const std::vector<uint64_t>& weights,
+                                       const std::vector<LiteralVector>& numbers, int32_t group,
+                                       int32_t polarity);
     // m + 1 literals: literal j is x = j (only the low nbits(m) bits of x are read).
     virtual LiteralVector decode(const LiteralVector& x, uint32_t m, int32_t group);
 

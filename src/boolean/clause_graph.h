@@ -10,7 +10,8 @@ class ClauseGraph {
 public:
     // Leaves out every clause that holds a variable marked in `excluded`
     // (indexed by variable; shorter than the variable count is unmarked).
-    ClauseGraph(uint32_t variables, const std::vector<int32_t>& records, const std::vector<uint8_t>& excluded);
+    ClauseGraph(uint32_t variables, const std::vector<int32_t>& records,
+                const std::vector<uint8_t>& excluded);
 
     // Variables in more clauses than this are hubs.
     static constexpr uint32_t kHubDegree = 64;

@@ -33,7 +33,8 @@ LiteralVector SatFormula::new_literal_vector(uint32_t n)
     return literals;
 }
 
-void SatFormula::add_cube_clauses(const CubeList& cubes, const LiteralVector& literals, int32_t group)
+void SatFormula::add_cube_clauses(const CubeList& cubes, const LiteralVector& literals,
+                                  int32_t group)
 {
     if (cubes.cubes.empty())
         return;

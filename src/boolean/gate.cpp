@@ -63,7 +63,8 @@ Gate::Gate(const Gate& other) : header_(other.header_)
     if (other.is_heap()) {
         heap_.size = other.heap_.size;
         heap_.capacity = other.heap_.capacity;
-        heap_.data = static_cast<Literal*>(checked_malloc(size_t{heap_.capacity} * sizeof(Literal)));
+        heap_.data =
+            static_cast<Literal*>(checked_malloc(size_t{heap_.capacity} * sizeof(Literal)));
         memcpy(heap_.data, other.heap_.data, size_t{heap_.size} * sizeof(Literal));
     } else {
         memcpy(inline_, other.inline_, sizeof inline_);
@@ -203,8 +204,9 @@ bool Gate::set_or3(Literal a, Literal b, Literal c)
 
 bool Gate::set_or4(Literal a, Literal b, Literal c, Literal d)
 {
-    if (a == LIT_TRUE || b == LIT_TRUE || c == LIT_TRUE || d == LIT_TRUE || literal_is_negation_of(a, b) ||
-        literal_is_negation_of(a, c) || literal_is_negation_of(a, d) || literal_is_negation_of(b, c) ||
+    if (a == LIT_TRUE || b == LIT_TRUE || c == LIT_TRUE || d == LIT_TRUE ||
+        literal_is_negation_of(a, b) || literal_is_negation_of(a, c) ||
+        literal_is_negation_of(a, d) || literal_is_negation_of(b, c) ||
         literal_is_negation_of(b, d) || literal_is_negation_of(c, d))
         return set_constant(true);
     if (a == LIT_FALSE || a == b || a == c || a == d)
@@ -471,40 +473,40 @@ bool Gate::normalise()
     if (n == 1 && (o == GATE_LITERAL || o == GATE_XOR || o == GATE_AND || o == GATE_OR))
         return set_single(x[0]);
     switch (o) {
-    case GATE_XOR:
-        if (n == 2)
-            return set_xor2(x[0], x[1]);
-        if (n == 3)
-            return set_xor3(x[0], x[1], x[2]);
-        if (n == 4)
-            return set_xor4(x[0], x[1], x[2], x[3]);
-        return normalise_xor_many();
-    case GATE_OR:
-        if (n == 2)
-            return set_or2(x[0], x[1]);
-        if (n == 3)
-            return set_or3(x[0], x[1], x[2]);
-        if (n == 4)
-            return set_or4(x[0], x[1], x[2], x[3]);
-        return normalise_or_many();
-    case GATE_AND:
-        if (n == 2)
-            return !set_or2(x[0].negated(), x[1].negated());
-        if (n == 3)
-            return !set_or3(x[0].negated(), x[1].negated(), x[2].negated());
-        if (n == 4)
-            return !set_or4(x[0].negated(), x[1].negated(), x[2].negated(), x[3].negated());
-        for (uint32_t i = 0; i < n; ++i)
-            heap_.data[i] = heap_.data[i].negated();
-        header_ = make_header(GATE_OR, kHeap);
-        return !normalise();
-    case GATE_MAJORITY:
-        return n == 3 && !is_heap() ? normalise_majority() : false;
-    case GATE_ITE:
-        return n == 3 && !is_heap() ? normalise_ite() : false;
-    case GATE_COMPARE_STEP:
-        return n == 3 && !is_heap() ? normalise_compare_step() : false;
-    default:
-        return false;
+        case GATE_XOR:
+            if (n == 2)
+                return set_xor2(x[0], x[1]);
+            if (n == 3)
+                return set_xor3(x[0], x[1], x[2]);
+            if (n == 4)
+                return set_xor4(x[0], x[1], x[2], x[3]);
+            return normalise_xor_many();
+        case GATE_OR:
+            if (n == 2)
+                return set_or2(x[0], x[1]);
+            if (n == 3)
+                return set_or3(x[0], x[1], x[2]);
+            if (n == 4)
+                return set_or4(x[0], x[1], x[2], x[3]);
+            return normalise_or_many();
+        case GATE_AND:
+            if (n == 2)
+                return !set_or2(x[0].negated(), x[1].negated());
+            if (n == 3)
+                return !set_or3(x[0].negated(), x[1].negated(), x[2].negated());
+            if (n == 4)
+                return !set_or4(x[0].negated(), x[1].negated(), x[2].negated(), x[3].negated());
+            for (uint32_t i = 0; i < n; ++i)
+                heap_.data[i] = heap_.data[i].negated();
+            header_ = make_header(GATE_OR, kHeap);
+            return !normalise();
+        case GATE_MAJORITY:
+            return n == 3 && !is_heap() ? normalise_majority() : false;
+        case GATE_ITE:
+            return n == 3 && !is_heap() ? normalise_ite() : false;
+        case GATE_COMPARE_STEP:
+            return n == 3 && !is_heap() ? normalise_compare_step() : false;
+        default:
+            return false;
     }
 }

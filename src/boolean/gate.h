@@ -9,13 +9,13 @@ class SatFormula;
 
 enum GateOp : uint32_t {
     GATE_FALSE = 0,
-    GATE_LITERAL = 1,         // one operand, positive once normalised
+    GATE_LITERAL = 1,  // one operand, positive once normalised
     GATE_XOR = 2,
     GATE_AND = 3,
     GATE_OR = 4,
-    GATE_MAJORITY = 6,        // (a, b, c): at least two true
-    GATE_ITE = 8,             // (c, e, t): c ? t : e
-    GATE_COMPARE_STEP = 9,    // (a, b, c): majority(a, NOT b, c)
+    GATE_MAJORITY = 6,      // (a, b, c): at least two true
+    GATE_ITE = 8,           // (c, e, t): c ? t : e
+    GATE_COMPARE_STEP = 9,  // (a, b, c): majority(a, NOT b, c)
 };
 
 // A Boolean operation over operand literals. The header word is op*8 + k:
@@ -66,9 +66,10 @@ public:
     bool set_xor4(Literal a, Literal b, Literal c, Literal d);
 
     // Clause generation (with the CNF encoders).
-    static Literal define_literal(const Gate& gate, SatFormula& formula, int32_t group, int32_t polarity);
-    static void emit_definition_clauses(const Gate& gate, SatFormula& formula, int32_t group, Literal output,
-                                        int32_t polarity);
+    static Literal define_literal(const Gate& gate, SatFormula& formula, int32_t group,
+                                  int32_t polarity);
+    static void emit_definition_clauses(const Gate& gate, SatFormula& formula, int32_t group,
+                                        Literal output, int32_t polarity);
     static void emit_xor_chain(const Gate& gate, SatFormula& formula, int32_t group, Literal output,
                                int32_t polarity);
 

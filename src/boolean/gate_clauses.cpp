@@ -33,7 +33,8 @@ Literal fresh_auxiliary(SatFormula& formula)
     return formula.solver->new_frozen_literal(true);
 }
 
-void emit_xor2(SatFormula& formula, int32_t group, Literal a, Literal b, Literal o, int32_t polarity)
+void emit_xor2(SatFormula& formula, int32_t group, Literal a, Literal b, Literal o,
+               int32_t polarity)
 {
     Literal na = a.negated(), nb = b.negated(), no = o.negated();
     if (positive_direction(polarity)) {
@@ -46,7 +47,8 @@ void emit_xor2(SatFormula& formula, int32_t group, Literal a, Literal b, Literal
     }
 }
 
-void emit_xor3(SatFormula& formula, int32_t group, Literal a, Literal b, Literal c, Literal o, int32_t polarity)
+void emit_xor3(SatFormula& formula, int32_t group, Literal a, Literal b, Literal c, Literal o,
+               int32_t polarity)
 {
     Literal na = a.negated(), nb = b.negated(), nc = c.negated(), no = o.negated();
     if (positive_direction(polarity)) {
@@ -66,7 +68,8 @@ void emit_xor3(SatFormula& formula, int32_t group, Literal a, Literal b, Literal
 // The clause of all operands (each XOR flip) plus the extra literal. Inline
 // gates use the short-clause buffer; heap gates write the extra literal into
 // the place their operand array keeps for it.
-void add_operands_clause(SatFormula& formula, int32_t group, const Gate& gate, bool flip, Literal extra)
+void add_operands_clause(SatFormula& formula, int32_t group, const Gate& gate, bool flip,
+                         Literal extra)
 {
     uint32_t n = gate.operand_count();
     const Literal* operands = gate.operands();
@@ -111,90 +114,91 @@ void Gate::emit_definition_clauses(const Gate& gate, SatFormula& formula, int32_
     const Literal* x = gate.operands();
     Literal no = o.negated();
     switch (gate.op()) {
-    case GATE_XOR:
-        if (n == 2) {
-            emit_xor2(formula, group, x[0], x[1], o, polarity);
-        } else if (n == 3) {
-            emit_xor3(formula, group, x[0], x[1], x[2], o, polarity);
-        } else if (n == 4) {
-            Literal t = fresh_auxiliary(formula);
-            emit_xor3(formula, group, x[0], x[1], x[2], t, POLARITY_BOTH);
-            emit_xor2(formula, group, t, x[3], o, polarity);
-        } else if (n >= 5) {
-            emit_xor_chain(gate, formula, group, o, polarity);
-        }
-        return;
-    case GATE_AND:
-        if (n < 2)
+        case GATE_XOR:
+            if (n == 2) {
+                emit_xor2(formula, group, x[0], x[1], o, polarity);
+            } else if (n == 3) {
+                emit_xor3(formula, group, x[0], x[1], x[2], o, polarity);
+            } else if (n == 4) {
+                Literal t = fresh_auxiliary(formula);
+                emit_xor3(formula, group, x[0], x[1], x[2], t, POLARITY_BOTH);
+                emit_xor2(formula, group, t, x[3], o, polarity);
+            } else if (n >= 5) {
+                emit_xor_chain(gate, formula, group, o, polarity);
+            }
             return;
-        if (positive_direction(polarity))
-            for (uint32_t i = 0; i < n; ++i)
-                add_short(formula, group, {no, x[i]});
-        if (negative_direction(polarity))
-            add_operands_clause(formula, group, gate, true, o);
-        return;
-    case GATE_OR:
-        if (n < 2)
+        case GATE_AND:
+            if (n < 2)
+                return;
+            if (positive_direction(polarity))
+                for (uint32_t i = 0; i < n; ++i)
+                    add_short(formula, group, {no, x[i]});
+            if (negative_direction(polarity))
+                add_operands_clause(formula, group, gate, true, o);
             return;
-        if (positive_direction(polarity))
-            add_operands_clause(formula, group, gate, false, no);
-        if (negative_direction(polarity))
-            for (uint32_t i = 0; i < n; ++i)
-                add_short(formula, group, {o, x[i].negated()});
-        return;
-    default:
-        break;
+        case GATE_OR:
+            if (n < 2)
+                return;
+            if (positive_direction(polarity))
+                add_operands_clause(formula, group, gate, false, no);
+            if (negative_direction(polarity))
+                for (uint32_t i = 0; i < n; ++i)
+                    add_short(formula, group, {o, x[i].negated()});
+            return;
+        default:
+            break;
     }
     if (n != 3)
         return;
     Literal a = x[0], b = x[1], c = x[2];
     Literal na = a.negated(), nb = b.negated(), nc = c.negated();
     switch (gate.op()) {
-    case GATE_MAJORITY:
-        if (positive_direction(polarity)) {
-            add_short(formula, group, {b, c, no});
-            add_short(formula, group, {a, c, no});
-            add_short(formula, group, {a, b, no});
+        case GATE_MAJORITY:
+            if (positive_direction(polarity)) {
+                add_short(formula, group, {b, c, no});
+                add_short(formula, group, {a, c, no});
+                add_short(formula, group, {a, b, no});
+            }
+            if (negative_direction(polarity)) {
+                add_short(formula, group, {nb, nc, o});
+                add_short(formula, group, {na, nc, o});
+                add_short(formula, group, {na, nb, o});
+            }
+            return;
+        case GATE_ITE: {
+            // Operands (condition, else, then).
+            Literal e = b, t = c, ne = nb, nt = nc;
+            if (positive_direction(polarity)) {
+                add_short(formula, group, {na, t, no});
+                add_short(formula, group, {a, e, no});
+                add_short(formula, group, {e, t, no});
+            }
+            if (negative_direction(polarity)) {
+                add_short(formula, group, {na, nt, o});
+                add_short(formula, group, {a, ne, o});
+                add_short(formula, group, {ne, nt, o});
+            }
+            return;
         }
-        if (negative_direction(polarity)) {
-            add_short(formula, group, {nb, nc, o});
-            add_short(formula, group, {na, nc, o});
-            add_short(formula, group, {na, nb, o});
-        }
-        return;
-    case GATE_ITE: {
-        // Operands (condition, else, then).
-        Literal e = b, t = c, ne = nb, nt = nc;
-        if (positive_direction(polarity)) {
-            add_short(formula, group, {na, t, no});
-            add_short(formula, group, {a, e, no});
-            add_short(formula, group, {e, t, no});
-        }
-        if (negative_direction(polarity)) {
-            add_short(formula, group, {na, nt, o});
-            add_short(formula, group, {a, ne, o});
-            add_short(formula, group, {ne, nt, o});
-        }
-        return;
-    }
-    case GATE_COMPARE_STEP:
-        if (positive_direction(polarity)) {
-            add_short(formula, group, {nb, c, no});
-            add_short(formula, group, {a, c, no});
-            add_short(formula, group, {a, nb, no});
-        }
-        if (negative_direction(polarity)) {
-            add_short(formula, group, {b, nc, o});
-            add_short(formula, group, {na, nc, o});
-            add_short(formula, group, {na, b, o});
-        }
-        return;
-    default:
-        return;
+        case GATE_COMPARE_STEP:
+            if (positive_direction(polarity)) {
+                add_short(formula, group, {nb, c, no});
+                add_short(formula, group, {a, c, no});
+                add_short(formula, group, {a, nb, no});
+            }
+            if (negative_direction(polarity)) {
+                add_short(formula, group, {b, nc, o});
+                add_short(formula, group, {na, nc, o});
+                add_short(formula, group, {na, b, o});
+            }
+            return;
+        default:
+            return;
     }
 }
 
-void Gate::emit_xor_chain(const Gate& gate, SatFormula& formula, int32_t group, Literal output, int32_t polarity)
+void Gate::emit_xor_chain(const Gate& gate, SatFormula& formula, int32_t group, Literal output,
+                          int32_t polarity)
 {
     uint32_t n = gate.operand_count();
     if (n < 2)
@@ -228,8 +232,8 @@ Literal SatFormula::define_gate(Gate gate, int32_t group, int32_t polarity)
     return result;
 }
 
-void SatFormula::define_gate_literal(LiteralSlot& slot, GateOp op, LiteralVector& operands, int32_t group,
-                                     int32_t polarity)
+void SatFormula::define_gate_literal(LiteralSlot& slot, GateOp op, LiteralVector& operands,
+                                     int32_t group, int32_t polarity)
 {
     if (slot.literal == LIT_UNSET) {
         slot.literal = define_gate(Gate(op, operands), group, polarity);
@@ -242,6 +246,7 @@ void SatFormula::define_gate_literal(LiteralSlot& slot, GateOp op, LiteralVector
     if (sign)
         missing = -missing;
     if (gate.op() != GATE_LITERAL)
-        Gate::emit_definition_clauses(gate, *this, group, sign ? slot.literal.negated() : slot.literal, missing);
+        Gate::emit_definition_clauses(gate, *this, group,
+                                      sign ? slot.literal.negated() : slot.literal, missing);
     slot.polarity = POLARITY_BOTH;
 }

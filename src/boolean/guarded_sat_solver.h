@@ -21,19 +21,32 @@ public:
     void clear_guard() { guarded_ = false; }
 
     uint32_t new_variable(bool no_branch) override { return inner_->new_variable(no_branch); }
-    void set_frozen(uint32_t variable, bool frozen) override { inner_->set_frozen(variable, frozen); }
+    void set_frozen(uint32_t variable, bool frozen) override
+    {
+        inner_->set_frozen(variable, frozen);
+    }
     void thaw_all() override { inner_->thaw_all(); }
     int32_t new_clause_group() override { return inner_->new_clause_group(); }
     void delete_clause_group(int32_t group) override { inner_->delete_clause_group(group); }
     void add_clause(uint32_t count, const Literal* literals, int32_t group) override;
     void simplify(bool turn_off) override { inner_->simplify(turn_off); }
-    std::unique_ptr<SatVariableIterator> new_variable_iterator() override { return inner_->new_variable_iterator(); }
-    std::unique_ptr<SatClauseIterator> new_clause_iterator() override { return inner_->new_clause_iterator(); }
+    std::unique_ptr<SatVariableIterator> new_variable_iterator() override
+    {
+        return inner_->new_variable_iterator();
+    }
+    std::unique_ptr<SatClauseIterator> new_clause_iterator() override
+    {
+        return inner_->new_clause_iterator();
+    }
     void group_unit_literals(LiteralVector& out) override { inner_->group_unit_literals(out); }
     void export_clauses(std::vector<int32_t>& out) override { inner_->export_clauses(out); }
     void reset() override { inner_->reset(); }
-    SatResult solve(bool do_simp, bool turn_off_simp) override { return inner_->solve(do_simp, turn_off_simp); }
-    bool solve_assuming(const LiteralVector& assumptions, int64_t propagations, SatResult& result) override
+    SatResult solve(bool do_simp, bool turn_off_simp) override
+    {
+        return inner_->solve(do_simp, turn_off_simp);
+    }
+    bool solve_assuming(const LiteralVector& assumptions, int64_t propagations,
+                        SatResult& result) override
     {
         return inner_->solve_assuming(assumptions, propagations, result);
     }

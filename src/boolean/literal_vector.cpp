@@ -158,7 +158,8 @@ bool normalise_clause(LiteralVector& clause)
         clause.clear();
         return true;
     }
-    clause.resize(static_cast<uint32_t>(std::unique(clause.begin(), clause.end()) - clause.begin()));
+    clause.resize(
+        static_cast<uint32_t>(std::unique(clause.begin(), clause.end()) - clause.begin()));
     if (clause.back() == LIT_FALSE) {
         clause.pop_back();
         if (clause.empty())

@@ -1,7 +1,7 @@
 #include "boolean/minisat_group_engine.h"
 
-using Minisat::Lit;
 using Minisat::lbool;
+using Minisat::Lit;
 using Minisat::vec;
 
 MinisatGroupEngine::MinisatGroupEngine()

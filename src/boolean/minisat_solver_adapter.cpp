@@ -8,8 +8,8 @@
 #include "boolean/minisat_memory_guard.h"
 #include "runtime/runtime.h"
 
-using Minisat::Lit;
 using Minisat::lbool;
+using Minisat::Lit;
 using Minisat::Var;
 using Minisat::vec;
 
@@ -144,7 +144,8 @@ void MinisatSolverAdapter::add_clause(uint32_t count, const Literal* literals, i
 {
     if (reject_missing_group(group))
         return;
-    if (unsat_forever || std::find(empty_groups.begin(), empty_groups.end(), group) != empty_groups.end())
+    if (unsat_forever ||
+        std::find(empty_groups.begin(), empty_groups.end(), group) != empty_groups.end())
         return;
 #ifndef NDEBUG
     for (uint32_t i = 0; i < count; ++i)
@@ -323,10 +324,12 @@ SatResult MinisatSolverAdapter::solve(bool do_simp, bool turn_off_simp)
 {
     if (trivially_unsat())
         return SAT_RESULT_UNSAT;
-    return search(do_simp, turn_off_simp, -1, nullptr) == l_True ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
+    return search(do_simp, turn_off_simp, -1, nullptr) == l_True ? SAT_RESULT_SAT
+                                                                 : SAT_RESULT_UNSAT;
 }
 
-bool MinisatSolverAdapter::solve_assuming(const LiteralVector& assumptions, int64_t propagations, SatResult& result)
+bool MinisatSolverAdapter::solve_assuming(const LiteralVector& assumptions, int64_t propagations,
+                                          SatResult& result)
 {
     if (trivially_unsat()) {
         result = SAT_RESULT_UNSAT;

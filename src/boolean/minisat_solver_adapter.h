@@ -30,7 +30,8 @@ public:
     void export_clauses(std::vector<int32_t>& out) override;
     void reset() override;
     SatResult solve(bool do_simp, bool turn_off_simp) override;
-    bool solve_assuming(const LiteralVector& assumptions, int64_t propagations, SatResult& result) override;
+    bool solve_assuming(const LiteralVector& assumptions, int64_t propagations,
+                        SatResult& result) override;
     bool solve_within(int64_t propagations, SatResult& result) override;
     void set_decision_variable(uint32_t variable, bool decision) override;
     SatValue model_value(uint32_t variable) override;
@@ -50,7 +51,8 @@ private:
     void collect_assumptions(bool with_activations);
     // Solves under the assumptions and the extra ones; a budget of this many
     // propagations unless it is negative (l_Undef when it ran out).
-    Minisat::lbool search(bool do_simp, bool turn_off_simp, int64_t propagations, const LiteralVector* extra);
+    Minisat::lbool search(bool do_simp, bool turn_off_simp, int64_t propagations,
+                          const LiteralVector* extra);
     void release_engine_group(int32_t key);
 
     std::unique_ptr<MinisatGroupEngine> engine;

@@ -9,7 +9,9 @@
 #include "runtime/output_file.h"
 
 SatFormula::SatFormula(int kind, bool restrict_branching_option, bool store_cnf_formula_option)
-    : clause(16), restrict_branching(restrict_branching_option), store_cnf_formula(store_cnf_formula_option)
+    : clause(16),
+      restrict_branching(restrict_branching_option),
+      store_cnf_formula(store_cnf_formula_option)
 {
     for (Literal& l : short_clause)
         l = LIT_UNSET;
@@ -79,7 +81,8 @@ int32_t SatFormula::renew_clause_group(int32_t group)
     return id;
 }
 
-void SatFormula::add_unit_clauses(uint32_t count, const Literal* literals, int32_t group, bool negate)
+void SatFormula::add_unit_clauses(uint32_t count, const Literal* literals, int32_t group,
+                                  bool negate)
 {
     for (uint32_t i = 0; i < count; ++i) {
         Literal l = negate ? literals[i].negated() : literals[i];
@@ -135,7 +138,8 @@ bool SatFormula::solve_within(int64_t propagations, bool& satisfiable)
     return true;
 }
 
-bool SatFormula::solve_assuming(const LiteralVector& assumptions, int64_t propagations, bool& satisfiable)
+bool SatFormula::solve_assuming(const LiteralVector& assumptions, int64_t propagations,
+                                bool& satisfiable)
 {
     SatResult result = SAT_RESULT_UNSAT;
     uint64_t start = read_performance_counter();
@@ -151,18 +155,18 @@ bool SatFormula::solve_assuming(const LiteralVector& assumptions, int64_t propag
 void SatFormula::report_solve_failure(SatResult result)
 {
     switch (result) {
-    case SAT_RESULT_SAT:
-    case SAT_RESULT_UNSAT:
-        return;
-    case SAT_RESULT_TIMEOUT:
-        report_error("SAT solver timeout");
-        return;
-    case SAT_RESULT_MEMOUT:
-        report_error("memory overflow");
-        return;
-    case SAT_RESULT_ERROR:
-        report_error("error while solving a SAT instance");
-        return;
+        case SAT_RESULT_SAT:
+        case SAT_RESULT_UNSAT:
+            return;
+        case SAT_RESULT_TIMEOUT:
+            report_error("SAT solver timeout");
+            return;
+        case SAT_RESULT_MEMOUT:
+            report_error("memory overflow");
+            return;
+        case SAT_RESULT_ERROR:
+            report_error("error while solving a SAT instance");
+            return;
     }
 }
 
@@ -210,8 +214,8 @@ SatValue SatFormula::model_literal_value(Literal l)
     return solver->model_literal_value(l);
 }
 
-void SatFormula::enumerate_models(const LiteralVector& projection, int32_t group, ModelCallback callback,
-                                  void* context, uint32_t limit)
+void SatFormula::enumerate_models(const LiteralVector& projection, int32_t group,
+                                  ModelCallback callback, void* context, uint32_t limit)
 {
     uint32_t n = projection.size();
     TernaryVector model(n);
@@ -239,7 +243,8 @@ void SatFormula::enumerate_models(const LiteralVector& projection, int32_t group
     }
 }
 
-void SatFormula::cube_enumeration(const LiteralVector& projection, int32_t group, bool ones, CubeList& result)
+void SatFormula::cube_enumeration(const LiteralVector& projection, int32_t group, bool ones,
+                                  CubeList& result)
 {
     uint32_t n = projection.size();
     TernaryVector cube(n);
@@ -257,7 +262,8 @@ void SatFormula::cube_enumeration(const LiteralVector& projection, int32_t group
             }
         }
         auto covered = [&](const TernaryVector& old) { return cube.covers(old); };
-        result.cubes.erase(std::remove_if(result.cubes.begin(), result.cubes.end(), covered), result.cubes.end());
+        result.cubes.erase(std::remove_if(result.cubes.begin(), result.cubes.end(), covered),
+                           result.cubes.end());
         result.cubes.push_back(cube);
         if (blocking.empty())
             return;

@@ -66,8 +66,8 @@ public:
 
     // Calls back for at most limit models projected on the literals, each
     // blocked in the group afterwards.
-    void enumerate_models(const LiteralVector& projection, int32_t group, ModelCallback callback, void* context,
-                          uint32_t limit);
+    void enumerate_models(const LiteralVector& projection, int32_t group, ModelCallback callback,
+                          void* context, uint32_t limit);
     // Cubes of the projection's false (zero) or true (one) values until the
     // formula is unsatisfiable under the group.
     CubeList enumerate_zero_cubes(const LiteralVector& projection, int32_t group);
@@ -87,7 +87,8 @@ public:
                              int32_t polarity);
     LiteralVector new_literal_vector(uint32_t n);
     void add_cube_clauses(const CubeList& cubes, const LiteralVector& literals, int32_t group);
-    Literal bdd_to_literal(const kxbdd::BddHandle& f, const LiteralVector& variable_literals, int32_t group);
+    Literal bdd_to_literal(const kxbdd::BddHandle& f, const LiteralVector& variable_literals,
+                           int32_t group);
     void add_at_most_one(LiteralVector& literals, int32_t group);
     void add_equivalence(Literal a, Literal b, int32_t group);
 
@@ -108,5 +109,6 @@ private:
     template <class Solve>
     auto timed_solve(Solve solve) -> decltype(solve());
     void make_base_groups();
-    void cube_enumeration(const LiteralVector& projection, int32_t group, bool ones, CubeList& result);
+    void cube_enumeration(const LiteralVector& projection, int32_t group, bool ones,
+                          CubeList& result);
 };

@@ -80,7 +80,8 @@ public:
     // `propagations` propagations when that is not negative: false when it
     // gave up or the solver has no such solve, else true with the answer in
     // result.
-    virtual bool solve_assuming(const LiteralVector& assumptions, int64_t propagations, SatResult& result);
+    virtual bool solve_assuming(const LiteralVector& assumptions, int64_t propagations,
+                                SatResult& result);
     // solve(true, true), giving up once its search has made about
     // `propagations` propagations: false when it gave up or the solver has
     // no such solve, else true with the answer in result. A solve that ends
@@ -106,9 +107,15 @@ public:
         set_frozen(v, true);
         return v;
     }
-    Literal new_frozen_literal(bool no_branch) { return make_literal(new_frozen_variable(no_branch)); }
+    Literal new_frozen_literal(bool no_branch)
+    {
+        return make_literal(new_frozen_variable(no_branch));
+    }
 
-    void add_clause(const LiteralVector& clause, int32_t group) { add_clause(clause.size(), clause.data(), group); }
+    void add_clause(const LiteralVector& clause, int32_t group)
+    {
+        add_clause(clause.size(), clause.data(), group);
+    }
 
     // Value of a literal in the last model.
     SatValue model_literal_value(Literal l) { return literal_value(l, model_value(l.variable())); }

@@ -31,7 +31,8 @@ TernaryVector::TernaryVector(const TernaryVector& other) : bit_count_(other.bit_
     }
 }
 
-TernaryVector::TernaryVector(TernaryVector&& other) noexcept : words_(other.words_), bit_count_(other.bit_count_)
+TernaryVector::TernaryVector(TernaryVector&& other) noexcept
+    : words_(other.words_), bit_count_(other.bit_count_)
 {
     other.words_ = nullptr;
     other.bit_count_ = 0;

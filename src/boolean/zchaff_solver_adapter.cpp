@@ -190,33 +190,33 @@ SatResult ZchaffSolverAdapter::solve(bool, bool)
     if (state_ != ZCHAFF_FRESH)
         csolver->reset_for_resolve();
     switch (csolver->solve()) {
-    case UNSATISFIABLE:
-        state_ = ZCHAFF_SOLVED;
-        return SAT_RESULT_UNSAT;
-    case SATISFIABLE:
-        state_ = ZCHAFF_SOLVED;
-        return SAT_RESULT_SAT;
-    case TIME_OUT:
-        state_ = ZCHAFF_FAILED;
-        return SAT_RESULT_TIMEOUT;
-    case MEM_OUT:
-        state_ = ZCHAFF_FAILED;
-        return SAT_RESULT_MEMOUT;
-    default:
-        state_ = ZCHAFF_FAILED;
-        return SAT_RESULT_ERROR;
+        case UNSATISFIABLE:
+            state_ = ZCHAFF_SOLVED;
+            return SAT_RESULT_UNSAT;
+        case SATISFIABLE:
+            state_ = ZCHAFF_SOLVED;
+            return SAT_RESULT_SAT;
+        case TIME_OUT:
+            state_ = ZCHAFF_FAILED;
+            return SAT_RESULT_TIMEOUT;
+        case MEM_OUT:
+            state_ = ZCHAFF_FAILED;
+            return SAT_RESULT_MEMOUT;
+        default:
+            state_ = ZCHAFF_FAILED;
+            return SAT_RESULT_ERROR;
     }
 }
 
 SatValue ZchaffSolverAdapter::model_value(uint32_t variable)
 {
     switch (csolver->variable_value(static_cast<int>(variable))) {
-    case 0:
-        return SAT_VALUE_FALSE;
-    case 1:
-        return SAT_VALUE_TRUE;
-    default:
-        return SAT_VALUE_UNDEFINED;
+        case 0:
+            return SAT_VALUE_FALSE;
+        case 1:
+            return SAT_VALUE_TRUE;
+        default:
+            return SAT_VALUE_UNDEFINED;
     }
 }
 

@@ -35,20 +35,22 @@ void CodeConflictProblem::emit_constraints(int32_t group)
     encode_code_equality(group);
     if (options.get("inclusion_constraints") == 1) {
         if (!prefix_conflict_free && !std::exchange(relation_warning_given_, false))
-            report_warning("+l is valid only for (dynamically) conflict-free nets; the result may be incorrect");
+            report_warning(
+                "+l is valid only for (dynamically) conflict-free nets; the result may be incorrect");
         encode_code_relation(0, 1, group);
     }
     if (method() == 1)
         encode_all_items_difference(group);
-    readd_conflict_cores(cores, event_difference_slots, configurations[0], configurations[1], formula->groups[0],
-                         conflict_acceptance());
+    readd_conflict_cores(cores, event_difference_slots, configurations[0], configurations[1],
+                         formula->groups[0], conflict_acceptance());
 }
 
 void CodeConflictProblem::encode_code_equality(int32_t group)
 {
     const uint32_t signals = model.dummies_begin;
     LiteralVector code0, code1;
-    encode_signal_range_codes(0, signals, model, configurations[0], configurations[1], group, code0, code1);
+    encode_signal_range_codes(0, signals, model, configurations[0], configurations[1], group, code0,
+                              code1);
     for (uint32_t i = 0; i < code0.size(); ++i)
         formula->add_equivalence(code0[i], code1[i], group);
 }
@@ -115,7 +117,8 @@ int32_t CodeConflictProblem::begin_item_round(bool first_round)
         formula->renew_clause_group(formula->groups[1]);
         for (ConfigurationVariables& block : configurations)
             block.undo_slot_writes();
-        assert(same_slot_tables(item_snapshot, configurations) && "a slot was written past its journal");
+        assert(same_slot_tables(item_snapshot, configurations) &&
+               "a slot was written past its journal");
     }
     return formula->groups[1];
 }

@@ -67,9 +67,9 @@ public:
 
     // What the screen of method 2 found.
     enum class ItemScreen {
-        NO_ITEM,      // no item's instance is satisfiable
-        SOME_ITEM,    // some may be: the per-item rounds decide
-        STOPPED,      // the solve failed (reported)
+        NO_ITEM,    // no item's instance is satisfiable
+        SOME_ITEM,  // some may be: the per-item rounds decide
+        STOPPED,    // the solve failed (reported)
     };
     // Before the per-item rounds: builds, in a formula of its own, one
     // instance that is satisfiable when some item's instance is (each

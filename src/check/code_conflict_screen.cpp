@@ -162,8 +162,9 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
     std::vector<ConfigurationVariables> item_blocks = std::move(configurations);
     std::vector<LiteralSlot> item_differences = event_difference_slots;
     configurations.clear();
-    formula = std::make_unique<SatFormula>(item_formula->solver_kind, item_formula->restrict_branching,
-                                           item_formula->store_cnf_formula);
+    formula =
+        std::make_unique<SatFormula>(item_formula->solver_kind, item_formula->restrict_branching,
+                                     item_formula->store_cnf_formula);
     auto guarded = std::make_unique<GuardedSatSolver>(std::move(formula->solver));
     GuardedSatSolver& guard = *guarded;
     formula->solver = std::move(guarded);
@@ -196,7 +197,8 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
         ItemSearch search(*formula, selectors, screen_first_radius);
         std::vector<uint32_t> undecided;
         const uint32_t items = static_cast<uint32_t>(selectors.size());
-        for (uint32_t begin = 0, length = 1; begin < items && !some_item; begin += length, length *= 2) {
+        for (uint32_t begin = 0, length = 1; begin < items && !some_item;
+             begin += length, length *= 2) {
             const uint32_t block_end = std::min(items, begin + length);
             undecided.clear();
             for (uint32_t item = begin; item < block_end; ++item) {

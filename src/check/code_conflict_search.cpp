@@ -116,7 +116,8 @@ bool CodeConflictProblem::enumerate_all_solutions()
                     emit_constraints(GROUP_PERMANENT);
                     start_item_rounds();
                 }
-                for (current_item = start; current_item < end_item_index() && room(); ++current_item) {
+                for (current_item = start; current_item < end_item_index() && room();
+                     ++current_item) {
                     bool satisfiable = true;
                     if (probe == 0 || current_item != start) {
                         int32_t group = begin_item_round(current_item == first);

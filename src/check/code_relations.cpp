@@ -11,32 +11,35 @@ namespace {
 void add_clause(SatFormula& formula, std::initializer_list<Literal> literals, int32_t group)
 {
     LiteralVector clause;
-    for (Literal l : literals) clause.push_back(l);
+    for (Literal l : literals)
+        clause.push_back(l);
     formula.add_normalised_clause(clause, group);
 }
 
 }  // namespace
 
-void encode_stg_inclusion(const StgPrefix& prefix, ConfigurationVariables& a, ConfigurationVariables& b,
-                          int32_t group)
+void encode_stg_inclusion(const StgPrefix& prefix, ConfigurationVariables& a,
+                          ConfigurationVariables& b, int32_t group)
 {
     for (const StgEvent* e : prefix.events) {
-        if (e->cutoff.is_cutoff()) continue;
+        if (e->cutoff.is_cutoff())
+            continue;
         Literal x = a.slot_variable_literal(e);
         Literal y = b.slot_variable_literal(e);
         add_clause(*a.formula, {x.negated(), y}, group);
     }
 }
 
-void encode_stg_comparable(const StgPrefix& prefix, ConfigurationVariables& a, ConfigurationVariables& b,
-                           int32_t group)
+void encode_stg_comparable(const StgPrefix& prefix, ConfigurationVariables& a,
+                           ConfigurationVariables& b, int32_t group)
 {
     SatFormula& formula = *a.formula;
     uint32_t variable = formula.solver->new_variable(false);
     formula.solver->set_frozen(variable, true);
     Literal d = make_literal(variable);
     for (const StgEvent* e : prefix.events) {
-        if (e->cutoff.is_cutoff()) continue;
+        if (e->cutoff.is_cutoff())
+            continue;
         Literal x = a.slot_variable_literal(e);
         Literal y = b.slot_variable_literal(e);
         add_clause(formula, {x.negated(), y, d.negated()}, group);
@@ -44,7 +47,8 @@ void encode_stg_comparable(const StgPrefix& prefix, ConfigurationVariables& a, C
     }
 }
 
-void encode_code_difference(SatFormula& formula, const LiteralVector& x, const LiteralVector& y, int32_t group)
+void encode_code_difference(SatFormula& formula, const LiteralVector& x, const LiteralVector& y,
+                            int32_t group)
 {
     const size_t n = std::max(x.size(), y.size());
     LiteralVector clause;

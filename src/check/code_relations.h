@@ -10,11 +10,12 @@ class StgPrefix;
 struct ConfigurationVariables;
 
 // a is a subset of b, event by event over the non-cut-off events.
-void encode_stg_inclusion(const StgPrefix& prefix, ConfigurationVariables& a, ConfigurationVariables& b,
-                          int32_t group);
+void encode_stg_inclusion(const StgPrefix& prefix, ConfigurationVariables& a,
+                          ConfigurationVariables& b, int32_t group);
 // a is a subset of b or b of a, chosen by a fresh frozen selector.
-void encode_stg_comparable(const StgPrefix& prefix, ConfigurationVariables& a, ConfigurationVariables& b,
-                           int32_t group);
+void encode_stg_comparable(const StgPrefix& prefix, ConfigurationVariables& a,
+                           ConfigurationVariables& b, int32_t group);
 // x and y differ in at least one position (a missing position is false);
 // two empty vectors make the formula unsatisfiable.
-void encode_code_difference(SatFormula& formula, const LiteralVector& x, const LiteralVector& y, int32_t group);
+void encode_code_difference(SatFormula& formula, const LiteralVector& x, const LiteralVector& y,
+                            int32_t group);

@@ -12,7 +12,10 @@
 template <class Model>
 class ConfigurationSatProblem : public SatProblem {
 public:
-    ConfigurationSatProblem(Model& model, const OptionMap& options) : SatProblem(options), model(model) {}
+    ConfigurationSatProblem(Model& model, const OptionMap& options)
+        : SatProblem(options), model(model)
+    {
+    }
 
     void list_solution_traces(Solution& solution) override
     {

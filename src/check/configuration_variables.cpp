@@ -16,22 +16,28 @@ void ConfigurationVariables::init_node_tables(uint32_t events, uint32_t conditio
         slot_tables.emplace_back(size, UNALLOCATED_LITERAL_SLOT);
 }
 
-void ConfigurationVariables::init_for_stg(const StgPrefix& prefix, SatFormula& target, bool no_branch_flag)
+void ConfigurationVariables::init_for_stg(const StgPrefix& prefix, SatFormula& target,
+                                          bool no_branch_flag)
 {
     formula = &target;
     no_branch = no_branch_flag;
-    init_node_tables(static_cast<uint32_t>(prefix.events.size()), static_cast<uint32_t>(prefix.conditions.size()),
-                     static_cast<uint32_t>(prefix.places.size()), static_cast<uint32_t>(prefix.transitions.size()));
+    init_node_tables(static_cast<uint32_t>(prefix.events.size()),
+                     static_cast<uint32_t>(prefix.conditions.size()),
+                     static_cast<uint32_t>(prefix.places.size()),
+                     static_cast<uint32_t>(prefix.transitions.size()));
     for (int table = 0; table < 3; ++table)
         slot_tables.emplace_back(prefix.dummies_begin, UNALLOCATED_LITERAL_SLOT);
 }
 
-void ConfigurationVariables::init_for_stg_merged(const StgMergedProcess& process, SatFormula& target)
+void ConfigurationVariables::init_for_stg_merged(const StgMergedProcess& process,
+                                                 SatFormula& target)
 {
     formula = &target;
     no_branch = false;
-    init_node_tables(static_cast<uint32_t>(process.events.size()), static_cast<uint32_t>(process.conditions.size()),
-                     static_cast<uint32_t>(process.places.size()), static_cast<uint32_t>(process.transitions.size()));
+    init_node_tables(static_cast<uint32_t>(process.events.size()),
+                     static_cast<uint32_t>(process.conditions.size()),
+                     static_cast<uint32_t>(process.places.size()),
+                     static_cast<uint32_t>(process.transitions.size()));
 }
 
 Literal ConfigurationVariables::slot_variable_literal(uint32_t event_index)

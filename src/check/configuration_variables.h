@@ -61,7 +61,8 @@ struct ConfigurationVariables {
     // no_branch off.
     void init_for_stg_merged(const StgMergedProcess& process, SatFormula& formula);
     // Drops any old tables and builds tables 0 to 5 for the given node counts.
-    void init_node_tables(uint32_t events, uint32_t conditions, uint32_t places, uint32_t transitions);
+    void init_node_tables(uint32_t events, uint32_t conditions, uint32_t places,
+                          uint32_t transitions);
 
     // The event's variable literal, made (and frozen) on first use.
     Literal slot_variable_literal(uint32_t event_index);

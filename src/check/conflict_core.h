@@ -19,8 +19,8 @@ using EventSet = std::vector<StgEvent*>;
 struct ConflictCore {
     EventSet smaller_events;  // fewer events (the second given on equal sizes)
     EventSet larger_events;
-    EventSet difference;      // the symmetric difference: identifies the core
-    bool nested = false;      // smaller_events is a subset of larger_events
+    EventSet difference;  // the symmetric difference: identifies the core
+    bool nested = false;  // smaller_events is a subset of larger_events
 
     ConflictCore(EventSet first, EventSet second);
 
@@ -90,7 +90,8 @@ SccVertex* add_vertex(SccVertexList& vertices, void* payload);
 
 // Moves the cores whose two configurations are a CSC conflict to the
 // front (order not kept) and returns the boundary.
-std::vector<ConflictCore>::iterator partition_cores(const StgPrefix& prefix, std::vector<ConflictCore>::iterator first,
+std::vector<ConflictCore>::iterator partition_cores(const StgPrefix& prefix,
+                                                    std::vector<ConflictCore>::iterator first,
                                                     std::vector<ConflictCore>::iterator last);
 
 // True when a dummy cut-off makes the code-conflict checks unreliable.

@@ -44,17 +44,21 @@ ConflictCore make_conflict_core(EventSet a, EventSet b);
 // dropped itself (its accepted parts taken instead) when composite, and
 // each newly kept core gets its exclusion constraint in the group.
 void add_conflict_core(const ConflictCore& core, ConflictCoreSet& cores,
-                       std::vector<LiteralSlot>& event_difference_slots, ConfigurationVariables& block0,
-                       ConfigurationVariables& block1, int32_t group, const CoreAcceptance& accept);
+                       std::vector<LiteralSlot>& event_difference_slots,
+                       ConfigurationVariables& block0, ConfigurationVariables& block1,
+                       int32_t group, const CoreAcceptance& accept);
 // Empties the set and adds every core again (for a freshly built formula).
 void readd_conflict_cores(ConflictCoreSet& cores, std::vector<LiteralSlot>& event_difference_slots,
-                          ConfigurationVariables& block0, ConfigurationVariables& block1, int32_t group,
-                          const CoreAcceptance& accept);
-void encode_core_exclusion(const ConflictCore& core, std::vector<LiteralSlot>& event_difference_slots,
-                           ConfigurationVariables& block0, ConfigurationVariables& block1, int32_t group);
+                          ConfigurationVariables& block0, ConfigurationVariables& block1,
+                          int32_t group, const CoreAcceptance& accept);
+void encode_core_exclusion(const ConflictCore& core,
+                           std::vector<LiteralSlot>& event_difference_slots,
+                           ConfigurationVariables& block0, ConfigurationVariables& block1,
+                           int32_t group);
 
 // Producers of the event's preset conditions lying in neither set.
-void collect_preset_producers(const StgEvent* event, const EventSet& d1, const EventSet& d2, EventSet& out);
+void collect_preset_producers(const StgEvent* event, const EventSet& d1, const EventSet& d2,
+                              EventSet& out);
 // Non-cut-off consumers of the event's postset conditions not in the set.
 void collect_following_events(const StgEvent* event, const EventSet& d, EventSet& out);
 // Appends the signal-value literals the block already holds for the signals

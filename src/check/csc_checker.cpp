@@ -31,13 +31,17 @@ void CscConflictSolution::print(FILE* stream) const
 XmlNode* CscConflictSolution::to_xml(XmlDocument& document) const
 {
     XmlNode* node = Solution::to_xml(document);
-    node->append_attribute(document.allocate_attribute("signal", xml_pool_string(document, signal_name)));
     node->append_attribute(
-        document.allocate_attribute("message", xml_pool_string(document, "CSC conflict for signal " + signal_name)));
+        document.allocate_attribute("signal", xml_pool_string(document, signal_name)));
+    node->append_attribute(document.allocate_attribute(
+        "message", xml_pool_string(document, "CSC conflict for signal " + signal_name)));
     return node;
 }
 
-CscChecker::CscChecker(StgPrefix& prefix, const OptionMap& options) : EncodingConflictChecker(prefix, options) {}
+CscChecker::CscChecker(StgPrefix& prefix, const OptionMap& options)
+    : EncodingConflictChecker(prefix, options)
+{
+}
 
 CscChecker::~CscChecker() = default;
 
@@ -49,14 +53,17 @@ XmlNode* CscChecker::make_xml_result(XmlDocument& document)
 void CscChecker::encode_code_relation(uint32_t first_block, uint32_t second_block, int32_t group)
 {
     if (method() == 1)
-        encode_stg_inclusion(model, configurations[first_block], configurations[second_block], group);
+        encode_stg_inclusion(model, configurations[first_block], configurations[second_block],
+                             group);
     else
-        encode_stg_comparable(model, configurations[first_block], configurations[second_block], group);
+        encode_stg_comparable(model, configurations[first_block], configurations[second_block],
+                              group);
 }
 
 void CscChecker::record_solution()
 {
-    auto solution = std::make_unique<CscConflictSolution>(options.get("output_configurations") != 0);
+    auto solution =
+        std::make_unique<CscConflictSolution>(options.get("output_configurations") != 0);
     list_solution_traces(*solution);
     if (method() == 1) {
         if (const Signal* signal = first_signal_differing_in(SLOT_SIGNAL_EXCITED))
@@ -78,7 +85,8 @@ bool CscChecker::is_conflict_pair(const EventSet& c1, const EventSet& c2)
 void CscChecker::encode_all_items_difference(int32_t group)
 {
     EncodingConflictChecker::encode_all_items_difference(group);
-    encode_code_difference(*formula, excitation_vector(0, group), excitation_vector(1, group), group);
+    encode_code_difference(*formula, excitation_vector(0, group), excitation_vector(1, group),
+                           group);
 }
 
 void CscChecker::solutions_from_cores()

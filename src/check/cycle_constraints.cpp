@@ -17,8 +17,8 @@ void CycleConstraintGenerator::build_graph(ConfigurationVariables& target, int32
     block = &target;
     group = clause_group;
     components.clear();
-    SccVertexList graph = std::visit([this](const auto* model) { return build_flow_graph(*model, flow_nodes); },
-                                     process);
+    SccVertexList graph = std::visit(
+        [this](const auto* model) { return build_flow_graph(*model, flow_nodes); }, process);
     add_depth_order_arcs(graph);
     std::vector<SccComponent*> component_of;
     SccComponentList found;
@@ -42,13 +42,17 @@ void CycleConstraintGenerator::add_constraints_for_all_sccs()
 {
     for (SccVertexList& component : components) {
         if (g_verbosity >= 3)
-            print_verbose("\nExceeded the threshold on the number of chordless cycles: |SCC|=%u, threshold=%llu",
-                          static_cast<unsigned>(component.size()), 0ULL);
+            print_verbose(
+                "\nExceeded the threshold on the number of chordless cycles: |SCC|=%u, threshold=%llu",
+                static_cast<unsigned>(component.size()), 0ULL);
         add_constraints_for_scc(component);
     }
 }
 
-bool CycleConstraintGenerator::add_constraints_for_solution(const std::vector<uint32_t>&) { return false; }
+bool CycleConstraintGenerator::add_constraints_for_solution(const std::vector<uint32_t>&)
+{
+    return false;
+}
 
 Literal CycleConstraintGenerator::cycle_vertex_literal(const SccVertex* v)
 {
@@ -56,7 +60,8 @@ Literal CycleConstraintGenerator::cycle_vertex_literal(const SccVertex* v)
     return node.is_event ? block->slot_variable_literal(node.index) : LIT_TRUE;
 }
 
-void OrderedCycleConstraintGenerator::build_graph(ConfigurationVariables& target, int32_t clause_group)
+void OrderedCycleConstraintGenerator::build_graph(ConfigurationVariables& target,
+                                                  int32_t clause_group)
 {
     CycleConstraintGenerator::build_graph(target, clause_group);
     for (SccVertexList& component : components)
@@ -85,7 +90,8 @@ void OrderedCycleConstraintGenerator::add_constraints_for_scc(SccVertexList& com
 
 // The lowest-numbered root on a cycle of the solution gets its constraints.
 // A single vertex with an arc to itself is a cycle too.
-bool OrderedCycleConstraintGenerator::add_constraints_for_solution(const std::vector<uint32_t>& events)
+bool OrderedCycleConstraintGenerator::add_constraints_for_solution(
+    const std::vector<uint32_t>& events)
 {
     for (SccVertexList& component : components) {
         std::vector<SccVertex*> members;
@@ -138,7 +144,8 @@ void add_root_constraints(CycleConstraintGenerator& generator, SccVertex* v)
     auto r = [&](const SccVertex* w) {
         auto it = reached.find(w);
         if (it == reached.end())
-            it = reached.emplace(w, formula.solver->new_frozen_literal(formula.restrict_branching)).first;
+            it = reached.emplace(w, formula.solver->new_frozen_literal(formula.restrict_branching))
+                     .first;
         return it->second;
     };
     auto add = [&](std::initializer_list<Literal> literals) {

@@ -18,12 +18,14 @@ void warn_if_no_cutoffs(uint32_t cutoff_count)
             "have been introduced");
 }
 
-std::unique_ptr<PnPrefixDeadlockChecker> construct_pn_prefix_deadlock_checker(PnPrefix& prefix, OptionMap options)
+std::unique_ptr<PnPrefixDeadlockChecker> construct_pn_prefix_deadlock_checker(PnPrefix& prefix,
+                                                                              OptionMap options)
 {
     return std::make_unique<PnPrefixDeadlockChecker>(prefix, std::move(options));
 }
 
-std::unique_ptr<StgDeadlockChecker> construct_stg_deadlock_checker(StgPrefix& prefix, OptionMap options)
+std::unique_ptr<StgDeadlockChecker> construct_stg_deadlock_checker(StgPrefix& prefix,
+                                                                   OptionMap options)
 {
     return std::make_unique<StgDeadlockChecker>(prefix, std::move(options));
 }

@@ -74,7 +74,10 @@ public:
     using PrefixType = typename DeadlockCheckerBase<Base>::Model;
     using DeadlockCheckerBase<Base>::DeadlockCheckerBase;
 
-    bool check_deadlock_trace(const Trace& trace) override { return check_prefix_deadlock(this->model, trace); }
+    bool check_deadlock_trace(const Trace& trace) override
+    {
+        return check_prefix_deadlock(this->model, trace);
+    }
 
     void encode_deadlock_using_cutoffs(uint32_t block, int32_t group) override
     {
@@ -84,14 +87,16 @@ public:
     void encode_deadlock_ignoring_cutoffs(uint32_t block, int32_t group) override
     {
         encode_deadlock_ignoring_cutoffs_clauses(
-            this->model, this->configurations[block], group, [this, block, group](const auto* place, const auto& list) {
+            this->model, this->configurations[block], group,
+            [this, block, group](const auto* place, const auto& list) {
                 return place_marked_literal(place, list, block, group, POLARITY_NEGATIVE);
             });
     }
 
-    virtual Literal place_marked_literal(const typename PrefixType::PlaceType* place,
-                                         const std::vector<typename PrefixType::ConditionType*>& conditions,
-                                         uint32_t block, int32_t group, int32_t)
+    virtual Literal place_marked_literal(
+        const typename PrefixType::PlaceType* place,
+        const std::vector<typename PrefixType::ConditionType*>& conditions, uint32_t block,
+        int32_t group, int32_t)
     {
         return encode_place_marked_one_sided(place, conditions, this->configurations[block], group);
     }
@@ -100,8 +105,10 @@ public:
 using PnPrefixDeadlockChecker = DeadlockChecker<PnPrefixProblem>;
 using StgDeadlockChecker = DeadlockChecker<StgPrefixProblem>;
 
-std::unique_ptr<PnPrefixDeadlockChecker> construct_pn_prefix_deadlock_checker(PnPrefix& prefix, OptionMap options);
-std::unique_ptr<StgDeadlockChecker> construct_stg_deadlock_checker(StgPrefix& prefix, OptionMap options);
+std::unique_ptr<PnPrefixDeadlockChecker> construct_pn_prefix_deadlock_checker(PnPrefix& prefix,
+                                                                              OptionMap options);
+std::unique_ptr<StgDeadlockChecker> construct_stg_deadlock_checker(StgPrefix& prefix,
+                                                                   OptionMap options);
 
 // The verdict and solutions to the result destination.
 void report_deadlock_verdict(SatProblem& task);

@@ -17,7 +17,8 @@ namespace deadlock_detail {
 template <class T>
 void sort_unique_by_index(std::vector<T*>& nodes)
 {
-    std::sort(nodes.begin(), nodes.end(), [](const T* a, const T* b) { return a->index < b->index; });
+    std::sort(nodes.begin(), nodes.end(),
+              [](const T* a, const T* b) { return a->index < b->index; });
     nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
 }
 
@@ -83,8 +84,9 @@ BitVector dominated_transitions(const Net& net)
 {
     using T = typename Net::TransitionType;
     using P = typename Net::PlaceType;
-    return deadlock_detail::dominated_nodes<T, P>(net.transitions, static_cast<uint32_t>(net.places.size()),
-                                                  [](const P* p) -> const NodeArray<T>& { return p->postset; });
+    return deadlock_detail::dominated_nodes<T, P>(
+        net.transitions, static_cast<uint32_t>(net.places.size()),
+        [](const P* p) -> const NodeArray<T>& { return p->postset; });
 }
 
 // Events whose preset contains another event's preset.
@@ -93,13 +95,15 @@ BitVector dominated_deadlock_events(const Prefix& prefix)
 {
     using E = typename Prefix::EventType;
     using C = typename Prefix::ConditionType;
-    return deadlock_detail::dominated_nodes<E, C>(prefix.events, static_cast<uint32_t>(prefix.conditions.size()),
-                                                  [](const C* c) -> const NodeArray<E>& { return c->consumers; });
+    return deadlock_detail::dominated_nodes<E, C>(
+        prefix.events, static_cast<uint32_t>(prefix.conditions.size()),
+        [](const C* c) -> const NodeArray<E>& { return c->consumers; });
 }
 
 // An event that nothing competes for occurs once all its producers have.
 template <class Prefix>
-void encode_sole_consumer_clauses(const Prefix& prefix, ConfigurationVariables& block, int32_t group)
+void encode_sole_consumer_clauses(const Prefix& prefix, ConfigurationVariables& block,
+                                  int32_t group)
 {
     SatFormula& formula = *block.formula;
     for (const auto* e : prefix.events) {
@@ -122,7 +126,8 @@ void encode_sole_consumer_clauses(const Prefix& prefix, ConfigurationVariables& 
 // the final cut. An event with a cut-off producer can never be enabled and
 // gets no clause.
 template <class Prefix>
-void encode_deadlock_using_cutoffs_clauses(const Prefix& prefix, ConfigurationVariables& block, int32_t group)
+void encode_deadlock_using_cutoffs_clauses(const Prefix& prefix, ConfigurationVariables& block,
+                                           int32_t group)
 {
     using E = typename Prefix::EventType;
     SatFormula& formula = *block.formula;
@@ -185,9 +190,10 @@ void encode_no_transition_enabled(const Model& model, ConfigurationVariables& bl
 // `marked(place, conditions)` gives the place's marked literal for negative
 // use. Then the sole-consumer clauses.
 template <class Prefix, class Marked>
-void encode_deadlock_ignoring_cutoffs_clauses(const Prefix& prefix, ConfigurationVariables& block, int32_t group,
-                                              Marked marked)
+void encode_deadlock_ignoring_cutoffs_clauses(const Prefix& prefix, ConfigurationVariables& block,
+                                              int32_t group, Marked marked)
 {
-    encode_no_transition_enabled(prefix, block, group, prefix_conditions_by_place(prefix, false), marked);
+    encode_no_transition_enabled(prefix, block, group, prefix_conditions_by_place(prefix, false),
+                                 marked);
     encode_sole_consumer_clauses(prefix, block, group);
 }

@@ -18,14 +18,15 @@ public:
     // Fills required and excluded; returns the size of the local
     // configuration of s without s.
     template <class Predicate>
-    size_t collect(EventT* s, Predicate predicate, std::vector<EventT*>& required, std::vector<EventT*>& excluded)
+    size_t collect(EventT* s, Predicate predicate, std::vector<EventT*>& required,
+                   std::vector<EventT*>& excluded)
     {
         begin_walk();
         // The local configuration of s without s: the events still below the walk.
         const size_t below_count = mark_past(s, SIZE_MAX);
         walk_chains(
-            s, predicate, [this](const EventT* f) { return contains(f); }, [this](const EventT* p) { erase(p); },
-            required, excluded);
+            s, predicate, [this](const EventT* f) { return contains(f); },
+            [this](const EventT* p) { erase(p); }, required, excluded);
         return below_count;
     }
 
@@ -34,11 +35,14 @@ public:
     // and whether an event lies below s is asked only once every event of
     // the past above it has been expanded.
     template <class Predicate>
-    void collect_sets(EventT* s, Predicate predicate, std::vector<EventT*>& required, std::vector<EventT*>& excluded)
+    void collect_sets(EventT* s, Predicate predicate, std::vector<EventT*>& required,
+                      std::vector<EventT*>& excluded)
     {
         begin_walk();
         frontier_.clear();
-        auto higher_index_last = [](const EventT* a, const EventT* b) { return a->index < b->index; };
+        auto higher_index_last = [](const EventT* a, const EventT* b) {
+            return a->index < b->index;
+        };
         auto expand = [&](const EventT* e) {
             for (auto* c : e->preset)
                 if (c->producer != nullptr && insert(c->producer)) {
@@ -60,7 +64,8 @@ public:
             return contains(f) && !walked(f);
         };
         expand(s);
-        walk_chains(s, predicate, below, [this](const EventT* p) { mark_walked(p); }, required, excluded);
+        walk_chains(
+            s, predicate, below, [this](const EventT* p) { mark_walked(p); }, required, excluded);
     }
 
     // |[s]| when it is below `bound`, else `bound`: the walk stops there.
@@ -97,8 +102,8 @@ private:
     // walk, leave(p) takes a walked event p out of it. Fills required and
     // excluded, sorted by index.
     template <class Predicate, class Below, class Leave>
-    void walk_chains(EventT* s, Predicate& predicate, Below&& below, Leave&& leave, std::vector<EventT*>& required,
-                     std::vector<EventT*>& excluded)
+    void walk_chains(EventT* s, Predicate& predicate, Below&& below, Leave&& leave,
+                     std::vector<EventT*>& required, std::vector<EventT*>& excluded)
     {
         required.clear();
         excluded.clear();
@@ -137,7 +142,10 @@ private:
         }
     }
 
-    bool walked(const EventT* e) const { return e->index < walked_.size() && walked_[e->index] == stamp_; }
+    bool walked(const EventT* e) const
+    {
+        return e->index < walked_.size() && walked_[e->index] == stamp_;
+    }
     void mark_walked(const EventT* e)
     {
         if (e->index >= walked_.size())
@@ -152,7 +160,10 @@ private:
             stamp_ = 1;
         }
     }
-    bool contains(const EventT* e) const { return e->index < marks_.size() && marks_[e->index] == stamp_; }
+    bool contains(const EventT* e) const
+    {
+        return e->index < marks_.size() && marks_[e->index] == stamp_;
+    }
     bool insert(const EventT* e)
     {
         if (e->index >= marks_.size())

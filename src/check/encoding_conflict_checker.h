@@ -6,7 +6,8 @@
 
 #include "check/code_conflict_problem.h"
 
-inline constexpr const char* kDummyCutoffsWarning = "there are dummy cut-offs; the result will not be reliable";
+inline constexpr const char* kDummyCutoffsWarning =
+    "there are dummy cut-offs; the result will not be reliable";
 
 class EncodingConflictChecker : public CodeConflictProblem {
 public:

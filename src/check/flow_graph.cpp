@@ -15,7 +15,8 @@ void erase_value(std::vector<SccVertex*>& list, const SccVertex* v)
 }
 
 // Joins `extra` into `list` without duplicates and without v.
-void join_without(std::vector<SccVertex*>& list, const std::vector<SccVertex*>& extra, const SccVertex* v)
+void join_without(std::vector<SccVertex*>& list, const std::vector<SccVertex*>& extra,
+                  const SccVertex* v)
 {
     erase_value(list, v);
     for (SccVertex* x : extra)
@@ -41,8 +42,9 @@ void bypass_vertex(SccVertex* v)
 // Drops the vertices numbered -1 and renumbers the rest in list order.
 void compact(SccVertexList& graph)
 {
-    graph.erase(std::remove_if(graph.begin(), graph.end(), [](const auto& v) { return v->number < 0; }),
-                graph.end());
+    graph.erase(
+        std::remove_if(graph.begin(), graph.end(), [](const auto& v) { return v->number < 0; }),
+        graph.end());
     for (size_t i = 0; i < graph.size(); ++i)
         graph[i]->number = static_cast<int32_t>(i);
 }
@@ -70,11 +72,12 @@ void add_depth_order_arcs(SccVertexList& graph)
     for (const auto& v : graph)
         if (!flow_node(v.get()).is_event)
             conditions.push_back(v.get());
-    std::stable_sort(conditions.begin(), conditions.end(), [](const SccVertex* a, const SccVertex* b) {
-        const FlowNode& x = flow_node(a);
-        const FlowNode& y = flow_node(b);
-        return x.place != y.place ? x.place < y.place : x.depth < y.depth;
-    });
+    std::stable_sort(conditions.begin(), conditions.end(),
+                     [](const SccVertex* a, const SccVertex* b) {
+                         const FlowNode& x = flow_node(a);
+                         const FlowNode& y = flow_node(b);
+                         return x.place != y.place ? x.place < y.place : x.depth < y.depth;
+                     });
     for (size_t i = 1; i < conditions.size(); ++i)
         if (flow_node(conditions[i - 1]).place == flow_node(conditions[i]).place)
             add_scc_arc(conditions[i - 1], conditions[i]);

@@ -12,41 +12,41 @@
 void clear_id_vectors(std::vector<std::vector<uint32_t>>& vectors);
 
 class HittingSetSolver {
- public:
-  HittingSetSolver();
-  ~HittingSetSolver();
-  HittingSetSolver(const HittingSetSolver&) = delete;
-  HittingSetSolver& operator=(const HittingSetSolver&) = delete;
+public:
+    HittingSetSolver();
+    ~HittingSetSolver();
+    HittingSetSolver(const HittingSetSolver&) = delete;
+    HittingSetSolver& operator=(const HittingSetSolver&) = delete;
 
-  // An empty set can never be hit and is ignored.
-  void add_set(const std::vector<uint32_t>& set);
-  // Call once, after every set was added. The result holds the singleton
-  // ids first (in order of addition), then the greedily taken ones; it is
-  // valid until the next change of the solver.
-  const std::vector<uint32_t>& compute();
-  // Ready for a new problem.
-  void clear();
+    // An empty set can never be hit and is ignored.
+    void add_set(const std::vector<uint32_t>& set);
+    // Call once, after every set was added. The result holds the singleton
+    // ids first (in order of addition), then the greedily taken ones; it is
+    // valid until the next change of the solver.
+    const std::vector<uint32_t>& compute();
+    // Ready for a new problem.
+    void clear();
 
-  uint32_t taken_bit_count() const { return taken.bit_count; }
+    uint32_t taken_bit_count() const { return taken.bit_count; }
 
- private:
-  struct Entry {
-    std::vector<uint32_t> set_indices;
-    uint32_t position = 0;  // inside its bucket
-    uint32_t count = 0;     // open sets containing the id
-  };
+private:
+    struct Entry {
+        std::vector<uint32_t> set_indices;
+        uint32_t position = 0;  // inside its bucket
+        uint32_t count = 0;     // open sets containing the id
+    };
 
-  bool is_taken(uint32_t id) const { return id < taken.bit_count && taken.test(id); }
-  void put_into_bucket(uint32_t id, Entry& entry);
-  void take_out_of_bucket(Entry& entry);
+    bool is_taken(uint32_t id) const { return id < taken.bit_count && taken.test(id); }
+    void put_into_bucket(uint32_t id, Entry& entry);
+    void take_out_of_bucket(Entry& entry);
 
-  std::vector<std::vector<uint32_t>> sets;
-  BitVector taken;
-  uint32_t open_sets = 0;
-  std::unordered_map<uint32_t, Entry> id_index;
-  std::vector<std::vector<uint32_t>> buckets;
-  uint32_t bucket_total = 0;
-  uint32_t min_count = 0;
-  uint32_t max_count = 0;
-  std::vector<uint32_t> result;
+    std::vector<std::vector<uint32_t>> sets;
+    BitVector taken;
+    uint32_t open_sets = 0;
+    std::unordered_map<uint32_t, Entry> id_index;
+    std::vector<std::vector<uint32_t>> buckets;
+    uint32_t bucket_total = 0;
+    uint32_t min_count = 0;
+    uint32_t max_count = 0;
+    std::vector<uint32_t> result;
 };

@@ -13,12 +13,16 @@
 #include "check/merged_sat_problem.h"
 
 template <class Base>
-class DeadlockChecker<MergedAcyclicProblem<Base>> : public DeadlockCheckerBase<MergedAcyclicProblem<Base>> {
+class DeadlockChecker<MergedAcyclicProblem<Base>>
+    : public DeadlockCheckerBase<MergedAcyclicProblem<Base>> {
 public:
     using Process = typename DeadlockCheckerBase<MergedAcyclicProblem<Base>>::Model;
     using DeadlockCheckerBase<MergedAcyclicProblem<Base>>::DeadlockCheckerBase;
 
-    bool check_deadlock_trace(const Trace& trace) override { return check_merged_deadlock(this->model, trace); }
+    bool check_deadlock_trace(const Trace& trace) override
+    {
+        return check_merged_deadlock(this->model, trace);
+    }
 
     void encode_deadlock_using_cutoffs(uint32_t block, int32_t group) override
     {
@@ -31,9 +35,10 @@ public:
     }
 
     // The merged-process marking literal of the place over its conditions.
-    virtual Literal place_marked_literal(const typename Process::PlaceType* place,
-                                         const std::vector<typename Process::ConditionType*>& conditions,
-                                         uint32_t block, int32_t group, int32_t polarity)
+    virtual Literal place_marked_literal(
+        const typename Process::PlaceType* place,
+        const std::vector<typename Process::ConditionType*>& conditions, uint32_t block,
+        int32_t group, int32_t polarity)
     {
         return encode_place_marked(place, conditions, this->configurations[block], group, polarity);
     }
@@ -42,7 +47,7 @@ public:
 using PnMergedDeadlockChecker = DeadlockChecker<MergedAcyclicProblem<PnMergedSatProblem>>;
 using StgMergedDeadlockChecker = DeadlockChecker<MergedAcyclicProblem<StgMergedSatProblem>>;
 
-std::unique_ptr<PnMergedDeadlockChecker> construct_pn_merged_deadlock_checker(PnMergedProcess& process,
-                                                                              OptionMap options);
-std::unique_ptr<StgMergedDeadlockChecker> construct_stg_merged_deadlock_checker(StgMergedProcess& process,
-                                                                                OptionMap options);
+std::unique_ptr<PnMergedDeadlockChecker> construct_pn_merged_deadlock_checker(
+    PnMergedProcess& process, OptionMap options);
+std::unique_ptr<StgMergedDeadlockChecker> construct_stg_merged_deadlock_checker(
+    StgMergedProcess& process, OptionMap options);

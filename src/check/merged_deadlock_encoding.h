@@ -9,7 +9,8 @@
 
 // Method 1.
 template <class Process>
-void encode_merged_deadlock_using_cutoffs(const Process& process, ConfigurationVariables& block, int32_t group)
+void encode_merged_deadlock_using_cutoffs(const Process& process, ConfigurationVariables& block,
+                                          int32_t group)
 {
     SatFormula& formula = *block.formula;
     BitVector dominated = dominated_deadlock_events(process);
@@ -19,17 +20,20 @@ void encode_merged_deadlock_using_cutoffs(const Process& process, ConfigurationV
             continue;
         clause.clear();
         for (const auto* c : e->preset)
-            clause.push_back(encode_condition_in_final_cut(block, c, group, POLARITY_NEGATIVE).negated());
+            clause.push_back(
+                encode_condition_in_final_cut(block, c, group, POLARITY_NEGATIVE).negated());
         formula.add_normalised_clause(clause, group);
     }
 }
 
 // Method 2. No sole-consumer clauses for merged processes.
 template <class Process>
-void encode_merged_deadlock_ignoring_cutoffs(const Process& process, ConfigurationVariables& block, int32_t group)
+void encode_merged_deadlock_ignoring_cutoffs(const Process& process, ConfigurationVariables& block,
+                                             int32_t group)
 {
     encode_no_transition_enabled(process, block, group, merged_conditions_by_place(process, false),
                                  [&block, group](const auto* place, const auto& conditions) {
-                                     return encode_place_marked(place, conditions, block, group, POLARITY_NEGATIVE);
+                                     return encode_place_marked(place, conditions, block, group,
+                                                                POLARITY_NEGATIVE);
                                  });
 }

@@ -22,7 +22,8 @@
 // events queue in the order of E. Events on a cycle, and those waiting for
 // them, are left out.
 template <class EventT>
-std::vector<EventT*> merged_firing_order(const std::vector<EventT*>& configuration, size_t event_count)
+std::vector<EventT*> merged_firing_order(const std::vector<EventT*>& configuration,
+                                         size_t event_count)
 {
     constexpr int32_t kOutside = -1;
     std::vector<int32_t> waiting(event_count, kOutside);
@@ -55,7 +56,8 @@ template <class Process>
 Trace merged_configuration_trace(const Process& process, const ConfigurationVariables& block)
 {
     Trace trace;
-    for (const auto* e : merged_firing_order(configuration_events(process, block), process.events.size()))
+    for (const auto* e :
+         merged_firing_order(configuration_events(process, block), process.events.size()))
         trace.push_back(trace_step(e));
     return trace;
 }
@@ -135,7 +137,8 @@ bool check_merged_traces(const Process& process, std::span<const Trace> traces)
 // The initial conditions and the postset conditions of the trace's events,
 // less every condition that an event of the trace consumes.
 template <class Process>
-std::vector<typename Process::ConditionType*> merged_trace_cut(const Process& process, const Trace& trace)
+std::vector<typename Process::ConditionType*> merged_trace_cut(const Process& process,
+                                                               const Trace& trace)
 {
     std::vector<uint8_t> consumed(process.conditions.size(), 0);
     for (const TraceStep& step : trace)
@@ -159,7 +162,8 @@ bool check_merged_deadlock(const Process& process, const Trace& trace)
     std::vector<uint8_t> in_cut(process.conditions.size(), 0);
     for (const auto* c : merged_trace_cut(process, trace))
         in_cut[c->index] = 1;
-    return check_no_event_enabled(process, [&in_cut](const auto* c) { return in_cut[c->index] != 0; });
+    return check_no_event_enabled(process,
+                                  [&in_cut](const auto* c) { return in_cut[c->index] != 0; });
 }
 
 inline std::vector<MpEvent*> pn_merged_configuration_events(const PnMergedProcess& process,
@@ -172,11 +176,13 @@ inline std::vector<StgMpEvent*> stg_merged_configuration_events(const StgMergedP
 {
     return configuration_events(process, block);
 }
-inline Trace pn_merged_configuration_trace(const PnMergedProcess& process, const ConfigurationVariables& block)
+inline Trace pn_merged_configuration_trace(const PnMergedProcess& process,
+                                           const ConfigurationVariables& block)
 {
     return merged_configuration_trace(process, block);
 }
-inline Trace stg_merged_configuration_trace(const StgMergedProcess& process, const ConfigurationVariables& block)
+inline Trace stg_merged_configuration_trace(const StgMergedProcess& process,
+                                            const ConfigurationVariables& block)
 {
     return merged_configuration_trace(process, block);
 }
@@ -196,11 +202,13 @@ inline bool check_stg_merged_traces(const StgMergedProcess& process, std::span<c
 {
     return check_merged_traces(process, traces);
 }
-inline std::vector<MpCondition*> pn_merged_trace_cut(const PnMergedProcess& process, const Trace& trace)
+inline std::vector<MpCondition*> pn_merged_trace_cut(const PnMergedProcess& process,
+                                                     const Trace& trace)
 {
     return merged_trace_cut(process, trace);
 }
-inline std::vector<StgMpCondition*> stg_merged_trace_cut(const StgMergedProcess& process, const Trace& trace)
+inline std::vector<StgMpCondition*> stg_merged_trace_cut(const StgMergedProcess& process,
+                                                         const Trace& trace)
 {
     return merged_trace_cut(process, trace);
 }

@@ -26,8 +26,9 @@ void encode_pn_merged_configuration(MergedConfigurationRules& rules, const PnMer
     encode_merged_configuration(rules, process, block, group);
 }
 
-void encode_stg_merged_configuration(MergedConfigurationRules& rules, const StgMergedProcess& process,
-                                     ConfigurationVariables& block, int32_t group)
+void encode_stg_merged_configuration(MergedConfigurationRules& rules,
+                                     const StgMergedProcess& process, ConfigurationVariables& block,
+                                     int32_t group)
 {
     encode_merged_configuration(rules, process, block, group);
 }

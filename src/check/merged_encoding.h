@@ -32,8 +32,9 @@ struct MergedConfigurationRules {
 // (with incremental_acyclic_constraint only the graph is built).
 void encode_pn_merged_configuration(MergedConfigurationRules& rules, const PnMergedProcess& process,
                                     ConfigurationVariables& block, int32_t group);
-void encode_stg_merged_configuration(MergedConfigurationRules& rules, const StgMergedProcess& process,
-                                     ConfigurationVariables& block, int32_t group);
+void encode_stg_merged_configuration(MergedConfigurationRules& rules,
+                                     const StgMergedProcess& process, ConfigurationVariables& block,
+                                     int32_t group);
 
 // Orders conditions by place index, then occurrence depth.
 template <class ConditionT>
@@ -49,8 +50,8 @@ bool condition_place_depth_less(const ConditionT* a, const ConditionT* b)
 // enabled and place literals and the causality clauses of prefix_encoding.h
 // build on it.
 template <class TransitionT>
-Literal encode_condition_produced(ConfigurationVariables& block, const BasicMpCondition<TransitionT>* c,
-                                  int32_t group, int32_t p)
+Literal encode_condition_produced(ConfigurationVariables& block,
+                                  const BasicMpCondition<TransitionT>* c, int32_t group, int32_t p)
 {
     LiteralSlot& slot = block.slot_tables[SLOT_CONDITION_PRODUCED][c->index];
     if (slot.usable_for(p))
@@ -79,11 +80,12 @@ BitVector merged_redundant_backward_conflicts(const Process& process)
 
 // At most one non-cut-off producer of each condition is in the block.
 template <class Process>
-void encode_merged_backward_conflicts(const Process& process, ConfigurationVariables& block, int32_t group)
+void encode_merged_backward_conflicts(const Process& process, ConfigurationVariables& block,
+                                      int32_t group)
 {
-    configuration_detail::encode_at_most_one_user(process, block, group,
-                                                  merged_redundant_backward_conflicts(process),
-                                                  [](const auto* c) -> const auto& { return c->producers; });
+    configuration_detail::encode_at_most_one_user(
+        process, block, group, merged_redundant_backward_conflicts(process),
+        [](const auto* c) -> const auto& { return c->producers; });
 }
 
 // A condition of a place is produced only if the one at the next smaller
@@ -109,40 +111,43 @@ void encode_merged_no_gap(const Process& process, ConfigurationVariables& block,
     }
 }
 
-inline void encode_pn_merged_causality(const PnMergedProcess& process, ConfigurationVariables& block, int32_t group)
+inline void encode_pn_merged_causality(const PnMergedProcess& process,
+                                       ConfigurationVariables& block, int32_t group)
 {
     encode_causality(process, block, group);
 }
-inline void encode_stg_merged_causality(const StgMergedProcess& process, ConfigurationVariables& block,
-                                        int32_t group)
+inline void encode_stg_merged_causality(const StgMergedProcess& process,
+                                        ConfigurationVariables& block, int32_t group)
 {
     encode_causality(process, block, group);
 }
-inline void encode_pn_merged_forward_conflicts(const PnMergedProcess& process, ConfigurationVariables& block,
-                                               int32_t group)
+inline void encode_pn_merged_forward_conflicts(const PnMergedProcess& process,
+                                               ConfigurationVariables& block, int32_t group)
 {
     encode_forward_conflicts(process, block, group);
 }
-inline void encode_stg_merged_forward_conflicts(const StgMergedProcess& process, ConfigurationVariables& block,
-                                                int32_t group)
+inline void encode_stg_merged_forward_conflicts(const StgMergedProcess& process,
+                                                ConfigurationVariables& block, int32_t group)
 {
     encode_forward_conflicts(process, block, group);
 }
-inline void encode_pn_merged_backward_conflicts(const PnMergedProcess& process, ConfigurationVariables& block,
-                                                int32_t group)
+inline void encode_pn_merged_backward_conflicts(const PnMergedProcess& process,
+                                                ConfigurationVariables& block, int32_t group)
 {
     encode_merged_backward_conflicts(process, block, group);
 }
-inline void encode_stg_merged_backward_conflicts(const StgMergedProcess& process, ConfigurationVariables& block,
-                                                 int32_t group)
+inline void encode_stg_merged_backward_conflicts(const StgMergedProcess& process,
+                                                 ConfigurationVariables& block, int32_t group)
 {
     encode_merged_backward_conflicts(process, block, group);
 }
-inline void encode_pn_merged_no_gap(const PnMergedProcess& process, ConfigurationVariables& block, int32_t group)
+inline void encode_pn_merged_no_gap(const PnMergedProcess& process, ConfigurationVariables& block,
+                                    int32_t group)
 {
     encode_merged_no_gap(process, block, group);
 }
-inline void encode_stg_merged_no_gap(const StgMergedProcess& process, ConfigurationVariables& block, int32_t group)
+inline void encode_stg_merged_no_gap(const StgMergedProcess& process, ConfigurationVariables& block,
+                                     int32_t group)
 {
     encode_merged_no_gap(process, block, group);
 }

@@ -18,5 +18,6 @@ void report_repeated_cycle()
 
 void report_cycle_constraints_added()
 {
-    print_to_stream(stderr, "\nThe configuration contains a CYCLE, new constraints have been added");
+    print_to_stream(stderr,
+                    "\nThe configuration contains a CYCLE, new constraints have been added");
 }

@@ -23,10 +23,13 @@ public:
     // Reads `backward_conflict_constraints` and
     // `incremental_acyclic_constraint`; the generator is made by the first
     // encoding.
-    MergedSatProblem(Process& model, const OptionMap& options) : ConfigurationSatProblem<Process>(model, options)
+    MergedSatProblem(Process& model, const OptionMap& options)
+        : ConfigurationSatProblem<Process>(model, options)
     {
-        rules.backward_conflict_constraints = this->options.get("backward_conflict_constraints") != 0;
-        rules.incremental_acyclic_constraint = this->options.get("incremental_acyclic_constraint") != 0;
+        rules.backward_conflict_constraints =
+            this->options.get("backward_conflict_constraints") != 0;
+        rules.incremental_acyclic_constraint =
+            this->options.get("incremental_acyclic_constraint") != 0;
     }
 
     Trace configuration_trace(const ConfigurationVariables& block) const override
@@ -51,7 +54,10 @@ public:
 
 class PnMergedSatProblem : public MergedSatProblem<PnMergedProcess> {
 public:
-    PnMergedSatProblem(PnMergedProcess& process, const OptionMap& options) : MergedSatProblem(process, options) {}
+    PnMergedSatProblem(PnMergedProcess& process, const OptionMap& options)
+        : MergedSatProblem(process, options)
+    {
+    }
 
     uint32_t add_configuration_variables() override
     {
@@ -74,7 +80,8 @@ public:
 
 class StgMergedSatProblem : public MergedSatProblem<StgMergedProcess> {
 public:
-    StgMergedSatProblem(StgMergedProcess& process, const OptionMap& options) : MergedSatProblem(process, options)
+    StgMergedSatProblem(StgMergedProcess& process, const OptionMap& options)
+        : MergedSatProblem(process, options)
     {
     }
 
@@ -148,7 +155,8 @@ public:
         if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
             return false;
         LiteralVector blocking;
-        for (auto limit = static_cast<uint32_t>(this->options.get("all_solutions")); limit > 0; --limit) {
+        for (auto limit = static_cast<uint32_t>(this->options.get("all_solutions")); limit > 0;
+             --limit) {
             if (!solve_acyclic(false))
                 break;
             this->record_solution();
@@ -171,11 +179,13 @@ public:
     // the last model were added.
     virtual bool add_cycle_constraints_for_solution(uint32_t block)
     {
-        if (this->options.get("incremental_acyclic_constraint") == 0 || this->configurations.empty())
+        if (this->options.get("incremental_acyclic_constraint") == 0 ||
+            this->configurations.empty())
             return false;
         if (!this->rules.generator)
             return false;
-        std::vector<uint32_t> events = this->configuration_event_indices(this->configurations[block]);
+        std::vector<uint32_t> events =
+            this->configuration_event_indices(this->configurations[block]);
         // The block list may have grown since the graph was built.
         this->rules.generator->block = &this->configurations[block];
         if (!this->rules.generator->add_constraints_for_solution(events))
@@ -196,9 +206,11 @@ private:
             bool satisfiable = this->formula->solve();
             if (raise_exit_status(STATUS_OK) >= STATUS_ERROR || !satisfiable)
                 return false;
-            if (this->options.get("incremental_acyclic_constraint") == 0 || this->configurations.empty())
+            if (this->options.get("incremental_acyclic_constraint") == 0 ||
+                this->configurations.empty())
                 return true;
-            std::vector<uint32_t> events = this->configuration_event_indices(this->configurations[0]);
+            std::vector<uint32_t> events =
+                this->configuration_event_indices(this->configurations[0]);
             if (cyclic.count(events) != 0) {
                 report_repeated_cycle();
                 return false;

@@ -34,12 +34,14 @@ XmlNode* NormalcyChecker::make_xml_result(XmlDocument& document)
     return solutions.write_xml_result(document, kNormalcyFoundText, kNormalcyNoneText);
 }
 
-void NormalcyChecker::encode_code_relation(uint32_t first_block, uint32_t second_block, int32_t group)
+void NormalcyChecker::encode_code_relation(uint32_t first_block, uint32_t second_block,
+                                           int32_t group)
 {
     encode_stg_comparable(model, configurations[first_block], configurations[second_block], group);
 }
 
-Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal, int32_t group, int32_t polarity)
+Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal, int32_t group,
+                                  int32_t polarity)
 {
     if (!checker.chains_built) {
         checker.signal_chains = group_events_into_signal_chains(checker.model);
@@ -48,12 +50,14 @@ Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal
     }
     const bool opposite = checker.opposite_sign_examples.count(signal->index) != 0;
     const int32_t q = opposite ? -polarity : polarity;
-    const std::function<bool(const StgEvent*)> dummy = [](const StgEvent* e) { return event_is_dummy(e); };
+    const std::function<bool(const StgEvent*)> dummy = [](const StgEvent* e) {
+        return event_is_dummy(e);
+    };
     const auto& events = checker.signal_events[signal->index];
-    Literal x2 = encode_signal_state_literal(signal, checker.signal_chains, events, checker.configurations[1], group,
-                                             -q, dummy);
-    Literal x1 =
-        encode_signal_state_literal(signal, checker.signal_chains, events, checker.configurations[0], group, q, dummy);
+    Literal x2 = encode_signal_state_literal(signal, checker.signal_chains, events,
+                                             checker.configurations[1], group, -q, dummy);
+    Literal x1 = encode_signal_state_literal(signal, checker.signal_chains, events,
+                                             checker.configurations[0], group, q, dummy);
     LiteralVector operands;
     if (opposite) {
         operands.push_back(x1.negated());
@@ -72,7 +76,8 @@ void NormalcyChecker::encode_all_items_difference(int32_t group)
     EncodingConflictChecker::encode_all_items_difference(group);
     violation_literals.clear();
     for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s)
-        violation_literals.push_back(encode_normalcy_violation(*this, model.signals[s], group, POLARITY_POSITIVE));
+        violation_literals.push_back(
+            encode_normalcy_violation(*this, model.signals[s], group, POLARITY_POSITIVE));
     LiteralVector clause = violation_literals;
     formula->add_normalised_clause(clause, group);
 }
@@ -81,7 +86,8 @@ void NormalcyChecker::encode_code_equality(int32_t group)
 {
     const uint32_t signals = model.dummies_begin;
     LiteralVector code0, code1;
-    encode_signal_range_codes(0, signals, model, configurations[0], configurations[1], group, code0, code1);
+    encode_signal_range_codes(0, signals, model, configurations[0], configurations[1], group, code0,
+                              code1);
     for (uint32_t i = 0; i < code0.size(); ++i) {
         LiteralVector clause;
         clause.push_back(code0[i].negated());
@@ -92,8 +98,8 @@ void NormalcyChecker::encode_code_equality(int32_t group)
 
 void NormalcyChecker::encode_item_difference(int32_t group)
 {
-    Literal violation =
-        encode_normalcy_violation(*this, model.signals[static_cast<uint32_t>(current_item)], group, POLARITY_POSITIVE);
+    Literal violation = encode_normalcy_violation(
+        *this, model.signals[static_cast<uint32_t>(current_item)], group, POLARITY_POSITIVE);
     formula->add_unit_clauses(1, &violation, group, false);
 }
 
@@ -119,49 +125,50 @@ void NormalcyChecker::record_solution()
             violating_signal = model.signals[static_cast<uint32_t>(current_item)];
         }
         kind = first_signal_differing_in(SLOT_SIGNAL_VALUE) != nullptr ? NORMALCY_KIND_OTHER
-                                                                        : NORMALCY_KIND_CSC_CONFLICT;
+                                                                       : NORMALCY_KIND_CSC_CONFLICT;
     }
     solution->kind = kind;
     if (violating_signal != nullptr)
         solution->signal_name = violating_signal->name;
     const uint32_t signal = violating_signal != nullptr ? violating_signal->index : 0;
     switch (kind) {
-    case NORMALCY_KIND_MIXED_TRIGGERS: {
-        const NormalcyExample& example = mixed_examples.at(signal);
-        solution->traces.push_back(events_to_trace(example.local_configuration));
-        solution->triggers_a = events_to_trace(example.triggers);
-        break;
-    }
-    case NORMALCY_KIND_CONTRADICTIOUS: {
-        const NormalcyExample& p_violation = opposite_sign_examples.at(signal);
-        const NormalcyExample& n_violation = same_sign_examples.at(signal);
-        solution->traces.push_back(events_to_trace(p_violation.local_configuration));
-        solution->triggers_a = events_to_trace(p_violation.triggers);
-        solution->traces.push_back(events_to_trace(n_violation.local_configuration));
-        solution->triggers_b = events_to_trace(n_violation.triggers);
-        break;
-    }
-    case NORMALCY_KIND_CSC_CONFLICT:
-        list_solution_traces(*solution);
-        break;
-    default: {
-        auto opposite = opposite_sign_examples.find(signal);
-        auto same = same_sign_examples.find(signal);
-        const NormalcyExample* example = nullptr;
-        if (opposite != opposite_sign_examples.end()) {
-            solution->hypothesis = 0;
-            example = &opposite->second;
-        } else if (same != same_sign_examples.end()) {
-            solution->hypothesis = 1;
-            example = &same->second;
+        case NORMALCY_KIND_MIXED_TRIGGERS: {
+            const NormalcyExample& example = mixed_examples.at(signal);
+            solution->traces.push_back(events_to_trace(example.local_configuration));
+            solution->triggers_a = events_to_trace(example.triggers);
+            break;
         }
-        list_solution_traces(*solution);
-        solution->traces.insert(solution->traces.begin(),
-                                example != nullptr ? events_to_trace(example->local_configuration) : Trace{});
-        if (example != nullptr)
-            solution->triggers_a = events_to_trace(example->triggers);
-        break;
-    }
+        case NORMALCY_KIND_CONTRADICTIOUS: {
+            const NormalcyExample& p_violation = opposite_sign_examples.at(signal);
+            const NormalcyExample& n_violation = same_sign_examples.at(signal);
+            solution->traces.push_back(events_to_trace(p_violation.local_configuration));
+            solution->triggers_a = events_to_trace(p_violation.triggers);
+            solution->traces.push_back(events_to_trace(n_violation.local_configuration));
+            solution->triggers_b = events_to_trace(n_violation.triggers);
+            break;
+        }
+        case NORMALCY_KIND_CSC_CONFLICT:
+            list_solution_traces(*solution);
+            break;
+        default: {
+            auto opposite = opposite_sign_examples.find(signal);
+            auto same = same_sign_examples.find(signal);
+            const NormalcyExample* example = nullptr;
+            if (opposite != opposite_sign_examples.end()) {
+                solution->hypothesis = 0;
+                example = &opposite->second;
+            } else if (same != same_sign_examples.end()) {
+                solution->hypothesis = 1;
+                example = &same->second;
+            }
+            list_solution_traces(*solution);
+            solution->traces.insert(
+                solution->traces.begin(),
+                example != nullptr ? events_to_trace(example->local_configuration) : Trace{});
+            if (example != nullptr)
+                solution->triggers_a = events_to_trace(example->triggers);
+            break;
+        }
     }
     solutions.add(std::move(solution));
 }
@@ -195,8 +202,10 @@ bool NormalcyChecker::min_cost_search()
         CscChecker csc(model, options);
         csc.run();
         if (!csc.solutions.empty()) {
-            const auto& first = static_cast<const CscConflictSolution&>(*csc.solutions.items.front());
-            auto solution = std::make_unique<NormalcySolution>(options.get("output_configurations") != 0);
+            const auto& first =
+                static_cast<const CscConflictSolution&>(*csc.solutions.items.front());
+            auto solution =
+                std::make_unique<NormalcySolution>(options.get("output_configurations") != 0);
             solution->kind = NORMALCY_KIND_CSC_CONFLICT;
             solution->signal_name = first.signal_name;
             solution->traces = first.traces;

@@ -50,6 +50,7 @@ public:
 // True in a model exactly when the next-state values of the signal in C1
 // and C2 violate its hypothesis: 1 then 0 under p-normalcy, 0 then 1 under
 // n-normalcy.
-Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal, int32_t group, int32_t polarity);
+Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal, int32_t group,
+                                  int32_t polarity);
 
 std::unique_ptr<NormalcyChecker> construct_normalcy_checker(StgPrefix& prefix, OptionMap options);

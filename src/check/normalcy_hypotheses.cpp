@@ -67,9 +67,10 @@ void compute_normalcy_hypotheses(const StgPrefix& prefix, NormalcyHypotheses& h)
         bool differ = false;
         for (size_t i = 1; i < triggers.size(); ++i)
             differ = differ || is_rising(triggers[i]) != is_rising(triggers[i - 1]);
-        NormalcyExampleMap& map = differ                                     ? h.mixed_examples
-                                  : is_rising(triggers[0]) == is_rising(e) ? h.same_sign_examples
-                                                                             : h.opposite_sign_examples;
+        NormalcyExampleMap& map = differ ? h.mixed_examples
+                                  : is_rising(triggers[0]) == is_rising(e)
+                                      ? h.same_sign_examples
+                                      : h.opposite_sign_examples;
         // |[e]| matters only against the examples already there: it is
         // counted up to the larger of their sizes.
         size_t bound = 0;
@@ -79,12 +80,14 @@ void compute_normalcy_hypotheses(const StgPrefix& prefix, NormalcyHypotheses& h)
         if (kept != map.end())
             bound = std::max(bound, kept->second.local_configuration.size());
         const size_t local_size = bound == 0 ? 0 : walk.local_size_up_to(e, bound);
-        if (mixed != h.mixed_examples.end() && local_size >= mixed->second.local_configuration.size())
+        if (mixed != h.mixed_examples.end() &&
+            local_size >= mixed->second.local_configuration.size())
             continue;
         offer_example(map, s->index, e, local_size, triggers);
     }
     for (uint32_t i = prefix.outputs_begin; i < prefix.dummies_begin; ++i) {
-        if (!h.mixed_examples.count(i) && !h.same_sign_examples.count(i) && !h.opposite_sign_examples.count(i)) {
+        if (!h.mixed_examples.count(i) && !h.same_sign_examples.count(i) &&
+            !h.opposite_sign_examples.count(i)) {
             report_error(no_normalcy_hypothesis_message(prefix.signals[i]->name));
             h.violating_signal = prefix.signals[i];
             return;
@@ -93,8 +96,8 @@ void compute_normalcy_hypotheses(const StgPrefix& prefix, NormalcyHypotheses& h)
     if (!h.mixed_examples.empty()) {
         const NormalcyExampleMap::value_type* smallest = nullptr;
         for (const auto& entry : h.mixed_examples)
-            if (smallest == nullptr ||
-                entry.second.local_configuration.size() < smallest->second.local_configuration.size())
+            if (smallest == nullptr || entry.second.local_configuration.size() <
+                                           smallest->second.local_configuration.size())
                 smallest = &entry;
         h.early_kind = NORMALCY_MIXED_TRIGGERS;
         h.violating_signal = prefix.signals[smallest->first];
@@ -106,7 +109,8 @@ void compute_normalcy_hypotheses(const StgPrefix& prefix, NormalcyHypotheses& h)
         auto opposite = h.opposite_sign_examples.find(i);
         if (same == h.same_sign_examples.end() || opposite == h.opposite_sign_examples.end())
             continue;
-        size_t size = same->second.local_configuration.size() + opposite->second.local_configuration.size();
+        size_t size =
+            same->second.local_configuration.size() + opposite->second.local_configuration.size();
         if (h.violating_signal == nullptr || size < best) {
             best = size;
             h.violating_signal = prefix.signals[i];

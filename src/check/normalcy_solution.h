@@ -7,10 +7,10 @@
 #include "check/solution.h"
 
 enum NormalcyViolationKind : int32_t {
-    NORMALCY_KIND_MIXED_TRIGGERS = 1,       // trace 0 with triggers_a
-    NORMALCY_KIND_CONTRADICTIOUS = 2,       // traces 0 and 1 with triggers_a, triggers_b
-    NORMALCY_KIND_CSC_CONFLICT = 3,         // traces 0 and 1: C1 and C2
-    NORMALCY_KIND_OTHER = 4,                // trace 0 with triggers_a, then C1 and C2
+    NORMALCY_KIND_MIXED_TRIGGERS = 1,  // trace 0 with triggers_a
+    NORMALCY_KIND_CONTRADICTIOUS = 2,  // traces 0 and 1 with triggers_a, triggers_b
+    NORMALCY_KIND_CSC_CONFLICT = 3,    // traces 0 and 1: C1 and C2
+    NORMALCY_KIND_OTHER = 4,           // trace 0 with triggers_a, then C1 and C2
 };
 
 class NormalcySolution : public Solution {

@@ -18,7 +18,8 @@
 // order: for a prefix this is the firing order. Serves merged processes
 // too.
 template <class Model>
-std::vector<typename Model::EventType*> configuration_events(const Model& model, const ConfigurationVariables& block)
+std::vector<typename Model::EventType*> configuration_events(const Model& model,
+                                                             const ConfigurationVariables& block)
 {
     std::vector<typename Model::EventType*> events;
     const auto& slots = block.slot_tables[SLOT_EVENT];
@@ -26,7 +27,8 @@ std::vector<typename Model::EventType*> configuration_events(const Model& model,
         Literal l = slots[e->index].literal;
         if (event_is_cutoff(e) || l == LIT_UNSET)
             continue;
-        if (l == LIT_TRUE || (l != LIT_FALSE && block.formula->model_literal_value(l) == SAT_VALUE_TRUE))
+        if (l == LIT_TRUE ||
+            (l != LIT_FALSE && block.formula->model_literal_value(l) == SAT_VALUE_TRUE))
             events.push_back(e);
     }
     return events;
@@ -108,9 +110,11 @@ bool check_prefix_deadlock(const Prefix& prefix, const Trace& trace)
     std::vector<E*> events;
     for (const TraceStep& step : trace)
         events.push_back(prefix.events[step.event]);
-    auto cut = configuration_cut<typename Prefix::TransitionType>(prefix, std::span<E* const>(events));
+    auto cut =
+        configuration_cut<typename Prefix::TransitionType>(prefix, std::span<E* const>(events));
     std::unordered_set<const void*> in_cut(cut.begin(), cut.end());
-    return check_no_event_enabled(prefix, [&in_cut](const auto* c) { return in_cut.count(c) != 0; });
+    return check_no_event_enabled(prefix,
+                                  [&in_cut](const auto* c) { return in_cut.count(c) != 0; });
 }
 
 inline bool check_pn_prefix_safe_run(const PnPrefix& prefix, const Trace& trace)

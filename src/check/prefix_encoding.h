@@ -34,14 +34,16 @@ void init_for_net(ConfigurationVariables& block, const Model& model, SatFormula&
 // SLOT_CONDITION_PRODUCED: true for an initial condition, the producer's
 // event literal, false when the producer is a cut-off.
 template <class ConditionT>
-Literal encode_condition_produced(ConfigurationVariables& block, const ConditionT* c, int32_t, int32_t p)
+Literal encode_condition_produced(ConfigurationVariables& block, const ConditionT* c, int32_t,
+                                  int32_t p)
 {
     LiteralSlot& slot = block.slot_tables[SLOT_CONDITION_PRODUCED][c->index];
     if (slot.usable_for(p))
         return slot.literal;
     Literal result = LIT_TRUE;
     if (c->producer != nullptr)
-        result = event_is_cutoff(c->producer) ? LIT_FALSE : block.slot_variable_literal(c->producer);
+        result =
+            event_is_cutoff(c->producer) ? LIT_FALSE : block.slot_variable_literal(c->producer);
     block.note_slot_write(SLOT_CONDITION_PRODUCED, c->index);
     slot.literal = result;
     slot.polarity = POLARITY_BOTH;
@@ -50,7 +52,8 @@ Literal encode_condition_produced(ConfigurationVariables& block, const Condition
 
 // SLOT_CONDITION_IN_CUT: produced and no non-cut-off consumer taken.
 template <class ConditionT>
-Literal encode_condition_in_final_cut(ConfigurationVariables& block, const ConditionT* c, int32_t group, int32_t p)
+Literal encode_condition_in_final_cut(ConfigurationVariables& block, const ConditionT* c,
+                                      int32_t group, int32_t p)
 {
     LiteralSlot& slot = block.slot_tables[SLOT_CONDITION_IN_CUT][c->index];
     if (slot.usable_for(p))
@@ -68,7 +71,8 @@ Literal encode_condition_in_final_cut(ConfigurationVariables& block, const Condi
 // SLOT_EVENT_ENABLED without the dummy predicate: every preset condition is
 // in the final cut.
 template <class EventT>
-Literal encode_event_enabled_in_cut(ConfigurationVariables& block, const EventT* e, int32_t group, int32_t p)
+Literal encode_event_enabled_in_cut(ConfigurationVariables& block, const EventT* e, int32_t group,
+                                    int32_t p)
 {
     LiteralSlot& slot = block.slot_tables[SLOT_EVENT_ENABLED][e->index];
     if (slot.usable_for(p))
@@ -192,8 +196,9 @@ BitVector redundant_conflict_conditions(const Model& model)
 template <class Model>
 void encode_forward_conflicts(const Model& model, ConfigurationVariables& block, int32_t group)
 {
-    configuration_detail::encode_at_most_one_user(model, block, group, redundant_conflict_conditions(model),
-                                                  [](const auto* c) -> const auto& { return c->consumers; });
+    configuration_detail::encode_at_most_one_user(
+        model, block, group, redundant_conflict_conditions(model),
+        [](const auto* c) -> const auto& { return c->consumers; });
 }
 
 // SLOT_PLACE_MARKED as the OR of the in-cut literals of the listed
@@ -216,7 +221,8 @@ Literal encode_place_marked(const PlaceT* place, const std::vector<ConditionT*>&
 // SLOT_PLACE_MARKED implied by each listed condition being in the final
 // cut; the only use is negative.
 template <class PlaceT, class ConditionT>
-Literal encode_place_marked_one_sided(const PlaceT* place, const std::vector<ConditionT*>& conditions,
+Literal encode_place_marked_one_sided(const PlaceT* place,
+                                      const std::vector<ConditionT*>& conditions,
                                       ConfigurationVariables& block, int32_t group)
 {
     LiteralSlot& slot = block.slot_tables[SLOT_PLACE_MARKED][place->index];
@@ -244,11 +250,13 @@ Literal encode_place_marked_one_sided(const PlaceT* place, const std::vector<Con
     return m;
 }
 
-inline void encode_pn_prefix_causality(const PnPrefix& prefix, ConfigurationVariables& block, int32_t group)
+inline void encode_pn_prefix_causality(const PnPrefix& prefix, ConfigurationVariables& block,
+                                       int32_t group)
 {
     encode_causality(prefix, block, group);
 }
-inline void encode_pn_prefix_conflicts(const PnPrefix& prefix, ConfigurationVariables& block, int32_t group)
+inline void encode_pn_prefix_conflicts(const PnPrefix& prefix, ConfigurationVariables& block,
+                                       int32_t group)
 {
     encode_forward_conflicts(prefix, block, group);
 }
@@ -261,7 +269,8 @@ inline Literal encode_pn_place_marked(const Place* place, const std::vector<Cond
 {
     return encode_place_marked(place, conditions, block, group, p);
 }
-inline Literal encode_stg_place_marked(const StgPlace* place, const std::vector<StgCondition*>& conditions,
+inline Literal encode_stg_place_marked(const StgPlace* place,
+                                       const std::vector<StgCondition*>& conditions,
                                        ConfigurationVariables& block, int32_t group, int32_t p)
 {
     return encode_place_marked(place, conditions, block, group, p);

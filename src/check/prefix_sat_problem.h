@@ -16,7 +16,10 @@
 template <class Prefix>
 class PrefixSatProblem : public ConfigurationSatProblem<Prefix> {
 public:
-    PrefixSatProblem(Prefix& model, const OptionMap& options) : ConfigurationSatProblem<Prefix>(model, options) {}
+    PrefixSatProblem(Prefix& model, const OptionMap& options)
+        : ConfigurationSatProblem<Prefix>(model, options)
+    {
+    }
 
     Trace configuration_trace(const ConfigurationVariables& block) const override
     {
@@ -26,7 +29,10 @@ public:
 
 class PnPrefixSatProblem : public PrefixSatProblem<PnPrefix> {
 public:
-    PnPrefixSatProblem(PnPrefix& prefix, const OptionMap& options) : PrefixSatProblem(prefix, options) {}
+    PnPrefixSatProblem(PnPrefix& prefix, const OptionMap& options)
+        : PrefixSatProblem(prefix, options)
+    {
+    }
 
     uint32_t add_configuration_variables() override
     {

@@ -29,8 +29,8 @@ void print_statistics(const Prefix& prefix)
                 ++unrecorded;
     }
     printf("\n |B|=%llu |E|=%llu |C|=%llu |BE|=%llu |EB|=%llu",
-           static_cast<unsigned long long>(prefix.conditions.size()) + unrecorded, events, cutoffs, be,
-           eb + unrecorded);
+           static_cast<unsigned long long>(prefix.conditions.size()) + unrecorded, events, cutoffs,
+           be, eb + unrecorded);
     fflush(stdout);
 }
 

@@ -43,16 +43,18 @@ std::unique_ptr<Checker> construct_reading(Model& model, OptionMap options)
 
 }  // namespace
 
-std::unique_ptr<PnPrefixReachabilityChecker> construct_pn_prefix_reachability_checker(PnPrefix& prefix,
-                                                                                      OptionMap options)
+std::unique_ptr<PnPrefixReachabilityChecker> construct_pn_prefix_reachability_checker(
+    PnPrefix& prefix, OptionMap options)
 {
-    return construct_reading<PnPrefixReachabilityChecker>(prefix,
-                                                          reachability_options_without_dummies(std::move(options)));
+    return construct_reading<PnPrefixReachabilityChecker>(
+        prefix, reachability_options_without_dummies(std::move(options)));
 }
 
-std::unique_ptr<StgReachabilityChecker> construct_stg_reachability_checker(StgPrefix& prefix, OptionMap options)
+std::unique_ptr<StgReachabilityChecker> construct_stg_reachability_checker(StgPrefix& prefix,
+                                                                           OptionMap options)
 {
-    return construct_reading<StgReachabilityChecker>(prefix, reachability_options_without_dummies(std::move(options)));
+    return construct_reading<StgReachabilityChecker>(
+        prefix, reachability_options_without_dummies(std::move(options)));
 }
 
 std::unique_ptr<StgReachabilityChecker> construct_stg_dummy_reachability_checker(StgPrefix& prefix,
@@ -61,11 +63,11 @@ std::unique_ptr<StgReachabilityChecker> construct_stg_dummy_reachability_checker
     return construct_reading<StgReachabilityChecker>(prefix, std::move(options));
 }
 
-std::unique_ptr<PnMergedReachabilityChecker> construct_pn_merged_reachability_checker(PnMergedProcess& process,
-                                                                                      OptionMap options)
+std::unique_ptr<PnMergedReachabilityChecker> construct_pn_merged_reachability_checker(
+    PnMergedProcess& process, OptionMap options)
 {
-    return construct_reading<PnMergedReachabilityChecker>(process,
-                                                          reachability_options_without_dummies(std::move(options)));
+    return construct_reading<PnMergedReachabilityChecker>(
+        process, reachability_options_without_dummies(std::move(options)));
 }
 
 void report_reachability_verdict(SatProblem& task)

@@ -21,7 +21,8 @@
 #include "veliq/veliq_expansion.h"
 #include "veliq/veliq_printer.h"
 
-inline constexpr const char* kReachableFoundText = "there is a reachable state satisfying the predicate";
+inline constexpr const char* kReachableFoundText =
+    "there is a reachable state satisfying the predicate";
 inline constexpr const char* kReachableNoneText = "no reachable state satisfies the predicate";
 
 // The options of every reachability checker: `method` 0, and
@@ -96,7 +97,8 @@ public:
             ConfigurationVariables& block = this->configurations[index];
             this->emit_configuration(block, group);
             if constexpr (kMerged)
-                if (index > 0 && this->rules.incremental_acyclic_constraint && this->rules.generator)
+                if (index > 0 && this->rules.incremental_acyclic_constraint &&
+                    this->rules.generator)
                     this->rules.generator->add_constraints_for_all_sccs();
         }
         if constexpr (kMerged)
@@ -109,21 +111,21 @@ public:
         return this->configurations[k].slot_variable_literal(event);
     }
 
-    Literal veliq_condition_in_cut(uint32_t k, const typename Types::ConditionT* condition, int32_t group,
-                                   int32_t p) override
+    Literal veliq_condition_in_cut(uint32_t k, const typename Types::ConditionT* condition,
+                                   int32_t group, int32_t p) override
     {
         return encode_condition_in_final_cut(this->configurations[k], condition, group, p);
     }
 
     Literal veliq_place_marked(uint32_t k, const typename Types::PlaceT* place,
-                               const std::vector<typename Types::ConditionT*>& conditions, int32_t group,
-                               int32_t p) override
+                               const std::vector<typename Types::ConditionT*>& conditions,
+                               int32_t group, int32_t p) override
     {
         return encode_place_marked(place, conditions, this->configurations[k], group, p);
     }
 
-    Literal veliq_event_enabled(uint32_t k, const typename Types::EventT* event, int32_t group, int32_t p,
-                                bool through_dummies) override
+    Literal veliq_event_enabled(uint32_t k, const typename Types::EventT* event, int32_t group,
+                                int32_t p, bool through_dummies) override
     {
         ConfigurationVariables& block = this->configurations[k];
         if constexpr (std::is_same_v<Model, StgPrefix>) {
@@ -136,30 +138,33 @@ public:
         }
     }
 
-    LiteralSlot& veliq_transition_enabled_slot(uint32_t k, const typename Types::TransitionT* transition) override
+    LiteralSlot& veliq_transition_enabled_slot(
+        uint32_t k, const typename Types::TransitionT* transition) override
     {
         return this->configurations[k].slot_tables[SLOT_TRANSITION][transition->index];
     }
 
     // The signal atoms of the STG interface (unused on the other kinds).
-    Literal veliq_signal_value(uint32_t k, const Signal* signal, const SignalChains& chains, int32_t group,
-                               int32_t p)
+    Literal veliq_signal_value(uint32_t k, const Signal* signal, const SignalChains& chains,
+                               int32_t group, int32_t p)
     {
         return encode_event_set_literal(signal, chains, this->configurations[k], group, p);
     }
-    Literal veliq_signal_enabled(uint32_t k, const Signal* signal, const std::vector<StgEvent*>& events,
-                                 int32_t group, int32_t p, bool through_dummies)
+    Literal veliq_signal_enabled(uint32_t k, const Signal* signal,
+                                 const std::vector<StgEvent*>& events, int32_t group, int32_t p,
+                                 bool through_dummies)
     {
         EventPredicate none;
         return cached_gate_literal(signal, events, this->configurations[k], group, p,
                                    through_dummies ? dummy_event_predicate() : none);
     }
     Literal veliq_signal_next(uint32_t k, const Signal* signal, const SignalChains& chains,
-                              const std::vector<StgEvent*>& events, int32_t group, int32_t p, bool through_dummies)
+                              const std::vector<StgEvent*>& events, int32_t group, int32_t p,
+                              bool through_dummies)
     {
         EventPredicate none;
-        return encode_signal_state_literal(signal, chains, events, this->configurations[k], group, p,
-                                           through_dummies ? dummy_event_predicate() : none);
+        return encode_signal_state_literal(signal, chains, events, this->configurations[k], group,
+                                           p, through_dummies ? dummy_event_predicate() : none);
     }
 
     VeliqExpr predicate;
@@ -177,13 +182,14 @@ using StgReachabilityChecker = ReachabilityChecker<StgPrefixProblem>;
 using PnMergedReachabilityChecker = ReachabilityChecker<MergedAcyclicProblem<PnMergedSatProblem>>;
 
 // -F on the two prefix kinds, -Fs on an STG prefix.
-std::unique_ptr<PnPrefixReachabilityChecker> construct_pn_prefix_reachability_checker(PnPrefix& prefix,
-                                                                                      OptionMap options);
-std::unique_ptr<StgReachabilityChecker> construct_stg_reachability_checker(StgPrefix& prefix, OptionMap options);
+std::unique_ptr<PnPrefixReachabilityChecker> construct_pn_prefix_reachability_checker(
+    PnPrefix& prefix, OptionMap options);
+std::unique_ptr<StgReachabilityChecker> construct_stg_reachability_checker(StgPrefix& prefix,
+                                                                           OptionMap options);
 std::unique_ptr<StgReachabilityChecker> construct_stg_dummy_reachability_checker(StgPrefix& prefix,
                                                                                  OptionMap options);
-std::unique_ptr<PnMergedReachabilityChecker> construct_pn_merged_reachability_checker(PnMergedProcess& process,
-                                                                                      OptionMap options);
+std::unique_ptr<PnMergedReachabilityChecker> construct_pn_merged_reachability_checker(
+    PnMergedProcess& process, OptionMap options);
 
 // The verdict and solutions to the result destination.
 void report_reachability_verdict(SatProblem& task);

@@ -10,8 +10,8 @@ namespace {
 
 // A file that cannot be opened gets a warning and the text goes to standard
 // error; a file that cannot be written is an error.
-void write_text_result_file(const SolutionList& solutions, const std::string& name, const char* found_text,
-                            const char* none_text)
+void write_text_result_file(const SolutionList& solutions, const std::string& name,
+                            const char* found_text, const char* none_text)
 {
     FILE* file = fopen(name.c_str(), "w");
     if (file == nullptr) {
@@ -31,7 +31,8 @@ bool string_equals_cstr(const std::string& text, const char* cstr)
     return text.size() == n && std::memcmp(text.data(), cstr, n) == 0;
 }
 
-void write_text_result(const SolutionList& solutions, FILE* stream, const char* found_text, const char* none_text)
+void write_text_result(const SolutionList& solutions, FILE* stream, const char* found_text,
+                       const char* none_text)
 {
     bool console = stream == stdout;
     if (solutions.empty() && !console)
@@ -72,7 +73,8 @@ void write_check_result(SatProblem& task, const char* found_text, const char* no
     write_text_result_file(task.solutions, g_output_file_name, found_text, none_text);
 }
 
-void write_results_by_name(SatProblem& task, const std::string& name, const char* found_text, const char* none_text)
+void write_results_by_name(SatProblem& task, const std::string& name, const char* found_text,
+                           const char* none_text)
 {
     if (name.empty() || name == "cerr") {
         write_text_result(task.solutions, stdout, found_text, none_text);

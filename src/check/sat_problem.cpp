@@ -22,7 +22,8 @@ SatValue value_in_model(SatFormula& formula, Literal l)
 }  // namespace
 
 SatProblem::SatProblem(const OptionMap& options_in)
-    : formula(std::make_unique<SatFormula>(options_in.get("solver"), options_in.get("restrict_branching") != 0,
+    : formula(std::make_unique<SatFormula>(options_in.get("solver"),
+                                           options_in.get("restrict_branching") != 0,
                                            options_in.get("store_cnf_formula") != 0)),
       solutions(options_in.get("all_solutions")),
       options(options_in)
@@ -151,7 +152,8 @@ void SatProblem::minimise_cost_bits(const LiteralVector& cost_bits, BitVector& c
                 continue;
             fixed.append(pending);
             if (last_solve_succeeded) {
-                formula->add_unit_clauses(pending.size(), pending.data(), formula->groups[2], false);
+                formula->add_unit_clauses(pending.size(), pending.data(), formula->groups[2],
+                                          false);
             } else {
                 formula->groups[2] = formula->renew_clause_group(formula->groups[2]);
                 formula->add_unit_clauses(fixed.size(), fixed.data(), formula->groups[2], false);

@@ -8,18 +8,18 @@
 #include "model/stack_set.h"
 
 struct SccVertex {
-  // Position in its list; -1 once the vertex has been removed from its graph.
-  int32_t number = 0;
-  std::vector<SccVertex*> in_neighbours;
-  std::vector<SccVertex*> out_neighbours;
-  void* payload = nullptr;
+    // Position in its list; -1 once the vertex has been removed from its graph.
+    int32_t number = 0;
+    std::vector<SccVertex*> in_neighbours;
+    std::vector<SccVertex*> out_neighbours;
+    void* payload = nullptr;
 };
 
 struct SccComponent {
-  uint32_t number = 0;
-  std::vector<SccComponent*> predecessors;
-  std::vector<SccComponent*> successors;
-  std::vector<SccVertex*> vertices;  // members, not owned
+    uint32_t number = 0;
+    std::vector<SccComponent*> predecessors;
+    std::vector<SccComponent*> successors;
+    std::vector<SccVertex*> vertices;  // members, not owned
 };
 
 using SccVertexList = std::vector<std::unique_ptr<SccVertex>>;
@@ -36,27 +36,27 @@ bool scc_is_cyclic(const SccComponent& component);
 // order), call compute_sccs once, destroy. component_of entries point to
 // internal records and may be read only while the graph exists.
 class SccGraph {
- public:
-  SccGraph(const SccVertexList& vertices, std::vector<SccComponent*>& component_of);
-  ~SccGraph();
-  SccGraph(const SccGraph&) = delete;
-  SccGraph& operator=(const SccGraph&) = delete;
+public:
+    SccGraph(const SccVertexList& vertices, std::vector<SccComponent*>& component_of);
+    ~SccGraph();
+    SccGraph(const SccGraph&) = delete;
+    SccGraph& operator=(const SccGraph&) = delete;
 
-  // Fills out with new components (owned by the caller) in topological
-  // order of the condensation, numbered 0..k-1 in that order.
-  SccComponentList& compute_sccs(SccComponentList& out);
+    // Fills out with new components (owned by the caller) in topological
+    // order of the condensation, numbered 0..k-1 in that order.
+    SccComponentList& compute_sccs(SccComponentList& out);
 
- private:
-  void strong_connect(SccVertex* root);
-  static bool topological_sort(SccComponentList& components);
-  static void export_components(const SccComponentList& components, SccComponentList& out);
+private:
+    void strong_connect(SccVertex* root);
+    static bool topological_sort(SccComponentList& components);
+    static void export_components(const SccComponentList& components, SccComponentList& out);
 
-  const SccVertexList& vertices_;
-  std::vector<SccComponent*>& component_of_;
-  SccComponentList components_;
-  uint32_t counter_ = 0;
-  SccComponent* current_ = nullptr;
-  StackSet stack_;
-  std::vector<uint32_t> index_;
-  std::vector<uint32_t> lowlink_;
+    const SccVertexList& vertices_;
+    std::vector<SccComponent*>& component_of_;
+    SccComponentList components_;
+    uint32_t counter_ = 0;
+    SccComponent* current_ = nullptr;
+    StackSet stack_;
+    std::vector<uint32_t> index_;
+    std::vector<uint32_t> lowlink_;
 };

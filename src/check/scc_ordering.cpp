@@ -11,7 +11,10 @@ bool contains(const std::vector<SccVertex*>& list, const SccVertex* v)
     return std::find(list.begin(), list.end(), v) != list.end();
 }
 
-size_t number_of(const SccVertex* v) { return static_cast<size_t>(v->number); }
+size_t number_of(const SccVertex* v)
+{
+    return static_cast<size_t>(v->number);
+}
 
 // Per-vertex scratch of the region search, valid only where the stamp is
 // the current one, so a search costs the size of its region, not of G.
@@ -133,16 +136,18 @@ void order_scc_vertices(SccVertexList& graph)
         // Only r can have in-neighbours outside its region.
         for (SccVertex* u : r->in_neighbours)
             if (!in_region[number_of(u)])
-                u->out_neighbours.erase(std::remove(u->out_neighbours.begin(), u->out_neighbours.end(), r),
-                                        u->out_neighbours.end());
+                u->out_neighbours.erase(
+                    std::remove(u->out_neighbours.begin(), u->out_neighbours.end(), r),
+                    u->out_neighbours.end());
         std::vector<SccVertex*> next;
         for (SccVertex* x : remaining)
             if (!in_region[number_of(x)])
                 next.push_back(x);
         for (SccVertex* x : next)
-            x->in_neighbours.erase(std::remove_if(x->in_neighbours.begin(), x->in_neighbours.end(),
-                                                  [&](const SccVertex* u) { return in_region[number_of(u)] != 0; }),
-                                   x->in_neighbours.end());
+            x->in_neighbours.erase(
+                std::remove_if(x->in_neighbours.begin(), x->in_neighbours.end(),
+                               [&](const SccVertex* u) { return in_region[number_of(u)] != 0; }),
+                x->in_neighbours.end());
         for (size_t i = 0; i < next.size(); ++i)
             next[i]->number = static_cast<int32_t>(i);
         remaining = std::move(next);

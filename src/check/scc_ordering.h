@@ -9,7 +9,8 @@
 void order_scc_vertices(SccVertexList& graph);
 
 // The next root (returned) and its region `region`, among the vertices left.
-SccVertex* choose_next_region(const std::vector<SccVertex*>& graph, std::vector<SccVertex*>& region);
+SccVertex* choose_next_region(const std::vector<SccVertex*>& graph,
+                              std::vector<SccVertex*>& region);
 
 // The vertices numbered at least as high as v that lie on a path from v
 // back to v, v first.

@@ -9,42 +9,50 @@
 
 namespace {
 
-Literal signal_state_literal(const SignalChains& chains, const std::vector<std::vector<StgEvent*>>& events,
-                             ConfigurationVariables& block, const Signal* signal, int32_t polarity, int32_t group)
+Literal signal_state_literal(const SignalChains& chains,
+                             const std::vector<std::vector<StgEvent*>>& events,
+                             ConfigurationVariables& block, const Signal* signal, int32_t polarity,
+                             int32_t group)
 {
-    const std::function<bool(const StgEvent*)> predicate = [](const StgEvent* e) { return event_is_dummy(e); };
-    return encode_signal_state_literal(signal, chains, events[signal->index], block, group, polarity, predicate);
+    const std::function<bool(const StgEvent*)> predicate = [](const StgEvent* e) {
+        return event_is_dummy(e);
+    };
+    return encode_signal_state_literal(signal, chains, events[signal->index], block, group,
+                                       polarity, predicate);
 }
 
 // The literal from the slot when it answers the polarity, else from the
 // task's chains and events, made once per task.
-Literal task_signal_literal(CodeConflictProblem& task, ConfigurationVariables& block, const Signal* signal,
-                            int32_t polarity, int32_t group)
+Literal task_signal_literal(CodeConflictProblem& task, ConfigurationVariables& block,
+                            const Signal* signal, int32_t polarity, int32_t group)
 {
     const LiteralSlot& slot = block.slot_tables[SLOT_SIGNAL_NEXT_STATE][signal->index];
     if (slot.usable_for(polarity))
         return slot.literal;
-    return signal_state_literal(task.prefix_signal_chains(), task.prefix_signal_events(), block, signal, polarity,
-                                group);
+    return signal_state_literal(task.prefix_signal_chains(), task.prefix_signal_events(), block,
+                                signal, polarity, group);
 }
 
 }  // namespace
 
-Literal encode_signal_literal_in_configuration(const StgPrefix& prefix, ConfigurationVariables& block,
-                                               const Signal* signal, int32_t polarity, int32_t group)
+Literal encode_signal_literal_in_configuration(const StgPrefix& prefix,
+                                               ConfigurationVariables& block, const Signal* signal,
+                                               int32_t polarity, int32_t group)
 {
     const LiteralSlot& slot = block.slot_tables[SLOT_SIGNAL_NEXT_STATE][signal->index];
     if (slot.usable_for(polarity))
         return slot.literal;
-    return signal_state_literal(group_events_into_signal_chains(prefix), events_by_signal(prefix, true), block,
-                                signal, polarity, group);
+    return signal_state_literal(group_events_into_signal_chains(prefix),
+                                events_by_signal(prefix, true), block, signal, polarity, group);
 }
 
 void encode_signal_code_constraints(CodeConflictProblem& task, int32_t group)
 {
     const Signal* signal = task.model.signals[static_cast<uint32_t>(task.current_item)];
-    Literal first = task_signal_literal(task, task.configurations[0], signal, POLARITY_NEGATIVE, group);
-    Literal second = task_signal_literal(task, task.configurations[1], signal, POLARITY_POSITIVE, group);
+    Literal first =
+        task_signal_literal(task, task.configurations[0], signal, POLARITY_NEGATIVE, group);
+    Literal second =
+        task_signal_literal(task, task.configurations[1], signal, POLARITY_POSITIVE, group);
     task.formula->add_unit_clauses(1, &first, group, true);
     task.formula->add_unit_clauses(1, &second, group, false);
 }

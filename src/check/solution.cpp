@@ -32,21 +32,24 @@ void Solution::print(FILE* stream) const
         print_trace(stream, trace, output_configurations);
     }
     if (console)
-        fprintf(stream, "%s%llu\n", traces.size() == 1 ? "path cost: " : "total cost of all paths: ",
+        fprintf(stream, "%s%llu\n",
+                traces.size() == 1 ? "path cost: " : "total cost of all paths: ",
                 static_cast<unsigned long long>(total_cost()));
 }
 
 XmlNode* Solution::to_xml(XmlDocument& document) const
 {
     XmlNode* solution = document.allocate_node(rapidxml::node_element, "solution");
-    solution->append_attribute(document.allocate_attribute("cost", xml_pool_uint64(document, total_cost())));
+    solution->append_attribute(
+        document.allocate_attribute("cost", xml_pool_uint64(document, total_cost())));
     for (const Trace& trace : traces) {
         XmlNode* node = document.allocate_node(rapidxml::node_element, "trace");
         for (const TraceStep& step : trace) {
             XmlNode* item = document.allocate_node(rapidxml::node_element, "step");
-            item->append_attribute(document.allocate_attribute("event", xml_pool_uint(document, step.event)));
             item->append_attribute(
-                document.allocate_attribute("transition", xml_pool_string(document, *step.transition)));
+                document.allocate_attribute("event", xml_pool_uint(document, step.event)));
+            item->append_attribute(document.allocate_attribute(
+                "transition", xml_pool_string(document, *step.transition)));
             node->append_node(item);
         }
         solution->append_node(node);
@@ -61,12 +64,13 @@ void SolutionList::add(std::unique_ptr<Solution> solution)
     items.push_back(std::move(solution));
 }
 
-XmlNode* SolutionList::write_xml_result(XmlDocument& document, const char* found_text, const char* none_text) const
+XmlNode* SolutionList::write_xml_result(XmlDocument& document, const char* found_text,
+                                        const char* none_text) const
 {
     XmlNode* result = document.allocate_node(rapidxml::node_element, "result");
     result->append_attribute(document.allocate_attribute("status", "success"));
-    result->append_attribute(
-        document.allocate_attribute("message", xml_pool_string(document, empty() ? none_text : found_text)));
+    result->append_attribute(document.allocate_attribute(
+        "message", xml_pool_string(document, empty() ? none_text : found_text)));
     XmlNode* list = document.allocate_node(rapidxml::node_element, "solutions");
     for (const auto& solution : items)
         list->append_node(solution->to_xml(document));

@@ -55,7 +55,8 @@ public:
     bool empty() const { return items.empty(); }
     size_t size() const { return items.size(); }
     // "result" with status and the verdict text, then "solutions".
-    XmlNode* write_xml_result(XmlDocument& document, const char* found_text, const char* none_text) const;
+    XmlNode* write_xml_result(XmlDocument& document, const char* found_text,
+                              const char* none_text) const;
 
     int32_t all_solutions;
     std::vector<std::unique_ptr<Solution>> items;

@@ -5,7 +5,8 @@
 #include "boolean/sat_formula.h"
 
 StgCodeProblem::StgCodeProblem(StgPrefix& prefix, const OptionMap& options)
-    : StgPrefixProblem(prefix, options), event_difference_slots(prefix.events.size(), UNALLOCATED_LITERAL_SLOT)
+    : StgPrefixProblem(prefix, options),
+      event_difference_slots(prefix.events.size(), UNALLOCATED_LITERAL_SLOT)
 {
 }
 
@@ -13,7 +14,9 @@ StgCodeProblem::~StgCodeProblem() = default;
 
 CoreAcceptance StgCodeProblem::conflict_acceptance()
 {
-    return [this](const ConflictCore& core) { return is_conflict_pair(core.smaller_events, core.larger_events); };
+    return [this](const ConflictCore& core) {
+        return is_conflict_pair(core.smaller_events, core.larger_events);
+    };
 }
 
 EventSet StgCodeProblem::trace_events(const Trace& trace) const
@@ -22,7 +25,8 @@ EventSet StgCodeProblem::trace_events(const Trace& trace) const
     events.reserve(trace.size());
     for (const TraceStep& step : trace)
         events.push_back(model.events[step.event]);
-    std::sort(events.begin(), events.end(), [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
+    std::sort(events.begin(), events.end(),
+              [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
     return events;
 }
 
@@ -32,8 +36,8 @@ void StgCodeProblem::add_core_of_last_solution()
     ConflictCore core = make_conflict_core(trace_events(prefix_trace(model, configurations[0])),
                                            trace_events(prefix_trace(model, configurations[1])));
     int32_t group = formula->groups[0];
-    add_conflict_core(core, cores, event_difference_slots, configurations[0], configurations[1], group,
-                      conflict_acceptance());
+    add_conflict_core(core, cores, event_difference_slots, configurations[0], configurations[1],
+                      group, conflict_acceptance());
     if (cores.contains(core.difference))
         return;
     // The core was composite: its parts' exclusions need not cut this model,

@@ -11,7 +11,8 @@ void StgConfigurationRules::enable_no_max_dummies()
     dummy_predicate = [](const StgEvent* e) { return event_is_dummy(e); };
 }
 
-void StgConfigurationRules::emit_configuration_constraints(const StgPrefix& prefix, ConfigurationVariables& block,
+void StgConfigurationRules::emit_configuration_constraints(const StgPrefix& prefix,
+                                                           ConfigurationVariables& block,
                                                            int32_t group) const
 {
     encode_stg_causality(prefix, block, group);
@@ -42,8 +43,8 @@ std::vector<StgEvent*> following_events(const StgEvent* event)
     return followers;
 }
 
-void encode_stg_no_max_dummies(const StgPrefix& prefix, ConfigurationVariables& block, int32_t group,
-                               EventPredicate predicate)
+void encode_stg_no_max_dummies(const StgPrefix& prefix, ConfigurationVariables& block,
+                               int32_t group, EventPredicate predicate)
 {
     SatFormula& formula = *block.formula;
     for (const StgEvent* e : prefix.events) {
@@ -69,7 +70,8 @@ Literal node_set_literal(ConfigurationVariables& block, StgEvent* event, int32_t
     std::vector<StgEvent*> required;
     std::vector<StgEvent*> excluded;
     static thread_local EnablingWalk<StgEvent> walk;
-    walk.collect_sets(event, [&predicate](const StgEvent* e) { return predicate(e); }, required, excluded);
+    walk.collect_sets(
+        event, [&predicate](const StgEvent* e) { return predicate(e); }, required, excluded);
     LiteralVector operands;
     for (const StgEvent* e : excluded)
         operands.push_back(block.slot_variable_literal(e).negated());

@@ -6,11 +6,12 @@
 #include "model/configuration.h"
 #include "model/prefix.h"
 
-Literal encode_event_set_literal(const Signal* signal, const SignalChains& chains, ConfigurationVariables& block,
-                                 int32_t group, int32_t p)
+Literal encode_event_set_literal(const Signal* signal, const SignalChains& chains,
+                                 ConfigurationVariables& block, int32_t group, int32_t p)
 {
     LiteralSlot& slot = block.slot_tables[SLOT_SIGNAL_VALUE][signal->index];
-    if (slot.usable_for(p)) return slot.literal;
+    if (slot.usable_for(p))
+        return slot.literal;
     const auto& records = chains[signal->index];
     if (records.empty()) {
         block.note_slot_write(SLOT_SIGNAL_VALUE, signal->index);
@@ -23,7 +24,8 @@ Literal encode_event_set_literal(const Signal* signal, const SignalChains& chain
         LiteralVector operands;
         for (const StgEvent* consumer : record->consumers)
             operands.push_back(block.slot_variable_literal(consumer).negated());
-        if (record->producer != nullptr) operands.push_back(block.slot_variable_literal(record->producer));
+        if (record->producer != nullptr)
+            operands.push_back(block.slot_variable_literal(record->producer));
         LiteralSlot stretch = UNALLOCATED_LITERAL_SLOT;
         block.formula->define_gate_literal(stretch, GATE_AND, operands, group, POLARITY_BOTH);
         stretches.push_back(stretch.literal);
@@ -33,7 +35,8 @@ Literal encode_event_set_literal(const Signal* signal, const SignalChains& chain
     return slot.literal;
 }
 
-std::vector<Literal> encode_stg_signal_literals(const StgPrefix& prefix, ConfigurationVariables& block, int32_t group,
+std::vector<Literal> encode_stg_signal_literals(const StgPrefix& prefix,
+                                                ConfigurationVariables& block, int32_t group,
                                                 int32_t p)
 {
     const auto events = events_by_signal(prefix, false);
@@ -51,11 +54,13 @@ std::vector<Literal> encode_stg_signal_literals(const StgPrefix& prefix, Configu
     return out;
 }
 
-void encode_signal_chain_values(uint32_t first, uint32_t last, const StgPrefix& prefix, const SignalChains& chains,
-                                ConfigurationVariables& block, int32_t group, LiteralVector& out)
+void encode_signal_chain_values(uint32_t first, uint32_t last, const StgPrefix& prefix,
+                                const SignalChains& chains, ConfigurationVariables& block,
+                                int32_t group, LiteralVector& out)
 {
     for (uint32_t s = first; s < last; ++s)
-        out.push_back(encode_event_set_literal(prefix.signals[s], chains, block, group, POLARITY_BOTH));
+        out.push_back(
+            encode_event_set_literal(prefix.signals[s], chains, block, group, POLARITY_BOTH));
 }
 
 LiteralVector encode_signal_range_code(uint32_t first, uint32_t last, const StgPrefix& prefix,
@@ -67,18 +72,20 @@ LiteralVector encode_signal_range_code(uint32_t first, uint32_t last, const StgP
     return out;
 }
 
-void encode_signal_range_codes(uint32_t first, uint32_t last, const StgPrefix& prefix, ConfigurationVariables& block0,
-                               ConfigurationVariables& block1, int32_t group, LiteralVector& out0,
-                               LiteralVector& out1)
+void encode_signal_range_codes(uint32_t first, uint32_t last, const StgPrefix& prefix,
+                               ConfigurationVariables& block0, ConfigurationVariables& block1,
+                               int32_t group, LiteralVector& out0, LiteralVector& out1)
 {
     const SignalChains chains = group_events_into_signal_chains(prefix);
     encode_signal_chain_values(first, last, prefix, chains, block0, group, out0);
     encode_signal_chain_values(first, last, prefix, chains, block1, group, out1);
 }
 
-Literal xor_slot_literal(SatFormula& formula, LiteralSlot& slot, Literal a, Literal b, int32_t group, int32_t p)
+Literal xor_slot_literal(SatFormula& formula, LiteralSlot& slot, Literal a, Literal b,
+                         int32_t group, int32_t p)
 {
-    if (slot.usable_for(p)) return slot.literal;
+    if (slot.usable_for(p))
+        return slot.literal;
     LiteralVector operands;
     operands.push_back(a);
     operands.push_back(b);
@@ -86,11 +93,13 @@ Literal xor_slot_literal(SatFormula& formula, LiteralSlot& slot, Literal a, Lite
     return slot.literal;
 }
 
-Literal cached_gate_literal(const Signal* signal, const std::vector<StgEvent*>& events, ConfigurationVariables& block,
-                            int32_t group, int32_t p, const std::function<bool(const StgEvent*)>& predicate)
+Literal cached_gate_literal(const Signal* signal, const std::vector<StgEvent*>& events,
+                            ConfigurationVariables& block, int32_t group, int32_t p,
+                            const std::function<bool(const StgEvent*)>& predicate)
 {
     LiteralSlot& slot = block.slot_tables[SLOT_SIGNAL_EXCITED][signal->index];
-    if (slot.usable_for(p)) return slot.literal;
+    if (slot.usable_for(p))
+        return slot.literal;
     LiteralVector operands;
     append_node_literals(events.begin(), events.end(), operands, group, p, block, predicate);
     block.note_slot_write(SLOT_SIGNAL_EXCITED, signal->index);
@@ -99,11 +108,13 @@ Literal cached_gate_literal(const Signal* signal, const std::vector<StgEvent*>& 
 }
 
 Literal encode_signal_state_literal(const Signal* signal, const SignalChains& chains,
-                                    const std::vector<StgEvent*>& events, ConfigurationVariables& block, int32_t group,
-                                    int32_t p, const std::function<bool(const StgEvent*)>& predicate)
+                                    const std::vector<StgEvent*>& events,
+                                    ConfigurationVariables& block, int32_t group, int32_t p,
+                                    const std::function<bool(const StgEvent*)>& predicate)
 {
     LiteralSlot& slot = block.slot_tables[SLOT_SIGNAL_NEXT_STATE][signal->index];
-    if (slot.usable_for(p)) return slot.literal;
+    if (slot.usable_for(p))
+        return slot.literal;
     Literal v = encode_event_set_literal(signal, chains, block, group, POLARITY_BOTH);
     Literal x = cached_gate_literal(signal, events, block, group, POLARITY_BOTH, predicate);
     LiteralVector operands;
@@ -115,12 +126,15 @@ Literal encode_signal_state_literal(const Signal* signal, const SignalChains& ch
 }
 
 LiteralVector encode_signal_range_excitation(const StgPrefix& prefix, uint32_t first, uint32_t last,
-                                             ConfigurationVariables& block, int32_t group, int32_t p)
+                                             ConfigurationVariables& block, int32_t group,
+                                             int32_t p)
 {
     const auto events = events_by_signal(prefix, true);
-    const std::function<bool(const StgEvent*)> predicate = [](const StgEvent* e) { return event_is_dummy(e); };
+    const std::function<bool(const StgEvent*)> predicate = [](const StgEvent* e) {
+        return event_is_dummy(e);
+    };
     LiteralVector out;
-    cached_gate_literals(prefix.signals.begin() + first, prefix.signals.begin() + last, out, group, p, events, block,
-                         predicate);
+    cached_gate_literals(prefix.signals.begin() + first, prefix.signals.begin() + last, out, group,
+                         p, events, block, predicate);
     return out;
 }

@@ -13,38 +13,52 @@ Node::Node(std::vector<uint32_t> ids_in) : ids(std::move(ids_in)) {}
 
 Node::Node(std::vector<uint32_t> ids_in, Literal value) : ids(std::move(ids_in)), values{value} {}
 
-void Node::adopt_child(std::unique_ptr<Node> child) { children.push_back(std::move(child)); }
+void Node::adopt_child(std::unique_ptr<Node> child)
+{
+    children.push_back(std::move(child));
+}
 
-void Node::destroy_children() { delete_nodes(children); }
+void Node::destroy_children()
+{
+    delete_nodes(children);
+}
 
 uint32_t Node::count_ids() const
 {
     uint32_t n = static_cast<uint32_t>(ids.size());
-    for (const auto& c : children) n += c->count_ids();
+    for (const auto& c : children)
+        n += c->count_ids();
     return n;
 }
 
 uint32_t Node::count_nodes() const
 {
     uint32_t n = 1;
-    for (const auto& c : children) n += c->count_nodes();
+    for (const auto& c : children)
+        n += c->count_nodes();
     return n;
 }
 
 uint32_t Node::weight(uint32_t inherited) const
 {
     uint32_t w = static_cast<uint32_t>(values.size()) * inherited;
-    for (const auto& c : children) w += c->weight(inherited + static_cast<uint32_t>(c->ids.size()));
+    for (const auto& c : children)
+        w += c->weight(inherited + static_cast<uint32_t>(c->ids.size()));
     return w;
 }
 
-void delete_nodes(std::vector<std::unique_ptr<Node>>& nodes) { nodes.clear(); }
+void delete_nodes(std::vector<std::unique_ptr<Node>>& nodes)
+{
+    nodes.clear();
+}
 
 void encode_node(const Node& node, Literal prefix, SatFormula& formula, int32_t group)
 {
     LiteralVector operands(static_cast<uint32_t>(node.ids.size()) + 1);
-    for (uint32_t id : node.ids) operands.push_back(Literal(id));
-    if (prefix != LIT_FALSE) operands.push_back(prefix);
+    for (uint32_t id : node.ids)
+        operands.push_back(Literal(id));
+    if (prefix != LIT_FALSE)
+        operands.push_back(prefix);
     Literal literal = LIT_FALSE;
     if (operands.size() == 1) {
         literal = operands[0];
@@ -52,13 +66,15 @@ void encode_node(const Node& node, Literal prefix, SatFormula& formula, int32_t 
         Gate gate(GATE_XOR, operands);
         if (node.values.empty()) {
             literal = Gate::define_literal(gate, formula, group, POLARITY_BOTH);
-            if (formula.gate_log) formula.gate_log->record_definition(literal.variable(), group, gate);
+            if (formula.gate_log)
+                formula.gate_log->record_definition(literal.variable(), group, gate);
         } else {
             literal = node.values.front();
             Gate::emit_definition_clauses(gate, formula, group, literal, POLARITY_BOTH);
         }
     }
-    for (const auto& c : node.children) encode_node(*c, literal, formula, group);
+    for (const auto& c : node.children)
+        encode_node(*c, literal, formula, group);
 }
 
 }  // namespace SumsSetTree
@@ -71,8 +87,8 @@ void clear_set_list(SumsSetList& list)
     std::vector<Literal>().swap(list.values);
 }
 
-void append_intersection_ids(const uint32_t* a, const uint32_t* a_last, const uint32_t* b, const uint32_t* b_last,
-                             std::vector<uint32_t>& out)
+void append_intersection_ids(const uint32_t* a, const uint32_t* a_last, const uint32_t* b,
+                             const uint32_t* b_last, std::vector<uint32_t>& out)
 {
     while (a != a_last && b != b_last) {
         if (*a < *b) {
@@ -87,8 +103,8 @@ void append_intersection_ids(const uint32_t* a, const uint32_t* a_last, const ui
     }
 }
 
-void append_difference_ids(const uint32_t* a, const uint32_t* a_last, const uint32_t* b, const uint32_t* b_last,
-                           std::vector<uint32_t>& out)
+void append_difference_ids(const uint32_t* a, const uint32_t* a_last, const uint32_t* b,
+                           const uint32_t* b_last, std::vector<uint32_t>& out)
 {
     while (a != a_last) {
         if (b == b_last || *a < *b) {
@@ -108,7 +124,8 @@ uint32_t integer_sqrt(uint32_t x)
 {
     uint32_t root = 0;
     uint32_t bit = 1u << 30;
-    while (bit > x) bit >>= 2;
+    while (bit > x)
+        bit >>= 2;
     while (bit != 0) {
         if (x >= root + bit) {
             x -= root + bit;
@@ -121,7 +138,8 @@ uint32_t integer_sqrt(uint32_t x)
     return root;
 }
 
-void intersect(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::vector<uint32_t>& out)
+void intersect(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+               std::vector<uint32_t>& out)
 {
     out.clear();
     append_intersection_ids(a.data(), a.data() + a.size(), b.data(), b.data() + b.size(), out);
@@ -129,7 +147,10 @@ void intersect(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, s
 
 }  // namespace
 
-uint32_t share_level(uint32_t pair_count) { return integer_sqrt(2 * pair_count) + 1; }
+uint32_t share_level(uint32_t pair_count)
+{
+    return integer_sqrt(2 * pair_count) + 1;
+}
 
 size_t PairIntersectionIndex::IdVectorHash::operator()(const std::vector<uint32_t>& ids) const
 {
@@ -154,7 +175,8 @@ void PairIntersectionIndex::put_in(Bucket& bucket, Entry& entry)
     bucket.push_back(&entry);
 }
 
-PairIntersectionIndex::Entry& PairIntersectionIndex::enter_new(const std::vector<uint32_t>& intersection)
+PairIntersectionIndex::Entry& PairIntersectionIndex::enter_new(
+    const std::vector<uint32_t>& intersection)
 {
     auto it = entries.emplace(intersection, Entry{}).first;
     Entry& entry = it->second;
@@ -169,14 +191,16 @@ void PairIntersectionIndex::build(const std::vector<std::vector<uint32_t>>& sets
     entries.clear();
     size_level = 0;
     top_share = 0;
-    for (const auto& s : sets) size_level = std::max(size_level, static_cast<uint32_t>(s.size()));
+    for (const auto& s : sets)
+        size_level = std::max(size_level, static_cast<uint32_t>(s.size()));
     size_buckets.assign(size_level + 1, Bucket());
     share_buckets.assign(sets.size() + 1, Bucket());
     std::vector<uint32_t> common;
     for (size_t i = 0; i < sets.size(); ++i) {
         for (size_t j = i + 1; j < sets.size(); ++j) {
             intersect(sets[i], sets[j], common);
-            if (common.empty()) continue;
+            if (common.empty())
+                continue;
             auto it = entries.find(common);
             if (it == entries.end())
                 enter_new(common);
@@ -188,14 +212,19 @@ void PairIntersectionIndex::build(const std::vector<std::vector<uint32_t>>& sets
 
 const std::vector<uint32_t>* PairIntersectionIndex::next_shared_subset()
 {
-    while (top_share > 0 && share_buckets[top_share].empty()) --top_share;
+    while (top_share > 0 && share_buckets[top_share].empty())
+        --top_share;
     if (top_share == 0) {
-        while (size_level > 0 && size_buckets[size_level].empty()) --size_level;
-        if (size_level == 0) return nullptr;
-        for (Entry* e : size_buckets[size_level]) put_in(share_buckets[share_level(e->pair_count)], *e);
+        while (size_level > 0 && size_buckets[size_level].empty())
+            --size_level;
+        if (size_level == 0)
+            return nullptr;
+        for (Entry* e : size_buckets[size_level])
+            put_in(share_buckets[share_level(e->pair_count)], *e);
         size_buckets[size_level].clear();
         top_share = static_cast<uint32_t>(share_buckets.size()) - 1;
-        while (top_share > 0 && share_buckets[top_share].empty()) --top_share;
+        while (top_share > 0 && share_buckets[top_share].empty())
+            --top_share;
     }
     return share_buckets[top_share].back()->intersection;
 }
@@ -231,55 +260,66 @@ void PairIntersectionIndex::add_pair(const std::vector<uint32_t>& intersection)
 
 std::unique_ptr<Node> build_sums_set_tree(const SumsSetList& list)
 {
-    if (list.sets.empty()) return nullptr;
+    if (list.sets.empty())
+        return nullptr;
     PairIntersectionIndex index;
     index.build(list.sets);
     std::vector<std::unique_ptr<Node>> top;
     top.reserve(list.sets.size());
-    for (size_t i = 0; i < list.sets.size(); ++i) top.push_back(std::make_unique<Node>(list.sets[i], list.values[i]));
+    for (size_t i = 0; i < list.sets.size(); ++i)
+        top.push_back(std::make_unique<Node>(list.sets[i], list.values[i]));
 
     std::vector<uint32_t> scratch;
     while (top.size() >= 2) {
         const std::vector<uint32_t>* shared = index.next_shared_subset();
-        if (shared == nullptr) break;
+        if (shared == nullptr)
+            break;
         auto n = std::make_unique<Node>(*shared);  // the entry leaves the index below
         const std::vector<uint32_t>& s = n->ids;
         for (size_t k = top.size(); k-- > 0;) {
-            if (!std::includes(top[k]->ids.begin(), top[k]->ids.end(), s.begin(), s.end())) continue;
+            if (!std::includes(top[k]->ids.begin(), top[k]->ids.end(), s.begin(), s.end()))
+                continue;
             for (size_t o = 0; o < top.size(); ++o) {
-                if (o == k) continue;
+                if (o == k)
+                    continue;
                 intersect(top[k]->ids, top[o]->ids, scratch);
-                if (!scratch.empty()) index.remove_pair(scratch);
+                if (!scratch.empty())
+                    index.remove_pair(scratch);
             }
             std::unique_ptr<Node> m = std::move(top[k]);
-            if (k + 1 != top.size()) top[k] = std::move(top.back());
+            if (k + 1 != top.size())
+                top[k] = std::move(top.back());
             top.pop_back();
             if (m->ids.size() == s.size()) {
                 n->values.insert(n->values.end(), m->values.begin(), m->values.end());
-                for (auto& c : m->children) n->adopt_child(std::move(c));
+                for (auto& c : m->children)
+                    n->adopt_child(std::move(c));
             } else {
                 scratch.clear();
-                append_difference_ids(m->ids.data(), m->ids.data() + m->ids.size(), s.data(), s.data() + s.size(),
-                                      scratch);
+                append_difference_ids(m->ids.data(), m->ids.data() + m->ids.size(), s.data(),
+                                      s.data() + s.size(), scratch);
                 m->ids = scratch;
                 n->adopt_child(std::move(m));
             }
         }
         for (const auto& o : top) {
             intersect(n->ids, o->ids, scratch);
-            if (!scratch.empty()) index.add_pair(scratch);
+            if (!scratch.empty())
+                index.add_pair(scratch);
         }
         n->children.shrink_to_fit();
         n->values.shrink_to_fit();
         top.push_back(std::move(n));
     }
 
-    if (top.size() == 1 && top.front()->ids.empty()) return std::move(top.front());
+    if (top.size() == 1 && top.front()->ids.empty())
+        return std::move(top.front());
     auto root = std::make_unique<Node>(std::vector<uint32_t>());
     for (auto& t : top) {
         if (t->ids.empty()) {
             root->values.insert(root->values.end(), t->values.begin(), t->values.end());
-            for (auto& c : t->children) root->adopt_child(std::move(c));
+            for (auto& c : t->children)
+                root->adopt_child(std::move(c));
         } else {
             root->adopt_child(std::move(t));
         }

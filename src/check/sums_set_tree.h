@@ -52,8 +52,9 @@ struct SumsSetList {
 void clear_set_list(SumsSetList& list);
 
 // Appends the ids of a that are (are not) in b; both ranges sorted ascending.
-void append_intersection_ids(const uint32_t* a_first, const uint32_t* a_last, const uint32_t* b_first,
-                             const uint32_t* b_last, std::vector<uint32_t>& out);
+void append_intersection_ids(const uint32_t* a_first, const uint32_t* a_last,
+                             const uint32_t* b_first, const uint32_t* b_last,
+                             std::vector<uint32_t>& out);
 void append_difference_ids(const uint32_t* a_first, const uint32_t* a_last, const uint32_t* b_first,
                            const uint32_t* b_last, std::vector<uint32_t>& out);
 

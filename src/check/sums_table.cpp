@@ -12,7 +12,8 @@
 size_t SumsTable::OperandSetHash::operator()(const std::vector<uint32_t>& operands) const
 {
     uint32_t h = 12345u;
-    for (auto it = operands.rbegin(); it != operands.rend(); ++it) h ^= *it + 0x9e3779b9u + (h << 6) + (h >> 2);
+    for (auto it = operands.rbegin(); it != operands.rend(); ++it)
+        h ^= *it + 0x9e3779b9u + (h << 6) + (h >> 2);
     return h;
 }
 
@@ -30,8 +31,10 @@ Literal SumsTable::sum_literal(const LiteralVector& operands)
 {
     Gate gate = Gate::copy_from_operands(GATE_XOR, operands);
     const uint32_t sign = gate.normalise() ? 1u : 0u;
-    if (gate.op() == GATE_FALSE) return Literal(LIT_FALSE.code ^ sign);
-    if (gate.op() == GATE_LITERAL) return Literal(gate.operand(0).code ^ sign);
+    if (gate.op() == GATE_FALSE)
+        return Literal(LIT_FALSE.code ^ sign);
+    if (gate.op() == GATE_LITERAL)
+        return Literal(gate.operand(0).code ^ sign);
     std::vector<uint32_t> key(gate.operands(), gate.operands() + gate.operand_count());
     auto it = sums.find(key);
     if (it == sums.end()) {
@@ -53,7 +56,8 @@ void SumsTable::define_sums(int32_t group)
         items.emplace_back(handle.mapped(), std::move(handle.key()));
     }
     sums = empty_map();
-    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(items.begin(), items.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     SumsSetList list;
     list.sets.reserve(items.size());
     list.values.reserve(items.size());
@@ -71,9 +75,12 @@ void SumsTable::define_sums(int32_t group)
             const uint32_t nodes = root->count_nodes();
             const uint32_t optimised = root->count_ids();
             uint32_t plain = 0;
-            for (const auto& c : root->children) plain += c->weight(static_cast<uint32_t>(c->ids.size()));
-            print_verbose("\n SUMS set tree: nodes=%u, optimised/non-optimised weight=%u/%u=%.2f\n", nodes, optimised,
-                          plain, static_cast<double>(optimised) / (plain == 0 ? 1.0 : static_cast<double>(plain)));
+            for (const auto& c : root->children)
+                plain += c->weight(static_cast<uint32_t>(c->ids.size()));
+            print_verbose(
+                "\n SUMS set tree: nodes=%u, optimised/non-optimised weight=%u/%u=%.2f\n", nodes,
+                optimised, plain,
+                static_cast<double>(optimised) / (plain == 0 ? 1.0 : static_cast<double>(plain)));
         }
     }
     if (root) {

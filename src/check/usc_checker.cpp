@@ -41,8 +41,10 @@ void UscChecker::encode_all_items_difference(int32_t group)
         const auto& conditions = conditions_by_place[place->index];
         if (conditions.empty())
             continue;
-        m1.push_back(encode_stg_place_marked(place, conditions, configurations[0], group, POLARITY_BOTH));
-        m2.push_back(encode_stg_place_marked(place, conditions, configurations[1], group, POLARITY_BOTH));
+        m1.push_back(
+            encode_stg_place_marked(place, conditions, configurations[0], group, POLARITY_BOTH));
+        m2.push_back(
+            encode_stg_place_marked(place, conditions, configurations[1], group, POLARITY_BOTH));
     }
     encode_code_difference(*formula, m1, m2, group);
 }
@@ -61,8 +63,10 @@ void UscChecker::encode_item_difference(int32_t group)
 {
     const StgPlace* place = model.places[static_cast<uint32_t>(current_item)];
     const auto& conditions = conditions_by_place[place->index];
-    Literal m1 = encode_stg_place_marked(place, conditions, configurations[0], group, POLARITY_BOTH);
-    Literal m2 = encode_stg_place_marked(place, conditions, configurations[1], group, POLARITY_BOTH);
+    Literal m1 =
+        encode_stg_place_marked(place, conditions, configurations[0], group, POLARITY_BOTH);
+    Literal m2 =
+        encode_stg_place_marked(place, conditions, configurations[1], group, POLARITY_BOTH);
     formula->add_equivalence(m1, m2.negated(), group);
 }
 

@@ -44,9 +44,10 @@ Signal ComponentTables::signal_copy(size_t component, uint32_t local) const
 
 void ComponentTables::shrink_to_fit()
 {
-    for (std::vector<uint32_t>* v : {&signals_begin, &places_begin, &transitions_begin, &outputs_begin,
-                                     &internals_begin, &signal_name_begin, &place_name_begin, &place_tokens, &transition_signal,
-                                     &arcs_begin, &postset_begin, &arcs})
+    for (std::vector<uint32_t>* v :
+         {&signals_begin, &places_begin, &transitions_begin, &outputs_begin, &internals_begin,
+          &signal_name_begin, &place_name_begin, &place_tokens, &transition_signal, &arcs_begin,
+          &postset_begin, &arcs})
         v->shrink_to_fit();
     signal_pool.shrink_to_fit();
     signal_kinds.shrink_to_fit();

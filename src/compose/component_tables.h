@@ -44,12 +44,14 @@ struct ComponentTables {
     size_t size() const { return outputs_begin.size(); }
     std::string_view place_name(uint32_t p) const
     {
-        return std::string_view(pool).substr(place_name_begin[p], place_name_begin[p + 1] - place_name_begin[p]);
+        return std::string_view(pool).substr(place_name_begin[p],
+                                             place_name_begin[p + 1] - place_name_begin[p]);
     }
     size_t signal_count() const { return signal_kinds.size(); }
     std::string_view signal_name(size_t s) const
     {
-        return std::string_view(signal_pool).substr(signal_name_begin[s], signal_name_begin[s + 1] - signal_name_begin[s]);
+        return std::string_view(signal_pool)
+            .substr(signal_name_begin[s], signal_name_begin[s + 1] - signal_name_begin[s]);
     }
     std::string_view signal_name(size_t component, uint32_t local) const
     {

@@ -84,7 +84,8 @@ bool write_composed_g(const ComposedStg& net, FILE* stream)
             out.put(written_name(t));
             for (uint32_t p : post) {
                 out.put(' ');
-                out.put(implicit[p] ? written_name(net.place_arcs.postset(p)[0]) : net.place_name(p));
+                out.put(implicit[p] ? written_name(net.place_arcs.postset(p)[0])
+                                    : net.place_name(p));
             }
         }
 

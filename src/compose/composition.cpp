@@ -18,7 +18,9 @@ struct PendingPhases {
     bool plus;
     bool minus;
 
-    explicit PendingPhases(TransitionSign sign) : plus(sign != SIGN_MINUS), minus(sign != SIGN_PLUS) {}
+    explicit PendingPhases(TransitionSign sign) : plus(sign != SIGN_MINUS), minus(sign != SIGN_PLUS)
+    {
+    }
     bool any() const { return plus || minus; }
     unsigned phase() const { return plus && minus ? 2 : plus ? 0 : 1; }
 };
@@ -57,7 +59,8 @@ public:
     void enter_signal(Signal* signal)
     {
         signals_.push_back(signal);
-        slots_.enter_new(static_cast<uint32_t>(signals_.size()), NameSlots<uint32_t>::hash_of(signal->name));
+        slots_.enter_new(static_cast<uint32_t>(signals_.size()),
+                         NameSlots<uint32_t>::hash_of(signal->name));
     }
     // False when the name is taken; then nothing is entered.
     bool enter_place(uint32_t place)
@@ -116,12 +119,16 @@ private:
     void sort_signals();
     void add_places();
     void synchronise(Signal* signal);
-    void add_transition(const Signal& signal, unsigned (&instance)[3], const PendingTransition& pending);
+    void add_transition(const Signal& signal, unsigned (&instance)[3],
+                        const PendingTransition& pending);
     void name_implicit_places();
     // Frees what only the synchronisation needs, before the net is
     // finalised.
     void release_working_tables();
-    TransitionSign sign_of(uint32_t t) const { return static_cast<TransitionSign>(components_.transition_sign[t]); }
+    TransitionSign sign_of(uint32_t t) const
+    {
+        return static_cast<TransitionSign>(components_.transition_sign[t]);
+    }
     // Appends the composed places of the component places [first, last) of
     // the arc table, the pruned ones left out.
     void append_places(uint32_t component, uint32_t first, uint32_t last);
@@ -171,8 +178,10 @@ private:
 };
 
 Composer::Composer(const ComponentTables& components, bool keep_unused_phases)
-    : components_(components), keep_unused_phases_(keep_unused_phases),
-      names_(*net_, components.signal_count() + components.place_tokens.size()), signals_base_(components.size())
+    : components_(components),
+      keep_unused_phases_(keep_unused_phases),
+      names_(*net_, components.signal_count() + components.place_tokens.size()),
+      signals_base_(components.size())
 {
     const size_t signals = components.signal_count(), places = components.place_tokens.size();
     places_.assign(places, kNoIndex);
@@ -199,7 +208,8 @@ Composer::Composer(const ComponentTables& components, bool keep_unused_phases)
     std::vector<uint32_t> next;
     for (size_t c = 0; c < components.size(); ++c) {
         const uint32_t signal_count = components.signals_begin[c + 1] - components.signals_begin[c];
-        const uint32_t first = components.transitions_begin[c], last = components.transitions_begin[c + 1];
+        const uint32_t first = components.transitions_begin[c],
+                       last = components.transitions_begin[c + 1];
         const uint32_t base = static_cast<uint32_t>(transitions_begin_.size());
         signals_base_[c] = base;
         transitions_begin_.resize(base + signal_count + 1, 0);
@@ -210,7 +220,8 @@ Composer::Composer(const ComponentTables& components, bool keep_unused_phases)
         transitions_begin_[base] = first;
         for (size_t s = 1; s <= signal_count; ++s)
             transitions_begin_[base + s] += transitions_begin_[base + s - 1];
-        next.assign(transitions_begin_.begin() + base, transitions_begin_.begin() + base + signal_count);
+        next.assign(transitions_begin_.begin() + base,
+                    transitions_begin_.begin() + base + signal_count);
         for (uint32_t t = first; t < last; ++t)
             transitions_[next[components.transition_signal[t]]++] = t;
     }
@@ -281,7 +292,9 @@ void Composer::sort_signals()
     std::vector<uint32_t> next(participants_begin_.begin(), participants_begin_.end() - 1);
     for (const Participant& p : participants_)
         grouped[next[p.signal]++] = p;
-    auto by_component = [](const Participant& a, const Participant& b) { return a.component < b.component; };
+    auto by_component = [](const Participant& a, const Participant& b) {
+        return a.component < b.component;
+    };
     for (size_t s = 0; s < count; ++s) {
         auto first = grouped.begin() + participants_begin_[s];
         auto last = grouped.begin() + participants_begin_[s + 1];
@@ -328,7 +341,8 @@ void Composer::append_places(uint32_t component, uint32_t first, uint32_t last)
             arcs.push_back(p);
 }
 
-void Composer::add_transition(const Signal& signal, unsigned (&instance)[3], const PendingTransition& pending)
+void Composer::add_transition(const Signal& signal, unsigned (&instance)[3],
+                              const PendingTransition& pending)
 {
     ComposedStg& net = *net_;
     name_ = signal.name;
@@ -350,7 +364,8 @@ void Composer::add_transition(const Signal& signal, unsigned (&instance)[3], con
         append_places(component_of_[t], components_.arcs_begin[t], components_.postset_begin[t]);
     const size_t postset = net.transition_arcs.nodes.size();
     for (uint32_t t : pending.parts)
-        append_places(component_of_[t], components_.postset_begin[t], components_.arcs_begin[t + 1]);
+        append_places(component_of_[t], components_.postset_begin[t],
+                      components_.arcs_begin[t + 1]);
     net.transition_arcs.close(postset);
 }
 
@@ -358,11 +373,13 @@ void Composer::synchronise(Signal* signal)
 {
     current_.clear();
     bool first = true;
-    for (uint32_t n = participants_begin_[signal->index]; n < participants_begin_[signal->index + 1]; ++n) {
+    for (uint32_t n = participants_begin_[signal->index];
+         n < participants_begin_[signal->index + 1]; ++n) {
         const Participant& participant = participants_[n];
         const uint32_t c = participant.component;
         const uint32_t* g = transitions_begin(c, participant.component_signal);
-        const size_t g_size = static_cast<size_t>(transitions_end(c, participant.component_signal) - g);
+        const size_t g_size =
+            static_cast<size_t>(transitions_end(c, participant.component_signal) - g);
         if (first) {
             for (size_t k = 0; k < g_size; ++k)
                 current_.push_back({sign_of(g[k]), {g[k]}});
@@ -553,7 +570,8 @@ bool check_outputs(ComponentTables& components, bool allow_shared_outputs)
             if (output_names.find(name, hash, name_of) == 0) {
                 output_names.enter_new(output + 1, hash);
             } else if (!allow_shared_outputs) {
-                report_error("parallel composition failed: " + std::string(name) + " is an output of several STGs");
+                report_error("parallel composition failed: " + std::string(name) +
+                             " is an output of several STGs");
                 return false;
             }
         }
@@ -568,10 +586,12 @@ std::unique_ptr<StgNet> compose_stgs(const std::vector<StgNet*>& components,
                                      bool remove_places, bool keep_unused_phases, FILE* log)
 {
     ComponentTables tables = component_tables_of(components);
-    return compose_stgs(tables, composition_mode, allow_shared_outputs, remove_places, keep_unused_phases, log);
+    return compose_stgs(tables, composition_mode, allow_shared_outputs, remove_places,
+                        keep_unused_phases, log);
 }
 
-std::unique_ptr<ComposedStg> compose_into_tables(ComponentTables& components, CompositionMode composition_mode,
+std::unique_ptr<ComposedStg> compose_into_tables(ComponentTables& components,
+                                                 CompositionMode composition_mode,
                                                  bool allow_shared_outputs, bool remove_places,
                                                  bool keep_unused_phases, FILE* log)
 {
@@ -589,10 +609,10 @@ std::unique_ptr<ComposedStg> compose_into_tables(ComponentTables& components, Co
 }
 
 std::unique_ptr<StgNet> compose_stgs(ComponentTables& components, CompositionMode composition_mode,
-                                     bool allow_shared_outputs, bool remove_places, bool keep_unused_phases,
-                                     FILE* log)
+                                     bool allow_shared_outputs, bool remove_places,
+                                     bool keep_unused_phases, FILE* log)
 {
-    std::unique_ptr<ComposedStg> composed = compose_into_tables(components, composition_mode, allow_shared_outputs,
-                                                                remove_places, keep_unused_phases, log);
+    std::unique_ptr<ComposedStg> composed = compose_into_tables(
+        components, composition_mode, allow_shared_outputs, remove_places, keep_unused_phases, log);
     return composed ? to_stg_net(std::move(*composed)) : nullptr;
 }

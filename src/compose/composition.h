@@ -25,10 +25,11 @@ std::unique_ptr<StgNet> compose_stgs(const std::vector<StgNet*>& components,
                                      bool remove_places, bool keep_unused_phases, FILE* log);
 // The same on tables; pruning marks their places.
 std::unique_ptr<StgNet> compose_stgs(ComponentTables& components, CompositionMode composition_mode,
-                                     bool allow_shared_outputs, bool remove_places, bool keep_unused_phases,
-                                     FILE* log);
+                                     bool allow_shared_outputs, bool remove_places,
+                                     bool keep_unused_phases, FILE* log);
 // The same, the composed STG in flat tables.
-std::unique_ptr<ComposedStg> compose_into_tables(ComponentTables& components, CompositionMode composition_mode,
+std::unique_ptr<ComposedStg> compose_into_tables(ComponentTables& components,
+                                                 CompositionMode composition_mode,
                                                  bool allow_shared_outputs, bool remove_places,
                                                  bool keep_unused_phases, FILE* log);
 

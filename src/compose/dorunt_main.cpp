@@ -99,7 +99,8 @@ void run(int argc, char** argv)
     FILE* log = nullptr;
     if (options.has_log) {
         if (components.log_is_input()) {
-            report_error(cannot_open_output_message(options.log_file_name) + ": it is an input file");
+            report_error(cannot_open_output_message(options.log_file_name) +
+                         ": it is an input file");
         } else {
             log = fopen(options.log_file_name.c_str(), "w");
             if (!log)
@@ -109,7 +110,7 @@ void run(int argc, char** argv)
 
     std::unique_ptr<ComposedStg> composed =
         compose_into_tables(components.tables(), options.mode, options.allow_shared_outputs,
-                     options.remove_places, options.keep_unused_phases, log);
+                            options.remove_places, options.keep_unused_phases, log);
     if (composed) {
         if (options.rename_dummies)
             rename_dummies(*composed);

@@ -54,7 +54,8 @@ namespace {
 
 // The lists rebuilt with the nodes renumbered by `rank` (old -> new, or
 // kNoIndex for a node left out), each list sorted.
-ArcLists renumbered(const ArcLists& arcs, const std::vector<uint32_t>& order, const std::vector<uint32_t>& rank)
+ArcLists renumbered(const ArcLists& arcs, const std::vector<uint32_t>& order,
+                    const std::vector<uint32_t>& rank)
 {
     ArcLists result;
     result.begin.reserve(order.size() + 1);
@@ -154,7 +155,8 @@ std::vector<uint32_t> find_duplicate_places(const ComposedStg& net)
 {
     const ArcLists& arcs = net.place_arcs;
     auto same = [&arcs](uint32_t a, uint32_t b) {
-        const auto pa = arcs.preset(a), pb = arcs.preset(b), qa = arcs.postset(a), qb = arcs.postset(b);
+        const auto pa = arcs.preset(a), pb = arcs.preset(b), qa = arcs.postset(a),
+                   qb = arcs.postset(b);
         return std::equal(pa.begin(), pa.end(), pb.begin(), pb.end()) &&
                std::equal(qa.begin(), qa.end(), qb.begin(), qb.end());
     };
@@ -230,8 +232,8 @@ std::vector<uint32_t> remove_places(ComposedStg& net, const std::vector<uint32_t
     return rank;
 }
 
-void write_place_name_log(FILE* log, const ComponentTables& components, const std::vector<uint32_t>& places,
-                          const ComposedStg& net)
+void write_place_name_log(FILE* log, const ComponentTables& components,
+                          const std::vector<uint32_t>& places, const ComposedStg& net)
 {
     auto failed = [log] {
         if (!ferror(log))

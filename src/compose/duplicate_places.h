@@ -32,5 +32,5 @@ std::vector<uint32_t> remove_places(ComposedStg& net, const std::vector<uint32_t
 // Line i lists the names of the composed places made from the places of
 // component i: places[p] is the composed place of component place p, or
 // kNoIndex when it was pruned or removed as a duplicate.
-void write_place_name_log(FILE* log, const ComponentTables& components, const std::vector<uint32_t>& places,
-                          const ComposedStg& net);
+void write_place_name_log(FILE* log, const ComponentTables& components,
+                          const std::vector<uint32_t>& places, const ComposedStg& net);

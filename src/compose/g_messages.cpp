@@ -24,7 +24,8 @@ std::string unexpected_eof_message(const std::string& file, unsigned line)
     return at("unexpected EOF", file, line);
 }
 
-std::string ignored_capacity_message(const std::string& text, const std::string& file, unsigned line)
+std::string ignored_capacity_message(const std::string& text, const std::string& file,
+                                     unsigned line)
 {
     return at("place capacity information\n" + text + "is ignored", file, line);
 }

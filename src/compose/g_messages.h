@@ -5,7 +5,8 @@
 
 std::string invalid_character_message(char c, const std::string& file, unsigned line);
 std::string unexpected_eof_message(const std::string& file, unsigned line);
-std::string ignored_capacity_message(const std::string& text, const std::string& file, unsigned line);
+std::string ignored_capacity_message(const std::string& text, const std::string& file,
+                                     unsigned line);
 std::string ignored_initial_state_message(const std::string& text, const std::string& file,
                                           unsigned line);
 std::string ignored_timing_message(const std::string& text, const std::string& file, unsigned line);

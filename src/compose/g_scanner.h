@@ -20,7 +20,8 @@ class GFileScanner : public gfFlexLexer {
 public:
     // `expected_bytes`, when not 0, is about the size of the text: it sizes
     // the table of names.
-    GFileScanner(std::istream& input, std::string file_name, StgNet& net, size_t expected_bytes = 0);
+    GFileScanner(std::istream& input, std::string file_name, StgNet& net,
+                 size_t expected_bytes = 0);
 
     // Scans to ".end" (0), or to the first error or the end of input (1,
     // after the error is reported).
@@ -92,7 +93,7 @@ private:
     NameSlots<uint32_t> nodes_by_name_;
     std::vector<Arc> consuming_arcs_;  // place to transition
     std::vector<Arc> producing_arcs_;  // transition to place
-    std::string implicit_name_;  // scratch for implicit_place_between
+    std::string implicit_name_;        // scratch for implicit_place_between
 
     // State of the scan.
     bool started_ = false;

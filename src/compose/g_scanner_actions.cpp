@@ -67,7 +67,8 @@ uint32_t transition_entry(const StgTransition* t)
 
 }  // namespace
 
-GFileScanner::GFileScanner(std::istream& input, std::string file_name, StgNet& net, size_t expected_bytes)
+GFileScanner::GFileScanner(std::istream& input, std::string file_name, StgNet& net,
+                           size_t expected_bytes)
     : gfFlexLexer(input, std::cout),
       file_name_(std::move(file_name)),
       net_(net),
@@ -160,7 +161,8 @@ GFileScanner::Node GFileScanner::resolve_node(std::string_view text)
 {
     const uint32_t hash = nodes_by_name_.hash_of(text);
     RecentNode& recent = recent_nodes_[hash & recent_mask_];
-    if ((recent.node.transition || recent.node.place) && recent.hash == hash && recent.node.name() == text)
+    if ((recent.node.transition || recent.node.place) && recent.hash == hash &&
+        recent.node.name() == text)
         return recent.node;
     Node node;
     if (StgTransition* t = find_transition(text, hash)) {
@@ -228,7 +230,8 @@ void GFileScanner::connect_arcs()
     const size_t arcs = consuming_arcs_.size() + producing_arcs_.size();
     StgPlace** place_ends = net_.arc_storage<StgPlace>(static_cast<uint32_t>(arcs));
     StgTransition** transition_ends = net_.arc_storage<StgTransition>(static_cast<uint32_t>(arcs));
-    std::vector<uint32_t> place_count(net_.places.size()), transition_count(net_.transitions.size());
+    std::vector<uint32_t> place_count(net_.places.size()),
+        transition_count(net_.transitions.size());
     for (const bool consuming : {true, false}) {
         const std::vector<Arc>& list = consuming ? consuming_arcs_ : producing_arcs_;
         std::fill(place_count.begin(), place_count.end(), 0);

@@ -50,7 +50,8 @@ void prune_shared_input_places(ComponentTables& tables,
     std::vector<char> consumable, bad;
     for (size_t c = 0; c < tables.size(); ++c) {
         const uint32_t inputs = tables.outputs_begin[c];
-        const uint32_t t_begin = tables.transitions_begin[c], t_end = tables.transitions_begin[c + 1];
+        const uint32_t t_begin = tables.transitions_begin[c],
+                       t_end = tables.transitions_begin[c + 1];
         counts.assign(inputs, {0, 0, 0});
         for (uint32_t t = t_begin; t < t_end; ++t)
             if (tables.transition_signal[t] < inputs)
@@ -60,7 +61,8 @@ void prune_shared_input_places(ComponentTables& tables,
         consumable.assign(inputs, 0);
         for (uint32_t s = 0; s < inputs; ++s) {
             const auto& n = counts[s];
-            consumable[s] = n[SIGN_TOGGLE] + n[SIGN_PLUS] <= 1 && n[SIGN_TOGGLE] + n[SIGN_MINUS] <= 1 &&
+            consumable[s] = n[SIGN_TOGGLE] + n[SIGN_PLUS] <= 1 &&
+                            n[SIGN_TOGGLE] + n[SIGN_MINUS] <= 1 &&
                             shared_input_names.count(std::string(tables.signal_name(c, s)));
         }
 
@@ -82,7 +84,8 @@ void prune_shared_input_places(ComponentTables& tables,
                 continue;
             if (g_verbosity >= 3)
                 print_to_stream(stderr, "\n Removing place %s in STG %u",
-                                std::string(tables.place_name(p_begin + p)).c_str(), static_cast<unsigned>(c));
+                                std::string(tables.place_name(p_begin + p)).c_str(),
+                                static_cast<unsigned>(c));
             tables.place_pruned[p_begin + p] = 1;
         }
     }

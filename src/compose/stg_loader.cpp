@@ -73,7 +73,8 @@ std::unique_ptr<LoadedStgNet> load_stg_file(const std::string& file_name)
         return read_pnml_stg_document(file_name);
     static const std::unordered_map<std::string, Loader> loaders = {{"g", load_g_stg}};
     const size_t dot = file_name.rfind('.');
-    const std::string extension = dot == std::string::npos ? std::string() : file_name.substr(dot + 1);
+    const std::string extension =
+        dot == std::string::npos ? std::string() : file_name.substr(dot + 1);
     auto it = loaders.find(extension);
     if (it == loaders.end()) {
         report_error(unexpected_extension_message(extension));

@@ -53,23 +53,36 @@ struct ModeFlag {
 };
 
 constexpr ModeFlag kModeFlags[] = {
-    {"-C", MODE_CSC},      {"-D", MODE_DEADLOCK},        {"-E", MODE_COMPLEX_GATE},
-    {"-F", MODE_REACHABILITY}, {"-Fs", MODE_REACHABILITY_STG}, {"-G", MODE_GC_ELEMENT},
-    {"-N", MODE_NORMALCY}, {"-R", MODE_RESOLVE},         {"-S", MODE_STANDARD_C},
-    {"-T", MODE_DECOMPOSE}, {"-U", MODE_USC},
+    {"-C", MODE_CSC},
+    {"-D", MODE_DEADLOCK},
+    {"-E", MODE_COMPLEX_GATE},
+    {"-F", MODE_REACHABILITY},
+    {"-Fs", MODE_REACHABILITY_STG},
+    {"-G", MODE_GC_ELEMENT},
+    {"-N", MODE_NORMALCY},
+    {"-R", MODE_RESOLVE},
+    {"-S", MODE_STANDARD_C},
+    {"-T", MODE_DECOMPOSE},
+    {"-U", MODE_USC},
 };
 
 // Bit sets of modes.
-constexpr uint32_t bit(Mode m) { return 1u << m; }
+constexpr uint32_t bit(Mode m)
+{
+    return 1u << m;
+}
 constexpr uint32_t kSolvingModes = bit(MODE_DEADLOCK) | bit(MODE_REACHABILITY) |
                                    bit(MODE_REACHABILITY_STG) | bit(MODE_USC) | bit(MODE_CSC) |
                                    bit(MODE_NORMALCY) | bit(MODE_RESOLVE) | bit(MODE_DECOMPOSE);
 constexpr uint32_t kCostModes = bit(MODE_RESOLVE) | bit(MODE_DECOMPOSE);
-constexpr uint32_t kDataModes = bit(MODE_REACHABILITY) | bit(MODE_REACHABILITY_STG) | bit(MODE_DECOMPOSE);
+constexpr uint32_t kDataModes =
+    bit(MODE_REACHABILITY) | bit(MODE_REACHABILITY_STG) | bit(MODE_DECOMPOSE);
 constexpr uint32_t kInclusionModes = bit(MODE_REACHABILITY_STG) | bit(MODE_USC) | bit(MODE_CSC) |
-                                     bit(MODE_NORMALCY) | bit(MODE_COMPLEX_GATE) | bit(MODE_GC_ELEMENT) |
-                                     bit(MODE_STANDARD_C) | bit(MODE_RESOLVE) | bit(MODE_DECOMPOSE);
-constexpr uint32_t kMethodModes = bit(MODE_DEADLOCK) | bit(MODE_USC) | bit(MODE_CSC) | bit(MODE_NORMALCY);
+                                     bit(MODE_NORMALCY) | bit(MODE_COMPLEX_GATE) |
+                                     bit(MODE_GC_ELEMENT) | bit(MODE_STANDARD_C) |
+                                     bit(MODE_RESOLVE) | bit(MODE_DECOMPOSE);
+constexpr uint32_t kMethodModes =
+    bit(MODE_DEADLOCK) | bit(MODE_USC) | bit(MODE_CSC) | bit(MODE_NORMALCY);
 
 // Reads a whole text as a decimal number: leading white space, an optional
 // sign, at least one digit, nothing after. Huge numbers saturate, so the
@@ -99,11 +112,13 @@ const char* const kCoefficientPrefixes[kCostExpressionCount] = {
 };
 
 // Preset texts, csc to lock.
-const char* const kPresetSignalsResolve[kCostExpressionCount] = {"32", "16", "0", "0", "1", "2", "0"};
-const char* const kPresetSignalsDecompose[kCostExpressionCount] = {"0", "0", "0", "0", "1", "2", "0"};
+const char* const kPresetSignalsResolve[kCostExpressionCount] = {"32", "16", "0", "0",
+                                                                 "1",  "2",  "0"};
+const char* const kPresetSignalsDecompose[kCostExpressionCount] = {"0", "0", "0", "0",
+                                                                   "1", "2", "0"};
 const char* const kPresetLiteralsResolve[kCostExpressionCount] = {"#s*8", "#s*4", "0", "#s*1",
                                                                   "#s*4", "#s*8", "50"};
-const char* const kPresetLiteralsDecompose[kCostExpressionCount] = {"0", "0", "0", "#s*32",
+const char* const kPresetLiteralsDecompose[kCostExpressionCount] = {"0",    "0",    "0", "#s*32",
                                                                     "#s*1", "#s*2", "8"};
 
 // Applies one -c argument; false when it has none of the accepted forms.
@@ -144,144 +159,145 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionM
     if (c < 33 || c > 119)
         return OptionResult::UNRECOGNIZED;
     switch (c) {
-    case '!':
-        if (length != 2)
-            return OptionResult::UNRECOGNIZED;
-        options.set("restrict_branching", 1);
-        return OptionResult::OK;
-    case '$':
-        if (length != 3 || (third != '0' && third != '1'))
-            return OptionResult::UNRECOGNIZED;
-        options.set("solver", third - '0');
-        return OptionResult::OK;
-    case '+':
-        if (length != 2)
-            return OptionResult::UNRECOGNIZED;
-        options.set("incremental_acyclic_constraint", 1);
-        return OptionResult::OK;
-    case '@':
-        if (length != 2)
-            return OptionResult::UNRECOGNIZED;
-        options.set("output_configurations", 1);
-        return OptionResult::OK;
-    case 'a': {
-        if (options.get("min_cost") != 0) {
-            report_error(option_error_exclusive("-f, -a"));
-            return OptionResult::REPORTED;
-        }
-        if (!in(kSolvingModes))
-            return OptionResult::INVALID_IN_MODE;
-        int64_t n = -1;
-        if (length > 2 && (!read_whole_number(arg + 2, &n) || n < -1 || n > INT32_MAX))
-            return OptionResult::UNRECOGNIZED;
-        options.set("all_solutions", static_cast<int32_t>(n));
-        return OptionResult::OK;
-    }
-    case 'b':
-        if (length != 2)
-            return OptionResult::UNRECOGNIZED;
-        options.set("backward_conflict_constraints", 1);
-        return OptionResult::OK;
-    case 'c':
-        if (!in(kCostModes))
-            return OptionResult::INVALID_IN_MODE;
-        return apply_cost_option(arg, mode == MODE_DECOMPOSE, options) ? OptionResult::OK
-                                                                     : OptionResult::UNRECOGNIZED;
-    case 'd':
-        if (!in(kDataModes))
-            return OptionResult::INVALID_IN_MODE;
-        if (length != 2)
-            return OptionResult::UNRECOGNIZED;
-        if (*index + 2 >= argc) {
-            report_error("no data is provided with the -d option");
-            return OptionResult::REPORTED;
-        }
-        g_mode_data = argv[++*index];
-        return OptionResult::OK;
-    case 'f':
-        if (!in(kSolvingModes))
-            return OptionResult::INVALID_IN_MODE;
-        if (length != 2)
-            return OptionResult::UNRECOGNIZED;
-        if (options.get("all_solutions") != 0) {
-            report_error(option_error_exclusive("-a, -f"));
-            return OptionResult::REPORTED;
-        }
-        options.set("min_cost", 1);
-        return OptionResult::OK;
-    case 'g': {
-        const char* rest = arg + 2;
-        bool no_latches = *rest == '!';
-        if (no_latches)
-            ++rest;
-        int64_t n = 0;
-        bool has_number = *rest != '\0';
-        if (has_number && (!read_whole_number(rest, &n) || n < 0 || n > INT32_MAX))
-            return OptionResult::UNRECOGNIZED;
-        if (no_latches)
-            options.set("use_latches", 0);
-        if (has_number)
-            options.set("max_gate_inputs", static_cast<int32_t>(n));
-        return OptionResult::OK;
-    }
-    case 'l':
-        if (!in(kInclusionModes))
-            return OptionResult::INVALID_IN_MODE;
-        if (length != 3 || (third != '+' && third != '-'))
-            return OptionResult::UNRECOGNIZED;
-        options.set("inclusion_constraints", third == '+' ? 1 : 0);
-        return OptionResult::OK;
-    case 'm':
-        if (!in(kMethodModes))
-            return OptionResult::INVALID_IN_MODE;
-        if (length != 3 || third < '0' || third > '9')
-            return OptionResult::UNRECOGNIZED;
-        if (third != '1' && third != '2')
-            return OptionResult::INVALID_IN_MODE;
-        options.set("method", third - '0');
-        return OptionResult::OK;
-    case 'p':
-        if (!in(kCostModes))
-            return OptionResult::INVALID_IN_MODE;
-        if (length != 3 || third < '0' || third > '2')
-            return OptionResult::UNRECOGNIZED;
-        options.set("concurrent_insertions", third - '0');
-        return OptionResult::OK;
-    case 'r':
-        if (mode != MODE_RESOLVE)
-            return OptionResult::INVALID_IN_MODE;
-        if (length != 2)
-            return OptionResult::UNRECOGNIZED;
-        options.set("use_concurrency_reduction", 1);
-        return OptionResult::OK;
-    case 's':
-        if (length != 2)
-            return OptionResult::UNRECOGNIZED;
-        options.set("store_cnf_formula", 1);
-        return OptionResult::OK;
-    case 't':
-        if (mode != MODE_DECOMPOSE)
-            return OptionResult::INVALID_IN_MODE;
-        if (length != 2)
-            return OptionResult::UNRECOGNIZED;
-        options.set("decompose_down_to_trivial", 1);
-        return OptionResult::OK;
-    case 'v':
-        if (length != 3 || third < '0' || third > '9')
-            return OptionResult::UNRECOGNIZED;
-        options.set("verbosity", third - '0');
-        return OptionResult::OK;
-    case 'w':
-        if (length == 2) {
-            options.set("wait_mode", 3);
+        case '!':
+            if (length != 2)
+                return OptionResult::UNRECOGNIZED;
+            options.set("restrict_branching", 1);
+            return OptionResult::OK;
+        case '$':
+            if (length != 3 || (third != '0' && third != '1'))
+                return OptionResult::UNRECOGNIZED;
+            options.set("solver", third - '0');
+            return OptionResult::OK;
+        case '+':
+            if (length != 2)
+                return OptionResult::UNRECOGNIZED;
+            options.set("incremental_acyclic_constraint", 1);
+            return OptionResult::OK;
+        case '@':
+            if (length != 2)
+                return OptionResult::UNRECOGNIZED;
+            options.set("output_configurations", 1);
+            return OptionResult::OK;
+        case 'a': {
+            if (options.get("min_cost") != 0) {
+                report_error(option_error_exclusive("-f, -a"));
+                return OptionResult::REPORTED;
+            }
+            if (!in(kSolvingModes))
+                return OptionResult::INVALID_IN_MODE;
+            int64_t n = -1;
+            if (length > 2 && (!read_whole_number(arg + 2, &n) || n < -1 || n > INT32_MAX))
+                return OptionResult::UNRECOGNIZED;
+            options.set("all_solutions", static_cast<int32_t>(n));
             return OptionResult::OK;
         }
-        if (length != 3 || third < '0' || third > '3')
+        case 'b':
+            if (length != 2)
+                return OptionResult::UNRECOGNIZED;
+            options.set("backward_conflict_constraints", 1);
+            return OptionResult::OK;
+        case 'c':
+            if (!in(kCostModes))
+                return OptionResult::INVALID_IN_MODE;
+            return apply_cost_option(arg, mode == MODE_DECOMPOSE, options)
+                       ? OptionResult::OK
+                       : OptionResult::UNRECOGNIZED;
+        case 'd':
+            if (!in(kDataModes))
+                return OptionResult::INVALID_IN_MODE;
+            if (length != 2)
+                return OptionResult::UNRECOGNIZED;
+            if (*index + 2 >= argc) {
+                report_error("no data is provided with the -d option");
+                return OptionResult::REPORTED;
+            }
+            g_mode_data = argv[++*index];
+            return OptionResult::OK;
+        case 'f':
+            if (!in(kSolvingModes))
+                return OptionResult::INVALID_IN_MODE;
+            if (length != 2)
+                return OptionResult::UNRECOGNIZED;
+            if (options.get("all_solutions") != 0) {
+                report_error(option_error_exclusive("-a, -f"));
+                return OptionResult::REPORTED;
+            }
+            options.set("min_cost", 1);
+            return OptionResult::OK;
+        case 'g': {
+            const char* rest = arg + 2;
+            bool no_latches = *rest == '!';
+            if (no_latches)
+                ++rest;
+            int64_t n = 0;
+            bool has_number = *rest != '\0';
+            if (has_number && (!read_whole_number(rest, &n) || n < 0 || n > INT32_MAX))
+                return OptionResult::UNRECOGNIZED;
+            if (no_latches)
+                options.set("use_latches", 0);
+            if (has_number)
+                options.set("max_gate_inputs", static_cast<int32_t>(n));
+            return OptionResult::OK;
+        }
+        case 'l':
+            if (!in(kInclusionModes))
+                return OptionResult::INVALID_IN_MODE;
+            if (length != 3 || (third != '+' && third != '-'))
+                return OptionResult::UNRECOGNIZED;
+            options.set("inclusion_constraints", third == '+' ? 1 : 0);
+            return OptionResult::OK;
+        case 'm':
+            if (!in(kMethodModes))
+                return OptionResult::INVALID_IN_MODE;
+            if (length != 3 || third < '0' || third > '9')
+                return OptionResult::UNRECOGNIZED;
+            if (third != '1' && third != '2')
+                return OptionResult::INVALID_IN_MODE;
+            options.set("method", third - '0');
+            return OptionResult::OK;
+        case 'p':
+            if (!in(kCostModes))
+                return OptionResult::INVALID_IN_MODE;
+            if (length != 3 || third < '0' || third > '2')
+                return OptionResult::UNRECOGNIZED;
+            options.set("concurrent_insertions", third - '0');
+            return OptionResult::OK;
+        case 'r':
+            if (mode != MODE_RESOLVE)
+                return OptionResult::INVALID_IN_MODE;
+            if (length != 2)
+                return OptionResult::UNRECOGNIZED;
+            options.set("use_concurrency_reduction", 1);
+            return OptionResult::OK;
+        case 's':
+            if (length != 2)
+                return OptionResult::UNRECOGNIZED;
+            options.set("store_cnf_formula", 1);
+            return OptionResult::OK;
+        case 't':
+            if (mode != MODE_DECOMPOSE)
+                return OptionResult::INVALID_IN_MODE;
+            if (length != 2)
+                return OptionResult::UNRECOGNIZED;
+            options.set("decompose_down_to_trivial", 1);
+            return OptionResult::OK;
+        case 'v':
+            if (length != 3 || third < '0' || third > '9')
+                return OptionResult::UNRECOGNIZED;
+            options.set("verbosity", third - '0');
+            return OptionResult::OK;
+        case 'w':
+            if (length == 2) {
+                options.set("wait_mode", 3);
+                return OptionResult::OK;
+            }
+            if (length != 3 || third < '0' || third > '3')
+                return OptionResult::UNRECOGNIZED;
+            options.set("wait_mode", third - '0');
+            return OptionResult::OK;
+        default:
             return OptionResult::UNRECOGNIZED;
-        options.set("wait_mode", third - '0');
-        return OptionResult::OK;
-    default:
-        return OptionResult::UNRECOGNIZED;
     }
 }
 
@@ -336,25 +352,27 @@ std::unique_ptr<OptionMap> parse_command_line(int argc, char** argv)
     int i = 2;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         switch (handle_option(argc, argv, &i, mode, options)) {
-        case OptionResult::OK:
-            break;
-        case OptionResult::UNRECOGNIZED:
-            report_error(std::string("unrecognized option: ") + argv[i]);
-            return nullptr;
-        case OptionResult::INVALID_IN_MODE:
-            report_error(option_error_invalid_in_mode(argv[i]));
-            return nullptr;
-        case OptionResult::REPORTED:
-            return nullptr;
+            case OptionResult::OK:
+                break;
+            case OptionResult::UNRECOGNIZED:
+                report_error(std::string("unrecognized option: ") + argv[i]);
+                return nullptr;
+            case OptionResult::INVALID_IN_MODE:
+                report_error(option_error_invalid_in_mode(argv[i]));
+                return nullptr;
+            case OptionResult::REPORTED:
+                return nullptr;
         }
     }
 
     if (g_mode_data.empty() && (mode == MODE_REACHABILITY || mode == MODE_REACHABILITY_STG)) {
-        report_error("the -d option must be used in the current mode to provide additional information");
+        report_error(
+            "the -d option must be used in the current mode to provide additional information");
         return nullptr;
     }
     if (options.get("solver") == -1) {
-        bool synthesis = mode == MODE_COMPLEX_GATE || mode == MODE_GC_ELEMENT || mode == MODE_STANDARD_C;
+        bool synthesis =
+            mode == MODE_COMPLEX_GATE || mode == MODE_GC_ELEMENT || mode == MODE_STANDARD_C;
         options.set("solver", synthesis ? 0 : 1);
     }
     if (i >= argc) {

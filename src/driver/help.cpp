@@ -106,8 +106,7 @@ constexpr const char kModesNotesTail[] =
     "\n    event for which a hypothesis was made, and the other two to"
     "\n    show the violation of normalcy by definition.";
 
-constexpr const char kRestrictLine[] =
-    "\n  -! - Disable branching on auxiliary variables.";
+constexpr const char kRestrictLine[] = "\n  -! - Disable branching on auxiliary variables.";
 
 constexpr const char kRestrictDetails[] =
     "\n  Some of the variables in the formula might be functions of"
@@ -116,24 +115,21 @@ constexpr const char kRestrictDetails[] =
     "\n  effect on performance. You can try this option if you feel lucky."
     "\n  This option is available in all modes.";
 
-constexpr const char kSolverLine[] =
-    "\n  -$N - Switch to SAT solver N (0-1).";
+constexpr const char kSolverLine[] = "\n  -$N - Switch to SAT solver N (0-1).";
 
 constexpr const char kSolverDetails[] =
     "\n  Currently two solvers, zChaff (N=0) and MiniSat (N=1) are"
     "\n  supported. The default is chosen heuristically, depending on the mode."
     "\n  This option is available in all modes.";
 
-constexpr const char kConfigurationsLine[] =
-    "\n  -@ - Output configurations rather than traces.";
+constexpr const char kConfigurationsLine[] = "\n  -@ - Output configurations rather than traces.";
 
 constexpr const char kConfigurationsDetails[] =
     "\n  The numbering of events starts from 1."
     "\n  This option is available in the following modes:"
     "\n  -C, -D, -F, -Fs, -N, -U; it is silently ignored in any other mode.";
 
-constexpr const char kAllLine[] =
-    "\n  -a[N] - Compute all solutions (might be slow).";
+constexpr const char kAllLine[] = "\n  -a[N] - Compute all solutions (might be slow).";
 
 constexpr const char kAllDetails[] =
     "\n  The search does not stop after the first encountered solution,"
@@ -148,8 +144,7 @@ constexpr const char kAllDetails[] =
     "\n  option in any other mode. This option must not be specified"
     "\n  together with the -f option.";
 
-constexpr const char kBackwardLine[] =
-    "\n  -b - Generate backward conflict constraints.";
+constexpr const char kBackwardLine[] = "\n  -b - Generate backward conflict constraints.";
 
 constexpr const char kBackwardDetails[] =
     "\n  Additional constraints are genereted, conveying that no two"
@@ -204,8 +199,7 @@ constexpr const char kCostDetailsTail[] =
     "\n  used, which heuristically minimise the number of signals/literals."
     "\n  If several -c options are specified, they are processed from left to right.";
 
-constexpr const char kDataLine[] =
-    "\n  -d string - Specifies additional mode-dependent data.";
+constexpr const char kDataLine[] = "\n  -d string - Specifies additional mode-dependent data.";
 
 constexpr const char kDataDetails[] =
     "\n  This option is available in the following modes:"
@@ -256,8 +250,7 @@ constexpr const char kInclusionDetails[] =
     "\n  -C, -E, -Fs, -G, -N, -R, -S, -T, -U. It is an error to specify"
     "\n  this option in any other mode.";
 
-constexpr const char kMethodLine[] =
-    "\n  -mN - Using method N (1-9).";
+constexpr const char kMethodLine[] = "\n  -mN - Using method N (1-9).";
 
 constexpr const char kMethodDetails[] =
     "\n  For some of the modes several solving methods are implemented,"
@@ -297,11 +290,9 @@ constexpr const char kReductionDetails[] =
     "\n  performed both in the STG and in its environment, a deadlock can be"
     "\n  introduced, even if the STG and the environment were initially weakly fair.";
 
-constexpr const char kStoreLine[] =
-    "\n  -s - Store the CNF formula for an external SAT solver.";
+constexpr const char kStoreLine[] = "\n  -s - Store the CNF formula for an external SAT solver.";
 
-constexpr const char kStoreDetails[] =
-    "\n  This option is available in all modes.";
+constexpr const char kStoreDetails[] = "\n  This option is available in all modes.";
 
 constexpr const char kTrivialLine[] =
     "\n  -t - Perform logic decomposition down to the gate/latch level.";
@@ -317,8 +308,7 @@ constexpr const char kTrivialDetails[] =
 constexpr const char kVerbosityLine[] =
     "\n  -vN - The verbosity level (0<=N<=9, the default is 0).";
 
-constexpr const char kVerbosityDetails[] =
-    "\n  This option is available in all modes.";
+constexpr const char kVerbosityDetails[] = "\n  This option is available in all modes.";
 
 constexpr const char kWaitLine[] =
     "\n  -w[N] - Wait for user input before exiting (prevents the window from closing).";
@@ -335,14 +325,11 @@ constexpr const char kWaitDetailsTail[] =
     ", and -w is equivalent to -w3."
     "\n  This option is available in all modes.";
 
-constexpr const char kSaveLine[] =
-    "\n  -x - Saves the results in kelvix.xml.";
+constexpr const char kSaveLine[] = "\n  -x - Saves the results in kelvix.xml.";
 
-constexpr const char kAllModes[] =
-    "\n  This option is available in all modes.";
+constexpr const char kAllModes[] = "\n  This option is available in all modes.";
 
-constexpr const char kBriefEnd[] =
-    "\nType kelvix -h for extended help.";
+constexpr const char kBriefEnd[] = "\nType kelvix -h for extended help.";
 
 // What precedes each cost expression in the full help's list.
 constexpr const char* kCostSeparators[kCostExpressionCount] = {

@@ -19,12 +19,15 @@ struct LegacyEntry {
 
 // In -D and -F a legacy file is read as a low-level net's prefix or merged
 // process, whatever its transition names say.
-const LegacyEntry kDeadlockLegacy[] = {{"mci", load_mci_pn_prefix}, {"mp", load_mp_pn_merged_process}};
-const LegacyEntry kReachabilityLegacy[] = {{"mci", load_mci_pn_prefix}, {"mp", load_mp_pn_merged_process}};
+const LegacyEntry kDeadlockLegacy[] = {{"mci", load_mci_pn_prefix},
+                                       {"mp", load_mp_pn_merged_process}};
+const LegacyEntry kReachabilityLegacy[] = {{"mci", load_mci_pn_prefix},
+                                           {"mp", load_mp_pn_merged_process}};
 const LegacyEntry kStgLegacy[] = {{"mci", load_mci_stg_prefix}};
 
 template <size_t N>
-LoadedInputPtr load_input(LoadedInputPtr (*read_pnml)(const std::string&), const LegacyEntry (&legacy)[N])
+LoadedInputPtr load_input(LoadedInputPtr (*read_pnml)(const std::string&),
+                          const LegacyEntry (&legacy)[N])
 {
     const std::string& name = g_input_file_name;
     if (ends_with(name, ".pnml") || ends_with(name, ".pnml.gz"))

@@ -52,8 +52,9 @@ void run_mode(LoadedInputPtr (*load)(), const ModeDrivers& drivers, const Option
         *input);
 }
 
-constexpr ModeDrivers kDeadlockDrivers = {timed_driver_deadlock_pn_prefix, timed_driver_deadlock_stg_prefix,
-                                          timed_driver_deadlock_pn_merged, timed_driver_deadlock_stg_merged};
+constexpr ModeDrivers kDeadlockDrivers = {
+    timed_driver_deadlock_pn_prefix, timed_driver_deadlock_stg_prefix,
+    timed_driver_deadlock_pn_merged, timed_driver_deadlock_stg_merged};
 constexpr ModeDrivers kUscDrivers = {nullptr, timed_driver_usc, nullptr, nullptr};
 constexpr ModeDrivers kCscDrivers = {nullptr, timed_driver_csc, nullptr, nullptr};
 constexpr ModeDrivers kNormalcyDrivers = {nullptr, timed_driver_normalcy, nullptr, nullptr};
@@ -61,7 +62,8 @@ constexpr ModeDrivers kReachabilityDrivers = {timed_driver_reachability_pn_prefi
                                               timed_driver_reachability_stg_prefix,
                                               timed_driver_reachability_pn_merged, nullptr};
 constexpr ModeDrivers kResolveDrivers = {nullptr, timed_driver_resolve, nullptr, nullptr};
-constexpr ModeDrivers kStgReachabilityDrivers = {nullptr, timed_driver_reachability_stg, nullptr, nullptr};
+constexpr ModeDrivers kStgReachabilityDrivers = {nullptr, timed_driver_reachability_stg, nullptr,
+                                                 nullptr};
 constexpr ModeDrivers kComplexGateDrivers = {nullptr, timed_driver_complex_gate, nullptr, nullptr};
 constexpr ModeDrivers kGcElementDrivers = {nullptr, timed_driver_gc_element, nullptr, nullptr};
 constexpr ModeDrivers kStandardCDrivers = {nullptr, timed_driver_standard_c, nullptr, nullptr};

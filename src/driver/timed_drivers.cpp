@@ -70,7 +70,8 @@ void run_timed(Task& task, Report report)
     printf("\n SAT/Total time: %s/%s", format_fixed2(sat).c_str(), format_fixed2(total).c_str());
 }
 
-std::unique_ptr<SynthesisTask> construct_synthesis_task(StgPrefix& prefix, OptionMap options, int32_t type)
+std::unique_ptr<SynthesisTask> construct_synthesis_task(StgPrefix& prefix, OptionMap options,
+                                                        int32_t type)
 {
     options.set("synthesis_type", type);
     return std::make_unique<SynthesisTask>(prefix, options);
@@ -144,7 +145,8 @@ void timed_driver_normalcy(StgPrefix& prefix, OptionMap options)
     run_timed(*task, [](NormalcyChecker& t) { t.report_verdict(); });
 }
 
-std::unique_ptr<EncodingResolutionTask> construct_resolution_task(StgPrefix& prefix, OptionMap options)
+std::unique_ptr<EncodingResolutionTask> construct_resolution_task(StgPrefix& prefix,
+                                                                  OptionMap options)
 {
     return std::make_unique<EncodingResolutionTask>(prefix, options);
 }
@@ -168,7 +170,8 @@ void timed_driver_resolve(StgPrefix& prefix, OptionMap options)
             if (t->preset.empty() && t->postset.empty())
                 arcless += (arcless.empty() ? "" : ", ") + t->name;
         if (!arcless.empty()) {
-            report_error("the input does not give the arcs of transition(s) " + arcless + "; -r needs them");
+            report_error("the input does not give the arcs of transition(s) " + arcless +
+                         "; -r needs them");
             return;
         }
     }
@@ -208,7 +211,8 @@ void timed_driver_reachability_stg(StgPrefix& prefix, OptionMap options)
     run_timed(*task, [](SatProblem& t) { report_stg_reachability_verdict(t); });
 }
 
-std::unique_ptr<SynthesisTask> construct_complex_gate_synthesis_task(StgPrefix& prefix, OptionMap options)
+std::unique_ptr<SynthesisTask> construct_complex_gate_synthesis_task(StgPrefix& prefix,
+                                                                     OptionMap options)
 {
     return construct_synthesis_task(prefix, std::move(options), 0);
 }
@@ -218,7 +222,8 @@ std::unique_ptr<SynthesisTask> construct_gc_synthesis_task(StgPrefix& prefix, Op
     return construct_synthesis_task(prefix, std::move(options), 2);
 }
 
-std::unique_ptr<SynthesisTask> construct_standard_c_synthesis_task(StgPrefix& prefix, OptionMap options)
+std::unique_ptr<SynthesisTask> construct_standard_c_synthesis_task(StgPrefix& prefix,
+                                                                   OptionMap options)
 {
     return construct_synthesis_task(prefix, std::move(options), 3);
 }
@@ -243,7 +248,8 @@ void timed_driver_standard_c(StgPrefix& prefix, OptionMap options)
     timed_driver_synthesis(prefix, std::move(options), construct_standard_c_synthesis_task);
 }
 
-std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(StgPrefix& prefix, OptionMap options)
+std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(StgPrefix& prefix,
+                                                                     OptionMap options)
 {
     auto task = std::make_unique<LogicDecompositionTask>(prefix, options);
     if (!g_mode_data.empty())

@@ -163,11 +163,12 @@ Prefix* read_mci_prefix(FILE* stream, const std::string& file_name)
     // Every name takes at least its zero byte, so the counts and L are
     // bounded by what is left of the file.
     int32_t np = 0, nt = 0;
-    if (!read_mci_int(reader, np) || !read_mci_int(reader, nt) || !read_mci_int(reader, reader.max_name_length))
+    if (!read_mci_int(reader, np) || !read_mci_int(reader, nt) ||
+        !read_mci_int(reader, reader.max_name_length))
         return nullptr;
     int64_t left = bytes_left(stream, size);
-    if (np < 0 || nt < 0 || reader.max_name_length < 0 || static_cast<int64_t>(np) + nt + 1 > left ||
-        reader.max_name_length > left) {
+    if (np < 0 || nt < 0 || reader.max_name_length < 0 ||
+        static_cast<int64_t>(np) + nt + 1 > left || reader.max_name_length > left) {
         report_incorrect_syntax(reader);
         return nullptr;
     }
@@ -238,8 +239,9 @@ bool read_mci_int(MciReader& reader, int32_t& value)
         report_incorrect_syntax(reader);
         return false;
     }
-    value = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                 static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+    value = static_cast<int32_t>(
+        static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+        static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
     return true;
 }
 
@@ -286,8 +288,8 @@ namespace {
 void put_int(BufferedOutput& out, int32_t value)
 {
     const uint32_t bits = static_cast<uint32_t>(value);
-    const char bytes[4] = {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
-                           static_cast<char>(bits >> 24)};
+    const char bytes[4] = {static_cast<char>(bits), static_cast<char>(bits >> 8),
+                           static_cast<char>(bits >> 16), static_cast<char>(bits >> 24)};
     out.put(std::string_view(bytes, 4));
 }
 
@@ -318,11 +320,18 @@ bool write_mci_numbered(const StgPrefix& prefix, const std::vector<int32_t>& tra
     for (const StgEvent* e : prefix.events) {
         int32_t correspondent = 0;
         switch (e->cutoff.state()) {
-            case CUTOFF_NONE: continue;
-            case CUTOFF_INITIAL: correspondent = 0; break;
-            case CUTOFF_SINGLE: correspondent = number(e->cutoff.single()); break;
+            case CUTOFF_NONE:
+                continue;
+            case CUTOFF_INITIAL:
+                correspondent = 0;
+                break;
+            case CUTOFF_SINGLE:
+                correspondent = number(e->cutoff.single());
+                break;
             case CUTOFF_UNKNOWN:
-            case CUTOFF_SEVERAL: correspondent = -1; break;  // the format keeps one correspondent
+            case CUTOFF_SEVERAL:
+                correspondent = -1;
+                break;  // the format keeps one correspondent
         }
         put_int(out, number(e));
         put_int(out, correspondent);

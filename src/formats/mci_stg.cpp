@@ -18,10 +18,14 @@ namespace {
 SignalKind kind_of_prefix(char first)
 {
     switch (first) {
-        case 'i': return SIGNAL_INPUT;
-        case 'O': return SIGNAL_OUTPUT;
-        case 'I': return SIGNAL_INTERNAL;
-        default: return SIGNAL_DUMMY;
+        case 'i':
+            return SIGNAL_INPUT;
+        case 'O':
+            return SIGNAL_OUTPUT;
+        case 'I':
+            return SIGNAL_INTERNAL;
+        default:
+            return SIGNAL_DUMMY;
     }
 }
 

@@ -112,7 +112,8 @@ PnMergedProcess* read_mp_pn(FILE* stream, const std::string& file_name)
         if (!in.read_number(place) || !in.read_number(depth) || !in.read_number(tokens))
             return nullptr;
         // Depths beyond the signed range of the record are refused too.
-        if (place < 1 || place > np || depth < 1 || depth > INT32_MAX || (tokens != 0 && depth != 1)) {
+        if (place < 1 || place > np || depth < 1 || depth > INT32_MAX ||
+            (tokens != 0 && depth != 1)) {
             in.fail();
             return nullptr;
         }
@@ -126,7 +127,8 @@ PnMergedProcess* read_mp_pn(FILE* stream, const std::string& file_name)
     }
     for (uint32_t i = 0; i < ne; ++i) {
         uint32_t transition = 0, cutoff = 0, m = 0, n = 0;
-        if (!in.read_number(transition) || !in.read_number(cutoff) || !in.read_number(m) || !in.read_number(n))
+        if (!in.read_number(transition) || !in.read_number(cutoff) || !in.read_number(m) ||
+            !in.read_number(n))
             return nullptr;
         if (transition < 1 || transition > nt || cutoff > 1 || m < 1) {
             in.fail();

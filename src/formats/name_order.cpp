@@ -5,7 +5,8 @@
 
 #include "model/name_word.h"
 
-std::vector<uint32_t> name_order(size_t count, const std::function<std::string_view(size_t)>& name_of)
+std::vector<uint32_t> name_order(size_t count,
+                                 const std::function<std::string_view(size_t)>& name_of)
 {
     // The sort runs on keys holding each name's length, its first 16 bytes
     // and where it lies, so that most comparisons read no name and none
@@ -20,7 +21,8 @@ std::vector<uint32_t> name_order(size_t count, const std::function<std::string_v
     std::vector<Key> keys(count);
     for (uint32_t i = 0; i < count; ++i) {
         const std::string_view name = name_of(i);
-        keys[i] = {name_word(name, 0), name_word(name, 8), name.data(), static_cast<uint32_t>(name.size()), i};
+        keys[i] = {name_word(name, 0), name_word(name, 8), name.data(),
+                   static_cast<uint32_t>(name.size()), i};
     }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.size != b.size)

@@ -9,7 +9,8 @@
 
 // The order of a stable sort of the nodes 0 .. count - 1 by name. The
 // names name_of gives must stay in place until the order is returned.
-std::vector<uint32_t> name_order(size_t count, const std::function<std::string_view(size_t)>& name_of);
+std::vector<uint32_t> name_order(size_t count,
+                                 const std::function<std::string_view(size_t)>& name_of);
 
 // Sorts the nodes stably by name.
 template <class Node>

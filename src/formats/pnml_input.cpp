@@ -20,8 +20,8 @@ struct AcceptedType {
 };
 
 template <class Model, class ReadPage>
-LoadedInputPtr finish_model(const XmlTreeNode* net_element, XmlTreePtr* document, ReadPage read_page,
-                            bool stg_check)
+LoadedInputPtr finish_model(const XmlTreeNode* net_element, XmlTreePtr* document,
+                            ReadPage read_page, bool stg_check)
 {
     Model model;
     {
@@ -113,7 +113,8 @@ LoadedInputPtr finish_pnml_stg_prefix(const XmlTreeNode* net_element, XmlTreePtr
     return finish_model<StgPrefix>(net_element, document, read_pnml_stg_prefix, true);
 }
 
-LoadedInputPtr finish_pnml_stg_prefix_stg_modes(const XmlTreeNode* net_element, XmlTreePtr* document)
+LoadedInputPtr finish_pnml_stg_prefix_stg_modes(const XmlTreeNode* net_element,
+                                                XmlTreePtr* document)
 {
     return finish_pnml_stg_prefix(net_element, document);
 }
@@ -125,7 +126,8 @@ LoadedInputPtr finish_pnml_pn_merged_process(const XmlTreeNode* net_element, Xml
 
 LoadedInputPtr finish_pnml_stg_merged_process(const XmlTreeNode* net_element, XmlTreePtr* document)
 {
-    return finish_model<StgMergedProcess>(net_element, document, read_pnml_stg_merged_process, false);
+    return finish_model<StgMergedProcess>(net_element, document, read_pnml_stg_merged_process,
+                                          false);
 }
 
 LoadedInputPtr read_pnml_for_deadlock(const std::string& file_name)

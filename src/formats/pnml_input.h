@@ -19,11 +19,16 @@ LoadedInputPtr read_pnml_for_stg_modes(const std::string& file_name);
 // Each reads the outer `net` element into its model, runs the checks and
 // returns the loaded input, or null. When `document` (the one holding
 // `net_element`) is given, it is released before the checks.
-LoadedInputPtr finish_pnml_pn_prefix(const XmlTreeNode* net_element, XmlTreePtr* document = nullptr);
-LoadedInputPtr finish_pnml_stg_prefix(const XmlTreeNode* net_element, XmlTreePtr* document = nullptr);
-LoadedInputPtr finish_pnml_stg_prefix_stg_modes(const XmlTreeNode* net_element, XmlTreePtr* document = nullptr);
-LoadedInputPtr finish_pnml_pn_merged_process(const XmlTreeNode* net_element, XmlTreePtr* document = nullptr);
-LoadedInputPtr finish_pnml_stg_merged_process(const XmlTreeNode* net_element, XmlTreePtr* document = nullptr);
+LoadedInputPtr finish_pnml_pn_prefix(const XmlTreeNode* net_element,
+                                     XmlTreePtr* document = nullptr);
+LoadedInputPtr finish_pnml_stg_prefix(const XmlTreeNode* net_element,
+                                      XmlTreePtr* document = nullptr);
+LoadedInputPtr finish_pnml_stg_prefix_stg_modes(const XmlTreeNode* net_element,
+                                                XmlTreePtr* document = nullptr);
+LoadedInputPtr finish_pnml_pn_merged_process(const XmlTreeNode* net_element,
+                                             XmlTreePtr* document = nullptr);
+LoadedInputPtr finish_pnml_stg_merged_process(const XmlTreeNode* net_element,
+                                              XmlTreePtr* document = nullptr);
 
 // The document's `net` element after the frame checks (pnml first under the
 // document, net first under pnml, a type attribute), or null after a

@@ -10,7 +10,8 @@
 namespace {
 
 // What a transition element adds for each net kind.
-bool read_transition_data(StgTransition& transition, const XmlIdMap& ids, const XmlTreeNode* element)
+bool read_transition_data(StgTransition& transition, const XmlIdMap& ids,
+                          const XmlTreeNode* element)
 {
     return read_transition_signal(transition, ids, element);
 }
@@ -51,15 +52,14 @@ bool declare_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlTreeN
             net.places.reserve(net.places.size() + places);
             net.transitions.reserve(net.transitions.size() + transitions);
         },
-        [&](PlaceT* p) { add_place(net, p); },
-        [&](TransitionT* t) { add_transition(net, t); });
+        [&](PlaceT* p) { add_place(net, p); }, [&](TransitionT* t) { add_transition(net, t); });
 }
 
 // Names, markings and transition data of the nodes declared from
 // `first_place` and `first_transition` on (second pass).
 template <class TransitionT>
-bool read_net_node_data(BasicNet<TransitionT>& net, const XmlIdMap& ids, const XmlTreeNode* page, size_t first_place,
-                        size_t first_transition)
+bool read_net_node_data(BasicNet<TransitionT>& net, const XmlIdMap& ids, const XmlTreeNode* page,
+                        size_t first_place, size_t first_transition)
 {
     size_t place = first_place, transition = first_transition;
     return visit_xml_page_nodes(page, [&](const XmlTreeNode* element, bool is_place) {
@@ -87,7 +87,8 @@ bool read_net_arcs(BasicNet<TransitionT>& net, const XmlIdMap& ids, const XmlTre
     kept.reserve(count);
     for (const XmlTreeNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
         XmlArcEnds ends;
-        if (!read_xml_arc_ends(ids, arc, XML_ID_PLACE, XML_ID_TRANSITION, "a place or a transition", ends))
+        if (!read_xml_arc_ends(ids, arc, XML_ID_PLACE, XML_ID_TRANSITION, "a place or a transition",
+                               ends))
             return false;
         const XmlTreeAttribute* source_id = ends.source_id;
         const XmlTreeAttribute* target_id = ends.target_id;
@@ -116,7 +117,8 @@ bool read_net_arcs(BasicNet<TransitionT>& net, const XmlIdMap& ids, const XmlTre
     reserve_for_page_arcs(net.places, &PlaceT::preset, kept, true, false, counts);
     for (const XmlPageArc& arc : kept) {
         if (arc.source & ArcSet::kReverseArc)
-            connect_to_place(net.transitions[arc.source & ~ArcSet::kReverseArc], net.places[arc.target]);
+            connect_to_place(net.transitions[arc.source & ~ArcSet::kReverseArc],
+                             net.places[arc.target]);
         else
             connect_place_to_transition(net.places[arc.source], net.transitions[arc.target]);
     }
@@ -124,7 +126,8 @@ bool read_net_arcs(BasicNet<TransitionT>& net, const XmlIdMap& ids, const XmlTre
 }
 
 template <class TransitionT>
-bool read_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlTreeNode* net_element, const char* type)
+bool read_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlTreeNode* net_element,
+                    const char* type)
 {
     // A wrong or incomplete frame is reported: a silent failure would end
     // the run with no verdict and no message.
@@ -141,7 +144,8 @@ bool read_net_nodes(BasicNet<TransitionT>& net, XmlIdMap& ids, const XmlTreeNode
         return false;
     }
     size_t first_place = net.places.size(), first_transition = net.transitions.size();
-    if (!declare_net_nodes(net, ids, page) || !read_net_node_data(net, ids, page, first_place, first_transition) ||
+    if (!declare_net_nodes(net, ids, page) ||
+        !read_net_node_data(net, ids, page, first_place, first_transition) ||
         !read_net_arcs(net, ids, page))
         return false;
     sort_places_by_name(net);
@@ -208,7 +212,8 @@ bool read_pnml_signal(Signal& signal, const XmlTreeNode* element)
     return true;
 }
 
-bool read_transition_signal(StgTransition& transition, const XmlIdMap& ids, const XmlTreeNode* element)
+bool read_transition_signal(StgTransition& transition, const XmlIdMap& ids,
+                            const XmlTreeNode* element)
 {
     const XmlTreeNode* signal = xml_child(element, "signal");
     if (!signal) {
@@ -246,13 +251,15 @@ bool read_pnml_stg(StgNet& net, XmlIdMap& ids, const XmlTreeNode* net_element)
         return false;
     }
     size_t count = 0;
-    for (const XmlTreeNode* element = page->first_node("signal"); element; element = element->next_sibling("signal"))
+    for (const XmlTreeNode* element = page->first_node("signal"); element;
+         element = element->next_sibling("signal"))
         ++count;
     ids.reserve(ids.size() + count);
     // Keyed by the texts of the signals' own names, which stay in place.
     XmlIdMap names;
     names.reserve(count);
-    for (const XmlTreeNode* element = page->first_node("signal"); element; element = element->next_sibling("signal")) {
+    for (const XmlTreeNode* element = page->first_node("signal"); element;
+         element = element->next_sibling("signal")) {
         const XmlTreeAttribute* id = require_attribute(element, "id");
         if (!id)
             return false;

@@ -20,7 +20,8 @@ bool read_pnml_stg_nodes(StgNet& net, XmlIdMap& ids, const XmlTreeNode* net_elem
 bool read_pnml_pn_net(PetriNet& net, XmlIdMap& ids, const XmlTreeNode* net_element);
 
 bool read_pnml_signal(Signal& signal, const XmlTreeNode* element);
-bool read_transition_signal(StgTransition& transition, const XmlIdMap& ids, const XmlTreeNode* element);
+bool read_transition_signal(StgTransition& transition, const XmlIdMap& ids,
+                            const XmlTreeNode* element);
 
 // a before b: shorter name, or the same length and byte-wise smaller.
 template <class Node>

@@ -29,9 +29,11 @@ bool visit_xml_page_nodes(const XmlTreeNode* page, Visit visit)
 // their lists in the same order, so that the second pass, visiting the
 // page again, meets them one by one. `reserve(places, transitions)` is
 // told the counts first.
-template <class PlaceRecord, class TransitionRecord, class Reserve, class AddPlace, class AddTransition>
-bool declare_xml_page_nodes(XmlIdMap& ids, const XmlTreeNode* page, XmlIdKind place_kind, XmlIdKind transition_kind,
-                            Reserve reserve, AddPlace add_place_record, AddTransition add_transition_record)
+template <class PlaceRecord, class TransitionRecord, class Reserve, class AddPlace,
+          class AddTransition>
+bool declare_xml_page_nodes(XmlIdMap& ids, const XmlTreeNode* page, XmlIdKind place_kind,
+                            XmlIdKind transition_kind, Reserve reserve, AddPlace add_place_record,
+                            AddTransition add_transition_record)
 {
     auto declare = [&](const char* id, XmlIdKind kind, auto record, auto add) {
         if (!ids.insert(id, kind, record.get())) {
@@ -52,9 +54,10 @@ bool declare_xml_page_nodes(XmlIdMap& ids, const XmlTreeNode* page, XmlIdKind pl
         const XmlTreeAttribute* id = require_attribute(child, "id");
         if (!id)
             return false;
-        return is_place ? declare(id->value(), place_kind, std::make_unique<PlaceRecord>(), add_place_record)
-                        : declare(id->value(), transition_kind, std::make_unique<TransitionRecord>(),
-                                  add_transition_record);
+        return is_place ? declare(id->value(), place_kind, std::make_unique<PlaceRecord>(),
+                                  add_place_record)
+                        : declare(id->value(), transition_kind,
+                                  std::make_unique<TransitionRecord>(), add_transition_record);
     });
 }
 

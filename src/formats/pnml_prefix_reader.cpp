@@ -57,7 +57,8 @@ bool read_cutoff_of(CutoffInfo<EventT>& cutoff, const XmlIdMap& ids, const XmlTr
         return true;
     }
     std::vector<EventT*> events;
-    for (const XmlTreeNode* ref = correspondent->first_node("ref"); ref; ref = ref->next_sibling("ref")) {
+    for (const XmlTreeNode* ref = correspondent->first_node("ref"); ref;
+         ref = ref->next_sibling("ref")) {
         void* record = resolve_xml_id(ids, ref->value(), XML_ID_EVENT);
         if (!record)
             return false;
@@ -79,15 +80,14 @@ bool declare_page_nodes(Model& model, XmlIdMap& ids, const XmlTreeNode* page)
             model.conditions.reserve(model.conditions.size() + conditions);
             model.events.reserve(model.events.size() + events);
         },
-        [&](ConditionT* c) { add_condition(model, c); },
-        [&](EventT* e) { add_event(model, e); });
+        [&](ConditionT* c) { add_condition(model, c); }, [&](EventT* e) { add_event(model, e); });
 }
 
 // Original nodes, depths, markings and cut-off marks of the records
 // declared from `first_condition` and `first_event` on (second pass).
 template <class Model>
-bool read_page_node_data(Model& model, const XmlIdMap& ids, const XmlTreeNode* page, size_t first_condition,
-                         size_t first_event)
+bool read_page_node_data(Model& model, const XmlIdMap& ids, const XmlTreeNode* page,
+                         size_t first_condition, size_t first_event)
 {
     size_t condition = first_condition, event = first_event;
     return visit_xml_page_nodes(page, [&](const XmlTreeNode* child, bool is_place) {
@@ -134,7 +134,8 @@ bool read_page_arcs(Model& model, const XmlIdMap& ids, const XmlTreeNode* page)
     kept.reserve(count);
     for (const XmlTreeNode* arc = page->first_node("arc"); arc; arc = arc->next_sibling("arc")) {
         XmlArcEnds ends;
-        if (!read_xml_arc_ends(ids, arc, XML_ID_CONDITION, XML_ID_EVENT, "a condition or an event", ends))
+        if (!read_xml_arc_ends(ids, arc, XML_ID_CONDITION, XML_ID_EVENT, "a condition or an event",
+                               ends))
             return false;
         const XmlTreeAttribute* source_id = ends.source_id;
         const XmlTreeAttribute* target_id = ends.target_id;
@@ -202,7 +203,8 @@ bool read_page_arcs(Model& model, const XmlIdMap& ids, const XmlTreeNode* page)
 }
 
 template <class Model>
-bool read_process_page(Model& model, XmlIdMap& ids, const XmlTreeNode* net_element, const char* type)
+bool read_process_page(Model& model, XmlIdMap& ids, const XmlTreeNode* net_element,
+                       const char* type)
 {
     const XmlTreeAttribute* net_type = require_attribute(net_element, "type");
     if (!net_type)
@@ -231,7 +233,8 @@ bool read_process_page(Model& model, XmlIdMap& ids, const XmlTreeNode* net_eleme
         return false;
     }
     size_t first_condition = model.conditions.size(), first_event = model.events.size();
-    if (!declare_page_nodes(model, ids, page) || !read_page_node_data(model, ids, page, first_condition, first_event) ||
+    if (!declare_page_nodes(model, ids, page) ||
+        !read_page_node_data(model, ids, page, first_condition, first_event) ||
         !read_page_arcs(model, ids, page))
         return false;
     for (auto* c : model.conditions) {
@@ -288,12 +291,14 @@ bool read_pnml_stg_prefix(StgPrefix& prefix, XmlIdMap& ids, const XmlTreeNode* n
     return read_process_page(prefix, ids, net_element, "branching_process:STG");
 }
 
-bool read_pnml_pn_merged_process(PnMergedProcess& process, XmlIdMap& ids, const XmlTreeNode* net_element)
+bool read_pnml_pn_merged_process(PnMergedProcess& process, XmlIdMap& ids,
+                                 const XmlTreeNode* net_element)
 {
     return read_process_page(process, ids, net_element, "merged_process:low_level_net");
 }
 
-bool read_pnml_stg_merged_process(StgMergedProcess& process, XmlIdMap& ids, const XmlTreeNode* net_element)
+bool read_pnml_stg_merged_process(StgMergedProcess& process, XmlIdMap& ids,
+                                  const XmlTreeNode* net_element)
 {
     return read_process_page(process, ids, net_element, "merged_process:STG");
 }

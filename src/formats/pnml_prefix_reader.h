@@ -10,8 +10,10 @@
 // model; false after a reported error.
 bool read_pnml_pn_prefix(PnPrefix& prefix, XmlIdMap& ids, const XmlTreeNode* net_element);
 bool read_pnml_stg_prefix(StgPrefix& prefix, XmlIdMap& ids, const XmlTreeNode* net_element);
-bool read_pnml_pn_merged_process(PnMergedProcess& process, XmlIdMap& ids, const XmlTreeNode* net_element);
-bool read_pnml_stg_merged_process(StgMergedProcess& process, XmlIdMap& ids, const XmlTreeNode* net_element);
+bool read_pnml_pn_merged_process(PnMergedProcess& process, XmlIdMap& ids,
+                                 const XmlTreeNode* net_element);
+bool read_pnml_stg_merged_process(StgMergedProcess& process, XmlIdMap& ids,
+                                  const XmlTreeNode* net_element);
 
 // The place of a condition or the transition of an event, from the
 // element's `originalNode` child.

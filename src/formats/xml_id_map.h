@@ -92,7 +92,8 @@ public:
     {
         Numbered numbered;
         if (split(id, numbered)) {
-            const std::vector<uint32_t>* dense = const_cast<XmlIdMap*>(this)->group(numbered, false);
+            const std::vector<uint32_t>* dense =
+                const_cast<XmlIdMap*>(this)->group(numbered, false);
             if (dense && numbered.number < dense->size() && (*dense)[numbered.number])
                 return &entries_[(*dense)[numbered.number] - 1].entry;
         }
@@ -133,7 +134,8 @@ private:
             if (id[end] < '0' || id[end] > '9')
                 digits_from = end + 1;
         size_t digits = end - digits_from;
-        if (digits == 0 || digits > 9 || digits_from >= kMaxPrefix || (digits > 1 && id[digits_from] == '0'))
+        if (digits == 0 || digits > 9 || digits_from >= kMaxPrefix ||
+            (digits > 1 && id[digits_from] == '0'))
             return false;
         uint32_t number = 0;
         for (size_t i = digits_from; i < end; ++i)
@@ -146,7 +148,8 @@ private:
     std::vector<uint32_t>* group(const Numbered& numbered, bool make)
     {
         for (Group& g : groups_)
-            if (g.prefix_size == numbered.prefix_size && memcmp(g.prefix, numbered.prefix, numbered.prefix_size) == 0)
+            if (g.prefix_size == numbered.prefix_size &&
+                memcmp(g.prefix, numbered.prefix, numbered.prefix_size) == 0)
                 return &g.positions;
         if (!make || groups_.size() == kMaxGroups)
             return nullptr;
@@ -157,7 +160,10 @@ private:
     }
     // Numbers below this go to the dense arrays: those stay within a few
     // words per declared identifier.
-    size_t dense_limit() const { return 2 * (expected_ > entries_.size() ? expected_ : entries_.size()) + 1024; }
+    size_t dense_limit() const
+    {
+        return 2 * (expected_ > entries_.size() ? expected_ : entries_.size()) + 1024;
+    }
 
     // The slot holding `id`, or the empty slot where it would go. A slot is
     // the hash above the entry's position + 1 (0: empty).

@@ -118,11 +118,16 @@ void* resolve_xml_id(const XmlIdMap& ids, const char* id, XmlIdKind kind)
 const char* xml_id_kind_text(XmlIdKind kind)
 {
     switch (kind) {
-    case XML_ID_PLACE: return "a place";
-    case XML_ID_TRANSITION: return "a transition";
-    case XML_ID_SIGNAL: return "a signal";
-    case XML_ID_CONDITION: return "a condition";
-    case XML_ID_EVENT: return "an event";
+        case XML_ID_PLACE:
+            return "a place";
+        case XML_ID_TRANSITION:
+            return "a transition";
+        case XML_ID_SIGNAL:
+            return "a signal";
+        case XML_ID_CONDITION:
+            return "a condition";
+        case XML_ID_EVENT:
+            return "an event";
     }
     return "";
 }

@@ -161,10 +161,12 @@ size_t xml_input_byte_limit()
 {
     long pages = sysconf(_SC_PHYS_PAGES);
     long page_size = sysconf(_SC_PAGE_SIZE);
-    uint64_t memory = pages > 0 && page_size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size)
-                                                 : UINT64_MAX;
+    uint64_t memory = pages > 0 && page_size > 0
+                          ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size)
+                          : UINT64_MAX;
     struct rlimit limit;
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < memory)
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < memory)
         memory = limit.rlim_cur;
     uint64_t quarter = memory / 4;
     if (quarter >= UINT32_MAX)
@@ -196,7 +198,8 @@ XmlTreePtr read_xml_stream(XmlByteSource& source, size_t byte_limit)
         if (n < 0) {
             free(buffer);
             std::string reason = source.error_text();
-            report_error("cannot read \"" + source.name() + "\"" + (reason.empty() ? "" : ": " + reason));
+            report_error("cannot read \"" + source.name() + "\"" +
+                         (reason.empty() ? "" : ": " + reason));
             return XmlTreePtr();
         }
         if (n == 0)

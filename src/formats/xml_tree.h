@@ -75,7 +75,10 @@ public:
     ~XmlTree() { free(text_); }
 
     const XmlTreeNode& root() const { return slots_.front(); }
-    const XmlTreeNode* first_node(const char* name = nullptr) const { return root().first_node(name); }
+    const XmlTreeNode* first_node(const char* name = nullptr) const
+    {
+        return root().first_node(name);
+    }
     // Gives the document node the name "ROOT" used in messages (before
     // that its name is empty).
     void name_root() { slots_.front().next_ = 1; }

@@ -64,7 +64,11 @@ char* expand_entities(char* from, const char* stop)
         const char* text;
         size_t size;
         char value;
-    } kEntities[] = {{"&amp;", 5, '&'}, {"&apos;", 6, '\''}, {"&quot;", 6, '"'}, {"&gt;", 4, '>'}, {"&lt;", 4, '<'}};
+    } kEntities[] = {{"&amp;", 5, '&'},
+                     {"&apos;", 6, '\''},
+                     {"&quot;", 6, '"'},
+                     {"&gt;", 4, '>'},
+                     {"&lt;", 4, '<'}};
     while (src < stop) {
         if (*src == '&') {
             bool expanded = false;
@@ -97,8 +101,8 @@ struct OpenElement {
 
 }  // namespace
 
-uint32_t XmlTreeBuilder::add_slot(std::vector<XmlTreeNode>& slots, XmlTreeNodeKind kind, uint32_t name,
-                                  uint32_t value)
+uint32_t XmlTreeBuilder::add_slot(std::vector<XmlTreeNode>& slots, XmlTreeNodeKind kind,
+                                  uint32_t name, uint32_t value)
 {
     XmlTreeNode node;
     node.self_ = static_cast<uint32_t>(slots.size()) << 4 | kind;
@@ -131,7 +135,9 @@ bool XmlTreeBuilder::parse_plain(char* text, size_t size, XmlTree& tree)
     }
     const uint32_t empty = static_cast<uint32_t>(size);
     auto offset = [&](const char* p) { return static_cast<uint32_t>(p - text); };
-    auto add = [&](XmlTreeNodeKind kind, uint32_t name, uint32_t value) { return add_slot(slots, kind, name, value); };
+    auto add = [&](XmlTreeNodeKind kind, uint32_t name, uint32_t value) {
+        return add_slot(slots, kind, name, value);
+    };
     auto decline = [&] {
         slots.clear();
         slots.shrink_to_fit();
@@ -301,40 +307,41 @@ bool XmlTreeBuilder::parse_plain(char* text, size_t size, XmlTree& tree)
     };
     for (XmlTreeNode& node : slots) {
         switch (node.type()) {
-        case XML_TREE_ELEMENT: {
-            char* start = text + node.name_;
-            char* q = start;
-            while (is_node_name(*q))
-                ++q;
-            keep(node.name_, start, q);
-            break;
-        }
-        case XML_TREE_ATTRIBUTE: {
-            char* start = text + node.name_;
-            char* q = start;
-            while (is_attribute_name(*q))
-                ++q;
-            char* v = text + node.value_;
-            char quote = v[-1];
-            char* stop = v;
-            while (*stop != quote)
-                ++stop;
-            keep(node.name_, start, q);
-            keep(node.value_, v, expand_entities(v, stop));
-            break;
-        }
-        case XML_TREE_DATA: {
-            char* start = text + node.value_;
-            char* q = start;
-            while (*q != '<')
-                ++q;
-            q = expand_entities(start, q);
-            while (q > start && xml_blank(q[-1]))
-                --q;
-            keep(node.value_, start, q);
-            break;
-        }
-        default: break;
+            case XML_TREE_ELEMENT: {
+                char* start = text + node.name_;
+                char* q = start;
+                while (is_node_name(*q))
+                    ++q;
+                keep(node.name_, start, q);
+                break;
+            }
+            case XML_TREE_ATTRIBUTE: {
+                char* start = text + node.name_;
+                char* q = start;
+                while (is_attribute_name(*q))
+                    ++q;
+                char* v = text + node.value_;
+                char quote = v[-1];
+                char* stop = v;
+                while (*stop != quote)
+                    ++stop;
+                keep(node.name_, start, q);
+                keep(node.value_, v, expand_entities(v, stop));
+                break;
+            }
+            case XML_TREE_DATA: {
+                char* start = text + node.value_;
+                char* q = start;
+                while (*q != '<')
+                    ++q;
+                q = expand_entities(start, q);
+                while (q > start && xml_blank(q[-1]))
+                    --q;
+                keep(node.value_, start, q);
+                break;
+            }
+            default:
+                break;
         }
     }
     const uint32_t none = static_cast<uint32_t>(cursor - text);
@@ -356,7 +363,8 @@ bool XmlTreeBuilder::parse_plain(char* text, size_t size, XmlTree& tree)
     return true;
 }
 
-bool XmlTreeBuilder::copy_document(const XmlDocument& document, char* text, size_t size, XmlTree& tree)
+bool XmlTreeBuilder::copy_document(const XmlDocument& document, char* text, size_t size,
+                                   XmlTree& tree)
 {
     if (size >= UINT32_MAX)
         return false;
@@ -366,7 +374,9 @@ bool XmlTreeBuilder::copy_document(const XmlDocument& document, char* text, size
     auto offset = [&](const char* p) {
         return p >= text && p < text + size ? static_cast<uint32_t>(p - text) : empty;
     };
-    auto add = [&](XmlTreeNodeKind kind, uint32_t name, uint32_t value) { return add_slot(slots, kind, name, value); };
+    auto add = [&](XmlTreeNodeKind kind, uint32_t name, uint32_t value) {
+        return add_slot(slots, kind, name, value);
+    };
     add(XML_TREE_DOCUMENT, 0, 0);
     // Pre-order walk without recursion: the rapidxml node being visited and
     // the slot of its parent with the parent's last child so far.

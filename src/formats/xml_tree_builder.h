@@ -29,5 +29,6 @@ public:
 
 private:
     // Appends a childless, unlinked slot; returns its index.
-    static uint32_t add_slot(std::vector<XmlTreeNode>& slots, XmlTreeNodeKind kind, uint32_t name, uint32_t value);
+    static uint32_t add_slot(std::vector<XmlTreeNode>& slots, XmlTreeNodeKind kind, uint32_t name,
+                             uint32_t value);
 };

@@ -27,14 +27,16 @@ std::string bdd_cover_to_string(const BDDCover& cover)
             body = "ON: " + bdd_to_string(cover.on()) + ", OFF: " + bdd_to_string(cover.off());
     } else {
         body = "ER+: " + bdd_to_string(cover.er_plus) + ", QR+: " + bdd_to_string(cover.qr_plus) +
-               ", ER-: " + bdd_to_string(cover.er_minus) + ", QR-: " + bdd_to_string(cover.qr_minus);
+               ", ER-: " + bdd_to_string(cover.er_minus) +
+               ", QR-: " + bdd_to_string(cover.qr_minus);
     }
     return "BDDCover{" + body + "}";
 }
 
 BDDCover bdd_cover_compose(const BDDCover& cover, const std::vector<BddHandle>& substitution)
 {
-    return BDDCover(bdd_vector_compose(cover.er_plus, substitution), bdd_vector_compose(cover.qr_plus, substitution),
+    return BDDCover(bdd_vector_compose(cover.er_plus, substitution),
+                    bdd_vector_compose(cover.qr_plus, substitution),
                     bdd_vector_compose(cover.er_minus, substitution),
                     bdd_vector_compose(cover.qr_minus, substitution));
 }

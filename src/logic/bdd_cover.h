@@ -20,7 +20,9 @@ struct BDDCover {
 
     BDDCover() = default;
     BDDCover(BddHandle er_plus_, BddHandle qr_plus_, BddHandle er_minus_, BddHandle qr_minus_)
-        : er_plus(std::move(er_plus_)), qr_plus(std::move(qr_plus_)), er_minus(std::move(er_minus_)),
+        : er_plus(std::move(er_plus_)),
+          qr_plus(std::move(qr_plus_)),
+          er_minus(std::move(er_minus_)),
           qr_minus(std::move(qr_minus_))
     {
     }
@@ -40,7 +42,9 @@ struct CoverQuad {
 
     CoverQuad() = default;
     CoverQuad(CubeList er_plus_, CubeList qr_plus_, CubeList er_minus_, CubeList qr_minus_)
-        : er_plus(std::move(er_plus_)), qr_plus(std::move(qr_plus_)), er_minus(std::move(er_minus_)),
+        : er_plus(std::move(er_plus_)),
+          qr_plus(std::move(qr_plus_)),
+          er_minus(std::move(er_minus_)),
           qr_minus(std::move(qr_minus_))
     {
     }

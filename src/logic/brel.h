@@ -18,11 +18,11 @@ using kxbdd::BddManager;
 // it and frees it with the matching release callback. Lower is better.
 double* brel_new_cost(double value);
 
-using BrelIntervalMinimizer = BddHandle (*)(BddManager* manager, const BddHandle& lower, const BddHandle& upper,
-                                            void* user_data);
+using BrelIntervalMinimizer = BddHandle (*)(BddManager* manager, const BddHandle& lower,
+                                            const BddHandle& upper, void* user_data);
 // The functions are borrowed for the call.
-using BrelCostFunction = double* (*)(BddManager* manager, const BddHandle* functions, unsigned count,
-                                     void* user_data);
+using BrelCostFunction = double* (*)(BddManager* manager, const BddHandle* functions,
+                                     unsigned count, void* user_data);
 using BrelReleaseCost = void (*)(double* cost, void* user_data);
 using BrelCompareCosts = int (*)(const double* a, const double* b, void* user_data);
 
@@ -81,8 +81,8 @@ BrelOptions* brel_options_new();
 void brel_options_free(BrelOptions* options);
 
 // The defaults of brel_options_new.
-BddHandle brel_default_interval_minimizer(BddManager* manager, const BddHandle& lower, const BddHandle& upper,
-                                          void* user_data);
+BddHandle brel_default_interval_minimizer(BddManager* manager, const BddHandle& lower,
+                                          const BddHandle& upper, void* user_data);
 void brel_default_release_cost(double* cost, void* user_data);
 // Null counts as worst: 1 when a is null, -1 when b is null, else -1/0/1.
 int brel_default_compare_costs(const double* a, const double* b, void* user_data);
@@ -99,13 +99,14 @@ BrelCostFunction brel_builtin_cost(int measure);
 // manager, relation, cube or options are missing. When no compatible vector
 // of functions was found at all (the relation is false, or no candidate was
 // ever made), the entries are empty handles.
-std::vector<BddHandle> brel_solve(BddManager* manager, const BddHandle& relation, const BddHandle& output_cube,
-                                  BrelOptions* options);
+std::vector<BddHandle> brel_solve(BddManager* manager, const BddHandle& relation,
+                                  const BddHandle& output_cube, BrelOptions* options);
 
 // The bridge of the Boolean decomposition: the output variables are distinct
 // projection functions in ascending index order; the two callbacks receive
 // user_data. Returns one handle per output variable (empty handles when the
 // solver found nothing).
-std::vector<BddHandle> bool_decompose_with_brel(const BddHandle& relation, const std::vector<BddHandle>& outputs,
+std::vector<BddHandle> bool_decompose_with_brel(const BddHandle& relation,
+                                                const std::vector<BddHandle>& outputs,
                                                 void* user_data, BrelCostFunction easy_cost,
                                                 BrelCostFunction exact_cost);

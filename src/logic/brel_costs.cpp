@@ -75,7 +75,8 @@ double* gate_cost(BddManager*, const BddHandle* functions, unsigned count, void*
             if (node.is_constant())
                 continue;
             BddHandle high = node.then_child();
-            BddHandle low = node.else_is_complemented() ? bdd_not(node.else_child()) : node.else_child();
+            BddHandle low =
+                node.else_is_complemented() ? bdd_not(node.else_child()) : node.else_child();
             sum += (bdd_leq(high, low) || bdd_leq(low, high)) ? 1.0 : 2.0;
         }
     }
@@ -120,19 +121,19 @@ double* squared_constant_cost(BddManager*, const BddHandle* functions, unsigned 
 BrelCostFunction brel_builtin_cost(int measure)
 {
     switch (measure) {
-    case 0:
-        return literal_cost;
-    case 1:
-        return node_cost;
-    case 2:
-        return gate_cost;
-    case 3:
-        return shared_cost;
-    case 4:
-        return squared_cost;
-    case 5:
-        return squared_constant_cost;
-    default:
-        return nullptr;
+        case 0:
+            return literal_cost;
+        case 1:
+            return node_cost;
+        case 2:
+            return gate_cost;
+        case 3:
+            return shared_cost;
+        case 4:
+            return squared_cost;
+        case 5:
+            return squared_constant_cost;
+        default:
+            return nullptr;
     }
 }

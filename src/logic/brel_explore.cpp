@@ -29,16 +29,19 @@ void write_dot_edge(const BrelSolver& solver, const BrelRelation& parent, const 
     if (!dot)
         return;
     fprintf(dot, " %hd -> %hd [label=\"%s-%u-%d\"];\n", static_cast<short>(parent.relation.node()),
-            static_cast<short>(child.relation.node()), brel_factored_text(vertex).c_str(), output, value);
+            static_cast<short>(child.relation.node()), brel_factored_text(vertex).c_str(), output,
+            value);
 }
 
 bool timed_out(const BrelSolver& solver)
 {
-    return solver.params.max_cpu_time != -1.0 && brel_now_ms() - solver.start_time > solver.params.max_cpu_time;
+    return solver.params.max_cpu_time != -1.0 &&
+           brel_now_ms() - solver.start_time > solver.params.max_cpu_time;
 }
 
 // Splits the element's relation at its conflict set and offers the result.
-void process_element(BrelSolver& solver, BrelRelation& root, const BrelQueueElement& element, bool greedy)
+void process_element(BrelSolver& solver, BrelRelation& root, const BrelQueueElement& element,
+                     bool greedy)
 {
     if (greedy && solver.params.greedy_each != 0) {
         BrelRelation* g = brel_relation_derive(root, element.relation);
@@ -219,7 +222,8 @@ void brel_enqueue(BrelSolver& solver, BrelRelation& record, const BddHandle& con
     solver.deepest = std::max(solver.deepest, element.depth);
     element.key = bdd_count_minterm(conflicts, 0);
     if (solver.params.stats == 1 && solver.params.stats_file)
-        fprintf(solver.params.stats_file, "%f %f\n", element.key, element.cost ? *element.cost : 0.0);
+        fprintf(solver.params.stats_file, "%f %f\n", element.key,
+                element.cost ? *element.cost : 0.0);
 
     auto position = std::find_if(queue.begin(), queue.end(),
                                  [&](const BrelQueueElement& e) { return e.key > element.key; });
@@ -227,13 +231,15 @@ void brel_enqueue(BrelSolver& solver, BrelRelation& record, const BddHandle& con
         printf(" position %d\n", static_cast<int>(std::distance(queue.begin(), position)));
     auto inserted = queue.insert(position, std::move(element));
 
-    if (!solver.level_rounds_running && queue.size() >= static_cast<size_t>(std::max(solver.params.max_queue_length, 0))) {
+    if (!solver.level_rounds_running &&
+        queue.size() >= static_cast<size_t>(std::max(solver.params.max_queue_length, 0))) {
         auto shed = inserted;
         auto next = std::next(inserted);
         if (next != queue.end() && solver.compare(next->cost, inserted->cost) > 0)
             shed = next;
         if (solver.params.stats == 1 && solver.params.stats_drop_file)
-            fprintf(solver.params.stats_drop_file, "%f %f\n", shed->key, shed->cost ? *shed->cost : 0.0);
+            fprintf(solver.params.stats_drop_file, "%f %f\n", shed->key,
+                    shed->cost ? *shed->cost : 0.0);
         trace_text(solver, "dfil");
         free_element(solver, *shed);
         queue.erase(shed);
@@ -282,7 +288,8 @@ void brel_explore(BrelSolver& solver, BrelRelation& root)
 
     const double max_explored = solver.params.max_explored;
     bool stop = false;
-    while ((!solver.queues[0].empty() || !solver.queues[1].empty()) && solver.explored < max_explored && !stop) {
+    while ((!solver.queues[0].empty() || !solver.queues[1].empty()) &&
+           solver.explored < max_explored && !stop) {
         std::list<BrelQueueElement>& queue = solver.queues[solver.current_queue];
         while (!queue.empty() && solver.explored < max_explored && !stop) {
             BrelQueueElement element = std::move(queue.front());
@@ -293,7 +300,8 @@ void brel_explore(BrelSolver& solver, BrelRelation& root)
             if (solver.compare(element.cost, solver.best_cost()) > 0) {
                 ++solver.skipped;
             } else {
-                if (!(solver.symmetry && solver.explored_relations.count(element.relation.node()))) {
+                if (!(solver.symmetry &&
+                      solver.explored_relations.count(element.relation.node()))) {
                     process_element(solver, root, element, true);
                     solver.explored += 1.0;
                 }

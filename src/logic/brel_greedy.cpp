@@ -92,7 +92,8 @@ void brel_improve(BrelSolver& solver, BrelRelation& work, const BddHandle& root_
         sizes[i] = bdd_node_count(functions[i]);
     std::vector<unsigned> order(n);
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) { return sizes[a] < sizes[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](unsigned a, unsigned b) { return sizes[a] < sizes[b]; });
     BddHandle saved = work.relation;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         unsigned j = *it;
@@ -121,8 +122,8 @@ void brel_record_solution(BrelSolver& solver, BrelRelation* solution, BrelRelati
     if (solver.params.stats == 1 && solver.params.stats_file)
         fprintf(solver.params.stats_file, "0.00000 %f\n", *solution->cost);
     if (solver.params.trace == 1)
-        printf("sol: %f %f nsols: %f Final Time:%s\n", *solution->cost, solution->depth, solver.explored,
-               brel_elapsed_text(solver).c_str());
+        printf("sol: %f %f nsols: %f Final Time:%s\n", *solution->cost, solution->depth,
+               solver.explored, brel_elapsed_text(solver).c_str());
     if (solver.compare(solution->cost, solver.best_cost()) > 0) {
         brel_relation_free(solver, solution, true);
         return;
@@ -133,9 +134,10 @@ void brel_record_solution(BrelSolver& solver, BrelRelation* solution, BrelRelati
         brel_relation_free(solver, solution, true);
         return;
     }
-    auto position = std::find_if(solver.store.begin(), solver.store.end(), [&](const BrelRelation* stored) {
-        return solver.compare(solution->cost, stored->cost) <= 0;
-    });
+    auto position =
+        std::find_if(solver.store.begin(), solver.store.end(), [&](const BrelRelation* stored) {
+            return solver.compare(solution->cost, stored->cost) <= 0;
+        });
     solver.store.insert(position, solution);
     while (solver.store.size() > static_cast<size_t>(solver.params.stored_solutions)) {
         brel_relation_free(solver, solver.store.back(), true);
@@ -157,7 +159,8 @@ bool brel_choose_by_exact_cost(BrelSolver& solver, BrelRelation& root)
     while (!solver.store.empty()) {
         BrelRelation* stored = solver.store.front();
         solver.store.pop_front();
-        double* exact = solver.exact_cost(solver.manager, stored->functions.data(), n, solver.user_data);
+        double* exact =
+            solver.exact_cost(solver.manager, stored->functions.data(), n, solver.user_data);
         if (solver.compare_exact_costs(exact, best, solver.user_data) < 0) {
             root.functions = stored->functions;
             solved = true;

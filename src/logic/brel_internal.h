@@ -125,7 +125,8 @@ void brel_take_solution(BrelSolver& solver, BrelRelation& target, BrelRelation& 
 void brel_clear_solution(BrelSolver& solver, BrelRelation& record);
 // f with every listed variable but the one at `skip` existentially
 // quantified (all of them for a skip outside the list).
-BddHandle brel_abstract_others(unsigned skip, const BddHandle& f, const std::vector<BddHandle>& variables);
+BddHandle brel_abstract_others(unsigned skip, const BddHandle& f,
+                               const std::vector<BddHandle>& variables);
 // NOT R AND, over the outputs, (y_i XNOR f_i): false exactly when the
 // functions are compatible with R.
 BddHandle brel_conflicts(const BddHandle& relation, const std::vector<BddHandle>& outputs,
@@ -140,7 +141,8 @@ int BrelCheckSolution(const BrelRelation& record);
 
 // Exploration.
 void brel_evaluate(BrelSolver& solver, BrelRelation& record, double* depth);
-void brel_split(BrelSolver& solver, BrelRelation& record, const BddHandle& conflicts, double* depth);
+void brel_split(BrelSolver& solver, BrelRelation& record, const BddHandle& conflicts,
+                double* depth);
 // The vertex to split at and the output to split (-1: none is free there).
 int brel_choose_split(BrelSolver& solver, const BrelRelation& record, const BddHandle& conflicts,
                       BddHandle& vertex);
@@ -163,4 +165,5 @@ bool brel_choose_by_exact_cost(BrelSolver& solver, BrelRelation& root);
 // Trace text of a function: "1", "0", "v3", "v3'", products with "*", sums
 // with " + " and parentheses around sub-expressions.
 std::string brel_factored_text(const BddHandle& f);
-void brel_trace_functions(const BrelSolver& solver, const char* heading, const BrelRelation& record);
+void brel_trace_functions(const BrelSolver& solver, const char* heading,
+                          const BrelRelation& record);

@@ -53,7 +53,8 @@ void brel_take_solution(BrelSolver& solver, BrelRelation& target, BrelRelation& 
     target.functions = source.functions;
 }
 
-BddHandle brel_abstract_others(unsigned skip, const BddHandle& f, const std::vector<BddHandle>& variables)
+BddHandle brel_abstract_others(unsigned skip, const BddHandle& f,
+                               const std::vector<BddHandle>& variables)
 {
     BddHandle cube = BddHandle::constant(true);
     for (size_t k = variables.size(); k-- > 0;)
@@ -133,9 +134,10 @@ public:
         BddHandle b1 = bdd_univ_abstract(upper, x);
         if (bdd_leq(a1, b1)) {
             Result dropped = run(a1, b1, rest, accumulator);
-            bool wins = dropped.size < best.size ||
-                        (dropped.size == best.size && bdd_sharing_size({dropped.lower, dropped.upper}) <
-                                                          bdd_sharing_size({best.lower, best.upper}));
+            bool wins =
+                dropped.size < best.size ||
+                (dropped.size == best.size && bdd_sharing_size({dropped.lower, dropped.upper}) <
+                                                  bdd_sharing_size({best.lower, best.upper}));
             if (wins) {
                 best = dropped;
                 best.abstracted = bdd_and(dropped.abstracted, x);
@@ -194,7 +196,8 @@ void brel_quick_solve(BrelSolver& solver, BrelRelation& record, unsigned i)
         BddHandle rn = bdd_cofactor(r, bdd_not(y));
         if (solver.params.minimizer != 0) {
             BddHandle care = bdd_xor(ry, rn);
-            f = solver.params.minimizer == 1 ? bdd_li_compaction(ry, care) : bdd_constrain(ry, care);
+            f = solver.params.minimizer == 1 ? bdd_li_compaction(ry, care)
+                                             : bdd_constrain(ry, care);
         } else {
             BddHandle lower = bdd_and(ry, bdd_not(rn));
             BddHandle upper = ry;

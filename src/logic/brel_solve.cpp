@@ -11,7 +11,8 @@
 
 using namespace kxbdd;
 
-BddHandle brel_default_interval_minimizer(BddManager*, const BddHandle& lower, const BddHandle& upper, void*)
+BddHandle brel_default_interval_minimizer(BddManager*, const BddHandle& lower,
+                                          const BddHandle& upper, void*)
 {
     return bdd_isop(lower, upper);
 }
@@ -105,7 +106,8 @@ void brel_solver_init(BrelSolver& solver, BddManager* manager, const BrelOptions
     if (!solver.cost)
         solver.cost = brel_builtin_cost(3);
     solver.release_cost = options.release_cost ? options.release_cost : brel_default_release_cost;
-    solver.compare_costs = options.compare_costs ? options.compare_costs : brel_default_compare_costs;
+    solver.compare_costs =
+        options.compare_costs ? options.compare_costs : brel_default_compare_costs;
     solver.exact_cost = options.exact_cost ? options.exact_cost : brel_builtin_cost(0);
     solver.release_exact_cost =
         options.release_exact_cost ? options.release_exact_cost : brel_default_release_cost;
@@ -161,11 +163,12 @@ void brel_trace_functions(const BrelSolver& solver, const char* heading, const B
         return;
     printf(heading, record.cost ? *record.cost : 0.0);
     for (unsigned i = 0; i < record.output_count(); ++i)
-        printf("\t output:%d -> %s\n", static_cast<int>(i), brel_factored_text(record.functions[i]).c_str());
+        printf("\t output:%d -> %s\n", static_cast<int>(i),
+               brel_factored_text(record.functions[i]).c_str());
 }
 
-std::vector<BddHandle> brel_solve(BddManager* manager, const BddHandle& relation, const BddHandle& output_cube,
-                                  BrelOptions* options)
+std::vector<BddHandle> brel_solve(BddManager* manager, const BddHandle& relation,
+                                  const BddHandle& output_cube, BrelOptions* options)
 {
     if (!manager || relation.is_empty() || output_cube.is_empty() || !options)
         return {};
@@ -176,7 +179,8 @@ std::vector<BddHandle> brel_solve(BddManager* manager, const BddHandle& relation
     for (unsigned index : output_cube.support_indices())
         variables->outputs.push_back(BddHandle::variable(index));
     variables->output_cube = bdd_conjunction(variables->outputs);
-    BddHandle input_support = bdd_exist_abstract(bdd_vector_support({relation}), variables->output_cube);
+    BddHandle input_support =
+        bdd_exist_abstract(bdd_vector_support({relation}), variables->output_cube);
     for (unsigned index : input_support.support_indices())
         variables->inputs.push_back(BddHandle::variable(index));
     variables->input_cube = bdd_conjunction(variables->inputs);
@@ -234,7 +238,8 @@ std::vector<BddHandle> brel_solve(BddManager* manager, const BddHandle& relation
     return result;
 }
 
-std::vector<BddHandle> bool_decompose_with_brel(const BddHandle& relation, const std::vector<BddHandle>& outputs,
+std::vector<BddHandle> bool_decompose_with_brel(const BddHandle& relation,
+                                                const std::vector<BddHandle>& outputs,
                                                 void* user_data, BrelCostFunction easy_cost,
                                                 BrelCostFunction exact_cost)
 {

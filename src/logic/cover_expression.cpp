@@ -43,7 +43,8 @@ std::string cover_to_sop_text(const CubeList& cover, const std::vector<std::stri
     return text;
 }
 
-LogicExpr cover_to_expression(const CubeList& cover, const std::vector<std::string>* names, bool negated)
+LogicExpr cover_to_expression(const CubeList& cover, const std::vector<std::string>* names,
+                              bool negated)
 {
     require_uniform_width(cover);
     // The cover goes to the kit as a set family over opaque input names, so
@@ -69,23 +70,24 @@ LogicExpr cover_to_expression(const CubeList& cover, const std::vector<std::stri
 LogicExpr factored_form_to_expr(const SisNode* node, const FactorNode* form, bool negated)
 {
     switch (form->type) {
-    case FACTOR_0:
-        return LogicExpr(negated);
-    case FACTOR_1:
-        return LogicExpr(!negated);
-    case FACTOR_AND:
-    case FACTOR_OR: {
-        std::vector<LogicExpr> children;
-        children.reserve(form->children.size());
-        for (const auto& child : form->children)
-            children.push_back(factored_form_to_expr(node, child.get(), negated));
-        bool product = (form->type == FACTOR_AND) != negated;
-        return product ? LogicExpr::make_and(std::move(children)) : LogicExpr::make_or(std::move(children));
-    }
-    case FACTOR_INV:
-        return factored_form_to_expr(node, form->children.at(0).get(), !negated);
-    case FACTOR_LEAF:
-        return LogicExpr::make_literal(node_name(node_get_fanin(node, form->index)), negated);
+        case FACTOR_0:
+            return LogicExpr(negated);
+        case FACTOR_1:
+            return LogicExpr(!negated);
+        case FACTOR_AND:
+        case FACTOR_OR: {
+            std::vector<LogicExpr> children;
+            children.reserve(form->children.size());
+            for (const auto& child : form->children)
+                children.push_back(factored_form_to_expr(node, child.get(), negated));
+            bool product = (form->type == FACTOR_AND) != negated;
+            return product ? LogicExpr::make_and(std::move(children))
+                           : LogicExpr::make_or(std::move(children));
+        }
+        case FACTOR_INV:
+            return factored_form_to_expr(node, form->children.at(0).get(), !negated);
+        case FACTOR_LEAF:
+            return LogicExpr::make_literal(node_name(node_get_fanin(node, form->index)), negated);
     }
     return LogicExpr(false);
 }

@@ -10,12 +10,14 @@
 // " a c' + b": every cube a blank and its literals (name, "'" for 0) in
 // position order, cubes joined by " +"; " 1" for the all-don't-care cube,
 // "0" for the empty cover. Without names, position j is "x" + j.
-std::string cover_to_sop_text(const CubeList& cover, const std::vector<std::string>* names = nullptr);
+std::string cover_to_sop_text(const CubeList& cover,
+                              const std::vector<std::string>* names = nullptr);
 
 // The factored expression of the cover's function (of its complement when
 // negated); literal names as in cover_to_sop_text. The names are never
 // parsed: any text may be a name.
-LogicExpr cover_to_expression(const CubeList& cover, const std::vector<std::string>* names = nullptr,
+LogicExpr cover_to_expression(const CubeList& cover,
+                              const std::vector<std::string>* names = nullptr,
                               bool negated = false);
 
 // One node of a factored form of the node, negated when asked.

@@ -30,16 +30,16 @@ bool cube_from_string(const std::string& text, TernaryVector& cube)
     TernaryVector read(static_cast<uint32_t>(text.size()));
     for (uint32_t i = 0; i < text.size(); ++i) {
         switch (text[i]) {
-        case '0':
-            break;
-        case '1':
-            read.set(i, 1);
-            break;
-        case '-':
-            read.set(i, 2);
-            break;
-        default:
-            return false;
+            case '0':
+                break;
+            case '1':
+                read.set(i, 1);
+                break;
+            case '-':
+                read.set(i, 2);
+                break;
+            default:
+                return false;
         }
     }
     cube = std::move(read);
@@ -55,7 +55,8 @@ bool cover_from_string(const std::string& text, uint32_t variable_count, CubeLis
         if (end == std::string::npos)
             end = text.size();
         TernaryVector cube;
-        if (end - start != variable_count || !cube_from_string(text.substr(start, end - start), cube))
+        if (end - start != variable_count ||
+            !cube_from_string(text.substr(start, end - start), cube))
             return false;
         read.cubes.push_back(std::move(cube));
         start = end + 1;

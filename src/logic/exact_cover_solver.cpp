@@ -15,7 +15,8 @@ bool cube_equal(const TernaryVector& a, const TernaryVector& b)
 {
     if (a.bit_count() != b.bit_count())
         return false;
-    return a.word_count() == 0 || memcmp(a.words(), b.words(), a.word_count() * sizeof(uint32_t)) == 0;
+    return a.word_count() == 0 ||
+           memcmp(a.words(), b.words(), a.word_count() * sizeof(uint32_t)) == 0;
 }
 
 uint32_t cube_hash(const TernaryVector& cube)
@@ -58,7 +59,10 @@ struct CubeHash {
     size_t operator()(const TernaryVector& cube) const { return cube_hash(cube); }
 };
 struct CubeEqual {
-    bool operator()(const TernaryVector& a, const TernaryVector& b) const { return cube_equal(a, b); }
+    bool operator()(const TernaryVector& a, const TernaryVector& b) const
+    {
+        return cube_equal(a, b);
+    }
 };
 
 uint32_t cover_literal_count(const CubeList& cover)
@@ -73,12 +77,14 @@ uint32_t cover_literal_count(const CubeList& cover)
 void sort_unique(CubeList& cover)
 {
     std::sort(cover.cubes.begin(), cover.cubes.end(), cube_less);
-    cover.cubes.erase(std::unique(cover.cubes.begin(), cover.cubes.end(), cube_equal), cover.cubes.end());
+    cover.cubes.erase(std::unique(cover.cubes.begin(), cover.cubes.end(), cube_equal),
+                      cover.cubes.end());
 }
 
 }  // namespace
 
-ExactCoverSolver::ExactCoverSolver(const CubeList& on, const CubeList& off, const std::vector<CubePair>& pairs_)
+ExactCoverSolver::ExactCoverSolver(const CubeList& on, const CubeList& off,
+                                   const std::vector<CubePair>& pairs_)
     : on_cover(on), off_cover(off), pairs(pairs_)
 {
     require_uniform_width(on_cover);
@@ -113,7 +119,8 @@ void ExactCoverSolver::propagate(CubeList& cover)
     std::sort(pairs.begin(), pairs.end(), cube_pair_less);
     pairs.erase(std::unique(pairs.begin(), pairs.end(),
                             [](const CubePair& a, const CubePair& b) {
-                                return cube_equal(a.first, b.first) && cube_equal(a.second, b.second);
+                                return cube_equal(a.first, b.first) &&
+                                       cube_equal(a.second, b.second);
                             }),
                 pairs.end());
     std::vector<size_t> by_second(pairs.size());
@@ -130,11 +137,15 @@ void ExactCoverSolver::propagate(CubeList& cover)
         worklist.pop_back();
         if (!visited.insert(c).second)
             continue;
-        auto first_less = [](const CubePair& p, const TernaryVector& x) { return cube_less(p.first, x); };
+        auto first_less = [](const CubePair& p, const TernaryVector& x) {
+            return cube_less(p.first, x);
+        };
         for (auto it = std::lower_bound(pairs.begin(), pairs.end(), c, first_less);
              it != pairs.end() && cube_equal(it->first, c); ++it)
             removed[static_cast<size_t>(it - pairs.begin())] = 1;
-        auto second_less = [&](size_t k, const TernaryVector& x) { return cube_less(pairs[k].second, x); };
+        auto second_less = [&](size_t k, const TernaryVector& x) {
+            return cube_less(pairs[k].second, x);
+        };
         for (auto it = std::lower_bound(by_second.begin(), by_second.end(), c, second_less);
              it != by_second.end() && cube_equal(pairs[*it].second, c); ++it) {
             removed[*it] = 1;
@@ -213,8 +224,8 @@ bool ExactCoverSolver::would_be_free(const CoverNode& node, const CoverNode* dec
     return true;
 }
 
-std::vector<CoverNode*> ExactCoverSolver::commit(CoverNode* node, bool through_predecessors, CubeList& cover,
-                                                 uint32_t depth)
+std::vector<CoverNode*> ExactCoverSolver::commit(CoverNode* node, bool through_predecessors,
+                                                 CubeList& cover, uint32_t depth)
 {
     StackSet closure(static_cast<uint32_t>(nodes.size()));
     std::vector<CoverNode*> order;
@@ -284,10 +295,12 @@ CubeList ExactCoverSolver::search(uint32_t depth)
         if (!any) {
             // A covered node forces an uncovered one.
             for (const auto& node : nodes) {
-                if (state[static_cast<size_t>(node->index)] != 0 || covered(node->cubes.cubes.front()))
+                if (state[static_cast<size_t>(node->index)] != 0 ||
+                    covered(node->cubes.cubes.front()))
                     continue;
                 for (const CoverNode* p : node->predecessors) {
-                    if (state[static_cast<size_t>(p->index)] == 0 && covered(p->cubes.cubes.front())) {
+                    if (state[static_cast<size_t>(p->index)] == 0 &&
+                        covered(p->cubes.cubes.front())) {
                         conflicting[static_cast<size_t>(p->index)] = 1;
                         conflicting[static_cast<size_t>(node->index)] = 1;
                         any = true;
@@ -315,8 +328,9 @@ CubeList ExactCoverSolver::search(uint32_t depth)
                     freed += would_be_free(*m, node.get());
                     decided_successors += state[static_cast<size_t>(m->index)] != 0;
                 }
-                int64_t weight = static_cast<int64_t>(node->predecessors.size() + node->successors.size()) +
-                                 decided_successors - decided_predecessors;
+                int64_t weight =
+                    static_cast<int64_t>(node->predecessors.size() + node->successors.size()) +
+                    decided_successors - decided_predecessors;
                 std::pair<int64_t, int64_t> key{freed, weight};
                 if (key > best) {
                     best = key;
@@ -332,8 +346,9 @@ CubeList ExactCoverSolver::search(uint32_t depth)
             decided = commit(branch, false, on_cover, depth);
             CubeList included = search(depth + 1);
             undo(decided, on_cover);
-            result = cover_literal_count(included) < cover_literal_count(excluded) ? std::move(included)
-                                                                                   : std::move(excluded);
+            result = cover_literal_count(included) < cover_literal_count(excluded)
+                         ? std::move(included)
+                         : std::move(excluded);
         }
     }
     for (uint32_t& s : state)

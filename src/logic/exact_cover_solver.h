@@ -57,7 +57,8 @@ private:
     bool is_free(const CoverNode& node) const { return would_be_free(node, nullptr); }
     // Decides the closure of the node through one of its lists, appending
     // the new cubes to the cover; returns the nodes decided.
-    std::vector<CoverNode*> commit(CoverNode* node, bool through_predecessors, CubeList& cover, uint32_t depth);
+    std::vector<CoverNode*> commit(CoverNode* node, bool through_predecessors, CubeList& cover,
+                                   uint32_t depth);
     void undo(const std::vector<CoverNode*>& decided, CubeList& cover);
 
     CubeList on_cover;

@@ -39,44 +39,158 @@ std::string joined(const std::vector<LogicExpr>& children, const Syntax& syntax,
 std::string text(const LogicExpr& e, const Syntax& syntax)
 {
     bool verilog = &syntax == &kVerilog;
-    return std::visit(ExprVisit{[&](const ExprAnd& a) { return joined(a.children, syntax, true); },
-                            [&](const ExprOr& o) { return joined(o.children, syntax, false); },
-                            [&](bool value) { return std::string(value ? syntax.one : syntax.zero); },
-                            [&](const ExprLiteral& l) {
-                                if (verilog)
-                                    return (l.negated ? "~" : "") + verilog_identifier(l.name);
-                                return l.name + (l.negated ? "'" : "");
-                            }},
-                      e.value());
+    return std::visit(
+        ExprVisit{[&](const ExprAnd& a) { return joined(a.children, syntax, true); },
+                  [&](const ExprOr& o) { return joined(o.children, syntax, false); },
+                  [&](bool value) { return std::string(value ? syntax.one : syntax.zero); },
+                  [&](const ExprLiteral& l) {
+                      if (verilog)
+                          return (l.negated ? "~" : "") + verilog_identifier(l.name);
+                      return l.name + (l.negated ? "'" : "");
+                  }},
+        e.value());
 }
 
-constexpr std::array<std::string_view, 124> kVerilogKeywords = {
-    "always", "and", "assign", "automatic", "begin", "buf", "bufif0", "bufif1", "case", "casex", "casez",
-    "cell", "cmos", "config", "deassign", "default", "defparam", "design", "disable", "edge", "else", "end",
-    "endcase", "endconfig", "endfunction", "endgenerate", "endmodule", "endprimitive", "endspecify",
-    "endtable", "endtask", "event", "for", "force", "forever", "fork", "function", "generate", "genvar",
-    "highz0", "highz1", "if", "ifnone", "incdir", "include", "initial", "inout", "input", "instance",
-    "integer", "join", "large", "liblist", "library", "localparam", "macromodule", "medium", "module",
-    "nand", "negedge", "nmos", "nor", "noshowcancelled", "not", "notif0", "notif1", "or", "output",
-    "parameter", "pmos", "posedge", "primitive", "pull0", "pull1", "pulldown", "pullup",
-    "pulsestyle_onevent", "pulsestyle_ondetect", "rcmos", "real", "realtime", "reg", "release", "repeat",
-    "rnmos", "rpmos", "rtran", "rtranif0", "rtranif1", "scalared", "showcancelled", "signed", "small",
-    "specify", "specparam", "strong0", "strong1", "supply0", "supply1", "table", "task", "time", "tran",
-    "tranif0", "tranif1", "tri", "tri0", "tri1", "triand", "trior", "trireg", "unsigned", "use", "uwire",
-    "vectored", "wait", "wand", "weak0", "weak1", "while", "wire", "wor", "xnor", "xor"};
+constexpr std::array<std::string_view, 124> kVerilogKeywords = {"always",
+                                                                "and",
+                                                                "assign",
+                                                                "automatic",
+                                                                "begin",
+                                                                "buf",
+                                                                "bufif0",
+                                                                "bufif1",
+                                                                "case",
+                                                                "casex",
+                                                                "casez",
+                                                                "cell",
+                                                                "cmos",
+                                                                "config",
+                                                                "deassign",
+                                                                "default",
+                                                                "defparam",
+                                                                "design",
+                                                                "disable",
+                                                                "edge",
+                                                                "else",
+                                                                "end",
+                                                                "endcase",
+                                                                "endconfig",
+                                                                "endfunction",
+                                                                "endgenerate",
+                                                                "endmodule",
+                                                                "endprimitive",
+                                                                "endspecify",
+                                                                "endtable",
+                                                                "endtask",
+                                                                "event",
+                                                                "for",
+                                                                "force",
+                                                                "forever",
+                                                                "fork",
+                                                                "function",
+                                                                "generate",
+                                                                "genvar",
+                                                                "highz0",
+                                                                "highz1",
+                                                                "if",
+                                                                "ifnone",
+                                                                "incdir",
+                                                                "include",
+                                                                "initial",
+                                                                "inout",
+                                                                "input",
+                                                                "instance",
+                                                                "integer",
+                                                                "join",
+                                                                "large",
+                                                                "liblist",
+                                                                "library",
+                                                                "localparam",
+                                                                "macromodule",
+                                                                "medium",
+                                                                "module",
+                                                                "nand",
+                                                                "negedge",
+                                                                "nmos",
+                                                                "nor",
+                                                                "noshowcancelled",
+                                                                "not",
+                                                                "notif0",
+                                                                "notif1",
+                                                                "or",
+                                                                "output",
+                                                                "parameter",
+                                                                "pmos",
+                                                                "posedge",
+                                                                "primitive",
+                                                                "pull0",
+                                                                "pull1",
+                                                                "pulldown",
+                                                                "pullup",
+                                                                "pulsestyle_onevent",
+                                                                "pulsestyle_ondetect",
+                                                                "rcmos",
+                                                                "real",
+                                                                "realtime",
+                                                                "reg",
+                                                                "release",
+                                                                "repeat",
+                                                                "rnmos",
+                                                                "rpmos",
+                                                                "rtran",
+                                                                "rtranif0",
+                                                                "rtranif1",
+                                                                "scalared",
+                                                                "showcancelled",
+                                                                "signed",
+                                                                "small",
+                                                                "specify",
+                                                                "specparam",
+                                                                "strong0",
+                                                                "strong1",
+                                                                "supply0",
+                                                                "supply1",
+                                                                "table",
+                                                                "task",
+                                                                "time",
+                                                                "tran",
+                                                                "tranif0",
+                                                                "tranif1",
+                                                                "tri",
+                                                                "tri0",
+                                                                "tri1",
+                                                                "triand",
+                                                                "trior",
+                                                                "trireg",
+                                                                "unsigned",
+                                                                "use",
+                                                                "uwire",
+                                                                "vectored",
+                                                                "wait",
+                                                                "wand",
+                                                                "weak0",
+                                                                "weak1",
+                                                                "while",
+                                                                "wire",
+                                                                "wor",
+                                                                "xnor",
+                                                                "xor"};
 
 bool is_plain_identifier(const std::string& name)
 {
     if (name.empty())
         return false;
-    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    auto letter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (!letter(name[0]))
         return false;
     for (char c : name)
         if (!letter(c) && !digit(c) && c != '$')
             return false;
-    return std::find(kVerilogKeywords.begin(), kVerilogKeywords.end(), name) == kVerilogKeywords.end();
+    return std::find(kVerilogKeywords.begin(), kVerilogKeywords.end(), name) ==
+           kVerilogKeywords.end();
 }
 
 }  // namespace

@@ -149,8 +149,8 @@ void load_gate_library(const char* file_name)
     if (!inverter)
         report_error(gate_missing_message("inverter"));
 
-    static const char* const kTwoInput[] = {"o=i1+i2;",      "o=!(i1+i2);",    "o=i1*i2;",
-                                            "o=!(i1*i2);",   "o=!(!i1+i2);",   "o=!(!i1*i2);"};
+    static const char* const kTwoInput[] = {"o=i1+i2;",    "o=!(i1+i2);",  "o=i1*i2;",
+                                            "o=!(i1*i2);", "o=!(!i1+i2);", "o=!(!i1*i2);"};
     bool two_input = false;
     for (const char* equation : kTwoInput)
         if (smallest_gate(equation)) {
@@ -167,7 +167,8 @@ void load_gate_library(const char* file_name)
     LibGate* two = smallest_gate("o=!(i1*i2);");
     if (!two)
         two = smallest_gate("o=!(i1+i2);");
-    double per_literal = two ? gate_class_min_area(lib_gate_name(two)) - inverter_area : inverter_area * 0.5;
+    double per_literal =
+        two ? gate_class_min_area(lib_gate_name(two)) - inverter_area : inverter_area * 0.5;
     // Both divide the costs of decomposition: a library that makes either
     // non-positive cannot be used.
     if (inverter_area <= 0.0) {
@@ -258,7 +259,8 @@ std::vector<std::string> library_gate_names(bool use_latches, unsigned input_lim
             for (LibGate* gate : lib_class_gates(cls)) {
                 const std::string& name = lib_gate_name(gate);
                 if (name == kWireName || !usable_type(gate) ||
-                    (!use_latches && lib_gate_type(gate) != LATCH_COMBINATIONAL) || inputs_of(gate) > input_limit)
+                    (!use_latches && lib_gate_type(gate) != LATCH_COMBINATIONAL) ||
+                    inputs_of(gate) > input_limit)
                     continue;
                 // A later cell of the same name is not reachable by its name.
                 if (std::find(names.begin(), names.end(), name) == names.end())
@@ -269,9 +271,8 @@ std::vector<std::string> library_gate_names(bool use_latches, unsigned input_lim
         for (const auto* extra : {&g_cheapest_buffer, &g_cheapest_inverter})
             if (*extra && std::find(names.begin(), names.end(), **extra) == names.end())
                 names.push_back(**extra);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return gate_is_preferable(a, b);
-    });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return gate_is_preferable(a, b); });
     return names;
 }
 
@@ -331,12 +332,14 @@ CoverQuad compute_gate_covers(const std::string& name)
     CubeList er_minus = minimised(cover_cofactor(off, r1));
     CubeList qr_plus = minimised(cover_cofactor(on, r1));
     CubeList er_plus = minimised(cover_cofactor(on, r0));
-    return CoverQuad(std::move(er_plus), std::move(qr_plus), std::move(er_minus), std::move(qr_minus));
+    return CoverQuad(std::move(er_plus), std::move(qr_plus), std::move(er_minus),
+                     std::move(qr_minus));
 }
 
 }  // namespace
 
-std::optional<TernaryVector> cube_cofactor(const TernaryVector& cube, const TernaryVector& restriction)
+std::optional<TernaryVector> cube_cofactor(const TernaryVector& cube,
+                                           const TernaryVector& restriction)
 {
     uint32_t n = cube.variable_count();
     uint32_t kept = 0;

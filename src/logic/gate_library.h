@@ -56,5 +56,6 @@ uint64_t gate_library_generation();
 
 // The cube restricted to the don't-care positions of the restriction; none
 // when they contradict.
-std::optional<TernaryVector> cube_cofactor(const TernaryVector& cube, const TernaryVector& restriction);
+std::optional<TernaryVector> cube_cofactor(const TernaryVector& cube,
+                                           const TernaryVector& restriction);
 CubeList cover_cofactor(const CubeList& cover, const TernaryVector& restriction);

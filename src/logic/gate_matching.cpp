@@ -136,7 +136,8 @@ private:
 // For every variable the minterms of f with it at 1 (or the smaller of
 // those at 1 and at 0), sorted, then the minterms of f: kept by permuting
 // (and negating) the variables.
-std::vector<double> cofactor_minterms(const BddHandle& f, const std::vector<BddHandle>& vars, bool either_way)
+std::vector<double> cofactor_minterms(const BddHandle& f, const std::vector<BddHandle>& vars,
+                                      bool either_way)
 {
     const unsigned n = static_cast<unsigned>(vars.size());
     const double all = bdd_count_minterm(f, n);
@@ -152,7 +153,8 @@ std::vector<double> cofactor_minterms(const BddHandle& f, const std::vector<BddH
 
 }  // namespace
 
-BddHandle bdd_selector_mux(const std::vector<BddHandle>& items, unsigned k, const std::vector<BddHandle>& selectors)
+BddHandle bdd_selector_mux(const std::vector<BddHandle>& items, unsigned k,
+                           const std::vector<BddHandle>& selectors)
 {
     return mux_range(items, 0, k, selectors);
 }
@@ -186,8 +188,10 @@ void GateMatcher::prepare(bool inputs_invertible, bool output_invertible)
     for (unsigned i = 0; i < m; ++i)
         inputs.push_back(BddHandle::variable(next_variable++));
     for (unsigned i = 0; i < m; ++i)
-        negations.push_back(inputs_invertible ? BddHandle::variable(next_variable++) : BddHandle::constant(false));
-    inversion = output_invertible ? BddHandle::variable(next_variable++) : BddHandle::constant(false);
+        negations.push_back(inputs_invertible ? BddHandle::variable(next_variable++)
+                                              : BddHandle::constant(false));
+    inversion =
+        output_invertible ? BddHandle::variable(next_variable++) : BddHandle::constant(false);
 
     validity = BddHandle::constant(true);
     bool power_of_two = m != 0 && (m & (m - 1)) == 0;
@@ -200,7 +204,8 @@ void GateMatcher::prepare(bool inputs_invertible, bool output_invertible)
             BddHandle condition = BddHandle::constant(true);
             for (unsigned j = 0; j < selection.size(); ++j) {
                 BddHandle negated = bdd_not(selection[j]);
-                condition = ((m - 1) >> j) & 1 ? bdd_or(condition, negated) : bdd_and(condition, negated);
+                condition =
+                    ((m - 1) >> j) & 1 ? bdd_or(condition, negated) : bdd_and(condition, negated);
             }
             validity = bdd_and(validity, condition);
         }
@@ -222,7 +227,8 @@ GateMatcher::GateTables& GateMatcher::tables(const std::string& gate)
     const CoverQuad& quad = gate_covers(gate);
     const std::vector<BddHandle> vars = bdd_variables(0, quad.er_plus.variable_count);
     const BddHandle parts[4] = {cover_to_bdd(quad.er_plus, vars), cover_to_bdd(quad.qr_plus, vars),
-                                cover_to_bdd(quad.er_minus, vars), cover_to_bdd(quad.qr_minus, vars)};
+                                cover_to_bdd(quad.er_minus, vars),
+                                cover_to_bdd(quad.qr_minus, vars)};
     for (unsigned i = 0; i < 4; ++i) {
         for (unsigned invertible = 0; invertible < 2; ++invertible)
             t.cofactor_minterms[invertible][i] = cofactor_minterms(parts[i], vars, invertible != 0);
@@ -245,11 +251,14 @@ const BddHandle& GateMatcher::relation(const std::string& gate, unsigned s)
         for (unsigned i = s; i < max_inputs; ++i)
             items.push_back(BddHandle::constant(i != s));
         for (unsigned p = 0; p < max_inputs; ++p)
-            pins.push_back(bdd_xor(bdd_selector_mux(items, max_inputs, selections[p]), negations[p]));
+            pins.push_back(
+                bdd_xor(bdd_selector_mux(items, max_inputs, selections[p]), negations[p]));
     }
     const CoverQuad& quad = gate_covers(gate);
-    BddHandle ger_plus = cover_to_bdd(quad.er_plus, pins), gqr_plus = cover_to_bdd(quad.qr_plus, pins);
-    BddHandle ger_minus = cover_to_bdd(quad.er_minus, pins), gqr_minus = cover_to_bdd(quad.qr_minus, pins);
+    BddHandle ger_plus = cover_to_bdd(quad.er_plus, pins),
+              gqr_plus = cover_to_bdd(quad.qr_plus, pins);
+    BddHandle ger_minus = cover_to_bdd(quad.er_minus, pins),
+              gqr_minus = cover_to_bdd(quad.qr_minus, pins);
     BddHandle er_plus = bdd_ite(inversion, ger_minus, ger_plus);
     BddHandle qr_plus = bdd_ite(inversion, gqr_minus, gqr_plus);
     BddHandle er_minus = bdd_ite(inversion, ger_plus, ger_minus);
@@ -288,7 +297,8 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         sigma[support[i].top_index()] = matcher.inputs[i];
     BDDCover renamed = bdd_cover_compose(target, sigma);
     if (g_verbosity >= 7)
-        print_verbose("\nCovers after substituting variables: %s", bdd_cover_to_string(renamed).c_str());
+        print_verbose("\nCovers after substituting variables: %s",
+                      bdd_cover_to_string(renamed).c_str());
 
     std::vector<BddHandle> tau;
     count = bdd_variable_count();
@@ -300,7 +310,8 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
     tau[matcher.s_qr_minus.top_index()] = renamed.qr_minus;
     for (unsigned i = s; i < m; ++i)
         tau[matcher.inputs[i].top_index()] = BddHandle::constant(i != s);
-    BddHandle abstracted = bdd_conjunction(std::vector<BddHandle>(matcher.inputs.begin(), matcher.inputs.begin() + s));
+    BddHandle abstracted =
+        bdd_conjunction(std::vector<BddHandle>(matcher.inputs.begin(), matcher.inputs.begin() + s));
 
     std::vector<bool> weighted(count, false);
     for (const BddHandle& neg : matcher.negations)
@@ -311,7 +322,8 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
 
     // Parts of the target that hold together: a gate whose own parts never
     // do (whichever way its output is taken) has no match.
-    const BddHandle* target_parts[4] = {&renamed.er_plus, &renamed.qr_plus, &renamed.er_minus, &renamed.qr_minus};
+    const BddHandle* target_parts[4] = {&renamed.er_plus, &renamed.qr_plus, &renamed.er_minus,
+                                        &renamed.qr_minus};
     uint32_t overlapping = 0;
     for (unsigned i = 0; i < 4; ++i)
         for (unsigned j = i; j < 4; ++j)
@@ -325,7 +337,8 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
     const uint32_t kPairs = (1u << (4 * 0 + 3)) | (1u << (4 * 1 + 2));
     const bool complete = bdd_or(renamed.er_plus, renamed.qr_minus).is_one() &&
                           bdd_or(renamed.qr_plus, renamed.er_minus).is_one();
-    const bool inputs_invertible = !matcher.negations.empty() && !matcher.negations[0].is_constant();
+    const bool inputs_invertible =
+        !matcher.negations.empty() && !matcher.negations[0].is_constant();
     std::vector<double> target_minterms[4];
     if (complete) {
         const std::vector<BddHandle> x(matcher.inputs.begin(), matcher.inputs.begin() + s);
@@ -338,7 +351,8 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         for (unsigned v = 0; v < (invertible ? 2u : 1u); ++v) {
             bool same = true;
             for (unsigned i = 0; i < 4; ++i)
-                same = same && target_minterms[i] == t.cofactor_minterms[inputs_invertible][v ? i ^ 2 : i];
+                same = same &&
+                       target_minterms[i] == t.cofactor_minterms[inputs_invertible][v ? i ^ 2 : i];
             if (same)
                 return false;
         }
@@ -351,7 +365,8 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
                     continue;
                 // The inverted output exchanges ER+ with ER- and QR+ with QR-.
                 const unsigned ii = i ^ 2, jj = j ^ 2;
-                if (((disjoint >> (4 * i + j)) & 1) && (!invertible || ((disjoint >> (4 * ii + jj)) & 1)))
+                if (((disjoint >> (4 * i + j)) & 1) &&
+                    (!invertible || ((disjoint >> (4 * ii + jj)) & 1)))
                     return true;
             }
         return false;
@@ -366,10 +381,12 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         if (gate_inputs < s || std::find(excluded.begin(), excluded.end(), name) != excluded.end())
             continue;
         double area = gate_class_min_area(name);
-        if (!best.gate_name.empty() && (area > best_cost || (area == best_cost && best_bubbles == 0)))
+        if (!best.gate_name.empty() &&
+            (area > best_cost || (area == best_cost && best_bubbles == 0)))
             break;
         const GateMatcher::GateTables& t = matcher.tables(name);
-        if (g_verbosity < 7 && (never_holds(t.disjoint_parts) || (gate_inputs == s && counts_differ(t)))) {
+        if (g_verbosity < 7 &&
+            (never_holds(t.disjoint_parts) || (gate_inputs == s && counts_differ(t)))) {
             if (g_verbosity >= 6)
                 print_verbose("\nNo match for gate %s", name.c_str());
             continue;
@@ -393,7 +410,8 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         if (bubbles == kInfeasible)
             continue;
         double cost = area + bubbles * g_inverter_area;
-        if (!best.gate_name.empty() && (best_cost < cost || (best_cost == cost && best_bubbles <= bubbles))) {
+        if (!best.gate_name.empty() &&
+            (best_cost < cost || (best_cost == cost && best_bubbles <= bubbles))) {
             if (g_verbosity >= 6)
                 print_verbose("\nNo improvement in cost with gate %s; skip the gate", name.c_str());
             continue;
@@ -401,7 +419,9 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         if (g_verbosity >= 6)
             print_verbose("\nBetter match found with gate %s", name.c_str());
         std::vector<int> values = path.assignment(matches);
-        auto value_of = [&](const BddHandle& v) { return !v.is_constant() && values[v.top_index()] == 1; };
+        auto value_of = [&](const BddHandle& v) {
+            return !v.is_constant() && values[v.top_index()] == 1;
+        };
         GateMatch match(name);
         for (unsigned p = 0; p < gate_inputs; ++p) {
             unsigned code = 0;

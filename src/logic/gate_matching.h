@@ -30,7 +30,8 @@ double match_cost(const GateMatch& match);
 
 // Item i selected by the binary code of i on the selectors (bit j on
 // selector j); codes of k or more select items of the right part.
-BddHandle bdd_selector_mux(const std::vector<BddHandle>& items, unsigned k, const std::vector<BddHandle>& selectors);
+BddHandle bdd_selector_mux(const std::vector<BddHandle>& items, unsigned k,
+                           const std::vector<BddHandle>& selectors);
 
 struct GateMatcher {
     unsigned next_variable = 0;

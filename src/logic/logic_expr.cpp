@@ -1,7 +1,6 @@
 #include "logic/logic_expr.h"
 #include "logic/expr_visit.h"
 
-
 #include "logic/hash_combine.h"
 
 namespace {
@@ -54,52 +53,55 @@ unsigned expr_literal_count(const LogicExpr& e)
         return n;
     };
     return std::visit(ExprVisit{[&](const ExprAnd& a) { return sum(a.children); },
-                            [&](const ExprOr& o) { return sum(o.children); },
-                            [](bool) { return 0u; },
-                            [](const ExprLiteral&) { return 1u; }},
+                                [&](const ExprOr& o) { return sum(o.children); },
+                                [](bool) { return 0u; }, [](const ExprLiteral&) { return 1u; }},
                       e.value());
 }
 
 uint32_t expr_hash(const LogicExpr& e)
 {
-    return std::visit(ExprVisit{[](const ExprAnd& a) { return (children_hash(a.children) - 493758272u) ^ 0x050c5d1fu; },
-                            [](const ExprOr& o) { return (children_hash(o.children) - 1571720292u) ^ 0x040c5b8cu; },
-                            [](bool value) {
-                                unsigned char byte = value ? 1 : 0;
-                                return fnv1a_hash(&byte, 1);
-                            },
-                            [](const ExprLiteral& l) {
-                                unsigned char byte = l.negated ? 1 : 0;
-                                uint32_t n = fnv1a_hash(l.name.data(), l.name.size());
-                                return hash_combine(n, fnv1a_hash(&byte, 1));
-                            }},
-                      e.value());
+    return std::visit(
+        ExprVisit{
+            [](const ExprAnd& a) { return (children_hash(a.children) - 493758272u) ^ 0x050c5d1fu; },
+            [](const ExprOr& o) { return (children_hash(o.children) - 1571720292u) ^ 0x040c5b8cu; },
+            [](bool value) {
+                unsigned char byte = value ? 1 : 0;
+                return fnv1a_hash(&byte, 1);
+            },
+            [](const ExprLiteral& l) {
+                unsigned char byte = l.negated ? 1 : 0;
+                uint32_t n = fnv1a_hash(l.name.data(), l.name.size());
+                return hash_combine(n, fnv1a_hash(&byte, 1));
+            }},
+        e.value());
 }
 
 LogicExpr expr_negate(const LogicExpr& e)
 {
-    return std::visit(ExprVisit{[](const ExprAnd& a) { return LogicExpr::make_or(negated_children(a.children)); },
-                            [](const ExprOr& o) { return LogicExpr::make_and(negated_children(o.children)); },
-                            [](bool value) { return LogicExpr(!value); },
-                            [](const ExprLiteral& l) { return LogicExpr::make_literal(l.name, !l.negated); }},
-                      e.value());
+    return std::visit(
+        ExprVisit{[](const ExprAnd& a) { return LogicExpr::make_or(negated_children(a.children)); },
+                  [](const ExprOr& o) { return LogicExpr::make_and(negated_children(o.children)); },
+                  [](bool value) { return LogicExpr(!value); },
+                  [](const ExprLiteral& l) { return LogicExpr::make_literal(l.name, !l.negated); }},
+        e.value());
 }
 
 bool expr_evaluate(const LogicExpr& e, const std::unordered_map<std::string, bool>& values)
 {
-    return std::visit(ExprVisit{[&](const ExprAnd& a) {
-                                for (const LogicExpr& child : a.children)
-                                    if (!expr_evaluate(child, values))
-                                        return false;
-                                return true;
-                            },
-                            [&](const ExprOr& o) {
-                                for (const LogicExpr& child : o.children)
-                                    if (expr_evaluate(child, values))
-                                        return true;
-                                return false;
-                            },
-                            [](bool value) { return value; },
-                            [&](const ExprLiteral& l) { return values.at(l.name) != l.negated; }},
-                      e.value());
+    return std::visit(
+        ExprVisit{[&](const ExprAnd& a) {
+                      for (const LogicExpr& child : a.children)
+                          if (!expr_evaluate(child, values))
+                              return false;
+                      return true;
+                  },
+                  [&](const ExprOr& o) {
+                      for (const LogicExpr& child : o.children)
+                          if (expr_evaluate(child, values))
+                              return true;
+                      return false;
+                  },
+                  [](bool value) { return value; },
+                  [&](const ExprLiteral& l) { return values.at(l.name) != l.negated; }},
+        e.value());
 }

@@ -35,8 +35,14 @@ public:
     explicit LogicExpr(ExprAnd product) : value_(std::move(product)) {}
     explicit LogicExpr(ExprOr sum) : value_(std::move(sum)) {}
 
-    static LogicExpr make_and(std::vector<LogicExpr> children) { return LogicExpr(ExprAnd{std::move(children)}); }
-    static LogicExpr make_or(std::vector<LogicExpr> children) { return LogicExpr(ExprOr{std::move(children)}); }
+    static LogicExpr make_and(std::vector<LogicExpr> children)
+    {
+        return LogicExpr(ExprAnd{std::move(children)});
+    }
+    static LogicExpr make_or(std::vector<LogicExpr> children)
+    {
+        return LogicExpr(ExprOr{std::move(children)});
+    }
     static LogicExpr make_literal(std::string name, bool negated = false)
     {
         return LogicExpr(ExprLiteral{std::move(name), negated});

@@ -27,14 +27,29 @@ bool macro_value(char letter, const StgCounts& c, uint32_t* value)
 {
     int32_t v;
     switch (letter) {
-    case 'i': v = c.inputs; break;
-    case 'o': v = c.outputs; break;
-    case 'I': v = c.internals; break;
-    case 'd': v = c.dummies; break;
-    case 's': v = c.inputs + c.outputs + c.internals; break;
-    case 'p': v = c.places; break;
-    case 't': v = c.transitions; break;
-    default: return false;
+        case 'i':
+            v = c.inputs;
+            break;
+        case 'o':
+            v = c.outputs;
+            break;
+        case 'I':
+            v = c.internals;
+            break;
+        case 'd':
+            v = c.dummies;
+            break;
+        case 's':
+            v = c.inputs + c.outputs + c.internals;
+            break;
+        case 'p':
+            v = c.places;
+            break;
+        case 't':
+            v = c.transitions;
+            break;
+        default:
+            return false;
     }
     *value = static_cast<uint32_t>(v);
     return true;
@@ -72,21 +87,27 @@ int cost_expression_lex(uint32_t* value, CostParseContext* context)
         ++pos;
     char c = text[pos];
     switch (c) {
-    case '\0':
-        return kEndToken;
-    case '%': case '(': case ')': case '*': case '+': case '-': case '/':
-        ++pos;
-        return c;
-    case '#':
-        ++pos;
-        if (text[pos] != '\0' && macro_value(text[pos], *context->counts, value)) {
+        case '\0':
+            return kEndToken;
+        case '%':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case '-':
+        case '/':
             ++pos;
-            return kNumToken;
-        }
-        report_error("invalid token: #");
-        return kEndToken;
-    default:
-        break;
+            return c;
+        case '#':
+            ++pos;
+            if (text[pos] != '\0' && macro_value(text[pos], *context->counts, value)) {
+                ++pos;
+                return kNumToken;
+            }
+            report_error("invalid token: #");
+            return kEndToken;
+        default:
+            break;
     }
     if (c >= '0' && c <= '9') {
         // A literal beyond the 32-bit signed range is refused, not wrapped.

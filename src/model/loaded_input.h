@@ -7,4 +7,3 @@
 
 // Alternatives 0 to 3, in this order.
 using LoadedInput = std::variant<PnPrefix, StgPrefix, PnMergedProcess, StgMergedProcess>;
-

@@ -32,13 +32,15 @@ bool same_arcs(ArcList& at_conditions, ArcList& at_events)
         std::sort(list->begin(), list->end());
         auto repeated = std::adjacent_find(list->begin(), list->end());
         if (repeated != list->end()) {
-            report_structure_error("the arc " +
-                                   arc_text(static_cast<uint32_t>(*repeated >> 32), static_cast<uint32_t>(*repeated)) +
-                                   " is recorded twice");
+            report_structure_error(
+                "the arc " +
+                arc_text(static_cast<uint32_t>(*repeated >> 32), static_cast<uint32_t>(*repeated)) +
+                " is recorded twice");
             return false;
         }
     }
-    auto mismatch = std::mismatch(at_conditions.begin(), at_conditions.end(), at_events.begin(), at_events.end());
+    auto mismatch = std::mismatch(at_conditions.begin(), at_conditions.end(), at_events.begin(),
+                                  at_events.end());
     if (mismatch.first == at_conditions.end() && mismatch.second == at_events.end())
         return true;
     uint64_t arc;
@@ -48,7 +50,8 @@ bool same_arcs(ArcList& at_conditions, ArcList& at_events)
         arc = *mismatch.first;
     else
         arc = std::min(*mismatch.first, *mismatch.second);
-    report_structure_error("the arc " + arc_text(static_cast<uint32_t>(arc >> 32), static_cast<uint32_t>(arc)) +
+    report_structure_error("the arc " +
+                           arc_text(static_cast<uint32_t>(arc >> 32), static_cast<uint32_t>(arc)) +
                            " is recorded at one end only");
     return false;
 }

@@ -15,7 +15,8 @@
 #include "model/prefix.h"
 
 template <class Model>
-inline constexpr bool is_merged_process_v = std::is_same_v<decltype(Model::EventType::cutoff), bool>;
+inline constexpr bool is_merged_process_v =
+    std::is_same_v<decltype(Model::EventType::cutoff), bool>;
 
 // "c0, c3" / "e1, e4".
 std::string format_node_list(char letter, const std::vector<uint32_t>& indices);
@@ -82,12 +83,15 @@ bool check_structure(const Model& model)
         }
     for (uint32_t i = 0; i < event_count; ++i)
         if (model.events[i]->index != i) {
-            report_structure_error(format_message("event e%u is stored at position %u", model.events[i]->index, i));
+            report_structure_error(
+                format_message("event e%u is stored at position %u", model.events[i]->index, i));
             return false;
         }
     // With indices equal to positions, a node belongs to the model when the
     // list holds it at its index.
-    auto is_event = [&](const auto* e) { return e->index < event_count && model.events[e->index] == e; };
+    auto is_event = [&](const auto* e) {
+        return e->index < event_count && model.events[e->index] == e;
+    };
     auto is_condition = [&](const auto* c) {
         return c->index < condition_count && model.conditions[c->index] == c;
     };
@@ -96,7 +100,8 @@ bool check_structure(const Model& model)
         bool ok = true;
         for_each_producer(c, [&](const auto* e) {
             if (ok && !is_event(e)) {
-                report_structure_error(format_message("a producer of condition c%u is not an event of the net", c->index));
+                report_structure_error(format_message(
+                    "a producer of condition c%u is not an event of the net", c->index));
                 ok = false;
             }
             produced.push_back(arc_key(c->index, e->index));
@@ -105,7 +110,8 @@ bool check_structure(const Model& model)
             return false;
         for (const auto* e : c->consumers) {
             if (!is_event(e)) {
-                report_structure_error(format_message("a consumer of condition c%u is not an event of the net", c->index));
+                report_structure_error(format_message(
+                    "a consumer of condition c%u is not an event of the net", c->index));
                 return false;
             }
             consumed.push_back(arc_key(c->index, e->index));
@@ -115,8 +121,8 @@ bool check_structure(const Model& model)
         for (int side = 0; side < 2; ++side)
             for (const auto* c : side == 0 ? e->preset : e->postset) {
                 if (!is_condition(c)) {
-                    report_structure_error(
-                        format_message("a condition of event e%u is not a condition of the net", e->index));
+                    report_structure_error(format_message(
+                        "a condition of event e%u is not a condition of the net", e->index));
                     return false;
                 }
                 (side == 0 ? preset : postset).push_back(arc_key(c->index, e->index));
@@ -141,16 +147,18 @@ bool check_prefix_order(const Model& model)
                 if (first_produced < 0)
                     first_produced = i;
             } else if (first_produced >= 0) {
-                report_error(format_message("initial condition c%u follows non-initial condition c%u", i,
-                                            static_cast<uint32_t>(first_produced)));
+                report_error(
+                    format_message("initial condition c%u follows non-initial condition c%u", i,
+                                   static_cast<uint32_t>(first_produced)));
                 return false;
             }
         }
         for (const auto* e : model.events)
             for (const auto* c : e->preset)
                 if (c->producer && c->producer->index >= e->index) {
-                    report_error(format_message("event e%u consumes condition c%u, produced by the later event e%u",
-                                                e->index, c->index, c->producer->index));
+                    report_error(format_message(
+                        "event e%u consumes condition c%u, produced by the later event e%u",
+                        e->index, c->index, c->producer->index));
                     return false;
                 }
         return true;
@@ -167,7 +175,8 @@ bool check_initial_marking_safe(const Model& model)
             if (c->tokens >= 2)
                 unsafe.push_back(c->index);
         if (!unsafe.empty()) {
-            report_error("the initial marking is not safe: place(s) " + format_condition_list(unsafe));
+            report_error("the initial marking is not safe: place(s) " +
+                         format_condition_list(unsafe));
             return false;
         }
     }
@@ -217,9 +226,11 @@ void check_unbounded_transitions(const Model& model)
         if (!inside)
             continue;
         if (e->preset.size == e->postset.size)
-            report_warning(format_message("*T=T* for transition e%u; |*T|=%u", e->index, e->preset.size));
+            report_warning(
+                format_message("*T=T* for transition e%u; |*T|=%u", e->index, e->preset.size));
         else
-            report_warning(format_message("*T<T* for transition e%u; the net may be unbounded", e->index));
+            report_warning(
+                format_message("*T<T* for transition e%u; the net may be unbounded", e->index));
     }
 }
 
@@ -231,7 +242,8 @@ void check_isolated_places(const Model& model)
         if (net_checks_detail::producer_count(c) == 0 && c->consumers.empty())
             found.push_back(c->index);
     if (!found.empty())
-        report_warning(format_message("the net contains %u isolated place(s): ", static_cast<uint32_t>(found.size())) +
+        report_warning(format_message("the net contains %u isolated place(s): ",
+                                      static_cast<uint32_t>(found.size())) +
                        format_condition_list(found));
 }
 
@@ -257,9 +269,10 @@ void check_unmarked_sourceless_places(const Model& model)
             found.push_back(c->index);
     }
     if (!found.empty())
-        report_warning(format_message("the net contains %u unmarked place(s) with no producing arcs: ",
-                                      static_cast<uint32_t>(found.size())) +
-                       format_condition_list(found));
+        report_warning(
+            format_message("the net contains %u unmarked place(s) with no producing arcs: ",
+                           static_cast<uint32_t>(found.size())) +
+            format_condition_list(found));
 }
 
 // The whole battery in its fixed order. Every check runs (the order check

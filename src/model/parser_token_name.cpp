@@ -13,20 +13,20 @@ std::ptrdiff_t strip_quotes(char* dest, const char* name)
     for (const char* p = name + 1;; ++p) {
         char c = *p;
         switch (c) {
-        case '\0':
-        case '\'':
-        case ',':
-            return -1;
-        case '\\':
-            if (*++p != '\\')
+            case '\0':
+            case '\'':
+            case ',':
                 return -1;
-            break;
-        case '"':
-            if (dest)
-                dest[n] = '\0';
-            return n;
-        default:
-            break;
+            case '\\':
+                if (*++p != '\\')
+                    return -1;
+                break;
+            case '"':
+                if (dest)
+                    dest[n] = '\0';
+                return n;
+            default:
+                break;
         }
         if (dest)
             dest[n] = *p;

@@ -15,9 +15,9 @@ TransitionSign opposite(TransitionSign sign)
 
 // What a signal's initial value rests on while the walk goes on.
 struct Assumption {
-    bool active = false;                // the value 0 was assumed, not read
-    bool confirmed = false;             // an explicit edge was found consistent with it
-    std::vector<StgEvent*> decided;     // toggle events whose edge follows from it
+    bool active = false;             // the value 0 was assumed, not read
+    bool confirmed = false;          // an explicit edge was found consistent with it
+    std::vector<StgEvent*> decided;  // toggle events whose edge follows from it
 };
 
 }  // namespace
@@ -117,7 +117,8 @@ void destroy_event_walker(EventWalker& walker)
 void report_inconsistency(const StgEvent* event)
 {
     std::vector<StgEvent*> trace = local_configuration(const_cast<StgEvent*>(event));
-    report_error(inconsistent_stg_message(event->transition->signal->name, format_event_labels(trace)));
+    report_error(
+        inconsistent_stg_message(event->transition->signal->name, format_event_labels(trace)));
 }
 
 bool check_stg(StgPrefix& prefix)

@@ -16,13 +16,13 @@
 // configuration is exactly its local configuration, and `transition_counts`
 // holds, per transition, how many of its events it contains.
 struct EventWalker {
-    StackSet scratch{0};                   // events found by the current step, by index
-    StgEvent* current = nullptr;           // null when the walk is over
-    std::vector<uint32_t> configuration;   // indices of the configuration's events
-    BitVector members;                     // configuration members, over event indices
+    StackSet scratch{0};                  // events found by the current step, by index
+    StgEvent* current = nullptr;          // null when the walk is over
+    std::vector<uint32_t> configuration;  // indices of the configuration's events
+    BitVector members;                    // configuration members, over event indices
     std::vector<uint32_t> transition_counts;
     const StgPrefix* prefix = nullptr;
-    BitVector visited;                     // over event indices
+    BitVector visited;  // over event indices
     uint32_t scan_position = 0;
     // Per event (by index): its transition's index, and the producers of its
     // preset conditions at producer_indices[producers_begin[e] .. producers_begin[e + 1]).

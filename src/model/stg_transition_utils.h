@@ -38,8 +38,9 @@ void signals_of_transitions(const TransitionList& transitions, std::vector<Signa
 
 // Moves the non-dummy signals to the front, in order; returns their end.
 template <class It>
-It remove_dummy_signals(It first, It last) {
-  return std::stable_partition(first, last, [](const Signal* s) { return !signal_is_dummy(s); });
+It remove_dummy_signals(It first, It last)
+{
+    return std::stable_partition(first, last, [](const Signal* s) { return !signal_is_dummy(s); });
 }
 
 // Each output or internal signal with transitions -> its trigger signals,

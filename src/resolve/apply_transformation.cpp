@@ -70,8 +70,8 @@ void ResolutionTaskBase::apply_transformation(const ResolutionSolution& solution
     applied_insertions.push_back(signal->name);
 }
 
-Signal* apply_signal_insertion(ResolutionTaskBase& task, const std::vector<SignalInsertion>& insertions,
-                               bool initial_value)
+Signal* apply_signal_insertion(ResolutionTaskBase& task,
+                               const std::vector<SignalInsertion>& insertions, bool initial_value)
 {
     StgPrefix& prefix = task.model;
     std::vector<const InsertionInstanceList*> instances;
@@ -119,7 +119,8 @@ Signal* apply_signal_insertion(ResolutionTaskBase& task, const std::vector<Signa
 void adopt_unfolding(StgPrefix& prefix, StgPrefix& fresh)
 {
     // The unfolder copies the net index by index.
-    assert(fresh.places.size() == prefix.places.size() && fresh.transitions.size() == prefix.transitions.size());
+    assert(fresh.places.size() == prefix.places.size() &&
+           fresh.transitions.size() == prefix.transitions.size());
     prefix.conditions.swap(fresh.conditions);
     prefix.events.swap(fresh.events);
     for (StgCondition* c : prefix.conditions)
@@ -128,8 +129,9 @@ void adopt_unfolding(StgPrefix& prefix, StgPrefix& fresh)
         e->transition = prefix.transitions[e->transition->index];
 }
 
-void apply_insertion_to_stg(const SignalInsertion& insertion, const InsertionInstanceList& instances,
-                            StgPrefix& prefix, Signal* signal, bool falling)
+void apply_insertion_to_stg(const SignalInsertion& insertion,
+                            const InsertionInstanceList& instances, StgPrefix& prefix,
+                            Signal* signal, bool falling)
 {
     StgTransition* x = add_transition_to_stg(prefix, signal->name + (falling ? "-" : "+"));
     x->signal = signal;

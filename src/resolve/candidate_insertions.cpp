@@ -148,7 +148,8 @@ private:
             TransitionList z = {u};
             replace_dummy_transitions_by_predecessors(z);
             if (std::all_of(z.begin(), z.end(), [&](const StgTransition* v) {
-                    return std::binary_search(y.begin(), y.end(), v, node_index_less<StgTransition>);
+                    return std::binary_search(y.begin(), y.end(), v,
+                                              node_index_less<StgTransition>);
                 }))
                 continue;
             bool marked = false;
@@ -163,8 +164,8 @@ private:
     }
 
     // marked + occurrences of u - occurrences of t, in unsigned arithmetic.
-    static uint32_t token_count(const std::vector<StgEvent*>& events, const StgTransition* u, bool marked,
-                                const StgTransition* t)
+    static uint32_t token_count(const std::vector<StgEvent*>& events, const StgTransition* u,
+                                bool marked, const StgTransition* t)
     {
         uint32_t count = marked ? 1 : 0;
         for (const StgEvent* e : events) {
@@ -176,7 +177,8 @@ private:
         return count;
     }
 
-    bool concurrent_insertion_is_valid(const StgTransition* u, bool marked, const StgTransition* t) const
+    bool concurrent_insertion_is_valid(const StgTransition* u, bool marked,
+                                       const StgTransition* t) const
     {
         for (StgEvent* e : prefix_.events) {
             if (e->transition != u && e->transition != t)
@@ -236,13 +238,14 @@ bool insertion_conflicts_with_events(const StgTransition* t, const std::vector<S
     return true;
 }
 
-bool insertion_conflicts_with_events(const SignalInsertion& insertion, const std::vector<StgEvent*>& list,
-                                     const EventClosure& set)
+bool insertion_conflicts_with_events(const SignalInsertion& insertion,
+                                     const std::vector<StgEvent*>& list, const EventClosure& set)
 {
     return insertion_conflicts_with_events(insertion.t, insertion.places, list, set);
 }
 
-std::vector<uint32_t> transition_occurrence_counts(const StgPrefix& prefix, const std::vector<StgEvent*>& list)
+std::vector<uint32_t> transition_occurrence_counts(const StgPrefix& prefix,
+                                                   const std::vector<StgEvent*>& list)
 {
     std::vector<uint32_t> counts(prefix.transitions.size(), 0);
     for (const StgEvent* e : list)

@@ -27,8 +27,9 @@ std::vector<SignalInsertion> count_valid_insertions(const StgPrefix& prefix, uin
 bool insertion_conflicts_with_events(const StgTransition* t, const std::vector<StgPlace*>& places,
                                      const std::vector<StgEvent*>& list, const EventClosure& set);
 // The same for an INSERT_AFTER record.
-bool insertion_conflicts_with_events(const SignalInsertion& insertion, const std::vector<StgEvent*>& list,
-                                     const EventClosure& set);
+bool insertion_conflicts_with_events(const SignalInsertion& insertion,
+                                     const std::vector<StgEvent*>& list, const EventClosure& set);
 
 // Per transition index, the number of its events in the list.
-std::vector<uint32_t> transition_occurrence_counts(const StgPrefix& prefix, const std::vector<StgEvent*>& list);
+std::vector<uint32_t> transition_occurrence_counts(const StgPrefix& prefix,
+                                                   const std::vector<StgEvent*>& list);

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 Literal slot_literal(LiteralVector& slots, uint32_t k, SatFormula& formula)
 {
     Literal& l = slots[k];
@@ -41,7 +40,8 @@ struct TargetFormula {
     LiteralVector slots;
     Literal m0 = LIT_FALSE;
 
-    TargetFormula(StgTransition* target, const std::vector<StgTransition*>& c) : t(target), sources(c)
+    TargetFormula(StgTransition* target, const std::vector<StgTransition*>& c)
+        : t(target), sources(c)
     {
         slots.resize(static_cast<uint32_t>(c.size()));
         for (uint32_t k = 0; k < c.size(); ++k)
@@ -72,8 +72,9 @@ bool configuration_parity_terms(const std::vector<StgEvent*>& events, const StgT
     for (const StgEvent* e : events) {
         if (e->transition == t)
             target_parity = !target_parity;
-        auto it = std::lower_bound(sources.begin(), sources.end(), e->transition,
-                                   [](const StgTransition* a, const StgTransition* b) { return a->index < b->index; });
+        auto it = std::lower_bound(
+            sources.begin(), sources.end(), e->transition,
+            [](const StgTransition* a, const StgTransition* b) { return a->index < b->index; });
         if (it != sources.end() && *it == e->transition)
             odd[it - sources.begin()] = !odd[it - sources.begin()];
     }
@@ -83,15 +84,18 @@ bool configuration_parity_terms(const std::vector<StgEvent*>& events, const StgT
     return target_parity;
 }
 
-bool source_follows_target(const std::vector<StgTransition*>& sources, const StgTransition* t, StgEvent* e)
+bool source_follows_target(const std::vector<StgTransition*>& sources, const StgTransition* t,
+                           StgEvent* e)
 {
     if (std::find(sources.begin(), sources.end(), e->transition) == sources.end())
         return true;
     std::vector<StgEvent*> past = local_configuration(e);
-    return std::any_of(past.begin(), past.end(), [t](const StgEvent* f) { return f->transition == t; });
+    return std::any_of(past.begin(), past.end(),
+                       [t](const StgEvent* f) { return f->transition == t; });
 }
 
-std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t, const UndirectedGraph& relation,
+std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t,
+                                                        const UndirectedGraph& relation,
                                                         StgPrefix& prefix)
 {
     std::vector<ConcurrencyReduction> records;
@@ -113,8 +117,9 @@ std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t, const 
     for (uint32_t i = 1; i < n; ++i) {
         const auto& adjacent = relation.vertex(c[i]->index)->adjacent;
         for (uint32_t j = 0; j < i; ++j) {
-            bool concurrent = std::any_of(adjacent.begin(), adjacent.end(),
-                                          [&](const UndirectedVertex* v) { return v->index == c[j]->index; });
+            bool concurrent =
+                std::any_of(adjacent.begin(), adjacent.end(),
+                            [&](const UndirectedVertex* v) { return v->index == c[j]->index; });
             if (concurrent)
                 f.clause({f.x(i).negated(), f.x(j).negated()});
         }
@@ -131,7 +136,8 @@ std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t, const 
     LiteralVector unmarked_if;
     for (uint32_t k = 0; k < n; ++k) {
         const auto& events = by_transition[c[k]->index];
-        if (std::any_of(events.begin(), events.end(), [&](StgEvent* e) { return after.count(e) == 0; }))
+        if (std::any_of(events.begin(), events.end(),
+                        [&](StgEvent* e) { return after.count(e) == 0; }))
             unmarked_if.push_back(f.x(k).negated());
     }
     f.m0 = define_choice_gate(f.formula, GATE_AND, unmarked_if, GROUP_PERMANENT);
@@ -201,7 +207,8 @@ std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t, const 
     return records;
 }
 
-std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix, const OptionMap& options)
+std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix,
+                                                         const OptionMap& options)
 {
     std::vector<ConcurrencyReduction> records;
     std::unique_ptr<UndirectedGraph> relation = transition_concurrency_relation(prefix);
@@ -220,6 +227,7 @@ std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix, cons
     std::sort(records.begin(), records.end(), ConcurrencyReduction::less);
     validate_reductions(records, prefix, options);
     if (g_verbosity >= 5)
-        print_verbose("\nNumber of valid concurrency reductions: %u", static_cast<unsigned>(records.size()));
+        print_verbose("\nNumber of valid concurrency reductions: %u",
+                      static_cast<unsigned>(records.size()));
     return records;
 }

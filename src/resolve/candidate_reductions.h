@@ -17,11 +17,13 @@ class SatFormula;
 // input-bound, sorted by ConcurrencyReduction::less. `options` gives the
 // keys of the deadlock checker (the validity check overrides eight). At
 // verbosity 5 writes "\nNumber of valid concurrency reductions: N".
-std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix, const OptionMap& options);
+std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix,
+                                                         const OptionMap& options);
 
 // The reductions with target t, before the validity check, in the order of
 // the enumerated cubes. `relation` is the transition concurrency relation.
-std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t, const UndirectedGraph& relation,
+std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t,
+                                                        const UndirectedGraph& relation,
                                                         StgPrefix& prefix);
 
 // The parity of the number of instances of t in `events`; appends the
@@ -33,10 +35,12 @@ bool configuration_parity_terms(const std::vector<StgEvent*>& events, const StgT
 
 // False exactly when e is an event of a source and its local configuration
 // holds no event of the target.
-bool source_follows_target(const std::vector<StgTransition*>& sources, const StgTransition* t, StgEvent* e);
+bool source_follows_target(const std::vector<StgTransition*>& sources, const StgTransition* t,
+                           StgEvent* e);
 
 // Removes the records an instance of whose target can be stranded: some
 // deadlocked configuration holds it while no source event outside its past
 // and future can refill the place. The rest keep their order. Every cut-off
 // mark of the prefix is as before afterwards, whatever happens.
-void validate_reductions(std::vector<ConcurrencyReduction>& records, StgPrefix& prefix, const OptionMap& options);
+void validate_reductions(std::vector<ConcurrencyReduction>& records, StgPrefix& prefix,
+                         const OptionMap& options);

@@ -49,8 +49,8 @@ uint32_t mutex_vertex_candidate(const SccVertex* v)
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v->payload));
 }
 
-LiteralVector insertion_parity_literals(ResolutionTaskBase& task, const std::vector<StgEvent*>& list,
-                                        const EventClosure& set)
+LiteralVector insertion_parity_literals(ResolutionTaskBase& task,
+                                        const std::vector<StgEvent*>& list, const EventClosure& set)
 {
     const std::vector<uint32_t> counts = transition_occurrence_counts(task.model, list);
     const auto& candidates = task.candidate_insertions();
@@ -59,19 +59,19 @@ LiteralVector insertion_parity_literals(ResolutionTaskBase& task, const std::vec
         const SignalInsertion& c = *candidates[i];
         uint32_t k = 0;
         switch (c.kind) {
-        case INSERT_BEFORE:
-            k = counts[c.t->index];
-            break;
-        case INSERT_AFTER:
-            k = counts[c.t->index] - (insertion_conflicts_with_events(c, list, set) ? 1 : 0);
-            break;
-        case INSERT_CONCURRENT:
-            k = counts[c.t->index];
-            break;
-        case INSERT_GENERAL:
-            for (const StgTransition* w : c.targets)
-                k = std::max(k, counts[w->index]);
-            break;
+            case INSERT_BEFORE:
+                k = counts[c.t->index];
+                break;
+            case INSERT_AFTER:
+                k = counts[c.t->index] - (insertion_conflicts_with_events(c, list, set) ? 1 : 0);
+                break;
+            case INSERT_CONCURRENT:
+                k = counts[c.t->index];
+                break;
+            case INSERT_GENERAL:
+                for (const StgTransition* w : c.targets)
+                    k = std::max(k, counts[w->index]);
+                break;
         }
         if (k & 1)
             out.push_back(task.candidate_literal(i));
@@ -118,15 +118,18 @@ void emit_sign_consistency(ResolutionTaskBase& task, int32_t group)
         for (const InsertionInstance& q : instances) {
             std::vector<StgEvent*> closure = insertion_source_events(q);
             const EventClosure set = causal_closure(closure);
-            parities.push_back(task.sum_literals.sum_literal(insertion_parity_literals(task, closure, set)));
+            parities.push_back(
+                task.sum_literals.sum_literal(insertion_parity_literals(task, closure, set)));
         }
         std::sort(parities.begin(), parities.end());
-        parities.resize(static_cast<uint32_t>(std::unique(parities.begin(), parities.end()) - parities.begin()));
+        parities.resize(static_cast<uint32_t>(std::unique(parities.begin(), parities.end()) -
+                                              parities.begin()));
         if (parities.size() < 2)
             continue;
         const Literal g = define_choice_gate(*task.formula, GATE_OR, members, group);
         for (uint32_t i = 0; i < parities.size(); ++i) {
-            LiteralVector clause = {g.negated(), parities[i].negated(), parities[(i + 1) % parities.size()]};
+            LiteralVector clause = {g.negated(), parities[i].negated(),
+                                    parities[(i + 1) % parities.size()]};
             task.formula->add_normalised_clause(clause, group);
         }
     }

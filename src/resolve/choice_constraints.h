@@ -17,7 +17,8 @@ Literal define_choice_gate(SatFormula& formula, GateOp op, LiteralVector operand
 
 // The selection literals of the candidates whose new transition occurs an
 // odd number of times in the configuration (list sorted by index, and set).
-LiteralVector insertion_parity_literals(ResolutionTaskBase& task, const std::vector<StgEvent*>& list,
+LiteralVector insertion_parity_literals(ResolutionTaskBase& task,
+                                        const std::vector<StgEvent*>& list,
                                         const EventClosure& set);
 
 // The candidate position carried by a vertex of the mutex relation.
@@ -32,7 +33,7 @@ void emit_cutoff_consistency(ResolutionTaskBase& task, int32_t group);
 
 // The touched literal a and the resolved literal r of one core; an
 // irreducible CSC core is warned about and makes the step unsatisfiable.
-std::pair<Literal, Literal> encode_core_literals(EncodingResolutionTask& task, const ConflictCore& core,
-                                                 int32_t group);
+std::pair<Literal, Literal> encode_core_literals(EncodingResolutionTask& task,
+                                                 const ConflictCore& core, int32_t group);
 // Fills the per-core literals and asserts that some core is resolved.
 void emit_core_constraints(EncodingResolutionTask& task, int32_t group);

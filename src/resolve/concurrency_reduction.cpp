@@ -6,7 +6,10 @@
 namespace {
 
 // The empty reduction of a new solution has no target.
-uint32_t target_index(const ConcurrencyReduction& r) { return r.target != nullptr ? r.target->index : kNoIndex; }
+uint32_t target_index(const ConcurrencyReduction& r)
+{
+    return r.target != nullptr ? r.target->index : kNoIndex;
+}
 
 }  // namespace
 

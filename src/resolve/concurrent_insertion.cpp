@@ -128,9 +128,10 @@ void apply_insert_general(const SignalInsertion& r, const InsertionApplyContext&
         }
         sort_node_array(e->preset);
         for (StgPlace* q : x->postset) {
-            uint32_t position = e->postset.empty()
-                                    ? skip_initial_conditions(prefix, e->preset[e->preset.size - 1]->index + 1)
-                                    : e->postset[e->postset.size - 1]->index + 1;
+            uint32_t position =
+                e->postset.empty()
+                    ? skip_initial_conditions(prefix, e->preset[e->preset.size - 1]->index + 1)
+                    : e->postset[e->postset.size - 1]->index + 1;
             StgCondition* c = new_condition_on(q);
             insert_condition_at(prefix, position, c);
             connect_event_to_condition(e, c);

@@ -17,11 +17,13 @@
 void EncodingResolutionTask::compute_cores()
 {
     StepClock clock(STEP_CORES);
-    const Signal* last = applied_insertions.empty() ? nullptr : find_signal(model, applied_insertions.back());
+    const Signal* last =
+        applied_insertions.empty() ? nullptr : find_signal(model, applied_insertions.back());
     compute_encoding_cores(model, options, last, cores);
 }
 
-std::pair<Literal, Literal> encode_core_literals(EncodingResolutionTask& task, const ConflictCore& core, int32_t group)
+std::pair<Literal, Literal> encode_core_literals(EncodingResolutionTask& task,
+                                                 const ConflictCore& core, int32_t group)
 {
     StgPrefix& model = task.model;
     SatFormula* formula = task.formula.get();
@@ -36,13 +38,13 @@ std::pair<Literal, Literal> encode_core_literals(EncodingResolutionTask& task, c
         }
         bool parity = false;
         switch (c.kind) {
-        case INSERT_BEFORE:
-        case INSERT_AFTER:
-        case INSERT_CONCURRENT:
-            parity = odd.test(c.t->index);
-            break;
-        case INSERT_GENERAL:
-            break;
+            case INSERT_BEFORE:
+            case INSERT_AFTER:
+            case INSERT_CONCURRENT:
+                parity = odd.test(c.t->index);
+                break;
+            case INSERT_GENERAL:
+                break;
         }
         if (parity)
             flipping.push_back(task.candidate_literal(i));

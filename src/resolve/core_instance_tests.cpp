@@ -12,7 +12,8 @@ bool meets(const EventSet& a, const EventSet& b)
 
 }  // namespace
 
-bool insertion_touches_core(const EventSet& sources, const EventSet& targets, const ConflictCore& core)
+bool insertion_touches_core(const EventSet& sources, const EventSet& targets,
+                            const ConflictCore& core)
 {
     if (meets(sources, core.difference))
         return true;
@@ -21,8 +22,8 @@ bool insertion_touches_core(const EventSet& sources, const EventSet& targets, co
     return meets(replaced, core.difference) || meets(targets, core.difference);
 }
 
-bool insertion_compatible_with_pair(const EventSet& a, const EventSet& sources, const EventSet& targets,
-                                    const EventSet& b)
+bool insertion_compatible_with_pair(const EventSet& a, const EventSet& sources,
+                                    const EventSet& targets, const EventSet& b)
 {
     if (meets(targets, a) || in_conflict_with_closure(a, sources))
         return false;
@@ -49,23 +50,25 @@ bool core_compatible_with_events(const EventSet& a, const ConflictCore& core)
 bool insertion_node_marked(const SignalInsertion& insertion, const BitVector& bits)
 {
     switch (insertion.kind) {
-    case INSERT_BEFORE:
-    case INSERT_AFTER:
-    case INSERT_CONCURRENT:
-        return bits.test(insertion.t->index);
-    case INSERT_GENERAL:
-        break;
+        case INSERT_BEFORE:
+        case INSERT_AFTER:
+        case INSERT_CONCURRENT:
+            return bits.test(insertion.t->index);
+        case INSERT_GENERAL:
+            break;
     }
     return false;
 }
 
-bool insertion_touches_core(StgPrefix& prefix, const InsertionInstance& instance, const ConflictCore& core)
+bool insertion_touches_core(StgPrefix& prefix, const InsertionInstance& instance,
+                            const ConflictCore& core)
 {
-    return insertion_touches_core(insertion_source_events(instance), insertion_target_events(instance, prefix), core);
+    return insertion_touches_core(insertion_source_events(instance),
+                                  insertion_target_events(instance, prefix), core);
 }
 
-bool insertion_compatible_with_pair(StgPrefix& prefix, const EventSet& a, const InsertionInstance& instance,
-                                    const EventSet& b)
+bool insertion_compatible_with_pair(StgPrefix& prefix, const EventSet& a,
+                                    const InsertionInstance& instance, const EventSet& b)
 {
     return insertion_compatible_with_pair(a, insertion_source_events(instance),
                                           insertion_target_events(instance, prefix), b);
@@ -78,8 +81,10 @@ bool any_insertion_touches_core(StgPrefix& prefix, const InsertionInstanceList& 
         const EventSet sources = insertion_source_events(r);
         const EventSet targets = insertion_target_events(r, prefix);
         if (insertion_touches_core(sources, targets, touch_core) &&
-            (insertion_compatible_with_pair(core.smaller_events, sources, targets, core.larger_events) ||
-             insertion_compatible_with_pair(core.larger_events, sources, targets, core.smaller_events)))
+            (insertion_compatible_with_pair(core.smaller_events, sources, targets,
+                                            core.larger_events) ||
+             insertion_compatible_with_pair(core.larger_events, sources, targets,
+                                            core.smaller_events)))
             return true;
     }
     return false;

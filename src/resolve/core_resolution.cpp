@@ -16,7 +16,10 @@
 
 namespace {
 
-bool by_index(const StgEvent* a, const StgEvent* b) { return a->index < b->index; }
+bool by_index(const StgEvent* a, const StgEvent* b)
+{
+    return a->index < b->index;
+}
 
 bool sorted_sets_meet(const EventSet& a, const EventSet& b)
 {
@@ -48,7 +51,8 @@ bool core_combination_test(const EventSet& c, const ConflictCore& core)
     return true;
 }
 
-CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix, const std::vector<ConflictCore>& cores)
+CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix,
+                                              const std::vector<ConflictCore>& cores)
 {
     CoreAdjacencyGraph graph;
     const uint32_t n = static_cast<uint32_t>(cores.size());
@@ -67,8 +71,10 @@ CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix, const std
             const bool on_first = !cu.nested && core_combination_test(cu.smaller_events, cv);
             if (!on_first && !core_combination_test(cu.larger_events, cv))
                 continue;
-            const EventSet first = on_first ? extended(cu.smaller_events, cv.difference) : cu.smaller_events;
-            const EventSet second = on_first ? cu.larger_events : extended(cu.larger_events, cv.difference);
+            const EventSet first =
+                on_first ? extended(cu.smaller_events, cv.difference) : cu.smaller_events;
+            const EventSet second =
+                on_first ? cu.larger_events : extended(cu.larger_events, cv.difference);
             if (!is_usc_conflict(prefix, first, second))
                 continue;
             graph.adjacent[u].push_back(v);
@@ -88,7 +94,8 @@ CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix, const std
             std::string line = "\n" + cores[u].to_string() + " ->";
             for (uint32_t v : graph.adjacent[u]) {
                 line += " ";
-                if (std::binary_search(graph.usc_arcs.begin(), graph.usc_arcs.end(), std::make_pair(u, v)))
+                if (std::binary_search(graph.usc_arcs.begin(), graph.usc_arcs.end(),
+                                       std::make_pair(u, v)))
                     line += "[usc]";
                 line += cores[v].to_string();
             }
@@ -105,7 +112,9 @@ void encode_core_resolution(EncodingResolutionTask& task)
     const uint32_t n = static_cast<uint32_t>(cores.size());
     const LiteralVector& a = task.core_touched_literals;
     const LiteralVector& r = task.core_resolved_literals;
-    auto or_gate = [&](Literal x, Literal y) { return define_choice_gate(formula, GATE_OR, {x, y}, GROUP_PERMANENT); };
+    auto or_gate = [&](Literal x, Literal y) {
+        return define_choice_gate(formula, GATE_OR, {x, y}, GROUP_PERMANENT);
+    };
     auto and_gate = [&](Literal x, Literal y) {
         return define_choice_gate(formula, GATE_AND, {x, y}, GROUP_PERMANENT);
     };
@@ -134,7 +143,8 @@ void encode_core_resolution(EncodingResolutionTask& task)
                 changed[v] = or_gate(r[v], a[v]);
             const Literal both = and_gate(changed[u], changed[v]);
             ++task.csc_core_count;
-            if (std::binary_search(graph.usc_arcs.begin(), graph.usc_arcs.end(), std::make_pair(u, v))) {
+            if (std::binary_search(graph.usc_arcs.begin(), graph.usc_arcs.end(),
+                                   std::make_pair(u, v))) {
                 ++task.usc_core_count;
                 csc.push_back(and_gate(or_gate(a[u], a[v]), both));
                 usc.push_back(and_gate(r[u], r[v]));

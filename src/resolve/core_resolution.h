@@ -21,7 +21,8 @@ struct CoreAdjacencyGraph {
     std::vector<std::vector<uint32_t>> adjacent;
     std::vector<std::pair<uint32_t, uint32_t>> usc_arcs;
 };
-CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix, const std::vector<ConflictCore>& cores);
+CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix,
+                                              const std::vector<ConflictCore>& cores);
 
 // Fills csc_count_bits, usc_count_bits and the two counts (group -2); needs
 // the per-core literals of the step's core constraints.

@@ -26,8 +26,8 @@ struct CriticalEvents {
 // into a critical event.
 CriticalEvents critical_events(const StgPrefix& prefix, const std::vector<uint32_t>& levels);
 // A new transition completing at level `level` delays e.
-bool insertion_delays_event(const std::vector<uint32_t>& levels, const CriticalEvents& critical, uint32_t level,
-                            const StgEvent* e);
+bool insertion_delays_event(const std::vector<uint32_t>& levels, const CriticalEvents& critical,
+                            uint32_t level, const StgEvent* e);
 
 // The trigger analysis of a candidate list; positions index that list.
 struct TriggerGroup {

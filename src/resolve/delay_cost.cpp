@@ -11,13 +11,13 @@
 uint32_t event_delay(const StgEvent* e)
 {
     switch (e->transition->signal->kind) {
-    case SIGNAL_INPUT:
-        return 3;
-    case SIGNAL_OUTPUT:
-    case SIGNAL_INTERNAL:
-        return 1;
-    case SIGNAL_DUMMY:
-        break;
+        case SIGNAL_INPUT:
+            return 3;
+        case SIGNAL_OUTPUT:
+        case SIGNAL_INTERNAL:
+            return 1;
+        case SIGNAL_DUMMY:
+            break;
     }
     return 0;
 }
@@ -61,8 +61,8 @@ CriticalEvents critical_events(const StgPrefix& prefix, const std::vector<uint32
     return critical;
 }
 
-bool insertion_delays_event(const std::vector<uint32_t>& levels, const CriticalEvents& critical, uint32_t level,
-                            const StgEvent* e)
+bool insertion_delays_event(const std::vector<uint32_t>& levels, const CriticalEvents& critical,
+                            uint32_t level, const StgEvent* e)
 {
     return critical.members.test(e->index) && level + event_delay(e) > levels[e->index];
 }

@@ -20,13 +20,15 @@ std::vector<ConflictCore> cores_of_solutions(StgCodeProblem& checker)
 {
     std::vector<ConflictCore> out;
     for (const auto& solution : checker.solutions.items)
-        out.emplace_back(checker.trace_events(solution->traces[0]), checker.trace_events(solution->traces[1]));
+        out.emplace_back(checker.trace_events(solution->traces[0]),
+                         checker.trace_events(solution->traces[1]));
     return out;
 }
 
 }  // namespace
 
-std::vector<EventSet> configuration_variants(const StgPrefix& prefix, const EventSet& c, const Signal* s)
+std::vector<EventSet> configuration_variants(const StgPrefix& prefix, const EventSet& c,
+                                             const Signal* s)
 {
     std::vector<EventSet> variants;
     if (s == nullptr)
@@ -57,8 +59,8 @@ std::vector<EventSet> configuration_variants(const StgPrefix& prefix, const Even
     return variants;
 }
 
-std::vector<ConflictCore> carry_over_cores(const StgPrefix& prefix, const std::vector<ConflictCore>& cores,
-                                           const Signal* s)
+std::vector<ConflictCore> carry_over_cores(const StgPrefix& prefix,
+                                           const std::vector<ConflictCore>& cores, const Signal* s)
 {
     std::vector<ConflictCore> out;
     for (const ConflictCore& core : cores) {

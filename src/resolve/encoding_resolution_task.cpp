@@ -35,7 +35,8 @@ bool cores_to_resolve(EncodingResolutionTask& task)
     task.compute_cores();
     if (run_stopped() || task.cores.empty())
         return false;
-    fprintf(stderr, "\n Encoding conflicts detected: %u core(s)\n", static_cast<unsigned>(task.cores.size()));
+    fprintf(stderr, "\n Encoding conflicts detected: %u core(s)\n",
+            static_cast<unsigned>(task.cores.size()));
     return true;
 }
 
@@ -78,5 +79,6 @@ void EncodingResolutionTask::report()
 
 XmlNode* EncodingResolutionTask::make_xml_result(XmlDocument& document)
 {
-    return solutions.write_xml_result(document, kSuggestedTransformationMessage, negative_message().c_str());
+    return solutions.write_xml_result(document, kSuggestedTransformationMessage,
+                                      negative_message().c_str());
 }

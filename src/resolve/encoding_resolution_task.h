@@ -30,7 +30,8 @@ public:
     // after an in-place insertion they are kept.
     void apply_transformation(const ResolutionSolution& solution) override;
     std::vector<std::unique_ptr<ResolutionSolution>> score_reductions() override;
-    void setup_cost_terms(std::vector<LiteralVector>& terms, std::vector<uint64_t>& weights) override;
+    void setup_cost_terms(std::vector<LiteralVector>& terms,
+                          std::vector<uint64_t>& weights) override;
     // Added after those of the base: recomputes `cores`.
     virtual void compute_cores();
 

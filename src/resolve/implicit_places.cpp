@@ -17,17 +17,18 @@
 
 namespace {
 
-
 bool place_in(const std::vector<StgPlace*>& sorted, const StgPlace* p)
 {
-    return std::binary_search(sorted.begin(), sorted.end(), p,
-                              [](const StgPlace* a, const StgPlace* b) { return a->index < b->index; });
+    return std::binary_search(
+        sorted.begin(), sorted.end(), p,
+        [](const StgPlace* a, const StgPlace* b) { return a->index < b->index; });
 }
 
 void insert_place(std::vector<StgPlace*>& sorted, StgPlace* p)
 {
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), p,
-                               [](const StgPlace* a, const StgPlace* b) { return a->index < b->index; });
+    auto it =
+        std::lower_bound(sorted.begin(), sorted.end(), p,
+                         [](const StgPlace* a, const StgPlace* b) { return a->index < b->index; });
     sorted.insert(it, p);
 }
 
@@ -87,7 +88,8 @@ struct PlaceSearch {
     bool encoded = false;
     int32_t group = GROUP_NONE;
 
-    PlaceSearch(StgPrefix& p, const std::vector<std::vector<StgCondition*>>& g) : prefix(p), by_place(g)
+    PlaceSearch(StgPrefix& p, const std::vector<std::vector<StgCondition*>>& g)
+        : prefix(p), by_place(g)
     {
         block.init_for_stg(prefix, formula, false);
         group = formula.groups[1];
@@ -115,7 +117,8 @@ struct PlaceSearch {
             LiteralVector marked;
             for (StgPlace* r : u->preset)
                 if (!place_in(implicit_places, r))
-                    marked.push_back(encode_stg_place_marked(r, by_place[r->index], block, group, POLARITY_POSITIVE));
+                    marked.push_back(encode_stg_place_marked(r, by_place[r->index], block, group,
+                                                             POLARITY_POSITIVE));
             choice.push_back(define_choice_gate(formula, GATE_AND, marked, group));
         }
         formula.add_normalised_clause(choice, group);
@@ -136,7 +139,8 @@ bool loses_all_input_places(const NodeArray<StgTransition>& outputs, const BitVe
     for (const StgTransition* u : outputs) {
         if (dead.test(u->index))
             continue;
-        if (std::all_of(u->preset.begin(), u->preset.end(), [&](const StgPlace* r) { return place_in(implicit, r); }))
+        if (std::all_of(u->preset.begin(), u->preset.end(),
+                        [&](const StgPlace* r) { return place_in(implicit, r); }))
             return true;
     }
     return false;
@@ -170,7 +174,8 @@ bool implicit_condition_test(const StgCondition* c, const std::vector<StgPlace*>
             causal_closure(k);
             // After k the other input conditions are still there while c has
             // been consumed.
-            if (std::none_of(k.begin(), k.end(), [&](const StgEvent* x) { return consuming.count(x) != 0; }))
+            if (std::none_of(k.begin(), k.end(),
+                             [&](const StgEvent* x) { return consuming.count(x) != 0; }))
                 return false;
         }
     }
@@ -256,7 +261,8 @@ void remove_implicit_places(StgPrefix& prefix)
                     names += ", ";
                 names += p->name;
             }
-            print_verbose("\n %u implicit places removed: %s", static_cast<unsigned>(implicit.size()), names.c_str());
+            print_verbose("\n %u implicit places removed: %s",
+                          static_cast<unsigned>(implicit.size()), names.c_str());
         }
     }
     BitVector dead = transitions_without_events(prefix);

@@ -44,6 +44,7 @@ using ReductionInstanceList = std::vector<ReductionInstance>;
 using InsertionInstanceMap =
     std::unordered_map<SignalInsertion, std::optional<InsertionInstanceList>, SignalInsertionHash>;
 using ReductionInstanceMap =
-    std::unordered_map<ConcurrencyReduction, std::optional<ReductionInstanceList>, ConcurrencyReductionHash>;
+    std::unordered_map<ConcurrencyReduction, std::optional<ReductionInstanceList>,
+                       ConcurrencyReductionHash>;
 
 std::string instance_text(const InsertionInstance& instance);

@@ -11,6 +11,7 @@
 // index and `members` the same events as a set. An INSERT_AFTER fires once
 // less than t when the last event of t in C has not yet passed a token on
 // one of the insertion's places to an event of C.
-uint32_t insertion_occurrence_count(const SignalInsertion& insertion, const std::vector<uint32_t>& count,
+uint32_t insertion_occurrence_count(const SignalInsertion& insertion,
+                                    const std::vector<uint32_t>& count,
                                     const std::vector<StgEvent*>& configuration,
                                     const std::unordered_set<const StgEvent*>& members);

@@ -8,8 +8,8 @@
 // SignalInsertion::less on pointers: the comparator of candidate vectors.
 bool transformation_ptr_less(const SignalInsertion* a, const SignalInsertion* b);
 // The first position of `sorted` not less than `key`.
-std::vector<SignalInsertion*>::const_iterator transformation_lower_bound(const std::vector<SignalInsertion*>& sorted,
-                                                                         const SignalInsertion& key);
+std::vector<SignalInsertion*>::const_iterator transformation_lower_bound(
+    const std::vector<SignalInsertion*>& sorted, const SignalInsertion& key);
 
 // No two insertions of the same sequential kind on one transition share a
 // place.

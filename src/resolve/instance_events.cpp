@@ -82,7 +82,9 @@ Events general_targets(const InsertionInstance& instance, StgPrefix& prefix)
 {
     const auto& targets = instance.insertion->targets;
     const Events& sources = instance.source_events;
-    auto is_target = [&](const StgEvent* y) { return sorted_nodes_contain(targets, y->transition->index); };
+    auto is_target = [&](const StgEvent* y) {
+        return sorted_nodes_contain(targets, y->transition->index);
+    };
     ConfigurationWalker walker(prefix);
     walker.push_events(sources.data(), sources.data() + sources.size());
     walker.close_past();
@@ -117,22 +119,23 @@ std::vector<StgEvent*> insertion_source_events(const InsertionInstance& instance
 {
     Events out;
     switch (instance.kind) {
-    case INSERT_BEFORE:
-        for (const StgCondition* c : instance.conditions)
-            if (c->producer != nullptr && sorted_nodes_contain(instance.insertion->places, c->place->index))
-                out.push_back(c->producer);
-        sort_unique_nodes(out);
-        break;
-    case INSERT_AFTER:
-        out.push_back(instance.base_event);
-        break;
-    case INSERT_CONCURRENT:
-        if (instance.base_event != nullptr)
+        case INSERT_BEFORE:
+            for (const StgCondition* c : instance.conditions)
+                if (c->producer != nullptr &&
+                    sorted_nodes_contain(instance.insertion->places, c->place->index))
+                    out.push_back(c->producer);
+            sort_unique_nodes(out);
+            break;
+        case INSERT_AFTER:
             out.push_back(instance.base_event);
-        break;
-    default:
-        out = instance.source_events;
-        break;
+            break;
+        case INSERT_CONCURRENT:
+            if (instance.base_event != nullptr)
+                out.push_back(instance.base_event);
+            break;
+        default:
+            out = instance.source_events;
+            break;
     }
     return out;
 }
@@ -140,14 +143,14 @@ std::vector<StgEvent*> insertion_source_events(const InsertionInstance& instance
 std::vector<StgEvent*> insertion_target_events(const InsertionInstance& instance, StgPrefix& prefix)
 {
     switch (instance.kind) {
-    case INSERT_BEFORE:
-        return before_targets(instance);
-    case INSERT_AFTER:
-        return after_targets(instance);
-    case INSERT_CONCURRENT:
-        return concurrent_targets(instance, prefix);
-    default:
-        return general_targets(instance, prefix);
+        case INSERT_BEFORE:
+            return before_targets(instance);
+        case INSERT_AFTER:
+            return after_targets(instance);
+        case INSERT_CONCURRENT:
+            return concurrent_targets(instance, prefix);
+        default:
+            return general_targets(instance, prefix);
     }
 }
 
@@ -164,20 +167,23 @@ std::vector<StgEvent*> insertion_extra_nodes(const InsertionInstance& instance)
     const StgTransition* t = instance.insertion->t;
     out.erase(std::remove_if(out.begin(), out.end(),
                              [&](const StgEvent* e) {
-                                 return e->transition->index == t->index && sorted_nodes_include(e->preset, conditions);
+                                 return e->transition->index == t->index &&
+                                        sorted_nodes_include(e->preset, conditions);
                              }),
               out.end());
     return out;
 }
 
-bool concurrency_reduction_admissible(const InsertionInstance& instance, StgEvent* y, StgPrefix& prefix)
+bool concurrency_reduction_admissible(const InsertionInstance& instance, StgEvent* y,
+                                      StgPrefix& prefix)
 {
     Events targets = insertion_target_events(instance, prefix);
     if (targets.empty())
         return false;
     if (sorted_events_contain(targets, y))
         return true;
-    if (std::none_of(targets.begin(), targets.end(), [](const StgEvent* e) { return event_is_dummy(e); }))
+    if (std::none_of(targets.begin(), targets.end(),
+                     [](const StgEvent* e) { return event_is_dummy(e); }))
         return false;
     Events past = local_configuration(y);
     if (!sorted_nodes_intersect(past.begin(), past.end(), targets.begin(), targets.end()))

@@ -82,15 +82,20 @@ void InstanceSearch::prepare(SearchFormula& search)
 Literal InstanceSearch::cut_literal(const StgCondition* c)
 {
     SearchFormula& s = conditions_search;
-    return encode_condition_in_final_cut(s.block, c, s.formula->groups[kDefinitionGroup], POLARITY_BOTH);
+    return encode_condition_in_final_cut(s.block, c, s.formula->groups[kDefinitionGroup],
+                                         POLARITY_BOTH);
 }
 
-Literal InstanceSearch::occurrence(const StgEvent* e) { return general_search.block.slot_variable_literal(e); }
+Literal InstanceSearch::occurrence(const StgEvent* e)
+{
+    return general_search.block.slot_variable_literal(e);
+}
 
 std::vector<StgEvent*> InstanceSearch::successors(const StgEvent* e) const
 {
     std::vector<StgEvent*> out = following_events(e);
-    out.erase(std::remove_if(out.begin(), out.end(), [](const StgEvent* y) { return y->cutoff.is_cutoff(); }),
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [](const StgEvent* y) { return y->cutoff.is_cutoff(); }),
               out.end());
     return out;
 }
@@ -242,14 +247,14 @@ InsertionInstanceList InstanceSearch::general_instances(const SignalInsertion& k
 InsertionInstanceList InstanceSearch::instances(const SignalInsertion& k)
 {
     switch (k.kind) {
-    case INSERT_BEFORE:
-        return before_instances(k);
-    case INSERT_AFTER:
-        return after_instances(k);
-    case INSERT_CONCURRENT:
-        return concurrent_instances(k);
-    default:
-        return general_instances(k);
+        case INSERT_BEFORE:
+            return before_instances(k);
+        case INSERT_AFTER:
+            return after_instances(k);
+        case INSERT_CONCURRENT:
+            return concurrent_instances(k);
+        default:
+            return general_instances(k);
     }
 }
 

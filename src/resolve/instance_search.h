@@ -64,4 +64,5 @@ private:
 // One sorted instance list per key, in key order, over one InstanceSearch;
 // at verbosity 6 each list is written to standard error.
 std::vector<InsertionInstanceList> report_instances(const std::vector<const SignalInsertion*>& keys,
-                                                    StgPrefix& prefix, uint32_t* encodings_built = nullptr);
+                                                    StgPrefix& prefix,
+                                                    uint32_t* encodings_built = nullptr);

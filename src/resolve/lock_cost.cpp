@@ -47,7 +47,8 @@ void build_lock_literals(ResolutionTaskBase& task)
         const uint32_t s = e->transition->signal->index;
         std::vector<StgEvent*> local = {e};
         const EventClosure set = causal_closure(local);
-        const Literal v = task.sum_literals.sum_literal(insertion_parity_literals(task, local, set));
+        const Literal v =
+            task.sum_literals.sum_literal(insertion_parity_literals(task, local, set));
         if (reference[s] == LIT_UNSET) {
             reference[s] = v;
             continue;
@@ -65,20 +66,24 @@ void build_lock_literals(ResolutionTaskBase& task)
         for (const InsertionInstance& instance : task.insertion_instances(*candidates[i])) {
             std::vector<StgEvent*> source = insertion_source_events(instance);
             const EventClosure set = causal_closure(source);
-            const Literal v = task.sum_literals.sum_literal(insertion_parity_literals(task, source, set));
+            const Literal v =
+                task.sum_literals.sum_literal(insertion_parity_literals(task, source, set));
             const std::vector<uint32_t> counts = signal_event_counts(prefix, source);
             for (uint32_t s = 0; s < n; ++s)
-                at_instances[s].push_back(relative_value(task.sum_literals, reference[s], counts[s], v));
+                at_instances[s].push_back(
+                    relative_value(task.sum_literals, reference[s], counts[s], v));
         }
         const Literal chosen = task.candidate_literal(i);
         for (uint32_t s = 0; s < n; ++s) {
             if (at_instances[s].empty())
                 continue;
-            const Literal all = define_choice_gate(*task.formula, GATE_AND, at_instances[s], GROUP_PERMANENT);
-            consistency[s].push_back(
-                define_choice_gate(*task.formula, GATE_OR, {chosen.negated(), all}, GROUP_PERMANENT));
+            const Literal all =
+                define_choice_gate(*task.formula, GATE_AND, at_instances[s], GROUP_PERMANENT);
+            consistency[s].push_back(define_choice_gate(*task.formula, GATE_OR,
+                                                        {chosen.negated(), all}, GROUP_PERMANENT));
         }
     }
     for (uint32_t s = 0; s < n; ++s)
-        task.lock_literals[s] = define_choice_gate(*task.formula, GATE_AND, consistency[s], GROUP_PERMANENT);
+        task.lock_literals[s] =
+            define_choice_gate(*task.formula, GATE_AND, consistency[s], GROUP_PERMANENT);
 }

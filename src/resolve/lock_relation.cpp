@@ -34,7 +34,8 @@ VertexList merge_vertex_lists(const VertexList& a, const VertexList& b)
 void intersect_vertex_lists(VertexList& a, const VertexList& b)
 {
     VertexList out;
-    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out), number_less);
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out),
+                          number_less);
     a.swap(out);
 }
 
@@ -182,12 +183,15 @@ std::vector<SignalInsertion> compute_lock_relation(const std::vector<StgTransiti
                 continue;
             const SccVertex* x = lock_graph[payload_transition(relation.vertex(i))->index].get();
             const SccVertex* y = lock_graph[payload_transition(relation.vertex(j))->index].get();
-            const bool split = std::any_of(destinations.begin(), destinations.end(), [&](const StgTransition* t) {
-                const SccVertex* d = lock_graph[t->index].get();
-                const bool both_before = list_holds(d->in_neighbours, x) && list_holds(d->in_neighbours, y);
-                const bool both_after = list_holds(d->out_neighbours, x) && list_holds(d->out_neighbours, y);
-                return !both_before && !both_after;
-            });
+            const bool split =
+                std::any_of(destinations.begin(), destinations.end(), [&](const StgTransition* t) {
+                    const SccVertex* d = lock_graph[t->index].get();
+                    const bool both_before =
+                        list_holds(d->in_neighbours, x) && list_holds(d->in_neighbours, y);
+                    const bool both_after =
+                        list_holds(d->out_neighbours, x) && list_holds(d->out_neighbours, y);
+                    return !both_before && !both_after;
+                });
             if (split)
                 relation.add_edge(i, j);
         }
@@ -225,21 +229,24 @@ std::vector<SignalInsertion> compute_lock_relation(const std::vector<StgTransiti
             if (k.size() == 1)
                 continue;
             const TransitionList successors = transition_successors(destinations[0]);
-            if (std::all_of(targets.begin(), targets.end(),
-                            [&](const StgTransition* t) { return transitions_contain(successors, t); }))
+            if (std::all_of(targets.begin(), targets.end(), [&](const StgTransition* t) {
+                    return transitions_contain(successors, t);
+                }))
                 continue;
         } else if (k.size() == 1) {
             const TransitionList predecessors = transition_predecessors(targets[0]);
-            if (std::all_of(destinations.begin(), destinations.end(),
-                            [&](const StgTransition* d) { return transitions_contain(predecessors, d); }))
+            if (std::all_of(destinations.begin(), destinations.end(), [&](const StgTransition* d) {
+                    return transitions_contain(predecessors, d);
+                }))
                 continue;
         }
         BitVector marks(static_cast<uint32_t>(destinations.size()));
         for (size_t p = 0; p < destinations.size(); ++p) {
             const SccVertex* d = lock_graph[destinations[p]->index].get();
-            const bool all_after = std::all_of(targets.begin(), targets.end(), [&](const StgTransition* t) {
-                return list_holds(d->out_neighbours, lock_graph[t->index].get());
-            });
+            const bool all_after =
+                std::all_of(targets.begin(), targets.end(), [&](const StgTransition* t) {
+                    return list_holds(d->out_neighbours, lock_graph[t->index].get());
+                });
             if (!all_after)
                 marks.set(static_cast<uint32_t>(p));
         }

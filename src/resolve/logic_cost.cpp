@@ -95,7 +95,8 @@ Literal or_of_candidates(ResolutionTaskBase& task, const std::vector<uint32_t>& 
 
 // The count of true literals, or its one-hot decoding over 0..n (read as a
 // binary number: 2 to the power of the count).
-LiteralVector trigger_count(BitVectorEncoder& encoder, const LiteralVector& triggers, bool power_of_two)
+LiteralVector trigger_count(BitVectorEncoder& encoder, const LiteralVector& triggers,
+                            bool power_of_two)
 {
     LiteralVector count = encoder.count_true(triggers, GROUP_PERMANENT, POLARITY_BOTH);
     if (!power_of_two)
@@ -122,7 +123,8 @@ void build_logic_cost(ResolutionTaskBase& task)
             LiteralVector unchosen;
             for (uint32_t p : entry)
                 unchosen.push_back(task.candidate_literal(p).negated());
-            survivors.push_back(define_choice_gate(*task.formula, GATE_AND, unchosen, GROUP_PERMANENT));
+            survivors.push_back(
+                define_choice_gate(*task.formula, GATE_AND, unchosen, GROUP_PERMANENT));
         }
         const Literal p = define_choice_gate(*task.formula, GATE_OR, survivors, GROUP_PERMANENT);
         if (p != LIT_FALSE)
@@ -138,7 +140,8 @@ void build_logic_cost(ResolutionTaskBase& task)
     LiteralVector new_signal_triggers;
     for (uint32_t v = 0; v < net.signals.size(); ++v)
         if (!analysis.new_signal_trigger_candidates[v].empty())
-            new_signal_triggers.push_back(or_of_candidates(task, analysis.new_signal_trigger_candidates[v]));
+            new_signal_triggers.push_back(
+                or_of_candidates(task, analysis.new_signal_trigger_candidates[v]));
     summands.push_back(trigger_count(encoder, new_signal_triggers, power_of_two));
 
     task.logic_cost_bits = encoder.add_numbers(summands, GROUP_PERMANENT, POLARITY_BOTH);

@@ -27,7 +27,9 @@ void UndirectedGraph::sort_adjacency()
 {
     for (auto& v : vertices_)
         std::sort(v->adjacent.begin(), v->adjacent.end(),
-                  [](const UndirectedVertex* x, const UndirectedVertex* y) { return x->index < y->index; });
+                  [](const UndirectedVertex* x, const UndirectedVertex* y) {
+                      return x->index < y->index;
+                  });
 }
 
 uint32_t UndirectedGraph::edge_count() const

@@ -6,8 +6,8 @@
 #include <vector>
 
 struct UndirectedVertex {
-    uint32_t index = 0;                        // position in the graph
-    std::vector<UndirectedVertex*> adjacent;   // ascending index, no self, no repeats
+    uint32_t index = 0;                       // position in the graph
+    std::vector<UndirectedVertex*> adjacent;  // ascending index, no self, no repeats
     uintptr_t payload = 0;
 };
 

@@ -51,6 +51,7 @@ void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& 
     compute_cores();
     if (run_stopped() || cores.empty())
         return;
-    fprintf(stderr, "\n Encoding conflicts detected: %u core(s)\n", static_cast<unsigned>(cores.size()));
+    fprintf(stderr, "\n Encoding conflicts detected: %u core(s)\n",
+            static_cast<unsigned>(cores.size()));
     ResolutionTaskBase::min_cost_step(cost_bits, cost_value);
 }

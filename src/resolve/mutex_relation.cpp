@@ -29,7 +29,8 @@ std::vector<StgTransition*> dummy_trigger_chain(const SignalInsertion& insertion
     return chain;
 }
 
-bool feeds_any_transition(const SignalInsertion& insertion, const std::vector<StgTransition*>& transitions)
+bool feeds_any_transition(const SignalInsertion& insertion,
+                          const std::vector<StgTransition*>& transitions)
 {
     return std::any_of(transitions.begin(), transitions.end(),
                        [&](const StgTransition* y) { return insertion.feeds_transition(y); });
@@ -39,7 +40,8 @@ namespace {
 
 bool share_preset_place(const StgTransition* x, const StgTransition* y)
 {
-    return sorted_nodes_intersect(x->preset.begin(), x->preset.end(), y->preset.begin(), y->preset.end());
+    return sorted_nodes_intersect(x->preset.begin(), x->preset.end(), y->preset.begin(),
+                                  y->preset.end());
 }
 
 bool chains_conflict(const TransitionList& a, const TransitionList& b)
@@ -79,7 +81,8 @@ void ResolutionTaskBase::build_mutex_relation()
     for (uint32_t i = 0; i < n; ++i) {
         chains.push_back(dummy_trigger_chain(*candidates[i]));
         for (const InsertionInstance& q : insertion_instances(*candidates[i]))
-            around[i].push_back({&q, insertion_source_events(q), insertion_target_events(q, model)});
+            around[i].push_back(
+                {&q, insertion_source_events(q), insertion_target_events(q, model)});
     }
 
     StackSet partners(n);
@@ -99,33 +102,33 @@ void ResolutionTaskBase::build_mutex_relation()
             walker.exclude_future();
             std::vector<StgEvent*> queued;
             switch (q.instance->kind) {
-            case INSERT_BEFORE:
-                for (StgCondition* c : q.instance->conditions)
-                    for (StgEvent* e : c->consumers)
-                        if (walker.event_marks[e->index] == 0) {
-                            walker.event_marks[e->index] = static_cast<int16_t>(-level);
-                            walker.push_conditions(e->postset);
-                        }
-                walker.exclude_future();
-                for (StgCondition* c : q.instance->conditions) {
-                    if (walker.condition_marks[c->index] > 0)
-                        continue;
-                    walker.condition_marks[c->index] = level;
-                    --walker.counts[c->place->index];
-                    if (c->producer != nullptr)
-                        queued.push_back(c->producer);
-                }
-                break;
-            case INSERT_AFTER:
-                queued.push_back(q.instance->base_event);
-                break;
-            case INSERT_CONCURRENT:
-                if (q.instance->base_event != nullptr)
+                case INSERT_BEFORE:
+                    for (StgCondition* c : q.instance->conditions)
+                        for (StgEvent* e : c->consumers)
+                            if (walker.event_marks[e->index] == 0) {
+                                walker.event_marks[e->index] = static_cast<int16_t>(-level);
+                                walker.push_conditions(e->postset);
+                            }
+                    walker.exclude_future();
+                    for (StgCondition* c : q.instance->conditions) {
+                        if (walker.condition_marks[c->index] > 0)
+                            continue;
+                        walker.condition_marks[c->index] = level;
+                        --walker.counts[c->place->index];
+                        if (c->producer != nullptr)
+                            queued.push_back(c->producer);
+                    }
+                    break;
+                case INSERT_AFTER:
                     queued.push_back(q.instance->base_event);
-                break;
-            case INSERT_GENERAL:
-                queued = q.instance->source_events;
-                break;
+                    break;
+                case INSERT_CONCURRENT:
+                    if (q.instance->base_event != nullptr)
+                        queued.push_back(q.instance->base_event);
+                    break;
+                case INSERT_GENERAL:
+                    queued = q.instance->source_events;
+                    break;
             }
             walker.push_events(queued.data(), queued.data() + queued.size());
             walker.close_past();
@@ -133,8 +136,9 @@ void ResolutionTaskBase::build_mutex_relation()
                 if (partners.contains(j))
                     continue;
                 const SignalInsertion& b = *candidates[j];
-                bool partner = !insertions_independent(a, b) || feeds_any_transition(a, chains[j]) ||
-                               feeds_any_transition(b, chains[i]) || chains_conflict(chains[i], chains[j]);
+                bool partner =
+                    !insertions_independent(a, b) || feeds_any_transition(a, chains[j]) ||
+                    feeds_any_transition(b, chains[i]) || chains_conflict(chains[i], chains[j]);
                 for (size_t k = 0; !partner && k < around[j].size(); ++k) {
                     const InstanceEvents& r = around[j][k];
                     partner = std::none_of(r.sources.begin(), r.sources.end(), excluded) &&

@@ -11,6 +11,7 @@
 // every dummy feeding one of them; sorted by index.
 std::vector<StgTransition*> dummy_trigger_chain(const SignalInsertion& insertion);
 // The new transition directly precedes some transition of the list.
-bool feeds_any_transition(const SignalInsertion& insertion, const std::vector<StgTransition*>& transitions);
+bool feeds_any_transition(const SignalInsertion& insertion,
+                          const std::vector<StgTransition*>& transitions);
 // A trigger of a and a different trigger of b share a preset place.
 bool dummy_triggers_conflict(const SignalInsertion& a, const SignalInsertion& b);

@@ -49,7 +49,8 @@ bool sorted_nodes_contain(const List& list, uint32_t index)
 template <class Vector>
 void sort_unique_nodes(Vector& nodes)
 {
-    std::sort(nodes.begin(), nodes.end(), [](const auto* x, const auto* y) { return x->index < y->index; });
+    std::sort(nodes.begin(), nodes.end(),
+              [](const auto* x, const auto* y) { return x->index < y->index; });
     nodes.erase(std::unique(nodes.begin(), nodes.end(),
                             [](const auto* x, const auto* y) { return x->index == y->index; }),
                 nodes.end());

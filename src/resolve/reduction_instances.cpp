@@ -21,8 +21,8 @@ bool reduction_instance_less(const ReductionInstance& a, const ReductionInstance
 
 }  // namespace
 
-std::vector<ReductionInstanceList> compute_reduction_instances(const std::vector<const ConcurrencyReduction*>& reductions,
-                                                               StgPrefix& prefix)
+std::vector<ReductionInstanceList> compute_reduction_instances(
+    const std::vector<const ConcurrencyReduction*>& reductions, StgPrefix& prefix)
 {
     std::vector<ReductionInstanceList> lists(reductions.size());
     std::vector<std::vector<StgEvent*>> by_transition = events_by_transition(prefix, true);
@@ -38,7 +38,8 @@ std::vector<ReductionInstanceList> compute_reduction_instances(const std::vector
             continue;
         for (StgEvent* e : events_of(target)) {
             mark_past_and_future(walker, e);
-            for (size_t j = i; j < reductions.size() && reductions[j]->target->index == target->index; ++j) {
+            for (size_t j = i;
+                 j < reductions.size() && reductions[j]->target->index == target->index; ++j) {
                 std::vector<StgEvent*> concurrent;
                 for (const StgTransition* s : reductions[j]->sources)
                     for (StgEvent* x : events_of(s))

@@ -9,5 +9,5 @@
 // One list per reduction, in order; reductions with the same target must
 // be adjacent (sorted by ConcurrencyReduction::less). Each list is sorted by
 // target event, then by fewer concurrent events, then by their indices.
-std::vector<ReductionInstanceList> compute_reduction_instances(const std::vector<const ConcurrencyReduction*>& reductions,
-                                                               StgPrefix& prefix);
+std::vector<ReductionInstanceList> compute_reduction_instances(
+    const std::vector<const ConcurrencyReduction*>& reductions, StgPrefix& prefix);

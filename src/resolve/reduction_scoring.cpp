@@ -14,12 +14,16 @@
 
 namespace {
 
-uint64_t power_of_two(uint64_t n) { return n >= 64 ? 0 : uint64_t{1} << n; }
+uint64_t power_of_two(uint64_t n)
+{
+    return n >= 64 ? 0 : uint64_t{1} << n;
+}
 
 bool contains_event(const EventSet& sorted, const StgEvent* e)
 {
-    return std::binary_search(sorted.begin(), sorted.end(), e,
-                              [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
+    return std::binary_search(
+        sorted.begin(), sorted.end(), e,
+        [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
 }
 
 EventSet common_events(const EventSet& a, const EventSet& b)
@@ -31,8 +35,8 @@ EventSet common_events(const EventSet& a, const EventSet& b)
 
 // Whether the instance (target event e, concurrent source events s) breaks
 // the core with event set `core`.
-bool instance_destroys_core(StgEvent* e, const EventSet& s, const std::unordered_set<StgEvent*>& after_e,
-                            const EventSet& core)
+bool instance_destroys_core(StgEvent* e, const EventSet& s,
+                            const std::unordered_set<StgEvent*>& after_e, const EventSet& core)
 {
     EventSet common = common_events(s, core);
     if (contains_event(core, e)) {
@@ -45,7 +49,8 @@ bool instance_destroys_core(StgEvent* e, const EventSet& s, const std::unordered
         if (before.empty())
             return false;
         std::unordered_set<StgEvent*> reach = causal_future(before);
-        size_t n = std::count_if(s.begin(), s.end(), [&](StgEvent* x) { return reach.count(x) != 0; });
+        size_t n =
+            std::count_if(s.begin(), s.end(), [&](StgEvent* x) { return reach.count(x) != 0; });
         return n == 1;
     }
     if (common.size() != 1)
@@ -73,7 +78,10 @@ const std::vector<const ConcurrencyReduction*>& ResolutionTaskBase::candidate_re
     return *candidate_reductions_cache;
 }
 
-uint32_t ResolutionTaskBase::stg_lock_number() { return lock_number(*this, nullptr); }
+uint32_t ResolutionTaskBase::stg_lock_number()
+{
+    return lock_number(*this, nullptr);
+}
 
 std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reductions()
 {
@@ -145,8 +153,9 @@ std::vector<std::unique_ptr<ResolutionSolution>> EncodingResolutionTask::score_r
             std::unordered_set<StgEvent*> after = causal_future(seed);
             for (size_t i = 0; i < cores.size(); ++i)
                 if (!destroyed[i])
-                    destroyed[i] = instance_destroys_core(instance.target_event, instance.concurrent_events, after,
-                                                          cores[i].difference);
+                    destroyed[i] =
+                        instance_destroys_core(instance.target_event, instance.concurrent_events,
+                                               after, cores[i].difference);
         }
         uint64_t csc = 0;
         uint64_t usc = 0;

@@ -42,8 +42,14 @@ OptionMap validity_options(OptionMap options)
         const char* key;
         int32_t value;
     } entries[] = {
-        {"method", 1},         {"solver", 1},    {"all_solutions", 0},         {"restrict_branching", 0},
-        {"store_cnf_formula", 0}, {"min_cost", 0}, {"output_configurations", 1}, {"inclusion_constraints", 0},
+        {"method", 1},
+        {"solver", 1},
+        {"all_solutions", 0},
+        {"restrict_branching", 0},
+        {"store_cnf_formula", 0},
+        {"min_cost", 0},
+        {"output_configurations", 1},
+        {"inclusion_constraints", 0},
     };
     for (const auto& e : entries)
         options.set(e.key, e.value);
@@ -59,7 +65,8 @@ size_t count_common(const std::vector<StgEvent*>& a, const std::vector<StgEvent*
 
 }  // namespace
 
-void validate_reductions(std::vector<ConcurrencyReduction>& records, StgPrefix& prefix, const OptionMap& options)
+void validate_reductions(std::vector<ConcurrencyReduction>& records, StgPrefix& prefix,
+                         const OptionMap& options)
 {
     if (records.empty() || raise_exit_status(STATUS_OK) >= STATUS_ERROR)
         return;
@@ -77,12 +84,14 @@ void validate_reductions(std::vector<ConcurrencyReduction>& records, StgPrefix& 
                 break;
             std::vector<StgEvent*> sources;
             for (const StgTransition* u : r.sources)
-                sources.insert(sources.end(), by_transition[u->index].begin(), by_transition[u->index].end());
+                sources.insert(sources.end(), by_transition[u->index].begin(),
+                               by_transition[u->index].end());
             std::sort(sources.begin(), sources.end(), node_index_less<StgEvent>);
             const std::vector<StgEvent*>& targets = by_transition[r.target->index];
             for (StgEvent* e : targets) {
                 std::vector<StgEvent*> past = local_configuration(e);
-                int64_t tokens = (r.marked ? 1 : 0) + static_cast<int64_t>(count_common(past, sources)) -
+                int64_t tokens = (r.marked ? 1 : 0) +
+                                 static_cast<int64_t>(count_common(past, sources)) -
                                  static_cast<int64_t>(count_common(past, targets));
                 if (tokens != -1)
                     continue;

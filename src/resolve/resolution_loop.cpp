@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // The .g text of the STG: two texts are equal exactly when the STGs are.
 std::string stg_text(const StgNet& net)
 {
@@ -67,7 +66,8 @@ bool ResolutionTaskBase::min_cost_search()
         if (run_stopped())
             return false;
         if (step == step_limit) {
-            report_warning("the resolution stopped at its limit of " + std::to_string(step_limit) + " steps");
+            report_warning("the resolution stopped at its limit of " + std::to_string(step_limit) +
+                           " steps");
             solutions.items.clear();
             return true;
         }

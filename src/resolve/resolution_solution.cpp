@@ -34,7 +34,10 @@ CostCoefficients CostCoefficients::from_options(const OptionMap& options)
 
 namespace {
 
-uint64_t weight(int32_t w) { return static_cast<uint32_t>(w); }
+uint64_t weight(int32_t w)
+{
+    return static_cast<uint32_t>(w);
+}
 
 // "<weight>*<value><label>"
 std::string weighted_term(int32_t w, const std::string& value, const char* label)
@@ -53,9 +56,15 @@ ResolutionSolution::ResolutionSolution(const OptionMap& options)
 {
 }
 
-ResolutionSolution::ResolutionSolution(const CostCoefficients& weights) : Solution(false), coefficients(weights) {}
+ResolutionSolution::ResolutionSolution(const CostCoefficients& weights)
+    : Solution(false), coefficients(weights)
+{
+}
 
-bool ResolutionSolution::is_insertion() const { return transformation_is_insertion(transformation); }
+bool ResolutionSolution::is_insertion() const
+{
+    return transformation_is_insertion(transformation);
+}
 
 const std::vector<SignalInsertion>& ResolutionSolution::insertions() const
 {
@@ -94,8 +103,10 @@ uint64_t ResolutionSolution::total_cost() const
     if (delay == kCostUnset || logic == kCostUnset || lock == kCostUnset)
         return kCostUnset;
     const CostCoefficients& c = coefficients;
-    return weight(c.coeff_seq_insertions) * sequential_count() + weight(c.coeff_conc_insertions) * concurrent_count() +
-           weight(c.coeff_non_locked_signals) * lock + weight(c.coeff_logic) * logic + weight(c.coeff_delay) * delay;
+    return weight(c.coeff_seq_insertions) * sequential_count() +
+           weight(c.coeff_conc_insertions) * concurrent_count() +
+           weight(c.coeff_non_locked_signals) * lock + weight(c.coeff_logic) * logic +
+           weight(c.coeff_delay) * delay;
 }
 
 std::string ResolutionSolution::cost_breakdown() const
@@ -129,13 +140,15 @@ void ResolutionSolution::print(FILE* stream) const
 XmlNode* ResolutionSolution::to_xml(XmlDocument& document) const
 {
     XmlNode* solution = document.allocate_node(rapidxml::node_element, "solution");
-    solution->append_attribute(document.allocate_attribute("cost", xml_pool_uint64(document, total_cost())));
+    solution->append_attribute(
+        document.allocate_attribute("cost", xml_pool_uint64(document, total_cost())));
     solution->append_attribute(document.allocate_attribute("message", "STG transformation"));
-    solution->append_attribute(document.allocate_attribute("type", transformation_type_name(transformation)));
+    solution->append_attribute(
+        document.allocate_attribute("type", transformation_type_name(transformation)));
     auto add_text_child = [&](const char* name, const std::string& text) {
         XmlNode* child = document.allocate_node(rapidxml::node_element, name);
-        child->append_node(
-            document.allocate_node(rapidxml::node_element, "text", xml_pool_string(document, text)));
+        child->append_node(document.allocate_node(rapidxml::node_element, "text",
+                                                  xml_pool_string(document, text)));
         solution->append_node(child);
     };
     if (is_insertion()) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 constexpr size_t kInitialBuckets = 8;
 
 template <class Map>
@@ -41,7 +40,8 @@ uint32_t count_true_literals(SatFormula& formula, const LiteralVector& literals)
     return n;
 }
 
-ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, const OptionMap& options)
+ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix,
+                                       const OptionMap& options)
     : EncodingConflictChecker(prefix, options),
       insertion_instance_map(kInitialBuckets),
       reduction_instance_map(kInitialBuckets),
@@ -52,7 +52,10 @@ ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, cons
     reduction_instance_map.max_load_factor(1.0f);
 }
 
-ResolutionTaskBase::~ResolutionTaskBase() { ResolutionTaskBase::clear_candidate_caches(); }
+ResolutionTaskBase::~ResolutionTaskBase()
+{
+    ResolutionTaskBase::clear_candidate_caches();
+}
 
 void ResolutionTaskBase::clear_candidate_caches()
 {
@@ -76,19 +79,31 @@ void ResolutionTaskBase::drop_trailing_candidates()
     }
 }
 
-std::vector<SignalInsertion> ResolutionTaskBase::general_insertions() { return {}; }
+std::vector<SignalInsertion> ResolutionTaskBase::general_insertions()
+{
+    return {};
+}
 
-bool ResolutionTaskBase::insertion_apply_flag() { return false; }
+bool ResolutionTaskBase::insertion_apply_flag()
+{
+    return false;
+}
 
 std::unique_ptr<ResolutionSolution> ResolutionTaskBase::make_solution()
 {
     return std::make_unique<ResolutionSolution>(options);
 }
 
-bool ResolutionTaskBase::is_conflict_pair(const EventSet&, const EventSet&) { return false; }
+bool ResolutionTaskBase::is_conflict_pair(const EventSet&, const EventSet&)
+{
+    return false;
+}
 void ResolutionTaskBase::encode_all_items_difference(int32_t) {}
 void ResolutionTaskBase::encode_item_difference(int32_t) {}
-int32_t ResolutionTaskBase::end_item_index() { return 0; }
+int32_t ResolutionTaskBase::end_item_index()
+{
+    return 0;
+}
 void ResolutionTaskBase::solutions_from_cores() {}
 
 Literal ResolutionTaskBase::candidate_literal(uint32_t i)
@@ -137,7 +152,8 @@ void ResolutionTaskBase::record_solution()
             for (uint32_t s = 0; s < model.dummies_begin; ++s) {
                 const Signal* signal = model.signals[s];
                 // A signal without a lock literal counts as not locked.
-                bool locked = s < lock_literals.size() && literal_true_in_model(*formula, lock_literals[s]);
+                bool locked =
+                    s < lock_literals.size() && literal_true_in_model(*formula, lock_literals[s]);
                 if (locked) {
                     if (g_verbosity >= 4)
                         print_verbose(" %s", signal->name.c_str());
@@ -155,8 +171,9 @@ void ResolutionTaskBase::record_best_reduction()
 {
     std::vector<std::unique_ptr<ResolutionSolution>> scored = score_reductions();
     // The first of least cost.
-    auto cheapest = std::min_element(scored.begin(), scored.end(),
-                                     [](const auto& a, const auto& b) { return a->total_cost() < b->total_cost(); });
+    auto cheapest = std::min_element(
+        scored.begin(), scored.end(),
+        [](const auto& a, const auto& b) { return a->total_cost() < b->total_cost(); });
     if (cheapest == scored.end())
         return;
     if (options.get("all_solutions") == 0)
@@ -185,8 +202,9 @@ bool ResolutionTaskBase::enumerate_all_solutions()
 {
     if (options.get("use_concurrency_reduction") != 0) {
         std::vector<std::unique_ptr<ResolutionSolution>> scored = score_reductions();
-        std::stable_sort(scored.begin(), scored.end(),
-                         [](const auto& a, const auto& b) { return a->total_cost() < b->total_cost(); });
+        std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
+            return a->total_cost() < b->total_cost();
+        });
         for (auto& s : scored)
             solutions.items.push_back(std::move(s));
     }
@@ -200,12 +218,14 @@ const SignalInsertion* ResolutionTaskBase::register_insertion(const SignalInsert
     return &insertion_instance_map.try_emplace(insertion).first->first;
 }
 
-const ConcurrencyReduction* ResolutionTaskBase::register_reduction(const ConcurrencyReduction& reduction)
+const ConcurrencyReduction* ResolutionTaskBase::register_reduction(
+    const ConcurrencyReduction& reduction)
 {
     return &reduction_instance_map.try_emplace(reduction).first->first;
 }
 
-const InsertionInstanceList& ResolutionTaskBase::insertion_instances(const SignalInsertion& insertion)
+const InsertionInstanceList& ResolutionTaskBase::insertion_instances(
+    const SignalInsertion& insertion)
 {
     auto it = insertion_instance_map.try_emplace(insertion).first;
     if (it->second)
@@ -214,8 +234,9 @@ const InsertionInstanceList& ResolutionTaskBase::insertion_instances(const Signa
     for (auto& entry : insertion_instance_map)
         if (!entry.second)
             pending.push_back(&entry);
-    std::sort(pending.begin(), pending.end(),
-              [](const auto* a, const auto* b) { return SignalInsertion::less(a->first, b->first); });
+    std::sort(pending.begin(), pending.end(), [](const auto* a, const auto* b) {
+        return SignalInsertion::less(a->first, b->first);
+    });
     std::vector<const SignalInsertion*> keys;
     for (const auto* entry : pending)
         keys.push_back(&entry->first);
@@ -227,7 +248,8 @@ const InsertionInstanceList& ResolutionTaskBase::insertion_instances(const Signa
     return *it->second;
 }
 
-const ReductionInstanceList& ResolutionTaskBase::reduction_instances(const ConcurrencyReduction& reduction)
+const ReductionInstanceList& ResolutionTaskBase::reduction_instances(
+    const ConcurrencyReduction& reduction)
 {
     auto it = reduction_instance_map.try_emplace(reduction).first;
     if (it->second)
@@ -236,8 +258,9 @@ const ReductionInstanceList& ResolutionTaskBase::reduction_instances(const Concu
     for (auto& entry : reduction_instance_map)
         if (!entry.second)
             pending.push_back(&entry);
-    std::sort(pending.begin(), pending.end(),
-              [](const auto* a, const auto* b) { return ConcurrencyReduction::less(a->first, b->first); });
+    std::sort(pending.begin(), pending.end(), [](const auto* a, const auto* b) {
+        return ConcurrencyReduction::less(a->first, b->first);
+    });
     std::vector<const ConcurrencyReduction*> keys;
     for (const auto* entry : pending)
         keys.push_back(&entry->first);

@@ -70,7 +70,8 @@ public:
     // One solution with its cost per candidate reduction.
     virtual std::vector<std::unique_ptr<ResolutionSolution>> score_reductions();
     // The weighted cost terms: parallel vectors of numbers and weights.
-    virtual void setup_cost_terms(std::vector<LiteralVector>& terms, std::vector<uint64_t>& weights);
+    virtual void setup_cost_terms(std::vector<LiteralVector>& terms,
+                                  std::vector<uint64_t>& weights);
 
     // The candidate insertions in transformation order, computed on first
     // use.

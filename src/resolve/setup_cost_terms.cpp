@@ -19,7 +19,8 @@ uint64_t weight(const OptionMap& options, const char* key)
 
 }  // namespace
 
-void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms, std::vector<uint64_t>& weights)
+void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
+                                          std::vector<uint64_t>& weights)
 {
     terms.clear();
     weights.clear();
@@ -44,7 +45,8 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms, std
     if (!candidates.empty() && (seq != 0 || conc != 0)) {
         LiteralVector sequential, concurrent;
         for (uint32_t i = 0; i < candidates.size(); ++i)
-            (candidates[i]->is_sequential() ? sequential : concurrent).push_back(candidate_literal(i));
+            (candidates[i]->is_sequential() ? sequential : concurrent)
+                .push_back(candidate_literal(i));
         if (seq == conc) {
             sequential.append(concurrent);
             weights.push_back(seq);
@@ -64,7 +66,8 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms, std
         build_lock_literals(*this);
         LiteralVector inputs, locals;
         for (uint32_t s = 0; s < model.dummies_begin; ++s)
-            (model.signals[s]->kind == SIGNAL_INPUT ? inputs : locals).push_back(lock_literals[s].negated());
+            (model.signals[s]->kind == SIGNAL_INPUT ? inputs : locals)
+                .push_back(lock_literals[s].negated());
         weights.push_back(2 * lock);
         terms.push_back(encoder.count_true(inputs, GROUP_PERMANENT, POLARITY_BOTH));
         weights.push_back(4 * lock);
@@ -79,7 +82,8 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms, std
     }
 }
 
-void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms, std::vector<uint64_t>& weights)
+void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
+                                              std::vector<uint64_t>& weights)
 {
     ResolutionTaskBase::setup_cost_terms(terms, weights);
     if (options.get("coeff_CSC_cores") == 0 && options.get("coeff_USC_cores") == 0)

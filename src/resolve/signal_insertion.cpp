@@ -46,13 +46,13 @@ SignalInsertion SignalInsertion::general(std::vector<StgTransition*> sources, Bi
 StgTransition* SignalInsertion::anchor() const
 {
     switch (kind) {
-    case INSERT_BEFORE:
-    case INSERT_AFTER:
-        return t;
-    case INSERT_CONCURRENT:
-        return u;
-    default:
-        return nullptr;
+        case INSERT_BEFORE:
+        case INSERT_AFTER:
+            return t;
+        case INSERT_CONCURRENT:
+            return u;
+        default:
+            return nullptr;
     }
 }
 
@@ -63,7 +63,8 @@ bool SignalInsertion::equals(const SignalInsertion& a, const SignalInsertion& b)
 
 bool SignalInsertion::same_sets(const SignalInsertion& a, const SignalInsertion& b)
 {
-    return node_ids_equal(a.sources, b.sources) && a.marks == b.marks && node_ids_equal(a.targets, b.targets);
+    return node_ids_equal(a.sources, b.sources) && a.marks == b.marks &&
+           node_ids_equal(a.targets, b.targets);
 }
 
 bool operator==(const SignalInsertion& a, const SignalInsertion& b)
@@ -71,13 +72,13 @@ bool operator==(const SignalInsertion& a, const SignalInsertion& b)
     if (a.kind != b.kind)
         return false;
     switch (a.kind) {
-    case INSERT_BEFORE:
-    case INSERT_AFTER:
-        return SignalInsertion::equals(a, b);
-    case INSERT_CONCURRENT:
-        return a.u->index == b.u->index && a.marked == b.marked && a.t->index == b.t->index;
-    default:
-        return SignalInsertion::same_sets(a, b);
+        case INSERT_BEFORE:
+        case INSERT_AFTER:
+            return SignalInsertion::equals(a, b);
+        case INSERT_CONCURRENT:
+            return a.u->index == b.u->index && a.marked == b.marked && a.t->index == b.t->index;
+        default:
+            return SignalInsertion::same_sets(a, b);
     }
 }
 
@@ -92,25 +93,25 @@ bool SignalInsertion::less(const SignalInsertion& a, const SignalInsertion& b)
     if (a.kind != b.kind)
         return a.kind < b.kind;
     switch (a.kind) {
-    case INSERT_BEFORE:
-    case INSERT_AFTER:
-        if (a.places.size() != b.places.size())
-            return a.places.size() < b.places.size();
-        return node_ids_less(a.places, b.places);
-    case INSERT_CONCURRENT:
-        if (a.marked != b.marked)
-            return !a.marked;
-        return a.t->index < b.t->index;
-    default:
-        if (a.sources.size() != b.sources.size())
-            return a.sources.size() < b.sources.size();
-        if (!node_ids_equal(a.sources, b.sources))
-            return node_ids_less(a.sources, b.sources);
-        if (int c = BitVector::compare(a.marks, b.marks); c != 0)
-            return c < 0;
-        if (a.targets.size() != b.targets.size())
-            return a.targets.size() < b.targets.size();
-        return node_ids_less(a.targets, b.targets);
+        case INSERT_BEFORE:
+        case INSERT_AFTER:
+            if (a.places.size() != b.places.size())
+                return a.places.size() < b.places.size();
+            return node_ids_less(a.places, b.places);
+        case INSERT_CONCURRENT:
+            if (a.marked != b.marked)
+                return !a.marked;
+            return a.t->index < b.t->index;
+        default:
+            if (a.sources.size() != b.sources.size())
+                return a.sources.size() < b.sources.size();
+            if (!node_ids_equal(a.sources, b.sources))
+                return node_ids_less(a.sources, b.sources);
+            if (int c = BitVector::compare(a.marks, b.marks); c != 0)
+                return c < 0;
+            if (a.targets.size() != b.targets.size())
+                return a.targets.size() < b.targets.size();
+            return node_ids_less(a.targets, b.targets);
     }
 }
 
@@ -118,26 +119,26 @@ size_t SignalInsertionHash::operator()(const SignalInsertion& r) const
 {
     std::vector<uint32_t> ids{r.kind};
     switch (r.kind) {
-    case INSERT_BEFORE:
-    case INSERT_AFTER:
-        ids.push_back(r.t->index);
-        for (const StgPlace* p : r.places)
-            ids.push_back(p->index);
-        break;
-    case INSERT_CONCURRENT:
-        ids.push_back(r.u->index);
-        ids.push_back(r.marked ? 1 : 0);
-        ids.push_back(r.t->index);
-        break;
-    default:
-        for (const StgTransition* s : r.sources)
-            ids.push_back(s->index);
-        ids.push_back(r.marks.bit_count);
-        for (uint32_t i = 0; i < r.marks.bit_count; ++i)
-            ids.push_back(r.marks.test(i) ? 1 : 0);
-        for (const StgTransition* d : r.targets)
-            ids.push_back(d->index);
-        break;
+        case INSERT_BEFORE:
+        case INSERT_AFTER:
+            ids.push_back(r.t->index);
+            for (const StgPlace* p : r.places)
+                ids.push_back(p->index);
+            break;
+        case INSERT_CONCURRENT:
+            ids.push_back(r.u->index);
+            ids.push_back(r.marked ? 1 : 0);
+            ids.push_back(r.t->index);
+            break;
+        default:
+            for (const StgTransition* s : r.sources)
+                ids.push_back(s->index);
+            ids.push_back(r.marks.bit_count);
+            for (uint32_t i = 0; i < r.marks.bit_count; ++i)
+                ids.push_back(r.marks.test(i) ? 1 : 0);
+            for (const StgTransition* d : r.targets)
+                ids.push_back(d->index);
+            break;
     }
     return hash_id_vector(ids);
 }
@@ -145,13 +146,14 @@ size_t SignalInsertionHash::operator()(const SignalInsertion& r) const
 bool SignalInsertion::feeds_transition(const StgTransition* y) const
 {
     switch (kind) {
-    case INSERT_BEFORE:
-    case INSERT_CONCURRENT:
-        return y->index == t->index;
-    case INSERT_AFTER:
-        return sorted_nodes_intersect(places.begin(), places.end(), y->preset.begin(), y->preset.end());
-    default:
-        return sorted_nodes_contain(targets, y->index);
+        case INSERT_BEFORE:
+        case INSERT_CONCURRENT:
+            return y->index == t->index;
+        case INSERT_AFTER:
+            return sorted_nodes_intersect(places.begin(), places.end(), y->preset.begin(),
+                                          y->preset.end());
+        default:
+            return sorted_nodes_contain(targets, y->index);
     }
 }
 
@@ -164,28 +166,29 @@ bool SignalInsertion::fits_net(const StgNet& net) const
     if (std::find(net.transitions.begin(), net.transitions.end(), t) == net.transitions.end())
         return true;
     const NodeArray<StgPlace>& side = kind == INSERT_BEFORE ? t->preset : t->postset;
-    return std::all_of(places.begin(), places.end(),
-                       [&side](const StgPlace* p) { return std::find(side.begin(), side.end(), p) != side.end(); });
+    return std::all_of(places.begin(), places.end(), [&side](const StgPlace* p) {
+        return std::find(side.begin(), side.end(), p) != side.end();
+    });
 }
 
 std::vector<StgTransition*> insertion_visit_a(const SignalInsertion& r)
 {
     std::vector<StgTransition*> out;
     switch (r.kind) {
-    case INSERT_BEFORE:
-        for (const StgPlace* p : r.places)
-            out.insert(out.end(), p->preset.begin(), p->preset.end());
-        sort_unique_nodes(out);
-        break;
-    case INSERT_AFTER:
-        out.push_back(r.t);
-        break;
-    case INSERT_CONCURRENT:
-        out.push_back(r.u);
-        break;
-    default:
-        out = r.sources;
-        break;
+        case INSERT_BEFORE:
+            for (const StgPlace* p : r.places)
+                out.insert(out.end(), p->preset.begin(), p->preset.end());
+            sort_unique_nodes(out);
+            break;
+        case INSERT_AFTER:
+            out.push_back(r.t);
+            break;
+        case INSERT_CONCURRENT:
+            out.push_back(r.u);
+            break;
+        default:
+            out = r.sources;
+            break;
     }
     return out;
 }
@@ -194,24 +197,24 @@ std::vector<StgTransition*> insertion_visit_b(const SignalInsertion& r)
 {
     std::vector<StgTransition*> out;
     switch (r.kind) {
-    case INSERT_BEFORE:
-    case INSERT_CONCURRENT:
-        out.push_back(r.t);
-        break;
-    case INSERT_AFTER:
-        for (const StgPlace* p : r.places)
-            out.insert(out.end(), p->postset.begin(), p->postset.end());
-        sort_unique_nodes(out);
-        break;
-    default:
-        out = r.targets;
-        break;
+        case INSERT_BEFORE:
+        case INSERT_CONCURRENT:
+            out.push_back(r.t);
+            break;
+        case INSERT_AFTER:
+            for (const StgPlace* p : r.places)
+                out.insert(out.end(), p->postset.begin(), p->postset.end());
+            sort_unique_nodes(out);
+            break;
+        default:
+            out = r.targets;
+            break;
     }
     return out;
 }
 
 uint32_t count_sequential_insertions(const std::vector<SignalInsertion>& list)
 {
-    return static_cast<uint32_t>(
-        std::count_if(list.begin(), list.end(), [](const SignalInsertion& r) { return r.is_sequential(); }));
+    return static_cast<uint32_t>(std::count_if(
+        list.begin(), list.end(), [](const SignalInsertion& r) { return r.is_sequential(); }));
 }

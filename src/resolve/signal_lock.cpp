@@ -17,7 +17,8 @@ constexpr int32_t kUnset = std::numeric_limits<int32_t>::max();
 
 bool is_source(const ConcurrencyReduction& r, const StgTransition* t)
 {
-    return std::any_of(r.sources.begin(), r.sources.end(), [t](const StgTransition* s) { return s == t; });
+    return std::any_of(r.sources.begin(), r.sources.end(),
+                       [t](const StgTransition* s) { return s == t; });
 }
 
 // Marks an event that is not marked yet as excluded, with its future.
@@ -42,8 +43,9 @@ void include_event(ConfigurationWalker& walker, StgEvent* e)
 void exclude_stranded_targets(ConfigurationWalker& walker, const ReductionInstanceList& instances)
 {
     for (const ReductionInstance& instance : instances) {
-        bool all_excluded = std::all_of(instance.concurrent_events.begin(), instance.concurrent_events.end(),
-                                        [&](const StgEvent* x) { return walker.event_marks[x->index] < 0; });
+        bool all_excluded =
+            std::all_of(instance.concurrent_events.begin(), instance.concurrent_events.end(),
+                        [&](const StgEvent* x) { return walker.event_marks[x->index] < 0; });
         if (all_excluded)
             exclude_event(walker, instance.target_event);
     }
@@ -71,7 +73,8 @@ struct LockWalk {
     LockBaseMarks* base;
     ConfigurationWalker walker;
 
-    LockWalk(StgPrefix& p, const ConcurrencyReduction* r, const ReductionInstanceList* i, LockBaseMarks* b)
+    LockWalk(StgPrefix& p, const ConcurrencyReduction* r, const ReductionInstanceList* i,
+             LockBaseMarks* b)
         : prefix(p), reduction(r), instances(i), base(b), walker(p)
     {
         if (base != nullptr && base->known.size() != prefix.events.size()) {
@@ -138,8 +141,10 @@ uint32_t lock_pair_weight(const Signal* a, const Signal* b)
     return inputs == 2 ? 1 : inputs == 1 ? 2 : 4;
 }
 
-std::unique_ptr<UndirectedGraph> signal_lock_relation(StgPrefix& prefix, const ConcurrencyReduction* reduction,
-                                                      const ReductionInstanceList* instances, LockBaseMarks* base)
+std::unique_ptr<UndirectedGraph> signal_lock_relation(StgPrefix& prefix,
+                                                      const ConcurrencyReduction* reduction,
+                                                      const ReductionInstanceList* instances,
+                                                      LockBaseMarks* base)
 {
     static const ReductionInstanceList no_instances;
     if (reduction != nullptr && instances == nullptr)
@@ -218,22 +223,26 @@ std::unique_ptr<UndirectedGraph> signal_lock_relation(StgPrefix& prefix, const C
     return graph;
 }
 
-std::unique_ptr<UndirectedGraph> lock_relation(ResolutionTaskBase& task, const ConcurrencyReduction* reduction)
+std::unique_ptr<UndirectedGraph> lock_relation(ResolutionTaskBase& task,
+                                               const ConcurrencyReduction* reduction)
 {
-    const ReductionInstanceList* instances = reduction != nullptr ? &task.reduction_instances(*reduction) : nullptr;
+    const ReductionInstanceList* instances =
+        reduction != nullptr ? &task.reduction_instances(*reduction) : nullptr;
     return signal_lock_relation(task.model, reduction, instances);
 }
 
-uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction, const ReductionInstanceList* instances,
-                     LockBaseMarks* base)
+uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction,
+                     const ReductionInstanceList* instances, LockBaseMarks* base)
 {
     if (g_verbosity >= 4) {
         if (reduction != nullptr)
-            print_verbose("\nLock relation after concurrency reduction %s:\n", reduction_to_string(*reduction).c_str());
+            print_verbose("\nLock relation after concurrency reduction %s:\n",
+                          reduction_to_string(*reduction).c_str());
         else
             print_verbose("\nLocked signals of the STG:\n");
     }
-    std::unique_ptr<UndirectedGraph> graph = signal_lock_relation(prefix, reduction, instances, base);
+    std::unique_ptr<UndirectedGraph> graph =
+        signal_lock_relation(prefix, reduction, instances, base);
     uint32_t locked = 0;
     for (uint32_t a = 0; a < graph->size(); ++a) {
         const UndirectedVertex* va = graph->vertex(a);
@@ -258,8 +267,10 @@ uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction, c
     return unlock;
 }
 
-uint32_t lock_number(ResolutionTaskBase& task, const ConcurrencyReduction* reduction, LockBaseMarks* base)
+uint32_t lock_number(ResolutionTaskBase& task, const ConcurrencyReduction* reduction,
+                     LockBaseMarks* base)
 {
-    const ReductionInstanceList* instances = reduction != nullptr ? &task.reduction_instances(*reduction) : nullptr;
+    const ReductionInstanceList* instances =
+        reduction != nullptr ? &task.reduction_instances(*reduction) : nullptr;
     return lock_number(task.model, reduction, instances, base);
 }

@@ -7,8 +7,9 @@
 
 namespace {
 
-const char* const kStepNames[STEP_KIND_COUNT] = {"candidates", "instances", "cores", "reductions", "constraints",
-                                                 "cost_terms", "min_cost",  "apply", "reunfold",   "other"};
+const char* const kStepNames[STEP_KIND_COUNT] = {
+    "candidates", "instances", "cores", "reductions", "constraints",
+    "cost_terms", "min_cost",  "apply", "reunfold",   "other"};
 
 // The loop runs on the main thread only.
 uint64_t g_step_ticks[STEP_KIND_COUNT];
@@ -39,7 +40,8 @@ StepClock::~StepClock()
 
 double step_seconds(StepKind kind)
 {
-    return static_cast<double>(g_step_ticks[kind]) / static_cast<double>(performance_counter_frequency());
+    return static_cast<double>(g_step_ticks[kind]) /
+           static_cast<double>(performance_counter_frequency());
 }
 
 void print_step_times(uint32_t steps)
@@ -49,6 +51,7 @@ void print_step_times(uint32_t steps)
     charge_current();
     fprintf(stderr, "\nresolve steps %u\n", steps);
     for (uint32_t k = 0; k < STEP_KIND_COUNT; ++k)
-        fprintf(stderr, "resolve time %s %.3f\n", kStepNames[k], step_seconds(static_cast<StepKind>(k)));
+        fprintf(stderr, "resolve time %s %.3f\n", kStepNames[k],
+                step_seconds(static_cast<StepKind>(k)));
     fflush(stderr);
 }

@@ -10,7 +10,10 @@
 template <class List>
 class SubsetEnumerator {
 public:
-    explicit SubsetEnumerator(const List& list) : list_(list), bits_(static_cast<uint32_t>(list.size())) {}
+    explicit SubsetEnumerator(const List& list)
+        : list_(list), bits_(static_cast<uint32_t>(list.size()))
+    {
+    }
 
     // Adds one to the counter; from all ones it wraps to the empty subset.
     // True while some bit is set.

@@ -10,7 +10,10 @@
 
 using Transformation = std::variant<ConcurrencyReduction, std::vector<SignalInsertion>>;
 
-inline bool transformation_is_insertion(const Transformation& t) { return t.index() == 1; }
+inline bool transformation_is_insertion(const Transformation& t)
+{
+    return t.index() == 1;
+}
 // The kind's name in XML results.
 inline const char* transformation_type_name(const Transformation& t)
 {

@@ -33,34 +33,34 @@ std::string insertion_text(const SignalInsertion& r)
 {
     std::string out;
     switch (r.kind) {
-    case INSERT_BEFORE:
-        append_place_part(out, r.places, r.t->preset.size);
-        out += '|';
-        out += r.t->name;
-        break;
-    case INSERT_AFTER:
-        out += r.t->name;
-        out += '|';
-        append_place_part(out, r.places, r.t->postset.size);
-        break;
-    case INSERT_CONCURRENT:
-        out += r.u->name;
-        out += r.marked ? " -||*-> " : " -||-> ";
-        out += r.t->name;
-        break;
-    default:
-        out += '{';
-        for (size_t i = 0; i < r.sources.size(); ++i) {
-            if (i != 0)
-                out += ',';
-            out += r.sources[i]->name;
-            if (i < r.marks.bit_count && r.marks.test(static_cast<uint32_t>(i)))
-                out += '*';
-        }
-        out += "}-$->{";
-        append_names(out, r.targets);
-        out += '}';
-        break;
+        case INSERT_BEFORE:
+            append_place_part(out, r.places, r.t->preset.size);
+            out += '|';
+            out += r.t->name;
+            break;
+        case INSERT_AFTER:
+            out += r.t->name;
+            out += '|';
+            append_place_part(out, r.places, r.t->postset.size);
+            break;
+        case INSERT_CONCURRENT:
+            out += r.u->name;
+            out += r.marked ? " -||*-> " : " -||-> ";
+            out += r.t->name;
+            break;
+        default:
+            out += '{';
+            for (size_t i = 0; i < r.sources.size(); ++i) {
+                if (i != 0)
+                    out += ',';
+                out += r.sources[i]->name;
+                if (i < r.marks.bit_count && r.marks.test(static_cast<uint32_t>(i)))
+                    out += '*';
+            }
+            out += "}-$->{";
+            append_names(out, r.targets);
+            out += '}';
+            break;
     }
     return out;
 }

@@ -39,7 +39,9 @@ std::unique_ptr<UndirectedGraph> transition_concurrency_relation(StgPrefix& pref
         for (uint32_t i = 0; i < neighbours.size; ++i)
             v->adjacent.push_back(graph->vertex(neighbours.items[i]));
         std::sort(v->adjacent.begin(), v->adjacent.end(),
-                  [](const UndirectedVertex* x, const UndirectedVertex* y) { return x->index < y->index; });
+                  [](const UndirectedVertex* x, const UndirectedVertex* y) {
+                      return x->index < y->index;
+                  });
     }
     if (g_verbosity >= 3)
         print_verbose("\nConcurrency relation: |V|=%u |E|=%u", graph->size(), graph->edge_count());

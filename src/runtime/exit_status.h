@@ -17,4 +17,7 @@ extern std::atomic<uint32_t> g_exit_status;
 uint32_t raise_exit_status(uint32_t level);
 
 // True once an error (or worse) has been raised: long loops stop there.
-inline bool run_stopped() { return raise_exit_status(STATUS_OK) >= STATUS_ERROR; }
+inline bool run_stopped()
+{
+    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
+}

@@ -14,7 +14,8 @@ std::string format_message_v(const char* format, va_list args)
     int n = vsnprintf(buffer, sizeof buffer, format, args);
     if (n < 0)
         return std::string();
-    size_t len = static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n) : sizeof buffer - 1;
+    size_t len =
+        static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n) : sizeof buffer - 1;
     return std::string(buffer, len);
 }
 

@@ -31,7 +31,8 @@ bool constant_function(const SisNode* node)
 }
 
 // The join of the literals whose flag equals `in_b`; AND from one, OR from zero.
-BddHandle join_part(const std::vector<BddHandle>& literals, const std::vector<bool>& bits, bool in_b, bool is_and)
+BddHandle join_part(const std::vector<BddHandle>& literals, const std::vector<bool>& bits,
+                    bool in_b, bool is_and)
 {
     BddHandle out = BddHandle::constant(is_and);
     for (size_t i = 0; i < literals.size(); ++i)
@@ -100,14 +101,15 @@ bool next_bipartition(std::vector<bool>& bits)
 std::string algebraic_record_to_string(const AlgebraicRecord& r, DecompositionTaskBase& task)
 {
     switch (r.kind) {
-    case ALG_AND:
-        return "AND(" + task.function_to_text(r.g) + ", " + task.function_to_text(r.h) + ")";
-    case ALG_OR:
-        return "OR(" + task.function_to_text(r.g) + ", " + task.function_to_text(r.h) + ")";
-    case ALG_COLLAPSED:
-        return "COLLAPSED($1=" + task.function_to_text(r.g) + " in " + task.function_to_text(r.h) + ")";
-    default:
-        return "";
+        case ALG_AND:
+            return "AND(" + task.function_to_text(r.g) + ", " + task.function_to_text(r.h) + ")";
+        case ALG_OR:
+            return "OR(" + task.function_to_text(r.g) + ", " + task.function_to_text(r.h) + ")";
+        case ALG_COLLAPSED:
+            return "COLLAPSED($1=" + task.function_to_text(r.g) + " in " +
+                   task.function_to_text(r.h) + ")";
+        default:
+            return "";
     }
 }
 
@@ -165,7 +167,8 @@ BddHandle AlgebraicDecomposer::node_to_bdd(const SisNode* node)
 std::vector<AlgebraicRecord> AlgebraicDecomposer::decompose(const BddHandle& f)
 {
     if (g_verbosity >= 6)
-        fprintf(stderr, "\n\nAlgebraic decomposition called on:\n%s", task->function_to_text(f).c_str());
+        fprintf(stderr, "\n\nAlgebraic decomposition called on:\n%s",
+                task->function_to_text(f).c_str());
     if (!cube_case(f)) {
         NodePtr node = bdd_to_node(f);
         function_node = node.get();
@@ -206,7 +209,8 @@ std::vector<AlgebraicRecord> AlgebraicDecomposer::decompose(const BddHandle& f)
         const char* middle = r.kind == ALG_COLLAPSED ? " in " : ", ";
         keys.emplace_back(head + text_of(r.g) + middle + text_of(r.h) + ")", i);
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<AlgebraicRecord> out;
     out.reserve(keys.size());
     for (const auto& key : keys)
@@ -234,8 +238,9 @@ bool AlgebraicDecomposer::cube_case(const BddHandle& f)
     for (uint32_t used = 0; used < max_divisions && next_bipartition(bits); ++used) {
         BddHandle a = join_part(literals, bits, false, is_and);
         BddHandle b = join_part(literals, bits, true, is_and);
-        DivisionEntry e = is_and ? DivisionEntry{BddHandle::constant(false), a, BddHandle::constant(false)}
-                                 : DivisionEntry{BddHandle::constant(false), BddHandle::constant(true), a};
+        DivisionEntry e =
+            is_and ? DivisionEntry{BddHandle::constant(false), a, BddHandle::constant(false)}
+                   : DivisionEntry{BddHandle::constant(false), BddHandle::constant(true), a};
         if (divisions.emplace(b, std::move(e)).second)
             division_order.push_back(b);
     }
@@ -413,6 +418,7 @@ void AlgebraicDecomposer::insert_record(AlgebraicRecord r)
     if (!records.insert(r).second)
         return;
     if (g_verbosity >= 4)
-        fprintf(stderr, "\n\nNew alg. decomposition: %s", algebraic_record_to_string(r, *task).c_str());
+        fprintf(stderr, "\n\nNew alg. decomposition: %s",
+                algebraic_record_to_string(r, *task).c_str());
     record_order.push_back(std::move(r));
 }

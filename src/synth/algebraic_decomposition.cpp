@@ -16,8 +16,9 @@ void LogicDecompositionTask::algebraic_decomposition(const SynthesisSolution& so
     current_signal = find_signal(model, solution.name);
     for (const SynthesisAlternative& alternative : solution.alternatives) {
         if (g_verbosity >= 4)
-            fprintf(stderr, "\n\n\n\n\n%s\nTrying algebraic decomposition: %s = %s\n%s", stars.c_str(),
-                    solution.name.c_str(), expr_to_equation(alternative.equation).c_str(), stars.c_str());
+            fprintf(stderr, "\n\n\n\n\n%s\nTrying algebraic decomposition: %s = %s\n%s",
+                    stars.c_str(), solution.name.c_str(),
+                    expr_to_equation(alternative.equation).c_str(), stars.c_str());
         current_literal_count = alternative.cost;
         current_expression = alternative.equation;
         const BddHandle f = expression_to_bdd(alternative.equation);
@@ -28,21 +29,21 @@ void LogicDecompositionTask::algebraic_decomposition(const SynthesisSolution& so
         }
         for (const AlgebraicRecord& r : records) {
             switch (r.kind) {
-            case ALG_AND:
-                // A library without a two-input AND (or OR), even with
-                // inverters, has no gate for the record.
-                if (!and2_match.gate_name.empty())
-                    candidate_set.insert(and2_decomposition(r.g, r.h));
-                break;
-            case ALG_OR:
-                if (!or2_match.gate_name.empty())
-                    candidate_set.insert(or2_decomposition(r.g, r.h));
-                break;
-            case ALG_COLLAPSED:
-                candidate_set.insert(match_or_collapse(r.g, r.h));
-                break;
-            default:
-                break;
+                case ALG_AND:
+                    // A library without a two-input AND (or OR), even with
+                    // inverters, has no gate for the record.
+                    if (!and2_match.gate_name.empty())
+                        candidate_set.insert(and2_decomposition(r.g, r.h));
+                    break;
+                case ALG_OR:
+                    if (!or2_match.gate_name.empty())
+                        candidate_set.insert(or2_decomposition(r.g, r.h));
+                    break;
+                case ALG_COLLAPSED:
+                    candidate_set.insert(match_or_collapse(r.g, r.h));
+                    break;
+                default:
+                    break;
             }
         }
     }

@@ -28,10 +28,13 @@ std::string LogicDecompositionTask::bdd_cover_to_text(const BDDCover& cover)
         if (cover.er_plus == bdd_not(cover.er_minus))
             text += function_to_text(cover.er_plus);
         else
-            text += "ON: " + function_to_text(cover.er_plus) + ", OFF: " + function_to_text(cover.er_minus);
+            text += "ON: " + function_to_text(cover.er_plus) +
+                    ", OFF: " + function_to_text(cover.er_minus);
     } else {
-        text += "ER+: " + function_to_text(cover.er_plus) + ", QR+: " + function_to_text(cover.qr_plus) +
-                ", ER-: " + function_to_text(cover.er_minus) + ", QR-: " + function_to_text(cover.qr_minus);
+        text += "ER+: " + function_to_text(cover.er_plus) +
+                ", QR+: " + function_to_text(cover.qr_plus) +
+                ", ER-: " + function_to_text(cover.er_minus) +
+                ", QR-: " + function_to_text(cover.qr_minus);
     }
     return text + "}";
 }
@@ -44,8 +47,8 @@ void LogicDecompositionTask::boolean_decomposition(const SynthesisSolution& solu
     for (const SynthesisAlternative& alternative : solution.alternatives) {
         const std::string equation = expr_to_equation(alternative.equation);
         if (g_verbosity >= 4)
-            fprintf(stderr, "\n\n\n\n\n%s\nTrying Boolean decomposition: %s = %s\n%s", stars.c_str(),
-                    solution.name.c_str(), equation.c_str(), stars.c_str());
+            fprintf(stderr, "\n\n\n\n\n%s\nTrying Boolean decomposition: %s = %s\n%s",
+                    stars.c_str(), solution.name.c_str(), equation.c_str(), stars.c_str());
         current_literal_count = alternative.cost;
         current_expression = alternative.equation;
 
@@ -60,8 +63,8 @@ void LogicDecompositionTask::boolean_decomposition(const SynthesisSolution& solu
                         solution.name.c_str(), equation.c_str(), gate.c_str());
             const BDDCover& g = gate_functions.at(gate);
             const CoverQuad& q = alternative.covers;
-            BDDCover f(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars), cover_to_bdd(q.er_minus, vars),
-                       cover_to_bdd(q.qr_minus, vars));
+            BDDCover f(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars),
+                       cover_to_bdd(q.er_minus, vars), cover_to_bdd(q.qr_minus, vars));
             decompose_with_gate(f, g);
         }
     }
@@ -116,7 +119,8 @@ void LogicDecompositionTask::collect_boolean_candidates()
     }
     for (const auto& [cost, d] : entries) {
         if (g_verbosity >= 4)
-            fprintf(stderr, "\nNew Bool. decomposition:\n%s\n", decomposition_to_string(*d).c_str());
+            fprintf(stderr, "\nNew Bool. decomposition:\n%s\n",
+                    decomposition_to_string(*d).c_str());
         candidate_set.insert(*d);
     }
     boolean_decomposition_cache = std::unordered_map<Decomposition, double, DecompositionHasher>(8);

@@ -33,7 +33,8 @@ double* brel_easy_cost(BddManager*, const BddHandle* functions, unsigned count, 
 double* brel_exact_cost(BddManager*, const BddHandle* functions, unsigned count, void* task)
 {
     std::vector<BddHandle> copy(functions, functions + count);
-    return brel_new_cost(static_cast<LogicDecompositionTask*>(task)->brel_solution_cost(std::move(copy)));
+    return brel_new_cost(
+        static_cast<LogicDecompositionTask*>(task)->brel_solution_cost(std::move(copy)));
 }
 
 double LogicDecompositionTask::brel_solution_cost(std::vector<BddHandle> functions)
@@ -42,8 +43,9 @@ double LogicDecompositionTask::brel_solution_cost(std::vector<BddHandle> functio
         if (f.is_constant())
             return DBL_MAX;
     canonical_pin_order(current_gate_name, functions);
-    Decomposition candidate = make_bool_decomposition(current_signal, current_literal_count, false, functions,
-                                                      current_expression, current_gate_name);
+    Decomposition candidate =
+        make_bool_decomposition(current_signal, current_literal_count, false, functions,
+                                current_expression, current_gate_name);
     if (candidate_set.contains(candidate))
         return DBL_MAX;
     auto cached = boolean_decomposition_cache.find(candidate);

@@ -6,4 +6,5 @@
 // Node counts of the functions that are neither constants nor literals.
 double* brel_easy_cost(BddManager* manager, const BddHandle* functions, unsigned count, void* task);
 // LogicDecompositionTask::brel_solution_cost of the functions.
-double* brel_exact_cost(BddManager* manager, const BddHandle* functions, unsigned count, void* task);
+double* brel_exact_cost(BddManager* manager, const BddHandle* functions, unsigned count,
+                        void* task);

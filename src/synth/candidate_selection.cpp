@@ -59,14 +59,16 @@ void DecompositionTaskBase::collect_concurrent_signals()
 
 bool DecompositionTaskBase::run()
 {
-    if (candidate_insertions_cache && !candidates_subfunction.is_empty() && !(candidates_subfunction == subfunction)) {
+    if (candidate_insertions_cache && !candidates_subfunction.is_empty() &&
+        !(candidates_subfunction == subfunction)) {
         drop_trailing_candidates();
         std::vector<SignalInsertion*>& list = *candidate_insertions_cache;
         const std::vector<SignalInsertion*> before = list;
         for (const SignalInsertion& r : general_insertions())
             list.push_back(new SignalInsertion(r));
-        std::sort(list.begin(), list.end(),
-                  [](const SignalInsertion* a, const SignalInsertion* b) { return SignalInsertion::less(*a, *b); });
+        std::sort(list.begin(), list.end(), [](const SignalInsertion* a, const SignalInsertion* b) {
+            return SignalInsertion::less(*a, *b);
+        });
         std::vector<SignalInsertion*> unique;
         for (SignalInsertion* r : list) {
             if (!unique.empty() && *unique.back() == *r)
@@ -142,7 +144,8 @@ bool DecompositionTaskBase::run()
                 if (!transition_is_dummy(t))
                     acknowledging.push_back(t->signal);
             std::sort(acknowledging.begin(), acknowledging.end(), signal_support_less);
-            acknowledging.erase(std::unique(acknowledging.begin(), acknowledging.end()), acknowledging.end());
+            acknowledging.erase(std::unique(acknowledging.begin(), acknowledging.end()),
+                                acknowledging.end());
             r->acknowledgements = acknowledging.size();
         }
         compute_expected_implementation();

@@ -44,13 +44,14 @@ void LogicDecompositionTask::collapsing_decomposition()
                 }
                 pins.push_back(pin);
             }
-            Decomposition n = make_bool_decomposition(d.signal, d.literal_count, m.output_inverted, pins,
-                                                      d.expression, m.gate_name);
+            Decomposition n = make_bool_decomposition(d.signal, d.literal_count, m.output_inverted,
+                                                      pins, d.expression, m.gate_name);
             if (!candidate_set.insert(n))
                 continue;
             if (g_verbosity >= 3)
-                fprintf(stderr, "\nNew decomposition obtained by collapsing sub-function H%zu in\n%s:\n%s", j,
-                        decomposition_to_string(d).c_str(), decomposition_to_string(n).c_str());
+                fprintf(stderr,
+                        "\nNew decomposition obtained by collapsing sub-function H%zu in\n%s:\n%s",
+                        j, decomposition_to_string(d).c_str(), decomposition_to_string(n).c_str());
             work.push_back(candidate_set.size() - 1);
         }
     }

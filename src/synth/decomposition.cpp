@@ -9,10 +9,15 @@ double literal_area_estimate(const BddHandle& f)
     return n <= 1 ? 0.0 : n * g_area_per_literal + g_area_offset;
 }
 
-SubFunction::SubFunction(BddHandle f, bool monotonic_) : function(std::move(f)), monotonic(monotonic_) {}
+SubFunction::SubFunction(BddHandle f, bool monotonic_)
+    : function(std::move(f)), monotonic(monotonic_)
+{
+}
 
 SubFunction::SubFunction(const SubFunction& other)
-    : function(other.function), monotonic(other.monotonic), match(other.match),
+    : function(other.function),
+      monotonic(other.monotonic),
+      match(other.match),
       insertion(other.insertion ? other.insertion->clone() : nullptr),
       extra_acknowledgements(other.extra_acknowledgements)
 {
@@ -37,7 +42,8 @@ bool SubFunction::is_trivial() const
 
 bool SubFunction::is_implementable() const
 {
-    return is_trivial() || (monotonic && !match.gate_name.empty()) || (insertion && insertion->expected_implementation);
+    return is_trivial() || (monotonic && !match.gate_name.empty()) ||
+           (insertion && insertion->expected_implementation);
 }
 
 double SubFunction::area() const
@@ -49,11 +55,16 @@ double SubFunction::area() const
     return literal_area_estimate(function);
 }
 
-Decomposition::Decomposition(DecompositionKind kind_, const Signal* signal_, uint32_t literals, bool inverted_,
-                             const std::vector<BddHandle>& functions, LogicExpr expression_,
-                             LogicExpr reset_expression_, std::string gate)
-    : kind(kind_), signal(signal_), expression(std::move(expression_)), reset_expression(std::move(reset_expression_)),
-      literal_count(literals), gate_name(std::move(gate)), inverted(inverted_)
+Decomposition::Decomposition(DecompositionKind kind_, const Signal* signal_, uint32_t literals,
+                             bool inverted_, const std::vector<BddHandle>& functions,
+                             LogicExpr expression_, LogicExpr reset_expression_, std::string gate)
+    : kind(kind_),
+      signal(signal_),
+      expression(std::move(expression_)),
+      reset_expression(std::move(reset_expression_)),
+      literal_count(literals),
+      gate_name(std::move(gate)),
+      inverted(inverted_)
 {
     for (const BddHandle& f : functions)
         subfunctions.emplace_back(f, kind == MONOT);
@@ -61,18 +72,31 @@ Decomposition::Decomposition(DecompositionKind kind_, const Signal* signal_, uin
 
 Decomposition::Decomposition(const Signal* signal_, uint32_t literals, BddHandle collapsed,
                              const std::vector<BddHandle>& functions, LogicExpr expression_)
-    : kind(COLLAPSED), signal(signal_), expression(std::move(expression_)), reset_expression(ExprAnd{}),
-      literal_count(literals), gate_name("COLLAPSED"), collapsed_function(std::move(collapsed))
+    : kind(COLLAPSED),
+      signal(signal_),
+      expression(std::move(expression_)),
+      reset_expression(ExprAnd{}),
+      literal_count(literals),
+      gate_name("COLLAPSED"),
+      collapsed_function(std::move(collapsed))
 {
     for (const BddHandle& f : functions)
         subfunctions.emplace_back(f, false);
 }
 
 Decomposition::Decomposition(const Decomposition& other)
-    : kind(other.kind), signal(other.signal), expression(other.expression), reset_expression(other.reset_expression),
-      literal_count(other.literal_count), gate_name(other.gate_name), collapsed_function(other.collapsed_function),
-      inverted(other.inverted), subfunctions(other.subfunctions), useful(other.useful),
-      directly_implementable(other.directly_implementable), total_cost(other.total_cost)
+    : kind(other.kind),
+      signal(other.signal),
+      expression(other.expression),
+      reset_expression(other.reset_expression),
+      literal_count(other.literal_count),
+      gate_name(other.gate_name),
+      collapsed_function(other.collapsed_function),
+      inverted(other.inverted),
+      subfunctions(other.subfunctions),
+      useful(other.useful),
+      directly_implementable(other.directly_implementable),
+      total_cost(other.total_cost)
 {
     if (other.chosen)
         chosen = &subfunctions[static_cast<size_t>(other.chosen - other.subfunctions.data())];
@@ -88,11 +112,19 @@ Decomposition& Decomposition::operator=(const Decomposition& other)
 }
 
 Decomposition::Decomposition(Decomposition&& other) noexcept
-    : kind(other.kind), signal(other.signal), expression(std::move(other.expression)),
-      reset_expression(std::move(other.reset_expression)), literal_count(other.literal_count),
-      gate_name(std::move(other.gate_name)), collapsed_function(std::move(other.collapsed_function)),
-      inverted(other.inverted), subfunctions(std::move(other.subfunctions)), chosen(other.chosen),
-      useful(other.useful), directly_implementable(other.directly_implementable), total_cost(other.total_cost)
+    : kind(other.kind),
+      signal(other.signal),
+      expression(std::move(other.expression)),
+      reset_expression(std::move(other.reset_expression)),
+      literal_count(other.literal_count),
+      gate_name(std::move(other.gate_name)),
+      collapsed_function(std::move(other.collapsed_function)),
+      inverted(other.inverted),
+      subfunctions(std::move(other.subfunctions)),
+      chosen(other.chosen),
+      useful(other.useful),
+      directly_implementable(other.directly_implementable),
+      total_cost(other.total_cost)
 {
     other.reset();
 }
@@ -159,10 +191,11 @@ bool Decomposition::is_nice() const
 bool Decomposition::operator==(const Decomposition& other) const
 {
     auto index_of = [](const Signal* s) { return s ? s->index : kNoIndex; };
-    if (kind != other.kind || index_of(signal) != index_of(other.signal) || !(expression == other.expression) ||
-        !(reset_expression == other.reset_expression) || literal_count != other.literal_count ||
-        !(collapsed_function == other.collapsed_function) || gate_name != other.gate_name ||
-        inverted != other.inverted || subfunctions.size() != other.subfunctions.size())
+    if (kind != other.kind || index_of(signal) != index_of(other.signal) ||
+        !(expression == other.expression) || !(reset_expression == other.reset_expression) ||
+        literal_count != other.literal_count || !(collapsed_function == other.collapsed_function) ||
+        gate_name != other.gate_name || inverted != other.inverted ||
+        subfunctions.size() != other.subfunctions.size())
         return false;
     for (size_t i = 0; i < subfunctions.size(); ++i)
         if (!(subfunctions[i].function == other.subfunctions[i].function))

@@ -37,7 +37,7 @@ struct SubFunction {
 struct Decomposition {
     DecompositionKind kind = UNINITIALISED;
     const Signal* signal = nullptr;
-    LogicExpr expression{ExprAnd{}};        // empty product by default
+    LogicExpr expression{ExprAnd{}};  // empty product by default
     LogicExpr reset_expression{ExprAnd{}};
     uint32_t literal_count = 0;
     std::string gate_name;
@@ -52,11 +52,11 @@ struct Decomposition {
     Decomposition() = default;
     // BOOL or MONOT.
     Decomposition(DecompositionKind kind_, const Signal* signal_, uint32_t literals, bool inverted_,
-                  const std::vector<BddHandle>& functions, LogicExpr expression_, LogicExpr reset_expression_,
-                  std::string gate);
+                  const std::vector<BddHandle>& functions, LogicExpr expression_,
+                  LogicExpr reset_expression_, std::string gate);
     // COLLAPSED.
-    Decomposition(const Signal* signal_, uint32_t literals, BddHandle collapsed, const std::vector<BddHandle>& functions,
-                  LogicExpr expression_);
+    Decomposition(const Signal* signal_, uint32_t literals, BddHandle collapsed,
+                  const std::vector<BddHandle>& functions, LogicExpr expression_);
     Decomposition(const Decomposition& other);
     Decomposition& operator=(const Decomposition& other);
     Decomposition(Decomposition&& other) noexcept;

@@ -30,7 +30,8 @@ Decomposition& LogicDecompositionTask::slot_of(const Signal* signal)
 
 const SynthesisSolution& LogicDecompositionTask::cg_solution_of(const Signal* signal) const
 {
-    return static_cast<const SynthesisSolution&>(*cg_solutions.items.at(signal->index - model.outputs_begin));
+    return static_cast<const SynthesisSolution&>(
+        *cg_solutions.items.at(signal->index - model.outputs_begin));
 }
 
 void LogicDecompositionTask::decompose_signal(const Signal* signal)
@@ -41,9 +42,11 @@ void LogicDecompositionTask::decompose_signal(const Signal* signal)
     const SynthesisSolution& cg = cg_solution_of(signal);
     gate_match_decomposition(cg);
     if (candidate_set.empty()) {
-        if (!c_element_match.gate_name.empty() && i < set_solutions.size() && i < reset_solutions.size())
-            monotonic_decomposition(static_cast<const SynthesisSolution&>(*set_solutions.items[i]),
-                                    static_cast<const SynthesisSolution&>(*reset_solutions.items[i]), cg);
+        if (!c_element_match.gate_name.empty() && i < set_solutions.size() &&
+            i < reset_solutions.size())
+            monotonic_decomposition(
+                static_cast<const SynthesisSolution&>(*set_solutions.items[i]),
+                static_cast<const SynthesisSolution&>(*reset_solutions.items[i]), cg);
         algebraic_decomposition(cg);
         boolean_decomposition(cg);
         collapsing_decomposition();
@@ -57,7 +60,8 @@ void LogicDecompositionTask::decompose_signal(const Signal* signal)
         if (copy.useful)
             useful.push_back(std::move(copy));
         else if (g_verbosity >= 5)
-            fprintf(stderr, "\n\nDeleting useless decomposition:\n\n%s", decomposition_to_string(copy).c_str());
+            fprintf(stderr, "\n\nDeleting useless decomposition:\n\n%s",
+                    decomposition_to_string(copy).c_str());
     }
     candidate_set.clear();
     std::stable_sort(useful.begin(), useful.end(), cost_less);

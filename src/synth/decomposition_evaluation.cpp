@@ -23,7 +23,8 @@ bool function_is_trivial(const BddHandle& f)
 // A MONOT pin that its matched gate implements needs no insertion.
 bool monot_pin_done(const Decomposition& d, const SubFunction& s)
 {
-    return d.kind == MONOT && s.extra_acknowledgements == 0 && s.is_implementable() && !s.match.gate_name.empty();
+    return d.kind == MONOT && s.extra_acknowledgements == 0 && s.is_implementable() &&
+           !s.match.gate_name.empty();
 }
 
 const std::vector<SignalInsertion>* insertion_records(const SubfunctionInsertion& insertion)
@@ -33,7 +34,8 @@ const std::vector<SignalInsertion>* insertion_records(const SubfunctionInsertion
 
 double top_area(const Decomposition& d)
 {
-    return d.kind == COLLAPSED ? literal_area_estimate(d.collapsed_function) : gate_class_min_area(d.gate_name);
+    return d.kind == COLLAPSED ? literal_area_estimate(d.collapsed_function)
+                               : gate_class_min_area(d.gate_name);
 }
 
 uint64_t quantise(double x)
@@ -46,7 +48,8 @@ uint64_t quantise(double x)
 
 }  // namespace
 
-BDDCover LogicDecompositionTask::compose_gate(const Decomposition& d, const std::vector<const SubFunction*>& replaced)
+BDDCover LogicDecompositionTask::compose_gate(const Decomposition& d,
+                                              const std::vector<const SubFunction*>& replaced)
 {
     const BDDCover& covers = gate_functions.at(d.gate_name);
     std::vector<BddHandle> substitution;
@@ -106,7 +109,8 @@ bool LogicDecompositionTask::check_useful(Decomposition& d)
     const unsigned own = signal_variable(d.signal).top_index();
     for (const SubFunction& s : d.subfunctions) {
         if (is_literal(s.function)) {
-            if (s.function.top_index() == own && d.kind != COLLAPSED && gate_is_sequential(d.gate_name))
+            if (s.function.top_index() == own && d.kind != COLLAPSED &&
+                gate_is_sequential(d.gate_name))
                 return false;
             continue;
         }
@@ -165,7 +169,8 @@ void LogicDecompositionTask::evaluate_decomposition(Decomposition& d)
         s.match = match_on_off(matcher, s.function, bdd_not(s.function));
         if (!s.is_trivial()) {
             const BddHandle g = remaining_function(d, s);
-            std::unique_ptr<SubfunctionInsertion> found = insert_subfunction(s.function, d.signal, true, g);
+            std::unique_ptr<SubfunctionInsertion> found =
+                insert_subfunction(s.function, d.signal, true, g);
             if (d.kind != MONOT && (!found || !found->expected_implementation))
                 found = insert_subfunction(s.function, d.signal, false, g);
             s.insertion = std::move(found);
@@ -191,7 +196,8 @@ void LogicDecompositionTask::compute_decomposition_cost(Decomposition& d)
     const uint64_t not_expected =
         !direct && !(d.chosen && d.chosen->is_implementable()) ? uint64_t{1} << 30 : 0;
     uint64_t not_reduced = 0;
-    if (!direct && d.chosen && bdd_literal_count(remaining_function(d, *d.chosen)) >= d.literal_count)
+    if (!direct && d.chosen &&
+        bdd_literal_count(remaining_function(d, *d.chosen)) >= d.literal_count)
         not_reduced = uint64_t{1} << 29;
     const uint64_t not_local = d.is_local() ? 0 : uint64_t{1} << 28;
 
@@ -210,33 +216,37 @@ void LogicDecompositionTask::compute_decomposition_cost(Decomposition& d)
             for (const SubFunction& s : d.subfunctions)
                 if (!s.is_implementable())
                     open.push_back(&s);
-            if (open.empty() || !match_function_to_gates(matcher, compose_gate(d, open)).gate_name.empty())
+            if (open.empty() ||
+                !match_function_to_gates(matcher, compose_gate(d, open)).gate_name.empty())
                 a_area = 0.0;
         }
     }
-    const uint64_t extra = direct || !d.chosen ? 0 : std::min<uint32_t>(d.chosen->extra_acknowledgements, 7);
+    const uint64_t extra =
+        direct || !d.chosen ? 0 : std::min<uint32_t>(d.chosen->extra_acknowledgements, 7);
     double m_area = d.kind == COLLAPSED ? literal_area_estimate(d.collapsed_function) : 0.0;
     for (const SubFunction& s : d.subfunctions)
         if (s.match.gate_name.empty() && !s.function.is_constant())
             m_area += literal_area_estimate(s.function);
     uint64_t insertion_cost = 0;
     if (!direct && d.chosen && d.chosen->insertion)
-        insertion_cost = d.chosen->insertion->total_cost() / (static_cast<uint64_t>(model.dummies_begin) + 1);
+        insertion_cost =
+            d.chosen->insertion->total_cost() / (static_cast<uint64_t>(model.dummies_begin) + 1);
     double t_area = top_area(d) + (d.inverted ? g_inverter_area : 0.0);
     for (const SubFunction& s : d.subfunctions)
         t_area += s.area();
 
-    const uint64_t priority = not_direct + not_expected + not_reduced + not_local + (quantise(a_area) << 23) +
-                              (extra << 20) + (quantise(m_area) << 15);
+    const uint64_t priority = not_direct + not_expected + not_reduced + not_local +
+                              (quantise(a_area) << 23) + (extra << 20) + (quantise(m_area) << 15);
     d.total_cost = static_cast<double>(priority) + 0.1 * static_cast<double>(insertion_cost) +
                    2.0 * t_area / g_inverter_area;
 
     if (g_verbosity >= 3)
-        fprintf(stderr,
-                "\n Evaluating the cost of decomposition\n%s\n\tnot directly implementable=%d\n\tchosen not "
-                "expected=%d\n\tnot reduced literals=%d\n\tnot local=%d\n\tnon-splittable area=%g\n\textra "
-                "acknowledgements=%llu\n\tnon-mappable area=%g\n\tinsertion cost=%llu\n\ttotal area=%g",
-                decomposition_to_string(d).c_str(), not_direct != 0, not_expected != 0, not_reduced != 0,
-                not_local != 0, a_area, static_cast<unsigned long long>(extra), m_area,
-                static_cast<unsigned long long>(insertion_cost), t_area);
+        fprintf(
+            stderr,
+            "\n Evaluating the cost of decomposition\n%s\n\tnot directly implementable=%d\n\tchosen not "
+            "expected=%d\n\tnot reduced literals=%d\n\tnot local=%d\n\tnon-splittable area=%g\n\textra "
+            "acknowledgements=%llu\n\tnon-mappable area=%g\n\tinsertion cost=%llu\n\ttotal area=%g",
+            decomposition_to_string(d).c_str(), not_direct != 0, not_expected != 0,
+            not_reduced != 0, not_local != 0, a_area, static_cast<unsigned long long>(extra),
+            m_area, static_cast<unsigned long long>(insertion_cost), t_area);
 }

@@ -13,7 +13,8 @@
 #include "synth/decomposition_helpers.h"
 #include "synth/decomposition_task_base.h"
 
-void DecompositionTaskBase::function_to_cover(const BddHandle& f, CubeList& cover, std::vector<Signal*>& signals)
+void DecompositionTaskBase::function_to_cover(const BddHandle& f, CubeList& cover,
+                                              std::vector<Signal*>& signals)
 {
     std::vector<BddHandle> support;
     bdd_to_min_cover(f, cover, support);
@@ -28,8 +29,9 @@ void DecompositionTaskBase::function_to_cover(const BddHandle& f, CubeList& cove
     std::vector<uint32_t> order(signals.size());
     for (uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return signal_support_less(signals[a], signals[b]); });
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return signal_support_less(signals[a], signals[b]);
+    });
     apply_permutation(signals, order);
     if (!signals.empty()) {
         std::vector<int> columns(order.begin(), order.end());
@@ -80,19 +82,20 @@ LiteralVector DecompositionTaskBase::variable_literal_map(const std::vector<Sign
 }
 
 Literal DecompositionTaskBase::derivative_literal(const BddHandle& f, const Signal* s,
-                                                  const std::vector<Signal*>& signals, const LiteralVector& literals,
-                                                  int32_t group)
+                                                  const std::vector<Signal*>& signals,
+                                                  const LiteralVector& literals, int32_t group)
 {
     BddHandle d = kxbdd::bdd_boolean_diff(f, signal_variable(s).top_index());
     LiteralVector map = variable_literal_map(signals, literals);
     Literal l = formula->bdd_to_literal(d, map, group);
     if (g_verbosity >= 7)
-        print_verbose("Derivative of %s wrt. %s is %s", function_to_text(f).c_str(), s->name.c_str(),
-                      l.to_string().c_str());
+        print_verbose("Derivative of %s wrt. %s is %s", function_to_text(f).c_str(),
+                      s->name.c_str(), l.to_string().c_str());
     return l;
 }
 
-LiteralVector DecompositionTaskBase::support_derivative_literals(const LiteralVector& literals, int32_t group)
+LiteralVector DecompositionTaskBase::support_derivative_literals(const LiteralVector& literals,
+                                                                 int32_t group)
 {
     LiteralVector out;
     for (const Signal* s : support_signals)

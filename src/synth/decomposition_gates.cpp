@@ -19,8 +19,8 @@ constexpr unsigned kWidestMatchedGate = 9;
 
 BDDCover cover_quad_to_bdds(const CoverQuad& q, const std::vector<BddHandle>& vars)
 {
-    return BDDCover(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars), cover_to_bdd(q.er_minus, vars),
-                    cover_to_bdd(q.qr_minus, vars));
+    return BDDCover(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars),
+                    cover_to_bdd(q.er_minus, vars), cover_to_bdd(q.qr_minus, vars));
 }
 
 double factorial(size_t n)
@@ -48,12 +48,14 @@ void LogicDecompositionTask::load_gates(const char* file_name)
         return;
 
     const bool latches = options.get("use_latches") != 0;
-    for (std::string& g : library_gate_names(latches, static_cast<unsigned>(options.get("max_gate_inputs")))) {
+    for (std::string& g :
+         library_gate_names(latches, static_cast<unsigned>(options.get("max_gate_inputs")))) {
         const unsigned inputs = gate_input_count(g);
         if (inputs > kWidestMatchedGate) {
-            report_warning(format_message("the gate \"%s\" has %u inputs, more than the %u that gate matching takes: "
-                                          "it is left out",
-                                          g.c_str(), inputs, kWidestMatchedGate));
+            report_warning(format_message(
+                "the gate \"%s\" has %u inputs, more than the %u that gate matching takes: "
+                "it is left out",
+                g.c_str(), inputs, kWidestMatchedGate));
             continue;
         }
         if (inputs > 0)
@@ -110,19 +112,21 @@ void LogicDecompositionTask::load_gates(const char* file_name)
             p *= factorial(pin_class.size());
         return p;
     };
-    std::stable_sort(base_gates.begin(), base_gates.end(), [&](const std::string& a, const std::string& b) {
-        const double aa = gate_class_min_area(a), ab = gate_class_min_area(b);
-        if (aa != ab)
-            return aa < ab;
-        const double pa = pin_orders(a), pb = pin_orders(b);
-        if (pa != pb)
-            return pa > pb;
-        return gate_is_preferable(a, b);
-    });
+    std::stable_sort(base_gates.begin(), base_gates.end(),
+                     [&](const std::string& a, const std::string& b) {
+                         const double aa = gate_class_min_area(a), ab = gate_class_min_area(b);
+                         if (aa != ab)
+                             return aa < ab;
+                         const double pa = pin_orders(a), pb = pin_orders(b);
+                         if (pa != pb)
+                             return pa > pb;
+                         return gate_is_preferable(a, b);
+                     });
 
     retained.clear();
     for (const std::string& g : base_gates) {
-        if (!retained.empty() && !match_function_to_gates(local, gate_functions.at(g)).gate_name.empty())
+        if (!retained.empty() &&
+            !match_function_to_gates(local, gate_functions.at(g)).gate_name.empty())
             continue;
         retained.push_back(g);
         set_gates(local, retained, true, false);
@@ -130,13 +134,16 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     base_gates = std::move(retained);
 
     if (!base_gates.empty()) {
-        const BddHandle and_on = cover_to_bdd(parse_cover_text("11", 2), {vars[0], bdd_variables(1, 1)[0]});
-        const BddHandle or_on = cover_to_bdd(parse_cover_text("1- -1", 2), {vars[0], bdd_variables(1, 1)[0]});
+        const BddHandle and_on =
+            cover_to_bdd(parse_cover_text("11", 2), {vars[0], bdd_variables(1, 1)[0]});
+        const BddHandle or_on =
+            cover_to_bdd(parse_cover_text("1- -1", 2), {vars[0], bdd_variables(1, 1)[0]});
         and2_match = match_on_off(local, and_on, bdd_not(and_on));
         or2_match = match_on_off(local, or_on, bdd_not(or_on));
     }
     if (latches) {
         const std::vector<BddHandle> two = bdd_variables(0, 2);
-        c_element_match = match_function_to_gates(matcher, cover_quad_to_bdds(c_element_covers(), two));
+        c_element_match =
+            match_function_to_gates(matcher, cover_quad_to_bdds(c_element_covers(), two));
     }
 }

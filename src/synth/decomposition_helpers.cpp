@@ -12,11 +12,13 @@ uint32_t decomposition_hash(const Decomposition& d)
 {
     unsigned char inverted = d.inverted ? 1 : 0;
     uint32_t acc = fnv1a_hash(&inverted, 1);
-    uint32_t collapsed = d.collapsed_function.is_empty() ? 0 : kxbdd::bdd_hash(d.collapsed_function);
+    uint32_t collapsed =
+        d.collapsed_function.is_empty() ? 0 : kxbdd::bdd_hash(d.collapsed_function);
     uint32_t index = d.signal ? d.signal->index : kNoIndex;
-    for (uint32_t a : {collapsed, fnv1a_hash(d.gate_name.data(), d.gate_name.size()), fnv1a_word(d.literal_count),
-                       expr_hash(d.reset_expression), expr_hash(d.expression), fnv1a_word(index),
-                       fnv1a_word(static_cast<uint32_t>(d.kind))})
+    for (uint32_t a :
+         {collapsed, fnv1a_hash(d.gate_name.data(), d.gate_name.size()),
+          fnv1a_word(d.literal_count), expr_hash(d.reset_expression), expr_hash(d.expression),
+          fnv1a_word(index), fnv1a_word(static_cast<uint32_t>(d.kind))})
         acc = hash_combine(a, acc);
     for (const SubFunction& s : d.subfunctions)
         acc = hash_combine(acc, kxbdd::bdd_hash(s.function));
@@ -35,20 +37,23 @@ Decomposition make_bool_decomposition(const Signal* signal, uint32_t literals, b
                                       const std::vector<BddHandle>& functions, LogicExpr expression,
                                       std::string gate_name)
 {
-    return Decomposition(BOOL, signal, literals, inverted, functions, std::move(expression), LogicExpr(ExprAnd{}),
-                         std::move(gate_name));
+    return Decomposition(BOOL, signal, literals, inverted, functions, std::move(expression),
+                         LogicExpr(ExprAnd{}), std::move(gate_name));
 }
 
 Decomposition make_monot_decomposition(const Signal* signal, uint32_t literals, bool inverted,
-                                       const std::vector<BddHandle>& functions, LogicExpr set_expression,
-                                       LogicExpr reset_expression, std::string gate_name)
+                                       const std::vector<BddHandle>& functions,
+                                       LogicExpr set_expression, LogicExpr reset_expression,
+                                       std::string gate_name)
 {
     return Decomposition(MONOT, signal, literals, inverted, functions, std::move(set_expression),
                          std::move(reset_expression), std::move(gate_name));
 }
 
-Decomposition make_collapsed_decomposition(const Signal* signal, uint32_t literals, BddHandle collapsed,
-                                           const std::vector<BddHandle>& functions, LogicExpr expression)
+Decomposition make_collapsed_decomposition(const Signal* signal, uint32_t literals,
+                                           BddHandle collapsed,
+                                           const std::vector<BddHandle>& functions,
+                                           LogicExpr expression)
 {
     return Decomposition(signal, literals, std::move(collapsed), functions, std::move(expression));
 }
@@ -74,7 +79,8 @@ std::vector<uint32_t> sorted_index_permutation(const std::vector<uint64_t>& valu
     return positions;
 }
 
-std::vector<BddHandle> signal_variables_of(const DecompositionTaskBase& task, const std::vector<const Signal*>& signals)
+std::vector<BddHandle> signal_variables_of(const DecompositionTaskBase& task,
+                                           const std::vector<const Signal*>& signals)
 {
     std::vector<BddHandle> out;
     for (const Signal* s : signals)
@@ -82,7 +88,8 @@ std::vector<BddHandle> signal_variables_of(const DecompositionTaskBase& task, co
     return out;
 }
 
-std::vector<const Signal*> signals_of_names(const DecompositionTaskBase& task, const std::vector<std::string>& first,
+std::vector<const Signal*> signals_of_names(const DecompositionTaskBase& task,
+                                            const std::vector<std::string>& first,
                                             const std::vector<std::string>& second)
 {
     std::vector<const Signal*> out;
@@ -94,7 +101,8 @@ std::vector<const Signal*> signals_of_names(const DecompositionTaskBase& task, c
     return out;
 }
 
-std::vector<uint64_t> collect_solution_costs(const std::vector<std::unique_ptr<Solution>>& solutions)
+std::vector<uint64_t> collect_solution_costs(
+    const std::vector<std::unique_ptr<Solution>>& solutions)
 {
     std::vector<uint64_t> out;
     for (const auto& s : solutions)

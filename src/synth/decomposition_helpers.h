@@ -15,14 +15,17 @@ class DecompositionTaskBase;
 
 // The BDD variable of each signal (auxiliary variable 0 for the task's
 // new_signal), each handle its own reference.
-std::vector<BddHandle> signal_variables_of(const DecompositionTaskBase& task, const std::vector<const Signal*>& signals);
+std::vector<BddHandle> signal_variables_of(const DecompositionTaskBase& task,
+                                           const std::vector<const Signal*>& signals);
 // The signals of the names of the first, then of the second list, in
 // support order (ascending index; duplicates stay). A name that is not a
 // signal of the STG is left out.
-std::vector<const Signal*> signals_of_names(const DecompositionTaskBase& task, const std::vector<std::string>& first,
+std::vector<const Signal*> signals_of_names(const DecompositionTaskBase& task,
+                                            const std::vector<std::string>& first,
                                             const std::vector<std::string>& second);
 // The total cost of each solution, in order.
-std::vector<uint64_t> collect_solution_costs(const std::vector<std::unique_ptr<Solution>>& solutions);
+std::vector<uint64_t> collect_solution_costs(
+    const std::vector<std::unique_ptr<Solution>>& solutions);
 
 // Hash of the fields compared by Decomposition's equality.
 uint32_t decomposition_hash(const Decomposition& d);
@@ -34,10 +37,13 @@ Decomposition make_bool_decomposition(const Signal* signal, uint32_t literals, b
                                       const std::vector<BddHandle>& functions, LogicExpr expression,
                                       std::string gate_name);
 Decomposition make_monot_decomposition(const Signal* signal, uint32_t literals, bool inverted,
-                                       const std::vector<BddHandle>& functions, LogicExpr set_expression,
-                                       LogicExpr reset_expression, std::string gate_name);
-Decomposition make_collapsed_decomposition(const Signal* signal, uint32_t literals, BddHandle collapsed,
-                                           const std::vector<BddHandle>& functions, LogicExpr expression);
+                                       const std::vector<BddHandle>& functions,
+                                       LogicExpr set_expression, LogicExpr reset_expression,
+                                       std::string gate_name);
+Decomposition make_collapsed_decomposition(const Signal* signal, uint32_t literals,
+                                           BddHandle collapsed,
+                                           const std::vector<BddHandle>& functions,
+                                           LogicExpr expression);
 
 // cover_to_string of the cover, then a flush.
 void print_cover_to_stream(const CubeList& cover, FILE* stream);

@@ -12,14 +12,14 @@ namespace {
 const char* kind_name(DecompositionKind kind)
 {
     switch (kind) {
-    case BOOL:
-        return "BOOL";
-    case MONOT:
-        return "MONOT";
-    case COLLAPSED:
-        return "COLLAPSED";
-    default:
-        return "UNINITIALISED";
+        case BOOL:
+            return "BOOL";
+        case MONOT:
+            return "MONOT";
+        case COLLAPSED:
+            return "COLLAPSED";
+        default:
+            return "UNINITIALISED";
     }
 }
 
@@ -30,10 +30,11 @@ std::string LogicDecompositionTask::decomposition_to_string(const Decomposition&
     if (d.kind == UNINITIALISED)
         return "UNINITIALISED";
     const bool calculated = d.total_cost >= 0.0;
-    std::string text = std::string(kind_name(d.kind)) + " Deco (" + std::to_string(d.literal_count) + " lits) for [" +
-                       d.signal->name + "]=";
+    std::string text = std::string(kind_name(d.kind)) + " Deco (" +
+                       std::to_string(d.literal_count) + " lits) for [" + d.signal->name + "]=";
     if (d.kind == MONOT)
-        text += "(SET: " + expr_to_equation(d.expression) + ", RESET: " + expr_to_equation(d.reset_expression) + ")";
+        text += "(SET: " + expr_to_equation(d.expression) +
+                ", RESET: " + expr_to_equation(d.reset_expression) + ")";
     else
         text += expr_to_equation(d.expression);
 
@@ -86,13 +87,15 @@ std::string LogicDecompositionTask::decomposition_to_string(const Decomposition&
             text += " " + s.match.gate_name;
         if (calculated)
             text += " (cost=" + format_fixed2(s.area()) + ")";
-        const bool monot_done = d.kind == MONOT && s.extra_acknowledgements == 0 && s.is_implementable() &&
-                                !s.match.gate_name.empty();
+        const bool monot_done = d.kind == MONOT && s.extra_acknowledgements == 0 &&
+                                s.is_implementable() && !s.match.gate_name.empty();
         if (calculated && s.insertion && !monot_done)
-            if (const auto* list = std::get_if<std::vector<SignalInsertion>>(&s.insertion->transformation))
+            if (const auto* list =
+                    std::get_if<std::vector<SignalInsertion>>(&s.insertion->transformation))
                 text += "\nIns: " + insertion_to_string(*list);
     }
     if (calculated)
-        text += "\noverall cost=" + (d.total_cost == DBL_MAX ? std::string("DEGRADED") : format_fixed2(d.total_cost));
+        text += "\noverall cost=" +
+                (d.total_cost == DBL_MAX ? std::string("DEGRADED") : format_fixed2(d.total_cost));
     return text;
 }

@@ -42,9 +42,14 @@ std::string joined(const std::vector<std::string>& names, const char* separator)
 }  // namespace
 
 DecompositionSolution::DecompositionSolution(LogicDecompositionTask& task, const Decomposition& d,
-                                             std::vector<std::string> triggers, std::vector<std::string> context)
-    : Solution(true), signal_name(d.signal->name), expression(d.expression), reset_expression(d.reset_expression),
-      trigger_names(std::move(triggers)), context_names(std::move(context))
+                                             std::vector<std::string> triggers,
+                                             std::vector<std::string> context)
+    : Solution(true),
+      signal_name(d.signal->name),
+      expression(d.expression),
+      reset_expression(d.reset_expression),
+      trigger_names(std::move(triggers)),
+      context_names(std::move(context))
 {
     single = d.kind != COLLAPSED;
     for (const SubFunction& s : d.subfunctions)
@@ -101,16 +106,16 @@ std::string DecompositionSolution::equation_text() const
 {
     if (reset_expression == LogicExpr(ExprAnd{}))
         return expr_to_equation(expression);
-    return "monotonic_covers(SET: " + expr_to_equation(expression) + ", RESET: " + expr_to_equation(reset_expression) +
-           ")";
+    return "monotonic_covers(SET: " + expr_to_equation(expression) +
+           ", RESET: " + expr_to_equation(reset_expression) + ")";
 }
 
 std::string DecompositionSolution::verilog_equation_text() const
 {
     if (reset_expression == LogicExpr(ExprAnd{}))
         return expr_to_verilog(expression);
-    return "monotonic_covers(SET: " + expr_to_verilog(expression) + ", RESET: " + expr_to_verilog(reset_expression) +
-           ")";
+    return "monotonic_covers(SET: " + expr_to_verilog(expression) +
+           ", RESET: " + expr_to_verilog(reset_expression) + ")";
 }
 
 std::string DecompositionSolution::instance_line(const GateInstance& g) const
@@ -122,7 +127,8 @@ std::string DecompositionSolution::instance_line(const GateInstance& g) const
         line += "; #PRAGMA: zero delay";
     line += "; pins/inputs:";
     for (size_t k = 0; k < g.pins.size(); ++k) {
-        line += " " + gate_input_pin_name(g.gate_name, static_cast<unsigned>(k)) + "=" + g.pins[k].net;
+        line +=
+            " " + gate_input_pin_name(g.gate_name, static_cast<unsigned>(k)) + "=" + g.pins[k].net;
         if (g.pins[k].inverted)
             line += "'";
     }
@@ -156,16 +162,21 @@ namespace {
 
 XmlNode* gate_element(XmlDocument& document, const GateInstance& g, bool single)
 {
-    XmlNode* gate = document.allocate_node(rapidxml::node_element, "gate", xml_pool_string(document, g.gate_name));
+    XmlNode* gate = document.allocate_node(rapidxml::node_element, "gate",
+                                           xml_pool_string(document, g.gate_name));
     gate->append_attribute(document.allocate_attribute("inverted", g.inverted ? "true" : "false"));
     if (is_inverter(g.gate_name))
-        gate->append_attribute(document.allocate_attribute("zero_delay", single ? "false" : "true"));
+        gate->append_attribute(
+            document.allocate_attribute("zero_delay", single ? "false" : "true"));
     for (size_t k = 0; k < g.pins.size(); ++k) {
         XmlNode* pin = document.allocate_node(rapidxml::node_element, "pin");
         pin->append_attribute(document.allocate_attribute(
-            "name", xml_pool_string(document, gate_input_pin_name(g.gate_name, static_cast<unsigned>(k)))));
-        pin->append_attribute(document.allocate_attribute("signal", xml_pool_string(document, g.pins[k].net)));
-        pin->append_attribute(document.allocate_attribute("inverted", g.pins[k].inverted ? "true" : "false"));
+            "name",
+            xml_pool_string(document, gate_input_pin_name(g.gate_name, static_cast<unsigned>(k)))));
+        pin->append_attribute(
+            document.allocate_attribute("signal", xml_pool_string(document, g.pins[k].net)));
+        pin->append_attribute(
+            document.allocate_attribute("inverted", g.pins[k].inverted ? "true" : "false"));
         gate->append_node(pin);
     }
     return gate;
@@ -177,7 +188,8 @@ XmlNode* DecompositionSolution::to_xml(XmlDocument& document) const
 {
     XmlNode* solution = document.allocate_node(rapidxml::node_element, "solution");
     auto attribute = [&](const char* name, const std::string& value) {
-        solution->append_attribute(document.allocate_attribute(name, xml_pool_string(document, value)));
+        solution->append_attribute(
+            document.allocate_attribute(name, xml_pool_string(document, value)));
     };
     attribute("signal", signal_name);
     attribute("message", "Logic decomposition for signal " + signal_name);
@@ -188,13 +200,15 @@ XmlNode* DecompositionSolution::to_xml(XmlDocument& document) const
         solution->append_node(gate_element(document, instances.front(), true));
         return solution;
     }
-    XmlNode* top = document.allocate_node(rapidxml::node_element, "gate", xml_pool_string(document, gate_name));
+    XmlNode* top = document.allocate_node(rapidxml::node_element, "gate",
+                                          xml_pool_string(document, gate_name));
     if (inverted)
         top->append_attribute(document.allocate_attribute("inverted", "true"));
     for (size_t k = 0; k < instances.size(); ++k) {
         XmlNode* pin = document.allocate_node(rapidxml::node_element, "pin");
         pin->append_attribute(document.allocate_attribute(
-            "name", xml_pool_string(document, gate_input_pin_name(gate_name, static_cast<unsigned>(k)))));
+            "name",
+            xml_pool_string(document, gate_input_pin_name(gate_name, static_cast<unsigned>(k)))));
         pin->append_node(gate_element(document, instances[k], false));
         top->append_node(pin);
     }

@@ -15,10 +15,12 @@ namespace {
 constexpr size_t kInitialBuckets = 8;
 constexpr unsigned kAuxiliaryVariables = 8;
 
-
 }  // namespace
 
-size_t TransitionIdsHash::operator()(const std::vector<uint32_t>& ids) const { return hash_id_vector(ids); }
+size_t TransitionIdsHash::operator()(const std::vector<uint32_t>& ids) const
+{
+    return hash_id_vector(ids);
+}
 
 bool signal_support_less(const Signal* a, const Signal* b)
 {
@@ -26,10 +28,14 @@ bool signal_support_less(const Signal* a, const Signal* b)
     if (a == nullptr || b == nullptr)
         return a != nullptr;
     // new_signal has no index (all ones): it sorts first, as index -1.
-    return static_cast<int64_t>(static_cast<int32_t>(a->index)) < static_cast<int64_t>(static_cast<int32_t>(b->index));
+    return static_cast<int64_t>(static_cast<int32_t>(a->index)) <
+           static_cast<int64_t>(static_cast<int32_t>(b->index));
 }
 
-BddHandle bdd_literal(const BddHandle& f, bool complement) { return complement ? kxbdd::bdd_not(f) : f; }
+BddHandle bdd_literal(const BddHandle& f, bool complement)
+{
+    return complement ? kxbdd::bdd_not(f) : f;
+}
 
 bool insertion_instance_less(const InsertionInstance& a, const InsertionInstance& b)
 {
@@ -70,8 +76,9 @@ DecompositionTaskBase::~DecompositionTaskBase()
 bool DecompositionTaskBase::event_counts_as_dummy(const StgEvent* e) const
 {
     const Signal* s = e->transition->signal;
-    return !std::binary_search(support_signals.begin(), support_signals.end(), s,
-                               [](const Signal* a, const Signal* b) { return signal_support_less(a, b); });
+    return !std::binary_search(
+        support_signals.begin(), support_signals.end(), s,
+        [](const Signal* a, const Signal* b) { return signal_support_less(a, b); });
 }
 
 void DecompositionTaskBase::register_signal(Signal* signal)
@@ -115,7 +122,8 @@ void DecompositionTaskBase::clear_candidate_caches()
 void DecompositionTaskBase::drop_trailing_candidates()
 {
     ResolutionTaskBase::drop_trailing_candidates();
-    if (candidate_insertions_cache && candidate_concurrent_signals.size() > candidate_insertions_cache->size())
+    if (candidate_insertions_cache &&
+        candidate_concurrent_signals.size() > candidate_insertions_cache->size())
         candidate_concurrent_signals.resize(candidate_insertions_cache->size());
 }
 

@@ -47,7 +47,9 @@ struct CachedBest {
 struct InsertionCacheEntry {
     InsertionCacheEntry() = default;
     InsertionCacheEntry(const Signal* target, BddHandle function)
-        : target_signal(target), target_function(std::move(function)) {}
+        : target_signal(target), target_function(std::move(function))
+    {
+    }
     InsertionCacheEntry(InsertionCacheEntry&& other) noexcept;
     InsertionCacheEntry& operator=(InsertionCacheEntry&& other) noexcept;
     InsertionCacheEntry(const InsertionCacheEntry&) = delete;
@@ -121,19 +123,24 @@ public:
 
     // The sub-function insertion question and its cache.
     // An owned copy of the best insertion, or null.
-    std::unique_ptr<SubfunctionInsertion> insert_subfunction(const BddHandle& g, const Signal* target, bool local,
+    std::unique_ptr<SubfunctionInsertion> insert_subfunction(const BddHandle& g,
+                                                             const Signal* target, bool local,
                                                              const BddHandle& f);
-    void set_insertion_target(const BddHandle& g, const Signal* target, bool local, const BddHandle& f);
-    InsertionCacheEntry* find_cache_entry(const BddHandle& g, const Signal* target, const BddHandle& f);
+    void set_insertion_target(const BddHandle& g, const Signal* target, bool local,
+                              const BddHandle& f);
+    InsertionCacheEntry* find_cache_entry(const BddHandle& g, const Signal* target,
+                                          const BddHandle& f);
     void choose_best(InsertionCacheEntry& entry, bool local);
     void prune_insertion_cache();
     void refresh_cache_entry(InsertionCacheEntry& entry);
 
     // Literal helpers over the variable tables.
-    LiteralVector variable_literal_map(const std::vector<Signal*>& signals, const LiteralVector& literals);
+    LiteralVector variable_literal_map(const std::vector<Signal*>& signals,
+                                       const LiteralVector& literals);
     std::vector<Signal*> support_signals_of(const BddHandle& f);
-    Literal derivative_literal(const BddHandle& f, const Signal* s, const std::vector<Signal*>& signals,
-                               const LiteralVector& literals, int32_t group);
+    Literal derivative_literal(const BddHandle& f, const Signal* s,
+                               const std::vector<Signal*>& signals, const LiteralVector& literals,
+                               int32_t group);
     LiteralVector support_derivative_literals(const LiteralVector& literals, int32_t group);
     void compute_expected_implementation();
 
@@ -147,8 +154,8 @@ public:
 
     // The useful-insertion filter.
     void compute_useful_insertions();
-    Literal incompatibility_literal(const SignalInsertion& insertion, const LiteralVector& derivatives,
-                                    int32_t group);
+    Literal incompatibility_literal(const SignalInsertion& insertion,
+                                    const LiteralVector& derivatives, int32_t group);
     bool sources_within_support(const std::vector<StgEvent*>& events) const;
     bool targets_only_signal(const SignalInsertion& insertion) const;
 
@@ -159,8 +166,8 @@ public:
     // clauses (with the task's dummy rule) permanently.
     ConfigurationVariables& reset_first_block();
     // The value literal of each signal at the block's configuration.
-    LiteralVector signal_code_literals(const std::vector<Signal*>& signals, ConfigurationVariables& block,
-                                       int32_t group);
+    LiteralVector signal_code_literals(const std::vector<Signal*>& signals,
+                                       ConfigurationVariables& block, int32_t group);
 
     // The dummy rule of the task: the event's signal is not a support signal.
     bool event_counts_as_dummy(const StgEvent* e) const;

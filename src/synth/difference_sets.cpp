@@ -38,7 +38,8 @@ CubeList SynthesisTask::minimal_difference_sets()
         difference.clear();
         for (uint32_t t = 0; t < n; ++t)
             if (equality_literals[t] != LIT_UNSET &&
-                formula->model_literal_value(first_values[t]) != formula->model_literal_value(second_values[t]))
+                formula->model_literal_value(first_values[t]) !=
+                    formula->model_literal_value(second_values[t]))
                 difference.push_back(t);
     };
     auto some_equal = [&](const std::vector<uint32_t>& set) {
@@ -89,7 +90,8 @@ CubeList SynthesisTask::minimal_difference_sets()
             return result;
         }
         auto covered = [&](const TernaryVector& old) { return cube.covers(old); };
-        result.cubes.erase(std::remove_if(result.cubes.begin(), result.cubes.end(), covered), result.cubes.end());
+        result.cubes.erase(std::remove_if(result.cubes.begin(), result.cubes.end(), covered),
+                           result.cubes.end());
         result.cubes.push_back(std::move(cube));
         LiteralVector blocking = some_equal(difference);
         formula->add_normalised_clause(blocking, formula->groups[0]);

@@ -18,10 +18,9 @@
 
 namespace {
 
-
 // The new transition of the instance may be pending at C.
-Literal instance_literal(const InsertionInstance& instance, StgPrefix& prefix, ConfigurationVariables& block,
-                         SatFormula& formula, int32_t group)
+Literal instance_literal(const InsertionInstance& instance, StgPrefix& prefix,
+                         ConfigurationVariables& block, SatFormula& formula, int32_t group)
 {
     std::vector<StgEvent*> sources = insertion_source_events(instance);
     causal_closure(sources);
@@ -65,12 +64,14 @@ void DecompositionTaskBase::compute_expected_implementation()
     Literal value_x = LIT_FALSE;
     for (const Signal* x : s) {
         LiteralVector one;
-        encode_signal_chain_values(x->index, x->index + 1, model, chains, block, GROUP_PERMANENT, one);
+        encode_signal_chain_values(x->index, x->index + 1, model, chains, block, GROUP_PERMANENT,
+                                   one);
         values.push_back(one[0]);
         if (x == target_signal)
             value_x = one[0];
     }
-    Literal next_x = encode_signal_literal_in_configuration(model, block, target_signal, POLARITY_BOTH, GROUP_PERMANENT);
+    Literal next_x = encode_signal_literal_in_configuration(model, block, target_signal,
+                                                            POLARITY_BOTH, GROUP_PERMANENT);
     LiteralVector map = variable_literal_map(s, values);
     Literal g_c = check.bdd_to_literal(subfunction, map, GROUP_PERMANENT);
     const unsigned new_variable = aux_variables[0].top_index();
@@ -84,8 +85,8 @@ void DecompositionTaskBase::compute_expected_implementation()
         if (e->transition->signal == target_signal)
             x_events.push_back(e);
     LiteralVector enabled;
-    append_node_literals(x_events.begin(), x_events.end(), enabled, GROUP_PERMANENT, POLARITY_BOTH, block,
-                         plain.dummy_predicate);
+    append_node_literals(x_events.begin(), x_events.end(), enabled, GROUP_PERMANENT, POLARITY_BOTH,
+                         block, plain.dummy_predicate);
 
     for (auto& item : solutions.items) {
         if (run_stopped())
@@ -94,7 +95,8 @@ void DecompositionTaskBase::compute_expected_implementation()
         if (solution == nullptr || !solution->is_insertion())
             continue;
         std::vector<InsertionInstance> instances;
-        for (const SignalInsertion& r : std::get<std::vector<SignalInsertion>>(solution->transformation))
+        for (const SignalInsertion& r :
+             std::get<std::vector<SignalInsertion>>(solution->transformation))
             for (const InsertionInstance& i : insertion_instances(r))
                 instances.push_back(i);
         std::sort(instances.begin(), instances.end(), insertion_instance_less);

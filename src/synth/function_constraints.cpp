@@ -12,7 +12,6 @@
 
 namespace {
 
-
 bool event_matches(const StgEvent* e, SynthesisFunctionKind kind)
 {
     if (kind == FUNCTION_NEXT_STATE)
@@ -40,21 +39,22 @@ bool cube_is_all_dont_care(const TernaryVector& cube)
     return true;
 }
 
-Literal SynthesisTask::signal_value_literal(const Signal* signal, ConfigurationVariables& block, int32_t group,
-                                            int32_t polarity)
+Literal SynthesisTask::signal_value_literal(const Signal* signal, ConfigurationVariables& block,
+                                            int32_t group, int32_t polarity)
 {
     return encode_event_set_literal(signal, signal_chains, block, group, polarity);
 }
 
-void SynthesisTask::encode_excited_in(const Signal* signal, SynthesisFunctionKind kind, ConfigurationVariables& block,
-                                      int32_t group)
+void SynthesisTask::encode_excited_in(const Signal* signal, SynthesisFunctionKind kind,
+                                      ConfigurationVariables& block, int32_t group)
 {
     std::vector<StgEvent*> events;
     for (StgEvent* e : signal_events[signal->index])
         if (event_matches(e, kind))
             events.push_back(e);
     LiteralVector clause;
-    append_node_literals(events.begin(), events.end(), clause, group, POLARITY_POSITIVE, block, dummy_predicate);
+    append_node_literals(events.begin(), events.end(), clause, group, POLARITY_POSITIVE, block,
+                         dummy_predicate);
     formula->add_normalised_clause(clause, group);
 }
 
@@ -66,7 +66,8 @@ void SynthesisTask::encode_not_excited_in(const Signal* signal, SynthesisFunctio
         if (event_matches(e, kind))
             events.push_back(e);
     LiteralVector literals;
-    append_node_literals(events.begin(), events.end(), literals, group, POLARITY_NEGATIVE, block, dummy_predicate);
+    append_node_literals(events.begin(), events.end(), literals, group, POLARITY_NEGATIVE, block,
+                         dummy_predicate);
     formula->add_unit_clauses(literals.size(), literals.data(), group, true);
 }
 
@@ -115,24 +116,24 @@ void SynthesisTask::encode_signal_code_constraints(int32_t group)
     ConfigurationVariables& c1 = configurations[0];
     ConfigurationVariables& c2 = configurations[1];
     switch (synthesis_type()) {
-    case 0:
-    case 1:
-        current_item = static_cast<int32_t>(current_signal);
-        ::encode_signal_code_constraints(*this, group);
-        break;
-    case 2: {
-        encode_excited_in(signal, function_kind, c1, group);
-        const bool set = function_kind == FUNCTION_SET;
-        Literal next = encode_signal_literal_in_configuration(model, c2, signal,
-                                                              set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, group);
-        assert_literal(*formula, next, set, group);
-        break;
-    }
-    case 3:
-        encode_excited_in(signal, function_kind, c1, group);
-        encode_not_excited_in(signal, function_kind, c2, group);
-        break;
-    default:
-        break;
+        case 0:
+        case 1:
+            current_item = static_cast<int32_t>(current_signal);
+            ::encode_signal_code_constraints(*this, group);
+            break;
+        case 2: {
+            encode_excited_in(signal, function_kind, c1, group);
+            const bool set = function_kind == FUNCTION_SET;
+            Literal next = encode_signal_literal_in_configuration(
+                model, c2, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, group);
+            assert_literal(*formula, next, set, group);
+            break;
+        }
+        case 3:
+            encode_excited_in(signal, function_kind, c1, group);
+            encode_not_excited_in(signal, function_kind, c2, group);
+            break;
+        default:
+            break;
     }
 }

@@ -21,7 +21,8 @@ const std::string kStars(52, '*');
 
 }  // namespace
 
-void LogicDecompositionTask::canonical_pin_order(const std::string& gate, std::vector<BddHandle>& functions) const
+void LogicDecompositionTask::canonical_pin_order(const std::string& gate,
+                                                 std::vector<BddHandle>& functions) const
 {
     for (const std::vector<unsigned>& pin_class : gate_symmetries.at(gate)) {
         std::vector<BddHandle> members;
@@ -39,34 +40,35 @@ void LogicDecompositionTask::canonical_pin_order(const std::string& gate, std::v
 BddHandle LogicDecompositionTask::expression_to_bdd(const LogicExpr& e) const
 {
     switch (e.tag()) {
-    case EXPR_CONST:
-        return BddHandle::constant(std::get<bool>(e.value()));
-    case EXPR_LITERAL: {
-        const ExprLiteral& literal = std::get<ExprLiteral>(e.value());
-        const Signal* signal = literal.name == new_signal.name ? &new_signal : find_signal(model, literal.name);
-        // Equations name signals of the STG only.
-        assert(signal != nullptr);
-        if (signal == nullptr)
-            return BddHandle::constant(false);
-        BddHandle v = signal_variable(signal);
-        return literal.negated ? bdd_not(v) : v;
-    }
-    case EXPR_AND: {
-        // The fold needs a first operand; an empty product counts as one.
-        assert(!std::get<ExprAnd>(e.value()).children.empty());
-        BddHandle f = BddHandle::constant(true);
-        for (const LogicExpr& child : std::get<ExprAnd>(e.value()).children)
-            f = bdd_and(f, expression_to_bdd(child));
-        return f;
-    }
-    case EXPR_OR: {
-        // Likewise, an empty sum counts as zero.
-        assert(!std::get<ExprOr>(e.value()).children.empty());
-        BddHandle f = BddHandle::constant(false);
-        for (const LogicExpr& child : std::get<ExprOr>(e.value()).children)
-            f = bdd_or(f, expression_to_bdd(child));
-        return f;
-    }
+        case EXPR_CONST:
+            return BddHandle::constant(std::get<bool>(e.value()));
+        case EXPR_LITERAL: {
+            const ExprLiteral& literal = std::get<ExprLiteral>(e.value());
+            const Signal* signal =
+                literal.name == new_signal.name ? &new_signal : find_signal(model, literal.name);
+            // Equations name signals of the STG only.
+            assert(signal != nullptr);
+            if (signal == nullptr)
+                return BddHandle::constant(false);
+            BddHandle v = signal_variable(signal);
+            return literal.negated ? bdd_not(v) : v;
+        }
+        case EXPR_AND: {
+            // The fold needs a first operand; an empty product counts as one.
+            assert(!std::get<ExprAnd>(e.value()).children.empty());
+            BddHandle f = BddHandle::constant(true);
+            for (const LogicExpr& child : std::get<ExprAnd>(e.value()).children)
+                f = bdd_and(f, expression_to_bdd(child));
+            return f;
+        }
+        case EXPR_OR: {
+            // Likewise, an empty sum counts as zero.
+            assert(!std::get<ExprOr>(e.value()).children.empty());
+            BddHandle f = BddHandle::constant(false);
+            for (const LogicExpr& child : std::get<ExprOr>(e.value()).children)
+                f = bdd_or(f, expression_to_bdd(child));
+            return f;
+        }
     }
     return BddHandle::constant(false);
 }
@@ -79,8 +81,8 @@ GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, con
     BDDCover feedback(bdd_cofactor(cover.er_plus, not_x), bdd_cofactor(cover.qr_plus, x),
                       bdd_cofactor(cover.er_minus, x), bdd_cofactor(cover.qr_minus, not_x));
     for (const BDDCover* c : {&cover, static_cast<const BDDCover*>(&feedback)})
-        if (g_cheapest_buffer && c->is_on_off() && is_literal(c->on()) && !c->on().is_complemented() &&
-            !(c->on() == x) && c->off() == bdd_not(c->on())) {
+        if (g_cheapest_buffer && c->is_on_off() && is_literal(c->on()) &&
+            !c->on().is_complemented() && !(c->on() == x) && c->off() == bdd_not(c->on())) {
             GateMatch wire(*g_cheapest_buffer);
             wire.input_functions.push_back(c->on());
             return wire;
@@ -95,7 +97,8 @@ GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, con
     return m;
 }
 
-const char* LogicDecompositionTask::match_rejection(const GateMatch& match, const Signal* target) const
+const char* LogicDecompositionTask::match_rejection(const GateMatch& match,
+                                                    const Signal* target) const
 {
     if (match.input_functions.size() <= 1)
         return nullptr;
@@ -114,14 +117,15 @@ void LogicDecompositionTask::report_match_rejections() const
     for (uint32_t k = model.outputs_begin; k < model.dummies_begin; ++k) {
         const Signal* signal = model.signals[k];
         auto found = match_rejections.find(signal->name);
-        if (found != match_rejections.end() && decompositions[k - model.outputs_begin].kind == UNINITIALISED)
+        if (found != match_rejections.end() &&
+            decompositions[k - model.outputs_begin].kind == UNINITIALISED)
             report_error("no usable gate for signal \"" + signal->name + "\": " + found->second);
     }
 }
 
 // The variables of an alternative's triggers and context, in signal order.
-std::vector<BddHandle> LogicDecompositionTask::alternative_variables(const SynthesisSolution& solution,
-                                                                     const SynthesisAlternative& alternative) const
+std::vector<BddHandle> LogicDecompositionTask::alternative_variables(
+    const SynthesisSolution& solution, const SynthesisAlternative& alternative) const
 {
     std::vector<const Signal*> support;
     for (const std::string& name : solution.triggers)
@@ -143,15 +147,16 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
     std::string rejection;
     for (const SynthesisAlternative& alternative : solution.alternatives) {
         if (g_verbosity >= 4)
-            fprintf(stderr, "\n\n\n\n\n%s\nTrying to match: %s = %s\n%s", kStars.c_str(), solution.name.c_str(),
-                    expr_to_equation(alternative.equation).c_str(), kStars.c_str());
+            fprintf(stderr, "\n\n\n\n\n%s\nTrying to match: %s = %s\n%s", kStars.c_str(),
+                    solution.name.c_str(), expr_to_equation(alternative.equation).c_str(),
+                    kStars.c_str());
         current_literal_count = alternative.cost;
         current_expression = alternative.equation;
 
         const std::vector<BddHandle> vars = alternative_variables(solution, alternative);
         const CoverQuad& q = alternative.covers;
-        BDDCover cover(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars), cover_to_bdd(q.er_minus, vars),
-                       cover_to_bdd(q.qr_minus, vars));
+        BDDCover cover(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars),
+                       cover_to_bdd(q.er_minus, vars), cover_to_bdd(q.qr_minus, vars));
 
         GateMatch m = match_with_feedback(cover, current_signal);
         if (m.gate_name.empty())
@@ -173,12 +178,14 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
             usable = true;
         }
         if (g_verbosity >= 4)
-            fprintf(stderr, "\nTrivially implementable by %s (perhaps, with inverters)", m.gate_name.c_str());
+            fprintf(stderr, "\nTrivially implementable by %s (perhaps, with inverters)",
+                    m.gate_name.c_str());
         current_gate_name = m.gate_name;
         std::vector<BddHandle> inputs = m.input_functions;
         if (inputs.size() >= 2)
             canonical_pin_order(m.gate_name, inputs);
-        candidate_set.insert(make_bool_decomposition(current_signal, alternative.cost, m.output_inverted, inputs,
+        candidate_set.insert(make_bool_decomposition(current_signal, alternative.cost,
+                                                     m.output_inverted, inputs,
                                                      alternative.equation, m.gate_name));
     }
     if (usable || rejection.empty())
@@ -189,8 +196,8 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
 
 namespace {
 
-Decomposition two_input_decomposition(const LogicDecompositionTask& task, const GateMatch& match, BddHandle a,
-                                      BddHandle b)
+Decomposition two_input_decomposition(const LogicDecompositionTask& task, const GateMatch& match,
+                                      BddHandle a, BddHandle b)
 {
     if (match.input_functions.size() > 0 && match.input_functions[0].is_complemented())
         a = bdd_not(a);
@@ -198,18 +205,21 @@ Decomposition two_input_decomposition(const LogicDecompositionTask& task, const 
         b = bdd_not(b);
     std::vector<BddHandle> functions{a, b};
     task.canonical_pin_order(match.gate_name, functions);
-    return make_bool_decomposition(task.current_signal, task.current_literal_count, match.output_inverted, functions,
-                                   task.current_expression, match.gate_name);
+    return make_bool_decomposition(task.current_signal, task.current_literal_count,
+                                   match.output_inverted, functions, task.current_expression,
+                                   match.gate_name);
 }
 
 }  // namespace
 
-Decomposition LogicDecompositionTask::and2_decomposition(const BddHandle& a, const BddHandle& b) const
+Decomposition LogicDecompositionTask::and2_decomposition(const BddHandle& a,
+                                                         const BddHandle& b) const
 {
     return two_input_decomposition(*this, and2_match, a, b);
 }
 
-Decomposition LogicDecompositionTask::or2_decomposition(const BddHandle& a, const BddHandle& b) const
+Decomposition LogicDecompositionTask::or2_decomposition(const BddHandle& a,
+                                                        const BddHandle& b) const
 {
     return two_input_decomposition(*this, or2_match, a, b);
 }
@@ -238,5 +248,6 @@ Decomposition LogicDecompositionTask::match_or_collapse(const BddHandle& g, cons
     for (const BddHandle& v : h.support_variables())
         functions.push_back(v == aux_variables[0] ? g : v);
     std::stable_sort(functions.begin(), functions.end(), kxbdd::bdd_canonical_less);
-    return make_collapsed_decomposition(current_signal, current_literal_count, h, functions, current_expression);
+    return make_collapsed_decomposition(current_signal, current_literal_count, h, functions,
+                                        current_expression);
 }

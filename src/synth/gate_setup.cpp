@@ -50,8 +50,8 @@ CubeList parse_cover_text(const std::string& text, uint32_t n)
 
 CoverQuad c_element_covers()
 {
-    return CoverQuad(parse_cover_text("10", 2), parse_cover_text("1- -0", 2), parse_cover_text("01", 2),
-                     parse_cover_text("-1 0-", 2));
+    return CoverQuad(parse_cover_text("10", 2), parse_cover_text("1- -0", 2),
+                     parse_cover_text("01", 2), parse_cover_text("-1 0-", 2));
 }
 
 bool cofactors_equal(const std::pair<BddHandle, BddHandle>& cubes, const BddHandle& f)
@@ -84,13 +84,15 @@ std::vector<std::vector<unsigned>> pin_symmetry_classes(const BDDCover& cover)
             const unsigned u = pin_class.front();
             bool close = true;
             for (const auto& signature : signatures)
-                if (!(std::fabs(signature_of(signature, u) - signature_of(signature, v)) < 1.52587890625e-05))
+                if (!(std::fabs(signature_of(signature, u) - signature_of(signature, v)) <
+                      1.52587890625e-05))
                     close = false;
             if (!close)
                 continue;
             const BddHandle xu = BddHandle::variable(u);
             const BddHandle xv = BddHandle::variable(v);
-            const std::pair<BddHandle, BddHandle> cubes{bdd_and(bdd_not(xu), xv), bdd_and(xu, bdd_not(xv))};
+            const std::pair<BddHandle, BddHandle> cubes{bdd_and(bdd_not(xu), xv),
+                                                        bdd_and(xu, bdd_not(xv))};
             bool equal = true;
             for (const BddHandle* part : parts)
                 if (!cofactors_equal(cubes, *part))

@@ -26,7 +26,8 @@ ConfigurationVariables& DecompositionTaskBase::reset_first_block()
 }
 
 LiteralVector DecompositionTaskBase::signal_code_literals(const std::vector<Signal*>& signals,
-                                                          ConfigurationVariables& block, int32_t group)
+                                                          ConfigurationVariables& block,
+                                                          int32_t group)
 {
     const SignalChains chains = group_events_into_signal_chains(model);
     LiteralVector out;
@@ -67,7 +68,8 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
         if (e->cutoff.is_cutoff())
             continue;
         const Signal* s = e->transition->signal;
-        auto it = std::lower_bound(support_signals.begin(), support_signals.end(), s, signal_support_less);
+        auto it = std::lower_bound(support_signals.begin(), support_signals.end(), s,
+                                   signal_support_less);
         if (it == support_signals.end() || *it != s)
             continue;
         LiteralVector operands;
@@ -108,7 +110,8 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
         for (const StgTransition* t : set)
             ids.push_back(t->index);
         if (general_insertion_map.find(ids) == general_insertion_map.end()) {
-            std::vector<SignalInsertion> found = compute_lock_relation(set, lock_underapproximation_graph());
+            std::vector<SignalInsertion> found =
+                compute_lock_relation(set, lock_underapproximation_graph());
             result.insert(result.end(), found.begin(), found.end());
             general_insertion_map.emplace(std::move(ids), true);
         } else {

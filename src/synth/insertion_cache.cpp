@@ -48,8 +48,8 @@ const SubfunctionInsertion* InsertionCacheEntry::chosen(const CachedBest& choice
     return choice.index < solutions.size() ? solutions[choice.index].get() : nullptr;
 }
 
-void DecompositionTaskBase::set_insertion_target(const BddHandle& g, const Signal* target, bool local,
-                                                 const BddHandle& f)
+void DecompositionTaskBase::set_insertion_target(const BddHandle& g, const Signal* target,
+                                                 bool local, const BddHandle& f)
 {
     subfunction = g;
     target_signal = target;
@@ -58,7 +58,8 @@ void DecompositionTaskBase::set_insertion_target(const BddHandle& g, const Signa
     support_signals = support_signals_of(g);
 }
 
-InsertionCacheEntry* DecompositionTaskBase::find_cache_entry(const BddHandle& g, const Signal* target,
+InsertionCacheEntry* DecompositionTaskBase::find_cache_entry(const BddHandle& g,
+                                                             const Signal* target,
                                                              const BddHandle& f)
 {
     auto it = insertion_cache.find(g);
@@ -93,11 +94,13 @@ void DecompositionTaskBase::refresh_cache_entry(InsertionCacheEntry& entry)
     for (uint32_t i = 0; i < entry.solutions.size(); ++i) {
         std::unique_ptr<SubfunctionInsertion>& s = entry.solutions[i];
         const std::vector<SignalInsertion>& list = s->insertions();
-        bool applies = std::all_of(list.begin(), list.end(), [this](const SignalInsertion& r) { return r.fits_net(model); });
+        bool applies = std::all_of(list.begin(), list.end(),
+                                   [this](const SignalInsertion& r) { return r.fits_net(model); });
         // Indices shift as slots are removed: follow the kept records.
         auto follow = [&](CachedBest& choice, const CachedBest& old) {
             if (old.is_record() && old.index == i)
-                choice = applies ? CachedBest::record(static_cast<uint32_t>(kept.size())) : CachedBest{};
+                choice =
+                    applies ? CachedBest::record(static_cast<uint32_t>(kept.size())) : CachedBest{};
         };
         follow(best, entry.best);
         follow(best_local, entry.best_local);
@@ -121,9 +124,10 @@ void DecompositionTaskBase::prune_insertion_cache()
         std::vector<InsertionCacheEntry>& entries = it->second;
         for (InsertionCacheEntry& entry : entries)
             refresh_cache_entry(entry);
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [](const InsertionCacheEntry& e) { return e.target_signal == nullptr; }),
-                      entries.end());
+        entries.erase(
+            std::remove_if(entries.begin(), entries.end(),
+                           [](const InsertionCacheEntry& e) { return e.target_signal == nullptr; }),
+            entries.end());
         if (entries.empty())
             it = insertion_cache.erase(it);
         else
@@ -131,9 +135,8 @@ void DecompositionTaskBase::prune_insertion_cache()
     }
 }
 
-std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(const BddHandle& g_in,
-                                                                               const Signal* target, bool local,
-                                                                               const BddHandle& f_in)
+std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
+    const BddHandle& g_in, const Signal* target, bool local, const BddHandle& f_in)
 {
     BddHandle g = g_in;
     BddHandle f = f_in;
@@ -142,8 +145,8 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
         f = kxbdd::bdd_compose(f, kxbdd::bdd_not(aux_variables[0]), aux_variables[0].top_index());
     }
     auto question_text = [&]() {
-        std::string text = "\n\nTrying to insert subfunction $1=" + function_to_text(g) + " in [" + target->name +
-                           "]=" + function_to_text(f);
+        std::string text = "\n\nTrying to insert subfunction $1=" + function_to_text(g) + " in [" +
+                           target->name + "]=" + function_to_text(f);
         if (local)
             text += " LOCALLY";
         return text;
@@ -197,8 +200,9 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
     solutions.items.clear();
     choose_best(*entry, local);
     if (g_verbosity >= 4) {
-        std::string text = "\n\n" + std::to_string(entry->solutions.size()) + " insertions for subfunction $1=" +
-                           function_to_text(g) + " in [" + target->name + "]=" + function_to_text(f);
+        std::string text = "\n\n" + std::to_string(entry->solutions.size()) +
+                           " insertions for subfunction $1=" + function_to_text(g) + " in [" +
+                           target->name + "]=" + function_to_text(f);
         if (local)
             text += " LOCALLY";
         print_verbose("%s", text.c_str());
@@ -219,7 +223,8 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
     }
     std::unique_ptr<SubfunctionInsertion> copy = clone_subfunction_insertion(*r);
     if (g_verbosity >= 4)
-        print_verbose("\nThe computed best insertion%s%s cost=%llu:\n %s", copy->expected_implementation ? " EXP_IMPL" : "",
+        print_verbose("\nThe computed best insertion%s%s cost=%llu:\n %s",
+                      copy->expected_implementation ? " EXP_IMPL" : "",
                       copy->acknowledgements == 1 ? " LOCAL" : "",
                       static_cast<unsigned long long>(copy->total_cost()),
                       insertion_to_string(copy->insertions()).c_str());

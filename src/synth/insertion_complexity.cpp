@@ -18,7 +18,10 @@
 
 namespace {
 
-bool pointer_less(const SignalInsertion* a, const SignalInsertion* b) { return SignalInsertion::less(*a, *b); }
+bool pointer_less(const SignalInsertion* a, const SignalInsertion* b)
+{
+    return SignalInsertion::less(*a, *b);
+}
 
 std::vector<SubfunctionInsertion*> recorded(SolutionList& solutions)
 {
@@ -68,7 +71,8 @@ std::vector<const SignalInsertion*> recorded_insertion_set(SolutionList& solutio
         for (const SignalInsertion& i : r->insertions())
             x.push_back(&i);
     std::sort(x.begin(), x.end(), pointer_less);
-    x.erase(std::unique(x.begin(), x.end(), [](const auto* a, const auto* b) { return *a == *b; }), x.end());
+    x.erase(std::unique(x.begin(), x.end(), [](const auto* a, const auto* b) { return *a == *b; }),
+            x.end());
     return x;
 }
 
@@ -87,8 +91,9 @@ void DecompositionTaskBase::logic_complexity()
         const bool power = options.get("pwr_of_2") != 0;
         std::vector<uint32_t> k(model.signals.size(), 0);
         for (const TriggerGroup& group : tables.groups) {
-            bool survives = std::any_of(group.entries.begin(), group.entries.end(),
-                                        [&](const std::vector<uint32_t>& l) { return !contains_any(l, holds[j]); });
+            bool survives = std::any_of(
+                group.entries.begin(), group.entries.end(),
+                [&](const std::vector<uint32_t>& l) { return !contains_any(l, holds[j]); });
             if (survives)
                 ++k[group.target->index];
         }
@@ -104,7 +109,8 @@ void DecompositionTaskBase::logic_complexity()
         sum += weight(k_new, options.get("pwr_of_2") != 0);
         records[j]->logic = sum;
         if (g_verbosity >= 6)
-            print_verbose("\nLogic complexity is %llu for the insertion %s", static_cast<unsigned long long>(sum),
+            print_verbose("\nLogic complexity is %llu for the insertion %s",
+                          static_cast<unsigned long long>(sum),
                           insertion_to_string(records[j]->insertions()).c_str());
     }
 }

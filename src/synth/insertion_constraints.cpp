@@ -15,10 +15,10 @@
 
 namespace {
 
-
 // One clause per cube that excludes it: the literals at its 1-positions
 // negated, at its 0-positions plain.
-void block_cubes(SatFormula& formula, const CubeList& cubes, const LiteralVector& literals, int32_t group)
+void block_cubes(SatFormula& formula, const CubeList& cubes, const LiteralVector& literals,
+                 int32_t group)
 {
     for (const TernaryVector& cube : cubes.cubes) {
         LiteralVector clause;
@@ -42,43 +42,45 @@ bool contains_node(const std::vector<StgPlace*>& places, const StgPlace* p)
 const StgTransition* waited_transition(const SignalInsertion& r, const Signal* x)
 {
     switch (r.kind) {
-    case INSERT_BEFORE:
-        if (r.t->signal == x && r.places.size() == r.t->preset.size)
-            return r.t;
-        return nullptr;
-    case INSERT_AFTER: {
-        std::vector<StgTransition*> consumers;
-        for (const StgPlace* p : r.places)
-            for (StgTransition* t : p->postset)
-                if (t->signal == x)
-                    consumers.push_back(t);
-        std::sort(consumers.begin(), consumers.end(),
-                  [](const StgTransition* a, const StgTransition* b) { return a->index < b->index; });
-        consumers.erase(std::unique(consumers.begin(), consumers.end()), consumers.end());
-        for (const StgTransition* t : consumers) {
-            bool within = std::all_of(t->preset.begin(), t->preset.end(), [&](const StgPlace* p) {
-                return contains_node(r.places, p) && p->postset.size == 1;
-            });
-            if (within)
-                return t;
+        case INSERT_BEFORE:
+            if (r.t->signal == x && r.places.size() == r.t->preset.size)
+                return r.t;
+            return nullptr;
+        case INSERT_AFTER: {
+            std::vector<StgTransition*> consumers;
+            for (const StgPlace* p : r.places)
+                for (StgTransition* t : p->postset)
+                    if (t->signal == x)
+                        consumers.push_back(t);
+            std::sort(
+                consumers.begin(), consumers.end(),
+                [](const StgTransition* a, const StgTransition* b) { return a->index < b->index; });
+            consumers.erase(std::unique(consumers.begin(), consumers.end()), consumers.end());
+            for (const StgTransition* t : consumers) {
+                bool within =
+                    std::all_of(t->preset.begin(), t->preset.end(), [&](const StgPlace* p) {
+                        return contains_node(r.places, p) && p->postset.size == 1;
+                    });
+                if (within)
+                    return t;
+            }
+            return nullptr;
         }
-        return nullptr;
-    }
-    case INSERT_CONCURRENT:
-        return nullptr;
-    default:
-        for (const StgTransition* t : r.targets) {
-            if (t->signal != x)
-                continue;
-            bool all_sources = true;
-            for (const StgPlace* p : t->preset)
-                for (const StgTransition* u : p->preset)
-                    if (std::find(r.sources.begin(), r.sources.end(), u) == r.sources.end())
-                        all_sources = false;
-            if (all_sources)
-                return t;
-        }
-        return nullptr;
+        case INSERT_CONCURRENT:
+            return nullptr;
+        default:
+            for (const StgTransition* t : r.targets) {
+                if (t->signal != x)
+                    continue;
+                bool all_sources = true;
+                for (const StgPlace* p : t->preset)
+                    for (const StgTransition* u : p->preset)
+                        if (std::find(r.sources.begin(), r.sources.end(), u) == r.sources.end())
+                            all_sources = false;
+                if (all_sources)
+                    return t;
+            }
+            return nullptr;
     }
 }
 
@@ -98,7 +100,8 @@ CubeList DecompositionTaskBase::trigger_cover_cubes()
         if (s == &new_signal)
             continue;
         const int32_t group = formula->groups[1];
-        assert_literal(*formula, derivative_literal(subfunction, s, support_signals, codes, group), group);
+        assert_literal(*formula, derivative_literal(subfunction, s, support_signals, codes, group),
+                       group);
         LiteralVector excited;
         for (StgEvent* e : model.events)
             if (e->transition->signal == s)
@@ -166,19 +169,21 @@ void DecompositionTaskBase::emit_constraints(int32_t group)
             else
                 clause.push_back(selection[k]);
         }
-        bool every_transition_waited =
-            std::all_of(waiting.begin(), waiting.end(), [](const LiteralVector& l) { return l.size() > 0; });
+        bool every_transition_waited = std::all_of(
+            waiting.begin(), waiting.end(), [](const LiteralVector& l) { return l.size() > 0; });
         if (every_transition_waited) {
             for (LiteralVector& list : waiting)
                 clause.push_back(define_gate(*formula, GATE_OR, list, group).negated());
             formula->add_normalised_clause(clause, group);
         }
     }
-    if (InsertionCacheEntry* entry = find_cache_entry(subfunction, target_signal, target_function)) {
+    if (InsertionCacheEntry* entry =
+            find_cache_entry(subfunction, target_signal, target_function)) {
         for (const auto& solution : entry->solutions) {
             if (!solution->is_insertion())
                 continue;
-            std::vector<SignalInsertion> chosen = std::get<std::vector<SignalInsertion>>(solution->transformation);
+            std::vector<SignalInsertion> chosen =
+                std::get<std::vector<SignalInsertion>>(solution->transformation);
             std::sort(chosen.begin(), chosen.end(), SignalInsertion::less);
             LiteralVector clause;
             size_t next = 0;

@@ -15,7 +15,8 @@ namespace {
 // consumers and rebuilt from scratch at a dead end.
 struct LocalConfigurationWalk {
     explicit LocalConfigurationWalk(const StgPrefix& prefix)
-        : member(prefix.events.size(), false), visited(prefix.events.size(), false),
+        : member(prefix.events.size(), false),
+          visited(prefix.events.size(), false),
           count(prefix.transitions.size(), 0)
     {
     }
@@ -115,10 +116,12 @@ SccVertexList build_lock_underapproximation(const StgPrefix& prefix)
                 row.assign(n, false);
             continue;
         }
-        const std::vector<uint32_t> other = closure_counts(prefix, cutoff_correspondents(e->cutoff));
+        const std::vector<uint32_t> other =
+            closure_counts(prefix, cutoff_correspondents(e->cutoff));
         for (uint32_t i = 0; i < n; ++i)
             for (uint32_t j = 0; j < n; ++j)
-                if (i != j && static_cast<int64_t>(count[i]) - count[j] != static_cast<int64_t>(other[i]) - other[j])
+                if (i != j && static_cast<int64_t>(count[i]) - count[j] !=
+                                  static_cast<int64_t>(other[i]) - other[j])
                     kept[i][j] = false;
     }
     SccVertexList graph;

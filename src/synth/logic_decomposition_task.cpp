@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // Shorter names first, equal lengths lexicographically.
 bool name_length_less(const std::string& a, const std::string& b)
 {
@@ -45,10 +44,12 @@ LogicDecompositionTask::~LogicDecompositionTask() = default;
 XmlNode* LogicDecompositionTask::make_xml_result(XmlDocument& document)
 {
     const std::string positive = decomposition_result_text(solutions);
-    return solutions.write_xml_result(document, positive.c_str(), decomposition_failure_text(model, positive));
+    return solutions.write_xml_result(document, positive.c_str(),
+                                      decomposition_failure_text(model, positive));
 }
 
-std::vector<const Signal*> LogicDecompositionTask::decomposition_input_signals(const Decomposition& d)
+std::vector<const Signal*> LogicDecompositionTask::decomposition_input_signals(
+    const Decomposition& d)
 {
     std::vector<const Signal*> inputs;
     for (const SubFunction& s : d.subfunctions)
@@ -73,7 +74,8 @@ void LogicDecompositionTask::follow_signals()
         if (it == slot_owners.end())
             moved.emplace_back();
         else
-            moved.push_back(std::move(decompositions[static_cast<size_t>(it - slot_owners.begin())]));
+            moved.push_back(
+                std::move(decompositions[static_cast<size_t>(it - slot_owners.begin())]));
     }
     decompositions = std::move(moved);
     slot_owners = std::move(owners);
@@ -207,8 +209,9 @@ bool LogicDecompositionTask::run()
         }
         if (g_verbosity >= 2)
             for (const Signal* signal : reused)
-                fprintf(stderr, "\n\n\n\n\n%s\nRe-using decomposition for %s:\n%s\n%s", kDollars.c_str(),
-                        signal->name.c_str(), decomposition_to_string(slot_of(signal)).c_str(), kDollars.c_str());
+                fprintf(stderr, "\n\n\n\n\n%s\nRe-using decomposition for %s:\n%s\n%s",
+                        kDollars.c_str(), signal->name.c_str(),
+                        decomposition_to_string(slot_of(signal)).c_str(), kDollars.c_str());
 
         std::vector<Decomposition*> chosen = choose_decomposition();
         if (chosen.empty() && options.get("decompose_down_to_trivial") != 0) {
@@ -244,7 +247,8 @@ bool LogicDecompositionTask::run()
                 for (const Signal* s : decomposition_input_signals(d))
                     if (std::find(triggers.begin(), triggers.end(), s) == triggers.end())
                         context.push_back(s->name);
-                result.add(std::make_unique<DecompositionSolution>(*this, d, c.triggers, std::move(context)));
+                result.add(std::make_unique<DecompositionSolution>(*this, d, c.triggers,
+                                                                   std::move(context)));
             }
             decompositions.clear();
             slot_owners.clear();
@@ -265,7 +269,8 @@ bool LogicDecompositionTask::run()
             fprintf(stderr, "\n\n%s\nChosen decomposition(s):", kAts.c_str());
         for (Decomposition* d : chosen) {
             if (g_verbosity >= 1)
-                fprintf(stderr, "\n\nSignal %s:\n%s", d->signal->name.c_str(), decomposition_to_string(*d).c_str());
+                fprintf(stderr, "\n\nSignal %s:\n%s", d->signal->name.c_str(),
+                        decomposition_to_string(*d).c_str());
             std::vector<SubFunction*> inserted;
             if (d->directly_implementable && d->kind != MONOT) {
                 for (SubFunction& f : d->subfunctions)
@@ -297,9 +302,11 @@ bool LogicDecompositionTask::run()
                     continue;
                 if (!f.insertion)
                     continue;
-                const auto* list = std::get_if<std::vector<SignalInsertion>>(&f.insertion->transformation);
-                if (list && !std::all_of(list->begin(), list->end(),
-                                         [this](const SignalInsertion& r) { return r.fits_net(model); })) {
+                const auto* list =
+                    std::get_if<std::vector<SignalInsertion>>(&f.insertion->transformation);
+                if (list &&
+                    !std::all_of(list->begin(), list->end(),
+                                 [this](const SignalInsertion& r) { return r.fits_net(model); })) {
                     d.reset();
                     break;
                 }

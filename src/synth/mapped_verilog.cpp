@@ -35,7 +35,8 @@ struct NetlistWriter {
     UniqueNameSet& names;
     const DecompositionSolution& solution;
 
-    void gate_line(const GateInstance& g, const std::string& out, const std::vector<std::string>& pin_nets)
+    void gate_line(const GateInstance& g, const std::string& out,
+                   const std::vector<std::string>& pin_nets)
     {
         std::string base = "U";
         if (g_cheapest_inverter && g.gate_name == *g_cheapest_inverter && !solution.is_single()) {
@@ -43,8 +44,8 @@ struct NetlistWriter {
             base = "IN_BUBBLE";
         }
         const std::string name = unique_name(names, base);
-        std::string line = verilog_identifier(g.gate_name) + " " + name + "(." + output_pin(g.gate_name) + "(" +
-                           net_text(out) + ")";
+        std::string line = verilog_identifier(g.gate_name) + " " + name + "(." +
+                           output_pin(g.gate_name) + "(" + net_text(out) + ")";
         for (size_t k = 0; k < pin_nets.size(); ++k)
             line += ", ." + input_pin(g.gate_name, k) + "(" + net_text(pin_nets[k]) + ")";
         fprintf(stream, "\n%s%s);", kIndent, line.c_str());
@@ -54,9 +55,9 @@ struct NetlistWriter {
     void inverter_line(const std::string& instance, const std::string& out, const std::string& in)
     {
         const std::string& inv = *g_cheapest_inverter;
-        fprintf(stream, "\n%s%s %s(.%s(%s), .%s(%s));", kIndent, verilog_identifier(inv).c_str(), instance.c_str(),
-                output_pin(inv).c_str(), net_text(out).c_str(), input_pin(inv, 0).c_str(),
-                net_text(in).c_str());
+        fprintf(stream, "\n%s%s %s(.%s(%s), .%s(%s));", kIndent, verilog_identifier(inv).c_str(),
+                instance.c_str(), output_pin(inv).c_str(), net_text(out).c_str(),
+                input_pin(inv, 0).c_str(), net_text(in).c_str());
     }
 
     // The net the instance's implementation drives.
@@ -83,7 +84,8 @@ struct NetlistWriter {
             inverter_line(unique_name(names, "OUT_BUBBLE"), t, pin_nets.at(0));
             return t;
         }
-        const std::string out = solution.is_single() ? solution.signal_name : unique_name(names, "w");
+        const std::string out =
+            solution.is_single() ? solution.signal_name : unique_name(names, "w");
         if (g.inverted) {
             const std::string t = unique_name(names, "w");
             inverter_line(unique_name(names, "OUT_BUBBLE"), out, t);
@@ -112,8 +114,8 @@ struct NetlistWriter {
             inverter_line(unique_name(names, "OUT_BUBBLE"), solution.signal_name, out);
         }
         const std::string u = unique_name(names, "U");
-        std::string line = verilog_identifier(solution.gate_name) + " " + u + "(." + output_pin(solution.gate_name) +
-                           "(" + net_text(out) + ")";
+        std::string line = verilog_identifier(solution.gate_name) + " " + u + "(." +
+                           output_pin(solution.gate_name) + "(" + net_text(out) + ")";
         for (size_t k = 0; k < nets.size(); ++k)
             line += ", ." + input_pin(solution.gate_name, k) + "(" + net_text(nets[k]) + ")";
         fprintf(stream, "\n%s%s);", kIndent, line.c_str());
@@ -139,7 +141,8 @@ void write_mapped_verilog(const StgNet& net, const SolutionList& solutions, FILE
     for (const char* base : {"w", "U", "IN_BUBBLE", "OUT_BUBBLE"})
         names.insert(base);
 
-    const std::string outs = join_signal_names(signal_range(net, net.outputs_begin, net.internals_begin));
+    const std::string outs =
+        join_signal_names(signal_range(net, net.outputs_begin, net.internals_begin));
     const std::string ins = join_signal_names(signal_range(net, 0, net.outputs_begin));
     fprintf(stream, "module KELVIX_mapped_implementation(%s%s%s);", outs.c_str(),
             !outs.empty() && !ins.empty() ? ", " : "", ins.c_str());
@@ -152,12 +155,14 @@ void write_mapped_verilog(const StgNet& net, const SolutionList& solutions, FILE
     double total = 0.0;
     for (const auto& s : solutions.items)
         total += static_cast<double>(s->total_cost());
-    fprintf(stream, "\n%s// mapped implementation; total area=%s", kIndent, format_fixed2(total).c_str());
+    fprintf(stream, "\n%s// mapped implementation; total area=%s", kIndent,
+            format_fixed2(total).c_str());
 
     const std::string init = format_initial_state(net);
     for (const auto& s : solutions.items) {
         fputc('\n', stream);
         NetlistWriter{stream, names, static_cast<const DecompositionSolution&>(*s)}.block();
     }
-    fprintf(stream, "\n\n%s// initial values of the signals\n%s// %s\nendmodule\n", kIndent, kIndent, init.c_str());
+    fprintf(stream, "\n\n%s// initial values of the signals\n%s// %s\nendmodule\n", kIndent,
+            kIndent, init.c_str());
 }

@@ -9,11 +9,13 @@
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"
 
-void LogicDecompositionTask::monotonic_decomposition(const SynthesisSolution& set, const SynthesisSolution& reset,
+void LogicDecompositionTask::monotonic_decomposition(const SynthesisSolution& set,
+                                                     const SynthesisSolution& reset,
                                                      const SynthesisSolution& cg)
 {
     current_gate_name = c_element_match.gate_name;
-    const std::string name = set.name.size() >= 4 ? set.name.substr(0, set.name.size() - 4) : set.name;
+    const std::string name =
+        set.name.size() >= 4 ? set.name.substr(0, set.name.size() - 4) : set.name;
     current_signal = find_signal(model, name);
     current_literal_count = UINT32_MAX;
     if (cg.alternatives.empty() || !current_signal)
@@ -27,8 +29,9 @@ void LogicDecompositionTask::monotonic_decomposition(const SynthesisSolution& se
             if (r.cost >= limit)
                 break;
             if (g_verbosity >= 4)
-                fprintf(stderr, "\n\n\n\n\n%s\nMonotonic decomposition of %s: SET %s, RESET %s", dashes.c_str(),
-                        name.c_str(), expr_to_equation(s.equation).c_str(), expr_to_equation(r.equation).c_str());
+                fprintf(stderr, "\n\n\n\n\n%s\nMonotonic decomposition of %s: SET %s, RESET %s",
+                        dashes.c_str(), name.c_str(), expr_to_equation(s.equation).c_str(),
+                        expr_to_equation(r.equation).c_str());
             std::vector<BddHandle> pins;
             for (const BddHandle& input : c_element_match.input_functions) {
                 if (input.is_constant()) {
@@ -39,9 +42,9 @@ void LogicDecompositionTask::monotonic_decomposition(const SynthesisSolution& se
                 pins.push_back(input.is_complemented() ? bdd_not(f) : f);
             }
             canonical_pin_order(current_gate_name, pins);
-            candidate_set.insert(make_monot_decomposition(current_signal, s.cost + r.cost + 1,
-                                                          c_element_match.output_inverted, pins, s.equation,
-                                                          r.equation, current_gate_name));
+            candidate_set.insert(make_monot_decomposition(
+                current_signal, s.cost + r.cost + 1, c_element_match.output_inverted, pins,
+                s.equation, r.equation, current_gate_name));
         }
     }
 }

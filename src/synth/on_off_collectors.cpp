@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // What the enumeration callback does with each model's code: classify the
 // state, or append the code to one cover.
 struct CollectContext {
@@ -33,7 +32,8 @@ void collect_model(const TernaryVector& cube, void* context)
 void enumerate_codes(SynthesisTask& task, const LiteralVector& code, CubeList* target)
 {
     CollectContext context{&task, target};
-    task.formula->enumerate_models(code, task.formula->groups[0], collect_model, &context, UINT32_MAX);
+    task.formula->enumerate_models(code, task.formula->groups[0], collect_model, &context,
+                                   UINT32_MAX);
 }
 
 // A fresh formula with the configuration constraints of C1 in the
@@ -49,8 +49,8 @@ ConfigurationVariables& fresh_first_block(SynthesisTask& task)
     return block;
 }
 
-LiteralVector support_code(SynthesisTask& task, const std::vector<Signal*>& support, ConfigurationVariables& block,
-                           int32_t group)
+LiteralVector support_code(SynthesisTask& task, const std::vector<Signal*>& support,
+                           ConfigurationVariables& block, int32_t group)
 {
     LiteralVector code;
     for (const Signal* signal : support)
@@ -75,7 +75,8 @@ bool literal_in_model(SatFormula& formula, const ConfigurationVariables& block, 
 
 }  // namespace
 
-void restore_literal_tables(ConfigurationVariables& block, std::vector<std::vector<LiteralSlot>> saved)
+void restore_literal_tables(ConfigurationVariables& block,
+                            std::vector<std::vector<LiteralSlot>> saved)
 {
     block.slot_tables = std::move(saved);
 }
@@ -108,15 +109,15 @@ void SynthesisTask::classify_state(const TernaryVector& cube)
     }
     bool on = false;
     switch (function_kind) {
-    case FUNCTION_SET:
-        on = region == REGION_ER_PLUS;
-        break;
-    case FUNCTION_RESET:
-        on = region == REGION_ER_MINUS;
-        break;
-    default:
-        on = region == REGION_ER_PLUS || region == REGION_QR_PLUS;
-        break;
+        case FUNCTION_SET:
+            on = region == REGION_ER_PLUS;
+            break;
+        case FUNCTION_RESET:
+            on = region == REGION_ER_MINUS;
+            break;
+        default:
+            on = region == REGION_ER_PLUS || region == REGION_QR_PLUS;
+            break;
     }
     (on ? on_cover : off_cover).cubes.push_back(cube);
 }
@@ -159,7 +160,8 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     CubeList qr_minus = off_cover;
     on_cover.cubes.insert(on_cover.cubes.end(), er_plus.cubes.begin(), er_plus.cubes.end());
     off_cover.cubes.insert(off_cover.cubes.end(), er_minus.cubes.begin(), er_minus.cubes.end());
-    return CoverQuad(std::move(er_plus), std::move(qr_plus), std::move(er_minus), std::move(qr_minus));
+    return CoverQuad(std::move(er_plus), std::move(qr_plus), std::move(er_minus),
+                     std::move(qr_minus));
 }
 
 void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
@@ -176,9 +178,8 @@ void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
         return;
     renew_groups(*this, block, saved);
     const bool set = function_kind == FUNCTION_SET;
-    Literal next = encode_signal_literal_in_configuration(model, block, signal,
-                                                          set ? POLARITY_NEGATIVE : POLARITY_POSITIVE,
-                                                          formula->groups[1]);
+    Literal next = encode_signal_literal_in_configuration(
+        model, block, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, formula->groups[1]);
     formula->add_unit_clauses(1, &next, formula->groups[1], set);
     enumerate_codes(*this, code, &off_cover);
 }
@@ -193,13 +194,14 @@ void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
     ConfigurationVariables& block = fresh_first_block(*this);
     const int32_t group = formula->groups[1];
     LiteralVector code = support_code(*this, support, block, group);
-    Literal value = signal_value_literal(signal, block, group, set ? POLARITY_POSITIVE : POLARITY_NEGATIVE);
+    Literal value =
+        signal_value_literal(signal, block, group, set ? POLARITY_POSITIVE : POLARITY_NEGATIVE);
     formula->add_unit_clauses(1, &value, group, !set);
     encode_not_excited_in(signal, set ? FUNCTION_RESET : FUNCTION_SET, block, group);
     LiteralVector excited;
     for (const Signal* s : support)
-        excited.push_back(cached_gate_literal(s, signal_events[s->index], block, group, POLARITY_POSITIVE,
-                                              dummy_predicate));
+        excited.push_back(cached_gate_literal(s, signal_events[s->index], block, group,
+                                              POLARITY_POSITIVE, dummy_predicate));
     LiteralVector all = excited;
     formula->add_normalised_clause(all, group);
     const uint32_t n = static_cast<uint32_t>(support.size());

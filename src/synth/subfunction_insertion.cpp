@@ -2,7 +2,9 @@
 
 SubfunctionInsertion::SubfunctionInsertion() : ResolutionSolution(CostCoefficients{}) {}
 
-SubfunctionInsertion::SubfunctionInsertion(const OptionMap& options) : ResolutionSolution(options) {}
+SubfunctionInsertion::SubfunctionInsertion(const OptionMap& options) : ResolutionSolution(options)
+{
+}
 
 SubfunctionInsertion::SubfunctionInsertion(const SubfunctionInsertion& other)
     : ResolutionSolution(other.coefficients),
@@ -23,7 +25,8 @@ std::string SubfunctionInsertion::cost_breakdown() const
     return out;
 }
 
-std::unique_ptr<SubfunctionInsertion> clone_subfunction_insertion(const SubfunctionInsertion& record)
+std::unique_ptr<SubfunctionInsertion> clone_subfunction_insertion(
+    const SubfunctionInsertion& record)
 {
     return record.clone();
 }

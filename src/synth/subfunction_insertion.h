@@ -21,11 +21,15 @@ public:
     // "UNEXP_IMPL " when not expected, "ACK(<n>) ", then the base's text.
     std::string cost_breakdown() const override;
     // A deep copy.
-    std::unique_ptr<SubfunctionInsertion> clone() const { return std::make_unique<SubfunctionInsertion>(*this); }
+    std::unique_ptr<SubfunctionInsertion> clone() const
+    {
+        return std::make_unique<SubfunctionInsertion>(*this);
+    }
 
     bool expected_implementation = true;
     uint64_t acknowledgements = ~uint64_t{0};
 };
 
 // A newly allocated copy of the record.
-std::unique_ptr<SubfunctionInsertion> clone_subfunction_insertion(const SubfunctionInsertion& record);
+std::unique_ptr<SubfunctionInsertion> clone_subfunction_insertion(
+    const SubfunctionInsertion& record);

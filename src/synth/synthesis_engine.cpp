@@ -13,7 +13,8 @@
 
 namespace {
 
-CubeList minimise(int32_t type, const CubeList& on, const CubeList& off, const std::vector<CubePair>& pairs)
+CubeList minimise(int32_t type, const CubeList& on, const CubeList& off,
+                  const std::vector<CubePair>& pairs)
 {
     if (type == 3) {
         ExactCoverSolver solver(on, off, pairs);
@@ -50,27 +51,27 @@ std::vector<SynthesisAlternative> SynthesisTask::synthesise_alternatives(const C
         std::sort(support.begin(), support.end(), by_index);
         const uint32_t n = static_cast<uint32_t>(support.size());
         alternative.covers = CoverQuad(CubeList(n), CubeList(n), CubeList(n), CubeList(n));
-        alternative.self_dependent =
-            std::binary_search(support.begin(), support.end(), model.signals[current_signal], by_index);
+        alternative.self_dependent = std::binary_search(support.begin(), support.end(),
+                                                        model.signals[current_signal], by_index);
         on_cover = CubeList(n);
         off_cover = CubeList(n);
         switch (type) {
-        case 0:
-            collect_next_state_sets(support);
-            break;
-        case 1: {
-            CoverQuad regions = collect_region_covers(support);
-            alternative.covers.swap(regions);
-            break;
-        }
-        case 2:
-            collect_gc_sets(support);
-            break;
-        case 3:
-            collect_standard_c_sets(support);
-            break;
-        default:
-            break;
+            case 0:
+                collect_next_state_sets(support);
+                break;
+            case 1: {
+                CoverQuad regions = collect_region_covers(support);
+                alternative.covers.swap(regions);
+                break;
+            }
+            case 2:
+                collect_gc_sets(support);
+                break;
+            case 3:
+                collect_standard_c_sets(support);
+                break;
+            default:
+                break;
         }
         if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
             return {};

@@ -22,7 +22,8 @@ void write_synthesis_results(SynthesisTask& task, const std::string& output_file
     if (output_file_name.size() >= 2 && ends_with(output_file_name, ".v")) {
         FILE* file = fopen(output_file_name.c_str(), "w");
         if (file == nullptr) {
-            fprintf(stderr, "\nWarning: %s\n", cannot_open_output_message(output_file_name).c_str());
+            fprintf(stderr, "\nWarning: %s\n",
+                    cannot_open_output_message(output_file_name).c_str());
             fflush(stderr);
             raise_exit_status(STATUS_WARNING);
             write_unmapped_verilog(task, stderr);
@@ -32,6 +33,7 @@ void write_synthesis_results(SynthesisTask& task, const std::string& output_file
         close_output_file(file);
         return;
     }
-    const std::string found = "Equations derived (literals=" + std::to_string(task.total_literals()) + ")";
+    const std::string found =
+        "Equations derived (literals=" + std::to_string(task.total_literals()) + ")";
     write_results_by_name(task, output_file_name, found.c_str(), "Cannot derive equation");
 }

@@ -8,7 +8,8 @@
 SynthesisAlternative::SynthesisAlternative(const SynthesisAlternative& other)
     : context(other.context),
       equation(other.equation),
-      covers(other.covers.er_plus, other.covers.qr_plus, other.covers.er_minus, other.covers.qr_minus),
+      covers(other.covers.er_plus, other.covers.qr_plus, other.covers.er_minus,
+             other.covers.qr_minus),
       cost(other.cost),
       self_dependent(other.self_dependent)
 {
@@ -30,8 +31,10 @@ bool alternative_less(const SynthesisAlternative& a, const SynthesisAlternative&
     return a.self_dependent && !b.self_dependent;
 }
 
-SynthesisSolution::SynthesisSolution(const Signal& signal, const std::vector<Signal*>& trigger_signals,
-                                     std::vector<SynthesisAlternative> alternatives_in, bool output_configurations)
+SynthesisSolution::SynthesisSolution(const Signal& signal,
+                                     const std::vector<Signal*>& trigger_signals,
+                                     std::vector<SynthesisAlternative> alternatives_in,
+                                     bool output_configurations)
     : Solution(output_configurations), name(signal.name), alternatives(std::move(alternatives_in))
 {
     for (const Signal* trigger : trigger_signals)
@@ -55,18 +58,21 @@ void SynthesisSolution::print(FILE* stream) const
         fputs("\nContext:", stream);
         for (const std::string& signal : alternative.context)
             fprintf(stream, " %s", signal.c_str());
-        fprintf(stream, "\nEquation (%u lits): %s", alternative.cost, expr_to_equation(alternative.equation).c_str());
+        fprintf(stream, "\nEquation (%u lits): %s", alternative.cost,
+                expr_to_equation(alternative.equation).c_str());
     }
     fputc('\n', stream);
 }
 
 namespace {
 
-XmlNode* signal_list_node(XmlDocument& document, const char* name, const std::vector<std::string>& signals)
+XmlNode* signal_list_node(XmlDocument& document, const char* name,
+                          const std::vector<std::string>& signals)
 {
     XmlNode* list = document.allocate_node(rapidxml::node_element, name);
     for (const std::string& signal : signals)
-        list->append_node(document.allocate_node(rapidxml::node_element, "signal", xml_pool_string(document, signal)));
+        list->append_node(document.allocate_node(rapidxml::node_element, "signal",
+                                                 xml_pool_string(document, signal)));
     return list;
 }
 
@@ -75,18 +81,22 @@ XmlNode* signal_list_node(XmlDocument& document, const char* name, const std::ve
 XmlNode* SynthesisSolution::to_xml(XmlDocument& document) const
 {
     XmlNode* solution = document.allocate_node(rapidxml::node_element, "solution");
-    solution->append_attribute(document.allocate_attribute("cost", xml_pool_uint64(document, total_cost())));
+    solution->append_attribute(
+        document.allocate_attribute("cost", xml_pool_uint64(document, total_cost())));
     solution->append_attribute(document.allocate_attribute(
         "message", xml_pool_string(document, "alternative implementations of " + name)));
-    solution->append_node(document.allocate_node(rapidxml::node_element, "signal", xml_pool_string(document, name)));
+    solution->append_node(
+        document.allocate_node(rapidxml::node_element, "signal", xml_pool_string(document, name)));
     solution->append_node(signal_list_node(document, "triggers", triggers));
     for (const SynthesisAlternative& alternative : alternatives) {
         XmlNode* implementation = document.allocate_node(rapidxml::node_element, "implementation");
-        implementation->append_attribute(document.allocate_attribute("cost", xml_pool_uint(document, alternative.cost)));
+        implementation->append_attribute(
+            document.allocate_attribute("cost", xml_pool_uint(document, alternative.cost)));
         implementation->append_node(signal_list_node(document, "context", alternative.context));
         XmlNode* equation = document.allocate_node(rapidxml::node_element, "equation");
-        equation->append_node(document.allocate_node(rapidxml::node_element, "text",
-                                                     xml_pool_string(document, expr_to_equation(alternative.equation))));
+        equation->append_node(document.allocate_node(
+            rapidxml::node_element, "text",
+            xml_pool_string(document, expr_to_equation(alternative.equation))));
         implementation->append_node(equation);
         solution->append_node(implementation);
     }

@@ -18,7 +18,6 @@ OptionMap synthesis_options(OptionMap options)
     return options;
 }
 
-
 }  // namespace
 
 SynthesisTask::SynthesisTask(StgPrefix& prefix, const OptionMap& options)
@@ -34,7 +33,8 @@ SynthesisTask::~SynthesisTask() = default;
 
 XmlNode* SynthesisTask::make_xml_result(XmlDocument& document)
 {
-    const std::string found = "Equations derived (literals=" + std::to_string(total_literals()) + ")";
+    const std::string found =
+        "Equations derived (literals=" + std::to_string(total_literals()) + ")";
     return solutions.write_xml_result(document, found.c_str(), "Cannot derive equation");
 }
 
@@ -85,28 +85,31 @@ std::unique_ptr<SynthesisSolution> SynthesisTask::derive_signal_function()
         return nullptr;
     std::stable_sort(alternatives.begin(), alternatives.end(), alternative_less);
     return std::make_unique<SynthesisSolution>(*model.signals[current_signal], current_triggers(),
-                                               std::move(alternatives), options.get("output_configurations") != 0);
+                                               std::move(alternatives),
+                                               options.get("output_configurations") != 0);
 }
 
 const std::vector<Signal*>& SynthesisTask::current_triggers() const
 {
     const TriggerLists& lists = trigger_lists[current_signal - model.outputs_begin];
     switch (function_kind) {
-    case FUNCTION_SET:
-        return lists.set_triggers;
-    case FUNCTION_RESET:
-        return lists.reset_triggers;
-    default:
-        return lists.all_triggers;
+        case FUNCTION_SET:
+            return lists.set_triggers;
+        case FUNCTION_RESET:
+            return lists.reset_triggers;
+        default:
+            return lists.all_triggers;
     }
 }
 
 void SynthesisTask::encode_code_relation(uint32_t first_block, uint32_t second_block, int32_t group)
 {
     if (method() == 1)
-        encode_stg_inclusion(model, configurations[first_block], configurations[second_block], group);
+        encode_stg_inclusion(model, configurations[first_block], configurations[second_block],
+                             group);
     else
-        encode_stg_comparable(model, configurations[first_block], configurations[second_block], group);
+        encode_stg_comparable(model, configurations[first_block], configurations[second_block],
+                              group);
 }
 
 bool SynthesisTask::solve_once()
@@ -149,8 +152,10 @@ void SynthesisTask::solutions_from_cores() {}
 
 void SynthesisTask::encode_configuration_codes(int32_t group)
 {
-    for (ConfigurationVariables& block : {std::ref(configurations[0]), std::ref(configurations[1])}) {
+    for (ConfigurationVariables& block :
+         {std::ref(configurations[0]), std::ref(configurations[1])}) {
         LiteralVector code;
-        encode_signal_chain_values(0, model.dummies_begin, model, signal_chains, block, group, code);
+        encode_signal_chain_values(0, model.dummies_begin, model, signal_chains, block, group,
+                                   code);
     }
 }

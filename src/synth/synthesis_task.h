@@ -71,10 +71,10 @@ public:
     void encode_equality_literals(int32_t group);
     // Some event of the signal of the kind's sign is enabled in the block /
     // none is.
-    void encode_excited_in(const Signal* signal, SynthesisFunctionKind kind, ConfigurationVariables& block,
-                           int32_t group);
-    void encode_not_excited_in(const Signal* signal, SynthesisFunctionKind kind, ConfigurationVariables& block,
-                               int32_t group);
+    void encode_excited_in(const Signal* signal, SynthesisFunctionKind kind,
+                           ConfigurationVariables& block, int32_t group);
+    void encode_not_excited_in(const Signal* signal, SynthesisFunctionKind kind,
+                               ConfigurationVariables& block, int32_t group);
     // The triggers of current_signal for function_kind.
     const std::vector<Signal*>& current_triggers() const;
     // The minimal sets of signals on which two states the function must
@@ -123,4 +123,5 @@ bool support_less(const TernaryVector& a, const TernaryVector& b);
 // Exchanges the two cubes of every pair.
 void swap_cube_pairs(std::vector<CubePair>& pairs);
 // Puts a saved copy of a block's literal tables back.
-void restore_literal_tables(ConfigurationVariables& block, std::vector<std::vector<LiteralSlot>> saved);
+void restore_literal_tables(ConfigurationVariables& block,
+                            std::vector<std::vector<LiteralSlot>> saved);

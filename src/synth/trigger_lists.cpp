@@ -19,11 +19,14 @@ std::vector<Signal*> sorted_signals(const StgPrefix& prefix, const StackSet& set
 
 }  // namespace
 
-std::vector<TriggerLists> compute_trigger_lists(const StgPrefix& prefix, const EventPredicate& dummy_predicate)
+std::vector<TriggerLists> compute_trigger_lists(const StgPrefix& prefix,
+                                                const EventPredicate& dummy_predicate)
 {
     const auto events = events_by_signal(prefix, true);
     const uint32_t signal_count = static_cast<uint32_t>(prefix.signals.size());
-    auto look_through = [&dummy_predicate](const StgEvent* x) { return dummy_predicate && dummy_predicate(x); };
+    auto look_through = [&dummy_predicate](const StgEvent* x) {
+        return dummy_predicate && dummy_predicate(x);
+    };
     std::vector<TriggerLists> lists;
     std::vector<StgEvent*> required;
     std::vector<StgEvent*> excluded;

@@ -17,4 +17,5 @@ struct TriggerLists {
 // events of an event are the producers of its preset conditions, events the
 // predicate selects being looked through; an event that is not rising
 // counts as falling.
-std::vector<TriggerLists> compute_trigger_lists(const StgPrefix& prefix, const EventPredicate& dummy_predicate);
+std::vector<TriggerLists> compute_trigger_lists(const StgPrefix& prefix,
+                                                const EventPredicate& dummy_predicate);

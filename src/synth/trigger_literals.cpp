@@ -15,7 +15,8 @@
 #include "synth/decomposition_task_base.h"
 #include "synth/gate_literal.h"
 
-Literal DecompositionTaskBase::event_enabled_literal(StgEvent* e, ConfigurationVariables& block, int32_t group)
+Literal DecompositionTaskBase::event_enabled_literal(StgEvent* e, ConfigurationVariables& block,
+                                                     int32_t group)
 {
     LiteralVector out;
     StgEvent* events[] = {e};
@@ -24,7 +25,8 @@ Literal DecompositionTaskBase::event_enabled_literal(StgEvent* e, ConfigurationV
     return out[0];
 }
 
-Literal DecompositionTaskBase::signal_excited_literal(const Signal* s, ConfigurationVariables& block, int32_t group)
+Literal DecompositionTaskBase::signal_excited_literal(const Signal* s,
+                                                      ConfigurationVariables& block, int32_t group)
 {
     LiteralVector enabled;
     for (StgEvent* e : model.events)
@@ -37,13 +39,15 @@ namespace {
 
 bool contains_event(const std::vector<StgEvent*>& sorted, const StgEvent* e)
 {
-    return std::binary_search(sorted.begin(), sorted.end(), e,
-                              [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
+    return std::binary_search(
+        sorted.begin(), sorted.end(), e,
+        [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
 }
 
 }  // namespace
 
-Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInsertion& insertion, int32_t group)
+Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInsertion& insertion,
+                                               int32_t group)
 {
     if (configurations.empty())
         add_configuration_variables();
@@ -78,9 +82,10 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
             for (size_t i = model.events.size(); i-- > 0;) {
                 StgEvent* f = model.events[i];
                 bool target = !f->cutoff.is_cutoff() &&
-                              std::find(insertion.targets.begin(), insertion.targets.end(), f->transition) !=
-                                  insertion.targets.end();
-                r[i] = target ? define_gate(*formula, GATE_OR, LiteralVector{block.slot_variable_literal(f), r[i + 1]},
+                              std::find(insertion.targets.begin(), insertion.targets.end(),
+                                        f->transition) != insertion.targets.end();
+                r[i] = target ? define_gate(*formula, GATE_OR,
+                                            LiteralVector{block.slot_variable_literal(f), r[i + 1]},
                                             group)
                               : r[i + 1];
             }
@@ -118,14 +123,16 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
                 for (const StgPlace* p : x->transition->postset)
                     ++toggles[p->index];
             }
-            std::vector<std::vector<StgCondition*>> by_place = stg_conditions_by_place(model, false);
+            std::vector<std::vector<StgCondition*>> by_place =
+                stg_conditions_by_place(model, false);
             LiteralVector operands;
             operands.push_back(event_enabled_literal(e, block, group));
             for (const StgPlace* u : insertion.places) {
                 const auto& post = e->transition->postset;
                 if (std::find(post.begin(), post.end(), u) != post.end())
                     continue;
-                Literal marked = encode_stg_place_marked(u, by_place[u->index], block, group, POLARITY_BOTH);
+                Literal marked =
+                    encode_stg_place_marked(u, by_place[u->index], block, group, POLARITY_BOTH);
                 operands.push_back(toggles[u->index] % 2 != 0 ? marked.negated() : marked);
             }
             alternatives.push_back(define_gate(*formula, GATE_AND, operands, group));
@@ -138,12 +145,15 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
                 LiteralVector occurrences;
                 for (StgEvent* f : model.events)
                     if (f->transition == a && !f->cutoff.is_cutoff())
-                        occurrences.push_back(define_gate(
-                            *formula, GATE_AND, LiteralVector{block.slot_variable_literal(f), target_literal_from(f->index)},
-                            group));
+                        occurrences.push_back(
+                            define_gate(*formula, GATE_AND,
+                                        LiteralVector{block.slot_variable_literal(f),
+                                                      target_literal_from(f->index)},
+                                        group));
                 Literal r = define_gate(*formula, GATE_OR, occurrences, group);
                 if (k < insertion.marks.bit_count && insertion.marks.test(static_cast<uint32_t>(k)))
-                    r = define_gate(*formula, GATE_OR, LiteralVector{target_literal_from(0), r}, group);
+                    r = define_gate(*formula, GATE_OR, LiteralVector{target_literal_from(0), r},
+                                    group);
                 operands.push_back(r);
             }
             alternatives.push_back(define_gate(*formula, GATE_AND, operands, group));
@@ -151,7 +161,8 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
     }
     Literal result = define_gate(*formula, GATE_OR, alternatives, group);
     if (g_verbosity >= 7)
-        print_verbose("I <=> C is such that C[x> and this x triggers I is %s, where\nx is %s and I is %s",
-                      result.to_string().c_str(), s->name.c_str(), insertion_text(insertion).c_str());
+        print_verbose(
+            "I <=> C is such that C[x> and this x triggers I is %s, where\nx is %s and I is %s",
+            result.to_string().c_str(), s->name.c_str(), insertion_text(insertion).c_str());
     return result;
 }

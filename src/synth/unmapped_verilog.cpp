@@ -23,8 +23,10 @@ std::vector<Signal*> signal_range(const StgPrefix& prefix, uint32_t first, uint3
 
 void write_header(FILE* stream, const char* kind, uint64_t total)
 {
-    fprintf(stream, "\n    // %s implementation, each 'assign' statement is assumed to be ATOMIC;\n    // total cost=%llu",
-            kind, static_cast<unsigned long long>(total));
+    fprintf(
+        stream,
+        "\n    // %s implementation, each 'assign' statement is assumed to be ATOMIC;\n    // total cost=%llu",
+        kind, static_cast<unsigned long long>(total));
 }
 
 void write_complex_gates(const SynthesisTask& task, FILE* stream)
@@ -57,8 +59,9 @@ void write_gc_elements(const SynthesisTask& task, FILE* stream)
             for (size_t b = 0; b < reset.alternatives.size(); ++b) {
                 const SynthesisAlternative& s = set.alternatives[a];
                 const SynthesisAlternative& r = reset.alternatives[b];
-                fprintf(stream, "\n    // SET=%s, RESET=%s, cost=%u", expr_to_verilog(s.equation).c_str(),
-                        expr_to_verilog(r.equation).c_str(), s.cost + r.cost);
+                fprintf(stream, "\n    // SET=%s, RESET=%s, cost=%u",
+                        expr_to_verilog(s.equation).c_str(), expr_to_verilog(r.equation).c_str(),
+                        s.cost + r.cost);
                 std::vector<LogicExpr> hold;
                 hold.push_back(LogicExpr::make_literal(signal));
                 hold.push_back(expr_negate(r.equation));
@@ -66,8 +69,8 @@ void write_gc_elements(const SynthesisTask& task, FILE* stream)
                 terms.push_back(s.equation);
                 terms.push_back(LogicExpr::make_and(std::move(hold)));
                 const LogicExpr next = LogicExpr::make_or(std::move(terms));
-                fprintf(stream, "\n    %sassign %s = %s;", a == 0 && b == 0 ? "" : "// ", name.c_str(),
-                        expr_to_verilog(next).c_str());
+                fprintf(stream, "\n    %sassign %s = %s;", a == 0 && b == 0 ? "" : "// ",
+                        name.c_str(), expr_to_verilog(next).c_str());
             }
         }
     }
@@ -98,8 +101,9 @@ void write_standard_c_elements(const SynthesisTask& task, FILE* stream, std::str
             const std::string wire = verilog_identifier(wires[p]);
             for (size_t a = 0; a < parts[p]->alternatives.size(); ++a) {
                 const SynthesisAlternative& alternative = parts[p]->alternatives[a];
-                fprintf(stream, "\n    %sassign %s = %s; // cost=%u", a > 0 ? "// " : "", wire.c_str(),
-                        expr_to_verilog(alternative.equation).c_str(), alternative.cost);
+                fprintf(stream, "\n    %sassign %s = %s; // cost=%u", a > 0 ? "// " : "",
+                        wire.c_str(), expr_to_verilog(alternative.equation).c_str(),
+                        alternative.cost);
             }
         }
         for (int p = 0; p < 2; ++p) {
@@ -109,8 +113,10 @@ void write_standard_c_elements(const SynthesisTask& task, FILE* stream, std::str
         const std::string xs = verilog_identifier(wires[0]);
         const std::string xr = verilog_identifier(wires[1]);
         const std::string name = verilog_identifier(signal);
-        fprintf(stream, "\n    assign %s = %s & ~%s | %s & (%s | ~%s); // C-element with one inverted input",
-                name.c_str(), xs.c_str(), xr.c_str(), name.c_str(), xs.c_str(), xr.c_str());
+        fprintf(
+            stream,
+            "\n    assign %s = %s & ~%s | %s & (%s | ~%s); // C-element with one inverted input",
+            name.c_str(), xs.c_str(), xr.c_str(), name.c_str(), xs.c_str(), xr.c_str());
     }
 }
 
@@ -123,7 +129,8 @@ void write_unmapped_verilog(SynthesisTask& task, FILE* stream)
         return;
     }
     const StgPrefix& prefix = task.model;
-    const std::string outs = join_signal_names(signal_range(prefix, prefix.outputs_begin, prefix.internals_begin));
+    const std::string outs =
+        join_signal_names(signal_range(prefix, prefix.outputs_begin, prefix.internals_begin));
     const std::string ins = join_signal_names(signal_range(prefix, 0, prefix.outputs_begin));
     fprintf(stream, "module KELVIX_unmapped_implementation(%s%s%s);", outs.c_str(),
             !outs.empty() && !ins.empty() ? ", " : "", ins.c_str());
@@ -134,18 +141,19 @@ void write_unmapped_verilog(SynthesisTask& task, FILE* stream)
     fputc('\n', stream);
     std::string init = format_initial_state(prefix);
     switch (task.synthesis_type()) {
-    case 0:
-    case 1:
-        write_complex_gates(task, stream);
-        break;
-    case 2:
-        write_gc_elements(task, stream);
-        break;
-    case 3:
-        write_standard_c_elements(task, stream, init);
-        break;
-    default:
-        break;
+        case 0:
+        case 1:
+            write_complex_gates(task, stream);
+            break;
+        case 2:
+            write_gc_elements(task, stream);
+            break;
+        case 3:
+            write_standard_c_elements(task, stream, init);
+            break;
+        default:
+            break;
     }
-    fprintf(stream, "\n\n    // initial values of the signals\n    // %s\nendmodule\n", init.c_str());
+    fprintf(stream, "\n\n    // initial values of the signals\n    // %s\nendmodule\n",
+            init.c_str());
 }

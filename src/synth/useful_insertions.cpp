@@ -18,7 +18,6 @@
 
 namespace {
 
-
 void drop_nulls(std::vector<SignalInsertion*>& list)
 {
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
@@ -38,8 +37,8 @@ bool instance_precedes_event(const InsertionInstance& instance, StgEvent* e, Stg
 bool DecompositionTaskBase::sources_within_support(const std::vector<StgEvent*>& events) const
 {
     return std::all_of(events.begin(), events.end(), [this](const StgEvent* e) {
-        return std::binary_search(support_signals.begin(), support_signals.end(), e->transition->signal,
-                                  signal_support_less);
+        return std::binary_search(support_signals.begin(), support_signals.end(),
+                                  e->transition->signal, signal_support_less);
     });
 }
 
@@ -54,7 +53,8 @@ bool DecompositionTaskBase::targets_only_signal(const SignalInsertion& insertion
 }
 
 Literal DecompositionTaskBase::incompatibility_literal(const SignalInsertion& insertion,
-                                                       const LiteralVector& derivatives, int32_t group)
+                                                       const LiteralVector& derivatives,
+                                                       int32_t group)
 {
     for (const InsertionInstance& instance : insertion_instances(insertion)) {
         std::vector<StgEvent*> sources = insertion_source_events(instance);
@@ -67,7 +67,8 @@ Literal DecompositionTaskBase::incompatibility_literal(const SignalInsertion& in
         Literal t = trigger_literal(support_signals[k], insertion, group);
         if (t == LIT_UNSET)
             return LIT_UNSET;
-        alternatives.push_back(define_gate(*formula, GATE_AND, LiteralVector{t, derivatives[k].negated()}, group));
+        alternatives.push_back(
+            define_gate(*formula, GATE_AND, LiteralVector{t, derivatives[k].negated()}, group));
     }
     return define_gate(*formula, GATE_OR, alternatives, group);
 }
@@ -80,7 +81,8 @@ void DecompositionTaskBase::compute_useful_insertions()
         for (SignalInsertion*& r : useful_insertions)
             if (!targets_only_signal(*r))
                 r = nullptr;
-    if (std::all_of(useful_insertions.begin(), useful_insertions.end(), [](const auto* r) { return r == nullptr; })) {
+    if (std::all_of(useful_insertions.begin(), useful_insertions.end(),
+                    [](const auto* r) { return r == nullptr; })) {
         useful_insertions.clear();
         return;
     }
@@ -93,9 +95,11 @@ void DecompositionTaskBase::compute_useful_insertions()
         std::vector<Signal*> s = support_signals_of(target_function);
         s.erase(std::remove(s.begin(), s.end(), &new_signal), s.end());
         LiteralVector codes = signal_code_literals(s, block, GROUP_PERMANENT);
-        assert_literal(*formula, derivative_literal(target_function, &new_signal, s, codes, GROUP_PERMANENT),
+        assert_literal(*formula,
+                       derivative_literal(target_function, &new_signal, s, codes, GROUP_PERMANENT),
                        GROUP_PERMANENT);
-        assert_literal(*formula, signal_excited_literal(target_signal, block, GROUP_PERMANENT), GROUP_PERMANENT);
+        assert_literal(*formula, signal_excited_literal(target_signal, block, GROUP_PERMANENT),
+                       GROUP_PERMANENT);
         const std::vector<std::vector<LiteralSlot>> phase_a_tables = block.slot_tables;
         std::vector<StgEvent*> x_events;
         for (StgEvent* e : model.events)
@@ -105,9 +109,11 @@ void DecompositionTaskBase::compute_useful_insertions()
             SignalInsertion* r = useful_insertions[k];
             if (r == nullptr)
                 continue;
-            const std::vector<Signal*>& concurrent =
-                k < candidate_concurrent_signals.size() ? candidate_concurrent_signals[k] : std::vector<Signal*>{};
-            if (!std::binary_search(concurrent.begin(), concurrent.end(), target_signal, signal_support_less))
+            const std::vector<Signal*>& concurrent = k < candidate_concurrent_signals.size()
+                                                         ? candidate_concurrent_signals[k]
+                                                         : std::vector<Signal*>{};
+            if (!std::binary_search(concurrent.begin(), concurrent.end(), target_signal,
+                                    signal_support_less))
                 continue;
             int32_t group = formula->groups[1];
             LiteralVector pending;
@@ -115,7 +121,8 @@ void DecompositionTaskBase::compute_useful_insertions()
                 LiteralVector operands;
                 for (StgEvent* e : insertion_source_events(instance))
                     operands.push_back(block.slot_variable_literal(e));
-                for (const auto& list : {insertion_target_events(instance, model), insertion_extra_nodes(instance)})
+                for (const auto& list :
+                     {insertion_target_events(instance, model), insertion_extra_nodes(instance)})
                     for (StgEvent* e : list)
                         if (!e->cutoff.is_cutoff())
                             operands.push_back(block.slot_variable_literal(e).negated());
@@ -127,8 +134,8 @@ void DecompositionTaskBase::compute_useful_insertions()
             formula->add_normalised_clause(pending, group);
             if (formula->solve()) {
                 if (g_verbosity >= 6)
-                    print_verbose("\n Insertion %s is concurrent with %s in a sensitive state", insertion_text(*r).c_str(),
-                                  target_signal->name.c_str());
+                    print_verbose("\n Insertion %s is concurrent with %s in a sensitive state",
+                                  insertion_text(*r).c_str(), target_signal->name.c_str());
                 useful_insertions[k] = nullptr;
             }
             formula->groups[1] = formula->renew_clause_group(group);

@@ -37,7 +37,8 @@ public:
 
     // A finder may pass its list `lazy` still empty; `build(context)` fills
     // it the first time a comparison needs the events of [e].
-    void set_lazy_configuration(const Configuration* lazy, void (*build)(void*), void* context) {
+    void set_lazy_configuration(const Configuration* lazy, void (*build)(void*), void* context)
+    {
         lazy_ = lazy;
         build_ = build;
         build_context_ = context;
@@ -53,8 +54,10 @@ protected:
     const Configuration* lazy_ = nullptr;
     void (*build_)(void*) = nullptr;
     void* build_context_ = nullptr;
-    void ensure_built(const Configuration& lc) {
-        if (&lc == lazy_ && lc.empty()) build_(build_context_);
+    void ensure_built(const Configuration& lc)
+    {
+        if (&lc == lazy_ && lc.empty())
+            build_(build_context_);
     }
     // comparator([e], [m]); skips building [m] when the sizes decide.
     int compare_configurations(const UnfoldEvent* e, const Configuration& lc_e,

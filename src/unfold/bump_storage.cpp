@@ -35,9 +35,11 @@ struct Cursors {
 };
 thread_local Cursors cursors;
 
-Cursor& cursor_for(uint64_t owner) {
+Cursor& cursor_for(uint64_t owner)
+{
     for (Cursor& c : cursors.slot)
-        if (c.owner == owner) return c;
+        if (c.owner == owner)
+            return c;
     Cursor& c = cursors.slot[cursors.victim];
     cursors.victim = (cursors.victim + 1) % CURSORS;
     c = Cursor{};
@@ -49,11 +51,14 @@ Cursor& cursor_for(uint64_t owner) {
 
 BumpStorage::BumpStorage(size_t granule) : id_(storage_ids.fetch_add(1)), granule_(granule) {}
 
-BumpStorage::~BumpStorage() {
-    for (void* c : chunks_) std::free(c);
+BumpStorage::~BumpStorage()
+{
+    for (void* c : chunks_)
+        std::free(c);
 }
 
-char* BumpStorage::take(size_t bytes) {
+char* BumpStorage::take(size_t bytes)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     if (static_cast<size_t>(region_end_ - region_next_) < bytes) {
         size_t grown = region_size_.load(std::memory_order_relaxed);
@@ -62,7 +67,8 @@ char* BumpStorage::take(size_t bytes) {
         size_t alignment = grown >= HUGE_PAGE ? HUGE_PAGE : 64;
         size_t size = (std::max(bytes, grown) + alignment - 1) & ~(alignment - 1);
         char* region = static_cast<char*>(std::aligned_alloc(alignment, size));
-        if (region == nullptr) throw std::bad_alloc();
+        if (region == nullptr)
+            throw std::bad_alloc();
         advise_large_buffer(region, size);
         chunks_.push_back(region);
         region_next_ = region;
@@ -73,13 +79,16 @@ char* BumpStorage::take(size_t bytes) {
     return p;
 }
 
-void* BumpStorage::allocate(size_t bytes) {
+void* BumpStorage::allocate(size_t bytes)
+{
     bytes = (bytes + granule_ - 1) & ~(granule_ - 1);
     Cursor& c = cursor_for(id_);
     if (static_cast<size_t>(c.end - c.next) < bytes) {
-        const size_t chunk = region_size_.load(std::memory_order_relaxed) <= FIRST_REGION ? SMALL_CHUNK : CHUNK;
+        const size_t chunk =
+            region_size_.load(std::memory_order_relaxed) <= FIRST_REGION ? SMALL_CHUNK : CHUNK;
         // A large piece is taken whole, keeping the thread's chunk.
-        if (bytes > chunk / 4) return take((bytes + 63) & ~size_t{63});
+        if (bytes > chunk / 4)
+            return take((bytes + 63) & ~size_t{63});
         c.next = take(chunk);
         c.end = c.next + chunk;
     }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-
 namespace {
 
 constexpr uint32_t BW = RelationRow::BLOCK_WORDS;
@@ -29,24 +28,31 @@ Block ONES_GROUP[GB] = {ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLO
 constexpr uint64_t WALK_SLACK = 64;
 
 // The constant group equal to the group of blocks `e`, or null.
-Block* uniform_group(const Block* e) {
+Block* uniform_group(const Block* e)
+{
     const Block v = e[0];
-    if (v != ZERO_BLOCK && v != ONES_BLOCK) return nullptr;
+    if (v != ZERO_BLOCK && v != ONES_BLOCK)
+        return nullptr;
     for (uint32_t k = 1; k < GB; ++k)
-        if (e[k] != v) return nullptr;
+        if (e[k] != v)
+            return nullptr;
     return v == ZERO_BLOCK ? ZERO_GROUP : ONES_GROUP;
 }
 
-const uint32_t* uniform_block(const uint32_t* w) {
+const uint32_t* uniform_block(const uint32_t* w)
+{
     const uint32_t v = w[0];
-    if (v != 0 && v != ~0u) return nullptr;
+    if (v != 0 && v != ~0u)
+        return nullptr;
     for (uint32_t k = 1; k < BW; ++k)
-        if (w[k] != v) return nullptr;
+        if (w[k] != v)
+            return nullptr;
     return v == 0 ? ZERO_BLOCK : ONES_BLOCK;
 }
 
 // The words of a row under construction, zeroed; one buffer per thread.
-std::vector<uint32_t>& scratch_words(uint32_t blocks) {
+std::vector<uint32_t>& scratch_words(uint32_t blocks)
+{
     thread_local std::vector<uint32_t> words;
     words.assign(static_cast<size_t>(blocks) * BW, 0);
     return words;
@@ -54,7 +60,8 @@ std::vector<uint32_t>& scratch_words(uint32_t blocks) {
 
 // Stores `words` (zero beyond `bits`) as a row of its own: blocks are
 // shared only when uniform.
-void build_own_row(RelationRow& r, const uint32_t* words, uint32_t bits) {
+void build_own_row(RelationRow& r, const uint32_t* words, uint32_t bits)
+{
     r.bits = bits;
     r.block_count = RelationRow::blocks_for(bits);
     const uint32_t groups = r.group_count();
@@ -67,13 +74,15 @@ void build_own_row(RelationRow& r, const uint32_t* words, uint32_t bits) {
     r.own_blocks.reset(stored == 0 ? nullptr : new uint32_t[size_t{stored} * BW]);
     uint32_t* next = r.own_blocks.get();
     for (uint32_t b = 0; b < r.block_count; ++b) {
-        if (r.own_table[b] != nullptr) continue;
+        if (r.own_table[b] != nullptr)
+            continue;
         std::memcpy(next, words + size_t{b} * BW, BLOCK_BYTES);
         r.own_table[b] = next;
         next += BW;
     }
     r.own_groups.reset(new Block*[groups]);
-    for (uint32_t g = 0; g < groups; ++g) r.own_groups[g] = &r.own_table[size_t{g} * GB];
+    for (uint32_t g = 0; g < groups; ++g)
+        r.own_groups[g] = &r.own_table[size_t{g} * GB];
     r.groups = r.own_groups.get();
 }
 
@@ -84,12 +93,15 @@ struct RowDraft {
     std::vector<const uint32_t*> table;
     std::vector<uint32_t> words;
 
-    void reset(uint32_t blocks) {
+    void reset(uint32_t blocks)
+    {
         table.assign(size_t{RelationRow::groups_for(blocks)} * GB, ZERO_BLOCK);
-        if (words.size() < size_t{blocks} * BW) words.resize(size_t{blocks} * BW);
+        if (words.size() < size_t{blocks} * BW)
+            words.resize(size_t{blocks} * BW);
     }
     bool changing(uint32_t b) const { return table[b] == &words[size_t{b} * BW]; }
-    uint32_t* change(uint32_t b) {
+    uint32_t* change(uint32_t b)
+    {
         uint32_t* w = &words[size_t{b} * BW];
         if (table[b] != w) {
             std::memcpy(w, table[b], BLOCK_BYTES);
@@ -98,26 +110,33 @@ struct RowDraft {
         return w;
     }
     uint32_t word(uint32_t w) const { return table[w / BW][w & (BW - 1)]; }
-    void clear_bit(uint32_t i) { change(i >> RelationRow::BLOCK_SHIFT)[(i >> 5) & (BW - 1)] &= ~(1u << (i & 31)); }
+    void clear_bit(uint32_t i)
+    {
+        change(i >> RelationRow::BLOCK_SHIFT)[(i >> 5) & (BW - 1)] &= ~(1u << (i & 31));
+    }
     // Words [from, to) all ones.
-    void fill_words(uint32_t from, uint32_t to) {
+    void fill_words(uint32_t from, uint32_t to)
+    {
         for (uint32_t w = from; w < to;) {
             uint32_t b = w / BW, block_end = (b + 1) * BW;
             if (w == b * BW && block_end <= to) {
                 table[b] = ONES_BLOCK;
             } else {
                 uint32_t* dst = change(b);
-                for (uint32_t k = w; k < std::min(block_end, to); ++k) dst[k - b * BW] = ~0u;
+                for (uint32_t k = w; k < std::min(block_end, to); ++k)
+                    dst[k - b * BW] = ~0u;
             }
             w = block_end;
         }
     }
     // This row &= src over src's first `words` words.
-    void and_words(const RelationRow& src, uint32_t words) {
+    void and_words(const RelationRow& src, uint32_t words)
+    {
         for (uint32_t b = 0; b * BW < words; ++b) {
             const uint32_t* s = src.block(b);
             const uint32_t* cur = table[b];
-            if (s == ONES_BLOCK || cur == ZERO_BLOCK || s == cur) continue;
+            if (s == ONES_BLOCK || cur == ZERO_BLOCK || s == cur)
+                continue;
             uint32_t n = std::min(BW, words - b * BW);
             if (n == BW) {
                 if (s == ZERO_BLOCK) {
@@ -130,12 +149,14 @@ struct RowDraft {
                 }
             }
             uint32_t* dst = change(b);
-            for (uint32_t k = 0; k < n; ++k) dst[k] &= s[k];
+            for (uint32_t k = 0; k < n; ++k)
+                dst[k] &= s[k];
         }
     }
 };
 
-RowDraft& row_draft(uint32_t blocks) {
+RowDraft& row_draft(uint32_t blocks)
+{
     thread_local RowDraft draft;
     draft.reset(blocks);
     return draft;
@@ -151,31 +172,39 @@ RowDraft& row_draft(uint32_t blocks) {
 template <class Read, class Clear, class RowOf>
 void settle_newer_bits(Read read, Clear clear_bit, uint32_t from, uint32_t to,
                        const std::vector<UnfoldCondition*>& conditions,
-                       const std::vector<std::pair<uint32_t, const RelationRow*>>& pre, RowOf row_of) {
-    if (from >= to) return;
+                       const std::vector<std::pair<uint32_t, const RelationRow*>>& pre,
+                       RowOf row_of)
+{
+    if (from >= to)
+        return;
     // Lists reused by the thread's calls.
     thread_local std::vector<uint32_t> cuts, uncovered;
     cuts.assign(1, to);
     for (const auto& pk : pre)
-        if (pk.second->bits > from && pk.second->bits < to) cuts.push_back(pk.second->bits);
+        if (pk.second->bits > from && pk.second->bits < to)
+            cuts.push_back(pk.second->bits);
     std::sort(cuts.begin(), cuts.end());
     uint32_t start = from;
     for (uint32_t end : cuts) {
-        if (end <= start) continue;
+        if (end <= start)
+            continue;
         uncovered.clear();
         for (const auto& pk : pre)
-            if (start >= pk.second->bits) uncovered.push_back(pk.first);
+            if (start >= pk.second->bits)
+                uncovered.push_back(pk.first);
         if (!uncovered.empty()) {
             const UnfoldEvent* last_h = nullptr;
             uint32_t last_end = 0;  // last_h's conditions end here
             bool last_clear = false;
             for (uint32_t w = start >> 5; w <= (end - 1) >> 5; ++w) {
                 uint32_t word = read(w);
-                if (w == (start >> 5)) word &= ~((1u << (start & 31)) - 1);
+                if (w == (start >> 5))
+                    word &= ~((1u << (start & 31)) - 1);
                 while (word != 0) {
                     uint32_t i = (w << 5) | static_cast<uint32_t>(__builtin_ctz(word));
                     word &= word - 1;
-                    if (i >= end) break;
+                    if (i >= end)
+                        break;
                     if (last_h == nullptr || i > last_end) {
                         const UnfoldEvent* h = conditions[i]->producer;
                         const RelationRow* hr = row_of(h);
@@ -188,7 +217,8 @@ void settle_newer_bits(Read read, Clear clear_bit, uint32_t from, uint32_t to,
                         last_h = h;
                         last_end = h->postset.back()->index;
                     }
-                    if (last_clear) clear_bit(i);
+                    if (last_clear)
+                        clear_bit(i);
                 }
             }
         }
@@ -204,9 +234,11 @@ struct ZeroWalk {
     std::vector<uint32_t> found;
 };
 
-ZeroWalk& zero_walk(size_t conditions) {
+ZeroWalk& zero_walk(size_t conditions)
+{
     thread_local ZeroWalk walk;
-    if (walk.stamp.size() < conditions) walk.stamp.resize(conditions, 0);
+    if (walk.stamp.size() < conditions)
+        walk.stamp.resize(conditions, 0);
     return walk;
 }
 
@@ -214,56 +246,72 @@ ZeroWalk& zero_walk(size_t conditions) {
 // std::popcount is a library call per word; where the processor has one, a
 // copy of the loop built for it is chosen when the program starts (by a
 // pointer: a resolver run before the sanitizers' start-up would crash them).
-uint64_t count_ones_plain(const uint32_t* words, uint32_t n) {
+uint64_t count_ones_plain(const uint32_t* words, uint32_t n)
+{
     uint64_t c = 0;
-    for (uint32_t k = 0; k < n; ++k) c += static_cast<uint32_t>(std::popcount(words[k]));
+    for (uint32_t k = 0; k < n; ++k)
+        c += static_cast<uint32_t>(std::popcount(words[k]));
     return c;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("popcnt"))) uint64_t count_ones_popcnt(const uint32_t* words, uint32_t n) {
+__attribute__((target("popcnt"))) uint64_t count_ones_popcnt(const uint32_t* words, uint32_t n)
+{
     uint64_t c = 0;
-    for (uint32_t k = 0; k < n; ++k) c += static_cast<uint32_t>(__builtin_popcount(words[k]));
+    for (uint32_t k = 0; k < n; ++k)
+        c += static_cast<uint32_t>(__builtin_popcount(words[k]));
     return c;
 }
 
 using CountOnes = uint64_t (*)(const uint32_t*, uint32_t);
-CountOnes pick_count_ones() {
+CountOnes pick_count_ones()
+{
     __builtin_cpu_init();
     return __builtin_cpu_supports("popcnt") ? count_ones_popcnt : count_ones_plain;
 }
 const CountOnes count_ones = pick_count_ones();
 #else
-uint64_t count_ones(const uint32_t* words, uint32_t n) { return count_ones_plain(words, n); }
+uint64_t count_ones(const uint32_t* words, uint32_t n)
+{
+    return count_ones_plain(words, n);
+}
 #endif
 
 // Set bits in [from, to) of a row given by blocks, `block(b)` giving the 16
 // words of block b (possibly a shared constant).
 template <class Block>
-uint64_t ones_between(Block block, uint32_t from, uint32_t to) {
+uint64_t ones_between(Block block, uint32_t from, uint32_t to)
+{
     uint64_t n = 0;
     const uint32_t first = from >> 5, last = (to - 1) >> 5;
     for (uint32_t b = first / BW; b <= last / BW; ++b) {
         const uint32_t* p = block(b);
         const uint32_t lo = std::max(first, b * BW), hi = std::min(last, b * BW + BW - 1);
-        if (p == ZERO_BLOCK) continue;
-        n += p == ONES_BLOCK ? uint64_t{hi - lo + 1} * 32 : count_ones(p + (lo - b * BW), hi - lo + 1);
+        if (p == ZERO_BLOCK)
+            continue;
+        n += p == ONES_BLOCK ? uint64_t{hi - lo + 1} * 32
+                             : count_ones(p + (lo - b * BW), hi - lo + 1);
         // The bits of the edge words outside the range.
         uint32_t outside[2];
         uint32_t edges = 0;
-        if (lo == first && (from & 31) != 0) outside[edges++] = p[lo - b * BW] & ((1u << (from & 31)) - 1);
-        if (hi == last && (to & 31) != 0) outside[edges++] = p[hi - b * BW] & ~((1u << (to & 31)) - 1);
-        if (edges != 0) n -= count_ones(outside, edges);
+        if (lo == first && (from & 31) != 0)
+            outside[edges++] = p[lo - b * BW] & ((1u << (from & 31)) - 1);
+        if (hi == last && (to & 31) != 0)
+            outside[edges++] = p[hi - b * BW] & ~((1u << (to & 31)) - 1);
+        if (edges != 0)
+            n -= count_ones(outside, edges);
     }
     return n;
 }
 
 // Clear bits of row r below `end`, counted until past `limit`.
-uint64_t zeros_below(const RelationRow& r, uint32_t end, uint64_t limit) {
+uint64_t zeros_below(const RelationRow& r, uint32_t end, uint64_t limit)
+{
     uint64_t n = 0;
     for (uint32_t b = 0; b * (BW * 32) < end && n <= limit; ++b) {
         const uint32_t* block = r.block(b);
-        if (block == ONES_BLOCK) continue;
+        if (block == ONES_BLOCK)
+            continue;
         const uint32_t base = b * BW * 32;
         const uint32_t covered = std::min(BW * 32, end - base);
         if (block == ZERO_BLOCK) {
@@ -291,22 +339,28 @@ uint64_t zeros_below(const RelationRow& r, uint32_t end, uint64_t limit) {
 template <class Read, class Clear>
 bool clear_by_zero_walk(Read read, Clear clear_bit, uint32_t from, uint32_t to,
                         const std::vector<UnfoldCondition*>& conditions,
-                        const std::vector<std::pair<uint32_t, const RelationRow*>>& pre, uint64_t budget) {
-    if (from >= to) return true;
+                        const std::vector<std::pair<uint32_t, const RelationRow*>>& pre,
+                        uint64_t budget)
+{
+    if (from >= to)
+        return true;
     // Each zero of a preset row starts a step of the walk.
     uint64_t work = 0;
     for (const auto& pk : pre)
-        if (pk.second->bits < to && (work += 1 + zeros_below(*pk.second, pk.second->bits, budget)) > budget)
+        if (pk.second->bits < to &&
+            (work += 1 + zeros_below(*pk.second, pk.second->bits, budget)) > budget)
             return false;
     work = 0;
     // Marks are kept only for the conditions a walk may reach.
     uint32_t base = to;
-    for (const auto& pk : pre) base = std::min(base, pk.second->bits);
+    for (const auto& pk : pre)
+        base = std::min(base, pk.second->bits);
     ZeroWalk& z = zero_walk(to - base);
     z.found.clear();
     for (const auto& [p, pr] : pre) {
         const uint32_t lo = pr->bits;
-        if (lo >= to) continue;
+        if (lo >= to)
+            continue;
         const uint32_t keep_from = std::max(from, lo);
         if (++z.now == 0) {
             std::fill(z.stamp.begin(), z.stamp.end(), 0);
@@ -319,50 +373,62 @@ bool clear_by_zero_walk(Read read, Clear clear_bit, uint32_t from, uint32_t to,
                 ++work;
                 for (const UnfoldCondition* c : h->postset) {
                     const uint32_t i = c->index;
-                    if (i < lo || i >= to || z.stamp[i - base] == z.now) continue;
+                    if (i < lo || i >= to || z.stamp[i - base] == z.now)
+                        continue;
                     z.stamp[i - base] = z.now;
                     z.stack.push_back(i);
-                    if (i >= keep_from) z.found.push_back(i);
+                    if (i >= keep_from)
+                        z.found.push_back(i);
                     ++work;
                 }
             }
             return work <= budget;
         };
-        if (!visit(p)) return false;
+        if (!visit(p))
+            return false;
         for (uint32_t b = 0; b * (BW * 32) < lo; ++b) {
             const uint32_t* block = pr->block(b);
             ++work;
-            if (block == ONES_BLOCK) continue;
+            if (block == ONES_BLOCK)
+                continue;
             for (uint32_t k = 0; k < BW; ++k) {
                 const uint32_t base = (b * BW + k) * 32;
-                if (base >= lo) break;
+                if (base >= lo)
+                    break;
                 uint32_t zeros = ~block[k];
-                if (lo - base < 32) zeros &= (1u << (lo - base)) - 1;
+                if (lo - base < 32)
+                    zeros &= (1u << (lo - base)) - 1;
                 while (zeros != 0) {
                     const uint32_t q = base | static_cast<uint32_t>(__builtin_ctz(zeros));
                     zeros &= zeros - 1;
-                    if (!visit(q)) return false;
+                    if (!visit(q))
+                        return false;
                 }
             }
         }
         while (!z.stack.empty()) {
             const uint32_t x = z.stack.back();
             z.stack.pop_back();
-            if (!visit(x)) return false;
+            if (!visit(x))
+                return false;
         }
     }
     for (uint32_t i : z.found)
-        if ((read(i >> 5) >> (i & 31)) & 1u) clear_bit(i);
+        if ((read(i >> 5) >> (i & 31)) & 1u)
+            clear_bit(i);
     return true;
 }
 
 }  // namespace
 
-RelationRow relation_row_from_words(const std::vector<uint32_t>& words, uint32_t bits) {
+RelationRow relation_row_from_words(const std::vector<uint32_t>& words, uint32_t bits)
+{
     std::vector<uint32_t>& padded = scratch_words(RelationRow::blocks_for(bits));
     std::copy(words.begin(), words.begin() + (bits / 32 + 1), padded.begin());
-    if ((bits & 31) != 0) padded[bits >> 5] &= (1u << (bits & 31)) - 1;
-    else padded[bits >> 5] = 0;
+    if ((bits & 31) != 0)
+        padded[bits >> 5] &= (1u << (bits & 31)) - 1;
+    else
+        padded[bits >> 5] = 0;
     RelationRow row;
     build_own_row(row, padded.data(), bits);
     return row;
@@ -370,39 +436,54 @@ RelationRow relation_row_from_words(const std::vector<uint32_t>& words, uint32_t
 
 ConcurrencyRelation::ConcurrencyRelation(const std::vector<UnfoldCondition*>& conditions,
                                          uint32_t row_limit)
-    : conditions_(conditions), row_limit_(row_limit), slots_(new std::atomic<RelationRow*>[row_limit]) {
-    for (uint32_t i = 0; i < row_limit; ++i) slots_[i].store(nullptr, std::memory_order_relaxed);
+    : conditions_(conditions),
+      row_limit_(row_limit),
+      slots_(new std::atomic<RelationRow*>[row_limit])
+{
+    for (uint32_t i = 0; i < row_limit; ++i)
+        slots_[i].store(nullptr, std::memory_order_relaxed);
 }
 
-ConcurrencyRelation::~ConcurrencyRelation() {
+ConcurrencyRelation::~ConcurrencyRelation()
+{
     // The rows and their tables are in storage_.
     for (uint32_t i = 0; i < row_limit_; ++i) {
         RelationRow* r = slots_[i].load(std::memory_order_relaxed);
-        if (r != nullptr) r->~RelationRow();
+        if (r != nullptr)
+            r->~RelationRow();
     }
 }
 
-void ConcurrencyRelation::init_initial_row(uint32_t initial_conditions) {
+void ConcurrencyRelation::init_initial_row(uint32_t initial_conditions)
+{
     std::vector<uint32_t>& words = scratch_words(RelationRow::blocks_for(initial_conditions));
-    for (uint32_t i = 0; i < initial_conditions; ++i) words[i >> 5] |= 1u << (i & 31);
+    for (uint32_t i = 0; i < initial_conditions; ++i)
+        words[i >> 5] |= 1u << (i & 31);
     build_own_row(initial_row_, words.data(), initial_conditions);
 }
 
-void ConcurrencyRelation::begin_batch(uint32_t first_condition, uint32_t batch_size) {
+void ConcurrencyRelation::begin_batch(uint32_t first_condition, uint32_t batch_size)
+{
     batch_start_ = first_condition;
     side_.assign(size_t{batch_size} * BW, 0);
 }
 
-uint64_t ConcurrencyRelation::walk_budget(uint64_t ones) const {
+uint64_t ConcurrencyRelation::walk_budget(uint64_t ones) const
+{
     switch (settling_) {
-    case Settling::test_ones: return 0;
-    case Settling::walk_zeros: return UINT64_MAX;
-    default: return ones + WALK_SLACK;
+        case Settling::test_ones:
+            return 0;
+        case Settling::walk_zeros:
+            return UINT64_MAX;
+        default:
+            return ones + WALK_SLACK;
     }
 }
 
-void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
-    if (e->postset.empty()) return;
+void ConcurrencyRelation::compute_row(const UnfoldEvent* e)
+{
+    if (e->postset.empty())
+        return;
     const uint32_t bits = e->postset.back()->index + 1;
     const uint32_t used_words = bits / 32 + 1;
     const uint32_t block_count = RelationRow::blocks_for(bits);
@@ -412,14 +493,17 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
     thread_local std::vector<const RelationRow*> sources;
     sources.assign(1, gr);
     // g's row, every bit beyond it set.
-    for (uint32_t b = 0; b < std::min(gr->block_count, block_count); ++b) r.table[b] = gr->block(b);
+    for (uint32_t b = 0; b < std::min(gr->block_count, block_count); ++b)
+        r.table[b] = gr->block(b);
     const uint32_t first_full = (gr->bits + 31) / 32;
     if (gr->bits < bits && (gr->bits & 31) != 0) {
         uint32_t* dst = r.change(gr->bits >> RelationRow::BLOCK_SHIFT);
         uint32_t upto = std::min(bits, first_full * 32);
-        for (uint32_t i = gr->bits; i < upto; ++i) dst[(i >> 5) & (BW - 1)] |= 1u << (i & 31);
+        for (uint32_t i = gr->bits; i < upto; ++i)
+            dst[(i >> 5) & (BW - 1)] |= 1u << (i & 31);
     }
-    if (first_full < used_words) r.fill_words(first_full, used_words);
+    if (first_full < used_words)
+        r.fill_words(first_full, used_words);
     uint32_t min_len = bits;
     thread_local std::vector<std::pair<uint32_t, const RelationRow*>> pre;
     pre.clear();
@@ -434,19 +518,23 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
             uint32_t tail = pk->bits & 31;
             if (tail != 0) {
                 uint32_t keep = pk->word(full) | ~((1u << tail) - 1);
-                if ((r.word(full) & ~keep) != 0) r.change(full / BW)[full & (BW - 1)] &= keep;
+                if ((r.word(full) & ~keep) != 0)
+                    r.change(full / BW)[full & (BW - 1)] &= keep;
             }
-            if (std::find(sources.begin(), sources.end(), pk) == sources.end()) sources.push_back(pk);
+            if (std::find(sources.begin(), sources.end(), pk) == sources.end())
+                sources.push_back(pk);
         }
         min_len = std::min(min_len, pk->bits);
     }
-    for (const UnfoldCondition* c : e->postset) r.clear_bit(c->index);
+    for (const UnfoldCondition* c : e->postset)
+        r.clear_bit(c->index);
     {
         // Nothing beyond `bits`; the last block holds e's postset.
         uint32_t* last = r.change(block_count - 1);
         uint32_t w = (bits >> 5) & (BW - 1);
         last[w] &= (bits & 31) != 0 ? (1u << (bits & 31)) - 1 : 0u;
-        for (uint32_t k = w + 1; k < BW; ++k) last[k] = 0;
+        for (uint32_t k = w + 1; k < BW; ++k)
+            last[k] = 0;
     }
     uint32_t older_end = std::min(batch_start_, bits);
     if (min_len < older_end) {
@@ -454,9 +542,10 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
         auto clear = [&r](uint32_t i) { r.clear_bit(i); };
         auto published = [this](const UnfoldEvent* h) { return row_of(h); };
         auto block = [&r](uint32_t b) { return r.table[b]; };
-        uint64_t budget =
-            walk_budget(settling_ == Settling::cheaper ? ones_between(block, min_len, older_end) : 0);
-        if (budget == 0 || !clear_by_zero_walk(read, clear, min_len, older_end, conditions_, pre, budget))
+        uint64_t budget = walk_budget(
+            settling_ == Settling::cheaper ? ones_between(block, min_len, older_end) : 0);
+        if (budget == 0 ||
+            !clear_by_zero_walk(read, clear, min_len, older_end, conditions_, pre, budget))
             settle_newer_bits(read, clear, min_len, older_end, conditions_, pre, published);
     }
     // The bits older than the batch are final now. A changed older block is
@@ -476,12 +565,14 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
             ++stored;
             continue;
         }
-        if (!r.changing(b)) continue;
+        if (!r.changing(b))
+            continue;
         const uint32_t* w = r.table[b];
         const uint32_t* shared = uniform_block(w);
         for (size_t k = 0; shared == nullptr && k < sources.size(); ++k) {
             const RelationRow* s = sources[k];
-            if (b < s->block_count && std::memcmp(s->block(b), w, BLOCK_BYTES) == 0) shared = s->block(b);
+            if (b < s->block_count && std::memcmp(s->block(b), w, BLOCK_BYTES) == 0)
+                shared = s->block(b);
         }
         if (shared != nullptr) {
             r.table[b] = shared;
@@ -494,7 +585,8 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
     row->block_count = block_count;
     uint32_t* next = static_cast<uint32_t*>(storage_.allocate(BLOCK_BYTES * stored));
     for (uint32_t b = 0; b < block_count; ++b) {
-        if (!r.changing(b)) continue;
+        if (!r.changing(b))
+            continue;
         std::memcpy(next, r.table[b], BLOCK_BYTES);
         r.table[b] = next;
         next += BW;
@@ -515,7 +607,8 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
             Block* shared = uniform_group(entries);
             for (size_t k = 0; shared == nullptr && k < sources.size(); ++k) {
                 const RelationRow* s = sources[k];
-                if (g < s->group_count() && std::equal(entries, entries + GB, s->groups[g])) shared = s->groups[g];
+                if (g < s->group_count() && std::equal(entries, entries + GB, s->groups[g]))
+                    shared = s->groups[g];
             }
             if (shared != nullptr) {
                 groups[g] = shared;
@@ -530,10 +623,13 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e) {
     slots_[e->index].store(row, std::memory_order_release);
 }
 
-void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent* e) {
-    if (e->postset.empty()) return;
+void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent* e)
+{
+    if (e->postset.empty())
+        return;
     RelationRow& r = *own_row(e);
-    if ((batch_start_ >> RelationRow::BLOCK_SHIFT) >= r.block_count) return;  // not of this batch
+    if ((batch_start_ >> RelationRow::BLOCK_SHIFT) >= r.block_count)
+        return;  // not of this batch
     // The row's words from its block holding batch_start_ on: that block as
     // pass 1 stored it, the later ones all ones but e's postset, nothing
     // beyond r.bits. Other items read this row only below batch_start_, in
@@ -543,11 +639,13 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
     const uint32_t base_word = first_own * BW;
     const uint32_t span = (r.block_count - first_own) * BW;
     thread_local std::vector<uint32_t> scratch;
-    if (scratch.size() < span) scratch.resize(span);
+    if (scratch.size() < span)
+        scratch.resize(span);
     uint32_t* words = scratch.data();
     std::memcpy(words, r.block(first_own), BLOCK_BYTES);
     std::fill(words + BW, words + span, ~0u);
-    for (const UnfoldCondition* c : e->postset) words[(c->index >> 5) - base_word] &= ~(1u << (c->index & 31));
+    for (const UnfoldCondition* c : e->postset)
+        words[(c->index >> 5) - base_word] &= ~(1u << (c->index & 31));
     {
         uint32_t w = (r.bits >> 5) - base_word;
         words[w] &= (r.bits & 31) != 0 ? (1u << (r.bits & 31)) - 1 : 0u;
@@ -568,14 +666,19 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
         // pass 1 settled and pass 3 does not change.
         auto batch_row = [this](const UnfoldEvent* h) { return row_of(h); };
         auto read = [words, base_word](uint32_t w) { return words[w - base_word]; };
-        auto clear = [words, base_word](uint32_t i) { words[(i >> 5) - base_word] &= ~(1u << (i & 31)); };
-        auto block = [words, first_own](uint32_t b) -> const uint32_t* { return words + (b - first_own) * BW; };
+        auto clear = [words, base_word](uint32_t i) {
+            words[(i >> 5) - base_word] &= ~(1u << (i & 31));
+        };
+        auto block = [words, first_own](uint32_t b) -> const uint32_t* {
+            return words + (b - first_own) * BW;
+        };
         uint64_t budget =
             walk_budget(settling_ == Settling::cheaper ? ones_between(block, from, r.bits) : 0);
         if (budget == 0 || !clear_by_zero_walk(read, clear, from, r.bits, conditions_, pre, budget))
             settle_newer_bits(read, clear, from, r.bits, conditions_, pre, batch_row);
     }
-    for (const UnfoldCondition* c : e->postset) words[(c->index >> 5) - base_word] |= 1u << (c->index & 31);
+    for (const UnfoldCondition* c : e->postset)
+        words[(c->index >> 5) - base_word] |= 1u << (c->index & 31);
     std::memcpy(&side_[size_t{position} * BW], words, BLOCK_BYTES);
     // The blocks after first_own: into the rest of the row's own group
     // holding it, then into groups of their own unless uniform.
@@ -599,7 +702,8 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
             entries[k] = shared;
         }
         if (g == own_group) {
-            for (uint32_t k = (first_own & (GB - 1)) + 1; k < GB; ++k) groups[g][k] = entries[k];
+            for (uint32_t k = (first_own & (GB - 1)) + 1; k < GB; ++k)
+                groups[g][k] = entries[k];
             continue;
         }
         Block* group = uniform_group(entries);
@@ -611,13 +715,16 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
     }
 }
 
-void ConcurrencyRelation::merge_batch_bits(uint32_t position, const UnfoldEvent* e) {
-    if (e->postset.empty()) return;
+void ConcurrencyRelation::merge_batch_bits(uint32_t position, const UnfoldEvent* e)
+{
+    if (e->postset.empty())
+        return;
     RelationRow& r = *own_row(e);
     // compute_row stored the block holding batch_start_ for this row alone,
     // so it is changed in place.
     const uint32_t b = batch_start_ >> RelationRow::BLOCK_SHIFT;
-    if (b >= r.block_count) return;  // not of this batch
+    if (b >= r.block_count)
+        return;  // not of this batch
     Block* group = const_cast<Block*>(r.groups[b >> GS]);
     const uint32_t* side = &side_[size_t{position} * BW];
     const uint32_t* u = uniform_block(side);

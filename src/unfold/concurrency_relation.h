@@ -19,9 +19,9 @@
 // equal bits on most nets, so a row costs a pointer per 8192 bits plus the
 // few groups and blocks that differ.
 struct RelationRow {
-    static constexpr uint32_t BLOCK_SHIFT = 9;                // 512 bits
+    static constexpr uint32_t BLOCK_SHIFT = 9;  // 512 bits
     static constexpr uint32_t BLOCK_WORDS = 1u << (BLOCK_SHIFT - 5);
-    static constexpr uint32_t GROUP_SHIFT = 4;                // 16 blocks
+    static constexpr uint32_t GROUP_SHIFT = 4;  // 16 blocks
     static constexpr uint32_t GROUP_BLOCKS = 1u << GROUP_SHIFT;
 
     using Block = const uint32_t*;
@@ -36,13 +36,17 @@ struct RelationRow {
     std::unique_ptr<uint32_t[]> own_blocks;
 
     Block block(uint32_t b) const { return groups[b >> GROUP_SHIFT][b & (GROUP_BLOCKS - 1)]; }
-    bool test(uint32_t i) const {
+    bool test(uint32_t i) const
+    {
         return (block(i >> BLOCK_SHIFT)[(i >> 5) & (BLOCK_WORDS - 1)] >> (i & 31)) & 1u;
     }
     uint32_t word(uint32_t w) const { return block(w / BLOCK_WORDS)[w & (BLOCK_WORDS - 1)]; }
     // Enough blocks for bits/32 + 1 words.
     static uint32_t blocks_for(uint32_t bits) { return (bits >> BLOCK_SHIFT) + 1; }
-    static uint32_t groups_for(uint32_t blocks) { return (blocks + GROUP_BLOCKS - 1) >> GROUP_SHIFT; }
+    static uint32_t groups_for(uint32_t blocks)
+    {
+        return (blocks + GROUP_BLOCKS - 1) >> GROUP_SHIFT;
+    }
     uint32_t group_count() const { return groups_for(block_count); }
 };
 
@@ -73,8 +77,10 @@ public:
     void settle_batch_bits(uint32_t position, const UnfoldEvent* e);
     void merge_batch_bits(uint32_t position, const UnfoldEvent* e);
 
-    const RelationRow* row_of(const UnfoldEvent* producer) const {
-        if (producer == nullptr) return &initial_row_;
+    const RelationRow* row_of(const UnfoldEvent* producer) const
+    {
+        if (producer == nullptr)
+            return &initial_row_;
         return slots_[producer->index].load(std::memory_order_acquire);
     }
     // The bits of conditions newer than a preset condition's row are
@@ -86,8 +92,10 @@ public:
     void set_settling(Settling s) { settling_ = s; }
 
     // Co test of two conditions of the prefix.
-    bool conditions_co(const UnfoldCondition* a, const UnfoldCondition* b) const {
-        if (a->index < b->index) std::swap(a, b);
+    bool conditions_co(const UnfoldCondition* a, const UnfoldCondition* b) const
+    {
+        if (a->index < b->index)
+            std::swap(a, b);
         return row_of(a->producer)->test(b->index);
     }
 
@@ -104,7 +112,8 @@ private:
     uint64_t walk_budget(uint64_t ones) const;
     // Pass-2 words of the block holding batch_start_, by batch position.
     std::vector<uint32_t> side_;
-    RelationRow* own_row(const UnfoldEvent* e) const {
+    RelationRow* own_row(const UnfoldEvent* e) const
+    {
         return slots_[e->index].load(std::memory_order_acquire);
     }
 };

@@ -27,7 +27,8 @@ public:
     // [e]: e first, then its causal past in no particular order. Marks the
     // members so that `in_last` answers membership until the next call.
     void local_configuration(const UnfoldEvent* e, Configuration& out);
-    bool in_last(const UnfoldEvent* x) const {
+    bool in_last(const UnfoldEvent* x) const
+    {
         return x->index != NO_INDEX && x->index < stamps_.size() && stamps_[x->index] == stamp_;
     }
 

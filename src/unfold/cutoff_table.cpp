@@ -4,15 +4,19 @@
 #include <cstring>
 #include <new>
 
-CutoffGroup::~CutoffGroup() {
-    if (data_ != inline_) delete[] data_;
+CutoffGroup::~CutoffGroup()
+{
+    if (data_ != inline_)
+        delete[] data_;
 }
 
-void CutoffGroup::push_back(UnfoldEvent* e) {
+void CutoffGroup::push_back(UnfoldEvent* e)
+{
     if (size_ == capacity_) {
         UnfoldEvent** grown = new UnfoldEvent*[size_t{capacity_} * 2];
         std::memcpy(grown, data_, sizeof(UnfoldEvent*) * size_);
-        if (data_ != inline_) delete[] data_;
+        if (data_ != inline_)
+            delete[] data_;
         data_ = grown;
         capacity_ *= 2;
     }
@@ -20,9 +24,12 @@ void CutoffGroup::push_back(UnfoldEvent* e) {
 }
 
 CutoffTable::CutoffTable(UnfoldState initial_state)
-    : initial_state_(std::move(initial_state)), stripes_(new Stripe[LOCK_COUNT]) {}
+    : initial_state_(std::move(initial_state)), stripes_(new Stripe[LOCK_COUNT])
+{
+}
 
-CutoffTable::~CutoffTable() {
+CutoffTable::~CutoffTable()
+{
     // The nodes are in nodes_; their groups may hold heap storage.
     auto end_list = [](Node* n) {
         while (n != nullptr) {
@@ -34,18 +41,22 @@ CutoffTable::~CutoffTable() {
     for (uint32_t s = 0; s < LOCK_COUNT; ++s) {
         Stripe& stripe = stripes_[s];
         end_list(stripe.spare);
-        if (!stripe.buckets) continue;
-        for (uint32_t b = 0; b < BUCKETS_PER_LOCK; ++b) end_list(stripe.buckets[b]);
+        if (!stripe.buckets)
+            continue;
+        for (uint32_t b = 0; b < BUCKETS_PER_LOCK; ++b)
+            end_list(stripe.buckets[b]);
     }
 }
 
-CutoffTable::Node** CutoffTable::existing_bucket(uint32_t hash) const {
+CutoffTable::Node** CutoffTable::existing_bucket(uint32_t hash) const
+{
     uint32_t n = hash & (BUCKET_COUNT - 1);
     Node** buckets = stripes_[n % LOCK_COUNT].buckets.get();
     return buckets == nullptr ? nullptr : &buckets[n / LOCK_COUNT];
 }
 
-void CutoffTable::drop_node(Stripe& stripe, Node** link) {
+void CutoffTable::drop_node(Stripe& stripe, Node** link)
+{
     Node* n = *link;
     *link = n->next;
     n->next = stripe.spare;
@@ -53,7 +64,8 @@ void CutoffTable::drop_node(Stripe& stripe, Node** link) {
 }
 
 CutoffTable::Group& CutoffTable::find_group(const UnfoldEvent* e,
-                                            std::unique_lock<std::mutex>& lock) {
+                                            std::unique_lock<std::mutex>& lock)
+{
     const UnfoldState& s = state_of(e);
     uint32_t n = s.hash & (BUCKET_COUNT - 1);
     Stripe& stripe = stripes_[n % LOCK_COUNT];
@@ -69,8 +81,10 @@ CutoffTable::Group& CutoffTable::find_group(const UnfoldEvent* e,
             drop_node(stripe, link);
             continue;
         }
-        if (g.front() == e && e != nullptr) return g;
-        if (states_equal(state_of(g.front()), s)) return g;
+        if (g.front() == e && e != nullptr)
+            return g;
+        if (states_equal(state_of(g.front()), s))
+            return g;
         link = &(*link)->next;
     }
     Node* node = stripe.spare;
@@ -84,7 +98,8 @@ CutoffTable::Group& CutoffTable::find_group(const UnfoldEvent* e,
     return node->group;
 }
 
-void CutoffTable::test_and_insert(AdequateOrder& order, UnfoldEvent* e, const Configuration& lc_e) {
+void CutoffTable::test_and_insert(AdequateOrder& order, UnfoldEvent* e, const Configuration& lc_e)
+{
     std::unique_lock<std::mutex> lock;
     Group& g = find_group(e, lock);
     if (g.empty()) {
@@ -118,27 +133,35 @@ void CutoffTable::test_and_insert(AdequateOrder& order, UnfoldEvent* e, const Co
             g.pop_back();
         }
     }
-    if (!e->is_cutoff() && !took_slot) g.push_back(e);
+    if (!e->is_cutoff() && !took_slot)
+        g.push_back(e);
 }
 
-void CutoffTable::remove(const UnfoldEvent* e) {
+void CutoffTable::remove(const UnfoldEvent* e)
+{
     Node** link = existing_bucket(e->state.hash);
-    if (link == nullptr) return;
+    if (link == nullptr)
+        return;
     for (; *link != nullptr; link = &(*link)->next) {
         Group& g = (*link)->group;
         auto it = std::find(g.begin(), g.end(), e);
-        if (it == g.end()) continue;
+        if (it == g.end())
+            continue;
         *it = g.back();
         g.pop_back();
-        if (g.empty()) drop_node(stripe_of(e->state.hash), link);
+        if (g.empty())
+            drop_node(stripe_of(e->state.hash), link);
         return;
     }
 }
 
-const CutoffTable::Group* CutoffTable::group_of(const UnfoldEvent* e) {
+const CutoffTable::Group* CutoffTable::group_of(const UnfoldEvent* e)
+{
     Node** link = existing_bucket(state_of(e).hash);
-    if (link == nullptr) return nullptr;
+    if (link == nullptr)
+        return nullptr;
     for (Node* n = *link; n != nullptr; n = n->next)
-        if (!n->group.empty() && states_equal(state_of(n->group.front()), state_of(e))) return &n->group;
+        if (!n->group.empty() && states_equal(state_of(n->group.front()), state_of(e)))
+            return &n->group;
     return nullptr;
 }

@@ -86,8 +86,12 @@ private:
     Node** existing_bucket(uint32_t hash) const;
     // Unlinks the node after `link` (which points at it), keeping it spare.
     static void drop_node(Stripe& stripe, Node** link);
-    Stripe& stripe_of(uint32_t hash) const { return stripes_[(hash & (BUCKET_COUNT - 1)) % LOCK_COUNT]; }
-    const UnfoldState& state_of(const UnfoldEvent* e) const {
+    Stripe& stripe_of(uint32_t hash) const
+    {
+        return stripes_[(hash & (BUCKET_COUNT - 1)) % LOCK_COUNT];
+    }
+    const UnfoldState& state_of(const UnfoldEvent* e) const
+    {
         return e == nullptr ? initial_state_ : e->state;
     }
 };

@@ -7,7 +7,8 @@
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
 
-[[noreturn]] void report_fatal_and_exit(const std::string& message) {
+[[noreturn]] void report_fatal_and_exit(const std::string& message)
+{
     static std::mutex fatal_mutex;
     fatal_mutex.lock();  // never released: the first caller ends the process
     report_error(message);

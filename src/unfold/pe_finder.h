@@ -20,7 +20,7 @@ struct FinderContext {
     const std::vector<SearchTree>& search_trees;
     ConcurrencyRelation* const& concurrency_relation;  // null once abandoned
     CutoffTable& cutoff_table;
-    BumpStorage& records;  // candidates and their postsets
+    BumpStorage& records;           // candidates and their postsets
     const FlatPrefix& flat_prefix;  // the walkers' copy, kept up to date by the unfolder
 };
 

@@ -15,7 +15,8 @@ public:
     // Appends the conditions and events added since the last call and marks
     // every mirrored event that has become a cut-off (its correspondent is
     // not recorded: the encodings only need to leave it out).
-    void update(const std::vector<UnfoldEvent*>& events, const std::vector<UnfoldCondition*>& conditions);
+    void update(const std::vector<UnfoldEvent*>& events,
+                const std::vector<UnfoldCondition*>& conditions);
 
     const StgPrefix& prefix() const { return prefix_; }
 

@@ -16,12 +16,15 @@ static constexpr uint32_t EVENTS_PER_PIECE = 16;
 static constexpr uint32_t TRANSITIONS_PER_PIECE = 64;
 static constexpr uint32_t TRANSITIONS_PER_TREE_THREAD = 1u << 20;
 
-bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b) {
+bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b)
+{
     // A missing producer (all preset conditions initial) sorts first.
     uint64_t ka = a->latest_producer == nullptr ? 0 : uint64_t(a->latest_producer->index) + 1;
     uint64_t kb = b->latest_producer == nullptr ? 0 : uint64_t(b->latest_producer->index) + 1;
-    if (ka != kb) return ka < kb;
-    if (a->transition != b->transition) return a->transition < b->transition;
+    if (ka != kb)
+        return ka < kb;
+    if (a->transition != b->transition)
+        return a->transition < b->transition;
     size_t n = std::min(a->preset.size(), b->preset.size());
     for (size_t i = 0; i < n; ++i)
         if (a->preset[i]->index != b->preset[i]->index)
@@ -29,13 +32,15 @@ bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b) {
     return a->preset.size() < b->preset.size();
 }
 
-static StgNet copy_of(const StgNet& net) {
+static StgNet copy_of(const StgNet& net)
+{
     StgNet copy;
     copy.copy_from(net);
     return copy;
 }
 
-static StgPrefix prefix_over(StgNet&& net) {
+static StgPrefix prefix_over(StgNet&& net)
+{
     StgPrefix prefix;
     prefix.StgNet::move_from(net);
     return prefix;
@@ -43,7 +48,9 @@ static StgPrefix prefix_over(StgNet&& net) {
 
 PrefixUnfolder::PrefixUnfolder(const StgNet& net, const UnfolderOptions& options,
                                ProgressCallback callback)
-    : PrefixUnfolder(copy_of(net), options, std::move(callback)) {}
+    : PrefixUnfolder(copy_of(net), options, std::move(callback))
+{
+}
 
 PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
                                ProgressCallback callback)
@@ -52,7 +59,8 @@ PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
       no_cutoffs_(options.no_cutoffs != 0),
       progress_callback_(std::move(callback)),
       number_of_threads_(clamp_thread_count(options.number_of_threads)),
-      options_(options) {
+      options_(options)
+{
     ConfigurationScratch scratch(net_);
     cutoff_table_ = std::make_unique<CutoffTable>(scratch.initial_state());
     phase_cpu_.reset(new ThreadCpu[number_of_threads_]);
@@ -62,28 +70,29 @@ PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
     // their own live in those threads' heaps, on small pages, and are read
     // from other cores: at 160,000 transitions that cost three times the
     // CPU and more time than one thread, so threads only for huge nets.
-    uint32_t tree_threads = std::min(number_of_threads_,
-                                     1 + static_cast<uint32_t>(net_.transitions.size() / TRANSITIONS_PER_TREE_THREAD));
+    uint32_t tree_threads =
+        std::min(number_of_threads_,
+                 1 + static_cast<uint32_t>(net_.transitions.size() / TRANSITIONS_PER_TREE_THREAD));
     search_trees_ = build_search_trees(net_, options.unoptimized_trees != 0, tree_threads);
     if (options.conc_rel_size != 0)
         concurrency_relation_ = new ConcurrencyRelation(conditions_, options.conc_rel_size);
     if (options.non_local_correspondents != 0) {
         mirror_ = std::make_unique<PrefixMirror>(prefix_);
         for (uint32_t i = 0; i < number_of_threads_; ++i)
-            nonlocal_checkers_.push_back(
-                std::make_unique<StgNonLocalCutoffChecker>(*mirror_, events_, net_, options,
-                                                           nonlocal_failure_reported_));
+            nonlocal_checkers_.push_back(std::make_unique<StgNonLocalCutoffChecker>(
+                *mirror_, events_, net_, options, nonlocal_failure_reported_));
     }
-    context_.reset(new FinderContext{net_, events_, conditions_, conditions_by_place_, batch_,
-                                     item_starts_, item_sizes_, search_trees_,
-                                     concurrency_relation_, *cutoff_table_, records_, flat_prefix_});
+    context_.reset(new FinderContext{
+        net_, events_, conditions_, conditions_by_place_, batch_, item_starts_, item_sizes_,
+        search_trees_, concurrency_relation_, *cutoff_table_, records_, flat_prefix_});
     StgAdequateOrder order(net_, options.order, options.dummy_cutoffs != 0);
     finders_.push_back(std::make_unique<PeFinder>(*context_, order));
     for (uint32_t i = 1; i < number_of_threads_; ++i)
         finders_.push_back(std::make_unique<PeFinder>(*context_, order));
 }
 
-PrefixUnfolder::~PrefixUnfolder() {
+PrefixUnfolder::~PrefixUnfolder()
+{
     terminating_.store(true);
     {
         std::lock_guard<std::mutex> lock(pool_mutex_);
@@ -91,21 +100,29 @@ PrefixUnfolder::~PrefixUnfolder() {
         work_cv_.notify_all();
     }
     for (uint32_t i = 1; i < number_of_threads_; ++i)
-        if (threads_[i].joinable()) threads_[i].join();
-    if (concurrency_relation_ != nullptr) abandon_relation();
+        if (threads_[i].joinable())
+            threads_[i].join();
+    if (concurrency_relation_ != nullptr)
+        abandon_relation();
     // A run ended by an error in the non-local check leaves its batch unadded.
     for (UnfoldEvent* e : batch_)
-        if (e->index == NO_INDEX) end_stored_candidate(e);
+        if (e->index == NO_INDEX)
+            end_stored_candidate(e);
     batch_.clear();
-    for (UnfoldEvent* e : cutoff_events_) end_stored_candidate(e);
+    for (UnfoldEvent* e : cutoff_events_)
+        end_stored_candidate(e);
     finders_.clear();
     // The records' memory goes with records_.
-    for (UnfoldEvent* e : events_) e->~UnfoldEvent();
-    for (UnfoldCondition* c : conditions_) c->~UnfoldCondition();
+    for (UnfoldEvent* e : events_)
+        e->~UnfoldEvent();
+    for (UnfoldCondition* c : conditions_)
+        c->~UnfoldCondition();
 }
 
-void PrefixUnfolder::abandon_relation() {
-    if (g_verbosity >= 2) print_to_stream(stderr, "%s", RELATION_ABANDONED);
+void PrefixUnfolder::abandon_relation()
+{
+    if (g_verbosity >= 2)
+        print_to_stream(stderr, "%s", RELATION_ABANDONED);
     delete concurrency_relation_;
     concurrency_relation_ = nullptr;
 }
@@ -113,29 +130,38 @@ void PrefixUnfolder::abandon_relation() {
 // Pool -----------------------------------------------------------------------
 
 // Pieces of TRANSITIONS_PER_PIECE transitions for the initial candidates.
-uint32_t PrefixUnfolder::initial_pieces() const {
+uint32_t PrefixUnfolder::initial_pieces() const
+{
     uint32_t transitions = static_cast<uint32_t>(net_.transitions.size());
     return (transitions + TRANSITIONS_PER_PIECE - 1) / TRANSITIONS_PER_PIECE;
 }
 
-static PhaseTimes::Kind kind_of_phase(uint32_t phase) {
+static PhaseTimes::Kind kind_of_phase(uint32_t phase)
+{
     switch (phase) {
-    case PHASE_EXTENSIONS: return PhaseTimes::EXTENSIONS;
-    case PHASE_CONCURRENCY_ROWS: return PhaseTimes::CONCURRENCY_ROWS;
-    case PHASE_BATCH_ROW_BITS: return PhaseTimes::BATCH_ROW_BITS;
-    case PHASE_INITIAL_EXTENSIONS: return PhaseTimes::INITIAL_EXTENSIONS;
-    default: return PhaseTimes::NONLOCAL_CHECK;
+        case PHASE_EXTENSIONS:
+            return PhaseTimes::EXTENSIONS;
+        case PHASE_CONCURRENCY_ROWS:
+            return PhaseTimes::CONCURRENCY_ROWS;
+        case PHASE_BATCH_ROW_BITS:
+            return PhaseTimes::BATCH_ROW_BITS;
+        case PHASE_INITIAL_EXTENSIONS:
+            return PhaseTimes::INITIAL_EXTENSIONS;
+        default:
+            return PhaseTimes::NONLOCAL_CHECK;
     }
 }
 
 // Items of one claim: a share of what is left, so that early claims are
 // long (threads work on neighbouring items and take the counter rarely) and
 // the last ones single items (threads that finish early take more).
-static uint32_t claim_size(uint32_t left, uint32_t workers) {
+static uint32_t claim_size(uint32_t left, uint32_t workers)
+{
     return std::clamp(left / (workers * CLAIM_SHARES), 1u, std::min(left, MAX_CLAIM));
 }
 
-static inline void spin_pause() {
+static inline void spin_pause()
+{
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
@@ -143,11 +169,13 @@ static inline void spin_pause() {
 
 // Polls `ready` for about SPIN_SECONDS; true once it holds.
 template <class Ready>
-static bool spin_until(Ready ready) {
+static bool spin_until(Ready ready)
+{
     double start = 0;
     for (uint32_t round = 0;; ++round) {
         for (uint32_t k = 0; k < 64; ++k) {
-            if (ready()) return true;
+            if (ready())
+                return true;
             spin_pause();
         }
         if (round == 0) {
@@ -158,7 +186,8 @@ static bool spin_until(Ready ready) {
     }
 }
 
-void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
+void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count)
+{
     double start = timing_ ? wall_seconds() : 0;
     phase_ = phase;
     phase_count_ = count;
@@ -180,7 +209,8 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
         if (wanted >= sleepers_) {
             work_cv_.notify_all();
         } else {
-            for (uint32_t i = 0; i < wanted; ++i) work_cv_.notify_one();
+            for (uint32_t i = 0; i < wanted; ++i)
+                work_cv_.notify_one();
         }
     }
     take_items(0, generation);
@@ -189,7 +219,8 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
     if (!done) {
         std::unique_lock<std::mutex> lock(pool_mutex_);
         controller_waiting_ = true;
-        while (done_items_.load(std::memory_order_acquire) != count) done_cv_.wait(lock);
+        while (done_items_.load(std::memory_order_acquire) != count)
+            done_cv_.wait(lock);
         controller_waiting_ = false;
     }
     if (timing_ && phase != PHASE_TAKE_RECORDS && phase != PHASE_TAKE_ARCS) {
@@ -198,7 +229,8 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
         p.wall += wall_seconds() - start;
         double busiest = 0;
         for (uint32_t i = 0; i < number_of_threads_; ++i) {
-            if (phase_cpu_[i].generation != generation) continue;
+            if (phase_cpu_[i].generation != generation)
+                continue;
             p.cpu += phase_cpu_[i].seconds;
             busiest = std::max(busiest, phase_cpu_[i].seconds);
         }
@@ -206,7 +238,8 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count) {
     }
 }
 
-void PrefixUnfolder::run_item(uint32_t worker, uint32_t phase, int32_t v) {
+void PrefixUnfolder::run_item(uint32_t worker, uint32_t phase, int32_t v)
+{
     if (phase == PHASE_EXTENSIONS) {
         finders_[worker]->find_extensions(static_cast<uint32_t>(v - 1));
     } else if (phase == PHASE_NONLOCAL_CHECK) {
@@ -216,71 +249,84 @@ void PrefixUnfolder::run_item(uint32_t worker, uint32_t phase, int32_t v) {
     } else if (phase == PHASE_INITIAL_EXTENSIONS) {
         // Pieces from the first to the last, as one thread takes them.
         uint32_t first = (initial_pieces() - static_cast<uint32_t>(v)) * TRANSITIONS_PER_PIECE;
-        uint32_t end = std::min(first + TRANSITIONS_PER_PIECE,
-                                static_cast<uint32_t>(net_.transitions.size()));
+        uint32_t end =
+            std::min(first + TRANSITIONS_PER_PIECE, static_cast<uint32_t>(net_.transitions.size()));
         finders_[worker]->extensions_on_places(initial_on_place_, first, end);
     } else if (phase == PHASE_BATCH_ROW_BITS) {
         uint32_t pos = static_cast<uint32_t>(batch_.size() - v);
         concurrency_relation_->settle_batch_bits(pos, batch_[pos]);
     } else if (phase == PHASE_TAKE_RECORDS || phase == PHASE_TAKE_ARCS) {
-        take_piece(*taken_, phase == PHASE_TAKE_ARCS ? 1 : 0, phase_count_ - static_cast<uint32_t>(v));
+        take_piece(*taken_, phase == PHASE_TAKE_ARCS ? 1 : 0,
+                   phase_count_ - static_cast<uint32_t>(v));
     }
 }
 
-bool PrefixUnfolder::take_items(uint32_t worker, uint32_t generation) {
+bool PrefixUnfolder::take_items(uint32_t worker, uint32_t generation)
+{
     bool took = false;
     double cpu_start = 0;
     uint64_t word = claim_word_.load(std::memory_order_acquire);
     // A phase of a few items is left to the calling thread: another thread
     // would only move its data between cores.
-    if (worker != 0 && static_cast<uint32_t>(word) < ITEMS_PER_WORKER) return false;
+    if (worker != 0 && static_cast<uint32_t>(word) < ITEMS_PER_WORKER)
+        return false;
     for (;;) {
         const uint32_t left = static_cast<uint32_t>(word);
-        if (static_cast<uint32_t>(word >> 32) != generation || left == 0) return took;
+        if (static_cast<uint32_t>(word >> 32) != generation || left == 0)
+            return took;
         const uint32_t claim = claim_size(left, number_of_threads_);
         if (!claim_word_.compare_exchange_weak(word, word - claim, std::memory_order_acq_rel,
                                                std::memory_order_acquire))
             continue;
         // The phase cannot end before this claim is reported: its fields
         // hold.
-        if (timing_ && !took) cpu_start = thread_cpu_seconds();
+        if (timing_ && !took)
+            cpu_start = thread_cpu_seconds();
         took = true;
         const uint32_t phase = phase_, count = phase_count_;
         // Items v = left, left - 1, ...: in increasing batch order for the
         // phases that go from the first event to the last.
-        for (uint32_t v = left; v > left - claim; --v) run_item(worker, phase, static_cast<int32_t>(v));
+        for (uint32_t v = left; v > left - claim; --v)
+            run_item(worker, phase, static_cast<int32_t>(v));
         if (timing_) {
             phase_cpu_[worker].generation = generation;
             phase_cpu_[worker].seconds = thread_cpu_seconds() - cpu_start;
         }
-        if (done_items_.fetch_add(claim, std::memory_order_acq_rel) + claim == count && worker != 0) {
+        if (done_items_.fetch_add(claim, std::memory_order_acq_rel) + claim == count &&
+            worker != 0) {
             std::lock_guard<std::mutex> lock(pool_mutex_);
-            if (controller_waiting_) done_cv_.notify_one();
+            if (controller_waiting_)
+                done_cv_.notify_one();
         }
         word = claim_word_.load(std::memory_order_acquire);
     }
 }
 
-uint32_t PrefixUnfolder::wait_for_generation(uint32_t seen, bool spin) {
+uint32_t PrefixUnfolder::wait_for_generation(uint32_t seen, bool spin)
+{
     uint32_t generation = seen;
     auto published = [&] {
         generation = static_cast<uint32_t>(claim_word_.load(std::memory_order_acquire) >> 32);
         return generation != seen;
     };
-    if (spin && spin_until(published)) return generation;
+    if (spin && spin_until(published))
+        return generation;
     std::unique_lock<std::mutex> lock(pool_mutex_);
     ++sleepers_;
-    while (!published()) work_cv_.wait(lock);
+    while (!published())
+        work_cv_.wait(lock);
     --sleepers_;
     return generation;
 }
 
-void PrefixUnfolder::worker_loop(uint32_t worker) {
+void PrefixUnfolder::worker_loop(uint32_t worker)
+{
     uint32_t seen = 0;
     bool spin = false;
     for (;;) {
         seen = wait_for_generation(seen, spin);
-        if (terminating_.load(std::memory_order_acquire)) return;
+        if (terminating_.load(std::memory_order_acquire))
+            return;
         // A thread that worked in the last phase spins for the next one: the
         // phases of a batch follow each other closely.
         spin = take_items(worker, seen);
@@ -289,11 +335,13 @@ void PrefixUnfolder::worker_loop(uint32_t worker) {
 
 // Main loop ------------------------------------------------------------------
 
-void PrefixUnfolder::run() {
+void PrefixUnfolder::run()
+{
     double run_start = timing_ ? wall_seconds() : 0;
     std::vector<UnfoldCondition*> initial;
     for (uint32_t p = 0; p < net_.places.size(); ++p) {
-        if (net_.places[p].tokens == 0) continue;
+        if (net_.places[p].tokens == 0)
+            continue;
         UnfoldCondition* c = new_stored_condition(records_);
         c->index = static_cast<uint32_t>(conditions_.size());
         c->place = p;
@@ -301,7 +349,8 @@ void PrefixUnfolder::run() {
         conditions_by_place_[p].push_back(c->index);
         initial.push_back(c);
     }
-    if (initial.empty()) report_warning("the initial marking is empty");
+    if (initial.empty())
+        report_warning("the initial marking is empty");
     {
         std::unique_lock<std::mutex> lock;
         cutoff_table_->find_group(nullptr, lock).push_back(nullptr);
@@ -312,14 +361,16 @@ void PrefixUnfolder::run() {
     // shared out like a phase: the batch order does not depend on which
     // finder filed a candidate.
     initial_on_place_.assign(net_.places.size(), nullptr);
-    for (UnfoldCondition* c : initial) initial_on_place_[c->place] = c;
+    for (UnfoldCondition* c : initial)
+        initial_on_place_[c->place] = c;
     run_phase(PHASE_INITIAL_EXTENSIONS, initial_pieces());
     initial_on_place_ = {};
     next_batch();
     bool stopped = stop_requested();
     while (!stopped && !batch_.empty()) {
         if (!nonlocal_checkers_.empty()) {
-            if (!check_nonlocal_cutoffs()) return;
+            if (!check_nonlocal_cutoffs())
+                return;
             if (batch_.empty()) {
                 next_batch();
                 stopped = stop_requested();
@@ -330,14 +381,17 @@ void PrefixUnfolder::run() {
         split_groups();
         // Without the relation the finders walk the prefix: one copy of its
         // structure serves all of them.
-        if (concurrency_relation_ == nullptr) flat_prefix_.update(events_, conditions_);
+        if (concurrency_relation_ == nullptr)
+            flat_prefix_.update(events_, conditions_);
         run_phase(PHASE_EXTENSIONS, static_cast<uint32_t>(item_starts_.size()));
-        if (raise_exit_status(0) >= STATUS_ERROR) return;
+        if (raise_exit_status(0) >= STATUS_ERROR)
+            return;
         next_batch();
         stopped = stop_requested();
     }
     if (stopped) {
-        if (concurrency_relation_ != nullptr) abandon_relation();
+        if (concurrency_relation_ != nullptr)
+            abandon_relation();
         while (!batch_.empty()) {
             std::sort(batch_.begin(), batch_.end(), batch_event_less);
             add_batch();
@@ -347,10 +401,12 @@ void PrefixUnfolder::run() {
     double finish_start = timing_ ? wall_seconds() : 0;
     finish();
     for (UnfoldEvent* e : events_) {
-        std::sort(e->preset.begin(), e->preset.end(),
-                  [](const UnfoldCondition* a, const UnfoldCondition* b) { return a->index < b->index; });
-        std::sort(e->postset.begin(), e->postset.end(),
-                  [](const UnfoldCondition* a, const UnfoldCondition* b) { return a->index < b->index; });
+        std::sort(
+            e->preset.begin(), e->preset.end(),
+            [](const UnfoldCondition* a, const UnfoldCondition* b) { return a->index < b->index; });
+        std::sort(
+            e->postset.begin(), e->postset.end(),
+            [](const UnfoldCondition* a, const UnfoldCondition* b) { return a->index < b->index; });
     }
     for (UnfoldCondition* c : conditions_)
         std::sort(c->consumers.begin(), c->consumers.end(),
@@ -363,11 +419,14 @@ void PrefixUnfolder::run() {
     }
 }
 
-bool PrefixUnfolder::check_nonlocal_cutoffs() {
+bool PrefixUnfolder::check_nonlocal_cutoffs()
+{
     mirror_->update(events_, conditions_);
-    for (auto& checker : nonlocal_checkers_) checker->prepare(current_size_);
+    for (auto& checker : nonlocal_checkers_)
+        checker->prepare(current_size_);
     run_phase(PHASE_NONLOCAL_CHECK, static_cast<uint32_t>(batch_.size()));
-    if (raise_exit_status(0) >= STATUS_ERROR) return false;
+    if (raise_exit_status(0) >= STATUS_ERROR)
+        return false;
     size_t kept = 0;
     for (UnfoldEvent* e : batch_) {
         if (e->is_cutoff()) {
@@ -381,7 +440,8 @@ bool PrefixUnfolder::check_nonlocal_cutoffs() {
     return true;
 }
 
-void PrefixUnfolder::next_batch() {
+void PrefixUnfolder::next_batch()
+{
     batch_.clear();
     std::vector<UnfoldEvent*> bucket;
     for (;;) {
@@ -393,11 +453,13 @@ void PrefixUnfolder::next_batch() {
         }
         current_size_ = m;
         if (m == NO_INDEX) {
-            for (auto& f : finders_) f->reset_buckets();
+            for (auto& f : finders_)
+                f->reset_buckets();
             return;
         }
         for (size_t i = 0; i < finders_.size(); ++i) {
-            if (lowest[i] != m) continue;
+            if (lowest[i] != m)
+                continue;
             finders_[i]->take_bucket(bucket);
             for (UnfoldEvent* e : bucket) {
                 if (e->is_cutoff()) {
@@ -407,11 +469,13 @@ void PrefixUnfolder::next_batch() {
                 }
             }
         }
-        if (!batch_.empty()) return;
+        if (!batch_.empty())
+            return;
     }
 }
 
-void PrefixUnfolder::on_cutoff(UnfoldEvent* e) {
+void PrefixUnfolder::on_cutoff(UnfoldEvent* e)
+{
     ++cutoffs_found_;
     if (no_cutoffs_) {
         end_stored_candidate(e);
@@ -420,7 +484,8 @@ void PrefixUnfolder::on_cutoff(UnfoldEvent* e) {
     }
 }
 
-void PrefixUnfolder::process_batch() {
+void PrefixUnfolder::process_batch()
+{
     ++times_.batches;
     std::sort(batch_.begin(), batch_.end(), batch_event_less);
     group_starts_.clear();
@@ -434,7 +499,8 @@ void PrefixUnfolder::process_batch() {
     }
     group_count_ = static_cast<uint32_t>(group_starts_.size());
     uint64_t filed = 0;
-    for (auto& f : finders_) filed += f->candidates_filed;
+    for (auto& f : finders_)
+        filed += f->candidates_filed;
     pending_ = static_cast<uint32_t>(filed - events_.size() - cutoffs_found_);
     running_statistics();
     if (concurrency_relation_ != nullptr &&
@@ -443,7 +509,8 @@ void PrefixUnfolder::process_batch() {
     add_batch();
 }
 
-void PrefixUnfolder::split_groups() {
+void PrefixUnfolder::split_groups()
+{
     item_starts_.clear();
     item_sizes_.clear();
     for (uint32_t g = 0; g < group_count_; ++g) {
@@ -459,23 +526,28 @@ void PrefixUnfolder::split_groups() {
     }
 }
 
-void PrefixUnfolder::add_batch() {
+void PrefixUnfolder::add_batch()
+{
     uint32_t first_condition = static_cast<uint32_t>(conditions_.size());
-    for (UnfoldEvent* e : batch_) add_event(e);
+    for (UnfoldEvent* e : batch_)
+        add_event(e);
     if (concurrency_relation_ != nullptr) {
         uint32_t n = static_cast<uint32_t>(batch_.size());
         concurrency_relation_->begin_batch(first_condition, n);
         run_phase(PHASE_CONCURRENCY_ROWS, n);
         run_phase(PHASE_BATCH_ROW_BITS, n);
         // A copy per row: cheaper here than waking the workers again.
-        for (uint32_t i = 0; i < n; ++i) concurrency_relation_->merge_batch_bits(i, batch_[i]);
+        for (uint32_t i = 0; i < n; ++i)
+            concurrency_relation_->merge_batch_bits(i, batch_[i]);
     }
 }
 
-void PrefixUnfolder::add_event(UnfoldEvent* e) {
+void PrefixUnfolder::add_event(UnfoldEvent* e)
+{
     e->index = static_cast<uint32_t>(events_.size());
     events_.push_back(e);
-    for (UnfoldCondition* c : e->preset) c->consumers.push_back(e);
+    for (UnfoldCondition* c : e->preset)
+        c->consumers.push_back(e);
     for (UnfoldCondition* c : e->postset) {
         c->index = static_cast<uint32_t>(conditions_.size());
         conditions_.push_back(c);
@@ -483,23 +555,28 @@ void PrefixUnfolder::add_event(UnfoldEvent* e) {
     }
 }
 
-void PrefixUnfolder::running_statistics() {
-    if (!progress_callback_) return;
+void PrefixUnfolder::running_statistics()
+{
+    if (!progress_callback_)
+        return;
     uint32_t decisive = 0;
-    for (auto& f : finders_) decisive += f->order.decisive_comparisons;
-    progress_callback_(format_message("|B|=%u |E|=%u |C|=%u |Q|=%u |[e]|=%u |SP|/|Si|=%u/%u",
-                                      static_cast<unsigned>(conditions_.size()),
-                                      static_cast<unsigned>(events_.size() + decisive), decisive,
-                                      pending_, current_size_, group_count_,
-                                      static_cast<unsigned>(batch_.size())));
+    for (auto& f : finders_)
+        decisive += f->order.decisive_comparisons;
+    progress_callback_(format_message(
+        "|B|=%u |E|=%u |C|=%u |Q|=%u |[e]|=%u |SP|/|Si|=%u/%u",
+        static_cast<unsigned>(conditions_.size()), static_cast<unsigned>(events_.size() + decisive),
+        decisive, pending_, current_size_, group_count_, static_cast<unsigned>(batch_.size())));
 }
 
-void PrefixUnfolder::finish() {
+void PrefixUnfolder::finish()
+{
     // Correspondents that are cut-offs themselves: follow the chain.
     for (UnfoldEvent* e : cutoff_events_) {
-        if (e->cutoff != CUTOFF_SINGLE) continue;
+        if (e->cutoff != CUTOFF_SINGLE)
+            continue;
         const UnfoldEvent* x = e;
-        while (x->cutoff == CUTOFF_SINGLE && x->correspondent->is_cutoff()) x = x->correspondent;
+        while (x->cutoff == CUTOFF_SINGLE && x->correspondent->is_cutoff())
+            x = x->correspondent;
         if (x->cutoff == CUTOFF_SINGLE) {
             e->set_cutoff_event(x->correspondent);
         } else if (x != e) {
@@ -515,25 +592,34 @@ void PrefixUnfolder::finish() {
     Configuration lc;
     StgAdequateOrder& order = finders_[0]->order;
     for (UnfoldEvent* e : cutoff_events_) {
-        if (e->cutoff != CUTOFF_SINGLE) continue;
+        if (e->cutoff != CUTOFF_SINGLE)
+            continue;
         const CutoffTable::Group* g = cutoff_table_->group_of(e);
-        if (g == nullptr) continue;
+        if (g == nullptr)
+            continue;
         scratch.local_configuration(e, lc);
         UnfoldEvent* best = nullptr;
         for (UnfoldEvent* m : *g) {
-            if (m == nullptr || m->index == NO_INDEX) continue;
-            if (best != nullptr && m->index > best->index) continue;
-            if (order.compare(e, lc, m) > 0) best = m;
+            if (m == nullptr || m->index == NO_INDEX)
+                continue;
+            if (best != nullptr && m->index > best->index)
+                continue;
+            if (order.compare(e, lc, m) > 0)
+                best = m;
         }
-        if (best != nullptr) e->correspondent = best;
+        if (best != nullptr)
+            e->correspondent = best;
     }
     std::sort(cutoff_events_.begin(), cutoff_events_.end(), batch_event_less);
-    for (UnfoldEvent* e : cutoff_events_) add_event(e);
+    for (UnfoldEvent* e : cutoff_events_)
+        add_event(e);
     cutoff_events_.clear();
 }
 
-void PrefixUnfolder::warn_no_non_cutoff_events() {
+void PrefixUnfolder::warn_no_non_cutoff_events()
+{
     for (const UnfoldEvent* e : events_)
-        if (!e->is_cutoff()) return;
+        if (!e->is_cutoff())
+            return;
     report_warning("the prefix contains no non-cut-off events");
 }

@@ -22,7 +22,7 @@ enum ThreadPhase : uint32_t {
     PHASE_EXTENSIONS = 10,
     PHASE_CONCURRENCY_ROWS = 11,
     PHASE_NONLOCAL_CHECK = 12,
-    PHASE_BATCH_ROW_BITS = 13,   // second pass of the concurrency rows
+    PHASE_BATCH_ROW_BITS = 13,      // second pass of the concurrency rows
     PHASE_INITIAL_EXTENSIONS = 14,  // candidates on the initial marking
     PHASE_TAKE_RECORDS = 15,        // take_prefix: the model's records
     PHASE_TAKE_ARCS = 16,           // take_prefix: their arcs and marks
@@ -75,7 +75,8 @@ public:
     bool has_concurrency_relation() const { return concurrency_relation_ != nullptr; }
     uint32_t number_of_threads() const { return number_of_threads_; }
     // The non-local checkers by worker (empty without the option).
-    const std::vector<std::unique_ptr<NonLocalCutoffChecker>>& nonlocal_checkers() const {
+    const std::vector<std::unique_ptr<NonLocalCutoffChecker>>& nonlocal_checkers() const
+    {
         return nonlocal_checkers_;
     }
 
@@ -148,7 +149,7 @@ private:
     std::vector<uint32_t> item_starts_;
     std::vector<uint32_t> item_sizes_;
     std::vector<UnfoldCondition*> initial_on_place_;  // PHASE_INITIAL_EXTENSIONS: by place
-    StgPrefix* taken_ = nullptr;  // take_prefix's result while its phases run
+    StgPrefix* taken_ = nullptr;                      // take_prefix's result while its phases run
     uint32_t pending_ = 0;
     uint32_t cutoffs_found_ = 0;
     UnfolderOptions options_;

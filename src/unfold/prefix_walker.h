@@ -19,7 +19,8 @@ struct FlatPrefix {
     std::vector<uint32_t> consumers;
     std::vector<uint8_t> shared;
     // Adds the records the prefix gained since the last call.
-    void update(const std::vector<UnfoldEvent*>& events, const std::vector<UnfoldCondition*>& conditions);
+    void update(const std::vector<UnfoldEvent*>& events,
+                const std::vector<UnfoldCondition*>& conditions);
 };
 
 // Marks a configuration of the prefix under construction level by level:
@@ -31,7 +32,8 @@ public:
     // With `shared`, the walker reads that copy of the prefix's structure,
     // which its owner keeps up to date; otherwise it keeps one of its own.
     PrefixWalker(const UnfoldNet& net, const std::vector<UnfoldEvent*>& events,
-                 const std::vector<UnfoldCondition*>& conditions, const FlatPrefix* shared = nullptr);
+                 const std::vector<UnfoldCondition*>& conditions,
+                 const FlatPrefix* shared = nullptr);
 
     // Level 1, all marks clear, counts for the prefix as it is now.
     void reset();
@@ -44,10 +46,12 @@ public:
     void raise_stamp();
     void lower_stamp() { --stamp_; }
 
-    void push_events(UnfoldEvent* const* begin, UnfoldEvent* const* end) {
+    void push_events(UnfoldEvent* const* begin, UnfoldEvent* const* end)
+    {
         past_.push_back({begin, end});
     }
-    void push_conditions(UnfoldCondition* const* begin, UnfoldCondition* const* end) {
+    void push_conditions(UnfoldCondition* const* begin, UnfoldCondition* const* end)
+    {
         future_.push_back({begin, end});
     }
     void close_past();

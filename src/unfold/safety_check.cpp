@@ -8,17 +8,20 @@
 namespace {
 
 [[noreturn]] void report_pair(const UnfoldNet& net, const UnfoldCondition* c,
-                              const UnfoldCondition* d) {
+                              const UnfoldCondition* d)
+{
     ConfigurationScratch scratch(net);
     Configuration trace, part;
-    if (c->producer != nullptr) scratch.local_configuration(c->producer, trace);
-    if (d->producer != nullptr) scratch.local_configuration(d->producer, part);
+    if (c->producer != nullptr)
+        scratch.local_configuration(c->producer, trace);
+    if (d->producer != nullptr)
+        scratch.local_configuration(d->producer, part);
     trace.insert(trace.end(), part.begin(), part.end());
     std::sort(trace.begin(), trace.end());
     trace.erase(std::unique(trace.begin(), trace.end()), trace.end());
     sort_by_index(trace);
-    report_fatal_and_exit(not_safe_message(net.places[c->place].name,
-                                           format_event_labels(net, trace)));
+    report_fatal_and_exit(
+        not_safe_message(net.places[c->place].name, format_event_labels(net, trace)));
 }
 
 }  // namespace
@@ -30,20 +33,27 @@ namespace {
 // `conc_rel_size` events) the check is skipped: marking the past and the
 // conflicts of every event with the walker is quadratic in the prefix size.
 // Conditions of cut-off events have no rows and are not checked.
-void PrefixUnfolder::check_concurrent_conditions() {
-    if (concurrency_relation_ == nullptr) return;
+void PrefixUnfolder::check_concurrent_conditions()
+{
+    if (concurrency_relation_ == nullptr)
+        return;
     for (const UnfoldEvent* x : events_) {
-        if (x->is_cutoff() || x->postset.empty()) continue;
+        if (x->is_cutoff() || x->postset.empty())
+            continue;
         const RelationRow* row = concurrency_relation_->row_of(x);
-        if (row == nullptr) continue;
+        if (row == nullptr)
+            continue;
         for (const UnfoldCondition* c : x->postset) {
             const std::vector<uint32_t>& list = conditions_by_place_[c->place];
-            if (list.size() < 2) continue;
+            if (list.size() < 2)
+                continue;
             size_t words = row->bits / 32 + 1;
             if (list.size() <= words) {
                 for (uint32_t i : list) {
-                    if (i >= c->index) break;
-                    if (row->test(i)) report_pair(net_, c, conditions_[i]);
+                    if (i >= c->index)
+                        break;
+                    if (row->test(i))
+                        report_pair(net_, c, conditions_[i]);
                 }
                 continue;
             }
@@ -52,8 +62,10 @@ void PrefixUnfolder::check_concurrent_conditions() {
                 while (bits != 0) {
                     uint32_t i = static_cast<uint32_t>(w * 32 + __builtin_ctz(bits));
                     bits &= bits - 1;
-                    if (i >= c->index) break;
-                    if (conditions_[i]->place == c->place) report_pair(net_, c, conditions_[i]);
+                    if (i >= c->index)
+                        break;
+                    if (conditions_[i]->place == c->place)
+                        report_pair(net_, c, conditions_[i]);
                 }
             }
         }

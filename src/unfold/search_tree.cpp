@@ -4,10 +4,12 @@
 #include <atomic>
 #include <thread>
 
-std::vector<uint32_t> follower_transitions(const UnfoldNet& net, uint32_t u) {
+std::vector<uint32_t> follower_transitions(const UnfoldNet& net, uint32_t u)
+{
     const UnfoldNet::TransitionInfo& tu = net.transitions[u];
     size_t listed = 0;
-    for (uint32_t p : tu.postset) listed += net.places[p].postset.size();
+    for (uint32_t p : tu.postset)
+        listed += net.places[p].postset.size();
     std::vector<uint32_t> f;
     f.reserve(listed);
     for (uint32_t p : tu.postset)
@@ -21,22 +23,26 @@ std::vector<uint32_t> follower_transitions(const UnfoldNet& net, uint32_t u) {
     auto given_up = [&tu](uint32_t p) {
         return !std::binary_search(tu.postset.begin(), tu.postset.end(), p);
     };
-    if (std::none_of(tu.preset.begin(), tu.preset.end(), given_up)) return f;
+    if (std::none_of(tu.preset.begin(), tu.preset.end(), given_up))
+        return f;
     auto blocked = [&](uint32_t t) {
         const std::vector<uint32_t>& pre = net.transitions[t].preset;
         for (uint32_t p : tu.preset)
-            if (given_up(p) && std::binary_search(pre.begin(), pre.end(), p)) return true;
+            if (given_up(p) && std::binary_search(pre.begin(), pre.end(), p))
+                return true;
         return false;
     };
     f.erase(std::remove_if(f.begin(), f.end(), blocked), f.end());
     return f;
 }
 
-std::vector<uint32_t> residual_places(const UnfoldNet& net, uint32_t u, uint32_t t) {
+std::vector<uint32_t> residual_places(const UnfoldNet& net, uint32_t u, uint32_t t)
+{
     const std::vector<uint32_t>& post = net.transitions[u].postset;
     std::vector<uint32_t> r;
     for (uint32_t p : net.transitions[t].preset)
-        if (!std::binary_search(post.begin(), post.end(), p)) r.push_back(p);
+        if (!std::binary_search(post.begin(), post.end(), p))
+            r.push_back(p);
     return r;
 }
 
@@ -50,7 +56,8 @@ struct Item {
 // Shares common places between followers: repeatedly takes the place found
 // in most remaining residual sets (at least two), makes a child holding every
 // place common to the sets that contain it, and recurses on their rest.
-void build_shared(SearchTreeNode& node, std::vector<Item> items) {
+void build_shared(SearchTreeNode& node, std::vector<Item> items)
+{
     std::vector<Item> rest;
     for (Item& it : items) {
         if (it.places.empty()) {
@@ -62,7 +69,8 @@ void build_shared(SearchTreeNode& node, std::vector<Item> items) {
     while (!rest.empty()) {
         std::vector<std::pair<uint32_t, uint32_t>> counts;  // (place, count)
         for (const Item& it : rest)
-            for (uint32_t p : it.places) counts.emplace_back(p, 0);
+            for (uint32_t p : it.places)
+                counts.emplace_back(p, 0);
         std::sort(counts.begin(), counts.end());
         std::vector<std::pair<uint32_t, uint32_t>> tally;
         for (const auto& pc : counts) {
@@ -98,14 +106,14 @@ void build_shared(SearchTreeNode& node, std::vector<Item> items) {
         std::vector<uint32_t> common = with.front().places;
         for (const Item& it : with) {
             std::vector<uint32_t> x;
-            std::set_intersection(common.begin(), common.end(), it.places.begin(),
-                                  it.places.end(), std::back_inserter(x));
+            std::set_intersection(common.begin(), common.end(), it.places.begin(), it.places.end(),
+                                  std::back_inserter(x));
             common.swap(x);
         }
         for (Item& it : with) {
             std::vector<uint32_t> x;
-            std::set_difference(it.places.begin(), it.places.end(), common.begin(),
-                                common.end(), std::back_inserter(x));
+            std::set_difference(it.places.begin(), it.places.end(), common.begin(), common.end(),
+                                std::back_inserter(x));
             it.places.swap(x);
         }
         auto child = std::make_unique<SearchTreeNode>();
@@ -118,9 +126,11 @@ void build_shared(SearchTreeNode& node, std::vector<Item> items) {
 
 }  // namespace
 
-SearchTree build_search_tree(const UnfoldNet& net, uint32_t u, bool unoptimized) {
+SearchTree build_search_tree(const UnfoldNet& net, uint32_t u, bool unoptimized)
+{
     std::vector<uint32_t> followers = follower_transitions(net, u);
-    if (followers.empty()) return nullptr;
+    if (followers.empty())
+        return nullptr;
     auto root = std::make_unique<SearchTreeNode>();
     // A single follower shares nothing: both ways give the same tree, but
     // the shared one holds its places ascending.
@@ -130,7 +140,8 @@ SearchTree build_search_tree(const UnfoldNet& net, uint32_t u, bool unoptimized)
             if (r.empty()) {
                 root->transitions.push_back(t);
             } else {
-                if (!unoptimized) std::sort(r.begin(), r.end());
+                if (!unoptimized)
+                    std::sort(r.begin(), r.end());
                 auto child = std::make_unique<SearchTreeNode>();
                 child->ids = std::move(r);
                 child->transitions.push_back(t);
@@ -151,22 +162,27 @@ SearchTree build_search_tree(const UnfoldNet& net, uint32_t u, bool unoptimized)
 }
 
 std::vector<SearchTree> build_search_trees(const UnfoldNet& net, bool unoptimized,
-                                           uint32_t worker_count) {
+                                           uint32_t worker_count)
+{
     std::vector<SearchTree> trees(net.transitions.size());
     std::atomic<int64_t> counter(static_cast<int64_t>(net.transitions.size()));
     auto work = [&]() {
         for (;;) {
             int64_t v = counter.fetch_sub(1);
-            if (v <= 0) return;
+            if (v <= 0)
+                return;
             uint32_t u = static_cast<uint32_t>(v - 1);
             trees[u] = build_search_tree(net, u, unoptimized);
         }
     };
     std::vector<std::thread> threads;
     uint32_t extra = worker_count > 1 ? worker_count - 1 : 0;
-    if (extra > net.transitions.size()) extra = static_cast<uint32_t>(net.transitions.size());
-    for (uint32_t i = 0; i < extra; ++i) threads.emplace_back(work);
+    if (extra > net.transitions.size())
+        extra = static_cast<uint32_t>(net.transitions.size());
+    for (uint32_t i = 0; i < extra; ++i)
+        threads.emplace_back(work);
     work();
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     return trees;
 }

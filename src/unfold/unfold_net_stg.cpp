@@ -5,14 +5,17 @@ namespace {
 
 // The indices of the nodes listed, in one allocation of their number.
 template <class Node>
-void assign_indices(std::vector<uint32_t>& indices, const NodeArray<Node>& nodes) {
+void assign_indices(std::vector<uint32_t>& indices, const NodeArray<Node>& nodes)
+{
     indices.resize(nodes.size);
-    for (uint32_t i = 0; i < nodes.size; ++i) indices[i] = nodes[i]->index;
+    for (uint32_t i = 0; i < nodes.size; ++i)
+        indices[i] = nodes[i]->index;
 }
 
 }  // namespace
 
-UnfoldNet unfold_net_from_stg(const StgNet& stg) {
+UnfoldNet unfold_net_from_stg(const StgNet& stg)
+{
     UnfoldNet net;
     net.signal_count = stg.dummies_begin;
     net.places.resize(stg.places.size());

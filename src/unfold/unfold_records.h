@@ -26,14 +26,23 @@ struct RecordAllocator {
     RecordAllocator() = default;
     explicit RecordAllocator(BumpStorage* s) : storage(s) {}
     template <class U>
-    RecordAllocator(const RecordAllocator<U>& other) : storage(other.storage) {}
-    T* allocate(size_t n) {
-        return static_cast<T*>(storage != nullptr ? storage->allocate(n * sizeof(T)) : ::operator new(n * sizeof(T)));
+    RecordAllocator(const RecordAllocator<U>& other) : storage(other.storage)
+    {
     }
-    void deallocate(T* p, size_t) {
-        if (storage == nullptr) ::operator delete(p);
+    T* allocate(size_t n)
+    {
+        return static_cast<T*>(storage != nullptr ? storage->allocate(n * sizeof(T))
+                                                  : ::operator new(n * sizeof(T)));
     }
-    friend bool operator==(const RecordAllocator& a, const RecordAllocator& b) { return a.storage == b.storage; }
+    void deallocate(T* p, size_t)
+    {
+        if (storage == nullptr)
+            ::operator delete(p);
+    }
+    friend bool operator==(const RecordAllocator& a, const RecordAllocator& b)
+    {
+        return a.storage == b.storage;
+    }
 };
 
 // An event's preset or postset.
@@ -88,13 +97,16 @@ private:
     uint32_t words_ = 0;
     bool on_heap_ = false;  // data_ is ours to delete
     uint32_t* data_ = nullptr;
-    void release() {
-        if (on_heap_) delete[] data_;
+    void release()
+    {
+        if (on_heap_)
+            delete[] data_;
         data_ = nullptr;
         on_heap_ = false;
     }
     template <class F>
-    static void for_each_bit(const uint32_t* w, uint32_t count, F& f) {
+    static void for_each_bit(const uint32_t* w, uint32_t count, F& f)
+    {
         for (uint32_t i = 0; i < count; ++i)
             for (uint32_t bits = w[i]; bits != 0; bits &= bits - 1)
                 f(i * 32 + static_cast<uint32_t>(__builtin_ctz(bits)));
@@ -102,25 +114,31 @@ private:
 };
 
 template <class F>
-void UnfoldState::for_each_place(F&& f) const {
-    if (words_ == 0) return;
+void UnfoldState::for_each_place(F&& f) const
+{
+    if (words_ == 0)
+        return;
     uint32_t head = data_[0];
     if (head & BITSET) {
         for_each_bit(&data_[1], head & ~BITSET, f);
     } else {
-        for (uint32_t i = 1; i <= head; ++i) f(data_[i]);
+        for (uint32_t i = 1; i <= head; ++i)
+            f(data_[i]);
     }
 }
 
 template <class F>
-void UnfoldState::for_each_signal(F&& f) const {
-    if (words_ == 0) return;
+void UnfoldState::for_each_signal(F&& f) const
+{
+    if (words_ == 0)
+        return;
     uint32_t head = data_[0];
     if (head & BITSET) {
         uint32_t pw = head & ~BITSET;
         for_each_bit(&data_[1 + pw], words_ - 1 - pw, f);
     } else {
-        for (uint32_t i = 1 + head; i < words_; ++i) f(data_[i]);
+        for (uint32_t i = 1 + head; i < words_; ++i)
+            f(data_[i]);
     }
 }
 
@@ -129,25 +147,27 @@ bool states_equal(const UnfoldState& a, const UnfoldState& b);
 struct UnfoldEvent {
     uint32_t index = NO_INDEX;
     uint32_t transition = 0;
-    ConditionList preset;   // by place index until added
+    ConditionList preset;  // by place index until added
     ConditionList postset;
-    CutoffState cutoff = CUTOFF_NONE;       // CUTOFF_SINGLE names `correspondent`
+    CutoffState cutoff = CUTOFF_NONE;  // CUTOFF_SINGLE names `correspondent`
     UnfoldEvent* correspondent = nullptr;
     std::vector<UnfoldEvent*> correspondents;  // CUTOFF_SEVERAL: maximal events
-    uint32_t sign = 2;               // edge code; toggle until checked
-    uint32_t depth = 0;              // Foata level: 1 + deepest producer
-    uint32_t local_size = 0;         // |[e]|
-    uint32_t local_dummies = 0;      // dummy events in [e]
-    UnfoldEvent* latest_producer = nullptr;  // producer with greatest index
-    UnfoldState state;               // state of [e]
+    uint32_t sign = 2;                         // edge code; toggle until checked
+    uint32_t depth = 0;                        // Foata level: 1 + deepest producer
+    uint32_t local_size = 0;                   // |[e]|
+    uint32_t local_dummies = 0;                // dummy events in [e]
+    UnfoldEvent* latest_producer = nullptr;    // producer with greatest index
+    UnfoldState state;                         // state of [e]
 
     bool is_cutoff() const { return cutoff != CUTOFF_NONE; }
-    void set_cutoff_event(UnfoldEvent* e) {
+    void set_cutoff_event(UnfoldEvent* e)
+    {
         cutoff = CUTOFF_SINGLE;
         correspondent = e;
         correspondents.clear();
     }
-    void set_cutoff_initial() {
+    void set_cutoff_initial()
+    {
         cutoff = CUTOFF_INITIAL;
         correspondent = nullptr;
         correspondents.clear();

@@ -19,4 +19,5 @@ void open_veliq_type_scope(VeliqTypeScope& scope);
 // Scans and parses the predicate in `file` with `scope` (as prepared by
 // open_veliq_type_scope). Returns the parser's code: 0 when `result` holds
 // the predicate.
-int parse_veliq_file(FILE* file, VeliqTypeScope& scope, VeliqExpr& result, const std::string& name = "");
+int parse_veliq_file(FILE* file, VeliqTypeScope& scope, VeliqExpr& result,
+                     const std::string& name = "");

@@ -8,12 +8,13 @@
 // Expands `root` in place in an environment over `model` (destroyed before
 // returning), then normalises it.
 template <class Model>
-void expand_and_normalise_veliq_predicate(const Model& model, VeliqExpr& root) {
-  {
-    VeliqEnvironment env(model);
-    env.expand(root);
-  }
-  normalise_veliq_predicate(root);
+void expand_and_normalise_veliq_predicate(const Model& model, VeliqExpr& root)
+{
+    {
+        VeliqEnvironment env(model);
+        env.expand(root);
+    }
+    normalise_veliq_predicate(root);
 }
 
 // A fail root is reported as "failed to expand reachability expression:"

@@ -7,10 +7,10 @@
 // Lines and columns count from 1; last_column is one past the last
 // character.
 struct VeliqLocation {
-  int32_t first_line = 1;
-  int32_t first_column = 1;
-  int32_t last_line = 1;
-  int32_t last_column = 1;
+    int32_t first_line = 1;
+    int32_t first_column = 1;
+    int32_t last_line = 1;
+    int32_t last_column = 1;
 };
 
 // "1.5" for one character, "1.3-6" for columns 3 to 5, "1.2-3.4" across

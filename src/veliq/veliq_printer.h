@@ -7,9 +7,9 @@
 #include "veliq/veliq_expr.h"
 
 enum VeliqAssociativity : uint8_t {
-  VELIQ_ASSOC_NONE,
-  VELIQ_ASSOC_LEFT,
-  VELIQ_ASSOC_RIGHT,
+    VELIQ_ASSOC_NONE,
+    VELIQ_ASSOC_LEFT,
+    VELIQ_ASSOC_RIGHT,
 };
 
 // Print precedence (higher binds tighter, 88 to 100) and associativity.

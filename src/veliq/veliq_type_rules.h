@@ -18,14 +18,14 @@
 // from its reduction until its quantifier or let is built or it is
 // discarded.
 struct VeliqBinding {
-  VeliqExpr variable;
-  VeliqExpr value;
+    VeliqExpr variable;
+    VeliqExpr value;
 };
 
 // Binders in source order.
 struct VeliqBindingList {
-  std::vector<VeliqBinding*> items;
-  ~VeliqBindingList();
+    std::vector<VeliqBinding*> items;
+    ~VeliqBindingList();
 };
 
 // Destroy a binding or a list of them whose scopes are still open, closing
@@ -74,8 +74,8 @@ VeliqParseValue* veliq_rule_list_start(VeliqParseValue* element);
 VeliqParseValue* veliq_rule_list_append(VeliqParseValue* list, const VeliqLocation& list_at,
                                         VeliqParseValue* element);
 // Rules 78 and 81: open a scope and declare the variable.
-VeliqBinding* veliq_rule_decl_in(VeliqTypeScope& scope, std::string* name,
-                                 VeliqParseValue* domain, const VeliqLocation& domain_at);
+VeliqBinding* veliq_rule_decl_in(VeliqTypeScope& scope, std::string* name, VeliqParseValue* domain,
+                                 const VeliqLocation& domain_at);
 VeliqBinding* veliq_rule_decl_eq(VeliqTypeScope& scope, std::string* name,
                                  VeliqParseValue* definition, const VeliqLocation& definition_at);
 // Rules 69 to 71 (kinds FORALL, EXISTS, XORSUM).

@@ -40,7 +40,8 @@ TEST(BddOperations, AgreeWithTruthTables)
         bool vi = rng() % 2, vj = rng() % 2;
         BddHandle xi = BddHandle::variable(i), xj = BddHandle::variable(j);
         BddHandle cube = bdd_and(vi ? xi : bdd_not(xi), vj ? xj : bdd_not(xj));
-        EXPECT_EQ(truth_table(bdd_cofactor(f, cube)), cofactor_table(cofactor_table(tf, i, vi), j, vj));
+        EXPECT_EQ(truth_table(bdd_cofactor(f, cube)),
+                  cofactor_table(cofactor_table(tf, i, vi), j, vj));
         EXPECT_EQ(bdd_cofactor(f, BddHandle::constant(true)), f);
 
         // Simultaneous substitution of every variable.
@@ -76,7 +77,8 @@ TEST(BddOperations, CofactorSignatureIsTheMintermFractionOfPositiveCofactors)
         ASSERT_GE(signature.size(), kVars + 1);
         double whole = std::popcount(tf) / double(kRows);
         for (size_t i = 0; i + 1 < signature.size(); ++i) {
-            double expected = i < kVars ? std::popcount(cofactor_table(tf, i, true)) / double(kRows) : whole;
+            double expected =
+                i < kVars ? std::popcount(cofactor_table(tf, i, true)) / double(kRows) : whole;
             EXPECT_EQ(signature[i], expected) << "variable " << i;
         }
         EXPECT_EQ(signature.back(), whole);
@@ -146,7 +148,8 @@ TEST(BddComplementEdges, ChildrenAndCountsAgreeWithEnumeration)
         EXPECT_FALSE(e.is_complemented());
         EXPECT_EQ(truth_table(t), cofactor_table(tr, v, true));
         uint32_t else_table = truth_table(e);
-        EXPECT_EQ(f.else_is_complemented() ? ~else_table : else_table, cofactor_table(tr, v, false));
+        EXPECT_EQ(f.else_is_complemented() ? ~else_table : else_table,
+                  cofactor_table(tr, v, false));
     }
 }
 

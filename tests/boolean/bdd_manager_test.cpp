@@ -31,7 +31,8 @@ TEST(BddManagerDeathTest, FatalErrorsWriteOneLineAndExitWithFive)
 {
     EXPECT_EXIT(BddHandle::variable(65534), ExitedWithCode(5),
                 Eq("\nError: internal error in BDD manager\n"));
-    EXPECT_EXIT(bdd_cofactor(BddHandle::variable(1), bdd_or(BddHandle::variable(1), BddHandle::variable(2))),
+    EXPECT_EXIT(bdd_cofactor(BddHandle::variable(1),
+                             bdd_or(BddHandle::variable(1), BddHandle::variable(2))),
                 ExitedWithCode(5), Eq("\nError: an invalid argument provided to a BDD function\n"));
     EXPECT_EXIT(bdd_and(BddHandle(), BddHandle::variable(1)), ExitedWithCode(5),
                 Eq("\nError: an invalid argument provided to a BDD function\n"));

@@ -69,12 +69,14 @@ TEST(BddAbstraction, QuantifiersComposeAndDifferenceAgreeWithTruthTables)
         EXPECT_EQ(truth_table(bdd_exist_abstract(f, mixed)), exists);
 
         unsigned x = rng() % kVars;
-        uint32_t composed = (tg & cofactor_table(tf, x, true)) | (~tg & cofactor_table(tf, x, false));
+        uint32_t composed =
+            (tg & cofactor_table(tf, x, true)) | (~tg & cofactor_table(tf, x, false));
         EXPECT_EQ(truth_table(bdd_compose(f, g, x)), composed);
         EXPECT_EQ(truth_table(bdd_compose(f, bdd_not(BddHandle::variable(x)), x)),
                   (variable_table(x) & cofactor_table(tf, x, false)) |
                       (~variable_table(x) & cofactor_table(tf, x, true)));
-        EXPECT_EQ(truth_table(bdd_boolean_diff(f, x)), cofactor_table(tf, x, false) ^ cofactor_table(tf, x, true));
+        EXPECT_EQ(truth_table(bdd_boolean_diff(f, x)),
+                  cofactor_table(tf, x, false) ^ cofactor_table(tf, x, true));
     }
 }
 

@@ -62,23 +62,23 @@ inline uint32_t random_table(std::mt19937& rng)
     // Mix dense and sparse tables so that small supports occur too.
     uint32_t t = static_cast<uint32_t>(rng());
     switch (rng() % 4) {
-    case 0:
-        return t & static_cast<uint32_t>(rng());
-    case 1: {
-        // Independent of the variables outside a random mask.
-        uint32_t mask = static_cast<uint32_t>(rng()) % kRows;
-        uint32_t table = 0;
-        for (unsigned r = 0; r < kRows; ++r)
-            if ((t >> (r & mask)) & 1)
-                table |= 1u << r;
-        return table;
-    }
-    case 2: {
-        unsigned i = rng() % kVars;
-        return (rng() % 2) ? variable_table(i) : ~variable_table(i);
-    }
-    default:
-        return t;
+        case 0:
+            return t & static_cast<uint32_t>(rng());
+        case 1: {
+            // Independent of the variables outside a random mask.
+            uint32_t mask = static_cast<uint32_t>(rng()) % kRows;
+            uint32_t table = 0;
+            for (unsigned r = 0; r < kRows; ++r)
+                if ((t >> (r & mask)) & 1)
+                    table |= 1u << r;
+            return table;
+        }
+        case 2: {
+            unsigned i = rng() % kVars;
+            return (rng() % 2) ? variable_table(i) : ~variable_table(i);
+        }
+        default:
+            return t;
     }
 }
 

@@ -47,7 +47,8 @@ struct Inputs {
 
 // A number of the given width: fresh variables, or with shape 1 some bits
 // constant or negated.
-LiteralVector make_number(RecordedFormula& rf, Inputs& inputs, uint32_t width, int shape, std::mt19937& rng)
+LiteralVector make_number(RecordedFormula& rf, Inputs& inputs, uint32_t width, int shape,
+                          std::mt19937& rng)
 {
     LiteralVector x;
     for (uint32_t i = 0; i < width; ++i) {
@@ -78,14 +79,15 @@ void expect_number(RecordedFormula& rf, const Inputs& inputs, const LiteralVecto
     for (uint64_t a = 0; a < inputs.assignments(); ++a) {
         uint64_t expected = value(a);
         ASSERT_LT(expected >> x.size(), 1u) << what << ": too few bits";
-        EXPECT_TRUE(rf.forces(inputs.forced(a), bits, bits_of(expected, x.size()))) << what << " at " << a;
+        EXPECT_TRUE(rf.forces(inputs.forced(a), bits, bits_of(expected, x.size())))
+            << what << " at " << a;
     }
 }
 
 // Clauses in the group are satisfiable with the inputs fixed exactly when the
 // relation holds.
-void expect_clauses(RecordedFormula& rf, const Inputs& inputs, const std::function<bool(uint64_t)>& holds,
-                    const std::string& what)
+void expect_clauses(RecordedFormula& rf, const Inputs& inputs,
+                    const std::function<bool(uint64_t)>& holds, const std::string& what)
 {
     for (uint64_t a = 0; a < inputs.assignments(); ++a)
         EXPECT_EQ(rf.satisfiable_with(inputs.forced(a)), holds(a)) << what << " at " << a;
@@ -116,18 +118,22 @@ TEST(BitVectorEncoder, ComparisonsWithConstantsAgreeWithArithmetic)
             LiteralVector x = make_number(rf, in, width, shape, rng);
             BitVectorEncoder bv(rf.formula);
             for (uint64_t k = 0; k <= (uint64_t{1} << width) + 1; ++k) {
-                std::string what = "width " + std::to_string(width) + " shape " + std::to_string(shape) +
-                                   " k " + std::to_string(k);
+                std::string what = "width " + std::to_string(width) + " shape " +
+                                   std::to_string(shape) + " k " + std::to_string(k);
                 auto v = [&](uint64_t a) { return in.number(x, a); };
                 struct Assertion {
                     const char* name;
                     void (BitVectorEncoder::*op)(const LiteralVector&, uint64_t, int32_t);
                     std::function<bool(uint64_t)> holds;
                 } assertions[] = {
-                    {"assert_equal", &BitVectorEncoder::assert_equal, [&](uint64_t a) { return v(a) == k; }},
-                    {"assert_not_equal", &BitVectorEncoder::assert_not_equal, [&](uint64_t a) { return v(a) != k; }},
-                    {"assert_greater", &BitVectorEncoder::assert_greater, [&](uint64_t a) { return v(a) > k; }},
-                    {"assert_at_most", &BitVectorEncoder::assert_at_most, [&](uint64_t a) { return v(a) <= k; }},
+                    {"assert_equal", &BitVectorEncoder::assert_equal,
+                     [&](uint64_t a) { return v(a) == k; }},
+                    {"assert_not_equal", &BitVectorEncoder::assert_not_equal,
+                     [&](uint64_t a) { return v(a) != k; }},
+                    {"assert_greater", &BitVectorEncoder::assert_greater,
+                     [&](uint64_t a) { return v(a) > k; }},
+                    {"assert_at_most", &BitVectorEncoder::assert_at_most,
+                     [&](uint64_t a) { return v(a) <= k; }},
                 };
                 for (const Assertion& t : assertions) {
                     int32_t g = rf.formula.push_clause_group();
@@ -159,15 +165,17 @@ TEST(BitVectorEncoder, ComparisonsBetweenNumbersAgreeWithArithmetic)
             std::string what = "widths " + std::to_string(wx) + " " + std::to_string(wy);
             auto less = [&](uint64_t a) { return in.number(x, a) < in.number(y, a); };
             for (int32_t p : kPolarities)
-                expect_literal(rf, in, bv.less_literal(x, y, rf.group, p), p, less, what + " less_literal");
+                expect_literal(rf, in, bv.less_literal(x, y, rf.group, p), p, less,
+                               what + " less_literal");
             int32_t g = rf.formula.push_clause_group();
             bv.assert_less(x, y, g);
             expect_clauses(rf, in, less, what + " assert_less");
             rf.formula.delete_clause_group(g);
             g = rf.formula.push_clause_group();
             bv.assert_less_equal(x, y, g);
-            expect_clauses(rf, in, [&](uint64_t a) { return in.number(x, a) <= in.number(y, a); },
-                           what + " assert_less_equal");
+            expect_clauses(
+                rf, in, [&](uint64_t a) { return in.number(x, a) <= in.number(y, a); },
+                what + " assert_less_equal");
             rf.formula.delete_clause_group(g);
         }
     }
@@ -188,14 +196,16 @@ TEST(BitVectorEncoder, SumsAndProductsAgreeWithArithmetic)
         auto v = [&](const LiteralVector& n, uint64_t a) { return in.number(n, a); };
 
         LiteralVector sum = bv.add(x, y, rf.group, POLARITY_BOTH);
-        expect_number(rf, in, sum, [&](uint64_t a) { return v(x, a) + v(y, a); }, what + " add");
+        expect_number(
+            rf, in, sum, [&](uint64_t a) { return v(x, a) + v(y, a); }, what + " add");
         if (!x.empty() && !y.empty()) {
             EXPECT_EQ(sum.size(), std::max(x.size(), y.size()) + 1) << what;
         }
 
         uint64_t k = rng() % 10;
         LiteralVector product = bv.multiply_constant(k, x, rf.group);
-        expect_number(rf, in, product, [&](uint64_t a) { return k * v(x, a); }, what + " multiply_constant");
+        expect_number(
+            rf, in, product, [&](uint64_t a) { return k * v(x, a); }, what + " multiply_constant");
 
         std::vector<LiteralVector> numbers = {x, y, z};
         LiteralVector total = bv.add_numbers(numbers, rf.group, POLARITY_BOTH);
@@ -207,9 +217,12 @@ TEST(BitVectorEncoder, SumsAndProductsAgreeWithArithmetic)
 
         std::vector<uint64_t> weights = {rng() % 6, rng() % 6, rng() % 6};
         LiteralVector weighted = bv.weighted_sum(weights, numbers, rf.group, POLARITY_BOTH);
-        expect_number(rf, in, weighted,
-                      [&](uint64_t a) { return weights[0] * v(x, a) + weights[1] * v(y, a) + weights[2] * v(z, a); },
-                      what + " weighted_sum");
+        expect_number(
+            rf, in, weighted,
+            [&](uint64_t a) {
+                return weights[0] * v(x, a) + weights[1] * v(y, a) + weights[2] * v(z, a);
+            },
+            what + " weighted_sum");
 
         LiteralVector literals;
         for (Literal l : x)
@@ -219,14 +232,15 @@ TEST(BitVectorEncoder, SumsAndProductsAgreeWithArithmetic)
         if (!x.empty())
             literals.push_back(x[0]);
         LiteralVector count = bv.count_true(literals, rf.group, POLARITY_BOTH);
-        expect_number(rf, in, count,
-                      [&](uint64_t a) {
-                          uint64_t c = 0;
-                          for (Literal l : literals)
-                              c += in.value(l, a);
-                          return c;
-                      },
-                      what + " count_true");
+        expect_number(
+            rf, in, count,
+            [&](uint64_t a) {
+                uint64_t c = 0;
+                for (Literal l : literals)
+                    c += in.value(l, a);
+                return c;
+            },
+            what + " count_true");
     }
 }
 
@@ -271,7 +285,8 @@ TEST(BitVectorEncoder, ThermometerBitsFollowTheirPolarity)
                     std::vector<Literal> forced;
                     for (uint32_t i = 0; i < n; ++i)
                         forced.push_back(fixed(u[i], c > i));
-                    EXPECT_TRUE(rf.relates(forced, bits[j], (c >> j) & 1u, effective)) << n << " " << c << " " << j;
+                    EXPECT_TRUE(rf.relates(forced, bits[j], (c >> j) & 1u, effective))
+                        << n << " " << c << " " << j;
                 }
             }
         }
@@ -291,9 +306,10 @@ TEST(BitVectorEncoder, DecodeGivesOneLiteralPerValue)
             ASSERT_EQ(decoded.size(), m + 1);
             uint64_t mask = (uint64_t{1} << nbits(m)) - 1;
             for (uint32_t j = 0; j <= m; ++j)
-                expect_literal(rf, in, decoded[j], POLARITY_BOTH,
-                               [&](uint64_t a) { return (in.number(x, a) & mask) == j; },
-                               "width " + std::to_string(width) + " m " + std::to_string(m));
+                expect_literal(
+                    rf, in, decoded[j], POLARITY_BOTH,
+                    [&](uint64_t a) { return (in.number(x, a) & mask) == j; },
+                    "width " + std::to_string(width) + " m " + std::to_string(m));
         }
     }
 }
@@ -310,7 +326,9 @@ TEST(BitVectorEncoder, CardinalityAgreesWithCounting)
         uint32_t n = rng() % 7;
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t pick = rng() % 10;
-            literals.push_back(pick == 0 ? LIT_TRUE : pick == 1 ? LIT_FALSE : fixed(in.variables[pick % 4], rng() % 2));
+            literals.push_back(pick == 0   ? LIT_TRUE
+                               : pick == 1 ? LIT_FALSE
+                                           : fixed(in.variables[pick % 4], rng() % 2));
         }
         auto count = [&](uint64_t a) {
             uint64_t c = 0;
@@ -320,14 +338,17 @@ TEST(BitVectorEncoder, CardinalityAgreesWithCounting)
         };
         BitVectorEncoder bv(rf.formula);
         for (uint64_t k = 0; k <= n + 1; ++k) {
-            std::string what = "round " + std::to_string(round) + " n " + std::to_string(n) + " k " + std::to_string(k);
+            std::string what = "round " + std::to_string(round) + " n " + std::to_string(n) +
+                               " k " + std::to_string(k);
             for (int32_t p : kPolarities)
-                expect_literal(rf, in, bv.more_than(literals, k, rf.group, p), p,
-                               [&](uint64_t a) { return count(a) > k; }, what + " more_than");
+                expect_literal(
+                    rf, in, bv.more_than(literals, k, rf.group, p), p,
+                    [&](uint64_t a) { return count(a) > k; }, what + " more_than");
             LiteralVector copy = literals;
             int32_t g = rf.formula.push_clause_group();
             bv.at_most(copy, k, g);
-            expect_clauses(rf, in, [&](uint64_t a) { return count(a) <= k; }, what + " at_most");
+            expect_clauses(
+                rf, in, [&](uint64_t a) { return count(a) <= k; }, what + " at_most");
             rf.formula.delete_clause_group(g);
         }
     }
@@ -358,7 +379,8 @@ TEST(BitVectorEncoder, HandWorkedExamples)
     EXPECT_EQ(bv.equal_literal(x, 8, rf.group, POLARITY_BOTH), LIT_FALSE);
     EXPECT_EQ(bv.at_most_literal(x, 8, rf.group, POLARITY_BOTH), LIT_TRUE);
     EXPECT_EQ(bv.at_most_literal(x, 7, rf.group, POLARITY_BOTH), LIT_TRUE);
-    EXPECT_EQ(bv.less_literal(LiteralVector(), LiteralVector(), rf.group, POLARITY_BOTH), LIT_FALSE);
+    EXPECT_EQ(bv.less_literal(LiteralVector(), LiteralVector(), rf.group, POLARITY_BOTH),
+              LIT_FALSE);
 
     LiteralVector four = rf.formula.new_literal_vector(4);
     from = rf.clause_count();

@@ -85,7 +85,8 @@ TEST(ClauseGraph, NeighbourhoodsMatchTheDistances)
         if (seed % 3 == 0)
             excluded[rng() % n] = 1;
         ClauseGraph graph(n, as_records(clauses), excluded);
-        std::vector<uint32_t> seeds{static_cast<uint32_t>(rng() % n), static_cast<uint32_t>(rng() % n)};
+        std::vector<uint32_t> seeds{static_cast<uint32_t>(rng() % n),
+                                    static_cast<uint32_t>(rng() % n)};
         const std::vector<int> d = distances(n, clauses, excluded, seeds, ClauseGraph::kHubDegree);
         for (uint32_t radius = 0; radius <= 5; ++radius) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " radius " << radius);

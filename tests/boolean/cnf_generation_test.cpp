@@ -31,36 +31,37 @@ bool literal_value(Literal l, const std::vector<Literal>& inputs, uint32_t assig
     return false;
 }
 
-bool gate_value(GateOp op, const std::vector<Literal>& x, const std::vector<Literal>& inputs, uint32_t a)
+bool gate_value(GateOp op, const std::vector<Literal>& x, const std::vector<Literal>& inputs,
+                uint32_t a)
 {
     auto v = [&](size_t i) { return literal_value(x[i], inputs, a); };
     switch (op) {
-    case GATE_XOR: {
-        bool r = false;
-        for (size_t i = 0; i < x.size(); ++i)
-            r ^= v(i);
-        return r;
-    }
-    case GATE_AND: {
-        bool r = true;
-        for (size_t i = 0; i < x.size(); ++i)
-            r = r && v(i);
-        return r;
-    }
-    case GATE_OR: {
-        bool r = false;
-        for (size_t i = 0; i < x.size(); ++i)
-            r = r || v(i);
-        return r;
-    }
-    case GATE_MAJORITY:
-        return (v(0) + v(1) + v(2)) >= 2;
-    case GATE_ITE:
-        return v(0) ? v(2) : v(1);
-    case GATE_COMPARE_STEP:
-        return (v(0) + !v(1) + v(2)) >= 2;
-    default:
-        return false;
+        case GATE_XOR: {
+            bool r = false;
+            for (size_t i = 0; i < x.size(); ++i)
+                r ^= v(i);
+            return r;
+        }
+        case GATE_AND: {
+            bool r = true;
+            for (size_t i = 0; i < x.size(); ++i)
+                r = r && v(i);
+            return r;
+        }
+        case GATE_OR: {
+            bool r = false;
+            for (size_t i = 0; i < x.size(); ++i)
+                r = r || v(i);
+            return r;
+        }
+        case GATE_MAJORITY:
+            return (v(0) + v(1) + v(2)) >= 2;
+        case GATE_ITE:
+            return v(0) ? v(2) : v(1);
+        case GATE_COMPARE_STEP:
+            return (v(0) + !v(1) + v(2)) >= 2;
+        default:
+            return false;
     }
 }
 
@@ -73,8 +74,8 @@ std::vector<Literal> inputs_for(const std::vector<Literal>& variables, uint32_t 
     return forced;
 }
 
-void expect_polarity(RecordedFormula& rf, const std::vector<Literal>& inputs, Literal l, bool expected,
-                     int32_t polarity, const std::string& what)
+void expect_polarity(RecordedFormula& rf, const std::vector<Literal>& inputs, Literal l,
+                     bool expected, int32_t polarity, const std::string& what)
 {
     // A fresh gate output carries the requested directions only.
     EXPECT_TRUE(rf.relates(inputs, l, expected, polarity, true)) << what;
@@ -87,9 +88,10 @@ struct OpCase {
 
 TEST(GateDefinitions, AgreeWithTheGateInEveryPolarity)
 {
-    const OpCase ops[] = {{GATE_XOR, 2}, {GATE_XOR, 3}, {GATE_XOR, 4}, {GATE_XOR, 5}, {GATE_XOR, 6},
-                          {GATE_XOR, 7}, {GATE_AND, 2}, {GATE_AND, 3}, {GATE_AND, 6}, {GATE_OR, 2},
-                          {GATE_OR, 4},  {GATE_OR, 9},  {GATE_MAJORITY, 3}, {GATE_ITE, 3}, {GATE_COMPARE_STEP, 3}};
+    const OpCase ops[] = {{GATE_XOR, 2},      {GATE_XOR, 3}, {GATE_XOR, 4},         {GATE_XOR, 5},
+                          {GATE_XOR, 6},      {GATE_XOR, 7}, {GATE_AND, 2},         {GATE_AND, 3},
+                          {GATE_AND, 6},      {GATE_OR, 2},  {GATE_OR, 4},          {GATE_OR, 9},
+                          {GATE_MAJORITY, 3}, {GATE_ITE, 3}, {GATE_COMPARE_STEP, 3}};
     std::mt19937 rng(21);
     for (const OpCase& c : ops) {
         for (int32_t polarity : {POLARITY_BOTH, POLARITY_POSITIVE, POLARITY_NEGATIVE}) {
@@ -115,13 +117,15 @@ TEST(GateDefinitions, AgreeWithTheGateInEveryPolarity)
                 rf.formula.define_gate_literal(slot, c.op, vector, rf.group, polarity);
                 ASSERT_NE(slot.literal, LIT_UNSET);
                 EXPECT_EQ(slot.polarity, slot.literal.is_constant() ? POLARITY_BOTH : polarity);
-                std::string what = "op " + std::to_string(c.op) + "/" + std::to_string(c.operands) + " polarity " +
-                                   std::to_string(polarity) + " trial " + std::to_string(trial);
+                std::string what = "op " + std::to_string(c.op) + "/" + std::to_string(c.operands) +
+                                   " polarity " + std::to_string(polarity) + " trial " +
+                                   std::to_string(trial);
                 // A gate that normalises to an operand or a constant is that literal.
-                int32_t effective = is_plain_literal(slot.literal, variables) ? POLARITY_BOTH : slot.polarity;
+                int32_t effective =
+                    is_plain_literal(slot.literal, variables) ? POLARITY_BOTH : slot.polarity;
                 for (uint32_t a = 0; a < (1u << c.operands); ++a)
-                    expect_polarity(rf, inputs_for(variables, a), slot.literal, gate_value(c.op, operands, variables, a),
-                                    effective, what);
+                    expect_polarity(rf, inputs_for(variables, a), slot.literal,
+                                    gate_value(c.op, operands, variables, a), effective, what);
                 if (effective == POLARITY_BOTH)
                     continue;
                 // Completing the slot adds the other direction.
@@ -131,8 +135,9 @@ TEST(GateDefinitions, AgreeWithTheGateInEveryPolarity)
                 rf.formula.define_gate_literal(slot, c.op, again, rf.group, polarity);
                 EXPECT_EQ(slot.polarity, POLARITY_BOTH);
                 for (uint32_t a = 0; a < (1u << c.operands); ++a)
-                    expect_polarity(rf, inputs_for(variables, a), slot.literal, gate_value(c.op, operands, variables, a),
-                                    POLARITY_BOTH, what + " completed");
+                    expect_polarity(rf, inputs_for(variables, a), slot.literal,
+                                    gate_value(c.op, operands, variables, a), POLARITY_BOTH,
+                                    what + " completed");
             }
         }
     }
@@ -161,8 +166,9 @@ TEST(GateDefinitions, XorAuxiliariesAndClauseCounts)
         size_t auxiliaries;
         size_t clauses;
     } cases[] = {
-        {4, POLARITY_POSITIVE, 1, 8 + 2}, {4, POLARITY_BOTH, 1, 8 + 4},  {5, POLARITY_POSITIVE, 3, 12 + 2},
-        {5, POLARITY_BOTH, 3, 12 + 4},    {6, POLARITY_NEGATIVE, 4, 16 + 2},
+        {4, POLARITY_POSITIVE, 1, 8 + 2},  {4, POLARITY_BOTH, 1, 8 + 4},
+        {5, POLARITY_POSITIVE, 3, 12 + 2}, {5, POLARITY_BOTH, 3, 12 + 4},
+        {6, POLARITY_NEGATIVE, 4, 16 + 2},
     };
     for (bool restrict_branching : {false, true}) {
         for (const Case& c : cases) {
@@ -211,23 +217,27 @@ TEST(Adders, SumAndCarryAgreeWithArithmeticForEveryInputShape)
     for (int kind : {1, 0}) {
         RecordedFormula rf(kind);
         std::vector<Literal> variables = {rf.fresh(), rf.fresh(), rf.fresh()};
-        std::vector<Literal> pool = {variables[0], variables[0].negated(), variables[1], variables[1].negated(),
-                                     variables[2], LIT_TRUE, LIT_FALSE};
+        std::vector<Literal> pool = {variables[0], variables[0].negated(),
+                                     variables[1], variables[1].negated(),
+                                     variables[2], LIT_TRUE,
+                                     LIT_FALSE};
         for (Literal a : pool) {
             for (Literal b : pool) {
                 Literal sum, carry;
                 half_adder(rf.formula, a, b, sum, carry, rf.group);
                 for (uint32_t x = 0; x < 8; ++x) {
                     int total = literal_value(a, variables, x) + literal_value(b, variables, x);
-                    EXPECT_TRUE(rf.forces(inputs_for(variables, x), {sum, carry}, {(total & 1) != 0, total >= 2}))
+                    EXPECT_TRUE(rf.forces(inputs_for(variables, x), {sum, carry},
+                                          {(total & 1) != 0, total >= 2}))
                         << "half adder " << a << " " << b;
                 }
                 for (Literal c : pool) {
                     full_adder(rf.formula, a, b, c, sum, carry, rf.group);
                     for (uint32_t x = 0; x < 8; ++x) {
-                        int total = literal_value(a, variables, x) + literal_value(b, variables, x) + literal_value(c, variables, x);
-                        EXPECT_TRUE(
-                            rf.forces(inputs_for(variables, x), {sum, carry}, {(total & 1) != 0, total >= 2}))
+                        int total = literal_value(a, variables, x) +
+                                    literal_value(b, variables, x) + literal_value(c, variables, x);
+                        EXPECT_TRUE(rf.forces(inputs_for(variables, x), {sum, carry},
+                                              {(total & 1) != 0, total >= 2}))
                             << "full adder " << a << " " << b << " " << c;
                     }
                 }
@@ -307,7 +317,9 @@ TEST(AtMostOne, RandomListsAgreeWithCounting)
         uint32_t n = 1 + rng() % 9;
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t pick = rng() % 10;
-            Literal l = pick == 0 ? LIT_TRUE : pick == 1 ? LIT_FALSE : fixed(variables[pick % 4], rng() % 2);
+            Literal l = pick == 0   ? LIT_TRUE
+                        : pick == 1 ? LIT_FALSE
+                                    : fixed(variables[pick % 4], rng() % 2);
             original.push_back(l);
             literals.push_back(l);
         }
@@ -316,7 +328,8 @@ TEST(AtMostOne, RandomListsAgreeWithCounting)
             int count = 0;
             for (Literal l : original)
                 count += literal_value(l, variables, a);
-            EXPECT_EQ(rf.satisfiable_with(inputs_for(variables, a)), count <= 1) << round << " " << a;
+            EXPECT_EQ(rf.satisfiable_with(inputs_for(variables, a)), count <= 1)
+                << round << " " << a;
         }
     }
 }
@@ -362,7 +375,8 @@ TEST(CubeClauses, EachCubeGivesTheDisjunctionOfItsPositions)
     cubes.cubes = {c1, c2, c3};
     size_t from = rf.clause_count();
     rf.formula.add_cube_clauses(cubes, literals, rf.group);
-    EXPECT_EQ(rf.clauses_since(from), (ClauseSet{{literals[0], literals[1].negated()}, {literals[2]}, {}}));
+    EXPECT_EQ(rf.clauses_since(from),
+              (ClauseSet{{literals[0], literals[1].negated()}, {literals[2]}, {}}));
     from = rf.clause_count();
     rf.formula.add_cube_clauses(CubeList(3), literals, rf.group);
     EXPECT_EQ(rf.clause_count(), from);
@@ -376,8 +390,10 @@ TEST(BddToLiteral, VariablesMapToTheirLiterals)
     kxbdd::BddHandle x3 = kxbdd::BddHandle::variable(3);
     EXPECT_EQ(rf.formula.bdd_to_literal(x3, inputs, rf.group), inputs[3]);
     EXPECT_EQ(rf.formula.bdd_to_literal(kxbdd::bdd_not(x3), inputs, rf.group), inputs[3].negated());
-    EXPECT_EQ(rf.formula.bdd_to_literal(kxbdd::BddHandle::constant(true), inputs, rf.group), LIT_TRUE);
-    EXPECT_EQ(rf.formula.bdd_to_literal(kxbdd::BddHandle::constant(false), inputs, rf.group), LIT_FALSE);
+    EXPECT_EQ(rf.formula.bdd_to_literal(kxbdd::BddHandle::constant(true), inputs, rf.group),
+              LIT_TRUE);
+    EXPECT_EQ(rf.formula.bdd_to_literal(kxbdd::BddHandle::constant(false), inputs, rf.group),
+              LIT_FALSE);
     EXPECT_EQ(rf.variable_count(), vars);
     EXPECT_EQ(rf.clause_count(), clauses);
 }
@@ -396,7 +412,8 @@ TEST(BddToLiteral, AssertedLiteralTakesTheBddValue)
         // At most one gate per regular node.
         EXPECT_LE(rf.variable_count() - vars, kxbdd::bdd_node_count(f) - 1);
         for (uint32_t a = 0; a < bddtest::kRows; ++a)
-            EXPECT_TRUE(rf.forces(inputs_for(variables, a), {l}, {((table >> a) & 1u) != 0})) << round << " " << a;
+            EXPECT_TRUE(rf.forces(inputs_for(variables, a), {l}, {((table >> a) & 1u) != 0}))
+                << round << " " << a;
     }
 }
 

@@ -7,8 +7,14 @@
 
 namespace {
 
-Literal x(uint32_t v) { return make_literal(v); }
-Literal nx(uint32_t v) { return make_literal(v, true); }
+Literal x(uint32_t v)
+{
+    return make_literal(v);
+}
+Literal nx(uint32_t v)
+{
+    return make_literal(v, true);
+}
 
 bool value_of(Literal l, uint32_t assignment)
 {
@@ -27,34 +33,34 @@ bool evaluate(const Gate& g, uint32_t assignment)
     for (uint32_t i = 0; i < n; ++i)
         v.push_back(value_of(g.operand(i), assignment));
     switch (g.op()) {
-    case GATE_FALSE:
-        return false;
-    case GATE_LITERAL:
-        return v[0];
-    case GATE_XOR: {
-        bool r = false;
-        for (bool b : v)
-            r ^= b;
-        return r;
-    }
-    case GATE_AND: {
-        bool r = true;
-        for (bool b : v)
-            r = r && b;
-        return r;
-    }
-    case GATE_OR: {
-        bool r = false;
-        for (bool b : v)
-            r = r || b;
-        return r;
-    }
-    case GATE_MAJORITY:
-        return (v[0] + v[1] + v[2]) >= 2;
-    case GATE_ITE:
-        return v[0] ? v[2] : v[1];
-    case GATE_COMPARE_STEP:
-        return (v[0] + !v[1] + v[2]) >= 2;
+        case GATE_FALSE:
+            return false;
+        case GATE_LITERAL:
+            return v[0];
+        case GATE_XOR: {
+            bool r = false;
+            for (bool b : v)
+                r ^= b;
+            return r;
+        }
+        case GATE_AND: {
+            bool r = true;
+            for (bool b : v)
+                r = r && b;
+            return r;
+        }
+        case GATE_OR: {
+            bool r = false;
+            for (bool b : v)
+                r = r || b;
+            return r;
+        }
+        case GATE_MAJORITY:
+            return (v[0] + v[1] + v[2]) >= 2;
+        case GATE_ITE:
+            return v[0] ? v[2] : v[1];
+        case GATE_COMPARE_STEP:
+            return (v[0] + !v[1] + v[2]) >= 2;
     }
     ADD_FAILURE() << "unknown op";
     return false;
@@ -70,37 +76,37 @@ void expect_canonical(const Gate& g, const std::string& what)
     for (uint32_t i = 0; i < n; ++i)
         EXPECT_FALSE(g.operand(i).is_constant()) << what;
     switch (g.op()) {
-    case GATE_FALSE:
-        EXPECT_EQ(n, 0u) << what;
-        break;
-    case GATE_LITERAL:
-        ASSERT_EQ(n, 1u) << what;
-        EXPECT_FALSE(g.operand(0).is_negated()) << what;
-        break;
-    case GATE_XOR:
-    case GATE_OR:
-        EXPECT_GE(n, 2u) << what;
-        for (uint32_t i = 1; i < n; ++i)
-            EXPECT_LT(g.operand(i - 1).variable(), g.operand(i).variable()) << what;
-        if (g.op() == GATE_XOR) {
-            for (uint32_t i = 0; i < n; ++i)
-                EXPECT_FALSE(g.operand(i).is_negated()) << what;
-        }
-        break;
-    case GATE_MAJORITY:
-    case GATE_ITE:
-    case GATE_COMPARE_STEP:
-        ASSERT_EQ(n, 3u) << what;
-        EXPECT_NE(g.operand(0).variable(), g.operand(1).variable()) << what;
-        EXPECT_NE(g.operand(0).variable(), g.operand(2).variable()) << what;
-        EXPECT_NE(g.operand(1).variable(), g.operand(2).variable()) << what;
-        if (g.op() == GATE_ITE) {
+        case GATE_FALSE:
+            EXPECT_EQ(n, 0u) << what;
+            break;
+        case GATE_LITERAL:
+            ASSERT_EQ(n, 1u) << what;
             EXPECT_FALSE(g.operand(0).is_negated()) << what;
-            EXPECT_FALSE(g.operand(1).is_negated()) << what;
-        }
-        break;
-    default:
-        ADD_FAILURE() << what;
+            break;
+        case GATE_XOR:
+        case GATE_OR:
+            EXPECT_GE(n, 2u) << what;
+            for (uint32_t i = 1; i < n; ++i)
+                EXPECT_LT(g.operand(i - 1).variable(), g.operand(i).variable()) << what;
+            if (g.op() == GATE_XOR) {
+                for (uint32_t i = 0; i < n; ++i)
+                    EXPECT_FALSE(g.operand(i).is_negated()) << what;
+            }
+            break;
+        case GATE_MAJORITY:
+        case GATE_ITE:
+        case GATE_COMPARE_STEP:
+            ASSERT_EQ(n, 3u) << what;
+            EXPECT_NE(g.operand(0).variable(), g.operand(1).variable()) << what;
+            EXPECT_NE(g.operand(0).variable(), g.operand(2).variable()) << what;
+            EXPECT_NE(g.operand(1).variable(), g.operand(2).variable()) << what;
+            if (g.op() == GATE_ITE) {
+                EXPECT_FALSE(g.operand(0).is_negated()) << what;
+                EXPECT_FALSE(g.operand(1).is_negated()) << what;
+            }
+            break;
+        default:
+            ADD_FAILURE() << what;
     }
 }
 
@@ -117,7 +123,8 @@ std::string describe(GateOp op, const LiteralVector& ops)
 TEST(GateNormalise, PreservesValueAndIsCanonical)
 {
     std::mt19937 rng(7);
-    const GateOp ops[] = {GATE_XOR, GATE_AND, GATE_OR, GATE_LITERAL, GATE_MAJORITY, GATE_ITE, GATE_COMPARE_STEP};
+    const GateOp ops[] = {GATE_XOR,      GATE_AND, GATE_OR,          GATE_LITERAL,
+                          GATE_MAJORITY, GATE_ITE, GATE_COMPARE_STEP};
     for (int round = 0; round < 20000; ++round) {
         GateOp op = ops[rng() % 7];
         uint32_t n = 3;
@@ -154,12 +161,20 @@ TEST(GateNormalise, NamedCases)
         {GATE_XOR, {x(1), nx(1)}, GATE_FALSE, {}, true},
         {GATE_XOR, {x(1), x(1)}, GATE_FALSE, {}, false},
         {GATE_XOR, {nx(3), x(1)}, GATE_XOR, {x(1), x(3)}, true},
-        {GATE_XOR, {x(1), x(2), x(3), x(4), LIT_TRUE, x(5)}, GATE_XOR, {x(1), x(2), x(3), x(4), x(5)}, true},
+        {GATE_XOR,
+         {x(1), x(2), x(3), x(4), LIT_TRUE, x(5)},
+         GATE_XOR,
+         {x(1), x(2), x(3), x(4), x(5)},
+         true},
         {GATE_AND, {}, GATE_FALSE, {}, true},
         {GATE_OR, {}, GATE_FALSE, {}, false},
         {GATE_XOR, {}, GATE_FALSE, {}, false},
         {GATE_AND, {x(1), x(2)}, GATE_OR, {nx(1), nx(2)}, true},
-        {GATE_AND, {x(1), x(2), x(3), x(4), x(5)}, GATE_OR, {nx(1), nx(2), nx(3), nx(4), nx(5)}, true},
+        {GATE_AND,
+         {x(1), x(2), x(3), x(4), x(5)},
+         GATE_OR,
+         {nx(1), nx(2), nx(3), nx(4), nx(5)},
+         true},
         {GATE_MAJORITY, {nx(1), nx(2), x(3)}, GATE_MAJORITY, {x(1), x(2), nx(3)}, true},
         {GATE_ITE, {nx(1), x(2), x(3)}, GATE_ITE, {x(1), x(3), x(2)}, false},
         {GATE_ITE, {x(1), nx(2), x(3)}, GATE_ITE, {x(1), x(2), nx(3)}, true},
@@ -205,7 +220,8 @@ TEST(Gate, HeapStorageAndOperandMoves)
 
     LiteralVector out{x(9)};
     moved.take_operands(out);
-    EXPECT_EQ(std::vector<Literal>(out.begin(), out.end()), (std::vector<Literal>{x(1), x(2), x(3), x(4), x(5)}));
+    EXPECT_EQ(std::vector<Literal>(out.begin(), out.end()),
+              (std::vector<Literal>{x(1), x(2), x(3), x(4), x(5)}));
     EXPECT_EQ(moved.op(), GATE_FALSE);
     inline_gate.take_operands(out);
     EXPECT_EQ(out.size(), 4u);

@@ -9,10 +9,19 @@
 
 namespace {
 
-Literal x(uint32_t v) { return make_literal(v); }
-Literal nx(uint32_t v) { return make_literal(v, true); }
+Literal x(uint32_t v)
+{
+    return make_literal(v);
+}
+Literal nx(uint32_t v)
+{
+    return make_literal(v, true);
+}
 
-std::vector<Literal> as_vector(const LiteralVector& v) { return {v.begin(), v.end()}; }
+std::vector<Literal> as_vector(const LiteralVector& v)
+{
+    return {v.begin(), v.end()};
+}
 
 TEST(Literal, ConstantsAndNegation)
 {
@@ -40,9 +49,13 @@ TEST(Literal, SortsUnsignedWithConstantsLast)
 
 TEST(Literal, TextForms)
 {
-    struct Case { Literal literal; const char* text; };
-    const Case cases[] = {{7, "3'"}, {6, "3"}, {0, "0"}, {LIT_UNSET, "UNINIT"}, {LIT_TRUE, "TRUE"},
-                          {LIT_FALSE, "FALSE"}};
+    struct Case {
+        Literal literal;
+        const char* text;
+    };
+    const Case cases[] = {{7, "3'"},          {6, "3"},
+                          {0, "0"},           {LIT_UNSET, "UNINIT"},
+                          {LIT_TRUE, "TRUE"}, {LIT_FALSE, "FALSE"}};
     for (const Case& c : cases)
         EXPECT_EQ(c.literal.to_string(), c.text) << c.literal.code;
     EXPECT_EQ(variable_to_string(0x7FFFFFFFu), "UNINIT");
@@ -82,7 +95,8 @@ TEST(LiteralTable, GrowKeepsSlotsAndStoresOwner)
     table.dirty = true;
     grow_literal_array(table, &owner_b, 3);
     EXPECT_EQ(table.literals.capacity(), 14u);  // (2 * 4 + 4) | 6
-    EXPECT_EQ(as_vector(table.literals), (std::vector<Literal>{x(1), x(2), nx(3), LIT_UNSET, LIT_UNSET, LIT_UNSET}));
+    EXPECT_EQ(as_vector(table.literals),
+              (std::vector<Literal>{x(1), x(2), nx(3), LIT_UNSET, LIT_UNSET, LIT_UNSET}));
     EXPECT_EQ(table.owner, &owner_b);
     EXPECT_FALSE(table.dirty);
     grow_literal_array(table, &owner_b, 2);  // fits: no reallocation

@@ -55,8 +55,14 @@ public:
     }
     using SatSolver::add_clause;
     void simplify(bool turn_off) override { inner_->simplify(turn_off); }
-    std::unique_ptr<SatVariableIterator> new_variable_iterator() override { return inner_->new_variable_iterator(); }
-    std::unique_ptr<SatClauseIterator> new_clause_iterator() override { return inner_->new_clause_iterator(); }
+    std::unique_ptr<SatVariableIterator> new_variable_iterator() override
+    {
+        return inner_->new_variable_iterator();
+    }
+    std::unique_ptr<SatClauseIterator> new_clause_iterator() override
+    {
+        return inner_->new_clause_iterator();
+    }
     void group_unit_literals(LiteralVector& out) override { inner_->group_unit_literals(out); }
     void export_clauses(std::vector<int32_t>& out) override { inner_->export_clauses(out); }
     void reset() override
@@ -67,7 +73,10 @@ public:
         created.clear();
         inner_->reset();
     }
-    SatResult solve(bool do_simp, bool turn_off_simp) override { return inner_->solve(do_simp, turn_off_simp); }
+    SatResult solve(bool do_simp, bool turn_off_simp) override
+    {
+        return inner_->solve(do_simp, turn_off_simp);
+    }
     SatValue model_value(uint32_t variable) override { return inner_->model_value(variable); }
     const SatValue* model_values() override { return inner_->model_values(); }
     uint32_t num_variables() override { return inner_->num_variables(); }

@@ -16,8 +16,14 @@ using namespace test_support;
 
 namespace {
 
-Literal pos(uint32_t v) { return make_literal(v); }
-Literal neg(uint32_t v) { return make_literal(v, true); }
+Literal pos(uint32_t v)
+{
+    return make_literal(v);
+}
+Literal neg(uint32_t v)
+{
+    return make_literal(v, true);
+}
 
 std::string statistics_text(SatFormula& formula)
 {
@@ -59,7 +65,8 @@ TEST_P(FormulaTest, StatisticsLine)
     uint32_t b = formula.solver->new_frozen_variable(false);
     Literal ab[2] = {pos(a), neg(b)};
     formula.solver->add_clause(2, ab, GROUP_PERMANENT);
-    std::string expected = "Original Num Var/Cl/Lit\t\t\t" + std::to_string(formula.solver->num_variables()) + "/" +
+    std::string expected = "Original Num Var/Cl/Lit\t\t\t" +
+                           std::to_string(formula.solver->num_variables()) + "/" +
                            std::to_string(formula.solver->num_clauses()) + "/" +
                            std::to_string(formula.solver->num_literals());
     EXPECT_EQ(statistics_text(formula), expected);
@@ -159,7 +166,8 @@ TEST_P(FormulaTest, CnfDump)
         EXPECT_TRUE(formula.solve());
         uint32_t header_variables = formula.solver->num_variables() + (GetParam() == 0 ? 1 : 0);
         std::string line = std::to_string(a + 1) + " -" + std::to_string(b + 1) + " 0\n";
-        EXPECT_EQ(read_file("formula.cnf"), "p cnf " + std::to_string(header_variables) + " 1\n" + line);
+        EXPECT_EQ(read_file("formula.cnf"),
+                  "p cnf " + std::to_string(header_variables) + " 1\n" + line);
         // The dump after a solve holds the same clause (MiniSat may reorder
         // its literals).
         EXPECT_TRUE(formula.solve());
@@ -251,7 +259,8 @@ TEST_P(FormulaTest, EnumerateCubes)
         uint32_t v[4];
         for (uint32_t& x : v)
             x = formula.solver->new_frozen_variable(false);
-        std::vector<Clause> clauses = {{pos(v[0]), pos(v[1]), neg(v[2])}, {neg(v[0]), pos(v[3])},
+        std::vector<Clause> clauses = {{pos(v[0]), pos(v[1]), neg(v[2])},
+                                       {neg(v[0]), pos(v[3])},
                                        {neg(v[1]), neg(v[3]), pos(v[2])}};
         for (const Clause& c : clauses)
             formula.solver->add_clause(static_cast<uint32_t>(c.size()), c.data(), GROUP_PERMANENT);
@@ -308,7 +317,8 @@ TEST_P(FormulaTest, ZeroCubesStopAtAllDontCare)
     uint32_t x = formula.solver->new_frozen_variable(false);
     Literal unit = pos(x);
     formula.solver->add_clause(1, &unit, GROUP_PERMANENT);
-    CubeList cubes = formula.enumerate_zero_cubes(LiteralVector{pos(x), LIT_TRUE, LIT_UNSET}, formula.groups[0]);
+    CubeList cubes =
+        formula.enumerate_zero_cubes(LiteralVector{pos(x), LIT_TRUE, LIT_UNSET}, formula.groups[0]);
     ASSERT_EQ(cubes.size(), 1u);
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(cubes.cubes[0].get(i), 2u);
@@ -317,6 +327,8 @@ TEST_P(FormulaTest, ZeroCubesStopAtAllDontCare)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSolvers, FormulaTest, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return solver_name(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return solver_name(info.param);
+                         });
 
 }  // namespace

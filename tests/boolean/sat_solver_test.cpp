@@ -21,8 +21,14 @@ protected:
     std::unique_ptr<SatSolver> solver = make_solver(GetParam());
 };
 
-Literal pos(uint32_t v) { return make_literal(v); }
-Literal neg(uint32_t v) { return make_literal(v, true); }
+Literal pos(uint32_t v)
+{
+    return make_literal(v);
+}
+Literal neg(uint32_t v)
+{
+    return make_literal(v, true);
+}
 
 TEST_P(SolverTest, EmptyClauseInGroupUntilDeleted)
 {
@@ -98,7 +104,8 @@ TEST_P(SolverTest, GroupIdOfMinusOneIsRejected)
     solver->add_clause(1, &unit, GROUP_NONE);
     solver->delete_clause_group(GROUP_NONE);
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("\nError: no free clause group for the SAT solver\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("\nError: no free clause group for the SAT solver\n"), std::string::npos)
+        << err;
     EXPECT_EQ(g_exit_status.load(), STATUS_ERROR);
     g_exit_status.store(0);
     Literal other = pos(v);
@@ -164,7 +171,8 @@ TEST_P(SolverTest, DifferentialAgainstBruteForce)
                 if (rng() % 3 == 0) {
                     std::vector<int32_t> records;
                     solver->export_clauses(records);
-                    EXPECT_EQ(brute_force_sat(export_records(records)), expected) << "seed " << seed;
+                    EXPECT_EQ(brute_force_sat(export_records(records)), expected)
+                        << "seed " << seed;
                     std::vector<Clause> listed = cursor_clauses(*solver);
                     if (zchaff) {
                         LiteralVector units;
@@ -194,7 +202,9 @@ TEST_P(SolverTest, DifferentialAgainstBruteForce)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSolvers, SolverTest, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return solver_name(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return solver_name(info.param);
+                         });
 
 TEST(MinisatSolverAdapter, UnitGroupsNeedNoActivationVariable)
 {
@@ -247,7 +257,8 @@ TEST(MinisatSolverAdapter, EmptyClausesAreCountedOnceAndExportAsOneRecord)
     EXPECT_EQ(solver.num_clauses(), 2u);
     solver.delete_clause_group(g2);
     solver.export_clauses(records);
-    EXPECT_EQ(records, (std::vector<int32_t>{2, static_cast<int32_t>(pos(a).code), static_cast<int32_t>(neg(b).code)}));
+    EXPECT_EQ(records, (std::vector<int32_t>{2, static_cast<int32_t>(pos(a).code),
+                                             static_cast<int32_t>(neg(b).code)}));
 }
 
 TEST(MinisatSolverAdapter, ExportDropsWhatTheUnitsDecide)
@@ -406,7 +417,8 @@ TEST(MinisatSolverAdapter, SolveAssumingWithFewerBranchingVariables)
             clauses.push_back(clause);
         }
         for (int round = 0; round < 8; ++round) {
-            LiteralVector assumptions{make_literal(rng() % n, rng() % 2), make_literal(rng() % n, rng() % 2)};
+            LiteralVector assumptions{make_literal(rng() % n, rng() % 2),
+                                      make_literal(rng() % n, rng() % 2)};
             std::vector<Clause> assumed = clauses;
             for (Literal a : assumptions)
                 assumed.push_back({a});

@@ -52,12 +52,8 @@ TEST(TernaryVector, Covers)
         bool covers;
     };
     const Case cases[] = {
-        {{0, 2, 1}, {0, 1, 1}, true},
-        {{0, 2, 1}, {0, 0, 1}, true},
-        {{0, 2, 1}, {1, 0, 1}, false},
-        {{0, 2, 1}, {0, 0, 2}, false},
-        {{2, 2, 2}, {1, 0, 2}, true},
-        {{1, 0}, {1, 0}, true},
+        {{0, 2, 1}, {0, 1, 1}, true},  {{0, 2, 1}, {0, 0, 1}, true}, {{0, 2, 1}, {1, 0, 1}, false},
+        {{0, 2, 1}, {0, 0, 2}, false}, {{2, 2, 2}, {1, 0, 2}, true}, {{1, 0}, {1, 0}, true},
         {{1, 0}, {1, 2}, false},
     };
     for (const Case& c : cases)

@@ -108,8 +108,14 @@ struct BruteForce {
         return nullptr;
     }
 
-    static bool usc(const State& x, const State& y) { return x.code == y.code && x.marking != y.marking; }
-    static bool csc(const State& x, const State& y) { return x.code == y.code && x.excited != y.excited; }
+    static bool usc(const State& x, const State& y)
+    {
+        return x.code == y.code && x.marking != y.marking;
+    }
+    static bool csc(const State& x, const State& y)
+    {
+        return x.code == y.code && x.excited != y.excited;
+    }
 
     // The least |C1| + |C2| over conflicting pairs; -1 when there is none.
     long min_conflict_cost(bool csc_kind) const
@@ -118,7 +124,8 @@ struct BruteForce {
         for (size_t i = 0; i < states.size(); ++i)
             for (size_t j = 0; j < states.size(); ++j)
                 if (csc_kind ? csc(states[i], states[j]) : usc(states[i], states[j])) {
-                    long cost = static_cast<long>(configurations[i].size() + configurations[j].size());
+                    long cost =
+                        static_cast<long>(configurations[i].size() + configurations[j].size());
                     if (best < 0 || cost < best)
                         best = cost;
                 }
@@ -146,8 +153,8 @@ struct Regime {
 // conflict (a CSC solution names a signal excited in one of them only), and
 // a minimum-cost solution has the least cost. Returns whether there is a
 // conflict.
-bool check_regimes(const StgPrefix& prefix, const BruteForce& brute, bool csc_kind, const std::vector<Regime>& regimes,
-                   unsigned seed)
+bool check_regimes(const StgPrefix& prefix, const BruteForce& brute, bool csc_kind,
+                   const std::vector<Regime>& regimes, unsigned seed)
 {
     const long least = brute.min_conflict_cost(csc_kind);
     for (const Regime& r : regimes) {
@@ -188,7 +195,8 @@ bool check_regimes(const StgPrefix& prefix, const BruteForce& brute, bool csc_ki
             }
         }
         if (r.min_cost && found && !task->solutions.empty()) {
-            EXPECT_EQ(static_cast<long>(task->solutions.items.back()->total_cost()), least) << where;
+            EXPECT_EQ(static_cast<long>(task->solutions.items.back()->total_cost()), least)
+                << where;
         }
     }
     return least >= 0;
@@ -199,14 +207,16 @@ void agree_with_brute_force_on_generated_nets(unsigned seeds)
 {
     // Some nets have a signal with two enabled events in one state and one
     // in the other: excited in both, not the named signal of a conflict.
-    const std::vector<Regime> regimes = {{1, 0, 0, 0},  {2, 0, 0, 0},  {0, -1, 0, 0}, {1, -1, 0, 0}, {1, 0, -1, 0},
-                                         {2, 0, -1, 0}, {2, 0, 2, 0}, {1, 0, 0, 1},  {2, 0, 0, 1}};
+    const std::vector<Regime> regimes = {{1, 0, 0, 0},  {2, 0, 0, 0},  {0, -1, 0, 0},
+                                         {1, -1, 0, 0}, {1, 0, -1, 0}, {2, 0, -1, 0},
+                                         {2, 0, 2, 0},  {1, 0, 0, 1},  {2, 0, 0, 1}};
     int conflicts_seen[2] = {0, 0};
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         GeneratedNet net(seed, 2, 7, true);
         BruteForce brute(net.prefix);
         for (bool csc_kind : {false, true})
-            conflicts_seen[csc_kind] += check_regimes(net.prefix, brute, csc_kind, regimes, seed) ? 1 : 0;
+            conflicts_seen[csc_kind] +=
+                check_regimes(net.prefix, brute, csc_kind, regimes, seed) ? 1 : 0;
     }
     // The generator is not degenerate: both verdicts occur for both checks.
     const int some = static_cast<int>(seeds / 10);
@@ -245,7 +255,8 @@ TEST(CodeConflictCheckers, CompositeCoreWithKnownPartsBlocksItsModel)
     // their exclusions; the pair ({}, {a+, a-, c+, c-}) gives a composite
     // core whose parts are known, so the set does not grow and only the
     // blocked model keeps the search from finding the same pair again.
-    LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/code/two_conflicts.pnml");
+    LoadedInputPtr input =
+        read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/code/two_conflicts.pnml");
     ASSERT_TRUE(input);
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     OptionMap options = check_options(1, 1, -1);

@@ -24,7 +24,8 @@ struct Chain {
         StgPlace* p = add_stg_place(prefix, "p", 1);
         StgTransition* t = add_stg_transition(prefix, "a+", a, SIGN_PLUS);
         StgCondition* c = add_stg_condition(prefix, p);
-        for (int i = 0; i < 4; ++i) c = add_stg_event(prefix, t, {c}, {p})->postset[0];
+        for (int i = 0; i < 4; ++i)
+            c = add_stg_event(prefix, t, {c}, {p})->postset[0];
         set_cutoff_initial(prefix.events[3]->cutoff);
     }
 };
@@ -37,7 +38,8 @@ void record(const TernaryVector& model, void* context)
 {
     auto* count = static_cast<Count*>(context);
     std::vector<uint32_t> values;
-    for (uint32_t i = 0; i < model.variable_count(); ++i) values.push_back(model.get(i));
+    for (uint32_t i = 0; i < model.variable_count(); ++i)
+        values.push_back(model.get(i));
     count->models.push_back(values);
 }
 
@@ -58,14 +60,17 @@ TEST(CodeRelations, InclusionAndComparableAdmitExactlyTheirPairs)
             else
                 encode_stg_inclusion(chain.prefix, a, b, group);
             LiteralVector projection;
-            for (uint32_t i = 0; i < 3; ++i) projection.push_back(a.slot_variable_literal(i));
-            for (uint32_t i = 0; i < 3; ++i) projection.push_back(b.slot_variable_literal(i));
+            for (uint32_t i = 0; i < 3; ++i)
+                projection.push_back(a.slot_variable_literal(i));
+            for (uint32_t i = 0; i < 3; ++i)
+                projection.push_back(b.slot_variable_literal(i));
             Count count;
             formula.enumerate_models(projection, group, record, &count, 1000);
             uint32_t expected = 0;
             for (uint32_t x = 0; x < 8; ++x)
                 for (uint32_t y = 0; y < 8; ++y)
-                    if ((x & ~y) == 0 || (comparable && (y & ~x) == 0)) ++expected;
+                    if ((x & ~y) == 0 || (comparable && (y & ~x) == 0))
+                        ++expected;
             EXPECT_EQ(count.models.size(), expected) << comparable << solver;
             for (const auto& m : count.models) {
                 uint32_t x = 0, y = 0;
@@ -108,7 +113,8 @@ TEST(CodeRelations, CodeDifference)
         Count count;
         formula.enumerate_models(projection, group, record, &count, 100);
         EXPECT_EQ(count.models.size(), 6u);
-        for (const auto& m : count.models) EXPECT_TRUE(m[0] != m[2] || m[1] != 0);
+        for (const auto& m : count.models)
+            EXPECT_TRUE(m[0] != m[2] || m[1] != 0);
     }
 }
 

@@ -22,7 +22,8 @@ void fill(StgPrefix& prefix)
         prefix.transitions.push_back(new StgTransition);
         prefix.transitions.back()->index = i;
     }
-    prefix.signals = {new Signal("a", SIGNAL_INPUT), new Signal("b", SIGNAL_OUTPUT), new Signal("d", SIGNAL_DUMMY)};
+    prefix.signals = {new Signal("a", SIGNAL_INPUT), new Signal("b", SIGNAL_OUTPUT),
+                      new Signal("d", SIGNAL_DUMMY)};
     prefix.sort_signals();
 }
 

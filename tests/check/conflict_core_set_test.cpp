@@ -16,7 +16,10 @@ using fixture::add_stg_event;
 using fixture::add_stg_place;
 using fixture::add_stg_transition;
 
-std::vector<uint32_t> ids(const EventSet& events) { return event_indices(events); }
+std::vector<uint32_t> ids(const EventSet& events)
+{
+    return event_indices(events);
+}
 
 // Three concurrent events a+, b+, c+ on their own places.
 struct Concurrent {
@@ -48,14 +51,16 @@ struct Task {
     }
     void add(const ConflictCore& core, ConflictCoreSet& cores)
     {
-        add_conflict_core(core, cores, slots, block0, block1, group, [](const ConflictCore&) { return true; });
+        add_conflict_core(core, cores, slots, block0, block1, group,
+                          [](const ConflictCore&) { return true; });
     }
 };
 
 std::vector<std::vector<uint32_t>> held(const ConflictCoreSet& cores)
 {
     std::vector<std::vector<uint32_t>> out;
-    for (const auto& core : cores) out.push_back(ids(core->difference));
+    for (const auto& core : cores)
+        out.push_back(ids(core->difference));
     return out;
 }
 
@@ -101,21 +106,25 @@ TEST(ConflictCoreSet, ExclusionRulesOutItsOwnPair)
         auto configuration = [&] {
             EventSet events;
             for (StgEvent* e : prefix.events)
-                if (rng() % 4 == 0) events.push_back(e);
+                if (rng() % 4 == 0)
+                    events.push_back(e);
             causal_closure(events);
             return events;
         };
         for (int round = 0; round < 10; ++round) {
             EventSet a = configuration(), b = configuration();
-            if (in_conflict_with_closure(a, a) || in_conflict_with_closure(b, b)) continue;
+            if (in_conflict_with_closure(a, a) || in_conflict_with_closure(b, b))
+                continue;
             ConflictCore core = make_conflict_core(a, b);
-            if (core.difference.empty()) continue;
+            if (core.difference.empty())
+                continue;
             Task task(prefix);
             encode_core_exclusion(core, task.slots, task.block0, task.block1, task.group);
             for (StgEvent* e : prefix.events) {
                 bool in_a = std::binary_search(a.begin(), a.end(), e, node_index_less<StgEvent>);
                 bool in_b = std::binary_search(b.begin(), b.end(), e, node_index_less<StgEvent>);
-                Literal la = task.block0.slot_variable_literal(e), lb = task.block1.slot_variable_literal(e);
+                Literal la = task.block0.slot_variable_literal(e),
+                        lb = task.block1.slot_variable_literal(e);
                 task.formula.add_unit_clauses(1, &la, task.group, !in_a);
                 task.formula.add_unit_clauses(1, &lb, task.group, !in_b);
             }

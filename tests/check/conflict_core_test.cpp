@@ -16,7 +16,10 @@ using fixture::add_stg_event;
 using fixture::add_stg_place;
 using fixture::add_stg_transition;
 
-std::vector<uint32_t> ids(const EventSet& events) { return event_indices(events); }
+std::vector<uint32_t> ids(const EventSet& events)
+{
+    return event_indices(events);
+}
 
 // e < f in the causal order (f lies in the future of e), by fixpoint.
 std::vector<std::set<uint32_t>> brute_past(const StgPrefix& prefix)
@@ -26,7 +29,8 @@ std::vector<std::set<uint32_t>> brute_past(const StgPrefix& prefix)
         for (const StgCondition* c : e->preset)
             if (c->producer) {
                 past[e->index].insert(c->producer->index);
-                past[e->index].insert(past[c->producer->index].begin(), past[c->producer->index].end());
+                past[e->index].insert(past[c->producer->index].begin(),
+                                      past[c->producer->index].end());
             }
     }
     return past;
@@ -36,7 +40,8 @@ EventSet random_subset(const StgPrefix& prefix, std::mt19937& rng, unsigned one_
 {
     EventSet out;
     for (StgEvent* e : prefix.events)
-        if (rng() % one_in == 0) out.push_back(e);
+        if (rng() % one_in == 0)
+            out.push_back(e);
     return out;
 }
 
@@ -154,25 +159,34 @@ TEST(ConflictCore, EventSetOperationsMatchBruteForce)
             bool closed = true;
             std::set<uint32_t> max_expected, min_expected, future_expected = in_s;
             for (uint32_t e : in_s) {
-                for (uint32_t p : past[e]) closed = closed && in_s.count(p);
+                for (uint32_t p : past[e])
+                    closed = closed && in_s.count(p);
                 bool maximal = true, minimal = true;
                 for (uint32_t f2 : in_s) {
-                    if (past[f2].count(e)) maximal = false;
-                    if (past[e].count(f2)) minimal = false;
+                    if (past[f2].count(e))
+                        maximal = false;
+                    if (past[e].count(f2))
+                        minimal = false;
                 }
-                if (maximal) max_expected.insert(e);
-                if (minimal) min_expected.insert(e);
+                if (maximal)
+                    max_expected.insert(e);
+                if (minimal)
+                    min_expected.insert(e);
             }
             for (const StgEvent* g : prefix.events)
                 for (uint32_t e : in_s)
-                    if (past[g->index].count(e)) future_expected.insert(g->index);
+                    if (past[g->index].count(e))
+                        future_expected.insert(g->index);
 
             EXPECT_EQ(is_configuration(s), closed) << seed;
-            EXPECT_EQ(ids(maximal_events(s)), std::vector<uint32_t>(max_expected.begin(), max_expected.end()));
-            EXPECT_EQ(ids(minimal_events(s)), std::vector<uint32_t>(min_expected.begin(), min_expected.end()));
+            EXPECT_EQ(ids(maximal_events(s)),
+                      std::vector<uint32_t>(max_expected.begin(), max_expected.end()));
+            EXPECT_EQ(ids(minimal_events(s)),
+                      std::vector<uint32_t>(min_expected.begin(), min_expected.end()));
             EventSet future = s;
             const auto future_set = causal_future(future);
-            EXPECT_EQ(ids(future), std::vector<uint32_t>(future_expected.begin(), future_expected.end()));
+            EXPECT_EQ(ids(future),
+                      std::vector<uint32_t>(future_expected.begin(), future_expected.end()));
             EXPECT_EQ(future_set.size(), future.size());
 
             // Conflict between a configuration and the closure of a set.
@@ -183,8 +197,10 @@ TEST(ConflictCore, EventSetOperationsMatchBruteForce)
                 for (const StgEvent* y : a)
                     if (x != y)
                         for (const StgCondition* c : x->preset)
-                            if (std::count(y->preset.begin(), y->preset.end(), c)) a_conflict_free = false;
-            if (!a_conflict_free) continue;
+                            if (std::count(y->preset.begin(), y->preset.end(), c))
+                                a_conflict_free = false;
+            if (!a_conflict_free)
+                continue;
             EventSet b = random_subset(prefix, rng, 6);
             EventSet closed_b = b;
             causal_closure(closed_b);
@@ -193,7 +209,8 @@ TEST(ConflictCore, EventSetOperationsMatchBruteForce)
                 for (const StgEvent* y : closed_b)
                     if (x != y)
                         for (const StgCondition* c : x->preset)
-                            if (std::count(y->preset.begin(), y->preset.end(), c)) expected = true;
+                            if (std::count(y->preset.begin(), y->preset.end(), c))
+                                expected = true;
             EXPECT_EQ(in_conflict_with_closure(a, b), expected) << seed;
 
             EventSet v = s;
@@ -213,7 +230,8 @@ TEST(ConflictCore, TransitionParity)
 {
     TwoCycles t;
     BitVector bits = transition_parity_bits(t.prefix, {t.e[0], t.e[2], t.e[3]});
-    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(bits.test(i), t.prefix.transitions[i]->name != "b+") << i;
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(bits.test(i), t.prefix.transitions[i]->name != "b+") << i;
 }
 
 TEST(ConflictCore, UnreliableDummyCutoffs)

@@ -30,8 +30,8 @@ TEST(DeadlockChecker, RandomOccurrenceNetsMatchExplicitSearch)
         make_random_occurrence_net(prefix, seed);
         std::set<std::vector<uint32_t>> expected = explicit_deadlocks(prefix);
         for (const Setting& s : kSettings) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + " solver " + std::to_string(s.solver) + " method " +
-                         std::to_string(s.method));
+            SCOPED_TRACE("seed " + std::to_string(seed) + " solver " + std::to_string(s.solver) +
+                         " method " + std::to_string(s.method));
             PnPrefixDeadlockChecker one(prefix, check_options(s.solver, s.method));
             EXPECT_EQ(!run_and_validate(one).empty(), !expected.empty());
 

@@ -20,7 +20,8 @@ struct ExplicitConfigurations {
     bool dummies;  // -Fs: no maximal dummy events, enabledness through dummies
     std::vector<std::vector<uint8_t>> configurations;
 
-    ExplicitConfigurations(const Prefix& p, bool through_dummies) : prefix(p), dummies(through_dummies)
+    ExplicitConfigurations(const Prefix& p, bool through_dummies)
+        : prefix(p), dummies(through_dummies)
     {
         std::set<std::vector<uint8_t>> seen;
         std::vector<std::vector<uint8_t>> stack{std::vector<uint8_t>(prefix.events.size(), 0)};
@@ -146,25 +147,30 @@ struct ExplicitConfigurations {
     {
         if (mark == '$') {
             switch (node) {
-                case 'C': return in_cut(in, prefix.conditions[index]);
-                case 'E': return in[index] != 0;
+                case 'C':
+                    return in_cut(in, prefix.conditions[index]);
+                case 'E':
+                    return in[index] != 0;
                 case 'P':
                     for (const C* c : prefix.conditions)
                         if (c->place->index == index && in_cut(in, c))
                             return true;
                     return false;
-                default: return signal_value(in, index);
+                default:
+                    return signal_value(in, index);
             }
         }
         if (mark == '@') {
             switch (node) {
-                case 'E': return event_enabled(in, prefix.events[index]);
+                case 'E':
+                    return event_enabled(in, prefix.events[index]);
                 case 'T':
                     for (const E* e : prefix.events)
                         if (e->transition->index == index && event_enabled(in, e))
                             return true;
                     return false;
-                default: return signal_enabled(in, index);
+                default:
+                    return signal_enabled(in, index);
             }
         }
         return signal_value(in, index) != signal_enabled(in, index);
@@ -193,4 +199,3 @@ struct ExplicitConfigurations {
         return false;
     }
 };
-

@@ -13,7 +13,8 @@
 // occurrence net every run is safe and fires each event at most once, so
 // there the search is the plain token game.
 template <class Model, class InitiallyMarked>
-std::set<std::vector<uint32_t>> explicit_safe_run_deadlocks(const Model& model, InitiallyMarked initially_marked)
+std::set<std::vector<uint32_t>> explicit_safe_run_deadlocks(const Model& model,
+                                                            InitiallyMarked initially_marked)
 {
     struct State {
         std::vector<uint8_t> marked, ever;
@@ -49,7 +50,8 @@ std::set<std::vector<uint32_t>> explicit_safe_run_deadlocks(const Model& model, 
             }
             if (!safe)
                 continue;
-            next.fired.insert(std::lower_bound(next.fired.begin(), next.fired.end(), e->index), e->index);
+            next.fired.insert(std::lower_bound(next.fired.begin(), next.fired.end(), e->index),
+                              e->index);
             if (seen.insert(next.fired).second)
                 stack.push_back(next);
         }

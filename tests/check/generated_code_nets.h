@@ -34,8 +34,9 @@ struct GeneratedNet {
             prefix.signals[s]->initial_value = rng() % 2 ? VALUE_1 : VALUE_0;
         const size_t initial = 1 + pick(3);
         for (size_t i = 0; i < initial; ++i)
-            fixture::add_stg_condition(prefix,
-                                       fixture::add_stg_place(prefix, fixture::numbered("p", static_cast<int>(i)), 1));
+            fixture::add_stg_condition(
+                prefix,
+                fixture::add_stg_place(prefix, fixture::numbered("p", static_cast<int>(i)), 1));
         const size_t events = min_events + pick(spread);
         for (size_t tries = 0; prefix.events.size() < events && tries < 50; ++tries) {
             // Half of the time a condition that has a consumer already, so
@@ -44,9 +45,9 @@ struct GeneratedNet {
             for (StgCondition* c : prefix.conditions)
                 if (c->consumers.size > 0)
                     taken.push_back(c);
-            std::vector<StgCondition*> pre = {!taken.empty() && rng() % 2
-                                                  ? taken[pick(taken.size())]
-                                                  : prefix.conditions[pick(prefix.conditions.size())]};
+            std::vector<StgCondition*> pre = {
+                !taken.empty() && rng() % 2 ? taken[pick(taken.size())]
+                                            : prefix.conditions[pick(prefix.conditions.size())]};
             StgCondition* second = prefix.conditions[pick(prefix.conditions.size())];
             if (rng() % 2 && second != pre[0])
                 pre.push_back(second);
@@ -78,14 +79,16 @@ struct GeneratedNet {
                 if (ok)
                     eligible.push_back(prefix.signals[s]);
             }
-            Signal* signal = eligible.empty() || rng() % 5 == 0 ? prefix.signals[prefix.dummies_begin]
-                                                                : eligible[pick(eligible.size())];
+            Signal* signal = eligible.empty() || rng() % 5 == 0
+                                 ? prefix.signals[prefix.dummies_begin]
+                                 : eligible[pick(eligible.size())];
             TransitionSign sign = SIGN_TOGGLE;
             if (signal->kind != SIGNAL_DUMMY) {
                 const StgEvent* last = nullptr;
                 for (StgEvent* e : past)
                     if (e->transition->signal == signal &&
-                        (last == nullptr || local_events(e).size() > local_events(const_cast<StgEvent*>(last)).size()))
+                        (last == nullptr ||
+                         local_events(e).size() > local_events(const_cast<StgEvent*>(last)).size()))
                         last = e;
                 bool high = last ? last->sign == SIGN_PLUS : signal->initial_value == VALUE_1;
                 sign = high ? SIGN_MINUS : SIGN_PLUS;
@@ -102,7 +105,8 @@ struct GeneratedNet {
                 post.push_back(k < pre.size() && share_places && rng() % 2
                                    ? pre[k]->place
                                    : fixture::add_stg_place(
-                                         prefix, fixture::numbered("q", static_cast<int>(prefix.places.size()))));
+                                         prefix, fixture::numbered(
+                                                     "q", static_cast<int>(prefix.places.size()))));
             fixture::add_stg_event(prefix, t, pre, post);
         }
         for (StgEvent* e : prefix.events) {

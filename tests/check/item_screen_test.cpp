@@ -55,7 +55,8 @@ int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_r
     g_exit_status.store(0);
     auto task = make_task(kind, prefix, inclusion);
     if (kind == NORMALCY &&
-        (g_exit_status.load() != 0 || static_cast<NormalcyChecker&>(*task).early_kind != NORMALCY_NO_EARLY_VIOLATION)) {
+        (g_exit_status.load() != 0 ||
+         static_cast<NormalcyChecker&>(*task).early_kind != NORMALCY_NO_EARLY_VIOLATION)) {
         g_exit_status.store(0);
         return -1;
     }
@@ -79,8 +80,9 @@ int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_r
 
 TEST(ItemScreen, AgreesWithTheItemsOnFixtures)
 {
-    const char* files[] = {"code/choice.pnml",       "code/csc4.pnml",      "code/two_conflicts.pnml",
-                           "code/dummy_cutoff.pnml", "normalcy/other.pnml", "normalcy/mixed.pnml"};
+    const char* files[] = {"code/choice.pnml",        "code/csc4.pnml",
+                           "code/two_conflicts.pnml", "code/dummy_cutoff.pnml",
+                           "normalcy/other.pnml",     "normalcy/mixed.pnml"};
     for (const char* file : files) {
         LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + file);
         ASSERT_TRUE(input) << file;
@@ -88,8 +90,8 @@ TEST(ItemScreen, AgreesWithTheItemsOnFixtures)
         for (Kind kind : {USC, CSC, NORMALCY})
             for (int inclusion : {0, 1})
                 for (uint32_t radius : {0u, 2u}) {
-                    SCOPED_TRACE(testing::Message() << file << " kind " << kind << " inclusion " << inclusion
-                                                    << " radius " << radius);
+                    SCOPED_TRACE(testing::Message() << file << " kind " << kind << " inclusion "
+                                                    << inclusion << " radius " << radius);
                     compare_screen(kind, prefix, inclusion, radius);
                 }
     }

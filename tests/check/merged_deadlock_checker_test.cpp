@@ -19,7 +19,8 @@
 
 namespace {
 
-OptionMap merged_options(int solver, int method, int incremental, int all_solutions = 0, int min_cost = 0)
+OptionMap merged_options(int solver, int method, int incremental, int all_solutions = 0,
+                         int min_cost = 0)
 {
     OptionMap options = check_options(solver, method, all_solutions);
     options.set("backward_conflict_constraints", 1);
@@ -37,12 +38,13 @@ TEST(MergedDeadlockChecker, RandomProcessesMatchExplicitSearch)
         for (int solver : {0, 1})
             for (int method : {1, 2})
                 for (int incremental : {0, 1}) {
-                    SCOPED_TRACE("seed " + std::to_string(seed) + " solver " + std::to_string(solver) +
-                                 " method " + std::to_string(method) + " incremental " +
-                                 std::to_string(incremental));
+                    SCOPED_TRACE("seed " + std::to_string(seed) + " solver " +
+                                 std::to_string(solver) + " method " + std::to_string(method) +
+                                 " incremental " + std::to_string(incremental));
                     g_exit_status = STATUS_OK;
                     testing::internal::CaptureStderr();
-                    PnMergedDeadlockChecker one(process, merged_options(solver, method, incremental));
+                    PnMergedDeadlockChecker one(process,
+                                                merged_options(solver, method, incremental));
                     std::set<std::vector<uint32_t>> first = run_and_validate(one);
                     EXPECT_EQ(first.size(), expected.empty() ? 0u : 1u);
                     for (const auto& events : first) {
@@ -51,11 +53,13 @@ TEST(MergedDeadlockChecker, RandomProcessesMatchExplicitSearch)
                         EXPECT_EQ(events, one.configuration_event_indices(one.configurations[0]));
                     }
 
-                    PnMergedDeadlockChecker all(process, merged_options(solver, method, incremental, -1));
+                    PnMergedDeadlockChecker all(process,
+                                                merged_options(solver, method, incremental, -1));
                     EXPECT_EQ(run_and_validate(all), expected);
                     EXPECT_EQ(all.solutions.size(), expected.size());
 
-                    PnMergedDeadlockChecker cheapest(process, merged_options(solver, method, incremental, 0, 1));
+                    PnMergedDeadlockChecker cheapest(
+                        process, merged_options(solver, method, incremental, 0, 1));
                     for (const auto& events : run_and_validate(cheapest))
                         EXPECT_EQ(expected.count(events), 1u);
                     EXPECT_EQ(cheapest.solutions.size(), expected.empty() ? 0u : 1u);
@@ -73,9 +77,10 @@ TEST(MergedDeadlockChecker, ConstructorDefaultsAndWarning)
     g_exit_status = STATUS_OK;
     testing::internal::CaptureStderr();
     PnMergedDeadlockChecker checker(process, merged_options(1, 0, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "\nWarning: the prefix has no cut-off events; if they were discarded by the unfolder then false "
-              "deadlocks could have been introduced\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "\nWarning: the prefix has no cut-off events; if they were discarded by the unfolder then false "
+        "deadlocks could have been introduced\n");
     EXPECT_EQ(checker.options.get("method"), 2);
     EXPECT_EQ(checker.options.get("no_max_dummies"), 0);
     EXPECT_EQ(checker.options.get("enable_via_dummies"), 0);
@@ -100,7 +105,10 @@ public:
         block = &target;
         group = clause_group;
     }
-    bool add_constraints_for_solution(const std::vector<uint32_t>&) override { return ++calls >= claim_from; }
+    bool add_constraints_for_solution(const std::vector<uint32_t>&) override
+    {
+        return ++calls >= claim_from;
+    }
     void add_constraints_for_scc(SccVertexList&) override {}
     int claim_from;
     int calls = 0;
@@ -132,16 +140,22 @@ TEST(MergedDeadlockChecker, RepeatedCyclicModelIsAnErrorInEveryRegime)
     for (const Case& c : cases) {
         g_exit_status = STATUS_OK;
         testing::internal::CaptureStderr();
-        PnMergedDeadlockChecker checker(process, merged_options(1, 2, 1, c.all_solutions, c.min_cost));
+        PnMergedDeadlockChecker checker(process,
+                                        merged_options(1, 2, 1, c.all_solutions, c.min_cost));
         checker.rules.generator = std::make_unique<NoProgressGenerator>(process, c.claim_from);
         EXPECT_FALSE(checker.run()) << c.name;
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(raise_exit_status(STATUS_OK), static_cast<uint32_t>(STATUS_ERROR)) << c.name;
-        EXPECT_EQ(occurrences(err, "\nError: a cyclic configuration came back after its acyclicity constraints were "
-                                   "added\n"),
-                  1u)
+        EXPECT_EQ(
+            occurrences(
+                err,
+                "\nError: a cyclic configuration came back after its acyclicity constraints were "
+                "added\n"),
+            1u)
             << c.name << err;
-        EXPECT_EQ(occurrences(err, "\nThe configuration contains a CYCLE, new constraints have been added"), 1u)
+        EXPECT_EQ(occurrences(
+                      err, "\nThe configuration contains a CYCLE, new constraints have been added"),
+                  1u)
             << c.name << err;
     }
     g_exit_status = STATUS_OK;

@@ -45,5 +45,6 @@ inline void make_random_merged_process(PnMergedProcess& process, uint32_t seed)
 // without cut-off events, by a search over its safe runs.
 inline std::set<std::vector<uint32_t>> explicit_merged_deadlocks(const PnMergedProcess& process)
 {
-    return explicit_safe_run_deadlocks(process, [](const MpCondition* c) { return c->tokens != 0; });
+    return explicit_safe_run_deadlocks(process,
+                                       [](const MpCondition* c) { return c->tokens != 0; });
 }

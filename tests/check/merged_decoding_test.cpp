@@ -31,13 +31,15 @@ std::vector<uint32_t> indices(const std::vector<MpEvent*>& events)
 }
 
 // The configuration's events set in a model; the block decodes them.
-std::vector<uint32_t> decoded_trace(const PnMergedProcess& process, const std::vector<uint32_t>& configuration)
+std::vector<uint32_t> decoded_trace(const PnMergedProcess& process,
+                                    const std::vector<uint32_t>& configuration)
 {
     SatFormula formula(1, false, false);
     ConfigurationVariables block;
     init_for_net(block, process, formula);
     for (const MpEvent* e : process.events) {
-        bool in = std::find(configuration.begin(), configuration.end(), e->index) != configuration.end();
+        bool in =
+            std::find(configuration.begin(), configuration.end(), e->index) != configuration.end();
         Literal x = block.slot_variable_literal(e);
         formula.add_unit_clauses(1, &x, GROUP_PERMANENT, !in);
     }
@@ -52,7 +54,8 @@ std::vector<uint32_t> decoded_trace(const PnMergedProcess& process, const std::v
 // first among the events that wait), e3: c4 -> c5.
 void build_join(PnMergedProcess& process)
 {
-    build_merged_process(process, 6, {{0, 1, 1}, {1, 1, 1}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}},
+    build_merged_process(process, 6,
+                         {{0, 1, 1}, {1, 1, 1}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}},
                          {{{4}, {5}}, {{0}, {2}}, {{2, 3}, {4}}, {{1}, {3}}});
 }
 
@@ -71,9 +74,10 @@ TEST(MergedDecoding, FiringOrderFollowsTheWaitedConditions)
     PnMergedProcess cycle;
     build_merged_process(cycle, 4, {{0, 1, 1}, {1, 1, 0}, {2, 1, 0}, {3, 1, 1}},
                          {{{0}, {1}}, {{1}, {0, 2}}, {{2}, {}}, {{3}, {}}});
-    EXPECT_EQ(indices(merged_firing_order(std::vector<MpEvent*>(cycle.events.begin(), cycle.events.end()),
-                                          cycle.events.size())),
-              (std::vector<uint32_t>{3}));
+    EXPECT_EQ(
+        indices(merged_firing_order(std::vector<MpEvent*>(cycle.events.begin(), cycle.events.end()),
+                                    cycle.events.size())),
+        (std::vector<uint32_t>{3}));
 }
 
 TEST(MergedDecoding, CutOffAndUnallocatedEventsAreNotDecoded)
@@ -172,7 +176,8 @@ TEST(MergedDecoding, DeadlockReCheckOnTheFinalCut)
         EXPECT_EQ(cut, c.cut);
         testing::internal::CaptureStderr();
         EXPECT_EQ(check_pn_merged_deadlock(process, trace), c.dead);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.dead ? "" : "\nError: deadlock check failed\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.dead ? "" : "\nError: deadlock check failed\n");
     }
     g_exit_status = STATUS_OK;
 }

@@ -17,7 +17,8 @@
 namespace {
 
 struct Encoding {
-    explicit Encoding(const PnMergedProcess& process, int solver = 1, bool lazy = false) : formula(solver, false, false)
+    explicit Encoding(const PnMergedProcess& process, int solver = 1, bool lazy = false)
+        : formula(solver, false, false)
     {
         init_for_net(block, process, formula);
         rules.backward_conflict_constraints = true;
@@ -106,8 +107,8 @@ bool dead_at_marking(const PnMergedProcess& process, const MergedState& s)
 
 // The lazy loop: a model with a cycle gets constraints and is solved
 // again, any other model is recorded and blocked.
-std::set<EventSet> lazy_configurations(const PnMergedProcess& process, const std::set<EventSet>& expected,
-                                       uint32_t& additions)
+std::set<EventSet> lazy_configurations(const PnMergedProcess& process,
+                                       const std::set<EventSet>& expected, uint32_t& additions)
 {
     Encoding encoding(process, 1, true);
     std::set<EventSet> found;
@@ -123,7 +124,8 @@ std::set<EventSet> lazy_configurations(const PnMergedProcess& process, const std
         LiteralVector blocking;
         for (size_t i = 0; i < encoding.events.size(); ++i) {
             Literal l = encoding.projection[static_cast<uint32_t>(i)];
-            blocking.push_back(encoding.formula.model_literal_value(l) == SAT_VALUE_TRUE ? l.negated() : l);
+            blocking.push_back(
+                encoding.formula.model_literal_value(l) == SAT_VALUE_TRUE ? l.negated() : l);
         }
         encoding.formula.add_normalised_clause(blocking, GROUP_PERMANENT);
     }
@@ -170,7 +172,8 @@ TEST(MergedEncoding, ModelsAreTheConfigurationsOfRandomMergedProcesses)
         EXPECT_EQ(method1.models(), dead_cut) << "method 1";
         // Method 2 skips transitions without events, which a bounded
         // exploration may leave out.
-        if (transitions_without_events(process).words == BitVector(uint32_t(process.transitions.size())).words) {
+        if (transitions_without_events(process).words ==
+            BitVector(uint32_t(process.transitions.size())).words) {
             Encoding method2(process);
             encode_merged_deadlock_ignoring_cutoffs(process, method2.block, GROUP_PERMANENT);
             EXPECT_EQ(method2.models(), dead_marking) << "method 2";
@@ -198,7 +201,8 @@ TEST(MergedEncoding, SelfLoopIsACycleOnBothPaths)
     Encoding eager(process);
     std::string err = testing::internal::GetCapturedStderr();
     g_verbosity = verbosity;
-    EXPECT_EQ(err, "\nExceeded the threshold on the number of chordless cycles: |SCC|=1, threshold=0");
+    EXPECT_EQ(err,
+              "\nExceeded the threshold on the number of chordless cycles: |SCC|=1, threshold=0");
     EXPECT_EQ(eager.models(), std::set<EventSet>{{}});
 
     Encoding lazy(process, 1, true);

@@ -20,7 +20,10 @@ public:
     explicit CountingSolver(std::unique_ptr<SatSolver> inner) : inner(std::move(inner)) {}
 
     uint32_t new_variable(bool no_branch) override { return inner->new_variable(no_branch); }
-    void set_frozen(uint32_t variable, bool frozen) override { inner->set_frozen(variable, frozen); }
+    void set_frozen(uint32_t variable, bool frozen) override
+    {
+        inner->set_frozen(variable, frozen);
+    }
     void thaw_all() override { inner->thaw_all(); }
     int32_t new_clause_group() override { return inner->new_clause_group(); }
     void delete_clause_group(int32_t group) override { inner->delete_clause_group(group); }
@@ -29,8 +32,14 @@ public:
         inner->add_clause(count, literals, group);
     }
     void simplify(bool turn_off) override { inner->simplify(turn_off); }
-    std::unique_ptr<SatVariableIterator> new_variable_iterator() override { return inner->new_variable_iterator(); }
-    std::unique_ptr<SatClauseIterator> new_clause_iterator() override { return inner->new_clause_iterator(); }
+    std::unique_ptr<SatVariableIterator> new_variable_iterator() override
+    {
+        return inner->new_variable_iterator();
+    }
+    std::unique_ptr<SatClauseIterator> new_clause_iterator() override
+    {
+        return inner->new_clause_iterator();
+    }
     void group_unit_literals(LiteralVector& out) override { inner->group_unit_literals(out); }
     void export_clauses(std::vector<int32_t>& out) override { inner->export_clauses(out); }
     void reset() override { inner->reset(); }
@@ -55,7 +64,10 @@ public:
 class CostTask : public SatProblem {
 public:
     CostTask(int solver, std::set<uint32_t> allowed, uint32_t first, bool with_bits = true)
-        : SatProblem(check_options(solver, 0)), allowed(std::move(allowed)), first(first), with_bits(with_bits)
+        : SatProblem(check_options(solver, 0)),
+          allowed(std::move(allowed)),
+          first(first),
+          with_bits(with_bits)
     {
         auto counting = std::make_unique<CountingSolver>(std::move(formula->solver));
         counter = counting.get();

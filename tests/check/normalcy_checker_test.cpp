@@ -42,7 +42,8 @@ struct RandomStgPrefix {
             s->initial_value = pick(2) ? VALUE_1 : VALUE_0;
         size_t initial = 2 + pick(2);
         for (size_t i = 0; i < initial; ++i)
-            fixture::add_stg_condition(prefix, fixture::add_stg_place(prefix, fixture::numbered("p", int(i)), 1));
+            fixture::add_stg_condition(
+                prefix, fixture::add_stg_place(prefix, fixture::numbered("p", int(i)), 1));
         size_t events = 3 + pick(6);
         for (size_t k = 0; k < events; ++k) {
             std::vector<StgCondition*> preset;
@@ -51,7 +52,8 @@ struct RandomStgPrefix {
                 if (std::find(preset.begin(), preset.end(), c) == preset.end())
                     preset.push_back(c);
             }
-            std::sort(preset.begin(), preset.end(), [](auto* l, auto* r) { return l->index < r->index; });
+            std::sort(preset.begin(), preset.end(),
+                      [](auto* l, auto* r) { return l->index < r->index; });
             Events past;
             for (StgCondition* c : preset)
                 if (c->producer)
@@ -62,7 +64,8 @@ struct RandomStgPrefix {
                     consumed = consumed || std::count(preset.begin(), preset.end(), c) > 0;
             if (consumed || !conflict_free(past))
                 continue;
-            std::vector<Signal*> order(prefix.signals.begin(), prefix.signals.begin() + prefix.dummies_begin);
+            std::vector<Signal*> order(prefix.signals.begin(),
+                                       prefix.signals.begin() + prefix.dummies_begin);
             std::shuffle(order.begin(), order.end(), rng);
             for (Signal* s : order) {
                 bool fits = true;
@@ -76,7 +79,8 @@ struct RandomStgPrefix {
                     bool conflicting = !conflict_free(both);
                     for (StgEvent* g : local_events(f))
                         for (StgCondition* c : g->preset)
-                            conflicting = conflicting || std::count(preset.begin(), preset.end(), c) > 0;
+                            conflicting =
+                                conflicting || std::count(preset.begin(), preset.end(), c) > 0;
                     fits = fits && (causal || conflicting);
                 }
                 if (!fits)
@@ -85,10 +89,12 @@ struct RandomStgPrefix {
                 std::string name = s->name;
                 name += high ? "-/" : "+/";
                 name += std::to_string(prefix.transitions.size());
-                StgTransition* t = fixture::add_stg_transition(prefix, name, s, high ? SIGN_MINUS : SIGN_PLUS);
+                StgTransition* t =
+                    fixture::add_stg_transition(prefix, name, s, high ? SIGN_MINUS : SIGN_PLUS);
                 std::vector<StgPlace*> post;
                 for (size_t n = 1 + pick(2); n > 0; --n)
-                    post.push_back(fixture::add_stg_place(prefix, fixture::numbered("q", int(prefix.places.size()))));
+                    post.push_back(fixture::add_stg_place(
+                        prefix, fixture::numbered("q", int(prefix.places.size()))));
                 StgEvent* e = fixture::add_stg_event(prefix, t, preset, post);
                 for (StgCondition* c : preset)
                     connect_place_to_transition(c->place, t);
@@ -180,8 +186,8 @@ struct Expectation {
     uint64_t min_csc_cost = UINT64_MAX;
 };
 
-Expectation brute_force(const StgPrefix& prefix, const NormalcyHypotheses& h, const std::vector<State>& states,
-                        bool inclusion)
+Expectation brute_force(const StgPrefix& prefix, const NormalcyHypotheses& h,
+                        const std::vector<State>& states, bool inclusion)
 {
     Expectation x;
     for (const State& c1 : states)
@@ -212,10 +218,12 @@ const State* find_state(const std::vector<State>& states, const Trace& trace)
 
 // A SAT witness: two reachable configurations with code(C1) <= code(C2)
 // on which the named signal violates its hypothesis, of the right kind.
-void expect_valid_witness(const StgPrefix& prefix, const NormalcyChecker& checker, const NormalcySolution& solution,
-                          const std::vector<State>& states, bool inclusion)
+void expect_valid_witness(const StgPrefix& prefix, const NormalcyChecker& checker,
+                          const NormalcySolution& solution, const std::vector<State>& states,
+                          bool inclusion)
 {
-    ASSERT_TRUE(solution.kind == NORMALCY_KIND_CSC_CONFLICT || solution.kind == NORMALCY_KIND_OTHER);
+    ASSERT_TRUE(solution.kind == NORMALCY_KIND_CSC_CONFLICT ||
+                solution.kind == NORMALCY_KIND_OTHER);
     size_t first = solution.kind == NORMALCY_KIND_OTHER ? 1 : 0;
     ASSERT_EQ(solution.traces.size(), first + 2);
     const State* c1 = find_state(states, solution.traces[first]);
@@ -269,26 +277,30 @@ TEST(NormalcyChecker, AgreesWithBruteForceOnRandomPrefixes)
             violated += expected.violated ? 1 : 0;
             for (int solver : {0, 1})
                 for (int method : {1, 2}) {
-                    SCOPED_TRACE(testing::Message() << "inclusion " << inclusion << " solver " << solver << " method "
-                                                    << method);
-                    NormalcyChecker one(prefix, normalcy_options(solver, method, inclusion, 0, false));
+                    SCOPED_TRACE(testing::Message() << "inclusion " << inclusion << " solver "
+                                                    << solver << " method " << method);
+                    NormalcyChecker one(prefix,
+                                        normalcy_options(solver, method, inclusion, 0, false));
                     EXPECT_EQ(one.run(), expected.violated);
                     ASSERT_EQ(one.solutions.size(), expected.violated ? 1u : 0u);
                     if (expected.violated)
                         expect_valid_witness(prefix, one, solution_at(one, 0), states, inclusion);
 
-                    NormalcyChecker all(prefix, normalcy_options(solver, method, inclusion, -1, false));
+                    NormalcyChecker all(prefix,
+                                        normalcy_options(solver, method, inclusion, -1, false));
                     EXPECT_EQ(all.run(), expected.violated);
                     for (size_t i = 0; i < all.solutions.size(); ++i)
                         expect_valid_witness(prefix, all, solution_at(all, i), states, inclusion);
 
-                    NormalcyChecker cheapest(prefix, normalcy_options(solver, method, inclusion, 0, true));
+                    NormalcyChecker cheapest(prefix,
+                                             normalcy_options(solver, method, inclusion, 0, true));
                     EXPECT_EQ(cheapest.run(), expected.violated);
                     if (expected.violated) {
                         ASSERT_EQ(cheapest.solutions.size(), 1u);
                         const NormalcySolution& s = solution_at(cheapest, 0);
-                        EXPECT_EQ(s.total_cost(), expected.min_csc_cost != UINT64_MAX ? expected.min_csc_cost
-                                                                                     : expected.min_violation_cost);
+                        EXPECT_EQ(s.total_cost(), expected.min_csc_cost != UINT64_MAX
+                                                      ? expected.min_csc_cost
+                                                      : expected.min_violation_cost);
                     }
                     EXPECT_LT(g_exit_status.load(), uint32_t(STATUS_ERROR));
                 }

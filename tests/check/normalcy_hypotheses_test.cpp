@@ -41,12 +41,14 @@ struct Case {
 
 const Case kCases[] = {
     {"pnml/cycle4.pnml", "", "", "a: a+ b+ a- / b+;", 0, "", STATUS_OK},
-    {"normalcy/mixed.pnml", "c: a+ b- c+ / a+ b-;", "", "", NORMALCY_MIXED_TRIGGERS, "c", STATUS_OK},
-    // The triggers are looked for through the dummy d.
-    {"normalcy/mixed_dummy.pnml", "c: a+ b- d c+ / a+ b-;", "", "", NORMALCY_MIXED_TRIGGERS, "c", STATUS_OK},
-    {"normalcy/nohyp.pnml", "", "", "", 0, "c", STATUS_ERROR},
-    {"normalcy/contra.pnml", "", "c: a+ c+ / a+;", "c: a+ c+ b+ c- / b+;", NORMALCY_CONTRADICTIOUS_HYPOTHESES, "c",
+    {"normalcy/mixed.pnml", "c: a+ b- c+ / a+ b-;", "", "", NORMALCY_MIXED_TRIGGERS, "c",
      STATUS_OK},
+    // The triggers are looked for through the dummy d.
+    {"normalcy/mixed_dummy.pnml", "c: a+ b- d c+ / a+ b-;", "", "", NORMALCY_MIXED_TRIGGERS, "c",
+     STATUS_OK},
+    {"normalcy/nohyp.pnml", "", "", "", 0, "c", STATUS_ERROR},
+    {"normalcy/contra.pnml", "", "c: a+ c+ / a+;", "c: a+ c+ b+ c- / b+;",
+     NORMALCY_CONTRADICTIOUS_HYPOTHESES, "c", STATUS_OK},
     {"normalcy/other.pnml", "", "c: a+ c+ / a+;d: b+ d+ / b+;", "", 0, "", STATUS_OK},
 };
 
@@ -55,7 +57,8 @@ TEST(NormalcyHypotheses, ExamplePrefixes)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.file);
         g_exit_status.store(0);
-        LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + c.file);
+        LoadedInputPtr input =
+            read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + c.file);
         ASSERT_TRUE(input);
         const StgPrefix& prefix = std::get<StgPrefix>(*input);
         NormalcyHypotheses h;

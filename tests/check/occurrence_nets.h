@@ -25,7 +25,8 @@ inline Condition* add_identity_condition(PnPrefix& prefix, bool initial)
     return c;
 }
 
-inline void add_identity_event(PnPrefix& prefix, const std::vector<Condition*>& preset, uint32_t postset_size)
+inline void add_identity_event(PnPrefix& prefix, const std::vector<Condition*>& preset,
+                               uint32_t postset_size)
 {
     auto* t = new Transition;
     t->name = "t" + std::to_string(prefix.transitions.size());
@@ -61,7 +62,8 @@ inline void make_random_occurrence_net(PnPrefix& prefix, uint32_t seed)
             if (std::find(preset.begin(), preset.end(), c) == preset.end())
                 preset.push_back(c);
         }
-        std::sort(preset.begin(), preset.end(), [](auto* a, auto* b) { return a->index < b->index; });
+        std::sort(preset.begin(), preset.end(),
+                  [](auto* a, auto* b) { return a->index < b->index; });
         add_identity_event(prefix, preset, pick(3));
     }
 }
@@ -71,5 +73,6 @@ inline void make_random_occurrence_net(PnPrefix& prefix, uint32_t seed)
 // of fired events.
 inline std::set<std::vector<uint32_t>> explicit_deadlocks(const PnPrefix& prefix)
 {
-    return explicit_safe_run_deadlocks(prefix, [](const Condition* c) { return c->producer == nullptr; });
+    return explicit_safe_run_deadlocks(prefix,
+                                       [](const Condition* c) { return c->producer == nullptr; });
 }

@@ -93,7 +93,8 @@ TEST(PrefixEncoding, NoMaximalDummyRule)
 {
     g_exit_status = STATUS_OK;
     testing::internal::CaptureStdout();
-    LoadedInputPtr input = read_pnml_for_deadlock(std::string(KX_TEST_DATA_DIR) + "/deadlock/dummy_tail.pnml");
+    LoadedInputPtr input =
+        read_pnml_for_deadlock(std::string(KX_TEST_DATA_DIR) + "/deadlock/dummy_tail.pnml");
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(input);
     StgPrefix& prefix = std::get<StgPrefix>(*input);
@@ -142,16 +143,21 @@ TEST(PrefixEncoding, SlotsAreSharedAcrossPolarities)
     ConfigurationVariables block;
     init_for_net(block, prefix, formula);
     auto places = pn_prefix_conditions_by_place(prefix, true);
-    Literal positive = encode_pn_place_marked(prefix.places[1], places[1], block, GROUP_PERMANENT, POLARITY_POSITIVE);
-    Literal negative = encode_place_marked_one_sided(prefix.places[1], places[1], block, GROUP_PERMANENT);
+    Literal positive = encode_pn_place_marked(prefix.places[1], places[1], block, GROUP_PERMANENT,
+                                              POLARITY_POSITIVE);
+    Literal negative =
+        encode_place_marked_one_sided(prefix.places[1], places[1], block, GROUP_PERMANENT);
     EXPECT_EQ(positive, negative);
     EXPECT_EQ(block.slot_tables[SLOT_PLACE_MARKED][1].polarity, POLARITY_BOTH);
-    Literal cut_positive = encode_condition_in_final_cut(block, c0, GROUP_PERMANENT, POLARITY_POSITIVE);
-    Literal cut_negative = encode_condition_in_final_cut(block, c0, GROUP_PERMANENT, POLARITY_NEGATIVE);
+    Literal cut_positive =
+        encode_condition_in_final_cut(block, c0, GROUP_PERMANENT, POLARITY_POSITIVE);
+    Literal cut_negative =
+        encode_condition_in_final_cut(block, c0, GROUP_PERMANENT, POLARITY_NEGATIVE);
     EXPECT_EQ(cut_positive, cut_negative);
     EXPECT_EQ(block.slot_tables[SLOT_CONDITION_IN_CUT][0].polarity, POLARITY_BOTH);
     // A place without listed conditions is never marked.
-    EXPECT_EQ(encode_pn_place_marked(prefix.places[0], {}, block, GROUP_PERMANENT, POLARITY_BOTH), LIT_FALSE);
+    EXPECT_EQ(encode_pn_place_marked(prefix.places[0], {}, block, GROUP_PERMANENT, POLARITY_BOTH),
+              LIT_FALSE);
 }
 
 // i0 -> e0 -> c1 -> e1 (dummy) -> c2 -> e2, with e3 competing for c1 and e4
@@ -185,13 +191,15 @@ TEST(PrefixEncoding, EnablingSetsWalkThroughSelectedEvents)
     std::vector<Event*> required, excluded;
     for (const Case& c : cases) {
         collect_enabling_sets(
-            prefix.events[c.start], [&c](const Event* e) { return c.walk_e1 && e->index == 1; }, required, excluded);
+            prefix.events[c.start], [&c](const Event* e) { return c.walk_e1 && e->index == 1; },
+            required, excluded);
         EXPECT_EQ(ids(required), c.required) << c.start << c.walk_e1;
         EXPECT_EQ(ids(excluded), c.excluded) << c.start << c.walk_e1;
     }
     // A cut-off start is never excluded.
     set_cutoff_initial(prefix.events[2]->cutoff);
-    collect_enabling_sets(prefix.events[2], [](const Event*) { return false; }, required, excluded);
+    collect_enabling_sets(
+        prefix.events[2], [](const Event*) { return false; }, required, excluded);
     EXPECT_EQ(ids(excluded), std::vector<uint32_t>{4});
 }
 
@@ -221,7 +229,8 @@ TEST(PrefixEncoding, ReusedEnablingWalkMatchesFreshWalks)
                 EXPECT_EQ(excluded, fresh_excluded) << seed << " " << k;
                 for (size_t bound : {size_t{1}, size - 1, size, size + 1, size_t{1000}})
                     if (bound > 0) {
-                        EXPECT_EQ(walk.local_size_up_to(e, bound), std::min(size, bound)) << seed << " " << k;
+                        EXPECT_EQ(walk.local_size_up_to(e, bound), std::min(size, bound))
+                            << seed << " " << k;
                     }
             }
         }

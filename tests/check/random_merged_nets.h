@@ -17,7 +17,8 @@
 struct RandomNet {
     uint32_t places = 0;
     std::vector<uint32_t> marked;
-    std::vector<std::pair<std::vector<uint32_t>, std::vector<uint32_t>>> transitions;  // preset, postset
+    std::vector<std::pair<std::vector<uint32_t>, std::vector<uint32_t>>>
+        transitions;  // preset, postset
 };
 
 inline RandomNet make_random_net(std::mt19937& random)
@@ -211,7 +212,8 @@ std::map<EventSet, MergedState> explicit_merged_configurations(const Process& pr
             if (e->cutoff || (s.fired >> e->index & 1))
                 continue;
             MergedState next = s;
-            if (!fire_merged_event<Process>(next, e) || !seen.insert({next.fired, next.depth}).second)
+            if (!fire_merged_event<Process>(next, e) ||
+                !seen.insert({next.fired, next.depth}).second)
                 continue;
             found.emplace(as_set(next.fired), next);
             stack.push_back(next);

@@ -50,9 +50,12 @@ bool evaluate(const Pred& p, const X& world, const std::vector<const std::vector
               const Binding* env)
 {
     switch (p.kind) {
-        case Pred::CONST: return p.value;
-        case Pred::ATOM: return world.atom(p.mark, p.node, p.index, *confs[p.count]);
-        case Pred::NOT: return !evaluate(p.ops[0], world, confs, env);
+        case Pred::CONST:
+            return p.value;
+        case Pred::ATOM:
+            return world.atom(p.mark, p.node, p.index, *confs[p.count]);
+        case Pred::NOT:
+            return !evaluate(p.ops[0], world, confs, env);
         case Pred::AND:
             for (const Pred& x : p.ops)
                 if (!evaluate(x, world, confs, env))
@@ -101,16 +104,27 @@ std::string text(const Pred& p)
         return s;
     };
     switch (p.kind) {
-        case Pred::CONST: return p.value ? "true" : "false";
-        case Pred::VAR: return p.name;
-        case Pred::NOT: return "~(" + text(p.ops[0]) + ")";
-        case Pred::AND: return "(" + join(p.ops, " & ") + ")";
-        case Pred::OR: return "(" + join(p.ops, " | ") + ")";
-        case Pred::XOR: return "(" + join(p.ops, " ^ ") + ")";
-        case Pred::ITE: return "((" + text(p.ops[0]) + ") ? (" + text(p.ops[1]) + ") : (" + text(p.ops[2]) + "))";
-        case Pred::THRESHOLD: return "threshold[" + std::to_string(p.k) + "](" + join(p.ops, ", ") + ")";
-        case Pred::LET: return "(let " + p.name + " = (" + text(p.ops[0]) + ") { " + text(p.ops[1]) + " })";
-        case Pred::ATOM: break;
+        case Pred::CONST:
+            return p.value ? "true" : "false";
+        case Pred::VAR:
+            return p.name;
+        case Pred::NOT:
+            return "~(" + text(p.ops[0]) + ")";
+        case Pred::AND:
+            return "(" + join(p.ops, " & ") + ")";
+        case Pred::OR:
+            return "(" + join(p.ops, " | ") + ")";
+        case Pred::XOR:
+            return "(" + join(p.ops, " ^ ") + ")";
+        case Pred::ITE:
+            return "((" + text(p.ops[0]) + ") ? (" + text(p.ops[1]) + ") : (" + text(p.ops[2]) +
+                   "))";
+        case Pred::THRESHOLD:
+            return "threshold[" + std::to_string(p.k) + "](" + join(p.ops, ", ") + ")";
+        case Pred::LET:
+            return "(let " + p.name + " = (" + text(p.ops[0]) + ") { " + text(p.ops[1]) + " })";
+        case Pred::ATOM:
+            break;
     }
     std::string node = std::string(1, p.node) + " ";
     node += p.node == 'P' || p.node == 'S' ? "\"" + p.name + "\"" : std::to_string(p.index + 1);
@@ -147,22 +161,48 @@ struct Generator {
             p.kind = Pred::ATOM;
             p.count = pick(configurations);
             switch (pick(stg && signals > 0 ? 8 : 5)) {
-                case 0: p.mark = '$', p.node = 'C'; break;
-                case 1: p.mark = '$', p.node = 'E'; break;
-                case 2: p.mark = '$', p.node = 'P'; break;
-                case 3: p.mark = '@', p.node = 'E'; break;
-                case 4: p.mark = '@', p.node = 'T'; break;
-                case 5: p.mark = '$', p.node = 'S'; break;
-                case 6: p.mark = '@', p.node = 'S'; break;
-                default: p.mark = '\'', p.node = 'S'; break;
+                case 0:
+                    p.mark = '$', p.node = 'C';
+                    break;
+                case 1:
+                    p.mark = '$', p.node = 'E';
+                    break;
+                case 2:
+                    p.mark = '$', p.node = 'P';
+                    break;
+                case 3:
+                    p.mark = '@', p.node = 'E';
+                    break;
+                case 4:
+                    p.mark = '@', p.node = 'T';
+                    break;
+                case 5:
+                    p.mark = '$', p.node = 'S';
+                    break;
+                case 6:
+                    p.mark = '@', p.node = 'S';
+                    break;
+                default:
+                    p.mark = '\'', p.node = 'S';
+                    break;
             }
             uint32_t n = 0;
             switch (p.node) {
-                case 'C': n = static_cast<uint32_t>(prefix.conditions.size()); break;
-                case 'E': n = static_cast<uint32_t>(prefix.events.size()); break;
-                case 'P': n = static_cast<uint32_t>(prefix.places.size()); break;
-                case 'T': n = static_cast<uint32_t>(prefix.transitions.size()); break;
-                default: n = signals; break;
+                case 'C':
+                    n = static_cast<uint32_t>(prefix.conditions.size());
+                    break;
+                case 'E':
+                    n = static_cast<uint32_t>(prefix.events.size());
+                    break;
+                case 'P':
+                    n = static_cast<uint32_t>(prefix.places.size());
+                    break;
+                case 'T':
+                    n = static_cast<uint32_t>(prefix.transitions.size());
+                    break;
+                default:
+                    n = signals;
+                    break;
             }
             if (n == 0)
                 continue;
@@ -203,11 +243,16 @@ struct Generator {
             return atom();
         }
         switch (choice) {
-            case 2: return operands(Pred::NOT, 1, depth);
-            case 3: return operands(Pred::AND, 2 + pick(2), depth);
-            case 4: return operands(Pred::OR, 2 + pick(2), depth);
-            case 5: return operands(Pred::XOR, 2 + pick(2), depth);
-            case 6: return operands(Pred::ITE, 3, depth);
+            case 2:
+                return operands(Pred::NOT, 1, depth);
+            case 3:
+                return operands(Pred::AND, 2 + pick(2), depth);
+            case 4:
+                return operands(Pred::OR, 2 + pick(2), depth);
+            case 5:
+                return operands(Pred::XOR, 2 + pick(2), depth);
+            case 6:
+                return operands(Pred::ITE, 3, depth);
             case 7: {
                 Pred t = operands(Pred::THRESHOLD, 2 + pick(3), depth);
                 t.k = static_cast<int>(pick(static_cast<uint32_t>(t.ops.size()) + 2));
@@ -262,8 +307,8 @@ std::vector<uint8_t> trace_configuration(const Trace& trace, size_t events)
 }
 
 template <class Prefix>
-std::unique_ptr<ReachabilityChecker<std::conditional_t<std::is_same_v<Prefix, StgPrefix>, StgPrefixProblem,
-                                                         PnPrefixProblem>>>
+std::unique_ptr<ReachabilityChecker<
+    std::conditional_t<std::is_same_v<Prefix, StgPrefix>, StgPrefixProblem, PnPrefixProblem>>>
 construct(Prefix& prefix, bool dummies, int solver)
 {
     OptionMap options = check_options(solver, 0);
@@ -278,8 +323,8 @@ construct(Prefix& prefix, bool dummies, int solver)
 // Checks `rounds` predicates on the prefix; adds to `satisfiable` those
 // that were.
 template <class Prefix, class Make>
-void check_model(Prefix& prefix, const ExplicitConfigurations<Prefix>& world, Make make, uint32_t seed, int rounds,
-                 const std::string& label, int& satisfiable)
+void check_model(Prefix& prefix, const ExplicitConfigurations<Prefix>& world, Make make,
+                 uint32_t seed, int rounds, const std::string& label, int& satisfiable)
 {
     Generator<Prefix> generator{prefix, std::mt19937(seed), 1, {}};
     for (int round = 0; round < rounds; ++round) {
@@ -343,9 +388,10 @@ std::unique_ptr<LoadedInput> load(const std::string& name)
 TEST(ReachabilitySoundness, GeneratedPredicatesMatchExplicitSearch)
 {
     g_exit_status = STATUS_OK;
-    const char* files[] = {"reach/pn_cycle.pnml",         "deadlock/chain.pnml",      "deadlock/choice.pnml",
-                           "deadlock/cutoff_producer.pnml", "pnml/cycle4.pnml",         "reach/stg_dummy.pnml",
-                           "reach/stg_choice.pnml",        "deadlock/dummy_tail.pnml"};
+    const char* files[] = {"reach/pn_cycle.pnml",   "deadlock/chain.pnml",
+                           "deadlock/choice.pnml",  "deadlock/cutoff_producer.pnml",
+                           "pnml/cycle4.pnml",      "reach/stg_dummy.pnml",
+                           "reach/stg_choice.pnml", "deadlock/dummy_tail.pnml"};
     int satisfiable = 0;
     int total = 0;
     uint32_t seed = 1;
@@ -392,7 +438,8 @@ TEST(ReachabilitySoundness, GeneratedPredicatesMatchExplicitSearch)
             options.set("incremental_acyclic_constraint", incremental);
             return construct_pn_merged_reachability_checker(process, options);
         };
-        check_model(process, world, make, seed++, 30, "merged process " + std::to_string(built), satisfiable);
+        check_model(process, world, make, seed++, 30, "merged process " + std::to_string(built),
+                    satisfiable);
         total += 30;
     }
     EXPECT_EQ(built, 12u);

@@ -104,7 +104,8 @@ TEST(ResultsByName, ConsoleFileXmlAndUnopenableNames)
 
     o = written(task, dir + "/no/such/dir/out.txt");
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "\nWarning: cannot open \"" + dir + "/no/such/dir/out.txt\" for output\n\nYES\n_SEQUENCE:\na+\n");
+    EXPECT_EQ(o.err, "\nWarning: cannot open \"" + dir +
+                         "/no/such/dir/out.txt\" for output\n\nYES\n_SEQUENCE:\na+\n");
     EXPECT_EQ(g_exit_status, STATUS_WARNING);
     g_exit_status = STATUS_OK;
 }

@@ -49,9 +49,17 @@ TEST(Solution, TextForms)
         const char* console;
         const char* file;
     } cases[] = {
-        {false, {{0, 2}}, "\nSOLUTION 0:\na+, t\npath cost: 2\n\nfound\n", "\nYES\n_SEQUENCE:\na+, t\n"},
-        {true, {{0, 2}}, "\nSOLUTION 0:\n0, 2\npath cost: 2\n\nfound\n", "\nYES\n_SEQUENCE:\n0, 2\n"},
-        {false, {{1}, {0, 1}}, "\nSOLUTION 0:\nb-\na+, b-\ntotal cost of all paths: 3\n\nfound\n",
+        {false,
+         {{0, 2}},
+         "\nSOLUTION 0:\na+, t\npath cost: 2\n\nfound\n",
+         "\nYES\n_SEQUENCE:\na+, t\n"},
+        {true,
+         {{0, 2}},
+         "\nSOLUTION 0:\n0, 2\npath cost: 2\n\nfound\n",
+         "\nYES\n_SEQUENCE:\n0, 2\n"},
+        {false,
+         {{1}, {0, 1}},
+         "\nSOLUTION 0:\nb-\na+, b-\ntotal cost of all paths: 3\n\nfound\n",
          "\nYES\n_SEQUENCE:\nb-\n_SEQUENCE:\na+, b-\n"},
         {false, {}, "\nSOLUTION 0:\ntotal cost of all paths: 0\n\nfound\n", "\nYES\n"},
         {false, {{}}, "\nSOLUTION 0:\n\npath cost: 0\n\nfound\n", "\nYES\n_SEQUENCE:\n\n"},

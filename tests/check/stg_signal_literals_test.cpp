@@ -28,11 +28,13 @@ struct ConsistentPrefix {
     {
         std::mt19937 rng(seed);
         std::vector<Signal*> signals;
-        for (int i = 0; i < 3; ++i) signals.push_back(add_signal(prefix, fixture::numbered("s", i), SIGNAL_OUTPUT));
+        for (int i = 0; i < 3; ++i)
+            signals.push_back(add_signal(prefix, fixture::numbered("s", i), SIGNAL_OUTPUT));
         prefix.sort_signals();
         std::vector<StgCondition*> initial;  // initial conditions come first
         for (int i = 0; i < 3; ++i)
-            initial.push_back(add_stg_condition(prefix, add_stg_place(prefix, fixture::numbered("p", i), 1)));
+            initial.push_back(
+                add_stg_condition(prefix, add_stg_place(prefix, fixture::numbered("p", i), 1)));
         for (int i = 0; i < 3; ++i) {
             Signal* s = prefix.signals[i];
             s->initial_value = rng() % 2 ? VALUE_1 : VALUE_0;
@@ -44,10 +46,13 @@ struct ConsistentPrefix {
             StgCondition* c = initial[i];
             bool high = s->initial_value == VALUE_1;
             int length = 1 + static_cast<int>(rng() % 3);
-            if (i == 0) add_stg_event(prefix, high ? twin_down : twin, {c}, {p});
-            for (int k = 0; k < length; ++k, high = !high) c = add_stg_event(prefix, high ? down : up, {c}, {p})->postset[0];
+            if (i == 0)
+                add_stg_event(prefix, high ? twin_down : twin, {c}, {p});
+            for (int k = 0; k < length; ++k, high = !high)
+                c = add_stg_event(prefix, high ? down : up, {c}, {p})->postset[0];
         }
-        if (rng() % 2) set_cutoff_initial(prefix.events.back()->cutoff);
+        if (rng() % 2)
+            set_cutoff_initial(prefix.events.back()->cutoff);
     }
 };
 
@@ -57,7 +62,8 @@ bool conflict_free(const EventSet& events)
         for (const StgEvent* y : events)
             if (x != y)
                 for (const StgCondition* c : x->preset)
-                    if (std::count(y->preset.begin(), y->preset.end(), c)) return false;
+                    if (std::count(y->preset.begin(), y->preset.end(), c))
+                        return false;
     return true;
 }
 
@@ -70,21 +76,26 @@ TEST(StgSignalLiterals, ValuesAndParitiesMatchEveryConfiguration)
         const StgPrefix& prefix = f.prefix;
         EventSet live;
         for (StgEvent* e : prefix.events)
-            if (!e->cutoff.is_cutoff()) live.push_back(e);
+            if (!e->cutoff.is_cutoff())
+                live.push_back(e);
         for (int solver : {0, 1}) {
             SatFormula formula(solver, false, false);
             ConfigurationVariables values, parities;
             values.init_for_stg(prefix, formula, false);
             parities.init_for_stg(prefix, formula, false);
             int32_t base = formula.push_clause_group();
-            LiteralVector code = encode_signal_range_code(0, prefix.dummies_begin, prefix, values, base);
-            std::vector<Literal> parity = encode_stg_signal_literals(prefix, parities, base, POLARITY_BOTH);
-            LiteralVector excited = encode_signal_range_excitation(prefix, 0, 3, values, base, POLARITY_BOTH);
+            LiteralVector code =
+                encode_signal_range_code(0, prefix.dummies_begin, prefix, values, base);
+            std::vector<Literal> parity =
+                encode_stg_signal_literals(prefix, parities, base, POLARITY_BOTH);
+            LiteralVector excited =
+                encode_signal_range_excitation(prefix, 0, 3, values, base, POLARITY_BOTH);
             const SignalChains chains = group_events_into_signal_chains(prefix);
             const auto signal_events = events_by_signal(prefix, true);
             std::vector<Literal> next;
             for (uint32_t s = 0; s < 3; ++s)
-                next.push_back(encode_signal_state_literal(prefix.signals[s], chains, signal_events[s], values, base,
+                next.push_back(encode_signal_state_literal(prefix.signals[s], chains,
+                                                           signal_events[s], values, base,
                                                            POLARITY_BOTH, event_is_dummy));
             ASSERT_EQ(code.size(), 3u);
             ASSERT_EQ(parity.size(), 3u);
@@ -93,11 +104,14 @@ TEST(StgSignalLiterals, ValuesAndParitiesMatchEveryConfiguration)
             for (uint32_t subset = 0; subset < (1u << live.size()); ++subset) {
                 EventSet c;
                 for (uint32_t i = 0; i < live.size(); ++i)
-                    if (subset >> i & 1) c.push_back(live[i]);
-                if (!is_configuration(c) || !conflict_free(c)) continue;
+                    if (subset >> i & 1)
+                        c.push_back(live[i]);
+                if (!is_configuration(c) || !conflict_free(c))
+                    continue;
                 int32_t group = formula.push_clause_group();
                 for (uint32_t i = 0; i < live.size(); ++i) {
-                    Literal units[2] = {values.slot_variable_literal(live[i]), parities.slot_variable_literal(live[i])};
+                    Literal units[2] = {values.slot_variable_literal(live[i]),
+                                        parities.slot_variable_literal(live[i])};
                     formula.add_unit_clauses(2, units, group, !(subset >> i & 1));
                 }
                 ASSERT_TRUE(formula.solve());
@@ -105,17 +119,23 @@ TEST(StgSignalLiterals, ValuesAndParitiesMatchEveryConfiguration)
                 for (uint32_t s = 0; s < 3; ++s) {
                     bool odd = changed.test(s);
                     bool value = odd != (prefix.signals[s]->initial_value == VALUE_1);
-                    EXPECT_EQ(formula.model_literal_value(code[s]), value ? SAT_VALUE_TRUE : SAT_VALUE_FALSE)
+                    EXPECT_EQ(formula.model_literal_value(code[s]),
+                              value ? SAT_VALUE_TRUE : SAT_VALUE_FALSE)
                         << seed << " " << subset << " " << s;
-                    EXPECT_EQ(formula.model_literal_value(parity[s]), odd ? SAT_VALUE_TRUE : SAT_VALUE_FALSE);
+                    EXPECT_EQ(formula.model_literal_value(parity[s]),
+                              odd ? SAT_VALUE_TRUE : SAT_VALUE_FALSE);
                     // Excited: an event of s (cut-offs too) has its preset in the cut.
                     const auto cut = stg_configuration_cut(prefix, c);
                     bool is_excited = false;
                     for (const StgEvent* e : signal_events[s])
-                        is_excited = is_excited || std::all_of(e->preset.begin(), e->preset.end(), [&](StgCondition* x) {
-                                         return std::count(cut.begin(), cut.end(), x) > 0;
-                                     });
-                    EXPECT_EQ(formula.model_literal_value(excited[s]), is_excited ? SAT_VALUE_TRUE : SAT_VALUE_FALSE) << seed << " " << solver << " " << subset << " " << s;
+                        is_excited =
+                            is_excited ||
+                            std::all_of(e->preset.begin(), e->preset.end(), [&](StgCondition* x) {
+                                return std::count(cut.begin(), cut.end(), x) > 0;
+                            });
+                    EXPECT_EQ(formula.model_literal_value(excited[s]),
+                              is_excited ? SAT_VALUE_TRUE : SAT_VALUE_FALSE)
+                        << seed << " " << solver << " " << subset << " " << s;
                     EXPECT_EQ(formula.model_literal_value(next[s]),
                               value != is_excited ? SAT_VALUE_TRUE : SAT_VALUE_FALSE);
                 }
@@ -154,7 +174,8 @@ struct Models {
 void record(const TernaryVector& model, void* context)
 {
     std::vector<uint32_t> row;
-    for (uint32_t i = 0; i < model.variable_count(); ++i) row.push_back(model.get(i));
+    for (uint32_t i = 0; i < model.variable_count(); ++i)
+        row.push_back(model.get(i));
     static_cast<Models*>(context)->rows.push_back(row);
 }
 
@@ -177,7 +198,8 @@ TEST(StgSignalLiterals, XorSlot)
         Models models;
         formula.enumerate_models(projection, group, record, &models, 100);
         ASSERT_EQ(models.rows.size(), 4u);
-        for (const auto& row : models.rows) EXPECT_EQ(row[2], row[0] ^ row[1]);
+        for (const auto& row : models.rows)
+            EXPECT_EQ(row[2], row[0] ^ row[1]);
     }
 }
 

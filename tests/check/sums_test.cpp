@@ -18,7 +18,8 @@ namespace {
 std::vector<Literal> fresh_literals(SatFormula& formula, uint32_t n)
 {
     std::vector<Literal> out;
-    for (uint32_t i = 0; i < n; ++i) out.push_back(formula.solver->new_frozen_literal(false));
+    for (uint32_t i = 0; i < n; ++i)
+        out.push_back(formula.solver->new_frozen_literal(false));
     return out;
 }
 
@@ -41,8 +42,8 @@ bool parity(const LiteralVector& operands, uint64_t values)
 // assignment of the sum's operand variables, a clause that excludes sum ==
 // parity; written out by brute force, independent of the gate encoders.
 void expect_sums_equal_parity(SatFormula& formula, const std::vector<Literal>& inputs,
-                              const std::vector<LiteralVector>& operand_lists, const std::vector<Literal>& sums,
-                              const std::string& where)
+                              const std::vector<LiteralVector>& operand_lists,
+                              const std::vector<Literal>& sums, const std::string& where)
 {
     const uint32_t n = static_cast<uint32_t>(inputs.size());
     for (uint64_t a = 0; a < (1u << n); ++a) {
@@ -57,7 +58,8 @@ void expect_sums_equal_parity(SatFormula& formula, const std::vector<Literal>& i
     for (size_t k = 0; k < sums.size(); ++k) {
         std::vector<uint32_t> vars;
         for (Literal l : operand_lists[k])
-            if (!l.is_constant()) vars.push_back(l.variable());
+            if (!l.is_constant())
+                vars.push_back(l.variable());
         std::sort(vars.begin(), vars.end());
         vars.erase(std::unique(vars.begin(), vars.end()), vars.end());
         int32_t group = formula.push_clause_group();
@@ -66,7 +68,8 @@ void expect_sums_equal_parity(SatFormula& formula, const std::vector<Literal>& i
             LiteralVector clause;
             for (size_t i = 0; i < vars.size(); ++i) {
                 bool v = (a >> i) & 1u;
-                if (v) values |= uint64_t(1) << vars[i];
+                if (v)
+                    values |= uint64_t(1) << vars[i];
                 clause.push_back(make_literal(vars[i], v));
             }
             // Excludes sum == parity under this assignment.
@@ -123,13 +126,20 @@ TEST(SumsTable, DefinesOverSharedSubsets)
         const char* line;
     } cases[] = {
         {"nothing requested", {}, "\n SUMS set tree is empty"},
-        {"one set", {{0, 1, 2}}, "\n SUMS set tree: nodes=2, optimised/non-optimised weight=3/3=1.00\n"},
-        {"two sets share a pair", {{0, 1, 2}, {0, 1, 3}},
+        {"one set",
+         {{0, 1, 2}},
+         "\n SUMS set tree: nodes=2, optimised/non-optimised weight=3/3=1.00\n"},
+        {"two sets share a pair",
+         {{0, 1, 2}, {0, 1, 3}},
          "\n SUMS set tree: nodes=4, optimised/non-optimised weight=4/6=0.67\n"},
-        {"a set inside another", {{0, 1}, {0, 1, 2}},
+        {"a set inside another",
+         {{0, 1}, {0, 1, 2}},
          "\n SUMS set tree: nodes=3, optimised/non-optimised weight=3/5=0.60\n"},
-        {"disjoint sets", {{0, 1}, {2, 3}}, "\n SUMS set tree: nodes=3, optimised/non-optimised weight=4/4=1.00\n"},
-        {"three sets, nested shares", {{0, 1, 2, 3}, {0, 1, 2}, {1, 2, 3}},
+        {"disjoint sets",
+         {{0, 1}, {2, 3}},
+         "\n SUMS set tree: nodes=3, optimised/non-optimised weight=4/4=1.00\n"},
+        {"three sets, nested shares",
+         {{0, 1, 2, 3}, {0, 1, 2}, {1, 2, 3}},
          "\n SUMS set tree: nodes=5, optimised/non-optimised weight=5/10=0.50\n"},
     };
     for (const Case& c : cases) {
@@ -141,7 +151,8 @@ TEST(SumsTable, DefinesOverSharedSubsets)
             std::vector<Literal> sums;
             for (const auto& s : c.sets) {
                 LiteralVector ops;
-                for (uint32_t i : s) ops.push_back(x[i]);
+                for (uint32_t i : s)
+                    ops.push_back(x[i]);
                 operands.push_back(ops);
                 sums.push_back(table.sum_literal(ops));
             }
@@ -195,10 +206,13 @@ TEST(SumsTable, RandomSumsAreTheParityOfTheirOperands)
 std::string tree_text(const SumsSetTree::Node& node)
 {
     std::string s = "(";
-    for (uint32_t id : node.ids) s += std::to_string(id) + " ";
+    for (uint32_t id : node.ids)
+        s += std::to_string(id) + " ";
     s += ":";
-    for (Literal v : node.values) s += " " + std::to_string(v.code);
-    for (const auto& c : node.children) s += tree_text(*c);
+    for (Literal v : node.values)
+        s += " " + std::to_string(v.code);
+    for (const auto& c : node.children)
+        s += tree_text(*c);
     return s + ")";
 }
 
@@ -210,9 +224,12 @@ SumsSetList random_set_list(unsigned seed)
     for (uint32_t k = 0; k < count; ++k) {
         std::vector<uint32_t> set;
         for (uint32_t id = 0; id < 12; ++id)
-            if (rng() % 3 == 0) set.push_back(2 * id);
-        if (set.size() < 2) continue;
-        if (std::find(list.sets.begin(), list.sets.end(), set) != list.sets.end()) continue;
+            if (rng() % 3 == 0)
+                set.push_back(2 * id);
+        if (set.size() < 2)
+            continue;
+        if (std::find(list.sets.begin(), list.sets.end(), set) != list.sets.end())
+            continue;
         list.sets.push_back(set);
         list.values.push_back(Literal(100 + 2 * k));
     }
@@ -222,8 +239,9 @@ SumsSetList random_set_list(unsigned seed)
 // Each set is the union of the ids on the path to the node carrying its
 // value, the ids along a path never repeat, and every node with no value
 // below the root is shared by at least two sets.
-void check_tree_paths(const SumsSetTree::Node& node, std::vector<uint32_t> path, const SumsSetList& list,
-                      std::vector<int>& found, bool is_root, const std::string& where)
+void check_tree_paths(const SumsSetTree::Node& node, std::vector<uint32_t> path,
+                      const SumsSetList& list, std::vector<int>& found, bool is_root,
+                      const std::string& where)
 {
     path.insert(path.end(), node.ids.begin(), node.ids.end());
     std::vector<uint32_t> sorted = path;
@@ -239,7 +257,8 @@ void check_tree_paths(const SumsSetTree::Node& node, std::vector<uint32_t> path,
     if (!is_root && node.values.empty()) {
         EXPECT_GE(node.children.size(), 2u) << where;
     }
-    for (const auto& c : node.children) check_tree_paths(*c, path, list, found, false, where);
+    for (const auto& c : node.children)
+        check_tree_paths(*c, path, list, found, false, where);
 }
 
 TEST(SumsSetTree, RandomTreesHoldEverySetOnce)
@@ -252,11 +271,14 @@ TEST(SumsSetTree, RandomTreesHoldEverySetOnce)
         std::vector<int> found(list.sets.size(), 0);
         const std::string where = "seed " + std::to_string(seed);
         check_tree_paths(*root, {}, list, found, true, where);
-        EXPECT_EQ(std::count(found.begin(), found.end(), 1), static_cast<long>(found.size())) << where;
+        EXPECT_EQ(std::count(found.begin(), found.end(), 1), static_cast<long>(found.size()))
+            << where;
         uint32_t total = 0;
-        for (const auto& s : list.sets) total += static_cast<uint32_t>(s.size());
+        for (const auto& s : list.sets)
+            total += static_cast<uint32_t>(s.size());
         uint32_t plain = 0;
-        for (const auto& c : root->children) plain += c->weight(static_cast<uint32_t>(c->ids.size()));
+        for (const auto& c : root->children)
+            plain += c->weight(static_cast<uint32_t>(c->ids.size()));
         EXPECT_EQ(plain, total) << where;
         EXPECT_LE(root->count_ids(), total) << where;
     }
@@ -267,7 +289,8 @@ TEST(SumsSetTree, RandomTreesHoldEverySetOnce)
 TEST(SumsSetTree, ThreadsBuildTheSameTrees)
 {
     std::vector<std::string> expected;
-    for (unsigned seed = 1; seed <= 40; ++seed) expected.push_back(tree_text(*build_sums_set_tree(random_set_list(seed))));
+    for (unsigned seed = 1; seed <= 40; ++seed)
+        expected.push_back(tree_text(*build_sums_set_tree(random_set_list(seed))));
     std::vector<std::vector<std::string>> got(4);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < got.size(); ++t)
@@ -276,14 +299,17 @@ TEST(SumsSetTree, ThreadsBuildTheSameTrees)
                 for (unsigned seed = 1; seed <= 40; ++seed)
                     got[t].push_back(tree_text(*build_sums_set_tree(random_set_list(seed))));
         });
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     for (const auto& g : got)
-        for (size_t i = 0; i < g.size(); ++i) EXPECT_EQ(g[i], expected[i % expected.size()]) << i;
+        for (size_t i = 0; i < g.size(); ++i)
+            EXPECT_EQ(g[i], expected[i % expected.size()]) << i;
 }
 
 TEST(SumsSetTree, ShareLevelOfTriangularCounts)
 {
-    for (uint32_t m = 2; m < 3000; ++m) EXPECT_EQ(share_level(m * (m - 1) / 2), m) << m;
+    for (uint32_t m = 2; m < 3000; ++m)
+        EXPECT_EQ(share_level(m * (m - 1) / 2), m) << m;
     EXPECT_EQ(share_level(0), 1u);
     EXPECT_EQ(share_level(2), 3u);
 }

@@ -58,7 +58,8 @@ struct PnModel {
         const auto& slots = checker->configurations[0].slot_tables[SLOT_EVENT];
         for (const Event* e : prefix->events)
             if (!e->cutoff.is_cutoff() && slots[e->index].literal != LIT_UNSET)
-                units.push_back(in[e->index] ? slots[e->index].literal : slots[e->index].literal.negated());
+                units.push_back(in[e->index] ? slots[e->index].literal
+                                             : slots[e->index].literal.negated());
         units.push_back(value ? l : l.negated());
         formula.add_unit_clauses(units.size(), units.data(), group, false);
         bool sat = formula.solve();
@@ -110,7 +111,8 @@ TEST(VeliqEncoder, OtherPolarityCompletesTheSameLiteral)
         EXPECT_EQ(twice.literal, l);
         EXPECT_EQ(twice.polarity, POLARITY_BOTH);
         // ~(p0 & ~p2) holds exactly where p0 is unmarked or p2 is marked.
-        m.expect_exact(l, [](const auto& w, const auto& in) { return !p0_marked(w, in) || p2_marked(w, in); });
+        m.expect_exact(
+            l, [](const auto& w, const auto& in) { return !p0_marked(w, in) || p2_marked(w, in); });
     }
 }
 
@@ -138,14 +140,17 @@ TEST(VeliqEncoder, ThresholdEdges)
 {
     struct Case {
         int k;
-        std::function<bool(const ExplicitConfigurations<PnPrefix>&, const std::vector<uint8_t>&)> truth;
+        std::function<bool(const ExplicitConfigurations<PnPrefix>&, const std::vector<uint8_t>&)>
+            truth;
         Literal constant;  // LIT_UNSET: not a constant
     } cases[] = {
         {0, nullptr, LIT_TRUE},
         {3, nullptr, LIT_FALSE},
         {-1, nullptr, LIT_TRUE},
-        {1, [](const auto& w, const auto& in) { return p0_marked(w, in) || p2_marked(w, in); }, LIT_UNSET},
-        {2, [](const auto& w, const auto& in) { return p0_marked(w, in) && p2_marked(w, in); }, LIT_UNSET},
+        {1, [](const auto& w, const auto& in) { return p0_marked(w, in) || p2_marked(w, in); },
+         LIT_UNSET},
+        {2, [](const auto& w, const auto& in) { return p0_marked(w, in) && p2_marked(w, in); },
+         LIT_UNSET},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("k = " + std::to_string(c.k));
@@ -178,8 +183,9 @@ TEST(VeliqEncoder, LetValueEncodedOnce)
     std::vector<VeliqExpr> value;
     value.push_back(m.place("p0"));
     value.push_back(m.enabled("t3"));
-    VeliqExpr node = make_veliq_let(make_veliq_variable("x"), make_veliq_list(VELIQ_OR, std::move(value)),
-                                    make_veliq_list(VELIQ_XOR, std::move(ops)));
+    VeliqExpr node =
+        make_veliq_let(make_veliq_variable("x"), make_veliq_list(VELIQ_OR, std::move(value)),
+                       make_veliq_list(VELIQ_XOR, std::move(ops)));
     VeliqEncoder<PnPrefix> encoder(*m.checker, GROUP_PERMANENT);
     Literal l = encoder.literal(node, POLARITY_POSITIVE).literal;
     const VeliqExpr& bound = node.ternary()->second;
@@ -243,18 +249,21 @@ TEST(VeliqEncoder, StgEventEnabledThroughDummiesOnlyWithTheOption)
     ASSERT_EQ(b_plus->transition->name, "b+");
     g_mode_data = "true";
     for (bool dummies : {false, true}) {
-        auto checker = dummies ? construct_stg_dummy_reachability_checker(prefix, check_options(1, 0))
-                               : construct_stg_reachability_checker(prefix, check_options(1, 0));
+        auto checker = dummies
+                           ? construct_stg_dummy_reachability_checker(prefix, check_options(1, 0))
+                           : construct_stg_reachability_checker(prefix, check_options(1, 0));
         VeliqExpr atom = make_veliq_counted(VELIQ_ENABLED, 0, make_veliq_event(b_plus));
         VeliqEncoder<StgPrefix> encoder(*checker, GROUP_PERMANENT);
         Literal enabled = encoder.literal(atom, POLARITY_BOTH).literal;
-        Literal cut = checker->veliq_condition_in_cut(0, b_plus->preset[0], GROUP_PERMANENT, POLARITY_BOTH);
+        Literal cut =
+            checker->veliq_condition_in_cut(0, b_plus->preset[0], GROUP_PERMANENT, POLARITY_BOTH);
         EXPECT_EQ(enabled == cut, !dummies);
         // After a+ alone: d is still to fire.
         SatFormula& formula = *checker->formula;
         int32_t group = formula.push_clause_group();
-        Literal units[] = {checker->configurations[0].slot_variable_literal(prefix.events[0]),
-                           checker->configurations[0].slot_variable_literal(prefix.events[1]).negated(), enabled};
+        Literal units[] = {
+            checker->configurations[0].slot_variable_literal(prefix.events[0]),
+            checker->configurations[0].slot_variable_literal(prefix.events[1]).negated(), enabled};
         formula.add_unit_clauses(3, units, group, false);
         EXPECT_EQ(formula.solve(), dummies);
         formula.delete_clause_group(group);

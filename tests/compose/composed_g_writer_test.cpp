@@ -33,7 +33,8 @@ struct Options {
     bool keep_unused;
 };
 
-std::unique_ptr<ComposedStg> compose_flat(const std::vector<std::string>& texts, const Options& options)
+std::unique_ptr<ComposedStg> compose_flat(const std::vector<std::string>& texts,
+                                          const Options& options)
 {
     std::vector<std::unique_ptr<StgNet>> nets;
     ComponentTables tables;
@@ -46,7 +47,8 @@ std::unique_ptr<ComposedStg> compose_flat(const std::vector<std::string>& texts,
     }
     std::unique_ptr<ComposedStg> composed;
     capture_stderr([&] {
-        composed = compose_into_tables(tables, options.mode, false, options.prune, options.keep_unused, nullptr);
+        composed = compose_into_tables(tables, options.mode, false, options.prune,
+                                       options.keep_unused, nullptr);
     });
     return composed;
 }
@@ -67,11 +69,14 @@ TEST(ComposedWriter, WritesWhatTheRecordWriterWrites)
          ".marking { p }\n.end\n",
          ".inputs a\n.dummy d\n.graph\nu a+\na+ d\nd a-\na- u\n.marking { u }\n.end\n"},
         // Unsynchronised phases.
-        {".outputs x\n.graph\np x+ x-\nx+ p\nx- p\n.marking { p }\n.end\n", ".inputs x\n.graph\nq x\nx q\n.end\n"},
+        {".outputs x\n.graph\np x+ x-\nx+ p\nx- p\n.marking { p }\n.end\n",
+         ".inputs x\n.graph\nq x\nx q\n.end\n"},
     };
     const Options options[] = {
-        {COMPOSE_KEEP, false, false}, {COMPOSE_TO_INTERNAL, false, true},
-        {COMPOSE_TO_DUMMY, true, false}, {COMPOSE_KEEP, true, true},
+        {COMPOSE_KEEP, false, false},
+        {COMPOSE_TO_INTERNAL, false, true},
+        {COMPOSE_TO_DUMMY, true, false},
+        {COMPOSE_KEEP, true, true},
     };
     for (const auto& texts : inputs) {
         for (const Options& o : options) {
@@ -86,7 +91,8 @@ TEST(ComposedWriter, WritesWhatTheRecordWriterWrites)
                     rename_dummies(*net);
                 }
                 EXPECT_EQ(flat_text(*flat), g_text(*net))
-                    << texts[0] << "mode " << o.mode << " prune " << o.prune << " -u " << o.keep_unused;
+                    << texts[0] << "mode " << o.mode << " prune " << o.prune << " -u "
+                    << o.keep_unused;
             }
         }
     }

@@ -75,22 +75,41 @@ TEST(Composition, PhaseSynchronisation)
         std::string err;
     } cases[] = {
         {"p x+ x-", "q x+ x-", false, {"x+", "x-"}, ""},
-        {"p x+ x-", "q x+", false, {"x+"}, "\nWarning: unsynchronised signal transition phase: x-\n"},
-        {"p x+ x-", "q x+", true, {"x+", "x-"}, "\nWarning: unsynchronised signal transition phase: x-\n"},
+        {"p x+ x-",
+         "q x+",
+         false,
+         {"x+"},
+         "\nWarning: unsynchronised signal transition phase: x-\n"},
+        {"p x+ x-",
+         "q x+",
+         true,
+         {"x+", "x-"},
+         "\nWarning: unsynchronised signal transition phase: x-\n"},
         {"p x", "q x+ x-", false, {"x+", "x-"}, ""},
         {"p x", "q x+", false, {"x+"}, "\nWarning: unsynchronised signal transition phase: x-\n"},
-        {"p x", "q x+", true, {"x+", "x-"}, "\nWarning: unsynchronised signal transition phase: x-\n"},
-        {"p x+", "q x", true, {"x+", "x-"}, "\nWarning: unsynchronised signal transition phase: x-\n"},
+        {"p x",
+         "q x+",
+         true,
+         {"x+", "x-"},
+         "\nWarning: unsynchronised signal transition phase: x-\n"},
+        {"p x+",
+         "q x",
+         true,
+         {"x+", "x-"},
+         "\nWarning: unsynchronised signal transition phase: x-\n"},
         {"p x", "q x", false, {"x"}, ""},
-        {"p x+ x-", "", false, {},
+        {"p x+ x-",
+         "",
+         false,
+         {},
          "\nWarning: unsynchronised signal transition phase: x+\n"
          "\nWarning: unsynchronised signal transition phase: x-\n"},
         {"p x+ x+/1", "q x+ x+/1", false, {"x+", "x+/1", "x+/2", "x+/3"}, ""},
     };
     for (const Case& c : cases) {
-        Composed r = compose_texts({".outputs x\n.graph\n" + c.a + "\n.end\n",
-                                    ".inputs x\n.graph\n" + c.b + "\n.end\n"},
-                                   c.keep_unused);
+        Composed r = compose_texts(
+            {".outputs x\n.graph\n" + c.a + "\n.end\n", ".inputs x\n.graph\n" + c.b + "\n.end\n"},
+            c.keep_unused);
         ASSERT_NE(r.net, nullptr);
         EXPECT_EQ(transition_names(*r.net), c.transitions) << c.a << " | " << c.b;
         EXPECT_EQ(r.err, c.err) << c.a << " | " << c.b;
@@ -129,7 +148,8 @@ TEST(Composition, RenamesPrivateSignalsAndPlaces)
     for (const Signal* s : r.net->signals)
         signals.push_back(s->name);
     // Inputs, outputs, internal and dummy signals, each by length and name.
-    EXPECT_EQ(signals, (std::vector<std::string>{"b", "a", "y", "a_", "a_3", "y_1", "y_2", "d", "d_1"}));
+    EXPECT_EQ(signals,
+              (std::vector<std::string>{"b", "a", "y", "a_", "a_3", "y_1", "y_2", "d", "d_1"}));
     std::vector<std::string> places = place_names(*r.net);
     std::sort(places.begin(), places.end());
     // The place y_1 clashes with a signal; <y+,a+> of the first component
@@ -142,7 +162,8 @@ TEST(Composition, RenamesPrivateSignalsAndPlaces)
 TEST(Composition, DuplicatePlaces)
 {
     // p and q have the same arcs; the unmarked one stays whatever the names.
-    Composed r = compose_texts({".inputs a b\n.graph\np a+ b+\nq a+ b+\na+ p q\n.marking { p }\n.end\n"});
+    Composed r =
+        compose_texts({".inputs a b\n.graph\np a+ b+\nq a+ b+\na+ p q\n.marking { p }\n.end\n"});
     ASSERT_NE(r.net, nullptr);
     EXPECT_EQ(place_names(*r.net), (std::vector<std::string>{"q"}));
     // Three equal places with one token each: the first by name stays.
@@ -342,7 +363,9 @@ TEST(Composition, RunsEqualTheProductOfTheComponents)
             parts.push_back(n.get());
         const std::set<Trace> expected = traces(parts, 8);
         std::unique_ptr<StgNet> composed;
-        capture_stderr([&] { composed = compose_stgs(raw(nets), COMPOSE_KEEP, false, false, false, nullptr); });
+        capture_stderr([&] {
+            composed = compose_stgs(raw(nets), COMPOSE_KEEP, false, false, false, nullptr);
+        });
         ASSERT_NE(composed, nullptr);
         EXPECT_EQ(traces({composed.get()}, 8), expected);
     }
@@ -359,7 +382,9 @@ TEST(Composition, RunsEqualTheProductOfTheComponents)
             parts.push_back(n.get());
         const std::set<Trace> expected = traces(parts, 5);
         std::unique_ptr<StgNet> composed;
-        capture_stderr([&] { composed = compose_stgs(raw(nets), COMPOSE_KEEP, false, false, false, nullptr); });
+        capture_stderr([&] {
+            composed = compose_stgs(raw(nets), COMPOSE_KEEP, false, false, false, nullptr);
+        });
         ASSERT_NE(composed, nullptr);
         EXPECT_EQ(traces({composed.get()}, 5), expected) << "round " << round;
     }

@@ -56,21 +56,37 @@ TEST(DoruntCli, Composition)
         {"-d A.g B.g", {}, "\n.outputs y\n.dummy x" + kGraph, "", 0},
         {"-d -i A.g B.g", {}, "\n.outputs y\n.internal x" + kGraph, "", 0},
         {"-i -d A.g B.g", {}, "\n.outputs y\n.dummy x" + kGraph, "", 0},
-        {"-d -r A.g B.g", {},
+        {"-d -r A.g B.g",
+         {},
          "\n.outputs y\n.dummy dum1 dum2\n\n.graph\ndum1 dum2 y+\ndum2 dum1 y-\ny+ dum2\ny- dum1\n\n"
          ".marking { <dum2,dum1> <y-,dum1> }\n.end\n",
-         "", 0},
-        {"-p A.g B.g", {},
+         "",
+         0},
+        {"-p A.g B.g",
+         {},
          "\n.outputs x y\n\n.graph\nx+ x- y+\nx- x+ y-\n\n.marking { <x-,x+> }\n.end\n",
-         "\n Removing place <y+,x-> in STG 1\n Removing place <y-,x+> in STG 1", 0},
-        {"A.g A.g", {}, "", "\nError: parallel composition failed: x is an output of several STGs\n", 2},
-        {"-o A.g A.g", {}, "\n.outputs x\n\n.graph\nx+ x-\nx- x+\n\n.marking { <x-,x+> }\n.end\n", "", 0},
-        {"A.g C.g", {{"C.g", kRisingOnly}},
+         "\n Removing place <y+,x-> in STG 1\n Removing place <y-,x+> in STG 1",
+         0},
+        {"A.g A.g",
+         {},
+         "",
+         "\nError: parallel composition failed: x is an output of several STGs\n",
+         2},
+        {"-o A.g A.g",
+         {},
+         "\n.outputs x\n\n.graph\nx+ x-\nx- x+\n\n.marking { <x-,x+> }\n.end\n",
+         "",
+         0},
+        {"A.g C.g",
+         {{"C.g", kRisingOnly}},
          "\n.outputs x z\n\n.graph\naux_1 x+\nx+ aux z+\nz+ x+\n\n.marking { aux_1 <z+,x+> }\n.end\n",
-         "\nWarning: unsynchronised signal transition phase: x-\n", 1},
-        {"-u A.g C.g", {{"C.g", kRisingOnly}},
+         "\nWarning: unsynchronised signal transition phase: x-\n",
+         1},
+        {"-u A.g C.g",
+         {{"C.g", kRisingOnly}},
          "\n.outputs x z\n\n.graph\nx+ x- z+\nx- x+\nz+ x+\n\n.marking { <x-,x+> <z+,x+> }\n.end\n",
-         "\nWarning: unsynchronised signal transition phase: x-\n", 1},
+         "\nWarning: unsynchronised signal transition phase: x-\n",
+         1},
     });
 }
 
@@ -92,8 +108,8 @@ TEST(DoruntCli, CommandLine)
 TEST(DoruntCli, FailedOutputIsAnError)
 {
     Scratch scratch(components());
-    const std::string command = "cd '" + scratch.path("") + "' && '" KX_DORUNT_PATH
-                                "' A.g B.g >/dev/full 2>err.txt";
+    const std::string command =
+        "cd '" + scratch.path("") + "' && '" KX_DORUNT_PATH "' A.g B.g >/dev/full 2>err.txt";
     const int raw = std::system(command.c_str());
     EXPECT_EQ(read_file(scratch.path("err.txt")),
               "\nError: cannot write the composed STG to the standard output\n");
@@ -108,9 +124,10 @@ TEST(DoruntCli, UsageGoesToStandardError)
         DoruntRun run = scratch.run(args);
         EXPECT_EQ(run.out, "") << args;
         EXPECT_EQ(run.status, 0) << args;
-        EXPECT_EQ(run.err.rfind("\nDORUNT - computes the parallel composition of STGs, version 3.02beta.\n"
-                                "Compiled on ",
-                                0),
+        EXPECT_EQ(run.err.rfind(
+                      "\nDORUNT - computes the parallel composition of STGs, version 3.02beta.\n"
+                      "Compiled on ",
+                      0),
                   0u)
             << args;
         const std::string tail = "both labels will occur in the composed STG.";
@@ -128,8 +145,11 @@ TEST(DoruntCli, ListFiles)
         {"@l.txt", {{"l.txt", ""}}, "\n\n.graph\n\n.marking { }\n.end\n", "", 0},
         {"@l.txt", {{"l.txt", "\n\n"}}, "\n\n.graph\n\n.marking { }\n.end\n", "", 0},
         {"@none.txt", {}, "", "\nError: cannot open \"none.txt\" for input\n", 2},
-        {"@l.txt", {{"l.txt", "A.g\nbad.g\nmissing.g\n"}, {"bad.g", ".graph\n"}}, "",
-         "\nError: unexpected EOF (file bad.g, line 2)\n", 2},
+        {"@l.txt",
+         {{"l.txt", "A.g\nbad.g\nmissing.g\n"}, {"bad.g", ".graph\n"}},
+         "",
+         "\nError: unexpected EOF (file bad.g, line 2)\n",
+         2},
     });
 }
 
@@ -175,7 +195,8 @@ TEST(DoruntCli, ComponentFromAPipe)
     const std::string a = "#" + std::string(200000, 'c') + "\n" + fixture("fx_a.g");
     Scratch scratch({{"A.g", a}, {"B.g", fixture("fx_b.g")}});
     ASSERT_EQ(symlink("/dev/stdin", scratch.path("p.g").c_str()), 0);
-    const std::string command = "cd '" + scratch.path("") + "' && cat A.g | '" KX_DORUNT_PATH
+    const std::string command = "cd '" + scratch.path("") +
+                                "' && cat A.g | '" KX_DORUNT_PATH
                                 "' p.g B.g >out.txt 2>err.txt; echo $? >status.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(read_file(scratch.path("out.txt")), kComposed);
@@ -200,8 +221,11 @@ TEST(DoruntCli, PlaceNameLog)
         EXPECT_EQ(run.err, "\nError: unexpected file extension: \"log\"\n");
     }
     run_cases({
-        {"-lno_such_dir/x.log A.g B.g", {}, kComposed,
-         "\nError: cannot open \"no_such_dir/x.log\" for output\n", 2},
+        {"-lno_such_dir/x.log A.g B.g",
+         {},
+         kComposed,
+         "\nError: cannot open \"no_such_dir/x.log\" for output\n",
+         2},
         // A full disk: one warning, the STG is still written.
         {"-l/dev/full A.g B.g", {}, kComposed, "\nWarning: cannot write a file\n", 1},
     });
@@ -230,20 +254,28 @@ TEST(DoruntCli, PlaceNameLog)
 TEST(DoruntCli, NetChecks)
 {
     run_cases({
-        {"A.g u.g", {{"u.g", ".inputs a\n.graph\np a+\na+ p\n.marking { p=2 }\n.end\n"}}, "",
+        {"A.g u.g",
+         {{"u.g", ".inputs a\n.graph\np a+\na+ p\n.marking { p=2 }\n.end\n"}},
+         "",
          "\nError: the initial marking is not safe: place(s) p\n"
          "\nWarning: *T=T* for transition a+; |*T|=1\n",
          2},
-        {"e.g", {{"e.g", ".inputs a\n.graph\na+ p\n.marking { p }\n.end\n"}}, "",
+        {"e.g",
+         {{"e.g", ".inputs a\n.graph\na+ p\n.marking { p }\n.end\n"}},
+         "",
          "\nError: the net contains 1 transition(s) with empty preset: a+\n"
          "\nWarning: *T<T* for transition a+; the net may be unbounded\n",
          2},
-        {"t.g", {{"t.g", ".inputs t\n.graph\np t\nt p q\n.marking { p }\n.end\n"}},
+        {"t.g",
+         {{"t.g", ".inputs t\n.graph\np t\nt p q\n.marking { p }\n.end\n"}},
          "\n.inputs t\n\n.graph\nt q t\n\n.marking { <t,t> }\n.end\n",
-         "\nWarning: *T<T* for transition t; the net may be unbounded\n", 1},
-        {"s.g", {{"s.g", ".inputs t\n.graph\np t\nt p\n.marking { p }\n.end\n"}},
+         "\nWarning: *T<T* for transition t; the net may be unbounded\n",
+         1},
+        {"s.g",
+         {{"s.g", ".inputs t\n.graph\np t\nt p\n.marking { p }\n.end\n"}},
          "\n.inputs t\n\n.graph\nt t\n\n.marking { <t,t> }\n.end\n",
-         "\nWarning: *T=T* for transition t; |*T|=1\n", 1},
+         "\nWarning: *T=T* for transition t; |*T|=1\n",
+         1},
         {"i.g",
          {{"i.g", ".inputs a\n.graph\na+ a-\na- a+\n.marking { <a-,a+> q r=0 }\n.end\n"}},
          // q and r duplicate each other: the unmarked one stays.
@@ -276,13 +308,17 @@ TEST(DoruntCli, PnmlInputs)
 {
     const std::string b = fixture("fx_b.pnml");
     // More than the first 4 MiB read block.
-    const std::string big = replaced(b, "</page>", "<!--" + std::string(10 << 20, 'x') + "--></page>");
+    const std::string big =
+        replaced(b, "</page>", "<!--" + std::string(10 << 20, 'x') + "--></page>");
     run_cases({
         {"A.g b.pnml", {{"b.pnml", b}}, kComposed, "", 0},
         {"A.g b.pnml.gz", {{"b.pnml.gz", gzipped(b)}}, kComposed, "", 0},
         {"A.g big.pnml", {{"big.pnml", big}}, kComposed, "", 0},
-        {"x.pnml", {{"x.pnml", replaced(b, "\"STG\"", "\"X\"")}}, "",
-         "\nError: unexpected net type: X\n", 2},
+        {"x.pnml",
+         {{"x.pnml", replaced(b, "\"STG\"", "\"X\"")}},
+         "",
+         "\nError: unexpected net type: X\n",
+         2},
         {"e.pnml", {{"e.pnml", ""}}, "", "\nError: XML node \"ROOT\" has no children\n", 2},
     });
     // Broken documents end in one error and no output.

@@ -23,7 +23,9 @@ TEST(DummyRenaming, EachDummyTransitionGetsItsOwnSignal)
         std::vector<std::string> signals;
         std::vector<std::string> transitions;
     } cases[] = {
-        {".dummy d e\n.graph\np d d/1 e\n.end\n", {"dum1", "dum2", "dum3"}, {"dum1", "dum2", "dum3"}},
+        {".dummy d e\n.graph\np d d/1 e\n.end\n",
+         {"dum1", "dum2", "dum3"},
+         {"dum1", "dum2", "dum3"}},
         // Names of other signals are skipped; a place named dum1 is not.
         {".inputs dum2\n.dummy d\n.graph\ndum1 d d/1 d/2 dum2+\n.end\n",
          {"dum2", "dum1", "dum3", "dum4"},

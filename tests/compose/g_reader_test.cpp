@@ -41,8 +41,9 @@ TEST(GReader, ReadsAndWritesTheExampleNet)
     ASSERT_EQ(marked->preset.size, 1u);
     EXPECT_EQ(marked->preset[0]->name, "c-");
     EXPECT_EQ(marked->postset[0]->name, "a+");
-    EXPECT_EQ(g_text(*net),
-              "\n.inputs a\n.outputs c\n\n.graph\na+ c+\na- c-\nc+ a-\nc- a+\n\n.marking { <c-,a+> }\n.end\n");
+    EXPECT_EQ(
+        g_text(*net),
+        "\n.inputs a\n.outputs c\n\n.graph\na+ c+\na- c-\nc+ a-\nc- a+\n\n.marking { <c-,a+> }\n.end\n");
 }
 
 TEST(GReader, NodesArePlacesUnlessTheirSignalIsDeclared)
@@ -120,7 +121,8 @@ TEST(GReader, ErrorsAndWarnings)
          "\nError: invalid character '+', code 43 (file x.g, line 3)\n", false},
         {".inputs x\n.graph\nx+ \xE9\n",
          "\nError: invalid character '\xE9', code 4294967273 (file x.g, line 3)\n", false},
-        {".inputs a # c\nb\n", "\nError: invalid character 'b', code 98 (file x.g, line 2)\n", false},
+        {".inputs a # c\nb\n", "\nError: invalid character 'b', code 98 (file x.g, line 2)\n",
+         false},
         {".inputs a\n.outputs b a\n",
          "\nError: signal a is declared more then once (file x.g, line 2)\n", false},
         {".inputs a\n.graph\n.capacity p=2\na+ a-\na- a+\n.marking { <a-,a+> }\n.end\n",
@@ -138,7 +140,8 @@ TEST(GReader, ErrorsAndWarnings)
          false},
         {".graph\np\n.marking { p=99999999999 }\n.end\n",
          "\nError: token count out of range: p=99999999999 (file x.g, line 3)\n", false},
-        {".graph\np\r.end\n", "\nError: invalid character '\r', code 13 (file x.g, line 2)\n", false},
+        {".graph\np\r.end\n", "\nError: invalid character '\r', code 13 (file x.g, line 2)\n",
+         false},
     };
     for (const Case& c : cases) {
         std::unique_ptr<StgNet> net;
@@ -153,12 +156,14 @@ TEST(GReader, MarkingEntries)
 {
     std::unique_ptr<StgNet> net;
     capture_stderr([&] {
-        net = parse_text(".inputs a\n.graph\np1 a+\na+ p1\n.marking { p1=2 p1 q < a+ , a+ > }\n.end\n");
+        net = parse_text(
+            ".inputs a\n.graph\np1 a+\na+ p1\n.marking { p1=2 p1 q < a+ , a+ > }\n.end\n");
     });
     ASSERT_EQ(net, nullptr);  // <a+,a+> was never written as an arc
 
     capture_stderr([&] {
-        net = parse_text(".inputs a\n.graph\np1 a+\na+ a+\n.marking { p1=2 p1 q <a+ , a+ >=0 }\n.end\n");
+        net = parse_text(
+            ".inputs a\n.graph\np1 a+\na+ a+\n.marking { p1=2 p1 q <a+ , a+ >=0 }\n.end\n");
     });
     ASSERT_NE(net, nullptr);
     EXPECT_EQ(place_named(*net, "p1")->tokens, 1u);
@@ -180,7 +185,8 @@ TEST(GReader, HeaderKeywordsAndLineEnds)
     ASSERT_EQ(net->signals.size(), 2u);
     EXPECT_EQ(net->signals[0]->name, "a");
     EXPECT_EQ(net->signals[1]->name, "b");
-    EXPECT_EQ(g_text(*net), "\n.inputs a\n.outputs b\n\n.graph\na+ b+\nb+ a+\n\n.marking { <b+,a+> }\n.end\n");
+    EXPECT_EQ(g_text(*net),
+              "\n.inputs a\n.outputs b\n\n.graph\na+ b+\nb+ a+\n\n.marking { <b+,a+> }\n.end\n");
 }
 
 TEST(GReader, ReadsWhatTheWriterWrites)
@@ -248,11 +254,13 @@ TEST(GReader, MarkedPlaceNamedLikeATransitionStaysApart)
     // after it still reach the transition, and a repeated place arc counts twice.
     std::unique_ptr<StgNet> net;
     std::string err = capture_stderr([&] {
-        net = parse_text(".inputs a\n.graph\na+ a-\n.marking { a+ }\na- a+\np a+\np a+\n"
-                         ".marking { <a-,a+> p }\n.end\n");
+        net = parse_text(
+            ".inputs a\n.graph\na+ a-\n.marking { a+ }\na- a+\np a+\np a+\n"
+            ".marking { <a-,a+> p }\n.end\n");
     });
-    EXPECT_EQ(err, "\nWarning: assigning marking to a place a+ that was not declared in the net "
-                   "(file x.g, line 4)\n");
+    EXPECT_EQ(err,
+              "\nWarning: assigning marking to a place a+ that was not declared in the net "
+              "(file x.g, line 4)\n");
     ASSERT_NE(net, nullptr);
     ASSERT_EQ(net->transitions.size(), 2u);
     const StgTransition* rise = net->transitions[0];

@@ -50,8 +50,8 @@ public:
     // Runs dorunt with `args` (shell words) inside the folder.
     DoruntRun run(const std::string& args) const
     {
-        std::string command = "cd '" + dir_ + "' && '" KX_DORUNT_PATH "' " + args +
-                              " >.stdout 2>.stderr </dev/null";
+        std::string command =
+            "cd '" + dir_ + "' && '" KX_DORUNT_PATH "' " + args + " >.stdout 2>.stderr </dev/null";
         int raw = std::system(command.c_str());
         DoruntRun result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

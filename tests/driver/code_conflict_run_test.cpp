@@ -12,10 +12,12 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-const std::string kConflictFree = "\nThe net is (dynamically) conflict-free: optimized method is used.";
+const std::string kConflictFree =
+    "\nThe net is (dynamically) conflict-free: optimized method is used.";
 const std::string kCscFound =
     "\nSOLUTION 0:\n\na+, a-\ntotal cost of all paths: 2\n\nConflict for signal b\n\nCSC conflict has been detected\n";
-const std::string kUscFound = "\nSOLUTION 0:\n\na+, a-\ntotal cost of all paths: 2\n\nUSC conflict has been detected\n";
+const std::string kUscFound =
+    "\nSOLUTION 0:\n\na+, a-\ntotal cost of all paths: 2\n\nUSC conflict has been detected\n";
 
 TEST(KelvixCodeConflicts, VerdictsAndTracesOfBothMethods)
 {
@@ -60,8 +62,10 @@ TEST(KelvixCodeConflicts, ResultFiles)
     ProgramRun run = run_kelvix({"-C", data_file("code/csc4.pnml"), dir + "/r.xml"});
     EXPECT_EQ(run.exit_code, 0);
     std::string xml = read_file(dir + "/r.xml");
-    EXPECT_NE(xml.find("<result status=\"success\" message=\"CSC conflict has been detected\">"), std::string::npos);
-    EXPECT_NE(xml.find("<solution cost=\"2\" signal=\"b\" message=\"CSC conflict for signal b\">"), std::string::npos)
+    EXPECT_NE(xml.find("<result status=\"success\" message=\"CSC conflict has been detected\">"),
+              std::string::npos);
+    EXPECT_NE(xml.find("<solution cost=\"2\" signal=\"b\" message=\"CSC conflict for signal b\">"),
+              std::string::npos)
         << xml;
     run = run_kelvix({"-C", data_file("code/csc4.pnml"), dir + "/r.txt"});
     EXPECT_EQ(run.exit_code, 0);
@@ -75,7 +79,8 @@ TEST(KelvixCodeConflicts, Warnings)
 {
     const std::string inclusion =
         "\nWarning: +l is valid only for (dynamically) conflict-free nets; the result may be incorrect\n";
-    const std::string dummies = "\nWarning: there are dummy cut-offs; the result will not be reliable\n";
+    const std::string dummies =
+        "\nWarning: there are dummy cut-offs; the result will not be reliable\n";
     struct Case {
         Args args;
         std::string file;
@@ -103,8 +108,8 @@ TEST(KelvixCodeConflicts, AllSolutionsEndWithOneSolutionPerCore)
 {
     // Two independent conflicts: enumeration without a limit ends with two
     // cores, one per component, whichever method and check.
-    for (const Args& args : {Args{"-C", "-a"}, Args{"-C", "-a", "-m1"}, Args{"-U", "-a"}, Args{"-U", "-a", "-m1"},
-                             Args{"-C", "-a5"}}) {
+    for (const Args& args : {Args{"-C", "-a"}, Args{"-C", "-a", "-m1"}, Args{"-U", "-a"},
+                             Args{"-U", "-a", "-m1"}, Args{"-C", "-a5"}}) {
         Args full = args;
         full.push_back(data_file("code/two_conflicts.pnml"));
         ProgramRun run = run_kelvix(full);
@@ -122,7 +127,8 @@ TEST(KelvixCodeConflicts, AllSolutionsEndWithOneSolutionPerCore)
     // The reported order does not change from run to run.
     ProgramRun again = run_kelvix({"-C", "-a", data_file("code/two_conflicts.pnml")});
     ProgramRun first = run_kelvix({"-C", "-a", data_file("code/two_conflicts.pnml")});
-    EXPECT_EQ(again.out.substr(0, again.out.find("\nOriginal")), first.out.substr(0, first.out.find("\nOriginal")));
+    EXPECT_EQ(again.out.substr(0, again.out.find("\nOriginal")),
+              first.out.substr(0, first.out.find("\nOriginal")));
 }
 
 }  // namespace

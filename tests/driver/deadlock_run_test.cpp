@@ -39,18 +39,18 @@ bool skip_text(const std::string& s, size_t& pos, const std::string& text)
 bool skip_time(const std::string& s, size_t& pos)
 {
     size_t before = pos;
-    return skip_digits(s, pos) && skip_text(s, pos, ".") && skip_digits(s, pos) && pos - before >= 4 &&
-           s[pos - 3] == '.';
+    return skip_digits(s, pos) && skip_text(s, pos, ".") && skip_digits(s, pos) &&
+           pos - before >= 4 && s[pos - 3] == '.';
 }
 
 // The driver's tail from pos to the end: the formula statistics and the
 // time line, no line end.
 bool is_driver_tail(const std::string& s, size_t pos)
 {
-    return skip_text(s, pos, "\nOriginal Num Var/Cl/Lit\t\t\t") && skip_digits(s, pos) && skip_text(s, pos, "/") &&
-           skip_digits(s, pos) && skip_text(s, pos, "/") && skip_digits(s, pos) &&
-           skip_text(s, pos, "\n SAT/Total time: ") && skip_time(s, pos) && skip_text(s, pos, "/") &&
-           skip_time(s, pos) && pos == s.size();
+    return skip_text(s, pos, "\nOriginal Num Var/Cl/Lit\t\t\t") && skip_digits(s, pos) &&
+           skip_text(s, pos, "/") && skip_digits(s, pos) && skip_text(s, pos, "/") &&
+           skip_digits(s, pos) && skip_text(s, pos, "\n SAT/Total time: ") && skip_time(s, pos) &&
+           skip_text(s, pos, "/") && skip_time(s, pos) && pos == s.size();
 }
 
 TEST(KelvixDeadlock, DeadlockFreePrefixOutputIsExact)
@@ -59,14 +59,16 @@ TEST(KelvixDeadlock, DeadlockFreePrefixOutputIsExact)
     ProgramRun run = run_kelvix({"-D", input});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
-    std::string head = "\nfile: " + input + "\n |B|=2 |E|=1 |C|=1 |BE|=1 |EB|=1\nthe system is deadlock-free\n";
+    std::string head =
+        "\nfile: " + input + "\n |B|=2 |E|=1 |C|=1 |BE|=1 |EB|=1\nthe system is deadlock-free\n";
     EXPECT_EQ(run.out.substr(0, head.size()), head);
     EXPECT_TRUE(is_driver_tail(run.out, head.size())) << run.out;
 }
 
 TEST(KelvixDeadlock, VerdictsAgreeAcrossMethodsAndSolvers)
 {
-    for (Args options : {Args{}, Args{"-m1"}, Args{"-m2"}, Args{"-$0"}, Args{"-$0", "-m1"}, Args{"-!"}}) {
+    for (Args options :
+         {Args{}, Args{"-m1"}, Args{"-m2"}, Args{"-$0"}, Args{"-$0", "-m1"}, Args{"-!"}}) {
         std::string label;
         for (const std::string& o : options)
             label += o + " ";
@@ -78,20 +80,23 @@ TEST(KelvixDeadlock, VerdictsAgreeAcrossMethodsAndSolvers)
         ProgramRun run = run_kelvix(chain);
         EXPECT_EQ(run.exit_code, 1) << label;
         EXPECT_EQ(run.err, kNoCutoffsWarning) << label;
-        EXPECT_NE(run.out.find("\nSOLUTION 0:\nt1\npath cost: 1\n\nthe system has a deadlock\n"), std::string::npos)
+        EXPECT_NE(run.out.find("\nSOLUTION 0:\nt1\npath cost: 1\n\nthe system has a deadlock\n"),
+                  std::string::npos)
             << label << run.out;
 
         Args selfloop = args;
         selfloop.push_back(fixture("selfloop.pnml"));
         run = run_kelvix(selfloop);
         EXPECT_EQ(run.exit_code, 0) << label;
-        EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos) << label << run.out;
+        EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos)
+            << label << run.out;
 
         Args stg = args;
         stg.push_back(data_file("pnml/cycle4.pnml"));
         run = run_kelvix(stg);
         EXPECT_EQ(run.exit_code, 0) << label << run.err;
-        EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos) << label << run.out;
+        EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos)
+            << label << run.out;
 
         Args dummy = args;
         dummy.push_back(fixture("dummy_tail.pnml"));
@@ -111,7 +116,8 @@ TEST(KelvixDeadlock, EventIndicesWithAt)
 TEST(KelvixDeadlock, EmptyTraceOfAPrefixWithoutEvents)
 {
     ProgramRun run = run_kelvix({"-D", fixture("no_events.pnml")});
-    EXPECT_NE(run.out.find("\nSOLUTION 0:\n\npath cost: 0\n\nthe system has a deadlock\n"), std::string::npos)
+    EXPECT_NE(run.out.find("\nSOLUTION 0:\n\npath cost: 0\n\nthe system has a deadlock\n"),
+              std::string::npos)
         << run.out;
 }
 
@@ -137,8 +143,9 @@ TEST(KelvixDeadlock, MinimumCostFindsTheShortestDeadlock)
     for (const char* method : {"-m1", "-m2"})
         for (const char* solver : {"-$0", "-$1"}) {
             ProgramRun run = run_kelvix({"-D", "-f", method, solver, fixture("chain2.pnml")});
-            EXPECT_NE(run.out.find("\nSOLUTION 0:\nt1\npath cost: 1\n\nthe system has a deadlock\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                run.out.find("\nSOLUTION 0:\nt1\npath cost: 1\n\nthe system has a deadlock\n"),
+                std::string::npos)
                 << method << " " << solver << run.out;
             EXPECT_EQ(run.out.find("path cost: 2"), std::string::npos) << run.out;
         }
@@ -158,7 +165,8 @@ TEST(KelvixDeadlock, UnopenableTextFileGoesToStandardError)
 {
     ProgramRun run = run_kelvix({"-D", fixture("chain.pnml"), "nodir/o.txt"});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, std::string(kNoCutoffsWarning) + "\nWarning: cannot open \"nodir/o.txt\" for output\n" +
+    EXPECT_EQ(run.err, std::string(kNoCutoffsWarning) +
+                           "\nWarning: cannot open \"nodir/o.txt\" for output\n" +
                            "\nYES\n_SEQUENCE:\nt1\n");
 }
 
@@ -183,8 +191,8 @@ TEST(KelvixDeadlock, XmlResultDocument)
 TEST(KelvixDeadlock, StoredFormula)
 {
     ScratchDir dir;
-    std::string cmd = "cd '" + dir.path + "' && '" + KX_KELVIX_PATH + "' -D -s '" + fixture("chain.pnml") +
-                      "' >/dev/null 2>&1";
+    std::string cmd = "cd '" + dir.path + "' && '" + KX_KELVIX_PATH + "' -D -s '" +
+                      fixture("chain.pnml") + "' >/dev/null 2>&1";
     ASSERT_NE(system(cmd.c_str()), -1);
     EXPECT_EQ(read_file(dir.path + "/formula.cnf").substr(0, 6), "p cnf ");
 }

@@ -14,7 +14,8 @@
 TEST(KelvixDecomposeLibrary, ResolvedStgMapsOntoTheAsynchronousLibrary)
 {
     ScratchDir resolved("kx_deco_lib");
-    ProgramRun run = run_in_dir(resolved.path, KX_KELVIX_PATH, {"-R", "-f", data_file("resolve/two_outputs.pnml")});
+    ProgramRun run = run_in_dir(resolved.path, KX_KELVIX_PATH,
+                                {"-R", "-f", data_file("resolve/two_outputs.pnml")});
     ASSERT_TRUE(contains(run.out, "all conflicts resolved")) << run.out << run.err;
     g_exit_status = 0;
     testing::internal::CaptureStderr();

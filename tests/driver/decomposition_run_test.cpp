@@ -31,8 +31,10 @@ TEST(KelvixDecompose, ConsoleResultAndStgFiles)
     ProgramRun run = run_in(dir, {"-T", kCElement});
     // The .mci writer's deprecation warning.
     EXPECT_EQ(run.exit_code, 1) << run.err;
-    EXPECT_TRUE(contains(run.out, "\nSOLUTION 0:\nSignal c (cost 40)\nTriggers (approximation): a b\nContext: c\n"
-                                  "Equation: a (b + c) + b c; Gate: c_element0:asynch; pins/inputs: A=a B=b"))
+    EXPECT_TRUE(
+        contains(run.out,
+                 "\nSOLUTION 0:\nSignal c (cost 40)\nTriggers (approximation): a b\nContext: c\n"
+                 "Equation: a (b + c) + b c; Gate: c_element0:asynch; pins/inputs: A=a B=b"))
         << run.out;
     EXPECT_TRUE(contains(run.out, "\nLogic decomposition finished (area=40.00)\n")) << run.out;
     ASSERT_TRUE(exists(dir, "kelvix.g"));
@@ -62,27 +64,31 @@ TEST(KelvixDecompose, MappedVerilogFile)
     ProgramRun run = run_in(dir, {"-T", kCElement, "out.v"});
     EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_FALSE(contains(run.out, "SOLUTION")) << run.out;
-    EXPECT_EQ(read_file(dir.path + "/out.v"),
-              "module KELVIX_mapped_implementation(c, a, b);\n    output c;\n    input a, b;\n\n"
-              "    // mapped implementation; total area=40.00\n\n    // [c] = a & (b | c) | b & c\n"
-              "    \\c_element0:asynch  U0(.C(c), .A(a), .B(b));\n\n    // initial values of the signals\n"
-              "    // !a !b !c\nendmodule\n");
+    EXPECT_EQ(
+        read_file(dir.path + "/out.v"),
+        "module KELVIX_mapped_implementation(c, a, b);\n    output c;\n    input a, b;\n\n"
+        "    // mapped implementation; total area=40.00\n\n    // [c] = a & (b | c) | b & c\n"
+        "    \\c_element0:asynch  U0(.C(c), .A(a), .B(b));\n\n    // initial values of the signals\n"
+        "    // !a !b !c\nendmodule\n");
 
     // A library's cell and pin names that are not Verilog identifiers are
     // written escaped.
-    ProgramRun inv = run_in(dir, {"-T", "-d", data_file("genlib/asynch.genlib"), data_file("pnml/cycle4.pnml"), "inv.v"});
+    ProgramRun inv = run_in(dir, {"-T", "-d", data_file("genlib/asynch.genlib"),
+                                  data_file("pnml/cycle4.pnml"), "inv.v"});
     EXPECT_EQ(inv.exit_code, 1) << inv.err;
-    EXPECT_EQ(read_file(dir.path + "/inv.v"),
-              "module KELVIX_mapped_implementation(a, b);\n    output a;\n    input b;\n\n"
-              "    // mapped implementation; total area=16.00\n\n    // [a] = ~b\n"
-              "    \\inv:combinational  U0(.O(a), .\\1A (b));\n\n    // initial values of the signals\n"
-              "    // !b !a\nendmodule\n");
+    EXPECT_EQ(
+        read_file(dir.path + "/inv.v"),
+        "module KELVIX_mapped_implementation(a, b);\n    output a;\n    input b;\n\n"
+        "    // mapped implementation; total area=16.00\n\n    // [a] = ~b\n"
+        "    \\inv:combinational  U0(.O(a), .\\1A (b));\n\n    // initial values of the signals\n"
+        "    // !b !a\nendmodule\n");
 
     // A netlist file that cannot be opened: a warning, the netlist on the
     // standard error stream.
     ProgramRun lost = run_in(dir, {"-T", kCElement, "no/such/dir/out.v"});
     EXPECT_EQ(lost.exit_code, 1);
-    EXPECT_TRUE(contains(lost.err, "Warning: cannot open \"no/such/dir/out.v\" for output")) << lost.err;
+    EXPECT_TRUE(contains(lost.err, "Warning: cannot open \"no/such/dir/out.v\" for output"))
+        << lost.err;
     EXPECT_TRUE(contains(lost.err, "module KELVIX_mapped_implementation(c, a, b);")) << lost.err;
 }
 
@@ -92,12 +98,15 @@ TEST(KelvixDecompose, XmlResult)
     ProgramRun run = run_in(dir, {"-T", kCElement, "out.xml"});
     EXPECT_EQ(run.exit_code, 1) << run.err;
     const std::string xml = read_file(dir.path + "/out.xml");
-    EXPECT_TRUE(contains(xml, "<result status=\"success\" message=\"Logic decomposition finished (area=40.00)\">"))
+    EXPECT_TRUE(contains(
+        xml, "<result status=\"success\" message=\"Logic decomposition finished (area=40.00)\">"))
         << xml;
-    EXPECT_TRUE(contains(xml, "<solution signal=\"c\" message=\"Logic decomposition for signal c\" equation=\"a (b + "
-                              "c) + b c\" triggers=\"a, b\" context=\"c\">\n\t\t\t<gate inverted=\"false\">\n\t\t\t\t"
-                              "<pin name=\"A\" signal=\"a\" inverted=\"false\"/>\n\t\t\t\t<pin name=\"B\" signal=\"b\" "
-                              "inverted=\"false\"/>"))
+    EXPECT_TRUE(contains(
+        xml,
+        "<solution signal=\"c\" message=\"Logic decomposition for signal c\" equation=\"a (b + "
+        "c) + b c\" triggers=\"a, b\" context=\"c\">\n\t\t\t<gate inverted=\"false\">\n\t\t\t\t"
+        "<pin name=\"A\" signal=\"a\" inverted=\"false\"/>\n\t\t\t\t<pin name=\"B\" signal=\"b\" "
+        "inverted=\"false\"/>"))
         << xml;
 }
 
@@ -106,7 +115,8 @@ TEST(KelvixDecompose, VerbosityShowsTheBestDecomposition)
     ScratchDir dir("kx_deco");
     ProgramRun run = run_in(dir, {"-T", "-v2", kCElement});
     const std::string rule(52, '$');
-    EXPECT_TRUE(contains(run.err, rule + "\nBest decomposition for c\nBOOL Deco (5 lits) for [c]=")) << run.err;
+    EXPECT_TRUE(contains(run.err, rule + "\nBest decomposition for c\nBOOL Deco (5 lits) for [c]="))
+        << run.err;
     EXPECT_TRUE(contains(run.err, "\noverall cost=5.00\n" + rule)) << run.err;
     EXPECT_TRUE(contains(run.err, "\nCG signals' costs: 5\n")) << run.err;
 }
@@ -147,21 +157,27 @@ TEST(KelvixDecomposeSlow, AlgebraicCandidatesAndRepeatableRuns)
 TEST(KelvixDecompose, FailuresWriteNoStg)
 {
     ScratchDir dir("kx_deco");
-    write_file(dir.path + "/nobuf.genlib",
-               "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n");
+    write_file(
+        dir.path + "/nobuf.genlib",
+        "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n");
     write_file(dir.path + "/bad.genlib", "GATE x 1 O=A*;\n");
     struct Case {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"-T", "-d", "nobuf.genlib", kCElement}, "\nError: the gate \"buffer\" is not in the library\n"},
-        {{"-T", "-d", "missing.genlib", kCElement}, "\nError: cannot open \"missing.genlib\" for input\n"},
+        {{"-T", "-d", "nobuf.genlib", kCElement},
+         "\nError: the gate \"buffer\" is not in the library\n"},
+        {{"-T", "-d", "missing.genlib", kCElement},
+         "\nError: cannot open \"missing.genlib\" for input\n"},
         {{"-T", "-d", "bad.genlib", kCElement},
          "\nError: incorrect syntax of bad.genlib\nline 1: a literal, '!' or '(' expected, ';' found\n"},
         // SIS's libraries without a one-input non-inverting cell.
-        {{"-T", "-d", data_file("genlib/mcnc.genlib"), kCElement}, "\nError: the gate \"buffer\" is not in the library\n"},
-        {{"-T", "-d", data_file("genlib/33-4.genlib"), kCElement}, "\nError: the gate \"buffer\" is not in the library\n"},
-        {{"-T", data_file("code/csc4.pnml")}, "\nError: CSC conflict for output signal b: cannot derive equation\n"},
+        {{"-T", "-d", data_file("genlib/mcnc.genlib"), kCElement},
+         "\nError: the gate \"buffer\" is not in the library\n"},
+        {{"-T", "-d", data_file("genlib/33-4.genlib"), kCElement},
+         "\nError: the gate \"buffer\" is not in the library\n"},
+        {{"-T", data_file("code/csc4.pnml")},
+         "\nError: CSC conflict for output signal b: cannot derive equation\n"},
     };
     for (const Case& c : cases) {
         const std::string what = c.args[c.args.size() - 2];

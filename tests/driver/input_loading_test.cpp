@@ -72,7 +72,8 @@ TEST(KelvixInput, FailedLoadsDoNotRunTheMode)
 TEST(KelvixInput, GzipInputBehavesLikeThePlainFile)
 {
     std::string plain = fixture("assumed_value.pnml");
-    std::string gz = testing::TempDir() + "kx_assumed_value_" + std::to_string(getpid()) + ".pnml.gz";
+    std::string gz =
+        testing::TempDir() + "kx_assumed_value_" + std::to_string(getpid()) + ".pnml.gz";
     std::string text = read_file(plain);
     gzFile out = gzopen(gz.c_str(), "wb");
     ASSERT_NE(out, nullptr);

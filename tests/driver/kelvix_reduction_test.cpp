@@ -12,7 +12,10 @@
 
 namespace {
 
-std::string cr() { return std::string(KX_TEST_DATA_DIR) + "/resolve/cr.pnml"; }
+std::string cr()
+{
+    return std::string(KX_TEST_DATA_DIR) + "/resolve/cr.pnml";
+}
 
 // b+ (b- || s+) s-: the place from s+ to b- orders the cycle. Delay: s+
 // ends at level 2 like b-, plus 1 for an output target; triggers: b by b
@@ -26,7 +29,8 @@ TEST(KelvixReduction, SuggestsTheReductionThatResolvesTheConflict)
     ProgramRun run = run_kelvix({"-R", "-r", cr()});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.out.find(kReduction), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find("\n Encoding conflicts detected: 1 core(s)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\n Encoding conflicts detected: 1 core(s)\n"), std::string::npos)
+        << run.err;
     // Without -r the same input gets an insertion.
     run = run_kelvix({"-R", cr()});
     EXPECT_EQ(run.exit_code, 0);
@@ -40,18 +44,26 @@ TEST(KelvixReduction, VerboseLines)
         std::vector<std::string> present;
         std::vector<std::string> absent;
     } cases[] = {
-        {"-v1", {"\nLock/Unlock numbers: 4/0"}, {"\nConcurrency relation: ", "\nLock relation after"}},
-        {"-v3", {"\nConcurrency relation: |V|=4 |E|=1"}, {"\nNumber of valid concurrency reductions"}},
-        {"-v4", {"\nLock relation after concurrency reduction s+ --> b-:\n {b,s}\nLock/Unlock numbers: 4/0"}, {}},
+        {"-v1",
+         {"\nLock/Unlock numbers: 4/0"},
+         {"\nConcurrency relation: ", "\nLock relation after"}},
+        {"-v3",
+         {"\nConcurrency relation: |V|=4 |E|=1"},
+         {"\nNumber of valid concurrency reductions"}},
+        {"-v4",
+         {"\nLock relation after concurrency reduction s+ --> b-:\n {b,s}\nLock/Unlock numbers: 4/0"},
+         {}},
         {"-v5", {"\nNumber of valid concurrency reductions: 2"}, {}},
     };
     for (const auto& c : cases) {
         ProgramRun run = run_kelvix({"-R", "-r", c.level, cr()});
         EXPECT_EQ(run.exit_code, 0) << c.level;
         for (const std::string& s : c.present)
-            EXPECT_NE(run.err.find(s), std::string::npos) << c.level << ": " << s << "\n" << run.err;
+            EXPECT_NE(run.err.find(s), std::string::npos) << c.level << ": " << s << "\n"
+                                                          << run.err;
         for (const std::string& s : c.absent)
-            EXPECT_EQ(run.err.find(s), std::string::npos) << c.level << ": " << s << "\n" << run.err;
+            EXPECT_EQ(run.err.find(s), std::string::npos) << c.level << ": " << s << "\n"
+                                                          << run.err;
     }
 }
 
@@ -69,8 +81,9 @@ TEST(KelvixReduction, LoopAppliesTheReduction)
     ProgramRun run = run_in(dir.path, {"-R", "-f", "-r", "-v4", cr()});
     // 1: the deprecation warning of the .mci writer.
     EXPECT_EQ(run.exit_code, 1) << run.err;
-    EXPECT_NE(run.out.find("\nall conflicts resolved (0 signal insertion(s) and 1 concurrency reduction(s) "
-                           "applied)\n"),
+    EXPECT_NE(run.out.find(
+                  "\nall conflicts resolved (0 signal insertion(s) and 1 concurrency reduction(s) "
+                  "applied)\n"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.err.find("\n re-unfolding the STG"), std::string::npos) << run.err;
@@ -89,13 +102,15 @@ TEST(KelvixReduction, LoopAppliesTheReduction)
 TEST(KelvixReduction, TransitionWithoutArcsIsNotReunfolded)
 {
     ScratchDir dir("kx_reduction");
-    ProgramRun unfold = run_in_dir(dir.path, KX_UNFOLD_PATH,
-                                   {"--legacy-ok", std::string(KX_TEST_DATA_DIR) + "/resolve/dead_output.g", "in.mci"});
+    ProgramRun unfold = run_in_dir(
+        dir.path, KX_UNFOLD_PATH,
+        {"--legacy-ok", std::string(KX_TEST_DATA_DIR) + "/resolve/dead_output.g", "in.mci"});
     ASSERT_LT(unfold.exit_code, 2) << unfold.err;
 
     ProgramRun refused = run_in(dir.path, {"-R", "-f", "-r", "in.mci"});
     EXPECT_EQ(refused.exit_code, 2);
-    EXPECT_NE(refused.err.find("\nError: the input does not give the arcs of transition(s) z+; -r needs them\n"),
+    EXPECT_NE(refused.err.find(
+                  "\nError: the input does not give the arcs of transition(s) z+; -r needs them\n"),
               std::string::npos)
         << refused.err;
     EXPECT_EQ(refused.out.find("SOLUTION"), std::string::npos) << refused.out;
@@ -107,7 +122,8 @@ TEST(KelvixReduction, TransitionWithoutArcsIsNotReunfolded)
     ProgramRun check = run_in(dir.path, {"-C", "kelvix.mci"});
     EXPECT_LT(check.exit_code, 2) << check.err;
     EXPECT_NE(check.out.find("there are no CSC conflicts"), std::string::npos) << check.out;
-    ProgramRun again = run_in_dir(dir.path, KX_UNFOLD_PATH, {"--legacy-ok", "kelvix.g", "back.mci"});
+    ProgramRun again =
+        run_in_dir(dir.path, KX_UNFOLD_PATH, {"--legacy-ok", "kelvix.g", "back.mci"});
     EXPECT_LT(again.exit_code, 2) << again.err;
 }
 

@@ -34,16 +34,18 @@ struct Step {
 std::vector<Step> steps_of(const std::string& out)
 {
     std::vector<Step> steps;
-    const std::regex block(R"(\nSOLUTION 0:\n([^\n]*)\ncost: (\d+) = ([^\n]*\[unlck\])\nsuggested a transformation\n)");
+    const std::regex block(
+        R"(\nSOLUTION 0:\n([^\n]*)\ncost: (\d+) = ([^\n]*\[unlck\])\nsuggested a transformation\n)");
     const std::regex term(R"((\d+)\*(\d+)\[[a-z_]+\])");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), block); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), block);
+         it != std::sregex_iterator(); ++it) {
         Step s;
         s.text = (*it)[1];
         s.cost = std::stoull((*it)[2]);
         const std::string breakdown = (*it)[3];
         size_t terms = 0;
-        for (auto t = std::sregex_iterator(breakdown.begin(), breakdown.end(), term); t != std::sregex_iterator();
-             ++t, ++terms)
+        for (auto t = std::sregex_iterator(breakdown.begin(), breakdown.end(), term);
+             t != std::sregex_iterator(); ++t, ++terms)
             s.weighted += std::stoull((*t)[1]) * std::stoull((*t)[2]);
         EXPECT_EQ(terms, 7u) << breakdown;
         steps.push_back(s);
@@ -125,19 +127,23 @@ TEST(KelvixResolveLoop, ResolvesAndTheWrittenStgIsFreeOfConflicts)
         ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", input});
         // Writing .mci always warns.
         EXPECT_EQ(run.exit_code, 1) << c.name << run.err;
-        EXPECT_TRUE(contains(run.err, "\nWarning: the legacy *.mci format is deprecated")) << run.err;
+        EXPECT_TRUE(contains(run.err, "\nWarning: the legacy *.mci format is deprecated"))
+            << run.err;
         EXPECT_FALSE(contains(run.err, "\nError:")) << c.name << run.err;
         const std::vector<Step> steps = steps_of(run.out);
         EXPECT_EQ(steps.size(), c.steps) << c.name << run.out;
         for (const Step& s : steps)
             EXPECT_EQ(s.cost, s.weighted) << c.name << ": " << s.text;
         EXPECT_FALSE(contains(run.out, "?")) << c.name << run.out;
-        EXPECT_EQ(verdict_line(run.out), "all conflicts resolved (" + std::to_string(steps.size()) +
-                                             " signal insertion(s) and 0 concurrency reduction(s) applied)")
+        EXPECT_EQ(verdict_line(run.out),
+                  "all conflicts resolved (" + std::to_string(steps.size()) +
+                      " signal insertion(s) and 0 concurrency reduction(s) applied)")
             << c.name;
         const std::string g = read_file(dir.path + "/kelvix.g");
         EXPECT_TRUE(contains(g, std::string(".internal ") + c.signal)) << c.name << g;
-        EXPECT_TRUE(contains(g, std::string(c.signal) + "+") && contains(g, std::string(c.signal) + "-")) << g;
+        EXPECT_TRUE(contains(g, std::string(c.signal) + "+") &&
+                    contains(g, std::string(c.signal) + "-"))
+            << g;
         ASSERT_TRUE(fs::exists(dir.path + "/kelvix.mci")) << c.name;
         // No snapshots below -v3.
         EXPECT_FALSE(fs::exists(dir.path + "/kelvix1.g")) << c.name;
@@ -145,14 +151,17 @@ TEST(KelvixResolveLoop, ResolvesAndTheWrittenStgIsFreeOfConflicts)
         // The prefix edited in place and a fresh unfolding of the written
         // STG: the same size, free of CSC conflicts, and with the input's
         // deadlock verdict.
-        ProgramRun unfold = run_in(dir.path, KX_UNFOLD_PATH, {"--legacy-ok", "kelvix.g", "fresh.mci"});
+        ProgramRun unfold =
+            run_in(dir.path, KX_UNFOLD_PATH, {"--legacy-ok", "kelvix.g", "fresh.mci"});
         ASSERT_EQ(unfold.exit_code, 0) << c.name << unfold.err;
         const std::string fresh = size_and_deadlock(dir.path, "fresh.mci");
         EXPECT_EQ(size_and_deadlock(dir.path, "kelvix.mci"), fresh) << c.name;
         for (const char* prefix : {"kelvix.mci", "fresh.mci"})
-            EXPECT_TRUE(contains(run_in(dir.path, KX_KELVIX_PATH, {"-C", prefix}).out, "there are no CSC conflicts"))
+            EXPECT_TRUE(contains(run_in(dir.path, KX_KELVIX_PATH, {"-C", prefix}).out,
+                                 "there are no CSC conflicts"))
                 << c.name << " " << prefix;
-        const std::string before = verdict_line(run_in(dir.path, KX_KELVIX_PATH, {"-D", input}).out);
+        const std::string before =
+            verdict_line(run_in(dir.path, KX_KELVIX_PATH, {"-D", input}).out);
         EXPECT_FALSE(before.empty());
         EXPECT_EQ(fresh.substr(fresh.find("; ") + 2), before) << c.name;
     }
@@ -187,10 +196,12 @@ TEST(KelvixResolveLoop, EndingsWithoutAStep)
     } cases[] = {
         // Nothing to resolve: the STG is written unchanged.
         {"pnml/cycle4.pnml", 1,
-         "all conflicts resolved (0 signal insertion(s) and 0 concurrency reduction(s) applied)", true},
+         "all conflicts resolved (0 signal insertion(s) and 0 concurrency reduction(s) applied)",
+         true},
         // a is an input: no candidate can resolve the core.
         {"code/csc4.pnml", 1,
-         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)", false},
+         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)",
+         false},
     };
     for (const auto& c : cases) {
         ScratchDir dir("kx_loop");
@@ -200,7 +211,9 @@ TEST(KelvixResolveLoop, EndingsWithoutAStep)
         EXPECT_FALSE(contains(run.out, "SOLUTION")) << c.file;
         EXPECT_EQ(fs::exists(dir.path + "/kelvix.g"), c.written) << c.file;
         EXPECT_EQ(fs::exists(dir.path + "/kelvix.mci"), c.written) << c.file;
-        EXPECT_EQ(contains(run.err, "\nWarning: failed to resolve some of the encoding conflicts\n"), !c.written)
+        EXPECT_EQ(
+            contains(run.err, "\nWarning: failed to resolve some of the encoding conflicts\n"),
+            !c.written)
             << c.file << run.err;
         EXPECT_EQ(contains(run.err, "Encoding conflicts detected"), !c.written) << c.file;
     }
@@ -219,7 +232,8 @@ TEST(KelvixResolveLoop, UnwritableOutputIsAnErrorAfterThePrintedSteps)
             // A directory in the way cannot be opened, not even by root.
             fs::create_directory(dir.path + "/kelvix.g");
         }
-        ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", data_file("resolve/two_outputs.pnml")});
+        ProgramRun run =
+            run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", data_file("resolve/two_outputs.pnml")});
         EXPECT_EQ(run.exit_code, 2) << link;
         EXPECT_TRUE(contains(run.err, "\nError: cannot open \"kelvix.g\" for output\n")) << run.err;
         EXPECT_FALSE(steps_of(run.out).empty()) << run.out;

@@ -30,33 +30,55 @@ TEST(KelvixResolve, VerdictsAndSuggestions)
         Args args;
         int exit_code;
         std::string verdict;
-        bool conflicts;     // "Encoding conflicts detected: 1 core(s)" on stderr
-        bool irreducible;   // the warning on stderr
+        bool conflicts;    // "Encoding conflicts detected: 1 core(s)" on stderr
+        bool irreducible;  // the warning on stderr
     } cases[] = {
         // No conflict at all, and USC conflicts only: nothing to resolve.
-        {{"-R", data("pnml/cycle4.pnml")}, 0,
-         "all conflicts resolved (0 signal insertion(s) and 0 concurrency reduction(s) applied)", false, false},
-        {{"-R", data("reach/usc_only.pnml")}, 0,
-         "all conflicts resolved (0 signal insertion(s) and 0 concurrency reduction(s) applied)", false, false},
+        {{"-R", data("pnml/cycle4.pnml")},
+         0,
+         "all conflicts resolved (0 signal insertion(s) and 0 concurrency reduction(s) applied)",
+         false,
+         false},
+        {{"-R", data("reach/usc_only.pnml")},
+         0,
+         "all conflicts resolved (0 signal insertion(s) and 0 concurrency reduction(s) applied)",
+         false,
+         false},
         // a and b outputs: x rising before a- and falling before b-.
         {{"-R", data("resolve/two_outputs.pnml")}, 0, "suggested a transformation", true, false},
-        {{"-R", "-a10", data("resolve/two_outputs.pnml")}, 0, "suggested a transformation", true, false},
-        {{"-R", "-p2", data("resolve/two_outputs.pnml")}, 0, "suggested a transformation", true, false},
+        {{"-R", "-a10", data("resolve/two_outputs.pnml")},
+         0,
+         "suggested a transformation",
+         true,
+         false},
+        {{"-R", "-p2", data("resolve/two_outputs.pnml")},
+         0,
+         "suggested a transformation",
+         true,
+         false},
         // a an input: no candidate can change the new signal inside the
         // core {a+, a-} without touching it.
-        {{"-R", data("code/csc4.pnml")}, 1,
-         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)", true, true},
-        {{"-R", "-p1", "-a5", data("code/csc4.pnml")}, 1,
-         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)", true, true},
+        {{"-R", data("code/csc4.pnml")},
+         1,
+         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)",
+         true,
+         true},
+        {{"-R", "-p1", "-a5", data("code/csc4.pnml")},
+         1,
+         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)",
+         true,
+         true},
     };
     for (const auto& c : cases) {
         const std::string line = c.args[c.args.size() - 2] + " " + c.args.back();
         ProgramRun run = run_kelvix(c.args);
         EXPECT_EQ(run.exit_code, c.exit_code) << line;
         EXPECT_EQ(verdict_line(run.out), c.verdict) << line;
-        EXPECT_EQ(run.err.find("\n Encoding conflicts detected: 1 core(s)\n") != std::string::npos, c.conflicts)
+        EXPECT_EQ(run.err.find("\n Encoding conflicts detected: 1 core(s)\n") != std::string::npos,
+                  c.conflicts)
             << line;
-        EXPECT_EQ(run.err.find("\nWarning: structurally irreducible CSC conflict: {e0, e1}\n") != std::string::npos,
+        EXPECT_EQ(run.err.find("\nWarning: structurally irreducible CSC conflict: {e0, e1}\n") !=
+                      std::string::npos,
                   c.irreducible)
             << line;
         if (c.verdict == "suggested a transformation") {
@@ -72,7 +94,8 @@ TEST(KelvixResolve, XmlResult)
     ProgramRun run = run_kelvix({"-R", data("resolve/two_outputs.pnml"), out});
     EXPECT_EQ(run.exit_code, 0);
     const std::string xml = read_file(out);
-    EXPECT_NE(xml.find("<result status=\"success\" message=\"suggested a transformation\">"), std::string::npos)
+    EXPECT_NE(xml.find("<result status=\"success\" message=\"suggested a transformation\">"),
+              std::string::npos)
         << xml;
     EXPECT_NE(xml.find("<solution cost=\"18446744073709551615\" message=\"STG transformation\" "
                        "type=\"signal_insertion\">"),
@@ -90,7 +113,8 @@ TEST(KelvixResolve, RefusedInputs)
     const std::string out = dir.path + "/out.xml";
     ProgramRun run = run_kelvix({"-R", data("code/dummy_cutoff.pnml"), out});
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.err, "\nError: the prefix has cut-offs without recorded correspondents; -R needs them\n");
+    EXPECT_EQ(run.err,
+              "\nError: the prefix has cut-offs without recorded correspondents; -R needs them\n");
     EXPECT_TRUE(ends_with(run.out, "|B|=6 |E|=5 |C|=1 |BE|=5 |EB|=5")) << run.out;
     EXPECT_FALSE(std::filesystem::exists(out));
     // A merged process keeps the loader's error.

@@ -30,7 +30,8 @@ TEST(KelvixCommandLine, BadLinesExitTwoWithOneErrorAndNeverWait)
         {{"-D", "-a ", "f.pnml"}, "unrecognized option: -a "},
         {{"-D", "-a-2", "f.pnml"}, "unrecognized option: -a-2"},
         {{"-D", "-a2147483648", "f.pnml"}, "unrecognized option: -a2147483648"},
-        {{"-D", "-a99999999999999999999999", "f.pnml"}, "unrecognized option: -a99999999999999999999999"},
+        {{"-D", "-a99999999999999999999999", "f.pnml"},
+         "unrecognized option: -a99999999999999999999999"},
         {{"-T", "-g!x", "f.pnml"}, "unrecognized option: -g!x"},
         {{"-T", "-g!!", "f.pnml"}, "unrecognized option: -g!!"},
         {{"-T", "-g-1", "f.pnml"}, "unrecognized option: -g-1"},
@@ -56,7 +57,8 @@ TEST(KelvixCommandLine, BadLinesExitTwoWithOneErrorAndNeverWait)
         {{"-D", "-w3", "-f", "-a", "f.pnml"}, "only one option among -f, -a may be specified"},
         {{"-E", "-f", "-a", "f.pnml"}, "option -f is invalid in the current mode"},
         {{"-F", "-w3", "-d", "p"}, "no data is provided with the -d option"},
-        {{"-F", "-w3", "f.pnml"}, "the -d option must be used in the current mode to provide additional information"},
+        {{"-F", "-w3", "f.pnml"},
+         "the -d option must be used in the current mode to provide additional information"},
         {{"-D", "-w3"}, "unfolding file name must be specified"},
     };
     for (const Case& c : cases) {
@@ -96,9 +98,12 @@ TEST(KelvixHelp, BriefHelp)
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("\nKELVIX model checking/synthesis system, version ", 0), 0u);
-    EXPECT_TRUE(contains(run.out, "\n\nUsage:\n\tkelvix [-h]\nor\n\tkelvix mode [options] inputfilename [outputfilename]"));
+    EXPECT_TRUE(contains(
+        run.out,
+        "\n\nUsage:\n\tkelvix [-h]\nor\n\tkelvix mode [options] inputfilename [outputfilename]"));
     EXPECT_TRUE(contains(run.out, "\n  -x - Saves the results in kelvix.xml."));
-    EXPECT_TRUE(ends_with(run.out, "\n  -x - Saves the results in kelvix.xml.\nType kelvix -h for extended help.\n"));
+    EXPECT_TRUE(ends_with(
+        run.out, "\n  -x - Saves the results in kelvix.xml.\nType kelvix -h for extended help.\n"));
     EXPECT_FALSE(contains(run.out, "file:"));
     EXPECT_FALSE(contains(run.out, "If outputfilename is omitted"));
     EXPECT_FALSE(contains(run.out, "The differences from -F are:"));
@@ -110,10 +115,11 @@ TEST(KelvixHelp, BriefHelp)
                          "\n  -$N - Switch to SAT solver N (0-1)."
                          "\n  -@ - Output configurations rather than traces."
                          "\n  -a[N] - Compute all solutions (might be slow)."));
-    EXPECT_TRUE(contains(run.out,
-                         "\n  -vN - The verbosity level (0<=N<=9, the default is 0)."
-                         "\n  -w[N] - Wait for user input before exiting (prevents the window from closing)."
-                         "\n  -x - Saves the results in kelvix.xml."));
+    EXPECT_TRUE(contains(
+        run.out,
+        "\n  -vN - The verbosity level (0<=N<=9, the default is 0)."
+        "\n  -w[N] - Wait for user input before exiting (prevents the window from closing)."
+        "\n  -x - Saves the results in kelvix.xml."));
     EXPECT_FALSE(contains(run.out, "\n\n  -"));
 }
 
@@ -142,8 +148,9 @@ TEST(KelvixHelp, FullHelp)
         EXPECT_TRUE(contains(run.out, p)) << p;
     EXPECT_FALSE(contains(run.out, "%%"));
     EXPECT_FALSE(contains(run.out, "Type kelvix -h"));
-    EXPECT_TRUE(ends_with(run.out,
-                          "\n\n  -x - Saves the results in kelvix.xml.\n  This option is available in all modes.\n"));
+    EXPECT_TRUE(ends_with(
+        run.out,
+        "\n\n  -x - Saves the results in kelvix.xml.\n  This option is available in all modes.\n"));
 }
 
 TEST(KelvixHelp, OnlyTheFirstArgumentAsksForHelp)

@@ -94,13 +94,15 @@ TEST(KelvixLegacyInput, LoaderMessages)
         std::vector<std::string> args;
         std::string err_begins;
     } cases[] = {
-        {{"-D", cut}, std::string(kMciWarning) + "\nError: \"" + cut +
-                          "\" is not in the *.mci format (or not little-endian)\n"},
+        {{"-D", cut},
+         std::string(kMciWarning) + "\nError: \"" + cut +
+             "\" is not in the *.mci format (or not little-endian)\n"},
         {{"-D", mp},
          "\nWarning: the legacy *.mp format is deprecated, as it does not store sufficient information for some "
          "applications and may result in errorneous output; you are STRONGLY ADVISED to switch to the new "
          "PNML-based format\n\nWarning: *T=T* for transition e0; |*T|=1\n"},
-        {{"-D", temp_path("missing.mci")}, "\nError: cannot open \"" + temp_path("missing.mci") + "\" for input\n"},
+        {{"-D", temp_path("missing.mci")},
+         "\nError: cannot open \"" + temp_path("missing.mci") + "\" for input\n"},
         {{"-C", names}, kMciWarning},
     };
     for (const Case& c : cases) {

@@ -45,7 +45,10 @@ TEST(LostResults, EveryWriterReportsOnceAndExitsTwo)
     } cases[] = {
         {"check text file", {"-D", cycle, "/dev/full"}, false, file_lost},
         {"check XML file", {"-D", cycle, "out.xml"}, false, file_lost},
-        {"CNF dump before each solve", {"-D", "-s", "-a", data_file("deadlock/chain2.pnml")}, false, file_lost},
+        {"CNF dump before each solve",
+         {"-D", "-s", "-a", data_file("deadlock/chain2.pnml")},
+         false,
+         file_lost},
         {"check on the console", {"-D", cycle}, true, stdout_lost},
         {"brief help", {}, true, stdout_lost},
         {"equations text file", {"-S", celement, "/dev/full"}, false, file_lost},

@@ -36,7 +36,8 @@ std::vector<std::vector<std::string>> witness_traces(const std::string& out)
         std::vector<std::string> names;
         for (size_t start = 0; !line.empty() && start <= line.size();) {
             size_t comma = line.find(", ", start);
-            names.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            names.push_back(
+                line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             start = comma == std::string::npos ? line.size() + 1 : comma + 2;
         }
         traces.push_back(names);
@@ -84,7 +85,11 @@ void expect_witnesses_replay(const std::string& file, const std::string& out)
     g_exit_status = STATUS_OK;
     ASSERT_TRUE(input) << file;
     for (const auto& trace : witness_traces(out))
-        std::visit([&](const auto& model) { EXPECT_TRUE(replays_to_deadlock(model, trace)) << file << out; }, *input);
+        std::visit(
+            [&](const auto& model) {
+                EXPECT_TRUE(replays_to_deadlock(model, trace)) << file << out;
+            },
+            *input);
 }
 
 TEST(KelvixMergedDeadlock, ChainHasADeadlock)
@@ -100,7 +105,8 @@ TEST(KelvixMergedDeadlock, ChainHasADeadlock)
     EXPECT_EQ(sizes.substr(sizes.size() - 3), "...") << run.err;
     EXPECT_EQ(sizes.find_first_not_of("0123456789/"), sizes.size() - 3) << run.err;
     EXPECT_EQ(occurrences(sizes, "/"), 2u) << run.err;
-    EXPECT_NE(run.out.find("\nSOLUTION 0:\nt1\npath cost: 1\n\nthe system has a deadlock\n"), std::string::npos)
+    EXPECT_NE(run.out.find("\nSOLUTION 0:\nt1\npath cost: 1\n\nthe system has a deadlock\n"),
+              std::string::npos)
         << run.out;
     expect_witnesses_replay(input, run.out);
 }
@@ -116,7 +122,10 @@ TEST(KelvixMergedDeadlock, SelfLoopIsDeadlockFree)
         const char* also;
     } cases[] = {
         {{}, 1, 0, nullptr},
-        {{"-v3"}, 1, 0, "\nExceeded the threshold on the number of chordless cycles: |SCC|=1, threshold=0"},
+        {{"-v3"},
+         1,
+         0,
+         "\nExceeded the threshold on the number of chordless cycles: |SCC|=1, threshold=0"},
         {{"-+"}, 2, 1, nullptr},
         {{"-+", "-m1"}, 2, 1, nullptr},
         {{"-+", "-$0"}, 2, 1, nullptr},
@@ -128,14 +137,16 @@ TEST(KelvixMergedDeadlock, SelfLoopIsDeadlockFree)
         ProgramRun run = run_kelvix(args);
         std::string label = c.options.empty() ? "" : c.options[0];
         EXPECT_EQ(run.exit_code, 1) << label;
-        EXPECT_NE(run.err.find("\nWarning: *T=T* for transition e0; |*T|=1\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("\nWarning: *T=T* for transition e0; |*T|=1\n"), std::string::npos)
+            << run.err;
         EXPECT_NE(run.err.find(kNoCutoffsWarning), std::string::npos) << run.err;
         EXPECT_EQ(occurrences(run.err, kInstanceSize), c.instance_lines) << label << run.err;
         EXPECT_EQ(occurrences(run.err, kCycle), c.cycle_lines) << label << run.err;
         if (c.also) {
             EXPECT_NE(run.err.find(c.also), std::string::npos) << label << run.err;
         }
-        EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos) << label << run.out;
+        EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos)
+            << label << run.out;
         EXPECT_EQ(run.out.find("SOLUTION"), std::string::npos) << label << run.out;
     }
 }
@@ -148,18 +159,23 @@ TEST(KelvixMergedDeadlock, VerdictsAgree)
         const char* file;
         bool deadlock;
     } cases[] = {
-        {"merged/chain-mp.pnml", true},    {"merged/chain2-mp.pnml", true}, {"merged/selfloop-mp.pnml", false},
-        {"merged/cycle4-mp.pnml", false}, {"pnml/mps.pnml", true},
+        {"merged/chain-mp.pnml", true},
+        {"merged/chain2-mp.pnml", true},
+        {"merged/selfloop-mp.pnml", false},
+        {"merged/cycle4-mp.pnml", false},
+        {"pnml/mps.pnml", true},
     };
     for (const Case& c : cases)
-        for (Args options : {Args{}, Args{"-m1"}, Args{"-$0"}, Args{"-$0", "-m1"}, Args{"-+"}, Args{"-+", "-m1"},
-                             Args{"-+", "-$0"}}) {
+        for (Args options : {Args{}, Args{"-m1"}, Args{"-$0"}, Args{"-$0", "-m1"}, Args{"-+"},
+                             Args{"-+", "-m1"}, Args{"-+", "-$0"}}) {
             Args args = {"-D"};
             args.insert(args.end(), options.begin(), options.end());
             args.push_back(data_file(c.file));
             ProgramRun run = run_kelvix(args);
-            const char* verdict = c.deadlock ? "\nthe system has a deadlock\n" : "\nthe system is deadlock-free\n";
-            EXPECT_NE(run.out.find(verdict), std::string::npos) << c.file << " " << options.size() << run.out;
+            const char* verdict =
+                c.deadlock ? "\nthe system has a deadlock\n" : "\nthe system is deadlock-free\n";
+            EXPECT_NE(run.out.find(verdict), std::string::npos)
+                << c.file << " " << options.size() << run.out;
             EXPECT_EQ(witness_traces(run.out).size(), c.deadlock ? 1u : 0u) << c.file;
             expect_witnesses_replay(data_file(c.file), run.out);
         }
@@ -176,8 +192,9 @@ TEST(KelvixMergedDeadlock, MinimumCostFindsTheShortestDeadlock)
             args.push_back(data_file(file));
             ProgramRun run = run_kelvix(args);
             EXPECT_EQ(run.exit_code, 1) << file << run.err;
-            EXPECT_NE(run.out.find("\nSOLUTION 0:\nt1\npath cost: 1\n\nthe system has a deadlock\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                run.out.find("\nSOLUTION 0:\nt1\npath cost: 1\n\nthe system has a deadlock\n"),
+                std::string::npos)
                 << file << run.out;
             expect_witnesses_replay(data_file(file), run.out);
         }
@@ -202,11 +219,13 @@ TEST(KelvixMergedDeadlock, StgMergedProcess)
     std::string input = data_file("merged/cycle4-mp.pnml");
     ProgramRun run = run_kelvix({"-D", input});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.out.find("\n |B|=5 |E|=4 |C|=1 |BE|=4 |EB|=4\nthe system is deadlock-free\n"), std::string::npos)
+    EXPECT_NE(run.out.find("\n |B|=5 |E|=4 |C|=1 |BE|=4 |EB|=4\nthe system is deadlock-free\n"),
+              std::string::npos)
         << run.out;
     ProgramRun csc = run_kelvix({"-C", input});
     EXPECT_EQ(csc.exit_code, 2);
-    EXPECT_NE(csc.err.find("\nError: unexpected net type: merged_process:STG\n"), std::string::npos) << csc.err;
+    EXPECT_NE(csc.err.find("\nError: unexpected net type: merged_process:STG\n"), std::string::npos)
+        << csc.err;
 }
 
 // The merged checkers hand their verdict texts to the result files.
@@ -228,7 +247,8 @@ void write_mci_chain(const std::string& path, uint32_t n)
     ASSERT_NE(f, nullptr);
     auto put = [f](int32_t v) {
         unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                              static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+                              static_cast<unsigned char>(v >> 16),
+                              static_cast<unsigned char>(v >> 24)};
         fwrite(b, 1, 4, f);
     };
     put(static_cast<int32_t>(n + 1));
@@ -290,7 +310,8 @@ ProgramRun run_kelvix_with_stack(unsigned kib, const Args& args)
 {
     if (kib == 0)
         return run_kelvix(args);
-    Args shell = {"-c", "ulimit -s " + std::to_string(kib) + " && exec \"$0\" \"$@\"", KX_KELVIX_PATH};
+    Args shell = {"-c", "ulimit -s " + std::to_string(kib) + " && exec \"$0\" \"$@\"",
+                  KX_KELVIX_PATH};
     shell.insert(shell.end(), args.begin(), args.end());
     return run_program("/bin/sh", shell);
 }
@@ -306,8 +327,8 @@ void expect_chain_verdicts(uint32_t n, unsigned stack_kib)
     write_mci_chain(prefix, n);
     write_mp_chain(merged, n, false);
     write_mp_chain(loop, n, true);
-    std::string expected = "\nSOLUTION 0:\n" + chain_trace(n) + "\npath cost: " + std::to_string(n) +
-                           "\n\nthe system has a deadlock\n";
+    std::string expected = "\nSOLUTION 0:\n" + chain_trace(n) +
+                           "\npath cost: " + std::to_string(n) + "\n\nthe system has a deadlock\n";
     for (const std::string& file : {prefix, merged}) {
         ProgramRun run = run_kelvix_with_stack(stack_kib, {"-D", file});
         EXPECT_EQ(run.exit_code, 1) << file << run.err.substr(0, 2000);
@@ -315,7 +336,8 @@ void expect_chain_verdicts(uint32_t n, unsigned stack_kib)
     }
     ProgramRun run = run_kelvix_with_stack(stack_kib, {"-D", loop});
     EXPECT_EQ(run.exit_code, 1) << run.err.substr(0, 2000);
-    EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos) << run.out.substr(0, 2000);
+    EXPECT_NE(run.out.find("\nthe system is deadlock-free\n"), std::string::npos)
+        << run.out.substr(0, 2000);
 }
 
 // 30,000 events on a 256 KiB stack: a walk that recursed once per event or

@@ -40,9 +40,16 @@ TEST(KelvixNormalcy, ConsoleVerdicts)
          "correspondingly)\n\nnormalcy is violated\n",
          false},
         // {} and {a+, a-} have the same code; b is excited only in the second.
-        {"code/csc4.pnml", {}, 0, "\nSOLUTION 0:\n\na+, a-\n\nNormalcy violation due to a CSC conflict for signal b\n",
+        {"code/csc4.pnml",
+         {},
+         0,
+         "\nSOLUTION 0:\n\na+, a-\n\nNormalcy violation due to a CSC conflict for signal b\n",
          true},
-        {"code/csc4.pnml", {"-m1"}, 0, "\nNormalcy violation due to a CSC conflict for signal b\n", true},
+        {"code/csc4.pnml",
+         {"-m1"},
+         0,
+         "\nNormalcy violation due to a CSC conflict for signal b\n",
+         true},
         // c is p-normal by its triggers: {a+} has c excited, {a+, b+, d+}
         // has not, and d changes on the way.
         {"normalcy/other.pnml",
@@ -90,8 +97,8 @@ TEST(KelvixNormalcy, ResultFiles)
          {"<result status=\"success\" message=\"normalcy is violated\">",
           "<solution cost=\"3\" signal=\"c\" reason=\"mixed_triggers\" normalcy_type_hypothesis=\"?\" "
           "message=\"Normalcy violation due to different triggers' signs for signal c\">",
-          "<trace>", "transition=\"c+\"", "</trace>", "<triggers>", "transition=\"a+\"", "transition=\"b-\"",
-          "</triggers>"}},
+          "<trace>", "transition=\"c+\"", "</trace>", "<triggers>", "transition=\"a+\"",
+          "transition=\"b-\"", "</triggers>"}},
         {"normalcy/contra.pnml",
          "contra.xml",
          {"<solution cost=\"6\" signal=\"c\" reason=\"contradictious_hypotheses\" normalcy_type_hypothesis=\"?\" "
@@ -106,7 +113,9 @@ TEST(KelvixNormalcy, ResultFiles)
          {"<solution cost=\"4\" signal=\"c\" reason=\"other\" normalcy_type_hypothesis=\"n\" message=\"Normalcy "
           "violation for signal c: n-normalcy is violated according to the first trace, p-normalcy is violated "
           "according to the other two traces\">"}},
-        {"pnml/cycle4.pnml", "none.xml", {"<result status=\"success\" message=\"there are no normalcy violations\">"}},
+        {"pnml/cycle4.pnml",
+         "none.xml",
+         {"<result status=\"success\" message=\"there are no normalcy violations\">"}},
     };
     for (const Case& c : cases) {
         std::string out = dir.path + "/" + c.file;
@@ -157,10 +166,13 @@ TEST(KelvixNormalcy, MinimumCostTakesACscConflictFirst)
 {
     ProgramRun run = run_kelvix({"-N", "-f", data_file("code/csc4.pnml")});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(contains(run.out, "\nSOLUTION 0:\n\na+, a-\n\nNormalcy violation due to a CSC conflict for signal b\n"))
+    EXPECT_TRUE(contains(
+        run.out,
+        "\nSOLUTION 0:\n\na+, a-\n\nNormalcy violation due to a CSC conflict for signal b\n"))
         << run.out;
     run = run_kelvix({"-N", "-f", data_file("normalcy/other.pnml")});
-    EXPECT_TRUE(contains(run.out, "\nSOLUTION 0:\na+, c+\ntriggers: a+\na+\na+, b+, d+\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "\nSOLUTION 0:\na+, c+\ntriggers: a+\na+\na+, b+, d+\n"))
+        << run.out;
 }
 
 }  // namespace

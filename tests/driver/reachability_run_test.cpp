@@ -30,7 +30,8 @@ struct VerdictCase {
 // A predicate that begins with "@" names a file, so the enabledness atoms
 // that lead a predicate are parenthesised.
 const VerdictCase kVerdicts[] = {
-    {"-F", "true", "deadlock/chain.pnml", true, "\nSOLUTION 0:\ntotal cost of all paths: 0\n", true},
+    {"-F", "true", "deadlock/chain.pnml", true, "\nSOLUTION 0:\ntotal cost of all paths: 0\n",
+     true},
     {"-F", "false", "deadlock/chain.pnml", false, nullptr, true},
     {"-Fs", "true", "pnml/cycle4.pnml", true, "\nSOLUTION 0:\ntotal cost of all paths: 0\n", true},
     {"-F", "$P \"p2\"", "reach/pn_cycle.pnml", true, "\nSOLUTION 0:\nt1\npath cost: 1\n", false},
@@ -39,27 +40,33 @@ const VerdictCase kVerdicts[] = {
     {"-F", "(@T \"t2\")", "reach/pn_cycle.pnml", true, "\nSOLUTION 0:\nt1\npath cost: 1\n", false},
     // The state atom of a cut-off event is false.
     {"-F", "$E 2", "reach/pn_cycle.pnml", false, nullptr, true},
-    {"-F", "threshold[2]($P \"p1\", $P \"p2\", @T \"t1\")", "reach/pn_cycle.pnml", true, nullptr, false},
-    {"-F", "threshold[2]($P \"p1\", $P \"p2\", $E 1 & $P \"p1\")", "reach/pn_cycle.pnml", false, nullptr, false},
+    {"-F", "threshold[2]($P \"p1\", $P \"p2\", @T \"t1\")", "reach/pn_cycle.pnml", true, nullptr,
+     false},
+    {"-F", "threshold[2]($P \"p1\", $P \"p2\", $E 1 & $P \"p1\")", "reach/pn_cycle.pnml", false,
+     nullptr, false},
     {"-F", "$P \"p1\" & $$P \"p2\"", "reach/pn_cycle.pnml", true,
      "\nSOLUTION 0:\n\nt1\ntotal cost of all paths: 1\n", false},
     // A let's value means what it meant at the let, whatever inner lets of
     // the same name bind.
-    {"-F", "let x = $P \"p1\" { let y = ~x { let x = $P \"p2\" { y & x } } }", "reach/pn_cycle.pnml", true, nullptr,
-     false},
-    {"-F", "let x = $P \"p1\" { let y = x { let x = $P \"p2\" { y & x } } }", "reach/pn_cycle.pnml", false, nullptr,
-     false},
+    {"-F", "let x = $P \"p1\" { let y = ~x { let x = $P \"p2\" { y & x } } }",
+     "reach/pn_cycle.pnml", true, nullptr, false},
+    {"-F", "let x = $P \"p1\" { let y = x { let x = $P \"p2\" { y & x } } }", "reach/pn_cycle.pnml",
+     false, nullptr, false},
     {"-F", "let x = $P \"p1\" { let y = x ^ $E 1 { let x = $P \"p2\" { y & x | y & ~x & y } } }",
      "reach/pn_cycle.pnml", true, nullptr, false},
     // -Fs keeps the no-maximal-dummy rule and looks through dummies.
-    {"-F", "$P \"p_db\"", "reach/stg_dummy.pnml", true, "\nSOLUTION 0:\na+, d\npath cost: 2\n", false},
+    {"-F", "$P \"p_db\"", "reach/stg_dummy.pnml", true, "\nSOLUTION 0:\na+, d\npath cost: 2\n",
+     false},
     {"-Fs", "$P \"p_db\"", "reach/stg_dummy.pnml", false, nullptr, false},
     {"-F", "(@T \"b+\") & $P \"p_ad\"", "reach/stg_dummy.pnml", false, nullptr, false},
-    {"-Fs", "(@T \"b+\") & $P \"p_ad\"", "reach/stg_dummy.pnml", true, "\nSOLUTION 0:\na+\npath cost: 1\n", false},
+    {"-Fs", "(@T \"b+\") & $P \"p_ad\"", "reach/stg_dummy.pnml", true,
+     "\nSOLUTION 0:\na+\npath cost: 1\n", false},
     {"-F", "$S \"a\" & ~$S \"b\" & ~(@S \"a\")", "reach/stg_dummy.pnml", true, nullptr, false},
-    {"-Fs", "$S \"b\"", "reach/stg_dummy.pnml", true, "\nSOLUTION 0:\na+, d, b+\npath cost: 3\n", false},
+    {"-Fs", "$S \"b\"", "reach/stg_dummy.pnml", true, "\nSOLUTION 0:\na+, d, b+\npath cost: 3\n",
+     false},
     // Merged processes.
-    {"-F", "true", "merged/chain-mp.pnml", true, "\nSOLUTION 0:\ntotal cost of all paths: 0\n", true},
+    {"-F", "true", "merged/chain-mp.pnml", true, "\nSOLUTION 0:\ntotal cost of all paths: 0\n",
+     true},
     {"-F", "exists c in CONDITIONS s.t. is_init c { $c }", "merged/chain-mp.pnml", true,
      "\nSOLUTION 0:\n\npath cost: 0\n", false},
     {"-F", "$P \"p3\" & $$P \"p1\"", "merged/chain2-mp.pnml", true,
@@ -89,16 +96,20 @@ TEST(KelvixReachability, VerdictTable)
 
 TEST(KelvixReachability, PredicateAtVerbosityThree)
 {
-    ProgramRun run = run_kelvix({"-F", "-v3", "-d", "~($P \"p1\" & $P \"p2\")", data_file("reach/pn_cycle.pnml")});
+    ProgramRun run = run_kelvix(
+        {"-F", "-v3", "-d", "~($P \"p1\" & $P \"p2\")", data_file("reach/pn_cycle.pnml")});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(contains(run.err, "\n Predicate before normalisation: ~($ P \"p1\" & $ P \"p2\")\n Predicate after "
-                                  "normalisation: ~ $ P \"p1\" | ~ $ P \"p2\"\n"))
+    EXPECT_TRUE(
+        contains(run.err,
+                 "\n Predicate before normalisation: ~($ P \"p1\" & $ P \"p2\")\n Predicate after "
+                 "normalisation: ~ $ P \"p1\" | ~ $ P \"p2\"\n"))
         << run.err;
     EXPECT_TRUE(contains(run.out, kFound));
     run = run_kelvix({"-F", "-v3", "-d", "true", data_file("deadlock/chain.pnml")});
-    EXPECT_TRUE(contains(run.err, std::string("\n Predicate before normalisation: true\n Predicate after "
-                                              "normalisation: true\n") +
-                                      kTrivial))
+    EXPECT_TRUE(
+        contains(run.err, std::string("\n Predicate before normalisation: true\n Predicate after "
+                                      "normalisation: true\n") +
+                              kTrivial))
         << run.err;
 }
 
@@ -109,8 +120,10 @@ TEST(KelvixReachability, XmlResult)
     ProgramRun run = run_kelvix({"-F", "-d", "$P \"p2\"", data_file("reach/pn_cycle.pnml"), out});
     EXPECT_EQ(run.exit_code, 0);
     std::string xml = read_file(out);
-    EXPECT_TRUE(contains(xml, "<result status=\"success\" message=\"there is a reachable state satisfying the "
-                              "predicate\">"))
+    EXPECT_TRUE(
+        contains(xml,
+                 "<result status=\"success\" message=\"there is a reachable state satisfying the "
+                 "predicate\">"))
         << xml;
     EXPECT_TRUE(contains(xml, "<solutions>\n\t\t<solution cost=\"1\">")) << xml;
     EXPECT_FALSE(contains(run.out, "reachable")) << run.out;
@@ -123,7 +136,8 @@ TEST(KelvixReachability, PredicateFromFile)
     write_file(name, "@T \"t2\"\n");
     ProgramRun run = run_kelvix({"-F", "-d", "@" + name, data_file("reach/pn_cycle.pnml")});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, std::string("\nSOLUTION 0:\nt1\npath cost: 1\n") + kFound)) << run.out;
+    EXPECT_TRUE(contains(run.out, std::string("\nSOLUTION 0:\nt1\npath cost: 1\n") + kFound))
+        << run.out;
 }
 
 // Predicates of tens of thousands of operands chained by one operator are
@@ -175,7 +189,8 @@ TEST(KelvixReachability, FailuresEndWithoutVerdict)
          "to read the property\n"},
         {{"-Fs", "-d", "true", data_file("deadlock/chain.pnml")},
          "\nError: unexpected net type: branching_process:low_level_net\n"},
-        {{"-F", "-d", "$S \"a\"", data_file("reach/pn_cycle.pnml")}, "\nError: failed to expand reachability expression:\n"},
+        {{"-F", "-d", "$S \"a\"", data_file("reach/pn_cycle.pnml")},
+         "\nError: failed to expand reachability expression:\n"},
         {{"-F", "-d", "card downclose E 1 > 0", data_file("merged/chain-mp.pnml")},
          "\nError: failed to expand reachability expression:\nOperator can only be applied in a branching process: "
          "downclose E 1\n"},
@@ -201,8 +216,9 @@ TEST(KelvixReachability, NoTemporaryFileLeftAfterSuccess)
     TmpdirOverride tmpdir(tmp.path);
     ProgramRun run = run_kelvix({"-F", "-d", "true", data_file("deadlock/chain.pnml")});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(contains(run.out, "\nSOLUTION 0:\ntotal cost of all paths: 0\n\nthere is a reachable state "
-                                  "satisfying the predicate\n"))
+    EXPECT_TRUE(contains(run.out,
+                         "\nSOLUTION 0:\ntotal cost of all paths: 0\n\nthere is a reachable state "
+                         "satisfying the predicate\n"))
         << run.out;
     size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(tmp.path)) {
@@ -226,20 +242,25 @@ TEST(KelvixReachability, CodeConflictsAsPredicates)
         std::string predicate;
         const char* found;
     } checks[] = {
-        {"-C", same_code + " & exists s in LOCAL { @s ^ @@s }", "\nCSC conflict has been detected\n"},
-        {"-U", same_code + " & exists p in PLACES { $p ^ $$p }", "\nUSC conflict has been detected\n"},
+        {"-C", same_code + " & exists s in LOCAL { @s ^ @@s }",
+         "\nCSC conflict has been detected\n"},
+        {"-U", same_code + " & exists p in PLACES { $p ^ $$p }",
+         "\nUSC conflict has been detected\n"},
     };
     size_t conflicts = 0;
-    for (const char* input : {"code/csc4.pnml", "reach/usc_only.pnml", "pnml/cycle4.pnml", "reach/stg_dummy.pnml",
-                              "reach/stg_choice.pnml", "deadlock/dummy_tail.pnml", "normalcy/mixed.pnml",
-                              "normalcy/other.pnml"}) {
+    for (const char* input :
+         {"code/csc4.pnml", "reach/usc_only.pnml", "pnml/cycle4.pnml", "reach/stg_dummy.pnml",
+          "reach/stg_choice.pnml", "deadlock/dummy_tail.pnml", "normalcy/mixed.pnml",
+          "normalcy/other.pnml"}) {
         for (const Check& c : checks) {
             ProgramRun code = run_kelvix({c.mode, data_file(input)});
             ProgramRun reach = run_kelvix({"-Fs", "-d", c.predicate, data_file(input)});
             bool conflict = contains(code.out, c.found);
             conflicts += conflict ? 1 : 0;
-            EXPECT_EQ(contains(reach.out, kFound), conflict) << c.mode << " " << input << code.out << reach.out;
-            EXPECT_EQ(contains(reach.out, kNone), !conflict) << c.mode << " " << input << reach.out << reach.err;
+            EXPECT_EQ(contains(reach.out, kFound), conflict)
+                << c.mode << " " << input << code.out << reach.out;
+            EXPECT_EQ(contains(reach.out, kNone), !conflict)
+                << c.mode << " " << input << reach.out << reach.err;
         }
     }
     // csc4 has both conflicts, usc_only only the USC one.

@@ -118,7 +118,8 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
 
 // Runs `program` in `dir`, which keeps the files it writes (the captured
 // output files are removed).
-inline ProgramRun run_in_dir(const std::string& dir, const std::string& program, const std::vector<std::string>& args)
+inline ProgramRun run_in_dir(const std::string& dir, const std::string& program,
+                             const std::vector<std::string>& args)
 {
     ProgramRun run;
     std::string cmd = "cd " + shell_quote(dir) + " && " + shell_quote(program);
@@ -171,7 +172,8 @@ inline std::string without_times(const std::string& text)
 {
     const std::string label = " SAT/Total time: ";
     auto time_end = [&text](size_t at) {
-        while (at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == '.'))
+        while (at < text.size() &&
+               (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == '.'))
             ++at;
         return at;
     };
@@ -180,7 +182,8 @@ inline std::string without_times(const std::string& text)
     for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, done)) {
         size_t sat = at + label.size();
         size_t sat_end = time_end(sat);
-        size_t total_end = sat_end < text.size() && text[sat_end] == '/' ? time_end(sat_end + 1) : sat_end;
+        size_t total_end =
+            sat_end < text.size() && text[sat_end] == '/' ? time_end(sat_end + 1) : sat_end;
         if (sat_end == sat || total_end == sat_end + 1 || total_end == sat_end) {
             out.append(text, done, sat - done);
             done = sat;

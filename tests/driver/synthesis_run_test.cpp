@@ -48,8 +48,9 @@ TEST(SynthesisRun, ConsoleEquationsOfEachMode)
           "\nSOLUTION 1:\nSignal c RESET (cost 2)\nTriggers (approximation): a b\nContext:\nEquation (2 lits): a' b'\n"
           "\nEquations derived (literals=4)\n"}},
         {"-S",
-         {"\nSOLUTION 0:\nSignal c SET (cost 2)\n", "Equation (2 lits): a b\n", "\nSOLUTION 1:\nSignal c RESET (cost 2)\n",
-          "Equation (2 lits): a' b'\n", "\nEquations derived (literals=4)\n"}},
+         {"\nSOLUTION 0:\nSignal c SET (cost 2)\n", "Equation (2 lits): a b\n",
+          "\nSOLUTION 1:\nSignal c RESET (cost 2)\n", "Equation (2 lits): a' b'\n",
+          "\nEquations derived (literals=4)\n"}},
     };
     for (const Case& c : cases) {
         for (const char* out : {"", "cerr"}) {
@@ -60,7 +61,8 @@ TEST(SynthesisRun, ConsoleEquationsOfEachMode)
             EXPECT_EQ(run.exit_code, 0) << c.mode << " " << out;
             EXPECT_EQ(run.err, "") << c.mode;
             for (const std::string& part : c.parts)
-                EXPECT_TRUE(contains(run.out, part)) << c.mode << " " << out << ": " << part << "\n" << run.out;
+                EXPECT_TRUE(contains(run.out, part)) << c.mode << " " << out << ": " << part << "\n"
+                                                     << run.out;
             EXPECT_TRUE(contains(run.out, "\n SAT/Total time: ")) << c.mode;
         }
     }
@@ -70,16 +72,20 @@ TEST(SynthesisRun, ComplexGateVerilogModule)
 {
     FileRun r = run_with_output({"-E", kCElement}, "out.v");
     EXPECT_EQ(r.run.exit_code, 0);
-    const std::string head = "module KELVIX_unmapped_implementation(c, a, b);\n    output c;\n    input a, b;\n\n"
-                             "    // complex-gate implementation, each 'assign' statement is assumed to be ATOMIC;\n"
-                             "    // total cost=5\n\n    assign c = ";
-    const std::string tail = "; // cost=5\n\n    // initial values of the signals\n    // !a !b !c\nendmodule\n";
+    const std::string head =
+        "module KELVIX_unmapped_implementation(c, a, b);\n    output c;\n    input a, b;\n\n"
+        "    // complex-gate implementation, each 'assign' statement is assumed to be ATOMIC;\n"
+        "    // total cost=5\n\n    assign c = ";
+    const std::string tail =
+        "; // cost=5\n\n    // initial values of the signals\n    // !a !b !c\nendmodule\n";
     ASSERT_GT(r.file.size(), head.size() + tail.size());
     EXPECT_EQ(r.file.substr(0, head.size()), head);
     EXPECT_EQ(r.file.substr(r.file.size() - tail.size()), tail);
     // The equation between them is the 5-literal function of the C-element.
-    const std::string equation = r.file.substr(head.size(), r.file.size() - head.size() - tail.size());
-    EXPECT_EQ(std::count(equation.begin(), equation.end(), 'a') + std::count(equation.begin(), equation.end(), 'b') +
+    const std::string equation =
+        r.file.substr(head.size(), r.file.size() - head.size() - tail.size());
+    EXPECT_EQ(std::count(equation.begin(), equation.end(), 'a') +
+                  std::count(equation.begin(), equation.end(), 'b') +
                   std::count(equation.begin(), equation.end(), 'c'),
               5)
         << equation;
@@ -94,7 +100,8 @@ TEST(SynthesisRun, ElementVerilogModules)
     } cases[] = {
         {"-G",
          {"\n    // gC implementation, each 'assign' statement is assumed to be ATOMIC;\n    // total cost=4\n",
-          "\n    // SET=a & b, RESET=~a & ~b, cost=4\n", "\n    assign c = a & b | c & (a | b);\n"}},
+          "\n    // SET=a & b, RESET=~a & ~b, cost=4\n",
+          "\n    assign c = a & b | c & (a | b);\n"}},
         {"-S",
          {"\n    // standard-C implementation, each 'assign' statement is assumed to be ATOMIC;\n    // total cost=4\n",
           "\n\n    // Signal c cost=4\n    assign c_SET = a & b; // cost=2\n    assign c_RESET = ~a & ~b; // cost=2\n"
@@ -113,11 +120,13 @@ TEST(SynthesisRun, XmlResultDocument)
 {
     FileRun r = run_with_output({"-E", kCElement}, "out.xml");
     EXPECT_EQ(r.run.exit_code, 0);
-    for (const char* part : {"<result status=\"success\" message=\"Equations derived (literals=5)\">",
-                             "<solution cost=\"5\" message=\"alternative implementations of c\">",
-                             "<signal>c</signal>", "<triggers>\n\t\t\t\t<signal>a</signal>\n\t\t\t\t<signal>b</signal>",
-                             "<implementation cost=\"5\">\n\t\t\t\t<context>\n\t\t\t\t\t<signal>c</signal>",
-                             "<equation>\n\t\t\t\t\t<text>"})
+    for (const char* part :
+         {"<result status=\"success\" message=\"Equations derived (literals=5)\">",
+          "<solution cost=\"5\" message=\"alternative implementations of c\">",
+          "<signal>c</signal>",
+          "<triggers>\n\t\t\t\t<signal>a</signal>\n\t\t\t\t<signal>b</signal>",
+          "<implementation cost=\"5\">\n\t\t\t\t<context>\n\t\t\t\t\t<signal>c</signal>",
+          "<equation>\n\t\t\t\t\t<text>"})
         EXPECT_TRUE(contains(r.file, part)) << part << "\n" << r.file;
 
     FileRun none = run_with_output({"-E", data_file("synth/inputs_only.pnml")}, "out.xml");
@@ -151,7 +160,8 @@ TEST(SynthesisRun, CscConflictStopsBeforeAnyResult)
     for (const char* out : {"out.v", "out.xml", "out.txt"}) {
         FileRun r = run_with_output({"-E", data_file("synth/conflict_second.pnml")}, out);
         EXPECT_EQ(r.run.exit_code, 2) << out;
-        EXPECT_EQ(r.run.err, "\nError: CSC conflict for output signal z: cannot derive equation\n") << out;
+        EXPECT_EQ(r.run.err, "\nError: CSC conflict for output signal z: cannot derive equation\n")
+            << out;
         EXPECT_EQ(r.file, "<none>") << out;
         EXPECT_FALSE(contains(r.run.out, "SAT/Total time")) << out;
     }
@@ -170,7 +180,8 @@ TEST(SynthesisRun, UnwritableFilesFallBackToTheErrorStream)
         const std::string warning = "\nWarning: cannot open \"" + path + "\" for output\n";
         EXPECT_EQ(run.err.substr(0, warning.size()), warning) << name;
         // Nothing is lost: the result follows the warning.
-        EXPECT_TRUE(contains(run.err, std::string(name) == "out.v" ? "assign c = " : "\nYES\nSignal c (cost 5)"))
+        EXPECT_TRUE(contains(
+            run.err, std::string(name) == "out.v" ? "assign c = " : "\nYES\nSignal c (cost 5)"))
             << run.err;
     }
 }

@@ -102,7 +102,8 @@ TEST(GWriter, EmptyNetAndPrefixRule)
     connect_stg_transition_to_place(t1, p);
     connect_place_to_transition(p, t2);
     connect_place_to_transition(p, t1);
-    EXPECT_EQ(written(net), "\n.internal d.x\n\n.graph\nI.p o.x- x+\nx+ I.p\n\n.marking { I.p }\n.end\n");
+    EXPECT_EQ(written(net),
+              "\n.internal d.x\n\n.graph\nI.p o.x- x+\nx+ I.p\n\n.marking { I.p }\n.end\n");
 }
 
 TEST(GWriter, FailedStreamIsReported)
@@ -136,5 +137,7 @@ TEST(GWriter, PlacesThatWouldBeLostAreExplicit)
     }
     connect_stg_transition_to_place(down, p3);
     connect_place_to_transition(p3, up);
-    EXPECT_EQ(written(net), "\n.inputs a\n\n.graph\np2 a-\nq\na+ a- p2\na- a+\n\n.marking { <a-,a+> q=2 }\n.end\n");
+    EXPECT_EQ(
+        written(net),
+        "\n.inputs a\n\n.graph\np2 a-\nq\na+ a- p2\na- a+\n\n.marking { <a-,a+> q=2 }\n.end\n");
 }

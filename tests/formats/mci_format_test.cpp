@@ -99,7 +99,7 @@ TEST(MciReader, RebuildsTheNetFromTheFirstEventAndSortsNames)
         .ints({1, 0, 2, 0})
         .ints({2, 1, 0})
         .ints({3, 2, 0})
-        .ints({2, 1, 0})     // e2 is a cut-off with correspondent e1
+        .ints({2, 1, 0})  // e2 is a cut-off with correspondent e1
         .ints({7, 8, 0, 9, 0, 0})
         .ints({3, 1, 2})
         .names({"zz", "a", "b"})
@@ -220,9 +220,15 @@ TEST(MciReader, DamagedFilesNeverCrash)
         for (int k = 0; k < changes; ++k) {
             size_t at = random() % bytes.size();
             switch (random() % 3) {
-                case 0: bytes[at] = static_cast<char>(random()); break;
-                case 1: bytes[at] = static_cast<char>(bytes[at] ^ 0x80); break;
-                default: bytes.resize(at); break;
+                case 0:
+                    bytes[at] = static_cast<char>(random());
+                    break;
+                case 1:
+                    bytes[at] = static_cast<char>(bytes[at] ^ 0x80);
+                    break;
+                default:
+                    bytes.resize(at);
+                    break;
             }
             if (bytes.empty())
                 break;
@@ -266,7 +272,10 @@ std::unique_ptr<StgPrefix> sample_stg_prefix()
         const char* name;
         Signal* signal;
         TransitionSign sign;
-    } ts[] = {{"a+", a, SIGN_PLUS}, {"b+", b, SIGN_PLUS}, {"x", x, SIGN_TOGGLE}, {"a-", a, SIGN_MINUS},
+    } ts[] = {{"a+", a, SIGN_PLUS},
+              {"b+", b, SIGN_PLUS},
+              {"x", x, SIGN_TOGGLE},
+              {"a-", a, SIGN_MINUS},
               {"b-/2", b, SIGN_MINUS}};
     for (auto& d : ts) {
         auto* t = new StgTransition;
@@ -338,7 +347,8 @@ TEST(MciStg, SaveThenReadGivesTheSamePrefix)
         const StgCondition* a = original->conditions[i];
         const StgCondition* b = back->conditions[i];
         EXPECT_EQ(a->place->name, b->place->name) << i;
-        EXPECT_EQ(a->producer ? a->producer->index : kNoIndex, b->producer ? b->producer->index : kNoIndex);
+        EXPECT_EQ(a->producer ? a->producer->index : kNoIndex,
+                  b->producer ? b->producer->index : kNoIndex);
         ASSERT_EQ(a->consumers.size, b->consumers.size);
         for (uint32_t k = 0; k < a->consumers.size; ++k)
             EXPECT_EQ(a->consumers[k]->index, b->consumers[k]->index);
@@ -346,7 +356,8 @@ TEST(MciStg, SaveThenReadGivesTheSamePrefix)
     for (size_t i = 0; i < original->events.size(); ++i) {
         const StgEvent* a = original->events[i];
         const StgEvent* b = back->events[i];
-        EXPECT_EQ(kSignalKindPrefixes[a->transition->signal->kind] + a->transition->name, b->transition->name);
+        EXPECT_EQ(kSignalKindPrefixes[a->transition->signal->kind] + a->transition->name,
+                  b->transition->name);
         EXPECT_EQ(b->transition->signal, nullptr);
         ASSERT_EQ(a->preset.size, b->preset.size);
         for (uint32_t k = 0; k < a->preset.size; ++k)
@@ -401,9 +412,12 @@ TEST(MciStg, LegacyNames)
     } cases[] = {
         {{"O.a+/1", "O.a-/1"}, "", true},
         {{"i.x+", "O.x-"}, "\nError: signal x is declared with multiple type modifiers\n", false},
-        {{"O.a+", "i.b+", "I.c+", "O.b-"}, "\nError: signal b is declared with multiple type modifiers\n", false},
+        {{"O.a+", "i.b+", "I.c+", "O.b-"},
+         "\nError: signal b is declared with multiple type modifiers\n",
+         false},
         {{"d.t+", "t+"},
-         "\nWarning: dummy transition t+ cannot have sign\n\nError: removing prefix from a transition name causes a collision: t+\n", false},
+         "\nWarning: dummy transition t+ cannot have sign\n\nError: removing prefix from a transition name causes a collision: t+\n",
+         false},
         {{"O.+a"}, "\nError: transition has empty signal name: +a\n", false},
         {{"t+"}, "\nWarning: dummy transition t+ cannot have sign\n", true},
     };
@@ -441,7 +455,8 @@ TEST(MciStg, LegacyNames)
 
 TEST(MciStg, TransitionsOfOneNameShareOneSignal)
 {
-    const std::vector<std::string> names = {"O.a+/1", "i.b+", "I.c+", "O.a-/1", "i.b-", "O.a+/2", "I.c-"};
+    const std::vector<std::string> names = {"O.a+/1", "i.b+",   "I.c+", "O.a-/1",
+                                            "i.b-",   "O.a+/2", "I.c-"};
     FILE* f = memory_stream(event_chain_mci(names));
     std::unique_ptr<StgPrefix> prefix;
     capture_stderr([&] { prefix.reset(load_mci_stg(f, "x.mci")); });
@@ -451,7 +466,8 @@ TEST(MciStg, TransitionsOfOneNameShareOneSignal)
     std::map<std::string, const Signal*> by_name;
     for (const Signal* s : prefix->signals)
         EXPECT_TRUE(by_name.emplace(s->name, s).second) << s->name;
-    const std::map<std::string, SignalKind> kinds = {{"a", SIGNAL_OUTPUT}, {"b", SIGNAL_INPUT}, {"c", SIGNAL_INTERNAL}};
+    const std::map<std::string, SignalKind> kinds = {
+        {"a", SIGNAL_OUTPUT}, {"b", SIGNAL_INPUT}, {"c", SIGNAL_INTERNAL}};
     ASSERT_EQ(prefix->transitions.size(), names.size());
     for (const StgTransition* t : prefix->transitions) {
         std::string signal = t->name.substr(0, 1);
@@ -513,7 +529,8 @@ TEST(MciStg, TransitionsInNameOrderAreNumberedAsAnyOther)
         int signal;
     };
     const char* signal_names[] = {"z", "a", "m", "d", "bb"};
-    const SignalKind kinds[] = {SIGNAL_INPUT, SIGNAL_OUTPUT, SIGNAL_INTERNAL, SIGNAL_DUMMY, SIGNAL_DUMMY};
+    const SignalKind kinds[] = {SIGNAL_INPUT, SIGNAL_OUTPUT, SIGNAL_INTERNAL, SIGNAL_DUMMY,
+                                SIGNAL_DUMMY};
     const std::vector<ChainTransition> chain = {{"z+", 0},   {"a+", 1},   {"m+", 2},  {"d", 3},
                                                 {"bb", 4},   {"z-", 0},   {"a-", 1},  {"m-", 2},
                                                 {"z+/1", 0}, {"a+/1", 1}, {"d/1", 3}, {"m-/12", 2}};
@@ -561,7 +578,8 @@ TEST(MciStg, TransitionsInNameOrderAreNumberedAsAnyOther)
         ASSERT_EQ(back->events.size(), chain.size());
         for (size_t i = 0; i < chain.size(); ++i) {
             const Signal* s = signals[static_cast<size_t>(chain[i].signal)];
-            EXPECT_EQ(back->events[i]->transition->name, kSignalKindPrefixes[s->kind] + std::string(chain[i].name));
+            EXPECT_EQ(back->events[i]->transition->name,
+                      kSignalKindPrefixes[s->kind] + std::string(chain[i].name));
         }
     }
     EXPECT_EQ(saved[1], saved[0]);

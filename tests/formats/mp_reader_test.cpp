@@ -30,7 +30,8 @@ std::unique_ptr<PnMergedProcess> read_text(const std::string& text, std::string*
 
 TEST(MpReader, SelfLoopWithLineEndsAndTabs)
 {
-    for (const char* text : {"1 1 1 1\n1 1 1\n1 0 1 1 0 0\n3\np\nt", "1\t1 1 1\r\n1 1\t1\r\n1 0 1 1 0 0 \r\n3\r\np\r\nt\r\n",
+    for (const char* text : {"1 1 1 1\n1 1 1\n1 0 1 1 0 0\n3\np\nt",
+                             "1\t1 1 1\r\n1 1\t1\r\n1 0 1 1 0 0 \r\n3\r\np\r\nt\r\n",
                              "1 1 1 1\r1 1 1\r1 0 1 1 0 0\r3\rp\rt\r"}) {
         std::string err;
         auto model = read_text(text, &err);
@@ -62,7 +63,8 @@ TEST(MpReader, SelfLoopWithLineEndsAndTabs)
 // the place.
 TEST(MpReader, ArcsFromTheFirstEventOfEachTransition)
 {
-    auto model = read_text("3 2 2 1\n2 1 1\n1 1 1\n1 2 0\n1 1 1 1 0 2\n1 0 1 0 1\n2\npa\npb\nt\nextra lines\n");
+    auto model = read_text(
+        "3 2 2 1\n2 1 1\n1 1 1\n1 2 0\n1 1 1 1 0 2\n1 0 1 0 1\n2\npa\npb\nt\nextra lines\n");
     ASSERT_TRUE(model);
     const Transition* t = model->transitions[0];
     ASSERT_EQ(t->preset.size, 1u);
@@ -104,7 +106,8 @@ TEST(MpReader, SyntaxErrorsNameTheLine)
     for (const Case& c : cases) {
         std::string err;
         EXPECT_FALSE(read_text(c.text, &err)) << c.what;
-        EXPECT_EQ(err, kWarning + "\nError: syntax error (file bad.mp, line " + std::to_string(c.line) + ")\n")
+        EXPECT_EQ(err, kWarning + "\nError: syntax error (file bad.mp, line " +
+                           std::to_string(c.line) + ")\n")
             << c.what;
         EXPECT_EQ(g_exit_status, 2) << c.what;
     }
@@ -115,7 +118,8 @@ TEST(MpReader, SyntaxErrorsNameTheLine)
 // error or gives a model whose records all point into it.
 TEST(MpReader, DamagedFilesNeverCrash)
 {
-    const std::string valid = "3 2 2 1\n2 1 1\n1 1 1\n1 2 0\n1 1 1 1 0 2\n1 0 1 0 1\n2\npa\npb\nt\n";
+    const std::string valid =
+        "3 2 2 1\n2 1 1\n1 1 1\n1 2 0\n1 1 1 1 0 2\n1 0 1 0 1\n2\npa\npb\nt\n";
     const char alphabet[] = "0123456789 \t\r\n-9";
     std::mt19937 random(12345);
     for (int round = 0; round < 2000; ++round) {
@@ -131,7 +135,8 @@ TEST(MpReader, DamagedFilesNeverCrash)
         std::string err;
         auto model = read_text(text, &err);
         if (!model) {
-            EXPECT_NE(err.find("\nError: syntax error (file bad.mp, line "), std::string::npos) << text;
+            EXPECT_NE(err.find("\nError: syntax error (file bad.mp, line "), std::string::npos)
+                << text;
             continue;
         }
         for (const MpCondition* c : model->conditions)

@@ -22,9 +22,12 @@ std::string fixture(const char* name)
 LoadedInputPtr load(Loader loader, const std::string& path)
 {
     switch (loader) {
-    case DEADLOCK: return read_pnml_for_deadlock(path);
-    case PREDICATE: return read_pnml_for_predicate(path);
-    case STG_MODES: return read_pnml_for_stg_modes(path);
+        case DEADLOCK:
+            return read_pnml_for_deadlock(path);
+        case PREDICATE:
+            return read_pnml_for_predicate(path);
+        case STG_MODES:
+            return read_pnml_for_stg_modes(path);
     }
     return nullptr;
 }
@@ -40,47 +43,68 @@ const Case kCases[] = {
     // Frame and syntax.
     {"empty.pnml", DEADLOCK, false, "\nError: XML node \"ROOT\" has no children\n"},
     {"no_net.pnml", DEADLOCK, false, "\nError: XML node \"pnml\" must have a child \"net\"\n"},
-    {"text_before_net.pnml", DEADLOCK, false, "\nError: XML node \"pnml\" must have a child \"net\"\n"},
-    {"net_no_type.pnml", DEADLOCK, false, "\nError: XML node \"net\" must have attribute \"type\"\n"},
-    {"bad_close.pnml", DEADLOCK, false, "\nError: syntax error in an XML file: invalid closing tag name (>\n)\n"},
-    {"no_original_net.pnml", DEADLOCK, false, "\nError: XML node \"net\" must have a child \"original_net\"\n"},
-    {"no_inner_net.pnml", DEADLOCK, false, "\nError: XML node \"original_net\" must have a child \"net\"\n"},
+    {"text_before_net.pnml", DEADLOCK, false,
+     "\nError: XML node \"pnml\" must have a child \"net\"\n"},
+    {"net_no_type.pnml", DEADLOCK, false,
+     "\nError: XML node \"net\" must have attribute \"type\"\n"},
+    {"bad_close.pnml", DEADLOCK, false,
+     "\nError: syntax error in an XML file: invalid closing tag name (>\n)\n"},
+    {"no_original_net.pnml", DEADLOCK, false,
+     "\nError: XML node \"net\" must have a child \"original_net\"\n"},
+    {"no_inner_net.pnml", DEADLOCK, false,
+     "\nError: XML node \"original_net\" must have a child \"net\"\n"},
     {"inner_type.pnml", DEADLOCK, false, "\nError: unexpected net type: STG\n"},
     {"no_page.pnml", DEADLOCK, false, "\nError: XML node \"net\" must have a child \"page\"\n"},
     // Net types per mode.
     {"mps.pnml", PREDICATE, false, "\nError: unexpected net type: merged_process:STG\n"},
     {"mps.pnml", DEADLOCK, true, ""},
-    {"chain.pnml", STG_MODES, false, "\nError: unexpected net type: branching_process:low_level_net\n"},
+    {"chain.pnml", STG_MODES, false,
+     "\nError: unexpected net type: branching_process:low_level_net\n"},
     // Identifiers and references.
     {"dup_id.pnml", DEADLOCK, false, "\nError: Duplicate XML id: \"p1\"\n"},
-    {"undeclared_arc.pnml", DEADLOCK, false, "\nError: XML identifier \"e9\" has not been declared\n"},
-    {"arc_between_conditions.pnml", DEADLOCK, false, "\nError: XML identifier \"c1\" does not name an event\n"},
+    {"undeclared_arc.pnml", DEADLOCK, false,
+     "\nError: XML identifier \"e9\" has not been declared\n"},
+    {"arc_between_conditions.pnml", DEADLOCK, false,
+     "\nError: XML identifier \"c1\" does not name an event\n"},
     {"arc_from_net_node.pnml", DEADLOCK, false,
      "\nError: XML identifier \"p0\" does not name a condition or an event\n"},
-    {"net_arc_two_places.pnml", DEADLOCK, false, "\nError: XML identifier \"p1\" does not name a transition\n"},
-    {"original_is_condition.pnml", DEADLOCK, false, "\nError: XML identifier \"c0\" does not name a place\n"},
-    {"event_of_place.pnml", DEADLOCK, false, "\nError: XML identifier \"p1\" does not name a transition\n"},
-    {"correspondent_condition.pnml", DEADLOCK, false, "\nError: XML identifier \"c0\" does not name an event\n"},
-    {"signal_of_place.pnml", STG_MODES, false, "\nError: XML identifier \"p1\" does not name a signal\n"},
-    {"missing_original.pnml", DEADLOCK, false, "\nError: XML node \"place\" must have a child \"originalNode\"\n"},
+    {"net_arc_two_places.pnml", DEADLOCK, false,
+     "\nError: XML identifier \"p1\" does not name a transition\n"},
+    {"original_is_condition.pnml", DEADLOCK, false,
+     "\nError: XML identifier \"c0\" does not name a place\n"},
+    {"event_of_place.pnml", DEADLOCK, false,
+     "\nError: XML identifier \"p1\" does not name a transition\n"},
+    {"correspondent_condition.pnml", DEADLOCK, false,
+     "\nError: XML identifier \"c0\" does not name an event\n"},
+    {"signal_of_place.pnml", STG_MODES, false,
+     "\nError: XML identifier \"p1\" does not name a signal\n"},
+    {"missing_original.pnml", DEADLOCK, false,
+     "\nError: XML node \"place\" must have a child \"originalNode\"\n"},
     {"duplicate_arc.pnml", DEADLOCK, true, "\nWarning: ignoring duplicate arc: c0 --> e0\n"},
     {"repeated_arcs.pnml", DEADLOCK, true,
      "\nWarning: ignoring duplicate arc: e0 --> c1\n\nWarning: ignoring duplicate arc: c0 --> e0\n"},
-    {"two_producers.pnml", DEADLOCK, false, "\nError: condition \"c2\" has more than one incoming arc\n"},
+    {"two_producers.pnml", DEADLOCK, false,
+     "\nError: condition \"c2\" has more than one incoming arc\n"},
     // Values.
-    {"no_marking_text.pnml", DEADLOCK, false, "\nError: XML node \"initialMarking\" must have a child \"text\"\n"},
-    {"mp_no_depth.pnml", DEADLOCK, false, "\nError: XML node \"place\" must have a child \"occurrence_depth\"\n"},
+    {"no_marking_text.pnml", DEADLOCK, false,
+     "\nError: XML node \"initialMarking\" must have a child \"text\"\n"},
+    {"mp_no_depth.pnml", DEADLOCK, false,
+     "\nError: XML node \"place\" must have a child \"occurrence_depth\"\n"},
     {"bad_initial_value.pnml", STG_MODES, false,
      "\nError: attribute \"initialValue\" of XML node \"signal\" has incorrect value \"x\"\n"},
     {"bad_signal_type.pnml", STG_MODES, false,
      "\nError: attribute \"type\" of XML node \"signal\" has incorrect value \"Output\"\n"},
     {"bad_sign.pnml", STG_MODES, false,
      "\nError: attribute \"sign\" of XML node \"signal\" has incorrect value \"+-\"\n"},
-    {"dummy_value.pnml", STG_MODES, false, "\nError: dummy signal d has an initial value distinct from '?'\n"},
-    {"signal_twice.pnml", STG_MODES, false, "\nError: signal a is declared more then once (file XML, line 0)\n"},
-    {"no_transition_signal.pnml", STG_MODES, false, "\nError: XML node \"transition\" must have a child \"signal\"\n"},
+    {"dummy_value.pnml", STG_MODES, false,
+     "\nError: dummy signal d has an initial value distinct from '?'\n"},
+    {"signal_twice.pnml", STG_MODES, false,
+     "\nError: signal a is declared more then once (file XML, line 0)\n"},
+    {"no_transition_signal.pnml", STG_MODES, false,
+     "\nError: XML node \"transition\" must have a child \"signal\"\n"},
     // Order the rest of the system relies on.
-    {"initial_after.pnml", DEADLOCK, false, "\nError: initial condition c2 follows non-initial condition c1\n"},
+    {"initial_after.pnml", DEADLOCK, false,
+     "\nError: initial condition c2 follows non-initial condition c1\n"},
     {"event_before_producer.pnml", DEADLOCK, false,
      "\nError: event e0 consumes condition c1, produced by the later event e1\n"},
     // Sanity checks: every check runs, in order.
@@ -95,7 +119,8 @@ const Case kCases[] = {
      "\nWarning: the net contains 1 isolated place(s): c3\n"
      "\nWarning: the net contains 1 unmarked place(s) with no producing arcs: c0\n"},
     // STG consistency.
-    {"inconsistent.pnml", STG_MODES, false, "\nError: the STG is inconsistent, signal a; trace:\na-\n"},
+    {"inconsistent.pnml", STG_MODES, false,
+     "\nError: the STG is inconsistent, signal a; trace:\na-\n"},
     {"assumed_value.pnml", STG_MODES, true,
      "\nWarning: signal a is assigned initial value 0\n"
      "\nWarning: signal x is dead\n"
@@ -120,7 +145,8 @@ TEST(PnmlInput, FixturesLoadOrFailWithTheirMessages)
 
 TEST(PnmlInput, MissingFile)
 {
-    std::string err = capture_stderr([] { EXPECT_EQ(read_pnml_for_deadlock("missing.pnml"), nullptr); });
+    std::string err =
+        capture_stderr([] { EXPECT_EQ(read_pnml_for_deadlock("missing.pnml"), nullptr); });
     EXPECT_EQ(err, "\nError: cannot open \"missing.pnml\" for input\n");
 }
 

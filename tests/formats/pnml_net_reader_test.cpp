@@ -73,9 +73,10 @@ TEST(PnmlNetReader, SortByNameAgreesWithAStableSort)
 {
     // Names sharing long prefixes, differing only past eight bytes, of
     // equal lengths, and repeated (the repeats must keep their order).
-    std::vector<std::string> names = {"", "a", "b", "ab", "<c1-,a1+>", "<c1-,a1->", "<c10-,a1+>",
-                                      "<c1-,a10+>", "abcdefgh", "abcdefgi", "abcdefghi",
-                                      "abcdefgh\x80", "\x80", "p10", "p2", "x+/12", "x+/2"};
+    std::vector<std::string> names = {
+        "",           "a",          "b",        "ab",       "<c1-,a1+>", "<c1-,a1->",
+        "<c10-,a1+>", "<c1-,a10+>", "abcdefgh", "abcdefgi", "abcdefghi", "abcdefgh\x80",
+        "\x80",       "p10",        "p2",       "x+/12",    "x+/2"};
     unsigned seed = 5;
     for (int i = 0; i < 200; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -104,7 +105,7 @@ TEST(PnmlNetReader, NodeNameOrder)
         const char* x;
         const char* y;
         bool less;
-    } cases[] = {{"p2", "p10", true}, {"p10", "p2", false}, {"ab", "b", false}, {"a", "b", true},
+    } cases[] = {{"p2", "p10", true}, {"p10", "p2", false}, {"ab", "b", false},  {"a", "b", true},
                  {"a", "a", false},   {"", "a", true},      {"\x80", "a", false}};
     for (const Case& c : cases) {
         a.name = c.x;

@@ -56,17 +56,27 @@ TEST(StgCheck, InitialValuesAndEdges)
         std::vector<TransitionSign> signs;
         const char* messages;
     } cases[] = {
-        {"toggle_fall.pnml", true, VALUE_0, {SIGN_PLUS, SIGN_MINUS}, "\nWarning: signal a is assigned initial value 0\n"},
+        {"toggle_fall.pnml",
+         true,
+         VALUE_0,
+         {SIGN_PLUS, SIGN_MINUS},
+         "\nWarning: signal a is assigned initial value 0\n"},
         {"toggle_rise.pnml", true, VALUE_1, {SIGN_MINUS, SIGN_PLUS}, ""},
         // The second toggle was decided under the assumption too: it flips
         // with it.
         {"toggle_toggle_fall.pnml", true, VALUE_1, {SIGN_MINUS, SIGN_PLUS, SIGN_MINUS}, ""},
         // a- after the toggle fixed the assumed value 0; the concurrent a-
         // cannot be explained by either value.
-        {"confirmed_then_contradicted.pnml", false, VALUE_0, {},
+        {"confirmed_then_contradicted.pnml",
+         false,
+         VALUE_0,
+         {},
          "\nError: the STG is inconsistent, signal a; trace:\na-/1\n"},
         {"cycle4.pnml", true, VALUE_0, {SIGN_PLUS, SIGN_PLUS, SIGN_MINUS, SIGN_MINUS}, ""},
-        {"dummy_sign.pnml", true, VALUE_UNKNOWN, {SIGN_TOGGLE, SIGN_TOGGLE},
+        {"dummy_sign.pnml",
+         true,
+         VALUE_UNKNOWN,
+         {SIGN_TOGGLE, SIGN_TOGGLE},
          "\nWarning: dummy transition d+ cannot have sign\n"},
     };
     for (const auto& c : cases) {

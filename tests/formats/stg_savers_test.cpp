@@ -83,7 +83,8 @@ TEST(StgSavers, UnopenableFileIsAnError)
             bool ok = true;
             std::string err = capture_stderr([&] { ok = save(*prefix, kind, file); });
             EXPECT_FALSE(ok) << name << " " << kind;
-            EXPECT_NE(err.find("\nError: cannot open \"" + file + "\" for output\n"), std::string::npos)
+            EXPECT_NE(err.find("\nError: cannot open \"" + file + "\" for output\n"),
+                      std::string::npos)
                 << name << " " << kind << ": " << err;
             EXPECT_EQ(g_exit_status, 2);
         }
@@ -103,7 +104,8 @@ TEST(StgSavers, FailedWriteIsAnError)
         bool ok = true;
         std::string err = capture_stderr([&] { ok = save(*prefix, kind, "/dev/full"); });
         EXPECT_FALSE(ok) << kind;
-        EXPECT_NE(err.find("\nError: cannot write a file\n"), std::string::npos) << kind << ": " << err;
+        EXPECT_NE(err.find("\nError: cannot write a file\n"), std::string::npos)
+            << kind << ": " << err;
         EXPECT_EQ(g_exit_status, 2);
     }
 }
@@ -115,7 +117,8 @@ TEST(StgSavers, SavedFilesReadBack)
     // An existing longer file is truncated, not overwritten in part.
     std::ofstream(base + ".g") << std::string(200, '#');
     ASSERT_TRUE(save_stg_as_g(*prefix, base + ".g"));
-    EXPECT_EQ(read_file(base + ".g"), "\n.outputs a\n\n.graph\na+ a-\na- a+\n\n.marking { <a-,a+> }\n.end\n");
+    EXPECT_EQ(read_file(base + ".g"),
+              "\n.outputs a\n\n.graph\na+ a-\na- a+\n\n.marking { <a-,a+> }\n.end\n");
 
     bool ok = false;
     capture_stderr([&] { ok = save_stg_as_mci(*prefix, base + ".mci"); });

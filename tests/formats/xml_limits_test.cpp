@@ -58,7 +58,8 @@ void random_element(std::mt19937& random, std::string& out, size_t depth, size_t
         deepest = depth;
     // The last two hold an element.
     static const char* const fillers[] = {
-        "text", "<!-- <a><b> -->", "<![CDATA[<a><b>]]>", "<?pi <a> ?>", " > ", "<e/>", "<e x=\"/>\" y='<a>'/>",
+        "text", "<!-- <a><b> -->",       "<![CDATA[<a><b>]]>", "<?pi <a> ?>", " > ",
+        "<e/>", "<e x=\"/>\" y='<a>'/>",
     };
     constexpr size_t kFillers = sizeof fillers / sizeof fillers[0];
     out += depth % 2 ? "<a q=\"<a>\">" : "<b>";
@@ -138,7 +139,8 @@ TEST(XmlLimits, NestingIsRefusedOnlyBeyondTheLimit)
     for (const Case& c : cases) {
         std::string text = nested(c.depth);
         XmlTreePtr doc;
-        std::string err = capture_stderr([&] { doc = parse_xml_text(text.data(), text.size(), "deep.pnml"); });
+        std::string err =
+            capture_stderr([&] { doc = parse_xml_text(text.data(), text.size(), "deep.pnml"); });
         if (c.refused) {
             EXPECT_EQ(doc, nullptr) << c.depth;
             EXPECT_EQ(err, "\nError: XML elements nested more than 1000 deep in \"deep.pnml\"\n");
@@ -157,7 +159,8 @@ TEST(XmlLimits, OnlyElementsCountTowardsTheDepth)
     // level; empty elements one each.
     std::string inner = "<e/><!--<a><a>--><![CDATA[<a><a>]]><?x <a><a>?><e v=\"<a>\" w='/>'/>";
     std::string text = nested(kMaxXmlNesting - 1, inner);
-    std::string err = capture_stderr([&] { EXPECT_NE(parse_xml_text(text.data(), text.size()), nullptr); });
+    std::string err =
+        capture_stderr([&] { EXPECT_NE(parse_xml_text(text.data(), text.size()), nullptr); });
     EXPECT_EQ(err, "");
     // Deep text behind a zero byte is not read at all.
     std::string cut = "<r/>" + std::string(1, '\0') + nested(kMaxXmlNesting + 1);

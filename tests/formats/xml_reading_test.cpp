@@ -41,14 +41,16 @@ TEST(XmlReading, IntegerChildren)
         {"occurrence_depth", "x", false, 0},
     };
     for (const Case& c : cases) {
-        std::string text = std::string("<place><") + c.child + "><text>" + c.text + "</text></" + c.child + "></place>";
+        std::string text = std::string("<place><") + c.child + "><text>" + c.text + "</text></" +
+                           c.child + "></place>";
         XmlTreePtr doc = parse(text);
         ASSERT_NE(doc, nullptr);
         uint32_t value = 12345;
         bool ok = false;
         std::string err = capture_stderr([&] {
-            ok = strcmp(c.child, "initialMarking") == 0 ? read_initial_marking(value, doc->first_node())
-                                                        : read_occurrence_depth(value, doc->first_node());
+            ok = strcmp(c.child, "initialMarking") == 0
+                     ? read_initial_marking(value, doc->first_node())
+                     : read_occurrence_depth(value, doc->first_node());
         });
         EXPECT_EQ(ok, c.ok) << c.child << " " << c.text;
         if (c.ok) {
@@ -72,11 +74,13 @@ TEST(XmlReading, MissingChildren)
         {"<place/>", 0, true, ""},
         {"<place><initialMarking/></place>", 0, false,
          "\nError: XML node \"initialMarking\" must have a child \"text\"\n"},
-        {"<place/>", 1, false, "\nError: XML node \"place\" must have a child \"occurrence_depth\"\n"},
+        {"<place/>", 1, false,
+         "\nError: XML node \"place\" must have a child \"occurrence_depth\"\n"},
         {"<place><occurrence_depth/></place>", 1, false,
          "\nError: XML node \"occurrence_depth\" must have a child \"text\"\n"},
         {"<place/>", 2, false, "\nError: XML node \"place\" must have a child \"name\"\n"},
-        {"<place><name>x</name></place>", 2, false, "\nError: XML node \"name\" must have a child \"text\"\n"},
+        {"<place><name>x</name></place>", 2, false,
+         "\nError: XML node \"name\" must have a child \"text\"\n"},
         {"<place><name><text/></name></place>", 2, true, ""},
     };
     for (const Case& c : cases) {
@@ -87,9 +91,9 @@ TEST(XmlReading, MissingChildren)
         bool ok = false;
         std::string err = capture_stderr([&] {
             const XmlTreeNode* e = doc->first_node();
-            ok = c.which == 0 ? read_initial_marking(value, e)
-               : c.which == 1 ? read_occurrence_depth(value, e)
-                              : read_node_name(name, e);
+            ok = c.which == 0   ? read_initial_marking(value, e)
+                 : c.which == 1 ? read_occurrence_depth(value, e)
+                                : read_node_name(name, e);
         });
         EXPECT_EQ(ok, c.ok) << c.text;
         EXPECT_EQ(err, c.message) << c.text;
@@ -121,7 +125,8 @@ TEST(XmlReading, IdentifiersResolveOnlyToTheirKind)
     EXPECT_FALSE(ids.insert(again.c_str(), XML_ID_CONDITION, &event));
     EXPECT_EQ(resolve_xml_id(ids, "p1", XML_ID_PLACE), &place);
 
-    std::string err = capture_stderr([&] { EXPECT_EQ(resolve_xml_id(ids, "p1", XML_ID_EVENT), nullptr); });
+    std::string err =
+        capture_stderr([&] { EXPECT_EQ(resolve_xml_id(ids, "p1", XML_ID_EVENT), nullptr); });
     EXPECT_EQ(err, "\nError: XML identifier \"p1\" does not name an event\n");
     err = capture_stderr([&] { EXPECT_EQ(resolve_xml_id(ids, "e9", XML_ID_EVENT), nullptr); });
     EXPECT_EQ(err, "\nError: XML identifier \"e9\" has not been declared\n");
@@ -134,7 +139,8 @@ TEST(XmlReading, MessageTexts)
     EXPECT_EQ(xml_no_children_message(&doc->root()), "XML node \"\" has no children");
     doc->name_root();
     EXPECT_EQ(xml_no_children_message(&doc->root()), "XML node \"ROOT\" has no children");
-    EXPECT_EQ(xml_missing_attribute_message(&doc->root(), "type"), "XML node \"ROOT\" must have attribute \"type\"");
+    EXPECT_EQ(xml_missing_attribute_message(&doc->root(), "type"),
+              "XML node \"ROOT\" must have attribute \"type\"");
     EXPECT_EQ(duplicate_xml_id_message("p1"), "Duplicate XML id: \"p1\"");
     EXPECT_EQ(duplicate_arc_message("c0", "e0"), "ignoring duplicate arc: c0 --> e0");
     EXPECT_EQ(unexpected_extension_message(""), "unexpected file extension: \"\"");
@@ -149,7 +155,8 @@ TEST(XmlReading, IdentifierTableGrowsWithoutLosingEntries)
     XmlIdMap ids;
     std::vector<int> records(texts.size());
     for (size_t i = 0; i < texts.size(); ++i)
-        ASSERT_TRUE(ids.insert(texts[i].c_str(), i % 2 ? XML_ID_EVENT : XML_ID_CONDITION, &records[i]));
+        ASSERT_TRUE(
+            ids.insert(texts[i].c_str(), i % 2 ? XML_ID_EVENT : XML_ID_CONDITION, &records[i]));
     EXPECT_EQ(ids.size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         std::string copy = texts[i];
@@ -169,10 +176,29 @@ TEST(XmlReading, IdentifierTableAgreesWithAPlainMap)
     // ten digits, long prefixes, more prefixes than get arrays, numbers far
     // past the count), declared and looked up in a shuffled order against a
     // plain map.
-    std::vector<std::string> texts = {"",      "0",        "00",         "7",          "07",        "c",
-                                      "c0",    "c00",      "c01",        "c1",         "c10",       "c999999999",
-                                      "c1000000000", "c4294967296", "x1y2", "x1y02",   "-3",        "a b1",
-                                      "123456789", "0123456789", "abcdefghijklmno5", "abcdefghijklmnop5", "c5000000"};
+    std::vector<std::string> texts = {"",
+                                      "0",
+                                      "00",
+                                      "7",
+                                      "07",
+                                      "c",
+                                      "c0",
+                                      "c00",
+                                      "c01",
+                                      "c1",
+                                      "c10",
+                                      "c999999999",
+                                      "c1000000000",
+                                      "c4294967296",
+                                      "x1y2",
+                                      "x1y02",
+                                      "-3",
+                                      "a b1",
+                                      "123456789",
+                                      "0123456789",
+                                      "abcdefghijklmno5",
+                                      "abcdefghijklmnop5",
+                                      "c5000000"};
     for (int prefix = 0; prefix < 12; ++prefix)
         for (int n = 0; n < 300; n += 7)
             texts.push_back(std::string(1, static_cast<char>('d' + prefix)) + std::to_string(n));
@@ -189,7 +215,8 @@ TEST(XmlReading, IdentifierTableAgreesWithAPlainMap)
             // Every text twice, the second time refused.
             for (int repeat = 0; repeat < 2; ++repeat) {
                 bool fresh = model.emplace(order[i], i).second;
-                ASSERT_EQ(ids.insert(order[i].c_str(), XML_ID_PLACE, &records[i]), fresh) << order[i];
+                ASSERT_EQ(ids.insert(order[i].c_str(), XML_ID_PLACE, &records[i]), fresh)
+                    << order[i];
             }
             // Every text declared so far is found with its record; the
             // others are not.

@@ -65,7 +65,8 @@ TEST(XmlStream, SyntaxErrorsNameTheParserErrorAndTheRestOfTheText)
         const char* text;
         const char* message;
     } cases[] = {
-        {"<a><b></c></a>", "\nError: syntax error in an XML file: invalid closing tag name (></a>)\n"},
+        {"<a><b></c></a>",
+         "\nError: syntax error in an XML file: invalid closing tag name (></a>)\n"},
         {"<a>", "\nError: syntax error in an XML file: unexpected end of data ()\n"},
         {"<a x=1/>", "\nError: syntax error in an XML file: expected ' or \" (1/>)\n"},
     };
@@ -175,7 +176,8 @@ TEST(XmlStream, UnopenableOutputIsReported)
     XmlDocument out;
     for (bool gz : {false, true}) {
         std::string path = "/nonexistent_dir/out.xml";
-        std::string err = capture_stderr([&] { EXPECT_FALSE(gz ? write_xml_gz(path, out) : write_xml_plain(path, out)); });
+        std::string err = capture_stderr(
+            [&] { EXPECT_FALSE(gz ? write_xml_gz(path, out) : write_xml_plain(path, out)); });
         EXPECT_EQ(err, "\nError: cannot open \"" + path + "\" for output\n");
     }
 }
@@ -198,7 +200,8 @@ TEST(XmlStream, FileExtension)
         const char* name;
         const char* extension;
     } cases[] = {
-        {"net.PNML", "PNML"}, {"noext", ""}, {"x.mci.gz", "gz"}, {"./dir/file", "/dir/file"}, {"a.", ""},
+        {"net.PNML", "PNML"},        {"noext", ""}, {"x.mci.gz", "gz"},
+        {"./dir/file", "/dir/file"}, {"a.", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(input_file_extension(c.name), c.extension) << c.name;

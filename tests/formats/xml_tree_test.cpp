@@ -57,7 +57,8 @@ XmlTreePtr reference_tree(const std::string& text, std::string& error)
 void dump(const XmlTreeNode* node, std::string& out)
 {
     for (; node; node = node->next_sibling()) {
-        out += "(" + std::to_string(node->type()) + " [" + node->name() + "] {" + node->value() + "}";
+        out +=
+            "(" + std::to_string(node->type()) + " [" + node->name() + "] {" + node->value() + "}";
         for (const XmlTreeNode* a = node->first_attribute(); a; a = a->next_attribute())
             out += std::string(" ") + a->name() + "='" + a->value() + "'";
         dump(node->first_node(), out);
@@ -158,8 +159,11 @@ TEST(XmlTree, RandomTextsAgreeWithRapidxml)
 {
     // Texts pieced from markup fragments, mostly well-formed, some broken.
     static const char* const pieces[] = {
-        "<a>", "</a>", "<b x=\"1\">", "</b>", "<c/>", " ", "\n", "t", "u v", "<!--k-->", "<?p?>",
-        "<d y='2' z=\"3\"/>", "&amp;", "&lt;", "&#", "&q", "&gt; ", "<", ">", "/", "=", "\"", "</ a>", "<e\t/>", "\0",
+        "<a>",   "</a>", "<b x=\"1\">", "</b>",     "<c/>",  " ",
+        "\n",    "t",    "u v",         "<!--k-->", "<?p?>", "<d y='2' z=\"3\"/>",
+        "&amp;", "&lt;", "&#",          "&q",       "&gt; ", "<",
+        ">",     "/",    "=",           "\"",       "</ a>", "<e\t/>",
+        "\0",
     };
     constexpr size_t kPieces = sizeof pieces / sizeof pieces[0];
     std::mt19937 random(11);

@@ -32,13 +32,16 @@ TEST(CoverToBdd, AgreesWithTheCoverOverAnyVariableVector)
 {
     std::mt19937 rng(71);
     // Positions map to scattered variables.
-    std::vector<BddHandle> variables{BddHandle::variable(7), BddHandle::variable(2), BddHandle::variable(9),
-                                     BddHandle::variable(0), BddHandle::variable(4)};
+    std::vector<BddHandle> variables{BddHandle::variable(7), BddHandle::variable(2),
+                                     BddHandle::variable(9), BddHandle::variable(0),
+                                     BddHandle::variable(4)};
     for (int round = 0; round < 200; ++round) {
         CubeList c = random_cover(rng, kN, 7);
-        EXPECT_EQ(bdd_table(cover_to_bdd(c, variables), variables), cover_table(c)) << cover_to_string(c);
+        EXPECT_EQ(bdd_table(cover_to_bdd(c, variables), variables), cover_table(c))
+            << cover_to_string(c);
         if (!c.cubes.empty()) {
-            EXPECT_EQ(bdd_table(cube_to_bdd(c.cubes[0], variables), variables), cube_table(c.cubes[0], kN));
+            EXPECT_EQ(bdd_table(cube_to_bdd(c.cubes[0], variables), variables),
+                      cube_table(c.cubes[0], kN));
         }
     }
     EXPECT_TRUE(cover_to_bdd(CubeList(kN), variables).is_zero());
@@ -90,7 +93,8 @@ TEST(BddCoverSupport, SortedWithoutDuplicates)
     BDDCover cover(BddHandle::variable(5), bdd_and(BddHandle::variable(2), BddHandle::variable(5)),
                    BddHandle::constant(true), bdd_not(BddHandle::variable(1)));
     EXPECT_EQ(bdd_cover_support(cover),
-              (std::vector<BddHandle>{BddHandle::variable(1), BddHandle::variable(2), BddHandle::variable(5)}));
+              (std::vector<BddHandle>{BddHandle::variable(1), BddHandle::variable(2),
+                                      BddHandle::variable(5)}));
 }
 
 TEST(BddCoverCompose, EveryPartSubstituted)

@@ -22,8 +22,8 @@ TEST(BddCoverText, ThreeForms)
     BddHandle on = bdd_and(a, b);
     EXPECT_EQ(bdd_cover_to_string(BDDCover(on, on, bdd_not(on), bdd_not(on))),
               "BDDCover{" + bdd_to_string(on) + "}");
-    EXPECT_EQ(bdd_cover_to_string(BDDCover(on, bdd_not(a))), "BDDCover{ON: " + bdd_to_string(on) +
-                                                                 ", OFF: " + bdd_to_string(bdd_not(a)) + "}");
+    EXPECT_EQ(bdd_cover_to_string(BDDCover(on, bdd_not(a))),
+              "BDDCover{ON: " + bdd_to_string(on) + ", OFF: " + bdd_to_string(bdd_not(a)) + "}");
     EXPECT_EQ(bdd_cover_to_string(BDDCover(a, b, bdd_not(a), bdd_not(b))),
               "BDDCover{ER+: v0, QR+: v1, ER-: v0', QR-: v1'}");
 }

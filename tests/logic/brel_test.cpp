@@ -25,7 +25,8 @@ BddHandle var(unsigned i)
 // Every input vertex: the vector of the functions' values is allowed by R.
 // Independent of the solver: evaluates R and the functions point by point.
 bool compatible_everywhere(const BddHandle& r, const std::vector<unsigned>& inputs,
-                           const std::vector<unsigned>& outputs, const std::vector<BddHandle>& functions)
+                           const std::vector<unsigned>& outputs,
+                           const std::vector<BddHandle>& functions)
 {
     if (functions.size() != outputs.size())
         return false;
@@ -67,7 +68,8 @@ BddHandle random_total_relation(std::mt19937& rng, const std::vector<unsigned>& 
             vertex = bdd_and(vertex, ((m >> k) & 1) ? var(inputs[k]) : bdd_not(var(inputs[k])));
         // One forced vector plus a random subset of the others.
         unsigned forced = rng() % vectors;
-        unsigned allowed_mask = (1u << forced) | (static_cast<unsigned>(rng()) & static_cast<unsigned>(rng()));
+        unsigned allowed_mask =
+            (1u << forced) | (static_cast<unsigned>(rng()) & static_cast<unsigned>(rng()));
         BddHandle allowed = BddHandle::constant(false);
         for (unsigned v = 0; v < vectors; ++v) {
             if (!((allowed_mask >> v) & 1))
@@ -202,20 +204,53 @@ TEST(Brel, SolutionsAreCompatibleUnderEveryOptionSet)
     };
     const Variant variants[] = {
         {"defaults", [](BrelParams&) {}},
-        {"bridge", [](BrelParams& p) { p.max_explored = 1000; p.stored_solutions = 500; }},
+        {"bridge",
+         [](BrelParams& p) {
+             p.max_explored = 1000;
+             p.stored_solutions = 500;
+         }},
         {"depth-first", [](BrelParams& p) { p.breadth_first = 0; }},
-        {"no greedy", [](BrelParams& p) { p.greedy_mode = 0; p.greedy_each = 0; }},
+        {"no greedy",
+         [](BrelParams& p) {
+             p.greedy_mode = 0;
+             p.greedy_each = 0;
+         }},
         {"largest first", [](BrelParams& p) { p.greedy_mode = 2; }},
         {"no store", [](BrelParams& p) { p.stored_solutions = 0; }},
         {"li compaction", [](BrelParams& p) { p.minimizer = 1; }},
         {"constrain", [](BrelParams& p) { p.minimizer = 2; }},
         {"exact support", [](BrelParams& p) { p.support_reduction = 2; }},
         {"no support reduction", [](BrelParams& p) { p.support_reduction = 0; }},
-        {"first cube", [](BrelParams& p) { p.vertex_choice = 1; p.greedy_mode = 0; p.greedy_each = 0; }},
-        {"whole set", [](BrelParams& p) { p.vertex_choice = 2; p.greedy_mode = 0; p.greedy_each = 0; }},
-        {"random output", [](BrelParams& p) { p.random_output = 1; p.greedy_mode = 0; }},
-        {"level rounds", [](BrelParams& p) { p.level_rounds = 2; p.greedy_mode = 0; p.greedy_each = 0; }},
-        {"short queue", [](BrelParams& p) { p.max_queue_length = 2; p.greedy_mode = 0; p.greedy_each = 0; p.max_explored = 200; }},
+        {"first cube",
+         [](BrelParams& p) {
+             p.vertex_choice = 1;
+             p.greedy_mode = 0;
+             p.greedy_each = 0;
+         }},
+        {"whole set",
+         [](BrelParams& p) {
+             p.vertex_choice = 2;
+             p.greedy_mode = 0;
+             p.greedy_each = 0;
+         }},
+        {"random output",
+         [](BrelParams& p) {
+             p.random_output = 1;
+             p.greedy_mode = 0;
+         }},
+        {"level rounds",
+         [](BrelParams& p) {
+             p.level_rounds = 2;
+             p.greedy_mode = 0;
+             p.greedy_each = 0;
+         }},
+        {"short queue",
+         [](BrelParams& p) {
+             p.max_queue_length = 2;
+             p.greedy_mode = 0;
+             p.greedy_each = 0;
+             p.max_explored = 200;
+         }},
         {"no improvement", [](BrelParams& p) { p.greedy_improve = 0; }},
     };
     const std::vector<unsigned> inputs = {0, 2, 5};
@@ -223,7 +258,8 @@ TEST(Brel, SolutionsAreCompatibleUnderEveryOptionSet)
     std::mt19937 rng(7);
     std::vector<BddHandle> relations;
     for (int k = 0; k < 6; ++k)
-        relations.push_back(random_total_relation(rng, inputs, k % 2 ? std::vector<unsigned>{1, 4} : outputs));
+        relations.push_back(
+            random_total_relation(rng, inputs, k % 2 ? std::vector<unsigned>{1, 4} : outputs));
     for (const Variant& v : variants) {
         for (size_t k = 0; k < relations.size(); ++k) {
             const std::vector<unsigned> outs = k % 2 ? std::vector<unsigned>{1, 4} : outputs;
@@ -232,7 +268,8 @@ TEST(Brel, SolutionsAreCompatibleUnderEveryOptionSet)
             testing::internal::CaptureStderr();
             std::vector<BddHandle> f = solve(relations[k], cube_of(outs), o);
             std::string err = testing::internal::GetCapturedStderr();
-            EXPECT_TRUE(compatible_everywhere(relations[k], inputs, outs, f)) << v.name << " relation " << k;
+            EXPECT_TRUE(compatible_everywhere(relations[k], inputs, outs, f))
+                << v.name << " relation " << k;
             EXPECT_TRUE(reads_only(f, inputs)) << v.name;
             EXPECT_EQ(err.find("ERROR"), std::string::npos) << v.name;
         }
@@ -517,7 +554,8 @@ TEST(BrelQuickSolve, ExactSupportIsMinimal)
         return f;
     };
     for (int k = 0; k < 30; ++k) {
-        uint32_t lt = static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng());
+        uint32_t lt = static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng()) &
+                      static_cast<uint32_t>(rng());
         uint32_t ut = lt | static_cast<uint32_t>(rng()) | static_cast<uint32_t>(rng());
         // Minimum over subsets S of a function of S inside [lt, ut]: for each
         // class of assignments agreeing on S, lower's class must not meet
@@ -568,8 +606,9 @@ TEST(Brel, BuiltInCostMeasures)
         {5, {bdd_and(a, b), one}, 20.0},
     };
     for (const Case& k : cases) {
-        double* cost = brel_builtin_cost(k.measure)(global_bdd_manager(), k.functions.data(),
-                                                    static_cast<unsigned>(k.functions.size()), nullptr);
+        double* cost =
+            brel_builtin_cost(k.measure)(global_bdd_manager(), k.functions.data(),
+                                         static_cast<unsigned>(k.functions.size()), nullptr);
         EXPECT_EQ(*cost, k.expected) << k.measure;
         brel_default_release_cost(cost, nullptr);
     }

@@ -53,7 +53,8 @@ TEST(CoverToExpression, SameFunctionAndNoMoreLiteralsThanTheCover)
         EXPECT_LE(expr_literal_count(e), std::max(cover_literals, 1u)) << cover_to_string(c);
         for (uint32_t r = 0; r < (1u << n); ++r) {
             bool expected = (table >> r) & 1;
-            EXPECT_EQ(evaluate_at(e, r, used), expected) << cover_to_string(c) << " / " << expr_to_equation(e);
+            EXPECT_EQ(evaluate_at(e, r, used), expected)
+                << cover_to_string(c) << " / " << expr_to_equation(e);
             EXPECT_EQ(evaluate_at(ne, r, used), !expected) << cover_to_string(c);
         }
     }
@@ -66,15 +67,12 @@ TEST(CoverToExpression, ConstantsAndFactoring)
         bool negated;
         const char* equation;
     } cases[] = {
-        {"", false, "0"},
-        {"", true, "1"},
-        {"---", false, "1"},
-        {"---", true, "0"},
-        {"1--", false, "x0"},
-        {"0--", true, "x0"},
+        {"", false, "0"},   {"", true, "1"},      {"---", false, "1"},
+        {"---", true, "0"}, {"1--", false, "x0"}, {"0--", true, "x0"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(expr_to_equation(cover_to_expression(cover(3, c.cover), nullptr, c.negated)), c.equation)
+        EXPECT_EQ(expr_to_equation(cover_to_expression(cover(3, c.cover), nullptr, c.negated)),
+                  c.equation)
             << c.cover;
     // x y + x z factors to x (y + z).
     EXPECT_EQ(expr_literal_count(cover_to_expression(cover(3, "11-\n1-1"))), 3u);

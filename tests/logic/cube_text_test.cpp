@@ -49,7 +49,8 @@ TEST(CubeOrder, AgreesWithTheTextOrder)
     std::mt19937 rng(31);
     for (int round = 0; round < 500; ++round) {
         TernaryVector a = random_cube(rng, 4), b = random_cube(rng, 4);
-        EXPECT_EQ(cube_less(a, b), order_key(a) < order_key(b)) << cube_to_string(a) << " " << cube_to_string(b);
+        EXPECT_EQ(cube_less(a, b), order_key(a) < order_key(b))
+            << cube_to_string(a) << " " << cube_to_string(b);
     }
     EXPECT_TRUE(cube_less(cube("111"), cube("00")) == false);
     EXPECT_TRUE(cube_less(cube("11"), cube("000")));
@@ -71,7 +72,8 @@ TEST(CoverSelectVariables, PermutesEveryCubeInPlace)
         EXPECT_EQ(after.variable_count, 5u);
         for (size_t k = 0; k < after.cubes.size(); ++k)
             for (uint32_t j = 0; j < 5; ++j)
-                EXPECT_EQ(after.cubes[k].get(j), before.cubes[k].get(static_cast<uint32_t>(indices[j])));
+                EXPECT_EQ(after.cubes[k].get(j),
+                          before.cubes[k].get(static_cast<uint32_t>(indices[j])));
     }
 }
 

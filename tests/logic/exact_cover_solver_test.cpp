@@ -48,7 +48,8 @@ TEST(ExactCoverSolver, ExcludedSecondCubesExcludeTheirChains)
     std::vector<CubePair> pairs{{cube("100"), cube("101")}, {cube("110"), cube("100")}};
     ExactCoverSolver solver(on, off, pairs);
     CubeList result = solver.solve();
-    EXPECT_EQ(cover_to_string(result), cover_to_string(cover_minimise(on, cover(3, "000\n100\n101\n110"))));
+    EXPECT_EQ(cover_to_string(result),
+              cover_to_string(cover_minimise(on, cover(3, "000\n100\n101\n110"))));
     uint32_t t = cover_table(result);
     for (const char* excluded : {"100", "110", "101", "000"})
         EXPECT_EQ(t & cube_table(cube(excluded), 3), 0u) << excluded;
@@ -92,7 +93,8 @@ TEST(ExactCoverSolver, RandomFeasibleProblemsAreSolvedWithinTheirConstraints)
         // A witness function makes every problem feasible.
         uint32_t witness = static_cast<uint32_t>(rng()) & row_mask(n);
         uint32_t on = witness & static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng());
-        uint32_t off = ~witness & static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng()) & row_mask(n);
+        uint32_t off =
+            ~witness & static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng()) & row_mask(n);
         std::vector<CubePair> pairs;
         for (int k = 0; k < 6; ++k) {
             uint32_t a = rng() % rows, b = rng() % rows;
@@ -100,13 +102,16 @@ TEST(ExactCoverSolver, RandomFeasibleProblemsAreSolvedWithinTheirConstraints)
             if (a != b && (!a_in || b_in))
                 pairs.emplace_back(minterm(a, n), minterm(b, n));
         }
-        CubeList result = ExactCoverSolver(minterm_cover(on, n), minterm_cover(off, n), pairs).solve();
+        CubeList result =
+            ExactCoverSolver(minterm_cover(on, n), minterm_cover(off, n), pairs).solve();
         uint32_t t = cover_table(result);
         EXPECT_EQ(on & ~t, 0u);
         EXPECT_EQ(t & off, 0u);
         for (const CubePair& p : pairs) {
-            bool first = (t & cube_table(p.first, n)) != 0, second = (t & cube_table(p.second, n)) != 0;
-            EXPECT_TRUE(!first || second) << cube_to_string(p.first) << " -> " << cube_to_string(p.second);
+            bool first = (t & cube_table(p.first, n)) != 0,
+                 second = (t & cube_table(p.second, n)) != 0;
+            EXPECT_TRUE(!first || second)
+                << cube_to_string(p.first) << " -> " << cube_to_string(p.second);
         }
     }
 }

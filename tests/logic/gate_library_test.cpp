@@ -56,7 +56,10 @@ TEST(GateLibrary, BuiltInAreaModel)
 
 TEST(GateLibrary, AreaModelOfOtherLibraries)
 {
-    struct Case { std::string extra; double per_literal, offset; };
+    struct Case {
+        std::string extra;
+        double per_literal, offset;
+    };
     const Case cases[] = {
         {"", 1.0, 1.0},  // no NAND/NOR: half the inverter
         {"GATE nand 6 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\n", 4.0, 0.0},
@@ -73,10 +76,14 @@ TEST(GateLibrary, AreaModelOfOtherLibraries)
 
 TEST(GateLibrary, LoadErrorsLeaveGlobalsUnset)
 {
-    struct Case { std::string text; std::string message; };
+    struct Case {
+        std::string text;
+        std::string message;
+    };
     const Case cases[] = {
         {"", "\nError: cannot open \"nofile.genlib\" for input\n"},
-        {"GATE x 1 O=A*;\n", "\nError: incorrect syntax of @\nline 1: a literal, '!' or '(' expected, ';' found\n"},
+        {"GATE x 1 O=A*;\n",
+         "\nError: incorrect syntax of @\nline 1: a literal, '!' or '(' expected, ';' found\n"},
         {"GATE x 1 O=!(A*B*C+D*E*F+G*H*I+J*K*L+M*N*P+Q*R*S+T*U*V+W*X*Y+Z*AA*AB+AC*AD*AE);\n",
          "\nError: incorrect syntax of @\nline 1: the function of \"x\" has too many products\n"},
         {"GATE one 1 O=CONST1;\nGATE buf 1 O=A;\nPIN * NONINV 1 999 1 .2 1 .2\nGATE inv 2 O=!A;\nPIN * INV 1 999 1 .2 1 "
@@ -110,9 +117,14 @@ TEST(GateLibrary, BuiltInGatesAndUsableList)
 {
     g_exit_status = 0;
     load_gate_library(nullptr);
-    struct Row { const char* name; double area; unsigned inputs; bool sequential; };
+    struct Row {
+        const char* name;
+        double area;
+        unsigned inputs;
+        bool sequential;
+    };
     const Row rows[] = {
-        {"inv:combinational", 16, 1, false},  {"and2_1:combinational", 32, 2, false},
+        {"inv:combinational", 16, 1, false},   {"and2_1:combinational", 32, 2, false},
         {"nand4:combinational", 40, 4, false}, {"aoi12:combinational", 32, 3, false},
         {"ao22:combinational", 56, 4, false},  {"const0:combinational", 8, 0, false},
         {"delay:asynch", 0, 1, true},          {"delay_inv:asynch", 16, 1, true},
@@ -124,8 +136,10 @@ TEST(GateLibrary, BuiltInGatesAndUsableList)
         EXPECT_EQ(gate_class_min_area(r.name), r.area) << r.name;
     }
     EXPECT_EQ(library_gate_names(true, 4).size(), 34u);
-    EXPECT_TRUE(gate_is_preferable(std::string("inv:combinational"), std::string("delay_inv:asynch")));
-    EXPECT_TRUE(gate_is_preferable(std::string("nand2:combinational"), std::string("nor2:combinational")));
+    EXPECT_TRUE(
+        gate_is_preferable(std::string("inv:combinational"), std::string("delay_inv:asynch")));
+    EXPECT_TRUE(
+        gate_is_preferable(std::string("nand2:combinational"), std::string("nor2:combinational")));
 
     std::vector<std::string> names = library_gate_names(false, 2);
     ASSERT_FALSE(names.empty());
@@ -154,7 +168,8 @@ TEST(GateLibrary, SisLibraries)
         {"asynch.genlib", "", "delay:asynch", "inv:combinational"},
         {"mcnc.genlib", "\nError: the gate \"buffer\" is not in the library\n", nullptr, nullptr},
         {"33-4.genlib", "\nError: the gate \"buffer\" is not in the library\n", nullptr, nullptr},
-        {"example.genlib", "\nError: the gate \"buffer\" is not in the library\n", nullptr, nullptr},
+        {"example.genlib", "\nError: the gate \"buffer\" is not in the library\n", nullptr,
+         nullptr},
         {"const.genlib",
          "\nError: the gate \"buffer\" is not in the library\n\nError: the gate \"inverter\" is not in the "
          "library\n\nError: the gate \"[n]or2[_1]/[n]and2[_1]\" is not in the library\n",
@@ -176,12 +191,13 @@ TEST(GateLibrary, ClockedCellsAreNoCandidates)
 {
     // A rising-edge C-element and a cheap clocked buffer are loaded but never
     // offered, not even as the buffer.
-    const std::string text = std::string(kSmall) +
-                             "LATCH \"cel:rising_edge\" 4 C = A*B+(A+B)*C_NEXT;\nPIN * NONINV 1 999 1 .2 1 .2\n"
-                             "SEQ C C_NEXT RISING_EDGE\nCONTROL CLK 1 999 1 .2 1 .2\n"
-                             "LATCH \"dff:active_low\" 0 Q=D;\nPIN D NONINV 1 999 1 .2 1 .2\nSEQ Q ANY ACTIVE_LOW\n"
-                             "LATCH c_el 9 C = A*B+(A+B)*C_NEXT;\nPIN * NONINV 1 999 1 .2 1 .2\nSEQ C C_NEXT ASYNCH\n"
-                             "LATCH untyped 3 Q = A+Q_NEXT;\nPIN * NONINV 1 999 1 .2 1 .2\n";
+    const std::string text =
+        std::string(kSmall) +
+        "LATCH \"cel:rising_edge\" 4 C = A*B+(A+B)*C_NEXT;\nPIN * NONINV 1 999 1 .2 1 .2\n"
+        "SEQ C C_NEXT RISING_EDGE\nCONTROL CLK 1 999 1 .2 1 .2\n"
+        "LATCH \"dff:active_low\" 0 Q=D;\nPIN D NONINV 1 999 1 .2 1 .2\nSEQ Q ANY ACTIVE_LOW\n"
+        "LATCH c_el 9 C = A*B+(A+B)*C_NEXT;\nPIN * NONINV 1 999 1 .2 1 .2\nSEQ C C_NEXT ASYNCH\n"
+        "LATCH untyped 3 Q = A+Q_NEXT;\nPIN * NONINV 1 999 1 .2 1 .2\n";
     g_exit_status = 0;
     load_gate_library(write_library(text).c_str());
     ASSERT_EQ(g_exit_status, 0u);
@@ -192,7 +208,8 @@ TEST(GateLibrary, ClockedCellsAreNoCandidates)
         const std::vector<std::string> names = library_gate_names(true, limit);
         for (const char* clocked : {"cel:rising_edge", "dff:active_low", "untyped"})
             EXPECT_EQ(std::find(names.begin(), names.end(), clocked), names.end()) << clocked;
-        EXPECT_EQ(std::find(names.begin(), names.end(), "c_el") != names.end(), limit >= 2) << limit;
+        EXPECT_EQ(std::find(names.begin(), names.end(), "c_el") != names.end(), limit >= 2)
+            << limit;
     }
 
     // asynch.genlib: each name once, none of its twelve clocked cells.
@@ -230,8 +247,13 @@ TEST(GateLibrary, CoversOfGates)
 
 TEST(GateLibrary, CubeCofactor)
 {
-    struct Case { const char* cube; const char* restriction; const char* result; };
-    const Case cases[] = {{"1-0", "-0-", "10"}, {"1-0", "0--", nullptr}, {"-1", "1-", "1"}, {"01", "01", ""}};
+    struct Case {
+        const char* cube;
+        const char* restriction;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"1-0", "-0-", "10"}, {"1-0", "0--", nullptr}, {"-1", "1-", "1"}, {"01", "01", ""}};
     for (const Case& c : cases) {
         auto r = cube_cofactor(cube(c.cube), cube(c.restriction));
         ASSERT_EQ(r.has_value(), c.result != nullptr) << c.cube << " " << c.restriction;
@@ -295,8 +317,10 @@ TEST(GateMatching, TooManyInputs)
 {
     g_exit_status = 0;
     load_gate_library(nullptr);
-    BddHandle f = bdd_and(BddHandle::variable(20), bdd_and(BddHandle::variable(21), BddHandle::variable(22)));
-    for (std::vector<std::string> names : {std::vector<std::string>{"nand2:combinational"}, std::vector<std::string>{}}) {
+    BddHandle f =
+        bdd_and(BddHandle::variable(20), bdd_and(BddHandle::variable(21), BddHandle::variable(22)));
+    for (std::vector<std::string> names :
+         {std::vector<std::string>{"nand2:combinational"}, std::vector<std::string>{}}) {
         GateMatcher matcher;
         matcher.gate_names = names;
         matcher.prepare(true, true);
@@ -332,7 +356,8 @@ TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
     // latches' next states.
     g_exit_status = 0;
     load_gate_library(nullptr);
-    const std::vector<BddHandle> x = {BddHandle::variable(40), BddHandle::variable(41), BddHandle::variable(42)};
+    const std::vector<BddHandle> x = {BddHandle::variable(40), BddHandle::variable(41),
+                                      BddHandle::variable(42)};
     std::vector<BDDCover> targets;
     for (unsigned n = 1; n <= 3; ++n)
         for (unsigned table = 0; table < (1u << (1u << n)); table += n < 3 ? 1 : 41) {
@@ -347,7 +372,8 @@ TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
             }
             targets.emplace_back(f, bdd_not(f));
         }
-    for (const char* latch : {"c_element0:asynch", "c_element2:asynch", "sr_nand:asynch", "gated_latch1:asynch"}) {
+    for (const char* latch :
+         {"c_element0:asynch", "c_element2:asynch", "sr_nand:asynch", "gated_latch1:asynch"}) {
         const CoverQuad& q = gate_covers(latch);
         const std::vector<BddHandle> two{x[0], x[1]};
         targets.emplace_back(cover_to_bdd(q.er_plus, two), cover_to_bdd(q.qr_plus, two),
@@ -363,7 +389,8 @@ TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
     for (unsigned flags = 0; flags < 4; ++flags)
         for (const std::vector<std::string>& list : lists) {
             GateMatcher reused;
-            reused.gate_names = std::vector<std::string>(list.begin(), list.begin() + (list.size() + 1) / 2);
+            reused.gate_names =
+                std::vector<std::string>(list.begin(), list.begin() + (list.size() + 1) / 2);
             reused.prepare(flags & 1, flags & 2);
             for (const BDDCover& t : targets)
                 match_function_to_gates(reused, t);
@@ -381,7 +408,8 @@ TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
                 testing::internal::GetCapturedStderr();
                 g_verbosity = verbosity;
                 EXPECT_TRUE(same_match(quick, full))
-                    << "target " << k << " flags " << flags << ": " << quick.to_string() << " / " << full.to_string();
+                    << "target " << k << " flags " << flags << ": " << quick.to_string() << " / "
+                    << full.to_string();
             }
         }
 }

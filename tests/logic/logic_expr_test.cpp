@@ -52,7 +52,8 @@ TEST(LogicExprNegation, PushedToTheLiterals)
 {
     EXPECT_EQ(expr_negate(conj({lit("a"), lit("b", true)})), disj({lit("a", true), lit("b")}));
     EXPECT_EQ(expr_negate(LogicExpr(true)), LogicExpr(false));
-    EXPECT_EQ(expr_to_equation(expr_negate(disj({conj({lit("a"), lit("b")}), lit("c")}))), "(a' + b') c'");
+    EXPECT_EQ(expr_to_equation(expr_negate(disj({conj({lit("a"), lit("b")}), lit("c")}))),
+              "(a' + b') c'");
 }
 
 LogicExpr random_expr(std::mt19937& rng, int depth)

@@ -58,8 +58,8 @@ TEST(CostExpression, Values)
         {"-2*-3", 6},
         {"(2+3)*4", 20},
         {" ( 1 + 2 ) * 3 ", 9},
-        {"-7/2+10", 7},      // truncation toward zero
-        {"-7%3+10", 9},      // remainder has the sign of the dividend
+        {"-7/2+10", 7},  // truncation toward zero
+        {"-7%3+10", 9},  // remainder has the sign of the dividend
         {"7%-3", 1},
         {"#i", 3},
         {"#o", 2},
@@ -77,7 +77,7 @@ TEST(CostExpression, Values)
         {"2147483647", 2147483647},
         {"(0-2147483647-1)/-1-1", 2147483647},  // INT_MIN / -1 wraps, no trap
         {"(0-2147483647-1)%-1", 0},
-        {"2147483647+1+2147483647+1", 0},       // sums wrap
+        {"2147483647+1+2147483647+1", 0},  // sums wrap
     };
     for (const Case& c : cases) {
         Evaluation e = evaluate(c.text);
@@ -99,31 +99,42 @@ TEST(CostExpression, ErrorsGiveZeroAndStatusTwo)
         {"", "\nError: bad coefficient option: syntax error, unexpected $end, " + expecting +
                  " when parsing <<<ERROR>>>\n"},
         {"4/0", "\nError: bad coefficient option: division by 0 when parsing 4/0<<<ERROR>>>\n"},
-        {"4%(2-2)", "\nError: bad coefficient option: division by 0 when parsing 4%(2-2)<<<ERROR>>>\n"},
+        {"4%(2-2)",
+         "\nError: bad coefficient option: division by 0 when parsing 4%(2-2)<<<ERROR>>>\n"},
         // The division is reduced before the next token is read.
         {"4/0+1", "\nError: bad coefficient option: division by 0 when parsing 4/0<<<ERROR>>>+1\n"},
-        {"#s*8-100", "\nError: bad coefficient option: coefficient must be non-negative when parsing #s*8-100\n"},
-        {"2147483647+1", "\nError: bad coefficient option: coefficient must be non-negative when parsing "
-                         "2147483647+1\n"},
-        {"#x", "\nError: invalid token: #\n"
-               "\nError: bad coefficient option: syntax error, unexpected $end, " + expecting +
-                   " when parsing #<<<ERROR>>>x\n"},
-        {"1+#", "\nError: invalid token: #\n"
-                "\nError: bad coefficient option: syntax error, unexpected $end, " + expecting +
-                    " when parsing 1+#<<<ERROR>>>\n"},
+        {"#s*8-100",
+         "\nError: bad coefficient option: coefficient must be non-negative when parsing #s*8-100\n"},
+        {"2147483647+1",
+         "\nError: bad coefficient option: coefficient must be non-negative when parsing "
+         "2147483647+1\n"},
+        {"#x",
+         "\nError: invalid token: #\n"
+         "\nError: bad coefficient option: syntax error, unexpected $end, " +
+             expecting + " when parsing #<<<ERROR>>>x\n"},
+        {"1+#",
+         "\nError: invalid token: #\n"
+         "\nError: bad coefficient option: syntax error, unexpected $end, " +
+             expecting + " when parsing 1+#<<<ERROR>>>\n"},
         {"2x", "\nError: incorrect character: x\n"},
         // Literals beyond the 32-bit range are refused (one message only).
-        {"4294967296", "\nError: bad coefficient option: number out of range when parsing 4294967296<<<ERROR>>>\n"},
-        {"2+99999999999999999999*3", "\nError: bad coefficient option: number out of range when parsing "
-                                     "2+99999999999999999999<<<ERROR>>>*3\n"},
-        {"2147483648", "\nError: bad coefficient option: number out of range when parsing 2147483648<<<ERROR>>>\n"},
-        {"\t", "\nError: incorrect character: \t\n"
-               "\nError: bad coefficient option: syntax error, unexpected $end, " + expecting +
-                   " when parsing <<<ERROR>>>\t\n"},
-        {"1 2", "\nError: bad coefficient option: syntax error, unexpected NUM, expecting $end "
-                "when parsing 1 2<<<ERROR>>>\n"},
+        {"4294967296",
+         "\nError: bad coefficient option: number out of range when parsing 4294967296<<<ERROR>>>\n"},
+        {"2+99999999999999999999*3",
+         "\nError: bad coefficient option: number out of range when parsing "
+         "2+99999999999999999999<<<ERROR>>>*3\n"},
+        {"2147483648",
+         "\nError: bad coefficient option: number out of range when parsing 2147483648<<<ERROR>>>\n"},
+        {"\t",
+         "\nError: incorrect character: \t\n"
+         "\nError: bad coefficient option: syntax error, unexpected $end, " +
+             expecting + " when parsing <<<ERROR>>>\t\n"},
+        {"1 2",
+         "\nError: bad coefficient option: syntax error, unexpected NUM, expecting $end "
+         "when parsing 1 2<<<ERROR>>>\n"},
         // Six expected tokens: only the unexpected one is named.
-        {"(1", "\nError: bad coefficient option: syntax error, unexpected $end when parsing (1<<<ERROR>>>\n"},
+        {"(1",
+         "\nError: bad coefficient option: syntax error, unexpected $end when parsing (1<<<ERROR>>>\n"},
         {")", "\nError: bad coefficient option: syntax error, unexpected ')', " + expecting +
                   " when parsing )<<<ERROR>>>\n"},
     };
@@ -146,7 +157,9 @@ TEST(CostExpression, NestingIsBoundedByTheParserStack)
     Evaluation e = evaluate(too_deep.c_str());
     EXPECT_EQ(e.value, 0);
     EXPECT_EQ(e.status, 2u);
-    EXPECT_EQ(e.err.rfind("\nError: bad coefficient option: memory exhausted when parsing (((", 0), 0u) << e.err;
+    EXPECT_EQ(e.err.rfind("\nError: bad coefficient option: memory exhausted when parsing (((", 0),
+              0u)
+        << e.err;
     EXPECT_NE(e.err.find("<<<ERROR>>>"), std::string::npos);
 }
 
@@ -180,8 +193,8 @@ TEST(CostCoefficients, CountsComeFromTheStg)
     // Signals added out of kind order: the counts follow the sorted table.
     StgNet net;
     const std::pair<const char*, SignalKind> signals[] = {
-        {"d", SIGNAL_DUMMY},  {"o1", SIGNAL_OUTPUT}, {"a", SIGNAL_INPUT},   {"x", SIGNAL_INTERNAL},
-        {"b", SIGNAL_INPUT},  {"o2", SIGNAL_OUTPUT}, {"c", SIGNAL_INPUT},
+        {"d", SIGNAL_DUMMY}, {"o1", SIGNAL_OUTPUT}, {"a", SIGNAL_INPUT}, {"x", SIGNAL_INTERNAL},
+        {"b", SIGNAL_INPUT}, {"o2", SIGNAL_OUTPUT}, {"c", SIGNAL_INPUT},
     };
     for (const auto& [name, kind] : signals)
         add_signal(net, name, kind);
@@ -223,8 +236,8 @@ TEST(CostCoefficients, AFailureZeroesItAndEveryLaterOneButAllAreParsed)
               "\nError: incorrect character: x\n");
     EXPECT_EQ(options.get("coeff_CSC_cores"), 48);
     EXPECT_EQ(options.get("coeff_USC_cores"), 24);
-    for (const char* key : {"coeff_delay", "coeff_logic", "coeff_seq_insertions", "coeff_conc_insertions",
-                            "coeff_non_locked_signals"})
+    for (const char* key : {"coeff_delay", "coeff_logic", "coeff_seq_insertions",
+                            "coeff_conc_insertions", "coeff_non_locked_signals"})
         EXPECT_EQ(options.get(key), 0) << key;
     EXPECT_EQ(raise_exit_status(0), 2u);
     g_exit_status = 0;
@@ -247,11 +260,11 @@ TEST(ParserTokenDisplayName, QuotedNamesLoseTheirQuotes)
         {"'+'", "'+'"},
         {"$end", "$end"},
         {"\"$end\"", "$end"},
-        {"\"a\\\\b\"", "a\\b"},          // doubled backslash becomes one
-        {"\"a\\nb\"", "\"a\\nb\""},      // any other backslash sequence: unchanged
-        {"\"it's\"", "\"it's\""},        // apostrophe: unchanged
-        {"\"a,b\"", "\"a,b\""},          // comma: unchanged
-        {"\"open", "\"open"},            // no closing quote: unchanged
+        {"\"a\\\\b\"", "a\\b"},      // doubled backslash becomes one
+        {"\"a\\nb\"", "\"a\\nb\""},  // any other backslash sequence: unchanged
+        {"\"it's\"", "\"it's\""},    // apostrophe: unchanged
+        {"\"a,b\"", "\"a,b\""},      // comma: unchanged
+        {"\"open", "\"open"},        // no closing quote: unchanged
         {"\"\"", ""},
     };
     for (const Case& c : cases) {

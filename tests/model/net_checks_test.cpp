@@ -65,7 +65,8 @@ TEST(NetChecks, StructureFaultsAreNamed)
         // e0 lists c0 twice in its preset.
         {[](Chain& ch) { ch.e[0]->preset.append(ch.c[0]); },
          "the net structure is inconsistent: the arc between c0 and e0 is recorded twice"},
-        {[](Chain& ch) { ch.c[2]->index = 7; }, "the net structure is inconsistent: condition c7 is stored at position 2"},
+        {[](Chain& ch) { ch.c[2]->index = 7; },
+         "the net structure is inconsistent: condition c7 is stored at position 2"},
         {[](Chain& ch) { ch.c[0]->consumers.clear(); },
          "the net structure is inconsistent: the arc between c0 and e0 is recorded at one end only"},
     };

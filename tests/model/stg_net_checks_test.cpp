@@ -61,7 +61,11 @@ TEST(StgNetChecks, StructureViolationsAreErrors)
         {[](SmallNet& n) { n.t->preset.append(n.q); },
          "\nError: the net structure is inconsistent: the arc between q and a+ is not recorded "
          "equally on both ends\n"},
-        {[](SmallNet& n) { n.p->postset.append(n.t); n.t->preset.append(n.p); }, ""},
+        {[](SmallNet& n) {
+             n.p->postset.append(n.t);
+             n.t->preset.append(n.p);
+         },
+         ""},
         // Both ends list the arcs, in different orders.
         {[](SmallNet& n) {
              n.q->postset.append(n.t);

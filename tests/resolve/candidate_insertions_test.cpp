@@ -54,7 +54,8 @@ TEST(CandidateInsertions, HandshakesAgainstHandLists)
         LoadedInputPtr input = load(c.file);
         ASSERT_TRUE(input);
         const StgPrefix& prefix = std::get<StgPrefix>(*input);
-        EXPECT_EQ(texts(count_valid_insertions(prefix, c.mode)), c.expected) << c.file << " -p" << c.mode;
+        EXPECT_EQ(texts(count_valid_insertions(prefix, c.mode)), c.expected)
+            << c.file << " -p" << c.mode;
     }
 }
 
@@ -92,7 +93,8 @@ TEST(CandidateInsertions, DummyWholePostsetAndRedundantAfter)
         StgPlace* p0 = fixture::add_stg_place(prefix, "p0", 1);
         StgPlace* p1 = fixture::add_stg_place(prefix, "p1");
         StgPlace* p2 = fixture::add_stg_place(prefix, "p2");
-        StgTransition* t = fixture::add_stg_transition(prefix, "t", ts, kind == SIGNAL_DUMMY ? SIGN_TOGGLE : SIGN_PLUS);
+        StgTransition* t = fixture::add_stg_transition(
+            prefix, "t", ts, kind == SIGNAL_DUMMY ? SIGN_TOGGLE : SIGN_PLUS);
         StgTransition* xp = fixture::add_stg_transition(prefix, "x+", x, SIGN_PLUS);
         StgTransition* yp = fixture::add_stg_transition(prefix, "y+", y, SIGN_PLUS);
         StgTransition* zp = fixture::add_stg_transition(prefix, "z+", z, SIGN_PLUS);
@@ -108,7 +110,8 @@ TEST(CandidateInsertions, DummyWholePostsetAndRedundantAfter)
         fixture::add_stg_event(prefix, xp, {e0->postset[0]}, {});
         fixture::add_stg_event(prefix, zp, {e0->postset[0]}, {});
         fixture::add_stg_event(prefix, yp, {e0->postset[1]}, {});
-        const Texts expected = kind == SIGNAL_DUMMY ? Texts{"|t", "t|p1", "|y+"} : Texts{"|t", "t|p1", "t|", "|y+"};
+        const Texts expected =
+            kind == SIGNAL_DUMMY ? Texts{"|t", "t|p1", "|y+"} : Texts{"|t", "t|p1", "t|", "|y+"};
         EXPECT_EQ(texts(count_valid_insertions(prefix, 0)), expected) << kind;
     }
 }
@@ -125,9 +128,9 @@ TEST(CandidateInsertions, PendingAfterTransition)
         std::vector<uint32_t> events;
         bool pending;
     } cases[] = {
-        {{}, false},          // a+ has not occurred
-        {{0}, true},          // a+ fired, b+ has not consumed its output
-        {{0, 1}, false},      // b+ consumed it
+        {{}, false},      // a+ has not occurred
+        {{0}, true},      // a+ fired, b+ has not consumed its output
+        {{0, 1}, false},  // b+ consumed it
         {{0, 1, 2, 3}, false},
     };
     for (const auto& c : cases) {
@@ -135,9 +138,11 @@ TEST(CandidateInsertions, PendingAfterTransition)
         for (uint32_t i : c.events)
             list.push_back(prefix.events[i]);
         const EventClosure set = causal_closure(list);
-        EXPECT_EQ(insertion_conflicts_with_events(a_plus, after_a_plus, list, set), c.pending) << c.events.size();
+        EXPECT_EQ(insertion_conflicts_with_events(a_plus, after_a_plus, list, set), c.pending)
+            << c.events.size();
     }
-    EXPECT_EQ(transition_occurrence_counts(prefix, {prefix.events[0], prefix.events[1], prefix.events[2]}),
+    EXPECT_EQ(transition_occurrence_counts(prefix,
+                                           {prefix.events[0], prefix.events[1], prefix.events[2]}),
               (std::vector<uint32_t>{1, 1, 1, 0}));
 }
 

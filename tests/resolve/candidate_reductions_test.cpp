@@ -46,7 +46,8 @@ TEST(CandidateReductions, ValidReductionsKeepTheStgSafeAndDeadlockFree)
     for (const char* text : {kParallel, kThreeWay, kChoice}) {
         StgPrefix prefix = behaviour::unfold_text_stg(text);
         ASSERT_TRUE(behaviour::explore(prefix).deadlocks.empty());
-        std::vector<ConcurrencyReduction> records = count_valid_reductions(prefix, resolve_options());
+        std::vector<ConcurrencyReduction> records =
+            count_valid_reductions(prefix, resolve_options());
         EXPECT_FALSE(records.empty()) << text;
         for (size_t i = 0; i < records.size(); ++i) {
             if (i > 0) {
@@ -79,7 +80,8 @@ TEST(CandidateReductions, TargetWithoutConcurrentTransitionsHasNone)
 {
     StgPrefix prefix = behaviour::unfold_text_stg(kParallel);
     std::unique_ptr<UndirectedGraph> relation = transition_concurrency_relation(prefix);
-    EXPECT_TRUE(reductions_for_target(behaviour::transition(prefix, "c+"), *relation, prefix).empty());
+    EXPECT_TRUE(
+        reductions_for_target(behaviour::transition(prefix, "c+"), *relation, prefix).empty());
 }
 
 struct CutoffSnapshot {
@@ -93,8 +95,9 @@ std::vector<CutoffSnapshot> snapshot(const StgPrefix& prefix)
 {
     std::vector<CutoffSnapshot> out;
     for (const StgEvent* e : prefix.events)
-        out.push_back({e->cutoff.state(), e->cutoff.single(),
-                       e->cutoff.owned_list() ? *e->cutoff.owned_list() : std::vector<StgEvent*>{}});
+        out.push_back(
+            {e->cutoff.state(), e->cutoff.single(),
+             e->cutoff.owned_list() ? *e->cutoff.owned_list() : std::vector<StgEvent*>{}});
     return out;
 }
 

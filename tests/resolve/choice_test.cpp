@@ -50,17 +50,19 @@ TEST(MutexRelation, SymmetricWithoutLoopsAndDumpedAtVerbosityFour)
         for (uint32_t i = 0; i < n; ++i) {
             EXPECT_FALSE(joined(task.mutex_relation, i, i)) << file;
             for (uint32_t j = 0; j < n; ++j) {
-                EXPECT_EQ(joined(task.mutex_relation, i, j), joined(task.mutex_relation, j, i)) << file;
+                EXPECT_EQ(joined(task.mutex_relation, i, j), joined(task.mutex_relation, j, i))
+                    << file;
                 // Dependent records are always joined.
                 if (i != j && !insertions_independent(*candidates[i], *candidates[j])) {
                     EXPECT_TRUE(joined(task.mutex_relation, i, j))
-                        << file << ": " << insertion_text(*candidates[i]) << " / " << insertion_text(*candidates[j]);
+                        << file << ": " << insertion_text(*candidates[i]) << " / "
+                        << insertion_text(*candidates[j]);
                 }
             }
             ends += static_cast<uint32_t>(task.mutex_relation.vertices[i]->out_neighbours.size());
         }
-        const std::string header =
-            "\nMutex relation: |V|=" + std::to_string(n) + " |E|=" + std::to_string(ends / 2) + ":\n";
+        const std::string header = "\nMutex relation: |V|=" + std::to_string(n) +
+                                   " |E|=" + std::to_string(ends / 2) + ":\n";
         EXPECT_EQ(err.rfind(header, 0), 0u) << file << "\n" << err;
     }
 }
@@ -91,8 +93,8 @@ TEST(Choice, SuggestionIsCompatibleAndFreeOfMutexEdges)
         std::vector<uint32_t> positions;
         for (const SignalInsertion& r : list) {
             chosen.push_back(&r);
-            positions.push_back(
-                static_cast<uint32_t>(transformation_lower_bound(candidates, r) - candidates.begin()));
+            positions.push_back(static_cast<uint32_t>(transformation_lower_bound(candidates, r) -
+                                                      candidates.begin()));
         }
         EXPECT_TRUE(insertions_compatible(chosen));
         for (uint32_t a : positions)

@@ -166,7 +166,8 @@ TEST(CoreInstanceTests, AgreeWithTheirDefinitionsOverAllConfigurations)
                     Events joined = p;
                     joined.insert(joined.end(), b.begin(), b.end());
                     const bool expected = !meet(t, a) && !competing(a, closure(s)) && !meet(p, b) &&
-                                          !competing(b, closure(p)) && closure(joined).size() == joined.size();
+                                          !competing(b, closure(p)) &&
+                                          closure(joined).size() == joined.size();
                     ASSERT_EQ(insertion_compatible_with_pair(a, s, t, b), expected);
                     compatible += expected;
                 }
@@ -187,8 +188,9 @@ TEST(CoreInstanceTests, AgreeWithTheirDefinitionsOverAllConfigurations)
             }
             for (const Events& s : sources)
                 for (const Events& t : targets) {
-                    const bool expected =
-                        meet(s, core.difference) || meet(dummy_free(s), core.difference) || meet(t, core.difference);
+                    const bool expected = meet(s, core.difference) ||
+                                          meet(dummy_free(s), core.difference) ||
+                                          meet(t, core.difference);
                     ASSERT_EQ(insertion_touches_core(sorted(s), t, core), expected);
                     touching += expected;
                 }

@@ -86,7 +86,9 @@ TEST(DelayTerm, LevelsCriticalEventsAndTheDelayTest)
     std::vector<std::string> texts;
     for (const SignalInsertion* c : delaying)
         texts.push_back(insertion_text(*c));
-    auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    auto has = [&](const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
     std::vector<std::string> all;
     for (const SignalInsertion* c : task.candidate_insertions())
         all.push_back(insertion_text(*c));
@@ -94,7 +96,8 @@ TEST(DelayTerm, LevelsCriticalEventsAndTheDelayTest)
     // anything after the dummy do not.
     EXPECT_TRUE(has("p4|d+")) << ::testing::PrintToString(texts);
     for (const char* text : {"p5|d+", "a+|{p6,p7}", "|t", "d+|"}) {
-        EXPECT_NE(std::find(all.begin(), all.end(), text), all.end()) << text << ::testing::PrintToString(all);
+        EXPECT_NE(std::find(all.begin(), all.end(), text), all.end())
+            << text << ::testing::PrintToString(all);
         EXPECT_FALSE(has(text)) << text;
     }
     for (const SignalInsertion* c : delaying)
@@ -143,16 +146,18 @@ bool new_signal_value(EncodingResolutionTask& task, const std::vector<bool>& cho
     bool value = false;
     const auto& candidates = task.candidate_insertions();
     for (uint32_t i = 0; i < candidates.size(); ++i)
-        if (chosen[i] && (insertion_occurrence_count(*candidates[i], counts, configuration, members) & 1))
+        if (chosen[i] &&
+            (insertion_occurrence_count(*candidates[i], counts, configuration, members) & 1))
             value = !value;
     return value;
 }
 
 uint32_t events_of_signal(const std::vector<StgEvent*>& configuration, uint32_t s)
 {
-    return static_cast<uint32_t>(std::count_if(configuration.begin(), configuration.end(), [&](const StgEvent* e) {
-        return !event_is_dummy(e) && e->transition->signal->index == s;
-    }));
+    return static_cast<uint32_t>(
+        std::count_if(configuration.begin(), configuration.end(), [&](const StgEvent* e) {
+            return !event_is_dummy(e) && e->transition->signal->index == s;
+        }));
 }
 
 DirectTerms direct_terms(EncodingResolutionTask& task, const std::vector<bool>& chosen)
@@ -174,8 +179,9 @@ DirectTerms direct_terms(EncodingResolutionTask& task, const std::vector<bool>& 
     const TriggerAnalysis analysis = task.list_insertions(candidates);
     std::vector<uint64_t> k(prefix.signals.size(), 0);
     for (const TriggerGroup& g : analysis.groups)
-        if (std::any_of(g.entries.begin(), g.entries.end(),
-                        [&](const std::vector<uint32_t>& entry) { return !any_chosen(entry, chosen); }))
+        if (std::any_of(
+                g.entries.begin(), g.entries.end(),
+                [&](const std::vector<uint32_t>& entry) { return !any_chosen(entry, chosen); }))
             ++k[g.target->index];
     for (uint32_t s = prefix.outputs_begin; s < prefix.dummies_begin; ++s)
         d.logic += w(k[s] + (any_chosen(analysis.new_signal_target_candidates[s], chosen) ? 1 : 0));
@@ -232,7 +238,8 @@ DirectTerms direct_terms(EncodingResolutionTask& task, const std::vector<bool>& 
     for (uint32_t u = 0; u < graph.adjacent.size(); ++u)
         for (uint32_t v : graph.adjacent[u]) {
             const bool both = (r[u] || a[u]) && (r[v] || a[v]);
-            if (std::binary_search(graph.usc_arcs.begin(), graph.usc_arcs.end(), std::make_pair(u, v))) {
+            if (std::binary_search(graph.usc_arcs.begin(), graph.usc_arcs.end(),
+                                   std::make_pair(u, v))) {
                 d.csc += ((a[u] || a[v]) && both) ? 1 : 0;
                 d.usc += (r[u] && r[v]) ? 1 : 0;
             } else {
@@ -274,7 +281,10 @@ struct Case {
     int power;
 };
 
-std::string case_name(const ::testing::TestParamInfo<struct Case>& info) { return info.param.name; }
+std::string case_name(const ::testing::TestParamInfo<struct Case>& info)
+{
+    return info.param.name;
+}
 
 class CostTermsAgree : public ::testing::TestWithParam<Case> {};
 
@@ -323,14 +333,16 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
         const int32_t group = task.formula->push_clause_group();
         LiteralVector units;
         for (uint32_t i = 0; i < n; ++i)
-            units.push_back(chosen[i] ? task.candidate_literal(i) : task.candidate_literal(i).negated());
+            units.push_back(chosen[i] ? task.candidate_literal(i)
+                                      : task.candidate_literal(i).negated());
         task.formula->add_unit_clauses(units.size(), units.data(), group, false);
         if (task.formula->solve()) {
             ++feasible;
             testing::internal::CaptureStderr();
             task.record_solution();
             testing::internal::GetCapturedStderr();
-            const auto& s = static_cast<const ResolutionSolutionWithCores&>(*task.solutions.items.back());
+            const auto& s =
+                static_cast<const ResolutionSolutionWithCores&>(*task.solutions.items.back());
             const DirectTerms d = direct_terms(task, chosen);
             const std::string what = std::string(c.name) + ": " + s.transformation_text();
             EXPECT_EQ(s.delay, d.delay) << what;
@@ -382,12 +394,13 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
         EXPECT_LE(search.solutions.items.back()->total_cost(), cheapest) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, CostTermsAgree,
-                         ::testing::Values(Case{"two_outputs", "resolve/two_outputs.pnml", nullptr, 0, 0},
-                                           Case{"two_outputs_concurrent", "resolve/two_outputs.pnml", nullptr, 2, 1},
-                                           Case{"ring3", nullptr, kRing3, 1, 0},
-                                           Case{"ring3_power", nullptr, kRing3, 0, 1},
-                                           Case{"concurrent", nullptr, kConcurrent, 2, 0}),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, CostTermsAgree,
+    ::testing::Values(Case{"two_outputs", "resolve/two_outputs.pnml", nullptr, 0, 0},
+                      Case{"two_outputs_concurrent", "resolve/two_outputs.pnml", nullptr, 2, 1},
+                      Case{"ring3", nullptr, kRing3, 1, 0},
+                      Case{"ring3_power", nullptr, kRing3, 0, 1},
+                      Case{"concurrent", nullptr, kConcurrent, 2, 0}),
+    case_name);
 
 }  // namespace

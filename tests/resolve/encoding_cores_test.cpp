@@ -40,7 +40,10 @@ struct Inserted {
             const char* name;
             Signal* s;
             TransitionSign sign;
-        } ts[] = {{"x+", x, SIGN_PLUS}, {"a+", a, SIGN_PLUS}, {"a-", a, SIGN_MINUS}, {"b+", b, SIGN_PLUS},
+        } ts[] = {{"x+", x, SIGN_PLUS},
+                  {"a+", a, SIGN_PLUS},
+                  {"a-", a, SIGN_MINUS},
+                  {"b+", b, SIGN_PLUS},
                   {"b-", b, SIGN_MINUS}};
         StgCondition* c = fixture::add_stg_condition(prefix, p[0]);
         for (int i = 0; i < 5; ++i) {
@@ -70,9 +73,9 @@ TEST(EncodingCores, VariantsForTheInsertedSignal)
         Ids configuration;
         std::vector<Ids> variants;
     } cases[] = {
-        {{}, {{0}}},         // x+ is enabled: the configuration extended by it
-        {{0}, {{}}},         // x+ is last and nothing follows it: dropped
-        {{0, 1, 2}, {}},     // x+ is followed by a+, and no x event is enabled
+        {{}, {{0}}},      // x+ is enabled: the configuration extended by it
+        {{0}, {{}}},      // x+ is last and nothing follows it: dropped
+        {{0, 1, 2}, {}},  // x+ is followed by a+, and no x event is enabled
     };
     for (const auto& c : cases) {
         std::vector<Ids> got;
@@ -120,7 +123,8 @@ TEST(EncodingCores, CoresOfPrefixes)
         {"code/two_conflicts.pnml", {"{e0, e1}", "{e4, e5}"}},  // a+ a- and c+ c-
     };
     for (const auto& c : cases) {
-        LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + c.file);
+        LoadedInputPtr input =
+            read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + c.file);
         ASSERT_TRUE(input) << c.file;
         StgPrefix& prefix = std::get<StgPrefix>(*input);
         std::vector<ConflictCore> cores;

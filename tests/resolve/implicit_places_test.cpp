@@ -49,7 +49,8 @@ TEST(ImplicitPlaces, RemovalKeepsTheFiringSequences)
         std::vector<std::string> removed;
     } cases[] = {
         // q duplicates p1 -> p2 of the cycle.
-        {"duplicate", R"(
+        {"duplicate",
+         R"(
 a+: p0 -> p1 q
 b+: p1 -> p2
 a-: p2 q -> p3
@@ -59,7 +60,8 @@ marking: p0
          {"q"}},
         // p2 and s both order b+ after a+; p2 comes first in the place list
         // (places are listed in order of appearance) and goes.
-        {"redundant order", R"(
+        {"redundant order",
+         R"(
 a+: p0 -> p1 p2 s
 b+: p2 s -> p3
 a-: p1 -> p4
@@ -70,7 +72,8 @@ marking: p0
 )",
          {"p2"}},
         // r is the only input place of b+: kept.
-        {"only input", R"(
+        {"only input",
+         R"(
 a+: p0 -> r
 b+: r -> p1
 a-: p1 -> p2
@@ -79,7 +82,8 @@ marking: p0
 )",
          {}},
         // z+ never fires: its output place has no condition and goes with it.
-        {"dead", R"(
+        {"dead",
+         R"(
 a+: p0 -> p1
 b+: p1 -> p2
 z+: p0 p2 -> p9

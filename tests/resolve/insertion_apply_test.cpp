@@ -38,8 +38,9 @@ StgPrefix unfold(const StgNet& net)
 template <class List>
 bool sorted_strictly(const List& list)
 {
-    return std::adjacent_find(list.begin(), list.end(),
-                              [](const auto* a, const auto* b) { return a->index >= b->index; }) == list.end();
+    return std::adjacent_find(list.begin(), list.end(), [](const auto* a, const auto* b) {
+               return a->index >= b->index;
+           }) == list.end();
 }
 
 template <class List>
@@ -142,8 +143,8 @@ std::multiset<std::string> canon_text(const StgPrefix& prefix)
 
 // Marked places and flipped signals (dummies have no value) after a
 // configuration.
-std::pair<std::vector<std::string>, std::vector<std::string>> state_after(const StgPrefix& prefix,
-                                                                          std::vector<StgEvent*> events)
+std::pair<std::vector<std::string>, std::vector<std::string>> state_after(
+    const StgPrefix& prefix, std::vector<StgEvent*> events)
 {
     std::unordered_set<StgEvent*> set = causal_closure(events);
     std::vector<std::string> marked, flipped;
@@ -222,9 +223,11 @@ std::vector<SignalInsertion> parse_records(const StgNet& n, const std::string& t
                         places.push_back(p);
             std::sort(places.begin(), places.end(), by_index);
             StgTransition* t = behaviour::transition(n, words.at(0));
-            out.push_back(kind == "before" ? SignalInsertion::before(t, places) : SignalInsertion::after(t, places));
+            out.push_back(kind == "before" ? SignalInsertion::before(t, places)
+                                           : SignalInsertion::after(t, places));
         } else if (kind == "concurrent") {
-            out.push_back(SignalInsertion::concurrent(behaviour::transition(n, words.at(0)), words.size() == 3,
+            out.push_back(SignalInsertion::concurrent(behaviour::transition(n, words.at(0)),
+                                                      words.size() == 3,
                                                       behaviour::transition(n, words.back())));
         } else {
             std::vector<StgTransition*> sources, targets;
@@ -269,25 +272,50 @@ const char* const kBeforeBAndA = "before b+ p1; before a- p5";
 const Case kCases[] = {
     {"before, part of a preset and a whole one", kThreeBranches, kBeforeBAndA, {"csc+", "csc-"}},
     {"before, the new signal starting at 1", kThreeBranches, kBeforeBAndA, {"csc-", "csc+"}, true},
-    {"before, an input already named csc", kThreeBranches, kBeforeBAndA, {"csc1+", "csc1-"}, false, true},
-    {"after, in sequence", kThreeBranches, "after b+ p3; after b- p5", {"csc+", "csc-"}},
-    {"after, on one branch of a choice", kThreeBranches, "after c+ p4; after c- p7", {"csc+", "csc-"}, false, false,
+    {"before, an input already named csc",
+     kThreeBranches,
+     kBeforeBAndA,
+     {"csc1+", "csc1-"},
+     false,
      true},
-    {"two rising records on both branches of a choice, one falling", kThreeBranches,
-     "after c+ p4; after d+ p6; before a- p7", {"csc+", "csc+/1", "csc-"}},
-    {"after a transition with a cut-off event", kTwoRounds, "after a- A0; after a+ A1", {"csc-", "csc+"}},
+    {"after, in sequence", kThreeBranches, "after b+ p3; after b- p5", {"csc+", "csc-"}},
+    {"after, on one branch of a choice",
+     kThreeBranches,
+     "after c+ p4; after c- p7",
+     {"csc+", "csc-"},
+     false,
+     false,
+     true},
+    {"two rising records on both branches of a choice, one falling",
+     kThreeBranches,
+     "after c+ p4; after d+ p6; before a- p7",
+     {"csc+", "csc+/1", "csc-"}},
+    {"after a transition with a cut-off event",
+     kTwoRounds,
+     "after a- A0; after a+ A1",
+     {"csc-", "csc+"}},
     // The cut-off a- keeps the initial state while the new event behind b-
     // is pending after it: the prefix is unfolded afresh.
-    {"after a transition, the new event pending after a cut-off", kTwoRounds, "after b+ B1; after b- B0",
+    {"after a transition, the new event pending after a cut-off",
+     kTwoRounds,
+     "after b+ B1; after b- B0",
      {"csc+", "csc-"}},
-    {"after a transition with a cut-off event corresponding to its other event", kTwoModes,
-     "after c+ r; after s- r2", {"csc+", "csc-"}},
-    {"concurrent, marked after the cut-off transition", kThreeBranches,
-     "concurrent a- marked b+; concurrent b+ a-", {"csc+", "csc-"}},
-    {"general, a marked source and two targets", kThreeBranches, "general a-* -> b+ e+; before a- p5",
+    {"after a transition with a cut-off event corresponding to its other event",
+     kTwoModes,
+     "after c+ r; after s- r2",
      {"csc+", "csc-"}},
-    {"general, after an event and a marked source, before two targets", kThreeBranches,
-     "general a+ a-* -> b+ e+; before a- p5", {"csc+", "csc-"}},
+    {"concurrent, marked after the cut-off transition",
+     kThreeBranches,
+     "concurrent a- marked b+; concurrent b+ a-",
+     {"csc+", "csc-"}},
+    {"general, a marked source and two targets",
+     kThreeBranches,
+     "general a-* -> b+ e+; before a- p5",
+     {"csc+", "csc-"}},
+    {"general, after an event and a marked source, before two targets",
+     kThreeBranches,
+     "general a+ a-* -> b+ e+; before a- p5",
+     {"csc+", "csc-"}},
 };
 
 // -T's choice of the initial value, through the same operation.

@@ -171,9 +171,12 @@ TEST(InsertionOccurrence, CountsPerKind)
         {SignalInsertion::general({f.x}, none, {}), 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(insertion_occurrence_count(c.insertion, count, configuration, members), c.expected);
+        EXPECT_EQ(insertion_occurrence_count(c.insertion, count, configuration, members),
+                  c.expected);
     // Without an event of t nothing is subtracted.
-    EXPECT_EQ(insertion_occurrence_count(SignalInsertion::after(f.d, {places[4]}), count, configuration, members), 0u);
+    EXPECT_EQ(insertion_occurrence_count(SignalInsertion::after(f.d, {places[4]}), count,
+                                         configuration, members),
+              0u);
 }
 
 }  // namespace

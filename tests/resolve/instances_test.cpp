@@ -70,7 +70,8 @@ std::set<IdSet> expected_before(const Unfolded& u, const SignalInsertion& k)
     std::set<IdSet> out;
     if (k.places.size() == 1) {
         for (const StgCondition* c : u.prefix.conditions)
-            if (c->place == k.places[0] && (c->producer == nullptr || !c->producer->cutoff.is_cutoff()))
+            if (c->place == k.places[0] &&
+                (c->producer == nullptr || !c->producer->cutoff.is_cutoff()))
                 out.insert({c->index});
     } else if (k.places.size() == k.t->preset.size) {
         for (const StgEvent* e : u.prefix.events)
@@ -114,17 +115,20 @@ TEST(InsertionInstances, BeforeInstancesOfEveryPresetSubsetMatchTheDefinition)
         EXPECT_EQ(found, expected_before(u, keys[i])) << insertion_text(keys[i]);
         for (size_t j = 1; j < lists[i].size(); ++j)
             EXPECT_TRUE(InsertionInstance::less(lists[i][j - 1], lists[i][j]));
-        searched += keys[i].places.size() > 1 && keys[i].places.size() < keys[i].t->preset.size ? 1 : 0;
+        searched +=
+            keys[i].places.size() > 1 && keys[i].places.size() < keys[i].t->preset.size ? 1 : 0;
     }
     EXPECT_EQ(searched, 3u);  // the proper two-place subsets of a-'s preset
 
     // d- is a cut-off (its state is that of c-), so p5 and p7 lie together
     // once; a- (a cut-off) still gives the instance of its whole preset.
     StgTransition* a_minus = u.transition("a-");
-    SignalInsertion two = SignalInsertion::before(a_minus, {a_minus->preset[0], a_minus->preset[1]});
+    SignalInsertion two =
+        SignalInsertion::before(a_minus, {a_minus->preset[0], a_minus->preset[1]});
     InstanceSearch search(u.prefix);
     EXPECT_EQ(search.before_instances(two).size(), 1u);
-    SignalInsertion whole = SignalInsertion::before(a_minus, {a_minus->preset.begin(), a_minus->preset.end()});
+    SignalInsertion whole =
+        SignalInsertion::before(a_minus, {a_minus->preset.begin(), a_minus->preset.end()});
     InsertionInstanceList of_whole = search.before_instances(whole);
     ASSERT_EQ(of_whole.size(), 1u);
     EXPECT_TRUE(of_whole[0].conditions[0]->consumers[0]->cutoff.is_cutoff());
@@ -136,8 +140,10 @@ TEST(InsertionInstances, AfterAndConcurrentInstances)
     InstanceSearch search(u.prefix);
     StgTransition* a_minus = u.transition("a-");
     StgTransition* c_minus = u.transition("c-");
-    EXPECT_TRUE(search.after_instances(SignalInsertion::after(a_minus, {a_minus->postset[0]})).empty());
-    InsertionInstanceList after = search.after_instances(SignalInsertion::after(c_minus, {c_minus->postset[0]}));
+    EXPECT_TRUE(
+        search.after_instances(SignalInsertion::after(a_minus, {a_minus->postset[0]})).empty());
+    InsertionInstanceList after =
+        search.after_instances(SignalInsertion::after(c_minus, {c_minus->postset[0]}));
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].base_event->transition, c_minus);
 
@@ -172,11 +178,13 @@ std::set<IdSet> expected_general(const Unfolded& u, const SignalInsertion& k)
             if (!followed)
                 maximal.push_back(e);
         }
-        bool ok = std::all_of(maximal.begin(), maximal.end(), [&](const StgEvent* e) { return is_source(e->transition); });
+        bool ok = std::all_of(maximal.begin(), maximal.end(),
+                              [&](const StgEvent* e) { return is_source(e->transition); });
         bool marked_all = true, marked_none = true;
         for (size_t i = 0; i < k.sources.size() && ok; ++i) {
-            bool has = std::any_of(maximal.begin(), maximal.end(),
-                                   [&](const StgEvent* e) { return e->transition == k.sources[i]; });
+            bool has = std::any_of(maximal.begin(), maximal.end(), [&](const StgEvent* e) {
+                return e->transition == k.sources[i];
+            });
             if (!k.marks.test(static_cast<uint32_t>(i)))
                 ok = has;
             else
@@ -223,7 +231,8 @@ TEST(InsertionInstances, GeneralInstancesMatchTheDefinition)
         std::vector<std::pair<StgTransition*, int>> paired;
         for (size_t i = 0; i < sources.size(); ++i)
             paired.emplace_back(sources[i], c.marks[i]);
-        std::sort(paired.begin(), paired.end(), [](auto& x, auto& y) { return x.first->index < y.first->index; });
+        std::sort(paired.begin(), paired.end(),
+                  [](auto& x, auto& y) { return x.first->index < y.first->index; });
         BitVector bits(static_cast<uint32_t>(paired.size()));
         for (size_t i = 0; i < paired.size(); ++i) {
             sources[i] = paired[i].first;
@@ -241,7 +250,8 @@ TEST(InsertionInstances, GeneralInstancesMatchTheDefinition)
     for (size_t i = 0; i < keys.size(); ++i) {
         std::set<IdSet> found;
         for (const InsertionInstance& instance : lists[i])
-            EXPECT_TRUE(found.insert(ids(instance.source_events)).second) << instance_text(instance);
+            EXPECT_TRUE(found.insert(ids(instance.source_events)).second)
+                << instance_text(instance);
         EXPECT_EQ(found, expected_general(u, keys[i])) << insertion_text(keys[i]);
     }
     // One unmarked source with one event: exactly {e}.
@@ -259,7 +269,8 @@ TEST(ReductionInstances, SourceEventsConcurrentWithEachTargetEvent)
     ConcurrencyReduction to_c_again{{t("b-")}, true, t("c-")};
     ConcurrencyReduction ordered{{t("a+")}, false, t("b-")};
     std::vector<const ConcurrencyReduction*> keys = {&to_c_again, &to_c, &ordered};
-    std::sort(keys.begin(), keys.end(), [](auto* x, auto* y) { return ConcurrencyReduction::less(*x, *y); });
+    std::sort(keys.begin(), keys.end(),
+              [](auto* x, auto* y) { return ConcurrencyReduction::less(*x, *y); });
     std::vector<ReductionInstanceList> lists = compute_reduction_instances(keys, u.prefix);
     for (size_t i = 0; i < keys.size(); ++i) {
         // Brute force: a source event is concurrent with the target event
@@ -271,10 +282,12 @@ TEST(ReductionInstances, SourceEventsConcurrentWithEachTargetEvent)
                 continue;
             ReductionInstance r{keys[i], {}, e};
             for (StgEvent* x : u.prefix.events) {
-                if (std::find(keys[i]->sources.begin(), keys[i]->sources.end(), x->transition) == keys[i]->sources.end())
+                if (std::find(keys[i]->sources.begin(), keys[i]->sources.end(), x->transition) ==
+                    keys[i]->sources.end())
                     continue;
                 StgEvents both = union_of(local_events(e), local_events(x));
-                if (!contains(local_events(e), x) && !contains(local_events(x), e) && conflict_free(both))
+                if (!contains(local_events(e), x) && !contains(local_events(x), e) &&
+                    conflict_free(both))
                     r.concurrent_events.push_back(x);
             }
             if (!r.concurrent_events.empty())

@@ -27,7 +27,8 @@ struct LockFixture {
         Signal* in = add_signal(net, "i", SIGNAL_INPUT);
         net.sort_signals();
         for (const char* name : {"d", "d1", "d2", "i", "x", "y", "z"})
-            t[name] = fixture::add_stg_transition(net, name, name[0] == 'i' ? in : out, SIGN_TOGGLE);
+            t[name] =
+                fixture::add_stg_transition(net, name, name[0] == 'i' ? in : out, SIGN_TOGGLE);
         for (auto [from, to] : net_arcs) {
             StgPlace* p = fixture::add_stg_place(net, std::string(from) + ">" + to);
             connect_stg_transition_to_place(t[from], p);
@@ -43,7 +44,9 @@ struct LockFixture {
         for (auto [from, to] : lock_arcs)
             add_scc_arc(graph[t[from]->index].get(), graph[t[to]->index].get());
         for (auto& v : graph) {
-            auto by_number = [](const SccVertex* a, const SccVertex* b) { return a->number < b->number; };
+            auto by_number = [](const SccVertex* a, const SccVertex* b) {
+                return a->number < b->number;
+            };
             std::sort(v->in_neighbours.begin(), v->in_neighbours.end(), by_number);
             std::sort(v->out_neighbours.begin(), v->out_neighbours.end(), by_number);
         }
@@ -63,7 +66,11 @@ TEST(LockRelation, GeneralInsertionsFromCompatibleCliques)
         {"input neighbour only", {"d"}, {}, {{"d", "i"}, {"i", "d"}}, {}},
         // x and y follow d in the lock graph and are compatible; z precedes
         // d and is incompatible with both; single transitions give nothing.
-        {"successors together", {"d"}, {{"d", "x"}}, {{"d", "x"}, {"d", "y"}, {"z", "d"}}, {"{d}-$->{x,y}"}},
+        {"successors together",
+         {"d"},
+         {{"d", "x"}},
+         {{"d", "x"}, {"d", "y"}, {"z", "d"}},
+         {"{d}-$->{x,y}"}},
         // An arc between x and y makes them incompatible.
         {"joined successors", {"d"}, {}, {{"d", "x"}, {"d", "y"}, {"z", "d"}, {"x", "y"}}, {}},
         // Both are successor transitions of d in the net.

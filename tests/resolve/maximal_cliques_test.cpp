@@ -49,7 +49,10 @@ TEST(MaximalCliques, SmallGraphs)
     const std::vector<CliqueCase> cases = {
         {"no vertices", 0, {}, {{}}, {{}}},
         {"no edges", 3, {}, {{0}, {1}, {2}}, {{}, {0}, {1}, {2}}},
-        {"triangle and tail", 4, {{0, 1}, {1, 2}, {0, 2}, {2, 3}}, {{2, 3}, {0, 1, 2}},
+        {"triangle and tail",
+         4,
+         {{0, 1}, {1, 2}, {0, 2}, {2, 3}},
+         {{2, 3}, {0, 1, 2}},
          {{}, {0}, {1}, {2}, {3}, {0, 1}, {0, 2}, {1, 2}, {2, 3}, {0, 1, 2}}},
         // Edges given in reverse: every clique still lists ascending indices.
         {"path", 3, {{2, 1}, {1, 0}}, {{0, 1}, {1, 2}}, {{}, {0}, {1}, {2}, {0, 1}, {1, 2}}},

@@ -140,8 +140,8 @@ inline Signal* signal(const StgNet& net, const std::string& name)
 
 // The STG of the text (all signals outputs, `inputs` turned into inputs),
 // unfolded with the given number of threads.
-inline StgPrefix unfold_text_stg(const std::string& text, const std::vector<std::string>& inputs = {},
-                                 uint32_t threads = 1)
+inline StgPrefix unfold_text_stg(const std::string& text,
+                                 const std::vector<std::string>& inputs = {}, uint32_t threads = 1)
 {
     std::unique_ptr<StgNet> net = unfold_test::build_stg(text);
     for (Signal* s : net->signals)

@@ -17,7 +17,8 @@ namespace {
 
 LoadedInputPtr load_cr()
 {
-    LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/resolve/cr.pnml");
+    LoadedInputPtr input =
+        read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/resolve/cr.pnml");
     if (input)
         check_stg(std::get<StgPrefix>(*input));
     return input;
@@ -34,7 +35,8 @@ size_t cores_after(const StgPrefix& prefix, const ConcurrencyReduction& r)
 {
     StgPrefix copy;
     copy.copy_from(prefix);
-    EXPECT_TRUE(reunfold_after_concurrency_reduction(reduction_stgs::same_in(r, copy), copy, unfold_test::options(1)));
+    EXPECT_TRUE(reunfold_after_concurrency_reduction(reduction_stgs::same_in(r, copy), copy,
+                                                     unfold_test::options(1)));
     EncodingResolutionTask task(copy, reduction_options());
     task.compute_cores();
     return task.cores.size();
@@ -72,7 +74,8 @@ TEST(ReductionScoring, ZeroWeightsGiveZeroTermsAndTheFirstCandidateIsRecorded)
     LoadedInputPtr input = load_cr();
     ASSERT_TRUE(input);
     OptionMap o = reduction_options();
-    for (const char* key : {"coeff_delay", "coeff_logic", "coeff_non_locked_signals", "coeff_seq_insertions"})
+    for (const char* key :
+         {"coeff_delay", "coeff_logic", "coeff_non_locked_signals", "coeff_seq_insertions"})
         o.set(key, 0);
     EncodingResolutionTask task(std::get<StgPrefix>(*input), o);
     task.compute_cores();
@@ -85,7 +88,8 @@ TEST(ReductionScoring, ZeroWeightsGiveZeroTermsAndTheFirstCandidateIsRecorded)
     task.record_best_reduction();
     ASSERT_EQ(task.solutions.size(), 1u);
     const auto& recorded = static_cast<const ResolutionSolution&>(*task.solutions.items[0]);
-    EXPECT_EQ(reduction_to_string(std::get<ConcurrencyReduction>(recorded.transformation)), "s+ --> b-");
+    EXPECT_EQ(reduction_to_string(std::get<ConcurrencyReduction>(recorded.transformation)),
+              "s+ --> b-");
 }
 
 TEST(ReductionScoring, ApplyingReplacesThePrefixAndDropsTheCores)

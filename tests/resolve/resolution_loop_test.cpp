@@ -100,10 +100,12 @@ TEST(ResolutionLoop, AStepThatChangesNothingStops)
     EXPECT_FALSE(run.result);
     EXPECT_EQ(task.applied, 1);
     EXPECT_EQ(occurrences(run.out, "\nSOLUTION 0:\n"), 1u) << run.out;
-    EXPECT_NE(run.err.find("\nWarning: a transformation left the STG unchanged; the resolution stopped\n"),
+    EXPECT_NE(run.err.find(
+                  "\nWarning: a transformation left the STG unchanged; the resolution stopped\n"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("\nWarning: failed to resolve some of the encoding conflicts\n"), std::string::npos);
+    EXPECT_NE(run.err.find("\nWarning: failed to resolve some of the encoding conflicts\n"),
+              std::string::npos);
     EXPECT_TRUE(task.solutions.empty());
     EXPECT_EQ(task.negative_message().rfind("cannot make further progress", 0), 0u);
     EXPECT_EQ(g_exit_status, STATUS_WARNING);
@@ -123,10 +125,12 @@ TEST(ResolutionLoop, TheStepLimitStopsAndTheFullRunWritesTheResult)
         EXPECT_EQ(run.result, !stopped) << limit;
         EXPECT_EQ(occurrences(run.out, "\nSOLUTION 0:\n"), stopped ? 1u : 2u) << run.out;
         EXPECT_EQ(task.applied_insertions.size(), stopped ? 1u : 2u);
-        EXPECT_EQ(run.err.find("\nWarning: the resolution stopped at its limit of 1 steps\n") != std::string::npos,
+        EXPECT_EQ(run.err.find("\nWarning: the resolution stopped at its limit of 1 steps\n") !=
+                      std::string::npos,
                   stopped)
             << run.err;
-        EXPECT_EQ(run.err.find("\nWarning: failed to resolve some of the encoding conflicts\n") != std::string::npos,
+        EXPECT_EQ(run.err.find("\nWarning: failed to resolve some of the encoding conflicts\n") !=
+                      std::string::npos,
                   stopped);
         EXPECT_EQ(fs::exists("kelvix.g"), !stopped);
         EXPECT_EQ(fs::exists("kelvix.mci"), !stopped);
@@ -163,8 +167,10 @@ TEST(ResolutionLoop, CoresAreDroppedWhenAnInsertionReplacesThePrefix)
     testing::internal::GetCapturedStdout();
     ASSERT_FALSE(task.cores.empty());
     ResolutionSolution solution(task.options);
-    solution.add_insertion(SignalInsertion::after(transition_named(prefix, "b+"), {place_named(prefix, "B1")}));
-    solution.add_insertion(SignalInsertion::after(transition_named(prefix, "b-"), {place_named(prefix, "B0")}));
+    solution.add_insertion(
+        SignalInsertion::after(transition_named(prefix, "b+"), {place_named(prefix, "B1")}));
+    solution.add_insertion(
+        SignalInsertion::after(transition_named(prefix, "b-"), {place_named(prefix, "B0")}));
     task.apply_transformation(solution);
     EXPECT_EQ(task.prefix_replacements, 1u);
     EXPECT_TRUE(task.cores.empty());

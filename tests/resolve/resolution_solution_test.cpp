@@ -44,11 +44,13 @@ TEST(ResolutionSolution, UnsetTermsPrintQuestionMarksAndCountInsertions)
     s.csc = 1;
     s.usc = 0;
     EXPECT_EQ(s.total_cost(), kCostUnset);
-    EXPECT_EQ(printed(s), "t|p4, a|\ncost: ? = 8*1[csc] + 4*0[usc] + 2*?[delay] + 1*?[log_compl] + 4*2[seq] + "
-                          "8*0[par] + 50*?[unlck]");
-    EXPECT_EQ(xml_text(s),
-              "<solution cost=\"18446744073709551615\" message=\"STG transformation\" type=\"signal_insertion\">"
-              "<ins><text>t|p4</text></ins><ins><text>a|</text></ins></solution>");
+    EXPECT_EQ(printed(s),
+              "t|p4, a|\ncost: ? = 8*1[csc] + 4*0[usc] + 2*?[delay] + 1*?[log_compl] + 4*2[seq] + "
+              "8*0[par] + 50*?[unlck]");
+    EXPECT_EQ(
+        xml_text(s),
+        "<solution cost=\"18446744073709551615\" message=\"STG transformation\" type=\"signal_insertion\">"
+        "<ins><text>t|p4</text></ins><ins><text>a|</text></ins></solution>");
 }
 
 TEST(ResolutionSolution, ReductionCountsItsSourcesAsSequential)
@@ -62,14 +64,17 @@ TEST(ResolutionSolution, ReductionCountsItsSourcesAsSequential)
     EXPECT_FALSE(s.is_insertion());
     EXPECT_EQ(s.sequential_count(), 2u);
     EXPECT_EQ(s.concurrent_count(), 0u);
-    EXPECT_EQ(xml_text(s), "<solution cost=\"18446744073709551615\" message=\"STG transformation\" "
-                           "type=\"concurrency_reduction\"><red><text>{a,b} --&gt; t</text></red></solution>");
+    EXPECT_EQ(xml_text(s),
+              "<solution cost=\"18446744073709551615\" message=\"STG transformation\" "
+              "type=\"concurrency_reduction\"><red><text>{a,b} --&gt; t</text></red></solution>");
     s.delay = 3;
     s.logic = 5;
     s.lock = 7;
     // 4*2 + 8*0 + 50*7 + 1*5 + 2*3
     EXPECT_EQ(s.total_cost(), 369u);
-    EXPECT_EQ(printed(s), "{a,b} --> t\ncost: 369 = 2*3[delay] + 1*5[log_compl] + 4*2[seq] + 8*0[par] + 50*7[unlck]");
+    EXPECT_EQ(
+        printed(s),
+        "{a,b} --> t\ncost: 369 = 2*3[delay] + 1*5[log_compl] + 4*2[seq] + 8*0[par] + 50*7[unlck]");
 }
 
 TEST(ResolutionSolution, TotalsAreWeightedSumsModuloTwoToTheSixtyFour)
@@ -96,8 +101,8 @@ TEST(ResolutionSolution, TotalsAreWeightedSumsModuloTwoToTheSixtyFour)
         s.csc = c.csc;
         s.usc = c.usc;
         // Independent sum over the terms and their weights.
-        const uint64_t terms[][2] = {{c.delay, 2}, {c.logic, 1}, {1, 4}, {2, 8}, {c.lock, 0x7fffffff},
-                                     {c.csc, 8},   {c.usc, 4}};
+        const uint64_t terms[][2] = {{c.delay, 2},         {c.logic, 1}, {1, 4},    {2, 8},
+                                     {c.lock, 0x7fffffff}, {c.csc, 8},   {c.usc, 4}};
         uint64_t expected = 0;
         for (const auto& t : terms)
             expected += t[0] * t[1];

@@ -29,13 +29,15 @@ TEST(ResolutionTask, DummyCutoffsGiveTheUnreliabilityWarning)
     LoadedInputPtr input = load("dummy_cutoff.pnml");
     ASSERT_TRUE(input);
     StgPrefix& prefix = std::get<StgPrefix>(*input);
-    std::string err = capture_stderr([&] { EncodingResolutionTask task(prefix, resolve_options()); });
+    std::string err =
+        capture_stderr([&] { EncodingResolutionTask task(prefix, resolve_options()); });
     EXPECT_EQ(err, "\nWarning: there are dummy cut-offs; the result will not be reliable\n");
     EXPECT_EQ(g_exit_status, STATUS_WARNING);
 
     LoadedInputPtr clean = load("csc4.pnml");
     ASSERT_TRUE(clean);
-    err = capture_stderr([&] { EncodingResolutionTask task(std::get<StgPrefix>(*clean), resolve_options()); });
+    err = capture_stderr(
+        [&] { EncodingResolutionTask task(std::get<StgPrefix>(*clean), resolve_options()); });
     EXPECT_EQ(err, "");
     EXPECT_EQ(g_exit_status, STATUS_OK);
 }
@@ -60,8 +62,9 @@ TEST(ResolutionTask, InstancesAreComputedOnceInABatchAndAgainAfterClearing)
     std::string err = capture_stderr([&] { first = &task.insertion_instances(after); });
     g_verbosity = 0;
     // Both registered records in one batch, in transformation order.
-    EXPECT_EQ(err, "\nInstances of a+|:\n  Instance of a+|: base event: e0(a+)"
-                   "\nInstances of |b-:\n  Instance of |b-: conditions: c3(p3)");
+    EXPECT_EQ(err,
+              "\nInstances of a+|:\n  Instance of a+|: base event: e0(a+)"
+              "\nInstances of |b-:\n  Instance of |b-: conditions: c3(p3)");
     ASSERT_EQ(first->size(), 1u);
     EXPECT_EQ((*first)[0].insertion, key);
     EXPECT_EQ(task.instance_batch_count(), 1u);
@@ -101,8 +104,10 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     StgTransition* b_plus = transition_named(prefix, "b+");
     task.candidate_insertions_cache = std::make_unique<std::vector<SignalInsertion*>>();
     for (StgTransition* t : {a_plus, b_plus})
-        task.candidate_insertions_cache->push_back(new SignalInsertion(SignalInsertion::after(t, {t->postset[0]})));
-    task.candidate_insertions_cache->push_back(new SignalInsertion(SignalInsertion::concurrent(a_plus, false, b_plus)));
+        task.candidate_insertions_cache->push_back(
+            new SignalInsertion(SignalInsertion::after(t, {t->postset[0]})));
+    task.candidate_insertions_cache->push_back(
+        new SignalInsertion(SignalInsertion::concurrent(a_plus, false, b_plus)));
 
     LiteralVector selection;
     task.solution_literals(selection);
@@ -141,12 +146,15 @@ TEST(ResolutionTask, NegativeMessageCountsAppliedSteps)
     LoadedInputPtr input = load("csc4.pnml");
     ASSERT_TRUE(input);
     EncodingResolutionTask task(std::get<StgPrefix>(*input), resolve_options());
-    EXPECT_EQ(task.negative_message(), "all conflicts resolved (0 signal insertion(s) and 0 concurrency reduction(s) applied)");
+    EXPECT_EQ(
+        task.negative_message(),
+        "all conflicts resolved (0 signal insertion(s) and 0 concurrency reduction(s) applied)");
     task.applied_insertions = {"csc0", "csc1"};
     task.applied_reduction_count = 1;
     task.cores.emplace_back(EventSet{}, EventSet{});
-    EXPECT_EQ(task.negative_message(),
-              "cannot make further progress (2 signal insertion(s) and 1 concurrency reduction(s) applied)");
+    EXPECT_EQ(
+        task.negative_message(),
+        "cannot make further progress (2 signal insertion(s) and 1 concurrency reduction(s) applied)");
     task.drop_trailing_candidates();
     EXPECT_EQ(task.candidate_insertions_cache, nullptr);
 }

@@ -29,7 +29,8 @@ std::string prefix_text(const StgPrefix& prefix)
     for (const StgPlace* p : prefix.places)
         out << "P" << p->index << " " << p->name << " " << p->tokens << "\n";
     for (const StgCondition* c : prefix.conditions)
-        out << "C" << c->index << " " << c->place->name << " " << (c->producer ? int(c->producer->index) : -1) << "\n";
+        out << "C" << c->index << " " << c->place->name << " "
+            << (c->producer ? int(c->producer->index) : -1) << "\n";
     for (const StgEvent* e : prefix.events) {
         out << "E" << e->index << " " << e->transition->name << " cut " << int(e->cutoff.state());
         for (const StgEvent* x : cutoff_correspondents(e->cutoff))
@@ -56,7 +57,8 @@ TEST(Reunfold, PlaceNameTokensAndNumbering)
         {kParallel, {"b-"}, "a-", false, "<b-,a->"},
         {kChoice, {"u+", "v+"}, "t+", false, "CR"},
     };
-    StgPrefix unfolded[2] = {behaviour::unfold_text_stg(kParallel), behaviour::unfold_text_stg(kChoice)};
+    StgPrefix unfolded[2] = {behaviour::unfold_text_stg(kParallel),
+                             behaviour::unfold_text_stg(kChoice)};
     for (const auto& c : cases) {
         StgPrefix prefix;
         prefix.copy_from(unfolded[c.text == kParallel ? 0 : 1]);
@@ -106,14 +108,14 @@ TEST(Reunfold, SecondPlaceOfTheSameNameIsMadeUnique)
     uint32_t saved = g_verbosity;
     g_verbosity = 2;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(reunfold_after_concurrency_reduction(reduction(prefix, {"u+", "v+"}, "t+", false), prefix,
-                                                     unfold_test::options(1)));
+    ASSERT_TRUE(reunfold_after_concurrency_reduction(reduction(prefix, {"u+", "v+"}, "t+", false),
+                                                     prefix, unfold_test::options(1)));
     std::string err = testing::internal::GetCapturedStderr();
     g_verbosity = saved;
     // The unfolder ends with its own line at this verbosity.
     EXPECT_EQ(err, "\n re-unfolding the STG\n The concurrency relation is abandoned\n");
-    ASSERT_TRUE(reunfold_after_concurrency_reduction(reduction(prefix, {"u+", "v+"}, "t+", false), prefix,
-                                                     unfold_test::options(1)));
+    ASSERT_TRUE(reunfold_after_concurrency_reduction(reduction(prefix, {"u+", "v+"}, "t+", false),
+                                                     prefix, unfold_test::options(1)));
     EXPECT_NE(place_named(prefix, "CR"), nullptr);
     EXPECT_NE(place_named(prefix, "CR/1"), nullptr);
 }
@@ -126,8 +128,8 @@ TEST(Reunfold, SamePrefixWhateverTheNumberOfThreads)
     for (int k = 0; k < 2; ++k) {
         StgPrefix prefix;
         prefix.copy_from(unfolded);
-        ASSERT_TRUE(reunfold_after_concurrency_reduction(reduction(prefix, {"a+"}, "b+", false), prefix,
-                                                         unfold_test::options(threads[k])));
+        ASSERT_TRUE(reunfold_after_concurrency_reduction(reduction(prefix, {"a+"}, "b+", false),
+                                                         prefix, unfold_test::options(threads[k])));
         texts[k] = prefix_text(prefix);
     }
     EXPECT_EQ(texts[0], texts[1]);
@@ -140,8 +142,8 @@ TEST(ReunfoldDeathTest, UnsafeResultEndsWithTheUnfoldersError)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     StgPrefix prefix = behaviour::unfold_text_stg(kParallel);
     ConcurrencyReduction r = reduction(prefix, {"a-", "c+"}, "b-", false);
-    EXPECT_EXIT(reunfold_after_concurrency_reduction(r, prefix, unfold_test::options(1)), testing::ExitedWithCode(2),
-                "the net is not safe, place CR; trace:");
+    EXPECT_EXIT(reunfold_after_concurrency_reduction(r, prefix, unfold_test::options(1)),
+                testing::ExitedWithCode(2), "the net is not safe, place CR; trace:");
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ marking: p0
 bool adjacent(const UndirectedGraph& g, uint32_t a, uint32_t b)
 {
     const auto& list = g.vertex(a)->adjacent;
-    return std::any_of(list.begin(), list.end(), [b](const UndirectedVertex* v) { return v->index == b; });
+    return std::any_of(list.begin(), list.end(),
+                       [b](const UndirectedVertex* v) { return v->index == b; });
 }
 
 void expect_relation_matches_alternation(StgPrefix& prefix, const char* label)
@@ -77,7 +78,10 @@ TEST(SignalLock, LockNumberIsTotalWeightMinusLockedPairs)
         const char* text;
         std::vector<std::string> inputs;
     } cases[] = {
-        {kSequence, {"a", "b", "c"}}, {kParallel, {"a", "b", "c"}}, {kParallel, {"a", "b"}}, {kSequence, {}},
+        {kSequence, {"a", "b", "c"}},
+        {kParallel, {"a", "b", "c"}},
+        {kParallel, {"a", "b"}},
+        {kSequence, {}},
     };
     for (const auto& c : cases) {
         StgPrefix prefix = behaviour::unfold_text_stg(c.text, c.inputs);
@@ -122,25 +126,28 @@ TEST(SignalLock, HypotheticalReductionMatchesTheReducedStg)
         std::vector<const char*> sources;
         const char* target;
         bool marked;
-    } cases[] = {{{"a+"}, "b+", false}, {{"b+"}, "a+", false}, {{"a-"}, "b-", false}, {{"b-"}, "a-", false}};
+    } cases[] = {
+        {{"a+"}, "b+", false}, {{"b+"}, "a+", false}, {{"a-"}, "b-", false}, {{"b-"}, "a-", false}};
     for (const auto& c : cases) {
         ConcurrencyReduction r = reduction(prefix, c.sources, c.target, c.marked);
         std::vector<const ConcurrencyReduction*> keys = {&r};
         ReductionInstanceList instances = compute_reduction_instances(keys, prefix)[0];
         std::unique_ptr<UndirectedGraph> predicted = signal_lock_relation(prefix, &r, &instances);
-        std::unique_ptr<UndirectedGraph> from_kept = signal_lock_relation(prefix, &r, &instances, &kept);
+        std::unique_ptr<UndirectedGraph> from_kept =
+            signal_lock_relation(prefix, &r, &instances, &kept);
 
         StgPrefix reduced;
         reduced.copy_from(prefix);
-        ASSERT_TRUE(reunfold_after_concurrency_reduction(same_in(r, reduced), reduced, unfold_test::options(1)));
+        ASSERT_TRUE(reunfold_after_concurrency_reduction(same_in(r, reduced), reduced,
+                                                         unfold_test::options(1)));
         std::unique_ptr<UndirectedGraph> actual = signal_lock_relation(reduced, nullptr, nullptr);
         ASSERT_EQ(predicted->size(), actual->size());
         for (uint32_t a = 0; a < actual->size(); ++a)
             for (uint32_t b = 0; b < actual->size(); ++b)
                 if (a != b) {
                     EXPECT_EQ(adjacent(*from_kept, a, b), adjacent(*actual, a, b))
-                        << "kept marks, " << reduction_to_string(r) << ": " << prefix.signals[a]->name << " "
-                        << prefix.signals[b]->name;
+                        << "kept marks, " << reduction_to_string(r) << ": "
+                        << prefix.signals[a]->name << " " << prefix.signals[b]->name;
                     EXPECT_EQ(adjacent(*predicted, a, b), adjacent(*actual, a, b))
                         << reduction_to_string(r) << ": " << prefix.signals[a]->name << " "
                         << prefix.signals[b]->name;

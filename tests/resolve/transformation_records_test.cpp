@@ -37,7 +37,8 @@ TEST(TransformationText, EveryKindPrintsItsFixedText)
 
     std::vector<SignalInsertion> list = {cases[0].record, cases[6].record};
     EXPECT_EQ(insertion_to_string(list), "{p1,p2}|t, a -||-> b");
-    EXPECT_EQ(insertion_pointers_text({&cases[0].record, &cases[6].record}), "{p1,p2}|t\n a -||-> b");
+    EXPECT_EQ(insertion_pointers_text({&cases[0].record, &cases[6].record}),
+              "{p1,p2}|t\n a -||-> b");
 
     ConcurrencyReduction two{{n.a, n.b}, false, n.t};
     ConcurrencyReduction one{{n.a}, true, n.t};
@@ -49,16 +50,26 @@ TEST(TransformationText, EveryKindPrintsItsFixedText)
 std::vector<SignalInsertion> record_pool(const RecordNet& n)
 {
     std::vector<SignalInsertion> pool = {
-        SI::before(n.t, n.places({1})),        SI::before(n.t, n.places({3})),
-        SI::before(n.t, n.places({1, 2})),     SI::before(n.t, n.places({2, 3})),
-        SI::before(n.c, n.places({4})),        SI::after(n.t, n.places({4})),
-        SI::after(n.t, n.places({4, 6})),      SI::after(n.a, n.places({1})),
-        SI::concurrent(n.a, false, n.b),       SI::concurrent(n.a, true, n.b),
-        SI::concurrent(n.a, false, n.c),       SI::concurrent(n.t, false, n.a),
-        SI::concurrent(n.t5, true, n.a),       SI::general({n.a}, bits({0}), {n.c}),
-        SI::general({n.a}, bits({1}), {n.c}),  SI::general({n.b}, bits({0}), {n.c}),
-        SI::general({n.a, n.b}, bits({0, 0}), {n.c}), SI::general({n.a, n.b}, bits({1, 0}), {n.c}),
-        SI::general({n.a, n.b}, bits({0, 1}), {n.c}), SI::general({n.a}, bits({0}), {n.c, n.u}),
+        SI::before(n.t, n.places({1})),
+        SI::before(n.t, n.places({3})),
+        SI::before(n.t, n.places({1, 2})),
+        SI::before(n.t, n.places({2, 3})),
+        SI::before(n.c, n.places({4})),
+        SI::after(n.t, n.places({4})),
+        SI::after(n.t, n.places({4, 6})),
+        SI::after(n.a, n.places({1})),
+        SI::concurrent(n.a, false, n.b),
+        SI::concurrent(n.a, true, n.b),
+        SI::concurrent(n.a, false, n.c),
+        SI::concurrent(n.t, false, n.a),
+        SI::concurrent(n.t5, true, n.a),
+        SI::general({n.a}, bits({0}), {n.c}),
+        SI::general({n.a}, bits({1}), {n.c}),
+        SI::general({n.b}, bits({0}), {n.c}),
+        SI::general({n.a, n.b}, bits({0, 0}), {n.c}),
+        SI::general({n.a, n.b}, bits({1, 0}), {n.c}),
+        SI::general({n.a, n.b}, bits({0, 1}), {n.c}),
+        SI::general({n.a}, bits({0}), {n.c, n.u}),
         SI::general({n.a}, bits({0}), {n.u}),
     };
     return pool;
@@ -80,7 +91,8 @@ TEST(TransformationOrder, LessIsAStrictTotalOrderMatchingEquality)
         for (size_t j = 0; j < pool.size(); ++j) {
             bool lt = SI::less(pool[i], pool[j]);
             bool gt = SI::less(pool[j], pool[i]);
-            EXPECT_EQ(i == j, !lt && !gt) << insertion_text(pool[i]) << " / " << insertion_text(pool[j]);
+            EXPECT_EQ(i == j, !lt && !gt)
+                << insertion_text(pool[i]) << " / " << insertion_text(pool[j]);
             EXPECT_FALSE(lt && gt);
             EXPECT_EQ(i == j, pool[i] == pool[j]);
             for (size_t k = 0; k < pool.size(); ++k) {
@@ -168,12 +180,16 @@ TEST(InsertionRelations, IndependenceTableHoldsInBothOrders)
         {SI::concurrent(n.a, false, n.c), SI::general({n.a}, bits({0}), {n.u}), false},
         {SI::concurrent(n.a, false, n.c), SI::general({n.b}, bits({0}), {n.c}), false},
         {SI::general({n.a}, bits({0}), {n.c}), SI::general({n.a, n.b}, bits({0, 0}), {n.u}), false},
-        {SI::general({n.a, n.t}, bits({0, 0}), {n.c}), SI::general({n.a, n.b}, bits({0, 0}), {n.u}), true},
-        {SI::general({n.a, n.t}, bits({0, 0}), {n.c, n.u}), SI::general({n.a, n.b}, bits({0, 0}), {n.u}), false},
+        {SI::general({n.a, n.t}, bits({0, 0}), {n.c}), SI::general({n.a, n.b}, bits({0, 0}), {n.u}),
+         true},
+        {SI::general({n.a, n.t}, bits({0, 0}), {n.c, n.u}),
+         SI::general({n.a, n.b}, bits({0, 0}), {n.u}), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(insertions_independent(c.a, c.b), c.independent) << insertion_text(c.a) << " / " << insertion_text(c.b);
-        EXPECT_EQ(insertions_independent(c.b, c.a), c.independent) << insertion_text(c.b) << " / " << insertion_text(c.a);
+        EXPECT_EQ(insertions_independent(c.a, c.b), c.independent)
+            << insertion_text(c.a) << " / " << insertion_text(c.b);
+        EXPECT_EQ(insertions_independent(c.b, c.a), c.independent)
+            << insertion_text(c.b) << " / " << insertion_text(c.a);
     }
 }
 
@@ -241,11 +257,8 @@ TEST(SignalInsertionNodes, FitAfterPlacesAreRemoved)
         bool fits;
     } cases[] = {
         {true, {1}, {1}, false},  // p2 takes index 1 and stays in t's preset
-        {true, {3}, {1}, true},
-        {true, {2, 3}, {3}, false},
-        {true, {2, 3}, {0, 1}, true},
-        {false, {5}, {4}, true},
-        {false, {4, 6}, {4}, false},  // p5 takes index 4 and stays in t's postset
+        {true, {3}, {1}, true},  {true, {2, 3}, {3}, false},  {true, {2, 3}, {0, 1}, true},
+        {false, {5}, {4}, true}, {false, {4, 6}, {4}, false},  // p5 takes index 4 and stays in t's postset
     };
     for (const Case& c : cases) {
         RecordNet n;

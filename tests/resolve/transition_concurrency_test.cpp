@@ -92,7 +92,8 @@ TEST(TransitionConcurrency, OrderedOrConflictingTransitionsAreNotAdjacent)
     auto adjacent = [&](const char* a, const char* b) {
         const UndirectedVertex* v = graph->vertex(behaviour::transition(prefix, a)->index);
         uint32_t w = behaviour::transition(prefix, b)->index;
-        return std::any_of(v->adjacent.begin(), v->adjacent.end(), [w](const UndirectedVertex* x) { return x->index == w; });
+        return std::any_of(v->adjacent.begin(), v->adjacent.end(),
+                           [w](const UndirectedVertex* x) { return x->index == w; });
     };
     EXPECT_TRUE(adjacent("b+", "c+"));
     EXPECT_TRUE(adjacent("d+", "b+"));

@@ -45,8 +45,10 @@ TEST(Messages, Builders)
     EXPECT_EQ(cannot_open_input_message("a b"), "cannot open \"a b\" for input");
     EXPECT_EQ(cannot_open_output_message("o"), "cannot open \"o\" for output");
     EXPECT_EQ(syntax_error_message("f.mp", 12), "syntax error (file f.mp, line 12)");
-    EXPECT_EQ(not_mci_format_message("p.mci"), "\"p.mci\" is not in the *.mci format (or not little-endian)");
-    EXPECT_EQ(no_such_solver_message(3), "there is no SAT solver 3; the default SAT solver is used");
+    EXPECT_EQ(not_mci_format_message("p.mci"),
+              "\"p.mci\" is not in the *.mci format (or not little-endian)");
+    EXPECT_EQ(no_such_solver_message(3),
+              "there is no SAT solver 3; the default SAT solver is used");
     EXPECT_EQ(format_fixed2(1.005), "1.00");
     EXPECT_EQ(format_fixed2(2.5), "2.50");
 }
@@ -69,8 +71,9 @@ TEST(TempFiles, MissingFileGivesOneWarningAndTheListEmpties)
     testing::internal::CaptureStderr();
     delete_temp_files();
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "\nWarning: failed to delete a temporary file " + first +
-                       ": the file name or path was not found, or the path specifies a directory\n");
+    EXPECT_EQ(err,
+              "\nWarning: failed to delete a temporary file " + first +
+                  ": the file name or path was not found, or the path specifies a directory\n");
     EXPECT_TRUE(g_temp_files.empty());
     EXPECT_EQ(fopen(second.c_str(), "r"), nullptr);
     EXPECT_EQ(raise_exit_status(0), 1u);

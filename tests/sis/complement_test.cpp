@@ -11,7 +11,8 @@ TEST(Complement, SmallCasesByEnumeration)
         std::vector<std::string> cover;
     };
     const Case cases[] = {
-        {2, {}}, {2, {"1-"}}, {2, {"11", "00"}}, {3, {"---"}}, {3, {"1-0", "-11", "000"}}, {0, {}}, {0, {""}},
+        {2, {}}, {2, {"1-"}}, {2, {"11", "00"}}, {3, {"---"}}, {3, {"1-0", "-11", "000"}},
+        {0, {}}, {0, {""}},
     };
     for (const Case& c : cases) {
         FamilyPtr f = family_of(c.n, c.cover);
@@ -66,7 +67,9 @@ TEST(Complement, WideCoversAcrossWords)
         bool on = (a && c) || !b;
         bool in_r = false;
         for (int i = 0; i < r->count(); ++i) {
-            auto ok = [&](int v, bool bit) { return r->value(i, v) & (bit ? SIS_VALUE_1 : SIS_VALUE_0); };
+            auto ok = [&](int v, bool bit) {
+                return r->value(i, v) & (bit ? SIS_VALUE_1 : SIS_VALUE_0);
+            };
             in_r = in_r || (ok(0, a) && ok(33, b) && ok(39, c));
         }
         EXPECT_NE(on, in_r) << m;

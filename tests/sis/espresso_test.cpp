@@ -50,7 +50,8 @@ void expect_minimal(const SetFamily& on, const SetFamily& off, const SetFamily& 
                     continue;
                 bool inside = true;
                 for (int u = 0; u < res.variables() && inside; ++u)
-                    inside = u == v || (res.value(i, u) & (((m >> u) & 1) ? SIS_VALUE_1 : SIS_VALUE_0));
+                    inside =
+                        u == v || (res.value(i, u) & (((m >> u) & 1) ? SIS_VALUE_1 : SIS_VALUE_0));
                 meets_off = inside;
             }
             EXPECT_TRUE(meets_off) << cube_text(res, i) << " can be raised at " << v;

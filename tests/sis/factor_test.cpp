@@ -7,24 +7,24 @@ namespace {
 bool eval_form(const FactorNode& f, uint32_t m)
 {
     switch (f.type) {
-    case FACTOR_0:
-        return false;
-    case FACTOR_1:
-        return true;
-    case FACTOR_AND:
-        for (const auto& c : f.children)
-            if (!eval_form(*c, m))
-                return false;
-        return true;
-    case FACTOR_OR:
-        for (const auto& c : f.children)
-            if (eval_form(*c, m))
-                return true;
-        return false;
-    case FACTOR_INV:
-        return !eval_form(*f.children.at(0), m);
-    case FACTOR_LEAF:
-        return (m >> f.index) & 1;
+        case FACTOR_0:
+            return false;
+        case FACTOR_1:
+            return true;
+        case FACTOR_AND:
+            for (const auto& c : f.children)
+                if (!eval_form(*c, m))
+                    return false;
+            return true;
+        case FACTOR_OR:
+            for (const auto& c : f.children)
+                if (eval_form(*c, m))
+                    return true;
+            return false;
+        case FACTOR_INV:
+            return !eval_form(*f.children.at(0), m);
+        case FACTOR_LEAF:
+            return (m >> f.index) & 1;
     }
     return false;
 }
@@ -77,7 +77,8 @@ TEST(EquationReader, BothNotationsMatchTheirTruthTables)
         {"o=!(!i1+i2);", 2, [](bool a, bool b, bool) { return a && !b; }},
         {"o=!(!i1*i2);", 2, [](bool a, bool b, bool) { return a || !b; }},
         {"O=!((A+B)*(C+D));", 4, nullptr},
-        {"C = A*B+(A+B)*C_NEXT;", 3, [](bool a, bool b, bool c) { return (a && b) || ((a || b) && c); }},
+        {"C = A*B+(A+B)*C_NEXT;", 3,
+         [](bool a, bool b, bool c) { return (a && b) || ((a || b) && c); }},
         {"Q=!S+R*Q_NEXT;", 3, [](bool s, bool r, bool q) { return !s || (r && q); }},
         {"__aux = x0 x1' + x2;", 3, [](bool a, bool b, bool c) { return (a && !b) || c; }},
         {"o = (a + b)' c;", 3, [](bool a, bool b, bool c) { return !(a || b) && c; }},
@@ -103,9 +104,10 @@ TEST(EquationReader, ConstantsAndNodeFunctions)
         node_function_t function;
     };
     const Case cases[] = {
-        {"__aux = 0;", NODE_0}, {"__aux =  1;", NODE_1},  {"o=CONST1;", NODE_1},    {"o=CONST0;", NODE_0},
-        {"o=a;", NODE_BUF},      {"o=!a;", NODE_INV},      {"o=a*b;", NODE_AND},      {"o=a+!b;", NODE_OR},
-        {"o=a*b+c;", NODE_COMPLEX}, {"o=a+!a;", NODE_1},
+        {"__aux = 0;", NODE_0}, {"__aux =  1;", NODE_1}, {"o=CONST1;", NODE_1},
+        {"o=CONST0;", NODE_0},  {"o=a;", NODE_BUF},      {"o=!a;", NODE_INV},
+        {"o=a*b;", NODE_AND},   {"o=a+!b;", NODE_OR},    {"o=a*b+c;", NODE_COMPLEX},
+        {"o=a+!a;", NODE_1},
     };
     for (const Case& c : cases) {
         NetworkPtr net = read_eqn_string(c.text);
@@ -117,8 +119,8 @@ TEST(EquationReader, ConstantsAndNodeFunctions)
 TEST(EquationReader, SyntaxErrorsGiveNoNetwork)
 {
     const char* bad[] = {
-        "", "o", "o=", "o=a", "o=a+;", "o=a & b;", "o=(a+b;", "o=a+b);", "= a;", "o=a; p=b;", "o=a^b;",
-        "o=!;", "o=a'';x", "o=a|b;",
+        "",        "o",    "o=",        "o=a",    "o=a+;", "o=a & b;", "o=(a+b;",
+        "o=a+b);", "= a;", "o=a; p=b;", "o=a^b;", "o=!;",  "o=a'';x",  "o=a|b;",
     };
     for (const char* text : bad)
         EXPECT_EQ(read_eqn_string(text), nullptr) << text;
@@ -138,8 +140,8 @@ TEST(EquationReader, ComplementBeyondTheCubeLimitIsRefused)
     auto complement = [](int k) {
         std::string text = "O=!(";
         for (int i = 0; i < k; ++i)
-            text += (i ? "+" : "") + std::string("v") + std::to_string(3 * i) + "*v" + std::to_string(3 * i + 1) +
-                    "*v" + std::to_string(3 * i + 2);
+            text += (i ? "+" : "") + std::string("v") + std::to_string(3 * i) + "*v" +
+                    std::to_string(3 * i + 1) + "*v" + std::to_string(3 * i + 2);
         return text + ");";
     };
     NetworkPtr net = read_eqn_string(complement(8));
@@ -159,12 +161,8 @@ TEST(Factor, LiteralCountsAndForms)
         int literals;
     };
     const Case cases[] = {
-        {"__aux = x y + x z;", 3},
-        {"__aux = a b + c;", 3},
-        {"__aux = a c + a d + b c + b d;", 4},
-        {"__aux = a;", 1},
-        {"__aux = a';", 1},
-        {"__aux = a b c;", 3},
+        {"__aux = x y + x z;", 3},   {"__aux = a b + c;", 3}, {"__aux = a c + a d + b c + b d;", 4},
+        {"__aux = a;", 1},           {"__aux = a';", 1},      {"__aux = a b c;", 3},
         {"__aux = a b + a b c;", 2},
     };
     for (const Case& c : cases) {
@@ -176,7 +174,8 @@ TEST(Factor, LiteralCountsAndForms)
         EXPECT_EQ(factor_num_literal(*node_factored_form(node)), c.literals) << c.text;
         EXPECT_EQ(node_factored_literal_count(node), c.literals);
     }
-    for (auto [text, type] : {std::pair{"__aux = 0;", FACTOR_0}, std::pair{"__aux = 1;", FACTOR_1}}) {
+    for (auto [text, type] :
+         {std::pair{"__aux = 0;", FACTOR_0}, std::pair{"__aux = 1;", FACTOR_1}}) {
         NetworkPtr net = read_eqn_string(text);
         SisNode* node = const_cast<SisNode*>(last_internal(*net));
         factor(node);

@@ -45,7 +45,7 @@ TEST_F(LibraryTest, BuiltinTextLoadsEveryGate)
         const char* name;
         double area;
         int type;
-        int inputs;     // network inputs, the latch pin included
+        int inputs;  // network inputs, the latch pin included
         int latch_pin;
     };
     const Row rows[] = {
@@ -102,13 +102,19 @@ TEST_F(LibraryTest, SmallestGateByEquation)
         const char* gate;
     };
     const Case cases[] = {
-        {"o=!(i1*i2);", 4, "nand2:combinational"},  {"o=!(!i1+i2);", 4, "and2_1:combinational"},
+        {"o=!(i1*i2);", 4, "nand2:combinational"},
+        {"o=!(!i1+i2);", 4, "and2_1:combinational"},
         // i1 + i2' is nand2_1 with its pins swapped, smaller than or2_1.
-        {"o=!(!i1*i2);", 4, "nand2_1:combinational"}, {"o=0;", 4, "const0:combinational"},
-        {"o=1;", 4, "const1:combinational"},        {"o=!(i1*i2);", 5, "none"},
-        {"o=i1+i2;", 4, "or2:combinational"},       {"o=!(i1+i2);", 4, "nor2:combinational"},
-        {"o=!i1*i2;", 4, "and2_1:combinational"},   {"o=i1;", 5, "delay:asynch"},
-        {"o=!i1;", 4, "inv:combinational"},         {"o=i1*i2;", 4, "and2:combinational"},
+        {"o=!(!i1*i2);", 4, "nand2_1:combinational"},
+        {"o=0;", 4, "const0:combinational"},
+        {"o=1;", 4, "const1:combinational"},
+        {"o=!(i1*i2);", 5, "none"},
+        {"o=i1+i2;", 4, "or2:combinational"},
+        {"o=!(i1+i2);", 4, "nor2:combinational"},
+        {"o=!i1*i2;", 4, "and2_1:combinational"},
+        {"o=i1;", 5, "delay:asynch"},
+        {"o=!i1;", 4, "inv:combinational"},
+        {"o=i1*i2;", 4, "and2:combinational"},
         {"o=!(i1 i2;", 4, "none"},
     };
     for (const Case& c : cases)
@@ -117,9 +123,10 @@ TEST_F(LibraryTest, SmallestGateByEquation)
 
 TEST_F(LibraryTest, ClassesGroupEqualFunctionsAndPreferTheSmallest)
 {
-    const char* text = "GATE big 10 O=A*B;\nPIN * NONINV 1 999 1 .2 1 .2\n"
-                       "GATE small 5 Y=!(!P+!Q);\nPIN P NONINV 1 999 1 .2 1 .2\nPIN Q NONINV 1 999 1 .2 1 .2\n"
-                       "GATE zero 1 O=CONST0;\n";
+    const char* text =
+        "GATE big 10 O=A*B;\nPIN * NONINV 1 999 1 .2 1 .2\n"
+        "GATE small 5 Y=!(!P+!Q);\nPIN P NONINV 1 999 1 .2 1 .2\nPIN Q NONINV 1 999 1 .2 1 .2\n"
+        "GATE zero 1 O=CONST0;\n";
     ASSERT_TRUE(load_text(text));
     Library* lib = lib_get_library();
     LibGate* big = lib_get_gate(lib, "big");
@@ -134,17 +141,17 @@ TEST_F(LibraryTest, ClassesGroupEqualFunctionsAndPreferTheSmallest)
 TEST_F(LibraryTest, MalformedTextsFail)
 {
     const char* bad[] = {
-        "GATE a 1 O=A\nPIN * INV 1 999 1 .2 1 .2\n",                      // missing ';'
-        "GATE a 1 O=A;\nPIN * INV 1 999 1 .2 1 .2\nFOO x\n",              // unknown keyword
-        "GATE a 1 O=!(A;\nPIN * INV 1 999 1 .2 1 .2\n",                   // unbalanced
+        "GATE a 1 O=A\nPIN * INV 1 999 1 .2 1 .2\n",          // missing ';'
+        "GATE a 1 O=A;\nPIN * INV 1 999 1 .2 1 .2\nFOO x\n",  // unknown keyword
+        "GATE a 1 O=!(A;\nPIN * INV 1 999 1 .2 1 .2\n",       // unbalanced
         "GATE a 1 O=A)*B;\nPIN * INV 1 999 1 .2 1 .2\n",
         "GATE a 1 O=A*B;\nPIN A INV 1 999 1 .2 1 .2\nPIN C INV 1 999 1 .2 1 .2\n",  // unknown input
-        "GATE a 1 O=A*B;\nPIN A INV 1 999 1 .2 1 .2\n",                   // input without pin
-        "GATE a x1 O=A;\nPIN * INV 1 999 1 .2 1 .2\n",                    // non-numeric area
-        "GATE a 1 O=A;\nPIN * INV 1 999 1 .2 1 q\n",                      // non-numeric delay
-        "GATE a 1 O=A;\nPIN * SIDEWAYS 1 999 1 .2 1 .2\n",                // bad phase
-        "GATE \"a 1 O=A;\n",                                              // unterminated quote
-        "GATE a 1 O=A;\nPIN * INV 1 999 1 .2 1 .2\nSEQ O ANY ASYNCH\n",   // SEQ after GATE
+        "GATE a 1 O=A*B;\nPIN A INV 1 999 1 .2 1 .2\n",                  // input without pin
+        "GATE a x1 O=A;\nPIN * INV 1 999 1 .2 1 .2\n",                   // non-numeric area
+        "GATE a 1 O=A;\nPIN * INV 1 999 1 .2 1 q\n",                     // non-numeric delay
+        "GATE a 1 O=A;\nPIN * SIDEWAYS 1 999 1 .2 1 .2\n",               // bad phase
+        "GATE \"a 1 O=A;\n",                                             // unterminated quote
+        "GATE a 1 O=A;\nPIN * INV 1 999 1 .2 1 .2\nSEQ O ANY ASYNCH\n",  // SEQ after GATE
         "LATCH l 1 Q=D*Q_NEXT;\nPIN D NONINV 1 999 1 .2 1 .2\nSEQ Q Q_NEXT SOMETIMES\n",
         "LATCH l 1 Q=D;\nPIN D NONINV 1 999 1 .2 1 .2\nSEQ X ANY ASYNCH\n",  // wrong output
         "GATE a 1 O=A&B;\nPIN * INV 1 999 1 .2 1 .2\n",
@@ -177,7 +184,8 @@ TEST_F(LibraryTest, RandomBytesFailWithoutHarm)
 
 TEST_F(LibraryTest, MalformedIntermediateFilesFail)
 {
-    const char* bad[] = {"X", "G 1:a 1:1 1:4 6:O=A;x; 2:-1 1:1 1:A \n", "G 9999999999:a", "G 1:a 1:1 1:9 4:O=0; 2:-1 1:0 \n"};
+    const char* bad[] = {"X", "G 1:a 1:1 1:4 6:O=A;x; 2:-1 1:1 1:A \n", "G 9999999999:a",
+                         "G 1:a 1:1 1:9 4:O=0; 2:-1 1:0 \n"};
     for (const char* text : bad) {
         FILE* f = std::tmpfile();
         std::fputs(text, f);
@@ -206,7 +214,8 @@ TEST_F(LibraryTest, GateNetworkToPla)
     discard_pla(pla);
     EXPECT_EQ(pla, nullptr);
     // The rs_nand network follows its pin order S, R, Q_NEXT.
-    PlaPtr rs = network_to_pla(*lib_gate_network(lib_get_gate(lib_get_library(), "rs_nand:asynch")));
+    PlaPtr rs =
+        network_to_pla(*lib_gate_network(lib_get_gate(lib_get_library(), "rs_nand:asynch")));
     std::vector<bool> tr = truth_of(*rs->on);
     for (uint32_t m = 0; m < 8; ++m) {
         bool s = m & 1, r = m & 2, q = m & 4;

@@ -76,15 +76,15 @@ TEST(NodeAlgebra, CountsConstantsAndLiterals)
 TEST(NodeAlgebra, AndOrNotMergeFaninsByIdentity)
 {
     Signals s;
-    NodePtr x = s.node("ab", {"1-", "-0"});   // a + b'
-    NodePtr y = s.node("cb", {"11"});         // c b
+    NodePtr x = s.node("ab", {"1-", "-0"});  // a + b'
+    NodePtr y = s.node("cb", {"11"});        // c b
     NodePtr both = node_and(x.get(), y.get());
     NodePtr either = node_or(x.get(), y.get());
     NodePtr not_x = node_not(x.get());
     ASSERT_TRUE(both && either && not_x);
     EXPECT_EQ(node_num_fanin(both.get()), 3);  // a, b, c once each
     EXPECT_EQ(node_num_fanin(either.get()), 3);
-    EXPECT_EQ(node_num_cube(both.get()), 1);    // a b c; b' c contradicts
+    EXPECT_EQ(node_num_cube(both.get()), 1);  // a b c; b' c contradicts
     for (uint32_t m = 0; m < 16; ++m) {
         bool vx = eval_node(x.get(), m, s), vy = eval_node(y.get(), m, s);
         EXPECT_EQ(eval_node(both.get(), m, s), vx && vy) << m;
@@ -108,11 +108,14 @@ TEST(NodeAlgebra, DivisionTable)
         int q_cubes, r_cubes;
     };
     std::vector<Case> cases;
-    cases.push_back({s.node("abc", {"11-", "1-1"}), s.node("bc", {"1-", "-1"}), 1, 0});   // (a b + a c) / (b + c)
-    cases.push_back({s.node("abc", {"11-", "--1"}), s.node("a", {"1"}), 1, 1});           // (a b + c) / a
-    cases.push_back({s.node("ac", {"11"}), node_not(s.node("ab", {"11"}).get()), 0, 1}); // a c / (a b)'
-    cases.push_back({s.node("ab", {"11"}), s.node("d", {"1"}), 0, 1});                    // foreign divisor
-    cases.push_back({s.node("abcd", {"1-1-", "1--1", "-11-", "-1-1", "--11"}), s.node("ab", {"1-", "-1"}), 2, 1});
+    cases.push_back({s.node("abc", {"11-", "1-1"}), s.node("bc", {"1-", "-1"}), 1,
+                     0});  // (a b + a c) / (b + c)
+    cases.push_back({s.node("abc", {"11-", "--1"}), s.node("a", {"1"}), 1, 1});  // (a b + c) / a
+    cases.push_back(
+        {s.node("ac", {"11"}), node_not(s.node("ab", {"11"}).get()), 0, 1});  // a c / (a b)'
+    cases.push_back({s.node("ab", {"11"}), s.node("d", {"1"}), 0, 1});        // foreign divisor
+    cases.push_back({s.node("abcd", {"1-1-", "1--1", "-11-", "-1-1", "--11"}),
+                     s.node("ab", {"1-", "-1"}), 2, 1});
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         NodePtr r;
@@ -144,8 +147,8 @@ TEST(NodeAlgebra, KernelsWithCoKernels)
     EXPECT_EQ(node_num_cube(found[0].kernel.get()), 2);
     EXPECT_EQ(node_num_literal(found[0].kernel.get()), 2);
     for (uint32_t m = 0; m < 16; ++m) {
-        EXPECT_EQ(eval_node(found[0].kernel.get(), m, s), bool(m & 6)) << m;   // b + c
-        EXPECT_EQ(eval_node(found[0].co_kernel.get(), m, s), bool(m & 1)) << m; // a
+        EXPECT_EQ(eval_node(found[0].kernel.get(), m, s), bool(m & 6)) << m;     // b + c
+        EXPECT_EQ(eval_node(found[0].co_kernel.get(), m, s), bool(m & 1)) << m;  // a
     }
 
     found.clear();

@@ -16,7 +16,9 @@ inline FamilyPtr family_of(int n, const std::vector<std::string>& cubes)
     SisSet s(2 * n);
     for (const std::string& text : cubes) {
         for (int v = 0; v < n; ++v)
-            s.set_value(v, text[v] == '0' ? SIS_VALUE_0 : text[v] == '1' ? SIS_VALUE_1 : SIS_VALUE_DC);
+            s.set_value(v, text[v] == '0'   ? SIS_VALUE_0
+                           : text[v] == '1' ? SIS_VALUE_1
+                                            : SIS_VALUE_DC);
         sf_addset(*f, s);
     }
     return f;
@@ -27,7 +29,10 @@ inline std::string cube_text(const SetFamily& f, int i)
     std::string s;
     for (int v = 0; v < f.variables(); ++v) {
         int code = f.value(i, v);
-        s += code == SIS_VALUE_0 ? '0' : code == SIS_VALUE_1 ? '1' : code == SIS_VALUE_DC ? '-' : '@';
+        s += code == SIS_VALUE_0    ? '0'
+             : code == SIS_VALUE_1  ? '1'
+             : code == SIS_VALUE_DC ? '-'
+                                    : '@';
     }
     return s;
 }

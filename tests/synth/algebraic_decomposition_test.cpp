@@ -76,8 +76,10 @@ struct Ring : testing::Test {
         Shared& s = shared()[library ? library : ""];
         if (!s.task) {
             s.prefix = std::make_unique<StgPrefix>(unfold_ring());
-            s.task = std::make_unique<LogicDecompositionTask>(*s.prefix, decomposition_options(false));
-            s.task->load_gates(library ? write_genlib("algebraic.genlib", library).c_str() : nullptr);
+            s.task =
+                std::make_unique<LogicDecompositionTask>(*s.prefix, decomposition_options(false));
+            s.task->load_gates(library ? write_genlib("algebraic.genlib", library).c_str()
+                                       : nullptr);
         }
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         prefix = s.prefix.get();
@@ -88,7 +90,10 @@ struct Ring : testing::Test {
         task->current_expression = LogicExpr::make_literal("a");
     }
     const Signal* signal(const char* name) const { return find_signal(*prefix, name); }
-    BddHandle v(char name) const { return task->signal_variable(signal(std::string(1, name).c_str())); }
+    BddHandle v(char name) const
+    {
+        return task->signal_variable(signal(std::string(1, name).c_str()));
+    }
     // A product of literals written as "ab'c": a quote complements.
     BddHandle cube(const std::string& text) const
     {
@@ -107,7 +112,8 @@ struct Ring : testing::Test {
         size_t start = 0;
         while (start <= text.size()) {
             size_t plus = text.find('+', start);
-            std::string term = text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+            std::string term =
+                text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
             term.erase(std::remove(term.begin(), term.end(), ' '), term.end());
             f = bdd_or(f, cube(term));
             if (plus == std::string::npos)
@@ -230,8 +236,8 @@ TEST_F(Ring, RecordsOfSmallFunctions)
 TEST_F(Ring, RecordsRecomposeToTheFunction)
 {
     load();
-    const char* functions[] = {"ab + ac + bd", "ab'c + a'bc + abc'", "ab + cd + ef", "a + bc + bd'e",
-                               "abc + abd + ae + f", "a'b'c'd'"};
+    const char* functions[] = {"ab + ac + bd",  "ab'c + a'bc + abc'", "ab + cd + ef",
+                               "a + bc + bd'e", "abc + abd + ae + f", "a'b'c'd'"};
     for (const char* text : functions) {
         const BddHandle f = sop(text);
         std::vector<AlgebraicRecord> records = decompose(f);
@@ -297,15 +303,17 @@ TEST_F(Ring, SingleCubeGivesTwoInputAndCandidates)
         const char* what;
         const char* library;
     } cases[] = {{"built-in", nullptr},
-                 {"nor only", "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\n"
-                              "GATE bf 0 O=A;\nPIN * NONINV 1 999 1 .2 1 .2\n"
-                              "GATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n"
-                              "GATE nor2 2 O=!(A+B);\nPIN * INV 1 999 1 .2 1 .2\n"}};
+                 {"nor only",
+                  "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\n"
+                  "GATE bf 0 O=A;\nPIN * NONINV 1 999 1 .2 1 .2\n"
+                  "GATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n"
+                  "GATE nor2 2 O=!(A+B);\nPIN * INV 1 999 1 .2 1 .2\n"}};
     for (const Case& c : cases) {
         load(c.library);
         SynthesisAlternative alternative;
-        alternative.equation = LogicExpr::make_and(
-            {LogicExpr::make_literal("a"), LogicExpr::make_literal("b", true), LogicExpr::make_literal("c")});
+        alternative.equation =
+            LogicExpr::make_and({LogicExpr::make_literal("a"), LogicExpr::make_literal("b", true),
+                                 LogicExpr::make_literal("c")});
         alternative.cost = 3;
         SynthesisSolution solution(*signal("d"), {}, {alternative}, false);
         task->candidate_set.clear();
@@ -317,7 +325,8 @@ TEST_F(Ring, SingleCubeGivesTwoInputAndCandidates)
             EXPECT_EQ(d.signal, signal("d")) << c.what;
             EXPECT_EQ(d.gate_name, task->and2_match.gate_name) << c.what;
             EXPECT_EQ(d.literal_count, 3u) << c.what;
-            EXPECT_EQ(candidate_function(d), f) << c.what << "\n" << task->decomposition_to_string(d);
+            EXPECT_EQ(candidate_function(d), f) << c.what << "\n"
+                                                << task->decomposition_to_string(d);
         }
     }
 }
@@ -326,11 +335,11 @@ TEST_F(Ring, CandidatesImplementTheAlternative)
 {
     load();
     SynthesisAlternative alternative;
-    alternative.equation =
-        LogicExpr::make_or({LogicExpr::make_and({LogicExpr::make_literal("a"), LogicExpr::make_literal("b")}),
-                            LogicExpr::make_and({LogicExpr::make_literal("a"), LogicExpr::make_literal("c")}),
-                            LogicExpr::make_and({LogicExpr::make_literal("d"), LogicExpr::make_literal("e")}),
-                            LogicExpr::make_literal("f")});
+    alternative.equation = LogicExpr::make_or(
+        {LogicExpr::make_and({LogicExpr::make_literal("a"), LogicExpr::make_literal("b")}),
+         LogicExpr::make_and({LogicExpr::make_literal("a"), LogicExpr::make_literal("c")}),
+         LogicExpr::make_and({LogicExpr::make_literal("d"), LogicExpr::make_literal("e")}),
+         LogicExpr::make_literal("f")});
     alternative.cost = 7;
     SynthesisSolution solution(*signal("g"), {}, {alternative}, false);
     task->algebraic_decomposition(solution);
@@ -358,10 +367,10 @@ TEST_F(Ring, CollapsingFlattensWiderGatesLastInFirstOut)
 {
     load(kWideAnds);
     const BddHandle ab = cube("ab"), cd = cube("cd"), ef = cube("ef");
-    task->candidate_set.insert(
-        make_bool_decomposition(signal("g"), 6, false, {ab, cd}, LogicExpr::make_literal("a"), "and2"));
-    task->candidate_set.insert(
-        make_bool_decomposition(signal("g"), 6, false, {ab, cd, ef}, LogicExpr::make_literal("a"), "and3"));
+    task->candidate_set.insert(make_bool_decomposition(signal("g"), 6, false, {ab, cd},
+                                                       LogicExpr::make_literal("a"), "and2"));
+    task->candidate_set.insert(make_bool_decomposition(signal("g"), 6, false, {ab, cd, ef},
+                                                       LogicExpr::make_literal("a"), "and3"));
     g_verbosity = 3;
     testing::internal::CaptureStderr();
     task->collapsing_decomposition();
@@ -370,7 +379,8 @@ TEST_F(Ring, CollapsingFlattensWiderGatesLastInFirstOut)
 
     const std::vector<Decomposition>& items = task->candidate_set.items();
     size_t messages = 0;
-    for (size_t at = err.find("\nNew decomposition obtained by collapsing sub-function H"); at != std::string::npos;
+    for (size_t at = err.find("\nNew decomposition obtained by collapsing sub-function H");
+         at != std::string::npos;
          at = err.find("\nNew decomposition obtained by collapsing sub-function H", at + 1))
         ++messages;
     // Each new candidate is reported once, repeats never.
@@ -385,7 +395,8 @@ TEST_F(Ring, CollapsingFlattensWiderGatesLastInFirstOut)
         const Decomposition& d = items[i];
         EXPECT_EQ(d.kind, BOOL);
         const BddHandle f = candidate_function(d);
-        EXPECT_TRUE(f == bdd_and(ab, cd) || f == bdd_and(bdd_and(ab, cd), ef)) << task->decomposition_to_string(d);
+        EXPECT_TRUE(f == bdd_and(ab, cd) || f == bdd_and(bdd_and(ab, cd), ef))
+            << task->decomposition_to_string(d);
         std::multiset<int> pins;
         for (const SubFunction& s : d.subfunctions)
             pins.insert(s.function.node());
@@ -411,8 +422,8 @@ TEST_F(Ring, EqualMergesGiveOneCandidate)
     load(kWideAnds);
     // Both pins carry a b: absorbing either gives the same gate and pins.
     const BddHandle ab = cube("ab");
-    task->candidate_set.insert(
-        make_bool_decomposition(signal("g"), 4, false, {ab, ab}, LogicExpr::make_literal("a"), "and2"));
+    task->candidate_set.insert(make_bool_decomposition(signal("g"), 4, false, {ab, ab},
+                                                       LogicExpr::make_literal("a"), "and2"));
     g_verbosity = 3;
     testing::internal::CaptureStderr();
     task->collapsing_decomposition();
@@ -421,27 +432,33 @@ TEST_F(Ring, EqualMergesGiveOneCandidate)
     ASSERT_EQ(task->candidate_set.size(), 2u) << err;
     EXPECT_EQ(candidate_function(task->candidate_set.items()[1]), ab);
     EXPECT_EQ(err.find("collapsing sub-function H1"), std::string::npos) << err;
-    EXPECT_NE(err.find("\nNew decomposition obtained by collapsing sub-function H0 in\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("\nNew decomposition obtained by collapsing sub-function H0 in\n"),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(Ring, ExpressionToBdd)
 {
     load();
-    auto lit = [](const char* name, bool negated = false) { return LogicExpr::make_literal(name, negated); };
+    auto lit = [](const char* name, bool negated = false) {
+        return LogicExpr::make_literal(name, negated);
+    };
     struct Case {
         LogicExpr e;
         const char* f;  // as a sum of products; "0" and "1" the constants
     } cases[] = {
         {LogicExpr::make_and({lit("a")}), "a"},
         {LogicExpr::make_or({lit("b", true)}), "b'"},
-        {LogicExpr::make_and({lit("a"), LogicExpr::make_or({lit("b"), lit("c", true)})}), "ab + ac'"},
-        {LogicExpr::make_or({LogicExpr::make_and({lit("d"), lit("e")}), lit("f", true)}), "de + f'"},
+        {LogicExpr::make_and({lit("a"), LogicExpr::make_or({lit("b"), lit("c", true)})}),
+         "ab + ac'"},
+        {LogicExpr::make_or({LogicExpr::make_and({lit("d"), lit("e")}), lit("f", true)}),
+         "de + f'"},
         {LogicExpr(true), "1"},
         {LogicExpr(false), "0"},
     };
     for (const Case& c : cases) {
         const std::string text = c.f;
-        const BddHandle expected = text == "1" ? BddHandle::constant(true)
+        const BddHandle expected = text == "1"   ? BddHandle::constant(true)
                                    : text == "0" ? BddHandle::constant(false)
                                                  : sop(text);
         EXPECT_EQ(task->expression_to_bdd(c.e), expected) << c.f;

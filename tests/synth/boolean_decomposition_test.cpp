@@ -31,7 +31,8 @@ struct BoolDeco : testing::Test {
         g_exit_status = 0;
         input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
-        task = std::make_unique<LogicDecompositionTask>(std::get<StgPrefix>(*input), decomposition_options(true));
+        task = std::make_unique<LogicDecompositionTask>(std::get<StgPrefix>(*input),
+                                                        decomposition_options(true));
         task->load_gates(nullptr);
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         for (const char* g : {kAnd, kOr, kLatch})
@@ -50,14 +51,16 @@ struct BoolDeco : testing::Test {
 
     double exact(const std::vector<BddHandle>& f)
     {
-        double* cost = brel_exact_cost(global_bdd_manager(), f.data(), static_cast<unsigned>(f.size()), task.get());
+        double* cost = brel_exact_cost(global_bdd_manager(), f.data(),
+                                       static_cast<unsigned>(f.size()), task.get());
         double value = *cost;
         brel_default_release_cost(cost, nullptr);
         return value;
     }
     double easy(const std::vector<BddHandle>& f)
     {
-        double* cost = brel_easy_cost(global_bdd_manager(), f.data(), static_cast<unsigned>(f.size()), task.get());
+        double* cost = brel_easy_cost(global_bdd_manager(), f.data(),
+                                      static_cast<unsigned>(f.size()), task.get());
         double value = *cost;
         brel_default_release_cost(cost, nullptr);
         return value;
@@ -74,8 +77,8 @@ struct BoolDeco : testing::Test {
 
 TEST_F(BoolDeco, ExactCostCountsLiteralsAndCachesAcceptedCandidates)
 {
-    const BddHandle two = bdd_and(a, b);                 // 2 literals
-    const BddHandle three = bdd_and(bdd_or(a, b), c);    // 3 literals
+    const BddHandle two = bdd_and(a, b);               // 2 literals
+    const BddHandle three = bdd_and(bdd_or(a, b), c);  // 3 literals
     EXPECT_EQ(exact({two, three}), 5.0);
     ASSERT_EQ(task->boolean_decomposition_cache.size(), 1u);
     // The second evaluation reads the record.
@@ -92,8 +95,7 @@ TEST_F(BoolDeco, ExactCostCountsLiteralsAndCachesAcceptedCandidates)
     };
     const Case cases[] = {
         {"constant", {BddHandle::constant(true), three}, kAnd, DBL_MAX},
-        {"as large as the target", {a, bdd_xor(bdd_xor(a, b), c)}, kAnd,
-         DBL_MAX},
+        {"as large as the target", {a, bdd_xor(bdd_xor(a, b), c)}, kAnd, DBL_MAX},
         {"literals only", {a, bdd_not(b)}, kAnd, 0.0},
         {"own variable, combinational gate", {c, two}, kAnd, 2.0},
         {"own variable, latch", {c, two}, kLatch, DBL_MAX},
@@ -102,14 +104,15 @@ TEST_F(BoolDeco, ExactCostCountsLiteralsAndCachesAcceptedCandidates)
         task->boolean_decomposition_cache.clear();
         task->current_gate_name = k.gate;
         EXPECT_EQ(exact(k.functions), k.expected) << k.name;
-        EXPECT_EQ(task->boolean_decomposition_cache.size(), k.expected == DBL_MAX ? 0u : 1u) << k.name;
+        EXPECT_EQ(task->boolean_decomposition_cache.size(), k.expected == DBL_MAX ? 0u : 1u)
+            << k.name;
     }
 
     // A candidate already proposed for the signal is not proposed again.
     task->boolean_decomposition_cache.clear();
     task->current_gate_name = kAnd;
-    task->candidate_set.insert(make_bool_decomposition(c_signal, 6, false, {two, three},
-                                                       task->current_expression, kAnd));
+    task->candidate_set.insert(
+        make_bool_decomposition(c_signal, 6, false, {two, three}, task->current_expression, kAnd));
     EXPECT_EQ(exact({three, two}), DBL_MAX);
     EXPECT_TRUE(task->boolean_decomposition_cache.empty());
 }
@@ -130,7 +133,8 @@ TEST_F(BoolDeco, FiveCheapestRecordedCandidatesAreKept)
         BddHandle tag = BddHandle::variable(40 + k);
         cost_of_node[tag.node()] = costs[k];
         task->boolean_decomposition_cache.emplace(
-            make_bool_decomposition(c_signal, 6, false, {tag, a}, task->current_expression, kAnd), costs[k]);
+            make_bool_decomposition(c_signal, 6, false, {tag, a}, task->current_expression, kAnd),
+            costs[k]);
     }
     task->collect_boolean_candidates();
     std::vector<double> kept;
@@ -149,7 +153,8 @@ TEST_F(BoolDeco, CandidatesRealiseTheFunctionThroughTheGate)
         const char* gate;
         uint32_t literals;
     };
-    const Case cases[] = {{bdd_and(a, b), kAnd, 2}, {bdd_or(a, b), kOr, 2}, {bdd_and(a, bdd_not(b)), kAnd, 2}};
+    const Case cases[] = {
+        {bdd_and(a, b), kAnd, 2}, {bdd_or(a, b), kOr, 2}, {bdd_and(a, bdd_not(b)), kAnd, 2}};
     for (const Case& k : cases) {
         task->candidate_set.clear();
         task->current_gate_name = k.gate;

@@ -48,17 +48,19 @@ LogicExpr literal(const char* name)
 TEST(DecompositionEvaluation, DirectlyImplementableCostsItsArea)
 {
     FxC fx;
-    Decomposition d = make_bool_decomposition(fx.c, 5, false, {fx.var(fx.a), fx.var(fx.b)}, literal("e"), kC);
+    Decomposition d =
+        make_bool_decomposition(fx.c, 5, false, {fx.var(fx.a), fx.var(fx.b)}, literal("e"), kC);
     fx.task->evaluate_decomposition(d);
     EXPECT_TRUE(d.directly_implementable);
     EXPECT_TRUE(d.useful);
     EXPECT_EQ(d.chosen, nullptr);
     // P = 0; total area 40 (literals through the free buffer).
     EXPECT_DOUBLE_EQ(d.total_cost, 2.0 * 40.0 / g_inverter_area);
-    EXPECT_EQ(fx.task->decomposition_to_string(d),
-              "BOOL Deco (5 lits) for [c]=e\nCharacteristics: TRIVIAL DIRECTLY-IMPLEMENTABLE USEFUL LOCAL NICE\n"
-              "gate=c_element0:asynch (cost=40.00)\nA=a delay:asynch (cost=0.00)\nB=b delay:asynch (cost=0.00)\n"
-              "overall cost=5.00");
+    EXPECT_EQ(
+        fx.task->decomposition_to_string(d),
+        "BOOL Deco (5 lits) for [c]=e\nCharacteristics: TRIVIAL DIRECTLY-IMPLEMENTABLE USEFUL LOCAL NICE\n"
+        "gate=c_element0:asynch (cost=40.00)\nA=a delay:asynch (cost=0.00)\nB=b delay:asynch (cost=0.00)\n"
+        "overall cost=5.00");
 }
 
 TEST(DecompositionEvaluation, OwnLiteralOnALatchIsUseless)
@@ -69,7 +71,8 @@ TEST(DecompositionEvaluation, OwnLiteralOnALatchIsUseless)
         bool useful;
     } cases[] = {{kC, false}, {kAnd, true}};
     for (const Case& c : cases) {
-        Decomposition d = make_bool_decomposition(fx.c, 5, false, {fx.var(fx.a), fx.var(fx.c)}, literal("e"), c.gate);
+        Decomposition d = make_bool_decomposition(fx.c, 5, false, {fx.var(fx.a), fx.var(fx.c)},
+                                                  literal("e"), c.gate);
         fx.task->evaluate_decomposition(d);
         EXPECT_EQ(d.useful, c.useful) << c.gate;
         if (!c.useful) {
@@ -79,11 +82,12 @@ TEST(DecompositionEvaluation, OwnLiteralOnALatchIsUseless)
         }
     }
     // A constant pin is useless; a single pin is always useful.
-    Decomposition constant =
-        make_bool_decomposition(fx.c, 5, false, {fx.var(fx.a), BddHandle::constant(true)}, literal("e"), kAnd);
+    Decomposition constant = make_bool_decomposition(
+        fx.c, 5, false, {fx.var(fx.a), BddHandle::constant(true)}, literal("e"), kAnd);
     fx.task->evaluate_decomposition(constant);
     EXPECT_FALSE(constant.useful);
-    Decomposition one = make_bool_decomposition(fx.c, 5, false, {fx.var(fx.c)}, literal("e"), "inv:combinational");
+    Decomposition one =
+        make_bool_decomposition(fx.c, 5, false, {fx.var(fx.c)}, literal("e"), "inv:combinational");
     fx.task->evaluate_decomposition(one);
     EXPECT_TRUE(one.useful);
 }
@@ -95,10 +99,12 @@ TEST(DecompositionEvaluation, CostWordFields)
     // Not directly implementable, the chosen pin implementable through a
     // local insertion with extra acknowledgements.
     auto cost_with = [&](uint32_t extra, bool expected) {
-        Decomposition d = make_bool_decomposition(fx.c, 9, false, {ab, fx.var(fx.b)}, literal("e"), kC);
-        d.subfunctions[0].match = match_function_to_gates(fx.task->matcher, BDDCover(ab, bdd_not(ab)));
-        d.subfunctions[1].match = match_function_to_gates(fx.task->matcher,
-                                                          BDDCover(fx.var(fx.b), bdd_not(fx.var(fx.b))));
+        Decomposition d =
+            make_bool_decomposition(fx.c, 9, false, {ab, fx.var(fx.b)}, literal("e"), kC);
+        d.subfunctions[0].match =
+            match_function_to_gates(fx.task->matcher, BDDCover(ab, bdd_not(ab)));
+        d.subfunctions[1].match = match_function_to_gates(
+            fx.task->matcher, BDDCover(fx.var(fx.b), bdd_not(fx.var(fx.b))));
         d.subfunctions[0].insertion = std::make_unique<SubfunctionInsertion>();
         d.subfunctions[0].insertion->expected_implementation = expected;
         d.subfunctions[0].extra_acknowledgements = extra;
@@ -124,12 +130,14 @@ TEST(DecompositionEvaluation, ReportTexts)
 {
     FxC fx;
     EXPECT_EQ(fx.task->decomposition_to_string(Decomposition()), "UNINITIALISED");
-    Decomposition fresh = make_bool_decomposition(fx.c, 5, true, {fx.var(fx.a), fx.var(fx.b)}, literal("e"), kC);
+    Decomposition fresh =
+        make_bool_decomposition(fx.c, 5, true, {fx.var(fx.a), fx.var(fx.b)}, literal("e"), kC);
     EXPECT_EQ(fx.task->decomposition_to_string(fresh),
               "BOOL Deco (5 lits) for [c]=e\nCharacteristics: ### NOT CALCULATED ### TRIVIAL\n"
               "gate=c_element0:asynch (inverted) (cost=56.00)\nA=a\nB=b");
-    Decomposition monot = make_monot_decomposition(fx.c, 5, false, {fx.var(fx.a), bdd_not(fx.var(fx.b))},
-                                                   literal("a"), LogicExpr::make_literal("b", true), kC);
+    Decomposition monot =
+        make_monot_decomposition(fx.c, 5, false, {fx.var(fx.a), bdd_not(fx.var(fx.b))},
+                                 literal("a"), LogicExpr::make_literal("b", true), kC);
     const std::string m = fx.task->decomposition_to_string(monot);
     EXPECT_EQ(m.substr(0, m.find('\n')), "MONOT Deco (5 lits) for [c]=(SET: a, RESET: b')");
     const BddHandle h = bdd_or(fx.task->aux_variables[0], fx.var(fx.c));

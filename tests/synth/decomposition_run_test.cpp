@@ -23,8 +23,8 @@ namespace {
 // null) and simulates every implementation on every reachable state.
 void expect_mapped_gates_implement(const char* fixture, bool latches, const std::string* library)
 {
-    const std::string where =
-        std::string(fixture) + (latches ? "" : " without latches") + (library ? " on " + *library : "");
+    const std::string where = std::string(fixture) + (latches ? "" : " without latches") +
+                              (library ? " on " + *library : "");
     g_exit_status = 0;
     ScratchWorkingDir dir;
     LoadedInputPtr input = load_fixture(fixture);
@@ -68,22 +68,22 @@ TEST(DecompositionRun, MappedGatesImplementEverySignal)
 {
     const std::string asynch = std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib";
     // The only C-element is clocked: it must not stand in for one.
-    const std::string clocked =
-        write_genlib("clocked.genlib", std::string(kBasicGates) +
-                                           "GATE nand 2 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\n"
-                                           "GATE aoi 3 O=!(A*B+C*D);\nPIN * INV 1 999 1 .2 1 .2\n"
-                                           "LATCH \"cel:rising_edge\" 1 C = A*B+(A+B)*C_NEXT;\n"
-                                           "PIN * NONINV 1 999 1 .2 1 .2\nSEQ C C_NEXT RISING_EDGE\n");
+    const std::string clocked = write_genlib(
+        "clocked.genlib", std::string(kBasicGates) +
+                              "GATE nand 2 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\n"
+                              "GATE aoi 3 O=!(A*B+C*D);\nPIN * INV 1 999 1 .2 1 .2\n"
+                              "LATCH \"cel:rising_edge\" 1 C = A*B+(A+B)*C_NEXT;\n"
+                              "PIN * NONINV 1 999 1 .2 1 .2\nSEQ C C_NEXT RISING_EDGE\n");
     struct Case {
         const char* fixture;
         bool latches;
         const std::string* library;  // null for the built-in one
-    } cases[] = {{"synth/fx_c.pnml", true, nullptr},        {"pnml/cycle4.pnml", true, nullptr},
-                 {"pnml/cycle4.pnml", false, nullptr},      {"reach/stg_choice.pnml", false, nullptr},
-                 {"normalcy/other.pnml", true, nullptr},    {"code/choice.pnml", false, nullptr},
-                 {"synth/fx_c.pnml", false, nullptr},       {"synth/fx_c.pnml", true, &asynch},
-                 {"pnml/cycle4.pnml", true, &asynch},       {"normalcy/other.pnml", true, &asynch},
-                 {"code/choice.pnml", false, &asynch},      {"synth/fx_c.pnml", true, &clocked},
+    } cases[] = {{"synth/fx_c.pnml", true, nullptr},     {"pnml/cycle4.pnml", true, nullptr},
+                 {"pnml/cycle4.pnml", false, nullptr},   {"reach/stg_choice.pnml", false, nullptr},
+                 {"normalcy/other.pnml", true, nullptr}, {"code/choice.pnml", false, nullptr},
+                 {"synth/fx_c.pnml", false, nullptr},    {"synth/fx_c.pnml", true, &asynch},
+                 {"pnml/cycle4.pnml", true, &asynch},    {"normalcy/other.pnml", true, &asynch},
+                 {"code/choice.pnml", false, &asynch},   {"synth/fx_c.pnml", true, &clocked},
                  {"synth/muller10.pnml", true, nullptr}};
     for (const Case& c : cases)
         expect_mapped_gates_implement(c.fixture, c.latches, c.library);
@@ -115,8 +115,9 @@ TEST(DecompositionRun, InputsOnlyEndsWithNothingToDo)
     EXPECT_TRUE(task.solutions.empty());
     XmlDocument document;
     document.append_node(task.make_xml_result(document));
-    EXPECT_NE(print_xml_document(document).find("message=\"Logic decomposition finished (area=0.00)\""),
-              std::string::npos);
+    EXPECT_NE(
+        print_xml_document(document).find("message=\"Logic decomposition finished (area=0.00)\""),
+        std::string::npos);
     g_exit_status = 0;
 }
 
@@ -139,8 +140,9 @@ TEST(DecompositionRun, FxCIsOneCElement)
     EXPECT_EQ(s.total_cost(), 40u);
     XmlDocument document;
     document.append_node(task.make_xml_result(document));
-    EXPECT_NE(print_xml_document(document).find("message=\"Logic decomposition finished (area=40.00)\""),
-              std::string::npos);
+    EXPECT_NE(
+        print_xml_document(document).find("message=\"Logic decomposition finished (area=40.00)\""),
+        std::string::npos);
 }
 
 TEST(DecompositionRun, FailureWritesNothing)
@@ -155,9 +157,10 @@ TEST(DecompositionRun, FailureWritesNothing)
         bool latches;
         int max_gate_inputs;  // 0: the default
         const char* library;
-    } cases[] = {{"no buffer", "synth/fx_c.pnml", true, 0,
-                  "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n"},
-                 {"endless insertions", "synth/c_element3.pnml", false, 2, nullptr}};
+    } cases[] = {
+        {"no buffer", "synth/fx_c.pnml", true, 0,
+         "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n"},
+        {"endless insertions", "synth/c_element3.pnml", false, 2, nullptr}};
     for (const Case& c : cases) {
         g_exit_status = 0;
         ScratchWorkingDir dir;
@@ -178,7 +181,9 @@ TEST(DecompositionRun, FailureWritesNothing)
         EXPECT_TRUE(task.solutions.empty()) << c.what;
         XmlDocument document;
         document.append_node(task.make_xml_result(document));
-        EXPECT_NE(print_xml_document(document).find("message=\"Failed to decompose\""), std::string::npos) << c.what;
+        EXPECT_NE(print_xml_document(document).find("message=\"Failed to decompose\""),
+                  std::string::npos)
+            << c.what;
     }
     g_exit_status = 0;
 }
@@ -255,9 +260,9 @@ TEST(DecompositionRun, DearBufferAndCheapWideGate)
     // A wire takes the buffer however dear it is; an inverted signal falls
     // back to the inverter when the cheaper NAND5 would need inputs tied to
     // a constant.
-    const std::string cheap_nand5 =
-        write_genlib("cheap_nand5.genlib", std::string(internal_gate_library) +
-                                               "GATE nand5 10 O=!(a*b*c*d*e);\nPIN * INV 1 999 1 .2 1 .2\n");
+    const std::string cheap_nand5 = write_genlib(
+        "cheap_nand5.genlib", std::string(internal_gate_library) +
+                                  "GATE nand5 10 O=!(a*b*c*d*e);\nPIN * INV 1 999 1 .2 1 .2\n");
     const std::string asynch = std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib";
     struct Case {
         const char* fixture;
@@ -292,10 +297,11 @@ TEST(DecompositionRun, RejectedMatchesNameTheSignal)
 {
     // The only gate for c = a xor b is a three-input XOR with an input tied
     // to a constant.
-    const std::string xor3 = write_genlib("xor3.genlib", std::string(kBasicGates) +
-                                                             "GATE nand 2 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\n"
-                                                             "GATE xor3 2 O=A*!B*!C+!A*B*!C+!A*!B*C+A*B*C;\n"
-                                                             "PIN * UNKNOWN 1 999 1 .2 1 .2\n");
+    const std::string xor3 =
+        write_genlib("xor3.genlib", std::string(kBasicGates) +
+                                        "GATE nand 2 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\n"
+                                        "GATE xor3 2 O=A*!B*!C+!A*B*!C+!A*!B*C+A*B*C;\n"
+                                        "PIN * UNKNOWN 1 999 1 .2 1 .2\n");
     g_exit_status = 0;
     ScratchWorkingDir dir;
     LoadedInputPtr input = load_fixture("synth/xor.pnml");
@@ -305,9 +311,11 @@ TEST(DecompositionRun, RejectedMatchesNameTheSignal)
     task.load_gates(xor3.c_str());
     EXPECT_FALSE(task.run());
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("\nError: no usable gate for signal \"c\": every gate that matches it needs an input tied to "
-                       "a constant\n\nError: failed to decompose\n"),
-              std::string::npos)
+    EXPECT_NE(
+        err.find(
+            "\nError: no usable gate for signal \"c\": every gate that matches it needs an input tied to "
+            "a constant\n\nError: failed to decompose\n"),
+        std::string::npos)
         << err;
     g_exit_status = 0;
 }

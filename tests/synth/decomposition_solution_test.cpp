@@ -46,7 +46,8 @@ std::unique_ptr<DecompositionSolution> single(const char* signal, GateInstance g
     return s;
 }
 
-std::unique_ptr<DecompositionSolution> two_level(const char* signal, const char* top, std::vector<GateInstance> gs,
+std::unique_ptr<DecompositionSolution> two_level(const char* signal, const char* top,
+                                                 std::vector<GateInstance> gs,
                                                  bool inverted = false)
 {
     auto s = std::make_unique<DecompositionSolution>();
@@ -92,7 +93,9 @@ std::string block(const std::string& netlist)
 {
     const size_t begin = netlist.find("\n    // [");
     const size_t end = netlist.find("\n\n    // initial values");
-    return begin == std::string::npos || end == std::string::npos ? netlist : netlist.substr(begin, end - begin);
+    return begin == std::string::npos || end == std::string::npos
+               ? netlist
+               : netlist.substr(begin, end - begin);
 }
 
 std::string printed(const DecompositionSolution& s)
@@ -114,7 +117,8 @@ TEST(DecompositionSolution, AreaCountsInvertersAndTruncates)
     load_library(kNand);
     // A NAND over two NAND instances, one pin inverted: 2 + (2 + 1) + 2.
     auto s = two_level("x", "nd",
-                       {instance("nd", {{"a", true}, {"b", false}}), instance("nd", {{"a", false}, {"b", false}})});
+                       {instance("nd", {{"a", true}, {"b", false}}),
+                        instance("nd", {{"a", false}, {"b", false}})});
     EXPECT_DOUBLE_EQ(s->area(), 7.0);
     EXPECT_EQ(s->total_cost(), 7u);
     // An inverted top gate adds its inverter.
@@ -124,16 +128,18 @@ TEST(DecompositionSolution, AreaCountsInvertersAndTruncates)
     EXPECT_DOUBLE_EQ(single("x", instance("bf", {{"a", false}}, true))->area(), 1.0);
 
     load_library("GATE nd 2.3 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\n");
-    auto t = two_level("x", "nd", {instance("nd", {{"a", false}, {"b", false}}),
-                                     instance("nd", {{"a", false}, {"b", false}})});
+    auto t = two_level("x", "nd",
+                       {instance("nd", {{"a", false}, {"b", false}}),
+                        instance("nd", {{"a", false}, {"b", false}})});
     EXPECT_NEAR(t->area(), 6.9, 1e-9);
     EXPECT_EQ(t->total_cost(), 6u);
 }
 
 TEST(DecompositionSolution, ResultTextSumsTruncatedAreas)
 {
-    load_library("GATE g37 3.7 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\nGATE g22 2.2 O=A*B;\nPIN * NONINV 1 999 1 .2 1 "
-                 ".2\nGATE g19 1.9 O=A+B;\nPIN * NONINV 1 999 1 .2 1 .2\n");
+    load_library(
+        "GATE g37 3.7 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\nGATE g22 2.2 O=A*B;\nPIN * NONINV 1 999 1 .2 1 "
+        ".2\nGATE g19 1.9 O=A+B;\nPIN * NONINV 1 999 1 .2 1 .2\n");
     SolutionList list(-1);
     EXPECT_EQ(decomposition_result_text(list), "Logic decomposition finished (area=0.00)");
     for (const char* g : {"g37", "g22", "g19"})
@@ -147,14 +153,19 @@ TEST(DecompositionSolution, TextForms)
     auto s = single("x", instance("nd", {{"1", false}, {"a", true}}));
     s->trigger_names = {"a", "b"};
     s->context_names = {"x"};
-    EXPECT_EQ(printed(*s), "Signal x (cost 3)\nTriggers (approximation): a b\nContext: x\nEquation: f; Gate: nd; "
-                           "pins/inputs: A=1 B=a'");
+    EXPECT_EQ(
+        printed(*s),
+        "Signal x (cost 3)\nTriggers (approximation): a b\nContext: x\nEquation: f; Gate: nd; "
+        "pins/inputs: A=1 B=a'");
 
-    auto t = two_level("x", "nd", {instance("inv", {{"a", false}}), instance("bf", {{"b", false}})});
+    auto t =
+        two_level("x", "nd", {instance("inv", {{"a", false}}), instance("bf", {{"b", false}})});
     t->trigger_names = {"a"};
-    EXPECT_EQ(printed(*t), "Signal x (cost 3)\nTriggers (approximation): a\nContext:\nEquation: e\nGate nd, "
-                           "sub-functions:\n pin A:\tEquation: f; Gate: inv; #PRAGMA: zero delay; pins/inputs: A=a\n "
-                           "pin B:\tEquation: f; Gate: bf; pins/inputs: A=b");
+    EXPECT_EQ(
+        printed(*t),
+        "Signal x (cost 3)\nTriggers (approximation): a\nContext:\nEquation: e\nGate nd, "
+        "sub-functions:\n pin A:\tEquation: f; Gate: inv; #PRAGMA: zero delay; pins/inputs: A=a\n "
+        "pin B:\tEquation: f; Gate: bf; pins/inputs: A=b");
     t->reset_expression = LogicExpr::make_literal("r", true);
     EXPECT_EQ(t->equation_text(), "monotonic_covers(SET: e, RESET: r')");
     EXPECT_EQ(t->verilog_equation_text(), "monotonic_covers(SET: e, RESET: ~r)");
@@ -168,18 +179,22 @@ TEST(DecompositionSolution, XmlForms)
     s->context_names = {"x", "y"};
     XmlDocument document;
     document.append_node(s->to_xml(document));
-    EXPECT_EQ(print_xml_document(document),
-              "<solution signal=\"x\" message=\"Logic decomposition for signal x\" equation=\"e\" triggers=\"a, b\" "
-              "context=\"x, y\">\n\t<gate inverted=\"false\" zero_delay=\"false\">\n\t\t<pin name=\"A\" signal=\"a\" "
-              "inverted=\"true\"/>\n\t</gate>\n</solution>\n\n");
+    EXPECT_EQ(
+        print_xml_document(document),
+        "<solution signal=\"x\" message=\"Logic decomposition for signal x\" equation=\"e\" triggers=\"a, b\" "
+        "context=\"x, y\">\n\t<gate inverted=\"false\" zero_delay=\"false\">\n\t\t<pin name=\"A\" signal=\"a\" "
+        "inverted=\"true\"/>\n\t</gate>\n</solution>\n\n");
 
-    auto t = two_level("x", "nd", {instance("inv", {{"a", false}}), instance("bf", {{"b", false}})});
+    auto t =
+        two_level("x", "nd", {instance("inv", {{"a", false}}), instance("bf", {{"b", false}})});
     XmlDocument second;
     second.append_node(t->to_xml(second));
     const std::string text = print_xml_document(second);
-    EXPECT_NE(text.find("<pin name=\"A\">\n\t\t\t<gate inverted=\"false\" zero_delay=\"true\">\n\t\t\t\t<pin name=\"A\" "
-                        "signal=\"a\" inverted=\"false\"/>"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "<pin name=\"A\">\n\t\t\t<gate inverted=\"false\" zero_delay=\"true\">\n\t\t\t\t<pin name=\"A\" "
+            "signal=\"a\" inverted=\"false\"/>"),
+        std::string::npos)
         << text;
 }
 
@@ -193,29 +208,38 @@ TEST(MappedVerilog, NamesAndInstanceLines)
         const char* lines;
     };
     Case cases[] = {
-        {"single form, one inverted pin", false, single("x", instance("nd", {{"a", true}, {"b", false}})),
+        {"single form, one inverted pin", false,
+         single("x", instance("nd", {{"a", true}, {"b", false}})),
          "\n    // #PRAGMA: zero delay\n    inv IN_BUBBLE1(.O(w0), .A(a));\n    nd U2(.O(x), .A(w0), .B(b));"},
         {"a signal named w0", true, single("x", instance("nd", {{"a", true}, {"b", false}})),
          "\n    // #PRAGMA: zero delay\n    inv IN_BUBBLE2(.O(w1), .A(a));\n    nd U3(.O(x), .A(w1), .B(b));"},
-        {"single-form inverter", false, single("x", instance("inv", {{"a", false}})), "\n    inv U0(.O(x), .A(a));"},
-        {"single-form buffer", false, single("x", instance("bf", {{"a", false}})), "\n    bf U0(.O(x), .A(a));"},
+        {"single-form inverter", false, single("x", instance("inv", {{"a", false}})),
+         "\n    inv U0(.O(x), .A(a));"},
+        {"single-form buffer", false, single("x", instance("bf", {{"a", false}})),
+         "\n    bf U0(.O(x), .A(a));"},
         {"elided buffer and an inverter instance", false,
          two_level("x", "nd", {instance("bf", {{"a", false}}), instance("inv", {{"b", false}})}),
          "\n    // #PRAGMA: zero delay\n    inv IN_BUBBLE1(.O(w0), .A(b));\n    nd U2(.O(x), .A(a), .B(w0));"},
         {"inverted instance output", false,
-         two_level("x", "nd", {instance("nd", {{"a", false}, {"b", false}}, true), instance("bf", {{"b", false}})}),
+         two_level(
+             "x", "nd",
+             {instance("nd", {{"a", false}, {"b", false}}, true), instance("bf", {{"b", false}})}),
          "\n    inv OUT_BUBBLE2(.O(w0), .A(w1));\n    nd U3(.O(w1), .A(a), .B(b));\n    nd U4(.O(x), .A(w0), "
          ".B(b));"},
         {"inverted top gate", false,
-         two_level("x", "nd", {instance("bf", {{"a", false}}), instance("bf", {{"b", false}})}, true),
+         two_level("x", "nd", {instance("bf", {{"a", false}}), instance("bf", {{"b", false}})},
+                   true),
          "\n    inv OUT_BUBBLE1(.O(x), .A(w0));\n    nd U2(.O(w0), .A(a), .B(b));"},
         {"inverted elided buffer", false,
-         two_level("x", "nd", {instance("bf", {{"a", false}}, true), instance("bf", {{"b", false}})}),
+         two_level("x", "nd",
+                   {instance("bf", {{"a", false}}, true), instance("bf", {{"b", false}})}),
          "\n    inv OUT_BUBBLE1(.O(w0), .A(a));\n    nd U2(.O(x), .A(w0), .B(b));"},
     };
     for (Case& c : cases) {
         auto n = net(c.with_w0);
-        EXPECT_EQ(block(netlist(*n, std::move(c.solution))), std::string("\n    // [x] = e") + c.lines) << c.what;
+        EXPECT_EQ(block(netlist(*n, std::move(c.solution))),
+                  std::string("\n    // [x] = e") + c.lines)
+            << c.what;
     }
 }
 
@@ -223,10 +247,11 @@ TEST(MappedVerilog, ModuleFrame)
 {
     load_library(kNand);
     auto n = net();
-    EXPECT_EQ(netlist(*n, single("x", instance("nd", {{"a", false}, {"b", false}}))),
-              "module KELVIX_mapped_implementation(x, a, b);\n    output x;\n    input a, b;\n\n    // mapped "
-              "implementation; total area=2.00\n\n    // [x] = e\n    nd U0(.O(x), .A(a), .B(b));\n\n    // initial "
-              "values of the signals\n    // !a !b !x\nendmodule\n");
+    EXPECT_EQ(
+        netlist(*n, single("x", instance("nd", {{"a", false}, {"b", false}}))),
+        "module KELVIX_mapped_implementation(x, a, b);\n    output x;\n    input a, b;\n\n    // mapped "
+        "implementation; total area=2.00\n\n    // [x] = e\n    nd U0(.O(x), .A(a), .B(b));\n\n    // initial "
+        "values of the signals\n    // !a !b !x\nendmodule\n");
     auto outputs_only = net(false, false);
     const std::string text = netlist(*outputs_only, single("x", instance("inv", {{"x", false}})));
     EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1)),

@@ -74,7 +74,8 @@ TEST(DecompositionTaskBase, VariableTablesCoverEverySignal)
         EXPECT_EQ(f.task.signal_of_variable(v), f.prefix.signals[s]);
     }
     for (unsigned v = 0; v < 11; ++v)
-        EXPECT_EQ(f.task.variable_signals.size() > v ? f.task.variable_signals[v] : nullptr, nullptr);
+        EXPECT_EQ(f.task.variable_signals.size() > v ? f.task.variable_signals[v] : nullptr,
+                  nullptr);
     EXPECT_EQ(f.task.signal_of_variable(3), &f.task.new_signal);
     EXPECT_EQ(f.task.new_signal.name, "$1");
     EXPECT_EQ(f.task.new_signal.kind, SIGNAL_INTERNAL);
@@ -111,18 +112,21 @@ TEST(DecompositionTaskBase, ApplyFlagIsTheInitialValueUnlessAnInstanceFiresAtOnc
 {
     Fixture f("synth/fx_c.pnml");
     // Every signal starts at 0: a' b' is 1 in the initial state.
-    f.task.set_insertion_target(kxbdd::bdd_and(kxbdd::bdd_not(f.var("a")), kxbdd::bdd_not(f.var("b"))), nullptr,
-                                false, BddHandle::constant(true));
+    f.task.set_insertion_target(
+        kxbdd::bdd_and(kxbdd::bdd_not(f.var("a")), kxbdd::bdd_not(f.var("b"))), nullptr, false,
+        BddHandle::constant(true));
     EXPECT_TRUE(f.task.insertion_apply_flag({}));
     StgTransition* a_plus = f.transition("a+");
     ASSERT_NE(a_plus, nullptr);
     // Before a+ on its initially marked place: no source event.
-    SignalInsertion before = SignalInsertion::before(a_plus, {a_plus->preset.begin(), a_plus->preset.end()});
+    SignalInsertion before =
+        SignalInsertion::before(a_plus, {a_plus->preset.begin(), a_plus->preset.end()});
     ASSERT_FALSE(f.task.insertion_instances(before).empty());
     EXPECT_FALSE(f.task.insertion_apply_flag({before}));
     // After c+: its instance follows the event of c+.
     StgTransition* c_plus = f.transition("c+");
-    SignalInsertion after = SignalInsertion::after(c_plus, {c_plus->postset.begin(), c_plus->postset.end()});
+    SignalInsertion after =
+        SignalInsertion::after(c_plus, {c_plus->postset.begin(), c_plus->postset.end()});
     ASSERT_FALSE(f.task.insertion_instances(after).empty());
     EXPECT_TRUE(f.task.insertion_apply_flag({after}));
     EXPECT_FALSE(f.task.insertion_apply_flag({after, before}));
@@ -252,7 +256,8 @@ TEST(InsertSubfunction, TheInsertedSignalImplementsTheSubfunction)
 {
     RingFixture f;
     RingQuestion q(f);
-    std::unique_ptr<SubfunctionInsertion> r = f.task.insert_subfunction(q.g, q.target, false, q.function);
+    std::unique_ptr<SubfunctionInsertion> r =
+        f.task.insert_subfunction(q.g, q.target, false, q.function);
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(r->expected_implementation);
     // Acknowledged by c+ and b-.
@@ -280,7 +285,8 @@ TEST(InsertSubfunction, TheInsertedSignalImplementsTheSubfunction)
         if (!signal_excited(f.prefix, state, inserted)) {
             EXPECT_EQ(x, values.at("a") && values.at("b"));
         }
-        EXPECT_EQ(implied_value(f.prefix, state, q.target), x || (values.at("c") && values.at("b")));
+        EXPECT_EQ(implied_value(f.prefix, state, q.target),
+                  x || (values.at("c") && values.at("b")));
     }
 }
 
@@ -289,7 +295,8 @@ TEST(InsertSubfunction, PowerOfTwoWeighsEveryTriggerCount)
     RingFixture f;
     f.task.options.set("pwr_of_2", 1);
     RingQuestion q(f);
-    std::unique_ptr<SubfunctionInsertion> r = f.task.insert_subfunction(q.g, q.target, false, q.function);
+    std::unique_ptr<SubfunctionInsertion> r =
+        f.task.insert_subfunction(q.g, q.target, false, q.function);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->logic, 2u + 4u + 4u + 4u);
 }
@@ -324,7 +331,8 @@ TEST(InsertSubfunction, CacheAnswersRepeatedAndComplementedQuestions)
     BddHandle negated = kxbdd::bdd_compose(q.function, kxbdd::bdd_not(f.task.aux_variables[0]),
                                            f.task.aux_variables[0].top_index());
     std::unique_ptr<SubfunctionInsertion> again;
-    const std::string cached = stderr_of(5, [&] { again = f.task.insert_subfunction(not_g, q.target, false, negated); });
+    const std::string cached =
+        stderr_of(5, [&] { again = f.task.insert_subfunction(not_g, q.target, false, negated); });
     EXPECT_EQ(occurrences(cached, "retrieved from the cache"), 1u);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(insertions_of(*again), insertions_of(*first));
@@ -333,7 +341,8 @@ TEST(InsertSubfunction, CacheAnswersRepeatedAndComplementedQuestions)
     // No local answer (two acknowledgements): a local question takes the
     // global best from the cache.
     std::unique_ptr<SubfunctionInsertion> local;
-    const std::string local_text = stderr_of(5, [&] { local = f.task.insert_subfunction(q.g, q.target, true, q.function); });
+    const std::string local_text =
+        stderr_of(5, [&] { local = f.task.insert_subfunction(q.g, q.target, true, q.function); });
     EXPECT_EQ(occurrences(local_text, "retrieved from the cache"), 1u);
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(insertions_of(*local), insertions_of(*first));
@@ -343,13 +352,16 @@ TEST(InsertSubfunction, LocalQuestionLeavesTheGlobalAnswerToCompute)
 {
     RingFixture f;
     RingQuestion q(f);
-    std::string text = stderr_of(4, [&] { EXPECT_EQ(f.task.insert_subfunction(q.g, q.target, true, q.function), nullptr); });
+    std::string text = stderr_of(
+        4, [&] { EXPECT_EQ(f.task.insert_subfunction(q.g, q.target, true, q.function), nullptr); });
     EXPECT_EQ(occurrences(text, "Trying to insert subfunction"), 1u);
     EXPECT_NE(text.find("Cannot insert a signal"), std::string::npos);
     InsertionCacheEntry* entry = f.task.find_cache_entry(q.g, q.target, q.function);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->best.choice, CachedChoice::NOT_COMPUTED);
-    text = stderr_of(4, [&] { EXPECT_NE(f.task.insert_subfunction(q.g, q.target, false, q.function), nullptr); });
+    text = stderr_of(4, [&] {
+        EXPECT_NE(f.task.insert_subfunction(q.g, q.target, false, q.function), nullptr);
+    });
     EXPECT_EQ(occurrences(text, "Trying to insert subfunction"), 1u);
     EXPECT_EQ(occurrences(text, "The computed best insertion EXP_IMPL"), 1u);
     EXPECT_TRUE(entry->best.is_record());
@@ -359,7 +371,8 @@ TEST(InsertSubfunction, PruningDropsInsertionsTheChangedStgNoLongerTakes)
 {
     RingFixture f;
     RingQuestion q(f);
-    std::unique_ptr<SubfunctionInsertion> r = f.task.insert_subfunction(q.g, q.target, false, q.function);
+    std::unique_ptr<SubfunctionInsertion> r =
+        f.task.insert_subfunction(q.g, q.target, false, q.function);
     ASSERT_NE(r, nullptr);
     f.task.prune_insertion_cache();
     EXPECT_EQ(f.task.insertion_cache.size(), 1u);

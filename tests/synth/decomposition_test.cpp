@@ -23,7 +23,8 @@ struct Records : testing::Test {
     }
     Decomposition three()
     {
-        return make_bool_decomposition(&signal, 5, false, {a, kxbdd::bdd_and(a, b), kxbdd::bdd_or(b, c)},
+        return make_bool_decomposition(&signal, 5, false,
+                                       {a, kxbdd::bdd_and(a, b), kxbdd::bdd_or(b, c)},
                                        LogicExpr::make_literal("a"), "and3:combinational");
     }
     Signal signal;
@@ -67,14 +68,16 @@ TEST_F(Records, EqualityAndHashIgnoreEvaluation)
     EXPECT_TRUE(d == e);
     EXPECT_EQ(decomposition_hash(d), decomposition_hash(e));
 
-    Decomposition swapped = make_bool_decomposition(&signal, 5, false, {kxbdd::bdd_and(a, b), a, kxbdd::bdd_or(b, c)},
-                                                    LogicExpr::make_literal("a"), "and3:combinational");
+    Decomposition swapped =
+        make_bool_decomposition(&signal, 5, false, {kxbdd::bdd_and(a, b), a, kxbdd::bdd_or(b, c)},
+                                LogicExpr::make_literal("a"), "and3:combinational");
     EXPECT_FALSE(d == swapped);
     EXPECT_NE(decomposition_hash(d), decomposition_hash(swapped));
     Decomposition inverted = three();
     inverted.inverted = true;
     EXPECT_FALSE(d == inverted);
-    EXPECT_FALSE(d == make_monot_decomposition(&signal, 5, false, {a, kxbdd::bdd_and(a, b), kxbdd::bdd_or(b, c)},
+    EXPECT_FALSE(d == make_monot_decomposition(&signal, 5, false,
+                                               {a, kxbdd::bdd_and(a, b), kxbdd::bdd_or(b, c)},
                                                LogicExpr::make_literal("a"), LogicExpr(ExprAnd{}),
                                                "and3:combinational"));
 }
@@ -100,7 +103,8 @@ TEST_F(Records, SubFunctionPredicates)
     two.monotonic = true;
     EXPECT_TRUE(two.is_implementable());
 
-    Decomposition collapsed = make_collapsed_decomposition(&signal, 3, a, {a, b}, LogicExpr::make_literal("a"));
+    Decomposition collapsed =
+        make_collapsed_decomposition(&signal, 3, a, {a, b}, LogicExpr::make_literal("a"));
     EXPECT_EQ(collapsed.gate_name, "COLLAPSED");
     EXPECT_FALSE(collapsed.subfunctions[0].monotonic);
     EXPECT_TRUE(collapsed.is_nice() == false);  // no sub-function has a gate
@@ -115,7 +119,8 @@ TEST(Permutations, SortAndApply)
     EXPECT_EQ(items, (std::vector<std::string>{"B", "C", "A"}));
 
     std::vector<uint64_t> costs = {5, 1, 5, 0};
-    std::vector<uint32_t> order = sorted_index_permutation(costs, [](uint64_t x, uint64_t y) { return x < y; });
+    std::vector<uint32_t> order =
+        sorted_index_permutation(costs, [](uint64_t x, uint64_t y) { return x < y; });
     EXPECT_EQ(order, (std::vector<uint32_t>{3, 1, 0, 2}));
     apply_permutation(costs, order);
     EXPECT_EQ(costs, (std::vector<uint64_t>{0, 1, 5, 5}));

@@ -19,8 +19,8 @@ BDDCover gate_bdds(const std::string& gate)
 {
     const CoverQuad& q = gate_covers(gate);
     std::vector<BddHandle> vars = bdd_variables(0, std::max(1u, gate_input_count(gate)));
-    return BDDCover(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars), cover_to_bdd(q.er_minus, vars),
-                    cover_to_bdd(q.qr_minus, vars));
+    return BDDCover(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars),
+                    cover_to_bdd(q.er_minus, vars), cover_to_bdd(q.qr_minus, vars));
 }
 
 // The function the match builds: the gate's covers over its pin functions,
@@ -36,7 +36,8 @@ BDDCover realised(const LogicDecompositionTask& task, const GateMatch& m)
 
 bool same(const BDDCover& a, const BDDCover& b)
 {
-    return a.er_plus == b.er_plus && a.qr_plus == b.qr_plus && a.er_minus == b.er_minus && a.qr_minus == b.qr_minus;
+    return a.er_plus == b.er_plus && a.qr_plus == b.qr_plus && a.er_minus == b.er_minus &&
+           a.qr_minus == b.qr_minus;
 }
 
 // Exchanging pins u and v leaves every part's truth table unchanged.
@@ -62,7 +63,8 @@ TEST(GateSetup, ParseCoverText)
         const char* text;
         uint32_t n;
         std::vector<std::string> cubes;
-    } cases[] = {{"1- -0", 2, {"1-", "-0"}}, {"11", 2, {"11"}}, {"", 2, {}}, {" 10\t01 ", 2, {"10", "01"}}};
+    } cases[] = {
+        {"1- -0", 2, {"1-", "-0"}}, {"11", 2, {"11"}}, {"", 2, {}}, {" 10\t01 ", 2, {"10", "01"}}};
     for (const Case& c : cases) {
         CubeList cover = parse_cover_text(c.text, c.n);
         EXPECT_EQ(cover.variable_count, c.n) << c.text;
@@ -84,21 +86,25 @@ TEST(GateSetup, MatchBetter)
         return m;
     };
     const GateMatch none;
-    const GateMatch c40 = match("c_element0:asynch", {a, b}, false);                // 40, no bubble
-    const GateMatch nand40 = match("nand2:combinational", {bdd_not(a), b}, false);  // 24 + 16, one bubble
-    const GateMatch nor56 = match("nor2:combinational", {bdd_not(a), bdd_not(b)}, false);  // 24 + 32
-    const GateMatch const_pin = match("nand2:combinational", {BddHandle::constant(false), b}, false);  // 24
+    const GateMatch c40 = match("c_element0:asynch", {a, b}, false);  // 40, no bubble
+    const GateMatch nand40 =
+        match("nand2:combinational", {bdd_not(a), b}, false);  // 24 + 16, one bubble
+    const GateMatch nor56 =
+        match("nor2:combinational", {bdd_not(a), bdd_not(b)}, false);  // 24 + 32
+    const GateMatch const_pin =
+        match("nand2:combinational", {BddHandle::constant(false), b}, false);  // 24
     struct Case {
         const GateMatch* x;
         const GateMatch* y;
         bool better;
     } cases[] = {
-        {&c40, &none, true},      {&none, &c40, false},      {&none, &none, false},    {&c40, &nand40, true},
-        {&nand40, &c40, false},   {&nand40, &nor56, true},   {&nor56, &nand40, false}, {&const_pin, &nand40, true},
-        {&c40, &c40, false},
+        {&c40, &none, true},      {&none, &c40, false},        {&none, &none, false},
+        {&c40, &nand40, true},    {&nand40, &c40, false},      {&nand40, &nor56, true},
+        {&nor56, &nand40, false}, {&const_pin, &nand40, true}, {&c40, &c40, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(match_better(*c.x, *c.y), c.better) << c.x->to_string() << " vs " << c.y->to_string();
+        EXPECT_EQ(match_better(*c.x, *c.y), c.better)
+            << c.x->to_string() << " vs " << c.y->to_string();
 }
 
 TEST(GateSetup, PinSymmetryClassesAgreeWithPinSwaps)
@@ -108,14 +114,10 @@ TEST(GateSetup, PinSymmetryClassesAgreeWithPinSwaps)
         const char* gate;
         std::vector<std::vector<unsigned>> classes;
     } cases[] = {
-        {"and2:combinational", {{0, 1}}},
-        {"and2_1:combinational", {{0}, {1}}},
-        {"aoi12:combinational", {{0}, {1, 2}}},
-        {"aoi22:combinational", {{0, 1}, {2, 3}}},
-        {"oai22:combinational", {{0, 1}, {2, 3}}},
-        {"inv:combinational", {{0}}},
-        {"c_element0:asynch", {{0, 1}}},
-        {"sr_nand:asynch", {{0}, {1}}},
+        {"and2:combinational", {{0, 1}}},          {"and2_1:combinational", {{0}, {1}}},
+        {"aoi12:combinational", {{0}, {1, 2}}},    {"aoi22:combinational", {{0, 1}, {2, 3}}},
+        {"oai22:combinational", {{0, 1}, {2, 3}}}, {"inv:combinational", {{0}}},
+        {"c_element0:asynch", {{0, 1}}},           {"sr_nand:asynch", {{0}, {1}}},
     };
     for (const Case& c : cases) {
         const BDDCover cover = gate_bdds(c.gate);
@@ -124,15 +126,19 @@ TEST(GateSetup, PinSymmetryClassesAgreeWithPinSwaps)
         const unsigned n = gate_input_count(c.gate);
         for (const auto& pin_class : classes)
             for (unsigned v : pin_class)
-                EXPECT_TRUE(swap_invariant(cover, n, pin_class.front(), v)) << c.gate << " pin " << v;
+                EXPECT_TRUE(swap_invariant(cover, n, pin_class.front(), v))
+                    << c.gate << " pin " << v;
         for (size_t i = 0; i < classes.size(); ++i)
             for (size_t j = i + 1; j < classes.size(); ++j)
-                EXPECT_FALSE(swap_invariant(cover, n, classes[i].front(), classes[j].front())) << c.gate;
+                EXPECT_FALSE(swap_invariant(cover, n, classes[i].front(), classes[j].front()))
+                    << c.gate;
     }
     // not (a b + c), written over the variables directly.
-    const BddHandle a = BddHandle::variable(0), b = BddHandle::variable(1), c = BddHandle::variable(2);
+    const BddHandle a = BddHandle::variable(0), b = BddHandle::variable(1),
+                    c = BddHandle::variable(2);
     const BddHandle f = bdd_not(bdd_or(bdd_and(a, b), c));
-    EXPECT_EQ(pin_symmetry_classes(BDDCover(f, bdd_not(f))), (std::vector<std::vector<unsigned>>{{0, 1}, {2}}));
+    EXPECT_EQ(pin_symmetry_classes(BDDCover(f, bdd_not(f))),
+              (std::vector<std::vector<unsigned>>{{0, 1}, {2}}));
 }
 
 TEST(GateSetup, DominatedGatesArePruned)
@@ -145,7 +151,8 @@ TEST(GateSetup, DominatedGatesArePruned)
     } cases[] = {{"3", false}, {"2.5", true}, {"2", true}};
     for (const Case& c : cases) {
         g_exit_status = 0;
-        const std::string text = std::string(kBasicGates) + "GATE nand 1.5 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\nGATE and " +
+        const std::string text = std::string(kBasicGates) +
+                                 "GATE nand 1.5 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\nGATE and " +
                                  c.and_area + " O=A*B;\nPIN * NONINV 1 999 1 .2 1 .2\n";
         const std::string path = write_genlib("prune.genlib", text);
         LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
@@ -173,12 +180,14 @@ TEST(GateSetup, BuiltInLibraryView)
         ASSERT_FALSE(task.base_gates.empty());
         for (const std::string& g : task.base_gates) {
             EXPECT_EQ(gate_input_count(g), 2u) << g;
-            EXPECT_NE(std::find(task.library_gates.begin(), task.library_gates.end(), g), task.library_gates.end());
+            EXPECT_NE(std::find(task.library_gates.begin(), task.library_gates.end(), g),
+                      task.library_gates.end());
         }
         for (const std::string& g : task.library_gates) {
             EXPECT_EQ(task.gate_symmetries.count(g), 1u) << g;
             EXPECT_EQ(task.gate_functions.count(g), 1u) << g;
-            EXPECT_TRUE(latches || !gate_is_sequential(g) || g == *g_cheapest_buffer || g == *g_cheapest_inverter)
+            EXPECT_TRUE(latches || !gate_is_sequential(g) || g == *g_cheapest_buffer ||
+                        g == *g_cheapest_inverter)
                 << g;
         }
         const BddHandle x0 = BddHandle::variable(0), x1 = BddHandle::variable(1);
@@ -187,8 +196,9 @@ TEST(GateSetup, BuiltInLibraryView)
         const BddHandle and2 = bdd_and(x0, x1), or2 = bdd_or(x0, x1);
         EXPECT_TRUE(same(realised(task, task.and2_match), BDDCover(and2, bdd_not(and2))));
         EXPECT_TRUE(same(realised(task, task.or2_match), BDDCover(or2, bdd_not(or2))));
-        EXPECT_NE(std::find(task.base_gates.begin(), task.base_gates.end(), task.and2_match.gate_name),
-                  task.base_gates.end());
+        EXPECT_NE(
+            std::find(task.base_gates.begin(), task.base_gates.end(), task.and2_match.gate_name),
+            task.base_gates.end());
         if (!latches) {
             EXPECT_TRUE(task.c_element_match.gate_name.empty());
             continue;
@@ -208,10 +218,12 @@ TEST(GateSetup, LibraryErrorsLeaveTheViewEmpty)
     ASSERT_TRUE(input);
     LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
     testing::internal::CaptureStderr();
-    task.load_gates(write_genlib("nobuf.genlib", "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN "
-                                                 "* INV 1 999 1 .2 1 .2\nGATE nand 1 O=!(A*B);\nPIN * INV 1 999 1 .2 1 "
-                                                 ".2\n")
-                        .c_str());
+    task.load_gates(
+        write_genlib("nobuf.genlib",
+                     "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN "
+                     "* INV 1 999 1 .2 1 .2\nGATE nand 1 O=!(A*B);\nPIN * INV 1 999 1 .2 1 "
+                     ".2\n")
+            .c_str());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("the gate \"buffer\" is not in the library"), std::string::npos) << err;
     EXPECT_TRUE(task.library_gates.empty());
@@ -237,8 +249,10 @@ TEST(GateSetup, TooWideGatesAreLeftOutAndNamed)
     testing::internal::CaptureStderr();
     task.load_gates(write_genlib("wide.genlib", text).c_str());
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "\nWarning: the gate \"and10\" has 10 inputs, more than the 9 that gate matching takes: it is left "
-                   "out\n");
+    EXPECT_EQ(
+        err,
+        "\nWarning: the gate \"and10\" has 10 inputs, more than the 9 that gate matching takes: it is left "
+        "out\n");
     EXPECT_EQ(raise_exit_status(STATUS_OK), STATUS_WARNING);
     const auto& gates = task.library_gates;
     for (const char* kept : {"bf", "inv", "nand5", "and9"})

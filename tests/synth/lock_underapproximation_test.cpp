@@ -28,7 +28,8 @@ std::set<std::pair<std::string, std::string>> arcs_of(const SccVertexList& graph
     std::set<std::pair<std::string, std::string>> out;
     for (const auto& v : graph)
         for (const SccVertex* w : v->out_neighbours)
-            out.insert({static_cast<StgTransition*>(v->payload)->name, static_cast<StgTransition*>(w->payload)->name});
+            out.insert({static_cast<StgTransition*>(v->payload)->name,
+                        static_cast<StgTransition*>(w->payload)->name});
     return out;
 }
 
@@ -68,7 +69,8 @@ b-: p5 -> p6
 c-: p6 -> p0
 marking: p0
 )");
-    std::set<std::pair<std::string, std::string>> arcs = arcs_of(build_lock_underapproximation(prefix));
+    std::set<std::pair<std::string, std::string>> arcs =
+        arcs_of(build_lock_underapproximation(prefix));
     EXPECT_FALSE(arcs.count({"b+", "c+"}));
     EXPECT_FALSE(arcs.count({"c+", "b+"}));
     EXPECT_TRUE(arcs.count({"a+", "b+"}));

@@ -39,7 +39,8 @@ inline bool library_gate_value(const std::string& gate, const std::vector<bool>&
         bool inside = true;
         for (int j = 0; j < node_num_fanin(node) && inside; ++j) {
             int k = 0;
-            while (k < network_num_pi(network) && network_get_pi(network, k) != node_get_fanin(node, j))
+            while (k < network_num_pi(network) &&
+                   network_get_pi(network, k) != node_get_fanin(node, j))
                 ++k;
             if (k == network_num_pi(network) || static_cast<size_t>(k) >= inputs.size())
                 return false;
@@ -94,7 +95,8 @@ struct Simulator {
 
 // Every signal's recorded implementation gives its implied value in every
 // reachable state of the STG; `where` names the case in failures.
-inline void expect_solutions_implement_stg(const StgNet& net, const SolutionList& solutions, const std::string& where)
+inline void expect_solutions_implement_stg(const StgNet& net, const SolutionList& solutions,
+                                           const std::string& where)
 {
     ASSERT_EQ(solutions.size(), net.dummies_begin - net.outputs_begin) << where;
     for (const StgState& state : reachable_states(net)) {
@@ -103,7 +105,8 @@ inline void expect_solutions_implement_stg(const StgNet& net, const SolutionList
             const auto& s = static_cast<const DecompositionSolution&>(*solutions.items[k]);
             const Signal* signal = net.signals[net.outputs_begin + k];
             EXPECT_EQ(s.signal_name, signal->name) << where;
-            EXPECT_EQ(sim.value(s), implied_value(net, state, signal)) << where << " signal " << s.signal_name;
+            EXPECT_EQ(sim.value(s), implied_value(net, state, signal))
+                << where << " signal " << s.signal_name;
         }
     }
 }

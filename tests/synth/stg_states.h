@@ -25,7 +25,8 @@ inline std::vector<StgState> reachable_states(const StgNet& net)
         initial.marking.push_back(p->tokens);
     for (const Signal* s : net.signals)
         initial.code.push_back(s->initial_value == VALUE_1 ? 1 : 0);
-    std::set<std::pair<std::vector<uint32_t>, std::vector<uint8_t>>> seen{{initial.marking, initial.code}};
+    std::set<std::pair<std::vector<uint32_t>, std::vector<uint8_t>>> seen{
+        {initial.marking, initial.code}};
     std::vector<StgState> states;
     std::vector<StgState> stack{initial};
     while (!stack.empty()) {
@@ -45,7 +46,9 @@ inline std::vector<StgState> reachable_states(const StgNet& net)
                 ++next.marking[p->index];
             if (!signal_is_dummy(t->signal)) {
                 uint8_t& v = next.code[t->signal->index];
-                v = t->sign == SIGN_PLUS ? 1 : t->sign == SIGN_MINUS ? 0 : static_cast<uint8_t>(1 - v);
+                v = t->sign == SIGN_PLUS    ? 1
+                    : t->sign == SIGN_MINUS ? 0
+                                            : static_cast<uint8_t>(1 - v);
             }
             if (seen.insert({next.marking, next.code}).second)
                 stack.push_back(next);

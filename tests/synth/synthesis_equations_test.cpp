@@ -45,7 +45,8 @@ void expect_implied_values(const SynthesisTask& task, int type, const std::strin
             if (type < 2) {
                 for (const SynthesisAlternative& a : solution_at(task, k).alternatives)
                     EXPECT_EQ(expr_evaluate(a.equation, values), implied)
-                        << where << " signal " << signal->name << ": " << expr_to_equation(a.equation);
+                        << where << " signal " << signal->name << ": "
+                        << expr_to_equation(a.equation);
                 continue;
             }
             for (const SynthesisAlternative& s : solution_at(task, k).alternatives) {
@@ -67,14 +68,16 @@ void expect_implied_values(const SynthesisTask& task, int type, const std::strin
 
 TEST(SynthesisEquations, EveryAlternativeGivesTheImpliedValue)
 {
-    const char* fixtures[] = {"synth/fx_c.pnml",       "pnml/cycle4.pnml",    "code/choice.pnml",
-                              "reach/stg_choice.pnml", "reach/usc_only.pnml", "normalcy/mixed.pnml",
-                              "normalcy/other.pnml",   "normalcy/contra.pnml", "normalcy/mixed_dummy.pnml", "reach/stg_dummy.pnml",
-                              "synth/muller10.pnml",   "synth/fetch2_resolved.pnml"};
+    const char* fixtures[] = {
+        "synth/fx_c.pnml",       "pnml/cycle4.pnml",     "code/choice.pnml",
+        "reach/stg_choice.pnml", "reach/usc_only.pnml",  "normalcy/mixed.pnml",
+        "normalcy/other.pnml",   "normalcy/contra.pnml", "normalcy/mixed_dummy.pnml",
+        "reach/stg_dummy.pnml",  "synth/muller10.pnml",  "synth/fetch2_resolved.pnml"};
     for (const char* fixture : fixtures) {
         for (int type : {0, 1, 2, 3}) {
             const std::string where = std::string(fixture) + " type " + std::to_string(type);
-            LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + fixture);
+            LoadedInputPtr input =
+                read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + fixture);
             ASSERT_TRUE(input) << where;
             StgPrefix& prefix = std::get<StgPrefix>(*input);
             SynthesisTask task(prefix, synthesis_options(type));
@@ -90,7 +93,8 @@ TEST(SynthesisEquations, ConflictEndsTheRunAndKeepsEarlierSolutions)
     // Output y derives, output z has two states with equal codes and
     // different next values.
     for (int type : {0, 2, 3}) {
-        LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/synth/conflict_second.pnml");
+        LoadedInputPtr input =
+            read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/synth/conflict_second.pnml");
         ASSERT_TRUE(input);
         g_exit_status.store(STATUS_OK);
         SynthesisTask task(std::get<StgPrefix>(*input), synthesis_options(type));
@@ -107,7 +111,8 @@ TEST(SynthesisEquations, ConflictEndsTheRunAndKeepsEarlierSolutions)
 
 TEST(SynthesisEquations, OtherTypesDeriveNothing)
 {
-    LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/synth/fx_c.pnml");
+    LoadedInputPtr input =
+        read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/synth/fx_c.pnml");
     ASSERT_TRUE(input);
     SynthesisTask task(std::get<StgPrefix>(*input), synthesis_options(4));
     EXPECT_TRUE(task.run());

@@ -80,28 +80,33 @@ TEST(SynthesisSolutions, TextAndXmlForms)
     std::vector<SynthesisAlternative> list;
     SynthesisAlternative first = alternative(2);
     first.context = {"c"};
-    first.equation = LogicExpr::make_and({LogicExpr::make_literal("a"), LogicExpr::make_literal("b", true)});
+    first.equation =
+        LogicExpr::make_and({LogicExpr::make_literal("a"), LogicExpr::make_literal("b", true)});
     list.push_back(first);
     list.push_back(alternative(3));
     SynthesisSolution solution(signal, {&a, &b}, std::move(list), false);
     EXPECT_EQ(solution.total_cost(), 2u);
-    EXPECT_EQ(printed(solution), "Signal c (cost 2)\nTriggers (approximation): a b\nContext: c\nEquation (2 lits): a b'"
-                                 "\nContext:\nEquation (3 lits): 1\n");
+    EXPECT_EQ(
+        printed(solution),
+        "Signal c (cost 2)\nTriggers (approximation): a b\nContext: c\nEquation (2 lits): a b'"
+        "\nContext:\nEquation (3 lits): 1\n");
 
     XmlDocument document;
     document.append_node(solution.to_xml(document));
-    EXPECT_EQ(print_xml_document(document),
-              "<solution cost=\"2\" message=\"alternative implementations of c\">\n"
-              "\t<signal>c</signal>\n"
-              "\t<triggers>\n\t\t<signal>a</signal>\n\t\t<signal>b</signal>\n\t</triggers>\n"
-              "\t<implementation cost=\"2\">\n\t\t<context>\n\t\t\t<signal>c</signal>\n\t\t</context>\n"
-              "\t\t<equation>\n\t\t\t<text>a b&apos;</text>\n\t\t</equation>\n\t</implementation>\n"
-              "\t<implementation cost=\"3\">\n\t\t<context/>\n"
-              "\t\t<equation>\n\t\t\t<text>1</text>\n\t\t</equation>\n\t</implementation>\n"
-              "</solution>\n\n");
+    EXPECT_EQ(
+        print_xml_document(document),
+        "<solution cost=\"2\" message=\"alternative implementations of c\">\n"
+        "\t<signal>c</signal>\n"
+        "\t<triggers>\n\t\t<signal>a</signal>\n\t\t<signal>b</signal>\n\t</triggers>\n"
+        "\t<implementation cost=\"2\">\n\t\t<context>\n\t\t\t<signal>c</signal>\n\t\t</context>\n"
+        "\t\t<equation>\n\t\t\t<text>a b&apos;</text>\n\t\t</equation>\n\t</implementation>\n"
+        "\t<implementation cost=\"3\">\n\t\t<context/>\n"
+        "\t\t<equation>\n\t\t\t<text>1</text>\n\t\t</equation>\n\t</implementation>\n"
+        "</solution>\n\n");
 
     SynthesisSolution untriggered(signal, {}, {alternative(0)}, false);
-    EXPECT_EQ(printed(untriggered), "Signal c (cost 0)\nTriggers (approximation):\nContext:\nEquation (0 lits): 1\n");
+    EXPECT_EQ(printed(untriggered),
+              "Signal c (cost 0)\nTriggers (approximation):\nContext:\nEquation (0 lits): 1\n");
 }
 
 TEST(UniqueNames, ClashesTakeTheSharedCounter)

@@ -25,7 +25,8 @@
 
 namespace {
 
-double process_cpu_seconds() {
+double process_cpu_seconds()
+{
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
@@ -35,30 +36,35 @@ double process_cpu_seconds() {
 struct StepTimer {
     bool on = false;
     double wall = wall_seconds(), cpu = process_cpu_seconds();
-    void step(const char* name) {
+    void step(const char* name)
+    {
         double w = wall_seconds(), c = process_cpu_seconds();
-        if (on) std::fprintf(stderr, "time %-14s wall %8.3f  cpu %8.3f\n", name, w - wall, c - cpu);
+        if (on)
+            std::fprintf(stderr, "time %-14s wall %8.3f  cpu %8.3f\n", name, w - wall, c - cpu);
         wall = w;
         cpu = c;
     }
 };
 
-void print_phase_times(const PhaseTimes& t) {
+void print_phase_times(const PhaseTimes& t)
+{
     static const char* const names[PhaseTimes::KINDS] = {"extensions", "relation rows", "row bits",
                                                          "non-local check", "initial marking"};
     double wall = 0, cpu = 0, span = 0;
     for (uint32_t k = 0; k < PhaseTimes::KINDS; ++k) {
         const PhaseTimes::Pool& p = t.pool[k];
-        if (p.runs == 0) continue;
-        std::fprintf(stderr, "phase %-15s runs %7llu  wall %8.3f  cpu %8.3f  span %8.3f\n", names[k],
-                     static_cast<unsigned long long>(p.runs), p.wall, p.cpu, p.span);
+        if (p.runs == 0)
+            continue;
+        std::fprintf(stderr, "phase %-15s runs %7llu  wall %8.3f  cpu %8.3f  span %8.3f\n",
+                     names[k], static_cast<unsigned long long>(p.runs), p.wall, p.cpu, p.span);
         wall += p.wall;
         cpu += p.cpu;
         span += p.span;
     }
-    std::fprintf(stderr, "phase %-15s batches %4llu  wall %8.3f  cpu %8.3f  span %8.3f\n", "all parallel",
-                 static_cast<unsigned long long>(t.batches), wall, cpu, span);
-    std::fprintf(stderr, "serial in run   wall %8.3f (finishing %.3f)\n", t.run_wall - wall, t.finish_wall);
+    std::fprintf(stderr, "phase %-15s batches %4llu  wall %8.3f  cpu %8.3f  span %8.3f\n",
+                 "all parallel", static_cast<unsigned long long>(t.batches), wall, cpu, span);
+    std::fprintf(stderr, "serial in run   wall %8.3f (finishing %.3f)\n", t.run_wall - wall,
+                 t.finish_wall);
 }
 
 }  // namespace
@@ -72,7 +78,8 @@ extern StgPrefix* kept_prefix;
 PrefixUnfolder* kept_unfolder = nullptr;
 StgPrefix* kept_prefix = nullptr;
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     int first = 1;
     bool legacy_ok = false, times = false;
     for (; first < argc; ++first) {
@@ -99,15 +106,18 @@ int main(int argc, char** argv) {
     timer.step("load");
     if (loaded) {
         UnfolderOptions o = reunfolding_options();
-        if (args > 2) o.number_of_threads = clamp_thread_count(std::strtoul(argv[first + 2], nullptr, 10));
+        if (args > 2)
+            o.number_of_threads = clamp_thread_count(std::strtoul(argv[first + 2], nullptr, 10));
         kept_unfolder = new PrefixUnfolder(std::move(std::get<StgNet>(*loaded)), o);
         PrefixUnfolder& unfolder = *kept_unfolder;
         timer.step("set up");
-        if (times) unfolder.record_phase_times();
+        if (times)
+            unfolder.record_phase_times();
         unfolder.run();
         unfolder.warn_no_non_cutoff_events();
         timer.step("unfold");
-        if (times) print_phase_times(unfolder.phase_times());
+        if (times)
+            print_phase_times(unfolder.phase_times());
         kept_prefix = new StgPrefix(unfolder.take_prefix());
         StgPrefix& prefix = *kept_prefix;
         timer.step("take prefix");

@@ -10,7 +10,8 @@
 #include "runtime/runtime.h"
 #include "unfold/prefix_unfolder.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 2 || argc > 4) {
         std::fprintf(stderr, "usage: unfold_canon FILE [THREADS [CONC_REL_SIZE]]\n");
         return 2;
@@ -19,8 +20,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<LoadedStgNet> loaded = load_stg_file(argv[1]);
     if (loaded) {
         UnfolderOptions o = reunfolding_options();
-        if (argc > 2) o.number_of_threads = clamp_thread_count(std::strtoul(argv[2], nullptr, 10));
-        if (argc > 3) o.conc_rel_size = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
+        if (argc > 2)
+            o.number_of_threads = clamp_thread_count(std::strtoul(argv[2], nullptr, 10));
+        if (argc > 3)
+            o.conc_rel_size = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
         PrefixUnfolder unfolder(std::get<StgNet>(*loaded), o);
         unfolder.run();
         unfolder.warn_no_non_cutoff_events();

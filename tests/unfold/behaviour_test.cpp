@@ -21,14 +21,16 @@ const char kUnsafe[] =
 // Two concurrent producers of q and nothing that consumes it.
 const char kDoubleProducer[] = "t1: p0 -> a b\n t2: a -> q\n t3: b -> q\n marking: p0";
 
-void unfold_and_exit(const char* text, uint32_t threads) {
+void unfold_and_exit(const char* text, uint32_t threads)
+{
     auto net = build_stg(text);
     PrefixUnfolder u(*net, options(threads));
     u.run();
     std::exit(0);
 }
 
-TEST(UnfolderDeathTest, UnsafeNetIsReportedOnceWithTrace) {
+TEST(UnfolderDeathTest, UnsafeNetIsReportedOnceWithTrace)
+{
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (uint32_t threads : {1u, 8u}) {
         EXPECT_EXIT(unfold_and_exit(kUnsafe, threads), testing::ExitedWithCode(2),
@@ -40,7 +42,8 @@ TEST(UnfolderDeathTest, UnsafeNetIsReportedOnceWithTrace) {
     }
 }
 
-TEST(Unfolder, EmptyInitialMarkingWarnsTwice) {
+TEST(Unfolder, EmptyInitialMarkingWarnsTwice)
+{
     g_exit_status.store(0);
     auto net = build_stg("a+: p0 -> p1\n a-: p1 -> p0\n marking:");
     PrefixUnfolder u(*net, options(2));
@@ -56,7 +59,8 @@ TEST(Unfolder, EmptyInitialMarkingWarnsTwice) {
     g_exit_status.store(0);
 }
 
-TEST(Unfolder, AbandonedRelationIsAnnouncedOnceAtVerbosityTwo) {
+TEST(Unfolder, AbandonedRelationIsAnnouncedOnceAtVerbosityTwo)
+{
     auto net = build_stg(counters(2, 2, true));
     uint32_t saved = g_verbosity;
     const std::string marker = "\n The concurrency relation is abandoned\n";
@@ -82,7 +86,8 @@ TEST(Unfolder, AbandonedRelationIsAnnouncedOnceAtVerbosityTwo) {
 
 // Batches by local-configuration size, cut-offs last, initial conditions
 // first in place order, sorted arcs, and every event after the producers of its preset.
-TEST(Unfolder, NumberingOfTheFinishedPrefix) {
+TEST(Unfolder, NumberingOfTheFinishedPrefix)
+{
     auto net = build_stg(counters(2, 2, true));
     PrefixUnfolder u(*net, options(4));
     StgPrefix p = u.run_all();
@@ -100,8 +105,10 @@ TEST(Unfolder, NumberingOfTheFinishedPrefix) {
             EXPECT_GE(u.events()[i]->local_size, last_size);
             last_size = u.events()[i]->local_size;
         }
-        for (uint32_t k = 0; k + 1 < e->preset.size; ++k) EXPECT_LT(e->preset[k]->index, e->preset[k + 1]->index);
-        for (uint32_t k = 0; k + 1 < e->postset.size; ++k) EXPECT_LT(e->postset[k]->index, e->postset[k + 1]->index);
+        for (uint32_t k = 0; k + 1 < e->preset.size; ++k)
+            EXPECT_LT(e->preset[k]->index, e->preset[k + 1]->index);
+        for (uint32_t k = 0; k + 1 < e->postset.size; ++k)
+            EXPECT_LT(e->postset[k]->index, e->postset[k + 1]->index);
         for (const StgCondition* c : e->preset) {
             EXPECT_TRUE(c->producer == nullptr || c->producer->index < e->index);
         }
@@ -123,20 +130,24 @@ TEST(Unfolder, NumberingOfTheFinishedPrefix) {
         for (uint32_t k = 0; k + 1 < c->consumers.size; ++k)
             EXPECT_LT(c->consumers[k]->index, c->consumers[k + 1]->index);
     }
-    for (size_t i = 0; i < p.transitions.size(); ++i) EXPECT_NE(p.transitions[i], net->transitions[i]);
+    for (size_t i = 0; i < p.transitions.size(); ++i)
+        EXPECT_NE(p.transitions[i], net->transitions[i]);
 }
 
-TEST(Unfolder, NoCutoffsLeavesThemOut) {
+TEST(Unfolder, NoCutoffsLeavesThemOut)
+{
     auto net = build_stg(small_nets()[11].text);
     UnfolderOptions o = options(2);
     o.no_cutoffs = 1;
     PrefixUnfolder u(*net, o);
     u.run();
     ASSERT_FALSE(u.events().empty());
-    for (const UnfoldEvent* e : u.events()) EXPECT_FALSE(e->is_cutoff());
+    for (const UnfoldEvent* e : u.events())
+        EXPECT_FALSE(e->is_cutoff());
 }
 
-TEST(UnfolderPool, LifecycleAndSize) {
+TEST(UnfolderPool, LifecycleAndSize)
+{
     EXPECT_EQ(clamp_thread_count(0), 1u);
     EXPECT_EQ(clamp_thread_count(6), 6u);
     EXPECT_LT(sizeof(PrefixUnfolder), 1u << 20);

@@ -21,7 +21,8 @@ const Mode kModes[] = {
 
 class Completeness : public testing::TestWithParam<std::tuple<NamedNet, Mode>> {};
 
-TEST_P(Completeness, StatesCutoffsAndPasts) {
+TEST_P(Completeness, StatesCutoffsAndPasts)
+{
     const NamedNet& n = std::get<0>(GetParam());
     const Mode& m = std::get<1>(GetParam());
     auto net = build_stg(n.text);
@@ -36,7 +37,8 @@ TEST_P(Completeness, StatesCutoffsAndPasts) {
             const bool producer_cut_off = c->producer != nullptr && c->producer->is_cutoff();
             EXPECT_FALSE(producer_cut_off) << "e" << e->index;
         }
-        if (!e->is_cutoff()) continue;
+        if (!e->is_cutoff())
+            continue;
         const UnfoldEvent* corr = e->cutoff == CUTOFF_SINGLE ? e->correspondent : nullptr;
         ASSERT_TRUE(e->cutoff == CUTOFF_INITIAL || e->cutoff == CUTOFF_SINGLE);
         EXPECT_FALSE(corr != nullptr && corr->is_cutoff());
@@ -44,12 +46,14 @@ TEST_P(Completeness, StatesCutoffsAndPasts) {
     }
 }
 
-std::string case_name(const testing::TestParamInfo<Completeness::ParamType>& info) {
+std::string case_name(const testing::TestParamInfo<Completeness::ParamType>& info)
+{
     return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Nets, Completeness,
-                         testing::Combine(testing::ValuesIn(small_nets()), testing::ValuesIn(kModes)),
+                         testing::Combine(testing::ValuesIn(small_nets()),
+                                          testing::ValuesIn(kModes)),
                          case_name);
 
 }  // namespace

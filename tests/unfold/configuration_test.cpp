@@ -15,12 +15,15 @@ using namespace unfold_test;
 
 namespace {
 
-std::vector<uint32_t> past_indices(ConfigurationScratch& s, const UnfoldEvent* e) {
+std::vector<uint32_t> past_indices(ConfigurationScratch& s, const UnfoldEvent* e)
+{
     std::vector<uint32_t> v;
-    if (e == nullptr) return v;
+    if (e == nullptr)
+        return v;
     Configuration lc;
     s.local_configuration(e, lc);
-    for (const UnfoldEvent* x : lc) v.push_back(x->index);
+    for (const UnfoldEvent* x : lc)
+        v.push_back(x->index);
     std::sort(v.begin(), v.end());
     return v;
 }
@@ -28,20 +31,25 @@ std::vector<uint32_t> past_indices(ConfigurationScratch& s, const UnfoldEvent* e
 // Conditions a and b are concurrent when [a] and [b] together form a
 // configuration in whose cut both lie.
 bool co_by_pasts(const std::vector<UnfoldEvent*>& events, const std::vector<uint32_t>& pa,
-                 const std::vector<uint32_t>& pb, const UnfoldCondition* a, const UnfoldCondition* b) {
-    if (a == b) return false;
+                 const std::vector<uint32_t>& pb, const UnfoldCondition* a,
+                 const UnfoldCondition* b)
+{
+    if (a == b)
+        return false;
     std::vector<uint32_t> u;
     std::set_union(pa.begin(), pa.end(), pb.begin(), pb.end(), std::back_inserter(u));
     std::set<const UnfoldCondition*> consumed;
     for (uint32_t i : u)
         for (const UnfoldCondition* c : events[i]->preset)
-            if (!consumed.insert(c).second) return false;  // two consumers: conflict
+            if (!consumed.insert(c).second)
+                return false;  // two consumers: conflict
     return consumed.count(a) == 0 && consumed.count(b) == 0;
 }
 
 // pasts[i]: the sorted indices of [event i]; pasts.back() is empty.
-RelationRow brute_force_row(const PrefixUnfolder& u, const std::vector<std::vector<uint32_t>>& pasts,
-                            const UnfoldEvent* g) {
+RelationRow brute_force_row(const PrefixUnfolder& u,
+                            const std::vector<std::vector<uint32_t>>& pasts, const UnfoldEvent* g)
+{
     const auto& conditions = u.conditions();
     const uint32_t bits = g->postset.back()->index + 1;
     std::vector<uint32_t> words(bits / 32 + 1, 0);
@@ -51,18 +59,22 @@ RelationRow brute_force_row(const PrefixUnfolder& u, const std::vector<std::vect
         const std::vector<uint32_t>& pb = b->producer ? pasts[b->producer->index] : pasts.back();
         bool all = true;
         for (const UnfoldCondition* d : g->postset)
-            if (!co_by_pasts(u.events(), pb, pg, b, d)) all = false;
-        if (all) words[i >> 5] |= 1u << (i & 31);
+            if (!co_by_pasts(u.events(), pb, pg, b, d))
+                all = false;
+        if (all)
+            words[i >> 5] |= 1u << (i & 31);
     }
     return relation_row_from_words(words, bits);
 }
 
-UnfoldEvent* copy_as_candidate(const UnfoldEvent* e, const UnfoldNet& net) {
+UnfoldEvent* copy_as_candidate(const UnfoldEvent* e, const UnfoldNet& net)
+{
     UnfoldEvent* c = new UnfoldEvent;
     c->transition = e->transition;
     c->preset = e->preset;
-    std::sort(c->preset.begin(), c->preset.end(),
-              [](const UnfoldCondition* a, const UnfoldCondition* b) { return a->place < b->place; });
+    std::sort(
+        c->preset.begin(), c->preset.end(),
+        [](const UnfoldCondition* a, const UnfoldCondition* b) { return a->place < b->place; });
     for (uint32_t p : net.transitions[e->transition].postset) {
         UnfoldCondition* b = new UnfoldCondition;
         b->producer = c;
@@ -72,14 +84,17 @@ UnfoldEvent* copy_as_candidate(const UnfoldEvent* e, const UnfoldNet& net) {
     return c;
 }
 
-std::vector<uint32_t> sorted_indices(const Configuration& lc) {
+std::vector<uint32_t> sorted_indices(const Configuration& lc)
+{
     std::vector<uint32_t> v;
-    for (const UnfoldEvent* x : lc) v.push_back(x->index);
+    for (const UnfoldEvent* x : lc)
+        v.push_back(x->index);
     std::sort(v.begin(), v.end());
     return v;
 }
 
-TEST(CandidateFromBase, EqualsFullWalkWithAndWithoutRow) {
+TEST(CandidateFromBase, EqualsFullWalkWithAndWithoutRow)
+{
     std::vector<NamedNet> nets = small_nets();
     nets.push_back({"philosophers_3", philosophers(3)});
     nets.push_back({"handshakes_3", handshakes(3)});
@@ -92,11 +107,13 @@ TEST(CandidateFromBase, EqualsFullWalkWithAndWithoutRow) {
         const UnfoldNet& net = u.net();
         ConfigurationScratch full(net);
         std::vector<std::vector<uint32_t>> pasts;
-        for (const UnfoldEvent* e : u.events()) pasts.push_back(past_indices(full, e));
+        for (const UnfoldEvent* e : u.events())
+            pasts.push_back(past_indices(full, e));
         pasts.emplace_back();
         for (const UnfoldEvent* e : u.events()) {
             const UnfoldEvent* g = e->latest_producer;
-            if (g == nullptr || g->postset.empty()) continue;
+            if (g == nullptr || g->postset.empty())
+                continue;
             SCOPED_TRACE("e" + std::to_string(e->index));
             UnfoldEvent* want = copy_as_candidate(e, net);
             Configuration lc;

@@ -11,15 +11,13 @@ using namespace unfold_test;
 
 namespace {
 
-std::vector<NamedNet> nets() {
+std::vector<NamedNet> nets()
+{
     // philosophers40: a first batch of 40 events with no producer and 80
     // transitions, so both are shared out in several pieces.
-    return {{"philosophers5", philosophers(5)},
-            {"philosophers40", philosophers(40)},
-            {"handshakes4", handshakes(4)},
-            {"counters_mutex", counters(2, 3, true)},
-            {"three_way_join", small_nets()[9].text},
-            {"dummy_alternative", small_nets()[8].text},
+    return {{"philosophers5", philosophers(5)},       {"philosophers40", philosophers(40)},
+            {"handshakes4", handshakes(4)},           {"counters_mutex", counters(2, 3, true)},
+            {"three_way_join", small_nets()[9].text}, {"dummy_alternative", small_nets()[8].text},
             {"muller8", muller_pipeline(8)}};
 }
 
@@ -29,24 +27,29 @@ class ThreadIndependenceSlow : public testing::TestWithParam<NamedNet> {};
 
 // Unfolds with 2, 3 and 8 threads, `runs` times each, and compares the text
 // with the single-threaded one.
-void expect_same_text_for_thread_counts(const std::string& text, int runs) {
+void expect_same_text_for_thread_counts(const std::string& text, int runs)
+{
     auto net = build_stg(text);
     const std::string base = unfold_text(*net, options(1));
     ASSERT_FALSE(base.empty());
     for (uint32_t threads : {2u, 3u, 8u})
         for (int rep = 0; rep < runs; ++rep)
-            ASSERT_EQ(unfold_text(*net, options(threads)), base) << threads << " threads, run " << rep;
+            ASSERT_EQ(unfold_text(*net, options(threads)), base)
+                << threads << " threads, run " << rep;
 }
 
-TEST_P(ThreadIndependence, SameTextForAllThreadCountsAndRuns) {
+TEST_P(ThreadIndependence, SameTextForAllThreadCountsAndRuns)
+{
     expect_same_text_for_thread_counts(GetParam().text, 4);
 }
 
-TEST_P(ThreadIndependenceSlow, SameTextForAllThreadCountsAndRuns) {
+TEST_P(ThreadIndependenceSlow, SameTextForAllThreadCountsAndRuns)
+{
     expect_same_text_for_thread_counts(GetParam().text, 20);
 }
 
-TEST_P(ThreadIndependence, SameTextForWalkerAbandonmentAndFlatTrees) {
+TEST_P(ThreadIndependence, SameTextForWalkerAbandonmentAndFlatTrees)
+{
     auto net = build_stg(GetParam().text);
     const std::string base = unfold_text(*net, options(1));
     EXPECT_EQ(unfold_text(*net, options(1, 0)), base);
@@ -58,7 +61,8 @@ TEST_P(ThreadIndependence, SameTextForWalkerAbandonmentAndFlatTrees) {
 
 // Collecting the phase times leaves the prefix as it is; the busiest thread
 // of a phase run used no more CPU than all of them together.
-TEST_P(ThreadIndependence, SameTextWhilePhaseTimesAreRecorded) {
+TEST_P(ThreadIndependence, SameTextWhilePhaseTimesAreRecorded)
+{
     auto net = build_stg(GetParam().text);
     const std::string base = unfold_text(*net, options(1));
     PrefixUnfolder u(*net, options(4));
@@ -75,8 +79,12 @@ TEST_P(ThreadIndependence, SameTextWhilePhaseTimesAreRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nets, ThreadIndependence, testing::ValuesIn(nets()),
-                         [](const testing::TestParamInfo<NamedNet>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<NamedNet>& i) {
+                             return std::string(i.param.name);
+                         });
 INSTANTIATE_TEST_SUITE_P(Nets, ThreadIndependenceSlow, testing::ValuesIn(nets()),
-                         [](const testing::TestParamInfo<NamedNet>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<NamedNet>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace

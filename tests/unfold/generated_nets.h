@@ -5,7 +5,8 @@
 namespace unfold_test {
 
 // n philosophers around n forks.
-inline std::string philosophers(int n) {
+inline std::string philosophers(int n)
+{
     std::string s, marking = "marking:";
     for (int i = 0; i < n; ++i) {
         std::string t = "t" + std::to_string(i), h = "h" + std::to_string(i);
@@ -19,7 +20,8 @@ inline std::string philosophers(int n) {
 
 // n concurrent four-phase handshakes between a fork and a join, where each
 // branch may also take a dummy shortcut.
-inline std::string handshakes(int n) {
+inline std::string handshakes(int n)
+{
     std::string s = "go:", join = "done:";
     for (int i = 0; i < n; ++i) {
         std::string k = std::to_string(i);
@@ -45,7 +47,8 @@ namespace unfold_test {
 // steps by a dummy transition, bit i > 0 by signal c<j>_<i>. With `mutex`
 // every step also takes and returns one shared token, so steps of different
 // counters are in conflict.
-inline std::string counters(int m, int k, bool mutex) {
+inline std::string counters(int m, int k, bool mutex)
+{
     std::string s, marking = "marking:";
     for (int j = 0; j < m; ++j) {
         auto bit = [&](int i, int v) {
@@ -70,15 +73,18 @@ inline std::string counters(int m, int k, bool mutex) {
             }
             s += name + ":" + pre + " ->" + post + "\n";
         }
-        for (int i = 0; i < k; ++i) marking += bit(i, 0);
+        for (int i = 0; i < k; ++i)
+            marking += bit(i, 0);
     }
-    if (mutex) marking += " m";
+    if (mutex)
+        marking += " m";
     return s + marking + "\n";
 }
 
 // A Muller C-element pipeline of n stages between an input request r and
 // an input acknowledgement a: a marked graph, so no two events conflict.
-inline std::string muller_pipeline(int n) {
+inline std::string muller_pipeline(int n)
+{
     auto sig = [n](int j) {
         return j == 0 ? std::string("r") : j == n + 1 ? std::string("a") : "x" + std::to_string(j);
     };

@@ -10,7 +10,8 @@ struct NamedNet {
     std::string text;
 };
 
-inline std::vector<NamedNet> small_nets() {
+inline std::vector<NamedNet> small_nets()
+{
     return {
         {"sequence", "a+: p0 -> p1\n b+: p1 -> p2\n a-: p2 -> p3\n b-: p3 -> p0\n marking: p0"},
         {"choice", "a+: p0 -> p1\n b+: p0 -> p2\n a-: p1 -> p0\n b-: p2 -> p0\n marking: p0"},
@@ -21,11 +22,14 @@ inline std::vector<NamedNet> small_nets() {
         {"nested_cycles",
          "a+: p0 -> p1\n b+: p1 -> p2\n b-: p2 -> p3\n again: p3 -> p1\n leave: p3 -> p4\n"
          "a-: p4 -> p0\n marking: p0"},
-        {"two_cycles", "a+: p0 -> p1\n a-: p1 -> p0\n b+: q0 -> q1\n b-: q1 -> q0\n marking: p0 q0"},
-        {"self_loop", "t+: p0 q0 -> p0 q1\n t-: q1 -> q0\n u+: p0 r0 -> p0 r1\n u-: r1 -> r0\n"
-                      "marking: p0 q0 r0"},
+        {"two_cycles",
+         "a+: p0 -> p1\n a-: p1 -> p0\n b+: q0 -> q1\n b-: q1 -> q0\n marking: p0 q0"},
+        {"self_loop",
+         "t+: p0 q0 -> p0 q1\n t-: q1 -> q0\n u+: p0 r0 -> p0 r1\n u-: r1 -> r0\n"
+         "marking: p0 q0 r0"},
         {"dummy_loop", "d: p0 -> p1\n e: p1 -> p0\n marking: p0"},
-        {"dummy_alternative", "a+: p0 -> p1\n skip: p0 -> p2\n a-: p1 -> p2\n back: p2 -> p0\n marking: p0"},
+        {"dummy_alternative",
+         "a+: p0 -> p1\n skip: p0 -> p2\n a-: p1 -> p2\n back: p2 -> p0\n marking: p0"},
         {"three_way_join",
          "x+: p0 -> p1 p2 p3\n a+: p1 -> q1\n b+: p2 -> q2\n c+: p3 -> q3\n j: q1 q2 q3 -> p4\n"
          "k: q1 q2 -> s\n l: s q3 -> p4\n x-: p4 -> p5\n a-: p5 -> p6\n b-: p6 -> p7\n c-: p7 -> p0\n"

@@ -31,7 +31,8 @@ const char kChain[] =
 const char kDummyChain[] =
     "a+: p0 -> p1\n b+: q0 -> q1\n a+/1: p0 -> x\n b+/1: x q0 -> y\n d: y -> p1 q1\n marking: p0 q0";
 
-UnfolderOptions nonlocal(uint32_t threads, uint32_t dummy_cutoffs = 0) {
+UnfolderOptions nonlocal(uint32_t threads, uint32_t dummy_cutoffs = 0)
+{
     UnfolderOptions o = options(threads);
     o.non_local_correspondents = 1;
     o.dummy_cutoffs = dummy_cutoffs;
@@ -39,15 +40,18 @@ UnfolderOptions nonlocal(uint32_t threads, uint32_t dummy_cutoffs = 0) {
 }
 
 // The causal closure of the events, sorted by index.
-std::vector<const UnfoldEvent*> closure(std::vector<const UnfoldEvent*> todo) {
+std::vector<const UnfoldEvent*> closure(std::vector<const UnfoldEvent*> todo)
+{
     std::vector<const UnfoldEvent*> out;
     while (!todo.empty()) {
         const UnfoldEvent* e = todo.back();
         todo.pop_back();
-        if (std::find(out.begin(), out.end(), e) != out.end()) continue;
+        if (std::find(out.begin(), out.end(), e) != out.end())
+            continue;
         out.push_back(e);
         for (const UnfoldCondition* c : e->preset)
-            if (c->producer != nullptr) todo.push_back(c->producer);
+            if (c->producer != nullptr)
+                todo.push_back(c->producer);
     }
     std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->index < b->index; });
     return out;
@@ -55,24 +59,30 @@ std::vector<const UnfoldEvent*> closure(std::vector<const UnfoldEvent*> todo) {
 
 // Fires the events in index order on the net; fails the test when one is not
 // enabled.
-State replay(const PrefixUnfolder& u, const std::vector<const UnfoldEvent*>& events) {
+State replay(const PrefixUnfolder& u, const std::vector<const UnfoldEvent*>& events)
+{
     const UnfoldNet& net = u.net();
     std::vector<uint8_t> marked(net.places.size()), flipped(net.signal_count);
-    for (size_t p = 0; p < net.places.size(); ++p) marked[p] = net.places[p].tokens != 0;
+    for (size_t p = 0; p < net.places.size(); ++p)
+        marked[p] = net.places[p].tokens != 0;
     for (const UnfoldEvent* e : events) {
         const UnfoldNet::TransitionInfo& t = net.transitions[e->transition];
         for (uint32_t p : t.preset) {
             EXPECT_TRUE(marked[p]) << net.places[p].name;
             marked[p] = 0;
         }
-        for (uint32_t p : t.postset) marked[p] = 1;
-        if (!t.dummy) flipped[t.signal] ^= 1;
+        for (uint32_t p : t.postset)
+            marked[p] = 1;
+        if (!t.dummy)
+            flipped[t.signal] ^= 1;
     }
     State s;
     for (uint32_t p = 0; p < marked.size(); ++p)
-        if (marked[p]) s.first.push_back(p);
+        if (marked[p])
+            s.first.push_back(p);
     for (uint32_t i = 0; i < flipped.size(); ++i)
-        if (flipped[i]) s.second.push_back(i);
+        if (flipped[i])
+            s.second.push_back(i);
     return s;
 }
 
@@ -84,42 +94,53 @@ struct ListCutoffs {
 // Every list cut-off: its events are non-cut-offs, none in the past of
 // another, the configuration they span is no larger than [e] and reaches
 // the state of [e].
-ListCutoffs check_list_cutoffs(const PrefixUnfolder& u) {
+ListCutoffs check_list_cutoffs(const PrefixUnfolder& u)
+{
     ListCutoffs r;
     for (const UnfoldEvent* e : u.events()) {
-        if (e->cutoff != CUTOFF_SEVERAL) continue;
+        if (e->cutoff != CUTOFF_SEVERAL)
+            continue;
         ++r.count;
         std::vector<const UnfoldEvent*> list(e->correspondents.begin(), e->correspondents.end());
         std::vector<const UnfoldEvent*> c = closure(list);
         std::vector<const UnfoldEvent*> lc = closure({e});
         for (const UnfoldEvent* f : list) {
-            if (f->is_cutoff()) r.failures += "cut-off in list of e" + std::to_string(e->index) + "\n";
+            if (f->is_cutoff())
+                r.failures += "cut-off in list of e" + std::to_string(e->index) + "\n";
             for (const UnfoldEvent* g : list) {
                 std::vector<const UnfoldEvent*> past = closure({g});
                 if (g != f && std::find(past.begin(), past.end(), f) != past.end())
                     r.failures += "list of e" + std::to_string(e->index) + " not maximal\n";
             }
         }
-        if (list.size() < 2) r.failures += "short list\n";
-        if (c.size() > lc.size()) r.failures += "larger correspondent\n";
-        if (replay(u, c) != replay(u, lc)) r.failures += "state of e" + std::to_string(e->index) + "\n";
+        if (list.size() < 2)
+            r.failures += "short list\n";
+        if (c.size() > lc.size())
+            r.failures += "larger correspondent\n";
+        if (replay(u, c) != replay(u, lc))
+            r.failures += "state of e" + std::to_string(e->index) + "\n";
     }
     return r;
 }
 
-const UnfoldEvent* event_of(const PrefixUnfolder& u, const std::string& name) {
+const UnfoldEvent* event_of(const PrefixUnfolder& u, const std::string& name)
+{
     for (const UnfoldEvent* e : u.events())
-        if (u.net().transitions[e->transition].name == name) return e;
+        if (u.net().transitions[e->transition].name == name)
+            return e;
     return nullptr;
 }
 
-std::string names(const PrefixUnfolder& u, const std::vector<UnfoldEvent*>& events) {
+std::string names(const PrefixUnfolder& u, const std::vector<UnfoldEvent*>& events)
+{
     std::string s;
-    for (const UnfoldEvent* e : events) s += u.net().transitions[e->transition].name + " ";
+    for (const UnfoldEvent* e : events)
+        s += u.net().transitions[e->transition].name + " ";
     return s;
 }
 
-TEST(NonLocalCutoff, ChainEndsAgainstConcurrentEvents) {
+TEST(NonLocalCutoff, ChainEndsAgainstConcurrentEvents)
+{
     for (uint32_t threads : {1u, 4u}) {
         auto net = build_stg(kChain);
         PrefixUnfolder plain(*net, options(threads));
@@ -140,7 +161,8 @@ TEST(NonLocalCutoff, ChainEndsAgainstConcurrentEvents) {
 
 // A state that no configuration of the prefix reaches costs one unsatisfiable
 // solve; here every event but the last is such a one.
-TEST(NonLocalCutoff, UnreachedStatesCostOneSolveEach) {
+TEST(NonLocalCutoff, UnreachedStatesCostOneSolveEach)
+{
     auto net = build_stg(kChain);
     PrefixUnfolder u(*net, nonlocal(1));
     u.run();
@@ -157,7 +179,8 @@ TEST(NonLocalCutoff, UnreachedStatesCostOneSolveEach) {
 // Without dummy_cutoffs a dummy event only corresponds to configurations
 // that differ from [e] in dummy events: {a+, b+} does not for the chain, and
 // does for a dummy that only reads p1 and q1.
-TEST(NonLocalCutoff, DummyEventNeedsSameNonDummyEvents) {
+TEST(NonLocalCutoff, DummyEventNeedsSameNonDummyEvents)
+{
     const char kDummyReader[] = "a+: p0 -> p1\n b+: q0 -> q1\n d: p1 q1 -> p1 q1\n marking: p0 q0";
     struct Case {
         const char* net;
@@ -185,25 +208,27 @@ TEST(NonLocalCutoff, DummyEventNeedsSameNonDummyEvents) {
 
 // n concurrent copies of kChain, with a cycle back from each end state so
 // that the unfolding goes on past the list cut-offs.
-std::string chains(int n) {
+std::string chains(int n)
+{
     std::string t, marking;
     for (int i = 0; i < n; ++i) {
         std::string k = std::to_string(i);
         auto s = [&](const char* x) { return std::string(x) + k; };
-        t += s("a") + "+: " + s("p0_") + " -> " + s("p1_") + "\n " + s("b") + "+: " + s("q0_") + " -> " + s("q1_") +
-             "\n " + s("c") + "+: " + s("r0_") + " -> " + s("r1_") + "\n";
-        t += s("a") + "+/1: " + s("p0_") + " -> " + s("x") + "\n " + s("b") + "+/1: " + s("x") + " " + s("q0_") +
-             " -> " + s("y") + "\n " + s("c") + "+/1: " + s("y") + " " + s("r0_") + " -> " + s("p1_") + " " +
-             s("q1_") + " " + s("r1_") + "\n";
-        t += s("a") + "-: " + s("p1_") + " " + s("q1_") + " " + s("r1_") + " -> " + s("z") + "\n " + s("b") + "-: " +
-             s("z") + " -> " + s("w") + "\n " + s("c") + "-: " + s("w") + " -> " + s("p0_") + " " + s("q0_") + " " +
-             s("r0_") + "\n";
+        t += s("a") + "+: " + s("p0_") + " -> " + s("p1_") + "\n " + s("b") + "+: " + s("q0_") +
+             " -> " + s("q1_") + "\n " + s("c") + "+: " + s("r0_") + " -> " + s("r1_") + "\n";
+        t += s("a") + "+/1: " + s("p0_") + " -> " + s("x") + "\n " + s("b") + "+/1: " + s("x") +
+             " " + s("q0_") + " -> " + s("y") + "\n " + s("c") + "+/1: " + s("y") + " " + s("r0_") +
+             " -> " + s("p1_") + " " + s("q1_") + " " + s("r1_") + "\n";
+        t += s("a") + "-: " + s("p1_") + " " + s("q1_") + " " + s("r1_") + " -> " + s("z") + "\n " +
+             s("b") + "-: " + s("z") + " -> " + s("w") + "\n " + s("c") + "-: " + s("w") + " -> " +
+             s("p0_") + " " + s("q0_") + " " + s("r0_") + "\n";
         marking += " " + s("p0_") + " " + s("q0_") + " " + s("r0_");
     }
     return t + " marking:" + marking;
 }
 
-std::vector<NamedNet> larger_nets() {
+std::vector<NamedNet> larger_nets()
+{
     return {{"chains2", chains(2)},
             {"philosophers4", philosophers(4)},
             {"handshakes3", handshakes(3)},
@@ -215,7 +240,8 @@ class NonLocalNets : public testing::TestWithParam<NamedNet> {};
 
 // Complete, never larger than without the check, sound list cut-offs, and
 // the same prefix for every thread count.
-TEST_P(NonLocalNets, CompleteSoundAndThreadIndependent) {
+TEST_P(NonLocalNets, CompleteSoundAndThreadIndependent)
+{
     auto net = build_stg(GetParam().text);
     PrefixUnfolder plain(*net, options(1));
     plain.run();
@@ -233,16 +259,20 @@ TEST_P(NonLocalNets, CompleteSoundAndThreadIndependent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nets, NonLocalNets, testing::ValuesIn(larger_nets()),
-                         [](const testing::TestParamInfo<NamedNet>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<NamedNet>& i) {
+                             return std::string(i.param.name);
+                         });
 
-TEST(NonLocalCutoff, MciStoresMinusOneForList) {
+TEST(NonLocalCutoff, MciStoresMinusOneForList)
+{
     auto net = build_stg(kChain);
     PrefixUnfolder u(*net, nonlocal(1));
     u.run();
     StgPrefix prefix = u.take_prefix();
     uint32_t listed = NO_INDEX;
     for (const StgEvent* e : prefix.events)
-        if (e->cutoff.state() == CUTOFF_SEVERAL) listed = e->index;
+        if (e->cutoff.state() == CUTOFF_SEVERAL)
+            listed = e->index;
     ASSERT_NE(listed, NO_INDEX);
     ASSERT_EQ(cutoff_correspondents(prefix.events[listed]->cutoff).size(), 3u);
     std::string path = testing::TempDir() + "nonlocal_mci_XXXXXX";
@@ -266,7 +296,8 @@ TEST(NonLocalCutoff, MciStoresMinusOneForList) {
     ASSERT_EQ(back->events.size(), prefix.events.size());
     for (size_t i = 0; i < prefix.events.size(); ++i) {
         CutoffState want = prefix.events[i]->cutoff.state();
-        if (want == CUTOFF_SEVERAL) want = CUTOFF_UNKNOWN;
+        if (want == CUTOFF_SEVERAL)
+            want = CUTOFF_UNKNOWN;
         EXPECT_EQ(back->events[i]->cutoff.state(), want) << i;
     }
 }
@@ -280,7 +311,8 @@ public:
     SatResult result;
 };
 
-TEST(NonLocalCutoff, SolverFailureEndsTheRunWithOneReport) {
+TEST(NonLocalCutoff, SolverFailureEndsTheRunWithOneReport)
+{
     struct Case {
         SatResult result;
         const char* message;

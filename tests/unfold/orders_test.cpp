@@ -6,10 +6,12 @@
 namespace {
 
 // Transitions 0..2 are signal edges, 3 and 4 dummies.
-UnfoldNet small_net() {
+UnfoldNet small_net()
+{
     UnfoldNet net;
     net.add_place("p", 1);
-    for (int i = 0; i < 3; ++i) net.add_transition("t" + std::to_string(i), i, false);
+    for (int i = 0; i < 3; ++i)
+        net.add_transition("t" + std::to_string(i), i, false);
     net.add_transition("d3", 0, true);
     net.add_transition("d4", 0, true);
     return net;
@@ -22,7 +24,8 @@ struct Chain {
     Configuration config;
 };
 
-Chain chain(const std::vector<uint32_t>& transitions, uint32_t first_index) {
+Chain chain(const std::vector<uint32_t>& transitions, uint32_t first_index)
+{
     Chain c;
     UnfoldEvent* prev = nullptr;
     uint32_t dummies = 0;
@@ -35,7 +38,8 @@ Chain chain(const std::vector<uint32_t>& transitions, uint32_t first_index) {
         e->preset.push_back(cond.get());
         e->depth = static_cast<uint32_t>(i + 1);
         e->local_size = static_cast<uint32_t>(i + 1);
-        if (transitions[i] >= 3) ++dummies;
+        if (transitions[i] >= 3)
+            ++dummies;
         e->local_dummies = dummies;
         prev = e.get();
         c.config.push_back(e.get());
@@ -46,15 +50,19 @@ Chain chain(const std::vector<uint32_t>& transitions, uint32_t first_index) {
 }
 
 // Two concurrent events (depth 1) followed by one joining event (depth 2).
-Configuration foata(const std::vector<std::unique_ptr<UnfoldEvent>>& store) {
+Configuration foata(const std::vector<std::unique_ptr<UnfoldEvent>>& store)
+{
     Configuration c;
-    for (const auto& e : store) c.push_back(e.get());
+    for (const auto& e : store)
+        c.push_back(e.get());
     return c;
 }
 
-TEST(Orders, PartialAndTotalComparators) {
+TEST(Orders, PartialAndTotalComparators)
+{
     UnfoldNet net = small_net();
-    Chain a = chain({0, 1}, 0), b = chain({2, 1}, 10), c = chain({1, 0}, 20), big = chain({0, 1, 2}, 30);
+    Chain a = chain({0, 1}, 0), b = chain({2, 1}, 10), c = chain({1, 0}, 20),
+          big = chain({0, 1, 2}, 30);
     struct Case {
         uint32_t order;
         const Configuration* x;
@@ -67,7 +75,7 @@ TEST(Orders, PartialAndTotalComparators) {
         {ORDER_SIZE_INCLUSION, &a.config, &b.config, 0},
         {ORDER_SIZE_PARIKH, &a.config, &b.config, -1},
         {ORDER_SIZE_PARIKH, &b.config, &a.config, 1},
-        {ORDER_SIZE_PARIKH, &a.config, &c.config, 0},  // same multiset
+        {ORDER_SIZE_PARIKH, &a.config, &c.config, 0},         // same multiset
         {ORDER_SIZE_PARIKH_FOATA, &a.config, &c.config, -1},  // level 1: t0 before t1
         {ORDER_SIZE_PARIKH_FOATA, &c.config, &a.config, 1},
     };
@@ -88,7 +96,8 @@ TEST(Orders, PartialAndTotalComparators) {
     EXPECT_EQ(ORDER_COMPARATORS[ORDER_SIZE_PARIKH_FOATA](a.config, foata(par), net), -1);
 }
 
-TEST(Orders, DummyRule) {
+TEST(Orders, DummyRule)
+{
     UnfoldNet net = small_net();
     // e = t0 d3 d4 (dummy), m = its first event: only dummies in between.
     Chain e = chain({0, 3, 4}, 0);
@@ -107,14 +116,16 @@ TEST(Orders, DummyRule) {
     EXPECT_LT(order.compare(g.events[0].get(), g.config, f.events[1].get()), 0);
 }
 
-UnfoldState state(uint32_t place) {
+UnfoldState state(uint32_t place)
+{
     UnfoldState s;
     s.assign({place}, {}, 64, 8);
     s.hash = place * 2654435761u;
     return s;
 }
 
-TEST(CutoffTable, InitialStateAndReplacement) {
+TEST(CutoffTable, InitialStateAndReplacement)
+{
     UnfoldNet net = small_net();
     CutoffTable table(state(0));
     {
@@ -135,7 +146,8 @@ TEST(CutoffTable, InitialStateAndReplacement) {
     m1.events[1]->state = state(5);
     m2.events[1]->state = state(5);
     e.events[0]->state = state(5);
-    Configuration lc1(m1.config.rbegin(), m1.config.rend()), lc2(m2.config.rbegin(), m2.config.rend());
+    Configuration lc1(m1.config.rbegin(), m1.config.rend()),
+        lc2(m2.config.rbegin(), m2.config.rend());
     table.test_and_insert(order, m1.events[1].get(), lc1);
     table.test_and_insert(order, m2.events[1].get(), lc2);
     EXPECT_FALSE(m1.events[1]->is_cutoff());
@@ -147,18 +159,21 @@ TEST(CutoffTable, InitialStateAndReplacement) {
     EXPECT_EQ(m2.events[1]->correspondent, e.events[0].get());
     const CutoffTable::Group* g = table.group_of(e.events[0].get());
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(std::vector<UnfoldEvent*>(g->begin(), g->end()), std::vector<UnfoldEvent*>{e.events[0].get()});
+    EXPECT_EQ(std::vector<UnfoldEvent*>(g->begin(), g->end()),
+              std::vector<UnfoldEvent*>{e.events[0].get()});
     EXPECT_EQ(order.decisive_comparisons, 3u);  // the initial cut-off counts too
 }
 
-TEST(CutoffTable, StateHash) {
+TEST(CutoffTable, StateHash)
+{
     UnfoldState empty_code;
     empty_code.assign({0}, {}, 1, 0);
     // A code without words leaves its part at 12345.
     uint32_t h = hash_marking_ids({0});
     EXPECT_EQ(h, 3923360037u);
     EXPECT_EQ(hash_marking_ids({1, 2}), 3263776825u);
-    EXPECT_EQ(hash_configuration_state(empty_code), h ^ (12345u + 0x9e3779b9u + (h << 6) + (h >> 2)));
+    EXPECT_EQ(hash_configuration_state(empty_code),
+              h ^ (12345u + 0x9e3779b9u + (h << 6) + (h >> 2)));
 }
 
 }  // namespace

@@ -32,21 +32,26 @@ struct GrowingPrefix {
     std::vector<std::unique_ptr<UnfoldCondition>> own_conditions;
     std::vector<UnfoldCondition*> copy_of;  // by index in the finished prefix
 
-    explicit GrowingPrefix(const PrefixUnfolder& u) : copy_of(u.conditions().size(), nullptr) {
+    explicit GrowingPrefix(const PrefixUnfolder& u) : copy_of(u.conditions().size(), nullptr)
+    {
         for (const UnfoldCondition* c : u.conditions())
-            if (c->producer == nullptr) add_condition(c, nullptr);
+            if (c->producer == nullptr)
+                add_condition(c, nullptr);
     }
-    void add_condition(const UnfoldCondition* c, UnfoldEvent* producer) {
+    void add_condition(const UnfoldCondition* c, UnfoldEvent* producer)
+    {
         auto n = std::make_unique<UnfoldCondition>();
         n->place = c->place;
         n->producer = producer;
         n->index = static_cast<uint32_t>(conditions.size());
         conditions.push_back(n.get());
         copy_of[c->index] = n.get();
-        if (producer != nullptr) producer->postset.push_back(n.get());
+        if (producer != nullptr)
+            producer->postset.push_back(n.get());
         own_conditions.push_back(std::move(n));
     }
-    void add_event(const UnfoldEvent* e) {
+    void add_event(const UnfoldEvent* e)
+    {
         auto n = std::make_unique<UnfoldEvent>();
         n->transition = e->transition;
         n->local_size = e->local_size;
@@ -56,22 +61,28 @@ struct GrowingPrefix {
             copy_of[c->index]->consumers.push_back(n.get());
         }
         events.push_back(n.get());
-        for (const UnfoldCondition* c : e->postset) add_condition(c, n.get());
+        for (const UnfoldCondition* c : e->postset)
+            add_condition(c, n.get());
         own_events.push_back(std::move(n));
     }
 };
 
-Marks marks_of(const PrefixWalker& w, const GrowingPrefix& g, size_t places) {
+Marks marks_of(const PrefixWalker& w, const GrowingPrefix& g, size_t places)
+{
     Marks m;
-    for (const UnfoldEvent* e : g.events) m.events.push_back(w.event_mark(e));
-    for (const UnfoldCondition* c : g.conditions) m.conditions.push_back(w.condition_mark(c));
-    for (uint32_t p = 0; p < places; ++p) m.counts.push_back(w.count(p));
+    for (const UnfoldEvent* e : g.events)
+        m.events.push_back(w.event_mark(e));
+    for (const UnfoldCondition* c : g.conditions)
+        m.conditions.push_back(w.condition_mark(c));
+    for (uint32_t p = 0; p < places; ++p)
+        m.counts.push_back(w.count(p));
     return m;
 }
 
 // The last conditions of the prefix, excluded at level 1 as the search
 // excludes those after a group.
-void exclude_tail(PrefixWalker& w, const GrowingPrefix& g, size_t n) {
+void exclude_tail(PrefixWalker& w, const GrowingPrefix& g, size_t n)
+{
     const std::vector<UnfoldCondition*>& cs = g.conditions;
     const size_t from = cs.size() > n ? cs.size() - n : 0;
     w.push_conditions(cs.data() + from, cs.data() + cs.size());
@@ -80,7 +91,8 @@ void exclude_tail(PrefixWalker& w, const GrowingPrefix& g, size_t n) {
 
 class WalkerBases : public testing::TestWithParam<NamedNet> {};
 
-TEST_P(WalkerBases, SameMarksAsAFreshWalker) {
+TEST_P(WalkerBases, SameMarksAsAFreshWalker)
+{
     auto net = build_stg(GetParam().text);
     PrefixUnfolder u(*net, options(1));
     u.run();
@@ -98,7 +110,8 @@ TEST_P(WalkerBases, SameMarksAsAFreshWalker) {
         for (int i = 0; i < 2; ++i) {
             const UnfoldEvent* x = g.events[random() % g.events.size()];
             for (const UnfoldCondition* c : x->preset)
-                if (c->producer != nullptr && random() % 2 == 0) bases.push_back(c->producer);
+                if (c->producer != nullptr && random() % 2 == 0)
+                    bases.push_back(c->producer);
             bases.push_back(random() % 8 == 0 ? nullptr : x);
         }
         for (const UnfoldEvent* b : bases) {
@@ -119,7 +132,8 @@ TEST_P(WalkerBases, SameMarksAsAFreshWalker) {
     }
 }
 
-std::vector<NamedNet> walker_nets() {
+std::vector<NamedNet> walker_nets()
+{
     return {{"muller5", muller_pipeline(5)},
             {"philosophers3", philosophers(3)},
             {"handshakes3", handshakes(3)},
@@ -127,6 +141,8 @@ std::vector<NamedNet> walker_nets() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nets, WalkerBases, testing::ValuesIn(walker_nets()),
-                         [](const testing::TestParamInfo<NamedNet>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<NamedNet>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace

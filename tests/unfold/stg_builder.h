@@ -27,8 +27,8 @@ using State = std::pair<std::vector<uint32_t>, std::vector<uint32_t>>;
 std::set<State> reachable_states(const StgNet& net);
 
 struct PrefixStates {
-    std::set<State> states;       // of every configuration without cut-offs
-    std::set<State> all_states;   // of every configuration, cut-offs allowed
+    std::set<State> states;      // of every configuration without cut-offs
+    std::set<State> all_states;  // of every configuration, cut-offs allowed
 };
 PrefixStates prefix_states(const PrefixUnfolder& unfolder);
 

@@ -11,23 +11,30 @@ using namespace unfold_test;
 namespace {
 
 // The model prefix in format_prefix's text.
-std::string model_text(const StgPrefix& p) {
+std::string model_text(const StgPrefix& p)
+{
     std::string out;
     for (const StgCondition* c : p.conditions) {
         out += "b" + std::to_string(c->index) + " " + c->place->name;
-        if (c->producer != nullptr) out += " <e" + std::to_string(c->producer->index);
+        if (c->producer != nullptr)
+            out += " <e" + std::to_string(c->producer->index);
         out += "\n";
     }
     for (const StgEvent* e : p.events) {
         out += "e" + std::to_string(e->index) + " " + e->transition->name + " :";
-        for (const StgCondition* c : e->preset) out += " b" + std::to_string(c->index);
+        for (const StgCondition* c : e->preset)
+            out += " b" + std::to_string(c->index);
         out += " ->";
-        for (const StgCondition* c : e->postset) out += " b" + std::to_string(c->index);
-        if (e->cutoff.state() == CUTOFF_INITIAL) out += " cutoff initial";
-        if (e->cutoff.state() == CUTOFF_SINGLE) out += " cutoff e" + std::to_string(e->cutoff.single()->index);
+        for (const StgCondition* c : e->postset)
+            out += " b" + std::to_string(c->index);
+        if (e->cutoff.state() == CUTOFF_INITIAL)
+            out += " cutoff initial";
+        if (e->cutoff.state() == CUTOFF_SINGLE)
+            out += " cutoff e" + std::to_string(e->cutoff.single()->index);
         if (e->cutoff.state() == CUTOFF_SEVERAL) {
             out += " cutoff";
-            for (const StgEvent* f : *e->cutoff.owned_list()) out += " e" + std::to_string(f->index);
+            for (const StgEvent* f : *e->cutoff.owned_list())
+                out += " e" + std::to_string(f->index);
         }
         out += "\n";
     }
@@ -36,16 +43,19 @@ std::string model_text(const StgPrefix& p) {
 
 // Every condition's consumers are the events with it in their preset, in
 // index order; records sit at their index.
-void expect_consumers_from_presets(const StgPrefix& p) {
+void expect_consumers_from_presets(const StgPrefix& p)
+{
     std::vector<std::vector<uint32_t>> expected(p.conditions.size());
     for (size_t i = 0; i < p.events.size(); ++i) {
         ASSERT_EQ(p.events[i]->index, i);
-        for (const StgCondition* c : p.events[i]->preset) expected[c->index].push_back(p.events[i]->index);
+        for (const StgCondition* c : p.events[i]->preset)
+            expected[c->index].push_back(p.events[i]->index);
     }
     for (size_t i = 0; i < p.conditions.size(); ++i) {
         ASSERT_EQ(p.conditions[i]->index, i);
         std::vector<uint32_t> got;
-        for (const StgEvent* e : p.conditions[i]->consumers) got.push_back(e->index);
+        for (const StgEvent* e : p.conditions[i]->consumers)
+            got.push_back(e->index);
         ASSERT_EQ(got, expected[i]) << "b" << i;
     }
 }
@@ -53,7 +63,8 @@ void expect_consumers_from_presets(const StgPrefix& p) {
 // philosophers 2800: a first batch of 2800 events, so several threads run
 // and the records come in many pieces; handshakes: a dummy shortcut per
 // branch gives cut-offs.
-TEST(TakePrefix, ModelRecordsHoldTheUnfoldersPrefixForEveryThreadCount) {
+TEST(TakePrefix, ModelRecordsHoldTheUnfoldersPrefixForEveryThreadCount)
+{
     for (const std::string& text : {philosophers(2800), handshakes(300)}) {
         auto net = build_stg(text);
         std::string first;
@@ -64,7 +75,8 @@ TEST(TakePrefix, ModelRecordsHoldTheUnfoldersPrefixForEveryThreadCount) {
             StgPrefix p = u.take_prefix();
             EXPECT_EQ(model_text(p), expected) << threads << " threads";
             expect_consumers_from_presets(p);
-            if (first.empty()) first = expected;
+            if (first.empty())
+                first = expected;
             EXPECT_EQ(expected, first) << threads << " threads";
         }
     }

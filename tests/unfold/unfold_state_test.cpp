@@ -22,7 +22,8 @@ struct StateCase {
     std::vector<uint32_t> marking, code;
 };
 
-TEST(UnfoldStateStorage, KeepsListsInEitherForm) {
+TEST(UnfoldStateStorage, KeepsListsInEitherForm)
+{
     const StateCase cases[] = {
         {"empty", 40, 8, {}, {}},
         {"short lists in a large net", 5000, 300, {7, 4999}, {299}},
@@ -57,11 +58,15 @@ TEST(UnfoldStateStorage, KeepsListsInEitherForm) {
         auto more = c.marking;
         more.insert(std::lower_bound(more.begin(), more.end(), 2u), 2u);
         more.erase(std::unique(more.begin(), more.end()), more.end());
-        if (more != c.marking) others.push_back({more, c.code});
-        if (!c.marking.empty()) others.push_back({{c.marking.begin() + 1, c.marking.end()}, c.code});
-        if (!c.code.empty()) others.push_back({c.code, c.marking.empty() ? c.code : c.marking});
+        if (more != c.marking)
+            others.push_back({more, c.code});
+        if (!c.marking.empty())
+            others.push_back({{c.marking.begin() + 1, c.marking.end()}, c.code});
+        if (!c.code.empty())
+            others.push_back({c.code, c.marking.empty() ? c.code : c.marking});
         for (const auto& [om, oc] : others) {
-            if (om == c.marking && oc == c.code) continue;
+            if (om == c.marking && oc == c.code)
+                continue;
             UnfoldState o;
             o.assign(om, oc, c.places, c.signals);
             EXPECT_FALSE(o.same_contents(s));
@@ -73,12 +78,14 @@ TEST(UnfoldStateStorage, KeepsListsInEitherForm) {
 // causal order), as differences from the initial state.
 std::pair<std::vector<uint32_t>, std::vector<uint32_t>> replay(const UnfoldNet& net,
                                                                ConfigurationScratch& scratch,
-                                                               const UnfoldEvent* e) {
+                                                               const UnfoldEvent* e)
+{
     Configuration lc;
     scratch.local_configuration(e, lc);
     sort_by_index(lc);
     std::vector<int> tokens(net.places.size());
-    for (uint32_t p = 0; p < net.places.size(); ++p) tokens[p] = static_cast<int>(net.places[p].tokens);
+    for (uint32_t p = 0; p < net.places.size(); ++p)
+        tokens[p] = static_cast<int>(net.places[p].tokens);
     std::vector<uint8_t> value(net.signal_count, 0);
     for (const UnfoldEvent* x : lc) {
         const UnfoldNet::TransitionInfo& t = net.transitions[x->transition];
@@ -86,18 +93,23 @@ std::pair<std::vector<uint32_t>, std::vector<uint32_t>> replay(const UnfoldNet& 
             EXPECT_GT(tokens[p], 0);
             --tokens[p];
         }
-        for (uint32_t p : t.postset) ++tokens[p];
-        if (!t.dummy) value[t.signal] ^= 1;
+        for (uint32_t p : t.postset)
+            ++tokens[p];
+        if (!t.dummy)
+            value[t.signal] ^= 1;
     }
     std::pair<std::vector<uint32_t>, std::vector<uint32_t>> r;
     for (uint32_t p = 0; p < net.places.size(); ++p)
-        if ((tokens[p] > 0) != (net.places[p].tokens > 0)) r.first.push_back(p);
+        if ((tokens[p] > 0) != (net.places[p].tokens > 0))
+            r.first.push_back(p);
     for (uint32_t s = 0; s < net.signal_count; ++s)
-        if (value[s]) r.second.push_back(s);
+        if (value[s])
+            r.second.push_back(s);
     return r;
 }
 
-TEST(UnfoldStateStorage, PrefixStatesMatchReplay) {
+TEST(UnfoldStateStorage, PrefixStatesMatchReplay)
+{
     std::vector<NamedNet> nets = small_nets();
     nets.push_back({"philosophers_4", philosophers(4)});
     nets.push_back({"handshakes_4", handshakes(4)});
@@ -121,7 +133,8 @@ TEST(UnfoldStateStorage, PrefixStatesMatchReplay) {
             EXPECT_EQ(k, want.second);
             EXPECT_EQ(e->state.hash, hash_state_lists(want.first, want.second));
             uint32_t list_words = static_cast<uint32_t>(m.size() + k.size());
-            if (list_words != 0) (e->state.stored_words() <= list_words ? saw_bitset : saw_list) = true;
+            if (list_words != 0)
+                (e->state.stored_words() <= list_words ? saw_bitset : saw_list) = true;
             // Equal replays, equal stored states; different ones never.
             auto [it, fresh] = first.emplace(want, e);
             if (!fresh) {
