@@ -83,7 +83,7 @@ BddHandle::~BddHandle()
 BddHandle BddHandle::variable(unsigned index)
 {
     global_bdd_manager();
-    if (index > BDD_MAX_VARIABLE_INDEX)
+    if (index > kBddMaxVariableIndex)
         report_bdd_error();
     int needed = static_cast<int>(index) + 1;
     int have = ::bdd_varnum();
@@ -138,14 +138,14 @@ bool BddHandle::else_is_complemented() const
 unsigned BddHandle::top_index() const
 {
     if (node_ <= kOne)
-        return BDD_CONSTANT_INDEX;
+        return kBddConstantIndex;
     return static_cast<unsigned>(::bdd_var(node_));
 }
 
 unsigned BddHandle::top_level() const
 {
     if (node_ <= kOne)
-        return BDD_CONSTANT_INDEX;
+        return kBddConstantIndex;
     return static_cast<unsigned>(::bdd_var2level(::bdd_var(node_)));
 }
 
@@ -269,7 +269,7 @@ bool node_is_cube(int node)
 unsigned node_level(int node)
 {
     if (node <= kOne)
-        return BDD_CONSTANT_INDEX;
+        return kBddConstantIndex;
     return static_cast<unsigned>(::bdd_var2level(::bdd_var(node)));
 }
 

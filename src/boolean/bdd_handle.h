@@ -13,9 +13,9 @@
 namespace kxbdd {
 
 // Highest valid variable index; larger ones are invalid arguments.
-constexpr unsigned BDD_MAX_VARIABLE_INDEX = 65533;
+constexpr unsigned kBddMaxVariableIndex = 65533;
 // Index and level reported for a constant.
-constexpr unsigned BDD_CONSTANT_INDEX = 65535;
+constexpr unsigned kBddConstantIndex = 65535;
 
 class BddHandle {
 public:
@@ -32,7 +32,7 @@ public:
     ~BddHandle();
 
     // The projection function of a variable; the manager grows as needed.
-    // An index above BDD_MAX_VARIABLE_INDEX is fatal (report_bdd_error).
+    // An index above kBddMaxVariableIndex is fatal (report_bdd_error).
     static BddHandle variable(unsigned index);
     static BddHandle constant(bool value);
 
@@ -51,7 +51,7 @@ public:
     BddHandle else_child() const;
     bool else_is_complemented() const;
 
-    // Top variable and its level; BDD_CONSTANT_INDEX for a constant.
+    // Top variable and its level; kBddConstantIndex for a constant.
     unsigned top_index() const;
     unsigned top_level() const;
 

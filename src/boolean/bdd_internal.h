@@ -17,7 +17,7 @@ bool node_is_cube(int node);
 
 // Raw view of manager nodes for the recursive operations. The children of a
 // node stay alive while the node is referenced.
-unsigned node_level(int node);  // BDD_CONSTANT_INDEX for a constant
+unsigned node_level(int node);  // kBddConstantIndex for a constant
 int node_low(int node);
 // Variable index at a level (the identity while no reordering is enabled).
 unsigned level_variable(unsigned level);

@@ -7,7 +7,7 @@
 
 class BufferedOutput {
 public:
-    explicit BufferedOutput(FILE* stream) : stream_(stream) { buffer_.reserve(SIZE + 256); }
+    explicit BufferedOutput(FILE* stream) : stream_(stream) { buffer_.reserve(kSize + 256); }
     ~BufferedOutput() { drain(); }
     BufferedOutput(const BufferedOutput&) = delete;
     BufferedOutput& operator=(const BufferedOutput&) = delete;
@@ -15,7 +15,7 @@ public:
     void put(std::string_view text)
     {
         buffer_.append(text);
-        if (buffer_.size() >= SIZE)
+        if (buffer_.size() >= kSize)
             drain();
     }
     void put(char c) { buffer_ += c; }
@@ -25,7 +25,7 @@ public:
     bool drain();
 
 private:
-    static constexpr size_t SIZE = size_t(1) << 16;
+    static constexpr size_t kSize = size_t(1) << 16;
     FILE* stream_;
     std::string buffer_;
     bool failed_ = false;

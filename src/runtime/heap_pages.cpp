@@ -10,8 +10,8 @@
 
 void use_huge_heap_pages()
 {
-    constexpr uintptr_t PAGE = 4096;
-    constexpr int DEFAULT_TOP_PAD = 128 << 10;
+    constexpr uintptr_t kPage = 4096;
+    constexpr int kDefaultTopPad = 128 << 10;
     // Large enough that the unfolder's biggest runs stay in it; the smaller
     // one for systems that refuse that much address space.
     constexpr size_t PADS[] = {size_t(1) << 30, size_t(256) << 20};
@@ -23,11 +23,11 @@ void use_huge_heap_pages()
         void* volatile grow = std::malloc(size_t(1) << 20);  // volatile: the pair is not elided
         std::free(grow);
         uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
-        begin = (begin + PAGE - 1) & ~(PAGE - 1);
+        begin = (begin + kPage - 1) & ~(kPage - 1);
         if (end > begin && end - begin >= pad) {
             madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
             return;
         }
     }
-    mallopt(M_TOP_PAD, DEFAULT_TOP_PAD);
+    mallopt(M_TOP_PAD, kDefaultTopPad);
 }

@@ -13,14 +13,14 @@ namespace {
 // storage's lock, from regions shared by all threads: so a thread's first
 // pieces are on the storage's huge pages too once it has grown, instead of
 // on small pages of their own. Regions grow from the first size to the
-// last, so that a small unfolding takes little; from HUGE_PAGE on they ask
+// last, so that a small unfolding takes little; from kHugePage on they ask
 // for huge pages.
-constexpr size_t FIRST_REGION = size_t{1} << 18;
-constexpr size_t LAST_REGION = size_t{1} << 25;
-constexpr size_t HUGE_PAGE = size_t{1} << 21;
-constexpr size_t SMALL_CHUNK = size_t{1} << 14;  // from the first region
-constexpr size_t CHUNK = size_t{1} << 16;
-constexpr size_t CURSORS = 8;
+constexpr size_t kFirstRegion = size_t{1} << 18;
+constexpr size_t kLastRegion = size_t{1} << 25;
+constexpr size_t kHugePage = size_t{1} << 21;
+constexpr size_t kSmallChunk = size_t{1} << 14;  // from the first region
+constexpr size_t kChunk = size_t{1} << 16;
+constexpr size_t kCursors = 8;
 std::atomic<uint64_t> storage_ids{1};
 
 // The chunk a thread cuts from, for the storage named by `owner`.
@@ -30,7 +30,7 @@ struct Cursor {
     char* end = nullptr;
 };
 struct Cursors {
-    Cursor slot[CURSORS];
+    Cursor slot[kCursors];
     uint32_t victim = 0;
 };
 thread_local Cursors cursors;
@@ -41,7 +41,7 @@ Cursor& cursor_for(uint64_t owner)
         if (c.owner == owner)
             return c;
     Cursor& c = cursors.slot[cursors.victim];
-    cursors.victim = (cursors.victim + 1) % CURSORS;
+    cursors.victim = (cursors.victim + 1) % kCursors;
     c = Cursor{};
     c.owner = owner;
     return c;
@@ -62,9 +62,9 @@ char* BumpStorage::take(size_t bytes)
     std::lock_guard<std::mutex> lock(mutex_);
     if (static_cast<size_t>(region_end_ - region_next_) < bytes) {
         size_t grown = region_size_.load(std::memory_order_relaxed);
-        grown = grown == 0 ? FIRST_REGION : std::min(grown * 2, LAST_REGION);
+        grown = grown == 0 ? kFirstRegion : std::min(grown * 2, kLastRegion);
         region_size_.store(grown, std::memory_order_relaxed);
-        size_t alignment = grown >= HUGE_PAGE ? HUGE_PAGE : 64;
+        size_t alignment = grown >= kHugePage ? kHugePage : 64;
         size_t size = (std::max(bytes, grown) + alignment - 1) & ~(alignment - 1);
         char* region = static_cast<char*>(std::aligned_alloc(alignment, size));
         if (region == nullptr)
@@ -85,7 +85,7 @@ void* BumpStorage::allocate(size_t bytes)
     Cursor& c = cursor_for(id_);
     if (static_cast<size_t>(c.end - c.next) < bytes) {
         const size_t chunk =
-            region_size_.load(std::memory_order_relaxed) <= FIRST_REGION ? SMALL_CHUNK : CHUNK;
+            region_size_.load(std::memory_order_relaxed) <= kFirstRegion ? kSmallChunk : kChunk;
         // A large piece is taken whole, keeping the thread's chunk.
         if (bytes > chunk / 4)
             return take((bytes + 63) & ~size_t{63});

@@ -8,35 +8,35 @@
 
 namespace {
 
-constexpr uint32_t BW = RelationRow::BLOCK_WORDS;
-constexpr size_t BLOCK_BYTES = sizeof(uint32_t) * BW;
-alignas(64) const uint32_t ZERO_BLOCK[BW] = {};
-alignas(64) const uint32_t ONES_BLOCK[BW] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
-                                             ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
-static_assert(BW == 16);
+constexpr uint32_t kBw = RelationRow::kBlockWords;
+constexpr size_t kBlockBytes = sizeof(uint32_t) * kBw;
+alignas(64) const uint32_t kZeroBlock[kBw] = {};
+alignas(64) const uint32_t kOnesBlock[kBw] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
+                                              ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+static_assert(kBw == 16);
 using Block = RelationRow::Block;
-constexpr uint32_t GB = RelationRow::GROUP_BLOCKS;
-constexpr uint32_t GS = RelationRow::GROUP_SHIFT;
-static_assert(GB == 16);
-Block ZERO_GROUP[GB] = {ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK,
-                        ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK,
-                        ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK, ZERO_BLOCK};
-Block ONES_GROUP[GB] = {ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK,
-                        ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK,
-                        ONES_BLOCK, ONES_BLOCK, ONES_BLOCK, ONES_BLOCK};
+constexpr uint32_t kGb = RelationRow::kGroupBlocks;
+constexpr uint32_t kGs = RelationRow::kGroupShift;
+static_assert(kGb == 16);
+Block kZeroGroup[kGb] = {kZeroBlock, kZeroBlock, kZeroBlock, kZeroBlock, kZeroBlock, kZeroBlock,
+                         kZeroBlock, kZeroBlock, kZeroBlock, kZeroBlock, kZeroBlock, kZeroBlock,
+                         kZeroBlock, kZeroBlock, kZeroBlock, kZeroBlock};
+Block ONES_GROUP[kGb] = {kOnesBlock, kOnesBlock, kOnesBlock, kOnesBlock, kOnesBlock, kOnesBlock,
+                         kOnesBlock, kOnesBlock, kOnesBlock, kOnesBlock, kOnesBlock, kOnesBlock,
+                         kOnesBlock, kOnesBlock, kOnesBlock, kOnesBlock};
 // Steps a zero walk may take beyond the set bits it would spare.
-constexpr uint64_t WALK_SLACK = 64;
+constexpr uint64_t kWalkSlack = 64;
 
 // The constant group equal to the group of blocks `e`, or null.
 Block* uniform_group(const Block* e)
 {
     const Block v = e[0];
-    if (v != ZERO_BLOCK && v != ONES_BLOCK)
+    if (v != kZeroBlock && v != kOnesBlock)
         return nullptr;
-    for (uint32_t k = 1; k < GB; ++k)
+    for (uint32_t k = 1; k < kGb; ++k)
         if (e[k] != v)
             return nullptr;
-    return v == ZERO_BLOCK ? ZERO_GROUP : ONES_GROUP;
+    return v == kZeroBlock ? kZeroGroup : ONES_GROUP;
 }
 
 const uint32_t* uniform_block(const uint32_t* w)
@@ -44,17 +44,17 @@ const uint32_t* uniform_block(const uint32_t* w)
     const uint32_t v = w[0];
     if (v != 0 && v != ~0u)
         return nullptr;
-    for (uint32_t k = 1; k < BW; ++k)
+    for (uint32_t k = 1; k < kBw; ++k)
         if (w[k] != v)
             return nullptr;
-    return v == 0 ? ZERO_BLOCK : ONES_BLOCK;
+    return v == 0 ? kZeroBlock : kOnesBlock;
 }
 
 // The words of a row under construction, zeroed; one buffer per thread.
 std::vector<uint32_t>& scratch_words(uint32_t blocks)
 {
     thread_local std::vector<uint32_t> words;
-    words.assign(static_cast<size_t>(blocks) * BW, 0);
+    words.assign(static_cast<size_t>(blocks) * kBw, 0);
     return words;
 }
 
@@ -65,24 +65,24 @@ void build_own_row(RelationRow& r, const uint32_t* words, uint32_t bits)
     r.bits = bits;
     r.block_count = RelationRow::blocks_for(bits);
     const uint32_t groups = r.group_count();
-    r.own_table.reset(new Block[size_t{groups} * GB]);
+    r.own_table.reset(new Block[size_t{groups} * kGb]);
     uint32_t stored = 0;
-    for (uint32_t b = 0; b < groups * GB; ++b) {
-        r.own_table[b] = b < r.block_count ? uniform_block(words + size_t{b} * BW) : ZERO_BLOCK;
+    for (uint32_t b = 0; b < groups * kGb; ++b) {
+        r.own_table[b] = b < r.block_count ? uniform_block(words + size_t{b} * kBw) : kZeroBlock;
         stored += r.own_table[b] == nullptr;
     }
-    r.own_blocks.reset(stored == 0 ? nullptr : new uint32_t[size_t{stored} * BW]);
+    r.own_blocks.reset(stored == 0 ? nullptr : new uint32_t[size_t{stored} * kBw]);
     uint32_t* next = r.own_blocks.get();
     for (uint32_t b = 0; b < r.block_count; ++b) {
         if (r.own_table[b] != nullptr)
             continue;
-        std::memcpy(next, words + size_t{b} * BW, BLOCK_BYTES);
+        std::memcpy(next, words + size_t{b} * kBw, kBlockBytes);
         r.own_table[b] = next;
-        next += BW;
+        next += kBw;
     }
     r.own_groups.reset(new Block*[groups]);
     for (uint32_t g = 0; g < groups; ++g)
-        r.own_groups[g] = &r.own_table[size_t{g} * GB];
+        r.own_groups[g] = &r.own_table[size_t{g} * kGb];
     r.groups = r.own_groups.get();
 }
 
@@ -95,36 +95,36 @@ struct RowDraft {
 
     void reset(uint32_t blocks)
     {
-        table.assign(size_t{RelationRow::groups_for(blocks)} * GB, ZERO_BLOCK);
-        if (words.size() < size_t{blocks} * BW)
-            words.resize(size_t{blocks} * BW);
+        table.assign(size_t{RelationRow::groups_for(blocks)} * kGb, kZeroBlock);
+        if (words.size() < size_t{blocks} * kBw)
+            words.resize(size_t{blocks} * kBw);
     }
-    bool changing(uint32_t b) const { return table[b] == &words[size_t{b} * BW]; }
+    bool changing(uint32_t b) const { return table[b] == &words[size_t{b} * kBw]; }
     uint32_t* change(uint32_t b)
     {
-        uint32_t* w = &words[size_t{b} * BW];
+        uint32_t* w = &words[size_t{b} * kBw];
         if (table[b] != w) {
-            std::memcpy(w, table[b], BLOCK_BYTES);
+            std::memcpy(w, table[b], kBlockBytes);
             table[b] = w;
         }
         return w;
     }
-    uint32_t word(uint32_t w) const { return table[w / BW][w & (BW - 1)]; }
+    uint32_t word(uint32_t w) const { return table[w / kBw][w & (kBw - 1)]; }
     void clear_bit(uint32_t i)
     {
-        change(i >> RelationRow::BLOCK_SHIFT)[(i >> 5) & (BW - 1)] &= ~(1u << (i & 31));
+        change(i >> RelationRow::kBlockShift)[(i >> 5) & (kBw - 1)] &= ~(1u << (i & 31));
     }
     // Words [from, to) all ones.
     void fill_words(uint32_t from, uint32_t to)
     {
         for (uint32_t w = from; w < to;) {
-            uint32_t b = w / BW, block_end = (b + 1) * BW;
-            if (w == b * BW && block_end <= to) {
-                table[b] = ONES_BLOCK;
+            uint32_t b = w / kBw, block_end = (b + 1) * kBw;
+            if (w == b * kBw && block_end <= to) {
+                table[b] = kOnesBlock;
             } else {
                 uint32_t* dst = change(b);
                 for (uint32_t k = w; k < std::min(block_end, to); ++k)
-                    dst[k - b * BW] = ~0u;
+                    dst[k - b * kBw] = ~0u;
             }
             w = block_end;
         }
@@ -132,18 +132,18 @@ struct RowDraft {
     // This row &= src over src's first `words` words.
     void and_words(const RelationRow& src, uint32_t words)
     {
-        for (uint32_t b = 0; b * BW < words; ++b) {
+        for (uint32_t b = 0; b * kBw < words; ++b) {
             const uint32_t* s = src.block(b);
             const uint32_t* cur = table[b];
-            if (s == ONES_BLOCK || cur == ZERO_BLOCK || s == cur)
+            if (s == kOnesBlock || cur == kZeroBlock || s == cur)
                 continue;
-            uint32_t n = std::min(BW, words - b * BW);
-            if (n == BW) {
-                if (s == ZERO_BLOCK) {
-                    table[b] = ZERO_BLOCK;
+            uint32_t n = std::min(kBw, words - b * kBw);
+            if (n == kBw) {
+                if (s == kZeroBlock) {
+                    table[b] = kZeroBlock;
                     continue;
                 }
-                if (cur == ONES_BLOCK) {
+                if (cur == kOnesBlock) {
                     table[b] = s;
                     continue;
                 }
@@ -284,20 +284,20 @@ uint64_t ones_between(Block block, uint32_t from, uint32_t to)
 {
     uint64_t n = 0;
     const uint32_t first = from >> 5, last = (to - 1) >> 5;
-    for (uint32_t b = first / BW; b <= last / BW; ++b) {
+    for (uint32_t b = first / kBw; b <= last / kBw; ++b) {
         const uint32_t* p = block(b);
-        const uint32_t lo = std::max(first, b * BW), hi = std::min(last, b * BW + BW - 1);
-        if (p == ZERO_BLOCK)
+        const uint32_t lo = std::max(first, b * kBw), hi = std::min(last, b * kBw + kBw - 1);
+        if (p == kZeroBlock)
             continue;
-        n += p == ONES_BLOCK ? uint64_t{hi - lo + 1} * 32
-                             : count_ones(p + (lo - b * BW), hi - lo + 1);
+        n += p == kOnesBlock ? uint64_t{hi - lo + 1} * 32
+                             : count_ones(p + (lo - b * kBw), hi - lo + 1);
         // The bits of the edge words outside the range.
         uint32_t outside[2];
         uint32_t edges = 0;
         if (lo == first && (from & 31) != 0)
-            outside[edges++] = p[lo - b * BW] & ((1u << (from & 31)) - 1);
+            outside[edges++] = p[lo - b * kBw] & ((1u << (from & 31)) - 1);
         if (hi == last && (to & 31) != 0)
-            outside[edges++] = p[hi - b * BW] & ~((1u << (to & 31)) - 1);
+            outside[edges++] = p[hi - b * kBw] & ~((1u << (to & 31)) - 1);
         if (edges != 0)
             n -= count_ones(outside, edges);
     }
@@ -308,13 +308,13 @@ uint64_t ones_between(Block block, uint32_t from, uint32_t to)
 uint64_t zeros_below(const RelationRow& r, uint32_t end, uint64_t limit)
 {
     uint64_t n = 0;
-    for (uint32_t b = 0; b * (BW * 32) < end && n <= limit; ++b) {
+    for (uint32_t b = 0; b * (kBw * 32) < end && n <= limit; ++b) {
         const uint32_t* block = r.block(b);
-        if (block == ONES_BLOCK)
+        if (block == kOnesBlock)
             continue;
-        const uint32_t base = b * BW * 32;
-        const uint32_t covered = std::min(BW * 32, end - base);
-        if (block == ZERO_BLOCK) {
+        const uint32_t base = b * kBw * 32;
+        const uint32_t covered = std::min(kBw * 32, end - base);
+        if (block == kZeroBlock) {
             n += covered;
             continue;
         }
@@ -386,13 +386,13 @@ bool clear_by_zero_walk(Read read, Clear clear_bit, uint32_t from, uint32_t to,
         };
         if (!visit(p))
             return false;
-        for (uint32_t b = 0; b * (BW * 32) < lo; ++b) {
+        for (uint32_t b = 0; b * (kBw * 32) < lo; ++b) {
             const uint32_t* block = pr->block(b);
             ++work;
-            if (block == ONES_BLOCK)
+            if (block == kOnesBlock)
                 continue;
-            for (uint32_t k = 0; k < BW; ++k) {
-                const uint32_t base = (b * BW + k) * 32;
+            for (uint32_t k = 0; k < kBw; ++k) {
+                const uint32_t base = (b * kBw + k) * 32;
                 if (base >= lo)
                     break;
                 uint32_t zeros = ~block[k];
@@ -465,7 +465,7 @@ void ConcurrencyRelation::init_initial_row(uint32_t initial_conditions)
 void ConcurrencyRelation::begin_batch(uint32_t first_condition, uint32_t batch_size)
 {
     batch_start_ = first_condition;
-    side_.assign(size_t{batch_size} * BW, 0);
+    side_.assign(size_t{batch_size} * kBw, 0);
 }
 
 uint64_t ConcurrencyRelation::walk_budget(uint64_t ones) const
@@ -476,7 +476,7 @@ uint64_t ConcurrencyRelation::walk_budget(uint64_t ones) const
         case Settling::walk_zeros:
             return UINT64_MAX;
         default:
-            return ones + WALK_SLACK;
+            return ones + kWalkSlack;
     }
 }
 
@@ -497,10 +497,10 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e)
         r.table[b] = gr->block(b);
     const uint32_t first_full = (gr->bits + 31) / 32;
     if (gr->bits < bits && (gr->bits & 31) != 0) {
-        uint32_t* dst = r.change(gr->bits >> RelationRow::BLOCK_SHIFT);
+        uint32_t* dst = r.change(gr->bits >> RelationRow::kBlockShift);
         uint32_t upto = std::min(bits, first_full * 32);
         for (uint32_t i = gr->bits; i < upto; ++i)
-            dst[(i >> 5) & (BW - 1)] |= 1u << (i & 31);
+            dst[(i >> 5) & (kBw - 1)] |= 1u << (i & 31);
     }
     if (first_full < used_words)
         r.fill_words(first_full, used_words);
@@ -519,7 +519,7 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e)
             if (tail != 0) {
                 uint32_t keep = pk->word(full) | ~((1u << tail) - 1);
                 if ((r.word(full) & ~keep) != 0)
-                    r.change(full / BW)[full & (BW - 1)] &= keep;
+                    r.change(full / kBw)[full & (kBw - 1)] &= keep;
             }
             if (std::find(sources.begin(), sources.end(), pk) == sources.end())
                 sources.push_back(pk);
@@ -531,9 +531,9 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e)
     {
         // Nothing beyond `bits`; the last block holds e's postset.
         uint32_t* last = r.change(block_count - 1);
-        uint32_t w = (bits >> 5) & (BW - 1);
+        uint32_t w = (bits >> 5) & (kBw - 1);
         last[w] &= (bits & 31) != 0 ? (1u << (bits & 31)) - 1 : 0u;
-        for (uint32_t k = w + 1; k < BW; ++k)
+        for (uint32_t k = w + 1; k < kBw; ++k)
             last[k] = 0;
     }
     uint32_t older_end = std::min(batch_start_, bits);
@@ -553,11 +553,11 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e)
     // block holding the batch's first condition stays the row's own for
     // passes 2 and 3; the blocks after it hold only batch bits, all ones but
     // e's postset so far, and are stored by pass 2.
-    const uint32_t first_own = std::min(batch_start_ >> RelationRow::BLOCK_SHIFT, block_count);
+    const uint32_t first_own = std::min(batch_start_ >> RelationRow::kBlockShift, block_count);
     uint32_t stored = 0;
     for (uint32_t b = 0; b < block_count; ++b) {
         if (b > first_own) {
-            r.table[b] = ONES_BLOCK;
+            r.table[b] = kOnesBlock;
             continue;
         }
         if (b == first_own) {
@@ -571,7 +571,7 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e)
         const uint32_t* shared = uniform_block(w);
         for (size_t k = 0; shared == nullptr && k < sources.size(); ++k) {
             const RelationRow* s = sources[k];
-            if (b < s->block_count && std::memcmp(s->block(b), w, BLOCK_BYTES) == 0)
+            if (b < s->block_count && std::memcmp(s->block(b), w, kBlockBytes) == 0)
                 shared = s->block(b);
         }
         if (shared != nullptr) {
@@ -583,31 +583,31 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e)
     RelationRow* row = new (storage_.allocate(sizeof(RelationRow))) RelationRow;
     row->bits = bits;
     row->block_count = block_count;
-    uint32_t* next = static_cast<uint32_t*>(storage_.allocate(BLOCK_BYTES * stored));
+    uint32_t* next = static_cast<uint32_t*>(storage_.allocate(kBlockBytes * stored));
     for (uint32_t b = 0; b < block_count; ++b) {
         if (!r.changing(b))
             continue;
-        std::memcpy(next, r.table[b], BLOCK_BYTES);
+        std::memcpy(next, r.table[b], kBlockBytes);
         r.table[b] = next;
-        next += BW;
+        next += kBw;
     }
     // Groups before the one holding first_own are shared when uniform or
     // equal to a source's; that one is the row's own (passes 2 and 3 fill
     // it), the later ones are filled by pass 2.
     const uint32_t group_count = RelationRow::groups_for(block_count);
-    const uint32_t own_group = first_own >> GS;
+    const uint32_t own_group = first_own >> kGs;
     Block** groups = static_cast<Block**>(storage_.allocate(sizeof(Block*) * group_count));
     for (uint32_t g = 0; g < group_count; ++g) {
         if (g > own_group) {
             groups[g] = ONES_GROUP;
             continue;
         }
-        const Block* entries = &r.table[size_t{g} * GB];
+        const Block* entries = &r.table[size_t{g} * kGb];
         if (g < own_group) {
             Block* shared = uniform_group(entries);
             for (size_t k = 0; shared == nullptr && k < sources.size(); ++k) {
                 const RelationRow* s = sources[k];
-                if (g < s->group_count() && std::equal(entries, entries + GB, s->groups[g]))
+                if (g < s->group_count() && std::equal(entries, entries + kGb, s->groups[g]))
                     shared = s->groups[g];
             }
             if (shared != nullptr) {
@@ -615,8 +615,8 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e)
                 continue;
             }
         }
-        Block* own = static_cast<Block*>(storage_.allocate(sizeof(Block) * GB));
-        std::copy(entries, entries + GB, own);
+        Block* own = static_cast<Block*>(storage_.allocate(sizeof(Block) * kGb));
+        std::copy(entries, entries + kGb, own);
         groups[g] = own;
     }
     row->groups = groups;
@@ -628,22 +628,22 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
     if (e->postset.empty())
         return;
     RelationRow& r = *own_row(e);
-    if ((batch_start_ >> RelationRow::BLOCK_SHIFT) >= r.block_count)
+    if ((batch_start_ >> RelationRow::kBlockShift) >= r.block_count)
         return;  // not of this batch
     // The row's words from its block holding batch_start_ on: that block as
     // pass 1 stored it, the later ones all ones but e's postset, nothing
     // beyond r.bits. Other items read this row only below batch_start_, in
     // blocks up to first_own, whose stored contents stay as they are until
     // pass 3; the later blocks are this item's alone.
-    const uint32_t first_own = batch_start_ >> RelationRow::BLOCK_SHIFT;
-    const uint32_t base_word = first_own * BW;
-    const uint32_t span = (r.block_count - first_own) * BW;
+    const uint32_t first_own = batch_start_ >> RelationRow::kBlockShift;
+    const uint32_t base_word = first_own * kBw;
+    const uint32_t span = (r.block_count - first_own) * kBw;
     thread_local std::vector<uint32_t> scratch;
     if (scratch.size() < span)
         scratch.resize(span);
     uint32_t* words = scratch.data();
-    std::memcpy(words, r.block(first_own), BLOCK_BYTES);
-    std::fill(words + BW, words + span, ~0u);
+    std::memcpy(words, r.block(first_own), kBlockBytes);
+    std::fill(words + kBw, words + span, ~0u);
     for (const UnfoldCondition* c : e->postset)
         words[(c->index >> 5) - base_word] &= ~(1u << (c->index & 31));
     {
@@ -670,7 +670,7 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
             words[(i >> 5) - base_word] &= ~(1u << (i & 31));
         };
         auto block = [words, first_own](uint32_t b) -> const uint32_t* {
-            return words + (b - first_own) * BW;
+            return words + (b - first_own) * kBw;
         };
         uint64_t budget =
             walk_budget(settling_ == Settling::cheaper ? ones_between(block, from, r.bits) : 0);
@@ -679,37 +679,37 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
     }
     for (const UnfoldCondition* c : e->postset)
         words[(c->index >> 5) - base_word] |= 1u << (c->index & 31);
-    std::memcpy(&side_[size_t{position} * BW], words, BLOCK_BYTES);
+    std::memcpy(&side_[size_t{position} * kBw], words, kBlockBytes);
     // The blocks after first_own: into the rest of the row's own group
     // holding it, then into groups of their own unless uniform.
     Block** groups = const_cast<Block**>(r.groups);
-    const uint32_t own_group = first_own >> GS;
+    const uint32_t own_group = first_own >> kGs;
     for (uint32_t g = own_group; g < r.group_count(); ++g) {
-        Block entries[GB];
-        for (uint32_t k = 0; k < GB; ++k) {
-            const uint32_t b = g * GB + k;
+        Block entries[kGb];
+        for (uint32_t k = 0; k < kGb; ++k) {
+            const uint32_t b = g * kGb + k;
             if (b <= first_own || b >= r.block_count) {
-                entries[k] = ZERO_BLOCK;
+                entries[k] = kZeroBlock;
                 continue;
             }
-            const uint32_t* w = words + (b - first_own) * BW;
+            const uint32_t* w = words + (b - first_own) * kBw;
             const uint32_t* shared = uniform_block(w);
             if (shared == nullptr) {
-                uint32_t* block = static_cast<uint32_t*>(storage_.allocate(BLOCK_BYTES));
-                std::memcpy(block, w, BLOCK_BYTES);
+                uint32_t* block = static_cast<uint32_t*>(storage_.allocate(kBlockBytes));
+                std::memcpy(block, w, kBlockBytes);
                 shared = block;
             }
             entries[k] = shared;
         }
         if (g == own_group) {
-            for (uint32_t k = (first_own & (GB - 1)) + 1; k < GB; ++k)
+            for (uint32_t k = (first_own & (kGb - 1)) + 1; k < kGb; ++k)
                 groups[g][k] = entries[k];
             continue;
         }
         Block* group = uniform_group(entries);
         if (group == nullptr) {
-            group = static_cast<Block*>(storage_.allocate(sizeof(Block) * GB));
-            std::copy(entries, entries + GB, group);
+            group = static_cast<Block*>(storage_.allocate(sizeof(Block) * kGb));
+            std::copy(entries, entries + kGb, group);
         }
         groups[g] = group;
     }
@@ -722,15 +722,15 @@ void ConcurrencyRelation::merge_batch_bits(uint32_t position, const UnfoldEvent*
     RelationRow& r = *own_row(e);
     // compute_row stored the block holding batch_start_ for this row alone,
     // so it is changed in place.
-    const uint32_t b = batch_start_ >> RelationRow::BLOCK_SHIFT;
+    const uint32_t b = batch_start_ >> RelationRow::kBlockShift;
     if (b >= r.block_count)
         return;  // not of this batch
-    Block* group = const_cast<Block*>(r.groups[b >> GS]);
-    const uint32_t* side = &side_[size_t{position} * BW];
+    Block* group = const_cast<Block*>(r.groups[b >> kGs]);
+    const uint32_t* side = &side_[size_t{position} * kBw];
     const uint32_t* u = uniform_block(side);
     if (u != nullptr) {
-        group[b & (GB - 1)] = u;
+        group[b & (kGb - 1)] = u;
     } else {
-        std::memcpy(const_cast<uint32_t*>(group[b & (GB - 1)]), side, BLOCK_BYTES);
+        std::memcpy(const_cast<uint32_t*>(group[b & (kGb - 1)]), side, kBlockBytes);
     }
 }

@@ -19,15 +19,15 @@
 // equal bits on most nets, so a row costs a pointer per 8192 bits plus the
 // few groups and blocks that differ.
 struct RelationRow {
-    static constexpr uint32_t BLOCK_SHIFT = 9;  // 512 bits
-    static constexpr uint32_t BLOCK_WORDS = 1u << (BLOCK_SHIFT - 5);
-    static constexpr uint32_t GROUP_SHIFT = 4;  // 16 blocks
-    static constexpr uint32_t GROUP_BLOCKS = 1u << GROUP_SHIFT;
+    static constexpr uint32_t kBlockShift = 9;  // 512 bits
+    static constexpr uint32_t kBlockWords = 1u << (kBlockShift - 5);
+    static constexpr uint32_t kGroupShift = 4;  // 16 blocks
+    static constexpr uint32_t kGroupBlocks = 1u << kGroupShift;
 
     using Block = const uint32_t*;
     uint32_t bits = 0;
     uint32_t block_count = 0;
-    // The group table, each group GROUP_BLOCKS entries (ZERO blocks beyond
+    // The group table, each group kGroupBlocks entries (ZERO blocks beyond
     // block_count); in the relation's storage for its rows, in the members
     // below for a row of its own.
     Block* const* groups = nullptr;
@@ -35,17 +35,17 @@ struct RelationRow {
     std::unique_ptr<Block[]> own_table;
     std::unique_ptr<uint32_t[]> own_blocks;
 
-    Block block(uint32_t b) const { return groups[b >> GROUP_SHIFT][b & (GROUP_BLOCKS - 1)]; }
+    Block block(uint32_t b) const { return groups[b >> kGroupShift][b & (kGroupBlocks - 1)]; }
     bool test(uint32_t i) const
     {
-        return (block(i >> BLOCK_SHIFT)[(i >> 5) & (BLOCK_WORDS - 1)] >> (i & 31)) & 1u;
+        return (block(i >> kBlockShift)[(i >> 5) & (kBlockWords - 1)] >> (i & 31)) & 1u;
     }
-    uint32_t word(uint32_t w) const { return block(w / BLOCK_WORDS)[w & (BLOCK_WORDS - 1)]; }
+    uint32_t word(uint32_t w) const { return block(w / kBlockWords)[w & (kBlockWords - 1)]; }
     // Enough blocks for bits/32 + 1 words.
-    static uint32_t blocks_for(uint32_t bits) { return (bits >> BLOCK_SHIFT) + 1; }
+    static uint32_t blocks_for(uint32_t bits) { return (bits >> kBlockShift) + 1; }
     static uint32_t groups_for(uint32_t blocks)
     {
-        return (blocks + GROUP_BLOCKS - 1) >> GROUP_SHIFT;
+        return (blocks + kGroupBlocks - 1) >> kGroupShift;
     }
     uint32_t group_count() const { return groups_for(block_count); }
 };

@@ -63,7 +63,7 @@ void ConfigurationScratch::local_configuration(const UnfoldEvent* e, Configurati
     out.clear();
     next_stamp();
     out.push_back(e);
-    if (e->index != NO_INDEX) {
+    if (e->index != kNoIndex) {
         if (e->index >= stamps_.size())
             stamps_.resize(e->index + 1024, 0);
         stamps_[e->index] = stamp_;
@@ -272,23 +272,23 @@ void ConfigurationScratch::collect_extra(const UnfoldEvent* c, const UnfoldEvent
             sides_[i] = side;
             heap_.push_back(x);
             std::push_heap(heap_.begin(), heap_.end(), later);
-            if (side == SIDE_EXTRA)
+            if (side == kSideExtra)
                 ++outside;
-        } else if (side == SIDE_BASE && sides_[i] == SIDE_EXTRA) {
-            sides_[i] = SIDE_BASE;
+        } else if (side == kSideBase && sides_[i] == kSideExtra) {
+            sides_[i] = kSideBase;
             --outside;
         }
     };
-    reach(g, SIDE_BASE);
+    reach(g, kSideBase);
     for (const UnfoldCondition* b : c->preset)
         if (b->producer != nullptr)
-            reach(b->producer, SIDE_EXTRA);
+            reach(b->producer, kSideExtra);
     while (outside != 0) {
         std::pop_heap(heap_.begin(), heap_.end(), later);
         const UnfoldEvent* x = heap_.back();
         heap_.pop_back();
         uint8_t side = sides_[x->index];
-        if (side == SIDE_EXTRA) {
+        if (side == kSideExtra) {
             --outside;
             extra_.push_back(x);
         }

@@ -14,7 +14,7 @@ class PrefixWalker;
 using Configuration = std::vector<const UnfoldEvent*>;
 
 // Per-thread scratch for local configurations and states. Prefix events are
-// marked by index in a stamp array; a candidate (index NO_INDEX) can only be
+// marked by index in a stamp array; a candidate (index kNoIndex) can only be
 // the event the configuration is built from.
 class ConfigurationScratch {
 public:
@@ -29,7 +29,7 @@ public:
     void local_configuration(const UnfoldEvent* e, Configuration& out);
     bool in_last(const UnfoldEvent* x) const
     {
-        return x->index != NO_INDEX && x->index < stamps_.size() && stamps_[x->index] == stamp_;
+        return x->index != kNoIndex && x->index < stamps_.size() && stamps_[x->index] == stamp_;
     }
 
     // Fills e's depth, latest producer, local size, dummy count and the state
@@ -84,7 +84,7 @@ private:
     Configuration extra_;
     // Walk of collect_extra: the side each stamped event was reached from,
     // and the events still to take, as a heap by index.
-    static constexpr uint8_t SIDE_BASE = 1, SIDE_EXTRA = 2;
+    static constexpr uint8_t kSideBase = 1, kSideExtra = 2;
     std::vector<uint8_t> sides_;
     std::vector<const UnfoldEvent*> heap_;
     std::vector<uint8_t> base_place_diff_;

@@ -24,7 +24,7 @@ void CutoffGroup::push_back(UnfoldEvent* e)
 }
 
 CutoffTable::CutoffTable(UnfoldState initial_state)
-    : initial_state_(std::move(initial_state)), stripes_(new Stripe[LOCK_COUNT])
+    : initial_state_(std::move(initial_state)), stripes_(new Stripe[kLockCount])
 {
 }
 
@@ -38,21 +38,21 @@ CutoffTable::~CutoffTable()
             n = next;
         }
     };
-    for (uint32_t s = 0; s < LOCK_COUNT; ++s) {
+    for (uint32_t s = 0; s < kLockCount; ++s) {
         Stripe& stripe = stripes_[s];
         end_list(stripe.spare);
         if (!stripe.buckets)
             continue;
-        for (uint32_t b = 0; b < BUCKETS_PER_LOCK; ++b)
+        for (uint32_t b = 0; b < kBucketsPerLock; ++b)
             end_list(stripe.buckets[b]);
     }
 }
 
 CutoffTable::Node** CutoffTable::existing_bucket(uint32_t hash) const
 {
-    uint32_t n = hash & (BUCKET_COUNT - 1);
-    Node** buckets = stripes_[n % LOCK_COUNT].buckets.get();
-    return buckets == nullptr ? nullptr : &buckets[n / LOCK_COUNT];
+    uint32_t n = hash & (kBucketCount - 1);
+    Node** buckets = stripes_[n % kLockCount].buckets.get();
+    return buckets == nullptr ? nullptr : &buckets[n / kLockCount];
 }
 
 void CutoffTable::drop_node(Stripe& stripe, Node** link)
@@ -67,14 +67,14 @@ CutoffTable::Group& CutoffTable::find_group(const UnfoldEvent* e,
                                             std::unique_lock<std::mutex>& lock)
 {
     const UnfoldState& s = state_of(e);
-    uint32_t n = s.hash & (BUCKET_COUNT - 1);
-    Stripe& stripe = stripes_[n % LOCK_COUNT];
+    uint32_t n = s.hash & (kBucketCount - 1);
+    Stripe& stripe = stripes_[n % kLockCount];
     lock = std::unique_lock<std::mutex>(stripe.mutex);
     if (!stripe.buckets) {
-        stripe.buckets.reset(new Node*[BUCKETS_PER_LOCK]);
-        std::fill(stripe.buckets.get(), stripe.buckets.get() + BUCKETS_PER_LOCK, nullptr);
+        stripe.buckets.reset(new Node*[kBucketsPerLock]);
+        std::fill(stripe.buckets.get(), stripe.buckets.get() + kBucketsPerLock, nullptr);
     }
-    Node** link = &stripe.buckets[n / LOCK_COUNT];
+    Node** link = &stripe.buckets[n / kLockCount];
     while (*link != nullptr) {
         Group& g = (*link)->group;
         if (g.empty()) {

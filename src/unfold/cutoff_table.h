@@ -30,23 +30,23 @@ public:
     void pop_back() { --size_; }
 
 private:
-    static constexpr uint32_t INLINE = 2;
+    static constexpr uint32_t kInline = 2;
     uint32_t size_ = 0;
-    uint32_t capacity_ = INLINE;
+    uint32_t capacity_ = kInline;
     UnfoldEvent** data_ = inline_;
-    UnfoldEvent* inline_[INLINE] = {};
+    UnfoldEvent* inline_[kInline] = {};
 };
 
 // Events (candidates and non-cut-off prefix events) grouped by the state of
 // their local configuration, in 262,144 buckets. The buckets share
-// LOCK_COUNT locks (bucket number modulo LOCK_COUNT), and the buckets behind
+// kLockCount locks (bucket number modulo kLockCount), and the buckets behind
 // one lock are allocated when the first of them is used, so that a small
 // unfolding does not pay for the whole table. A null member stands for the
 // empty configuration.
 class CutoffTable {
 public:
-    static constexpr uint32_t BUCKET_COUNT = 262144;
-    static constexpr uint32_t LOCK_COUNT = 4096;
+    static constexpr uint32_t kBucketCount = 262144;
+    static constexpr uint32_t kLockCount = 4096;
     using Group = CutoffGroup;
 
     explicit CutoffTable(UnfoldState initial_state);
@@ -73,7 +73,7 @@ private:
         Node* next = nullptr;
         Group group;
     };
-    static constexpr uint32_t BUCKETS_PER_LOCK = BUCKET_COUNT / LOCK_COUNT;
+    static constexpr uint32_t kBucketsPerLock = kBucketCount / kLockCount;
     struct alignas(64) Stripe {
         std::mutex mutex;
         std::unique_ptr<Node*[]> buckets;  // null until a bucket is used
@@ -88,7 +88,7 @@ private:
     static void drop_node(Stripe& stripe, Node** link);
     Stripe& stripe_of(uint32_t hash) const
     {
-        return stripes_[(hash & (BUCKET_COUNT - 1)) % LOCK_COUNT];
+        return stripes_[(hash & (kBucketCount - 1)) % kLockCount];
     }
     const UnfoldState& state_of(const UnfoldEvent* e) const
     {

@@ -221,7 +221,7 @@ void StgNonLocalCutoffChecker::state_assumptions(const UnfoldEvent* e, const Con
     if (!dummy_cutoffs_ && net_.transitions[e->transition].dummy) {
         std::vector<uint8_t> in_lc(events_.size(), 0);
         for (const UnfoldEvent* f : lc)
-            if (f->index != NO_INDEX)
+            if (f->index != kNoIndex)
                 in_lc[f->index] = 1;
         for (const UnfoldEvent* f : events_) {
             if (f->is_cutoff())

@@ -102,7 +102,7 @@ uint32_t PeFinder::lowest_bucket()
 {
     while (cursor_ < buckets_.size() && buckets_[cursor_].empty())
         ++cursor_;
-    return cursor_ < buckets_.size() ? cursor_ : NO_INDEX;
+    return cursor_ < buckets_.size() ? cursor_ : kNoIndex;
 }
 
 void PeFinder::take_bucket(std::vector<UnfoldEvent*>& out)
@@ -180,7 +180,7 @@ void PeFinder::relation_search(const SearchTreeNode& node)
 
 void PeFinder::relation_search_places(const SearchTreeNode& node, size_t left)
 {
-    uint32_t best = NO_INDEX, best_count = NO_INDEX;
+    uint32_t best = kNoIndex, best_count = kNoIndex;
     for (uint32_t p : node.ids) {
         if (chosen_places_[p])
             continue;
@@ -198,7 +198,7 @@ void PeFinder::relation_search_places(const SearchTreeNode& node, size_t left)
                 break;
         }
     }
-    if (best == NO_INDEX || best_count == 0)
+    if (best == kNoIndex || best_count == 0)
         return;
     chosen_places_[best] = 1;
     uint32_t remaining = best_count;
@@ -358,7 +358,7 @@ void PeFinder::walker_search(const UnfoldEvent* x, const SearchTreeNode& node)
 
 void PeFinder::walker_search_places(const SearchTreeNode& node, size_t left)
 {
-    uint32_t best = NO_INDEX, best_count = NO_INDEX;
+    uint32_t best = kNoIndex, best_count = kNoIndex;
     for (uint32_t p : node.ids) {
         if (chosen_places_[p])
             continue;
@@ -370,7 +370,7 @@ void PeFinder::walker_search_places(const SearchTreeNode& node, size_t left)
                 break;
         }
     }
-    if (best == NO_INDEX || best_count == 0)
+    if (best == kNoIndex || best_count == 0)
         return;
     chosen_places_[best] = 1;
     walker_.raise_stamp();

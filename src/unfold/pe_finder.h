@@ -40,7 +40,7 @@ public:
     void extensions_on_places(const std::vector<UnfoldCondition*>& on_place, uint32_t first,
                               uint32_t end);
 
-    // Size of the lowest non-empty bucket, NO_INDEX when all are empty.
+    // Size of the lowest non-empty bucket, kNoIndex when all are empty.
     uint32_t lowest_bucket();
     void take_bucket(std::vector<UnfoldEvent*>& out);
     void reset_buckets();

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 // Records per item of the phases that build the model's records.
-static constexpr uint32_t RECORDS_PER_PIECE = 1024;
+static constexpr uint32_t kRecordsPerPiece = 1024;
 // Pieces per thread below which one thread builds them all.
-static constexpr uint32_t PIECES_PER_THREAD = 2;
+static constexpr uint32_t kPiecesPerThread = 2;
 
 StgPrefix PrefixUnfolder::run_all()
 {
@@ -16,7 +16,7 @@ StgPrefix PrefixUnfolder::run_all()
 
 static uint32_t pieces_of(size_t records)
 {
-    return static_cast<uint32_t>((records + RECORDS_PER_PIECE - 1) / RECORDS_PER_PIECE);
+    return static_cast<uint32_t>((records + kRecordsPerPiece - 1) / kRecordsPerPiece);
 }
 
 // The cut-off mark of e on its model record x.
@@ -64,9 +64,9 @@ void PrefixUnfolder::take_piece(StgPrefix& out, uint32_t pass, uint32_t piece)
 {
     const uint32_t condition_pieces = pieces_of(conditions_.size());
     const bool conditions = piece < condition_pieces;
-    const size_t first = size_t{conditions ? piece : piece - condition_pieces} * RECORDS_PER_PIECE;
+    const size_t first = size_t{conditions ? piece : piece - condition_pieces} * kRecordsPerPiece;
     const size_t end =
-        std::min(first + RECORDS_PER_PIECE, conditions ? conditions_.size() : events_.size());
+        std::min(first + kRecordsPerPiece, conditions ? conditions_.size() : events_.size());
     for (size_t i = first; i < end; ++i) {
         if (conditions) {
             const UnfoldCondition* c = conditions_[i];
@@ -102,7 +102,7 @@ StgPrefix PrefixUnfolder::take_prefix()
     const uint32_t pieces = pieces_of(conditions_.size()) + pieces_of(events_.size());
     // On the worker threads, when the run started them: each builds its
     // records in its own heap.
-    if (threads_started_ && pieces >= PIECES_PER_THREAD * number_of_threads_) {
+    if (threads_started_ && pieces >= kPiecesPerThread * number_of_threads_) {
         out.conditions.assign(conditions_.size(), nullptr);
         out.events.assign(events_.size(), nullptr);
         taken_ = &out;

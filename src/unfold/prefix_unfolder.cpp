@@ -7,14 +7,14 @@
 #include "runtime/messages.h"
 #include "unfold/fatal_report.h"
 
-static const char RELATION_ABANDONED[] = "\n The concurrency relation is abandoned\n";
-static constexpr uint32_t ITEMS_PER_WORKER = 16;
-static constexpr uint32_t MAX_CLAIM = 32;
-static constexpr double SPIN_SECONDS = 50e-6;
-static constexpr uint32_t CLAIM_SHARES = 4;
-static constexpr uint32_t EVENTS_PER_PIECE = 16;
-static constexpr uint32_t TRANSITIONS_PER_PIECE = 64;
-static constexpr uint32_t TRANSITIONS_PER_TREE_THREAD = 1u << 20;
+static const char kRelationAbandoned[] = "\n The concurrency relation is abandoned\n";
+static constexpr uint32_t kItemsPerWorker = 16;
+static constexpr uint32_t kMaxClaim = 32;
+static constexpr double kSpinSeconds = 50e-6;
+static constexpr uint32_t kClaimShares = 4;
+static constexpr uint32_t kEventsPerPiece = 16;
+static constexpr uint32_t kTransitionsPerPiece = 64;
+static constexpr uint32_t kTransitionsPerTreeThread = 1u << 20;
 
 bool batch_event_less(const UnfoldEvent* a, const UnfoldEvent* b)
 {
@@ -72,7 +72,7 @@ PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
     // CPU and more time than one thread, so threads only for huge nets.
     uint32_t tree_threads =
         std::min(number_of_threads_,
-                 1 + static_cast<uint32_t>(net_.transitions.size() / TRANSITIONS_PER_TREE_THREAD));
+                 1 + static_cast<uint32_t>(net_.transitions.size() / kTransitionsPerTreeThread));
     search_trees_ = build_search_trees(net_, options.unoptimized_trees != 0, tree_threads);
     if (options.conc_rel_size != 0)
         concurrency_relation_ = new ConcurrencyRelation(conditions_, options.conc_rel_size);
@@ -106,7 +106,7 @@ PrefixUnfolder::~PrefixUnfolder()
         abandon_relation();
     // A run ended by an error in the non-local check leaves its batch unadded.
     for (UnfoldEvent* e : batch_)
-        if (e->index == NO_INDEX)
+        if (e->index == kNoIndex)
             end_stored_candidate(e);
     batch_.clear();
     for (UnfoldEvent* e : cutoff_events_)
@@ -122,18 +122,18 @@ PrefixUnfolder::~PrefixUnfolder()
 void PrefixUnfolder::abandon_relation()
 {
     if (g_verbosity >= 2)
-        print_to_stream(stderr, "%s", RELATION_ABANDONED);
+        print_to_stream(stderr, "%s", kRelationAbandoned);
     delete concurrency_relation_;
     concurrency_relation_ = nullptr;
 }
 
 // Pool -----------------------------------------------------------------------
 
-// Pieces of TRANSITIONS_PER_PIECE transitions for the initial candidates.
+// Pieces of kTransitionsPerPiece transitions for the initial candidates.
 uint32_t PrefixUnfolder::initial_pieces() const
 {
     uint32_t transitions = static_cast<uint32_t>(net_.transitions.size());
-    return (transitions + TRANSITIONS_PER_PIECE - 1) / TRANSITIONS_PER_PIECE;
+    return (transitions + kTransitionsPerPiece - 1) / kTransitionsPerPiece;
 }
 
 static PhaseTimes::Kind kind_of_phase(uint32_t phase)
@@ -157,7 +157,7 @@ static PhaseTimes::Kind kind_of_phase(uint32_t phase)
 // the last ones single items (threads that finish early take more).
 static uint32_t claim_size(uint32_t left, uint32_t workers)
 {
-    return std::clamp(left / (workers * CLAIM_SHARES), 1u, std::min(left, MAX_CLAIM));
+    return std::clamp(left / (workers * kClaimShares), 1u, std::min(left, kMaxClaim));
 }
 
 static inline void spin_pause()
@@ -167,7 +167,7 @@ static inline void spin_pause()
 #endif
 }
 
-// Polls `ready` for about SPIN_SECONDS; true once it holds.
+// Polls `ready` for about kSpinSeconds; true once it holds.
 template <class Ready>
 static bool spin_until(Ready ready)
 {
@@ -180,7 +180,7 @@ static bool spin_until(Ready ready)
         }
         if (round == 0) {
             start = wall_seconds();
-        } else if (wall_seconds() - start > SPIN_SECONDS) {
+        } else if (wall_seconds() - start > kSpinSeconds) {
             return false;
         }
     }
@@ -195,9 +195,9 @@ void PrefixUnfolder::run_phase(uint32_t phase, uint32_t count)
     const uint32_t generation = ++generation_;
     claim_word_.store(uint64_t{generation} << 32 | count, std::memory_order_release);
     // The calling thread takes part; a sleeping worker is woken only for
-    // every ITEMS_PER_WORKER items, so that phases of a few items do not
+    // every kItemsPerWorker items, so that phases of a few items do not
     // wait for threads to be scheduled.
-    const uint32_t wanted = std::min(number_of_threads_ - 1, count / ITEMS_PER_WORKER);
+    const uint32_t wanted = std::min(number_of_threads_ - 1, count / kItemsPerWorker);
     if (wanted > 0 && !threads_started_) {
         // Started by the first phase that wants them: while a process has
         // one thread, its heap takes no locks, and many runs never need more.
@@ -248,9 +248,9 @@ void PrefixUnfolder::run_item(uint32_t worker, uint32_t phase, int32_t v)
         concurrency_relation_->compute_row(batch_[batch_.size() - v]);
     } else if (phase == PHASE_INITIAL_EXTENSIONS) {
         // Pieces from the first to the last, as one thread takes them.
-        uint32_t first = (initial_pieces() - static_cast<uint32_t>(v)) * TRANSITIONS_PER_PIECE;
+        uint32_t first = (initial_pieces() - static_cast<uint32_t>(v)) * kTransitionsPerPiece;
         uint32_t end =
-            std::min(first + TRANSITIONS_PER_PIECE, static_cast<uint32_t>(net_.transitions.size()));
+            std::min(first + kTransitionsPerPiece, static_cast<uint32_t>(net_.transitions.size()));
         finders_[worker]->extensions_on_places(initial_on_place_, first, end);
     } else if (phase == PHASE_BATCH_ROW_BITS) {
         uint32_t pos = static_cast<uint32_t>(batch_.size() - v);
@@ -268,7 +268,7 @@ bool PrefixUnfolder::take_items(uint32_t worker, uint32_t generation)
     uint64_t word = claim_word_.load(std::memory_order_acquire);
     // A phase of a few items is left to the calling thread: another thread
     // would only move its data between cores.
-    if (worker != 0 && static_cast<uint32_t>(word) < ITEMS_PER_WORKER)
+    if (worker != 0 && static_cast<uint32_t>(word) < kItemsPerWorker)
         return false;
     for (;;) {
         const uint32_t left = static_cast<uint32_t>(word);
@@ -445,14 +445,14 @@ void PrefixUnfolder::next_batch()
     batch_.clear();
     std::vector<UnfoldEvent*> bucket;
     for (;;) {
-        uint32_t m = NO_INDEX;
+        uint32_t m = kNoIndex;
         std::vector<uint32_t> lowest(finders_.size());
         for (size_t i = 0; i < finders_.size(); ++i) {
             lowest[i] = finders_[i]->lowest_bucket();
             m = std::min(m, lowest[i]);
         }
         current_size_ = m;
-        if (m == NO_INDEX) {
+        if (m == kNoIndex) {
             for (auto& f : finders_)
                 f->reset_buckets();
             return;
@@ -515,7 +515,7 @@ void PrefixUnfolder::split_groups()
     item_sizes_.clear();
     for (uint32_t g = 0; g < group_count_; ++g) {
         uint32_t start = group_starts_[g], left = group_sizes_[g];
-        uint32_t piece = concurrency_relation_ != nullptr ? EVENTS_PER_PIECE : left;
+        uint32_t piece = concurrency_relation_ != nullptr ? kEventsPerPiece : left;
         while (left > 0) {
             uint32_t n = std::min(piece, left);
             item_starts_.push_back(start);
@@ -600,7 +600,7 @@ void PrefixUnfolder::finish()
         scratch.local_configuration(e, lc);
         UnfoldEvent* best = nullptr;
         for (UnfoldEvent* m : *g) {
-            if (m == nullptr || m->index == NO_INDEX)
+            if (m == nullptr || m->index == kNoIndex)
                 continue;
             if (best != nullptr && m->index > best->index)
                 continue;

@@ -140,7 +140,7 @@ private:
     uint32_t number_of_threads_;
     std::vector<std::thread> threads_;
     bool threads_started_ = false;
-    uint32_t current_size_ = NO_INDEX;
+    uint32_t current_size_ = kNoIndex;
     std::vector<UnfoldEvent*> batch_;
     std::vector<uint32_t> group_starts_;
     std::vector<uint32_t> group_sizes_;

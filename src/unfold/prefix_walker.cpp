@@ -37,7 +37,7 @@ void PrefixWalker::reset()
 // The walker keeps the states of a few recent bases. A new base starts from
 // the kept state whose base lies in its past with the largest past, so that
 // including the new past marks only the difference; failing that, from a
-// new state while fewer than KEPT_STATES are kept, else from the one whose
+// new state while fewer than kKeptStates are kept, else from the one whose
 // base's transition is nearest g's, moved to g's past when neither past has
 // conflicts and cleared otherwise.
 void PrefixWalker::set_base(const UnfoldEvent* g)
@@ -88,14 +88,14 @@ bool PrefixWalker::activate_kept(const UnfoldEvent* b)
 // g, none, or in g's past.
 bool PrefixWalker::choose_state(const UnfoldEvent* g)
 {
-    constexpr uint8_t SEEN = 1, BASE = 2;
+    constexpr uint8_t kSeen = 1, kBase = 2;
     if (activate_kept(g))
         return true;
     // Walk back from g through the events not older than the oldest kept
     // base, newest first, noting the kept bases met.
     const UnfoldEvent* best = nullptr;
     bool none_kept = base_ == nullptr;
-    uint32_t lo = NO_INDEX;
+    uint32_t lo = kNoIndex;
     auto note_base = [&](const UnfoldEvent* b) {
         if (b == nullptr) {
             none_kept = true;
@@ -104,7 +104,7 @@ bool PrefixWalker::choose_state(const UnfoldEvent* g)
         lo = std::min(lo, b->index);
         if (sides_[b->index] == 0)
             touched_.push_back(b->index);
-        sides_[b->index] |= BASE;
+        sides_[b->index] |= kBase;
     };
     if (g != nullptr) {
         sides_.resize(events_.size(), 0);
@@ -112,9 +112,9 @@ bool PrefixWalker::choose_state(const UnfoldEvent* g)
         for (const Kept& k : kept_)
             note_base(k.base);
     }
-    if (g != nullptr && lo != NO_INDEX && g->index >= lo) {
+    if (g != nullptr && lo != kNoIndex && g->index >= lo) {
         size_t budget = g->local_size / 2 + 64;
-        sides_[g->index] |= SEEN;
+        sides_[g->index] |= kSeen;
         touched_.push_back(g->index);
         heap_.push_back(g->index);
         while (!heap_.empty() && budget-- > 0) {
@@ -122,15 +122,15 @@ bool PrefixWalker::choose_state(const UnfoldEvent* g)
             const uint32_t i = heap_.back();
             heap_.pop_back();
             const UnfoldEvent* e = events_[i];
-            if ((sides_[i] & BASE) && (best == nullptr || e->local_size > best->local_size))
+            if ((sides_[i] & kBase) && (best == nullptr || e->local_size > best->local_size))
                 best = e;
             for (const UnfoldCondition* c : e->preset) {
                 const UnfoldEvent* p = c->producer;
-                if (p == nullptr || p->index < lo || (sides_[p->index] & SEEN))
+                if (p == nullptr || p->index < lo || (sides_[p->index] & kSeen))
                     continue;
                 if (sides_[p->index] == 0)
                     touched_.push_back(p->index);
-                sides_[p->index] |= SEEN;
+                sides_[p->index] |= kSeen;
                 heap_.push_back(p->index);
                 std::push_heap(heap_.begin(), heap_.end());
             }
@@ -146,7 +146,7 @@ bool PrefixWalker::choose_state(const UnfoldEvent* g)
         activate_kept(best);
     if (best != nullptr || base_ == nullptr)
         return true;
-    if (kept_.size() + 1 < KEPT_STATES) {
+    if (kept_.size() + 1 < kKeptStates) {
         kept_.emplace_back();
         swap_active(kept_.back());
         reset();
@@ -188,9 +188,9 @@ void FlatPrefix::update(const std::vector<UnfoldEvent*>& events,
         preset_starts.push_back(0);
     for (size_t i = producers.size(); i < conditions.size(); ++i) {
         const UnfoldCondition* c = conditions[i];
-        producers.push_back(c->producer == nullptr ? NO_INDEX : c->producer->index);
+        producers.push_back(c->producer == nullptr ? kNoIndex : c->producer->index);
         places.push_back(c->place);
-        consumers.push_back(NO_INDEX);
+        consumers.push_back(kNoIndex);
         shared.push_back(0);
     }
     for (size_t i = preset_starts.size() - 1; i < events.size(); ++i) {
@@ -199,7 +199,7 @@ void FlatPrefix::update(const std::vector<UnfoldEvent*>& events,
         postset_starts.push_back(post.empty() ? 0 : post.back()->index + 1);
         for (const UnfoldCondition* c : events[i]->preset) {
             presets.push_back(c->index);
-            if (consumers[c->index] == NO_INDEX) {
+            if (consumers[c->index] == kNoIndex) {
                 consumers[c->index] = static_cast<uint32_t>(i);
             } else {
                 shared[c->index] = 1;
@@ -237,7 +237,7 @@ void PrefixWalker::close_base_past(uint32_t g)
                 }
             }
             const uint32_t p = f.producers[c];
-            if (p != NO_INDEX && event_marks_[p] == 0)
+            if (p != kNoIndex && event_marks_[p] == 0)
                 stack_.push_back(p);
         }
     }
@@ -259,10 +259,10 @@ bool PrefixWalker::move_base(const UnfoldEvent* g)
     const FlatPrefix& f = *flat_;
     if (exclusions_made_ != excluded || shared_met_ != shared)
         return false;
-    constexpr uint8_t QUEUED = 1;
+    constexpr uint8_t kQueued = 1;
     sides_.resize(events_.size(), 0);
     const uint32_t b = base_->index;
-    sides_[b] = QUEUED;
+    sides_[b] = kQueued;
     touched_.push_back(b);
     heap_.push_back(b);
     while (!heap_.empty()) {
@@ -271,16 +271,16 @@ bool PrefixWalker::move_base(const UnfoldEvent* g)
         heap_.pop_back();
         if (e == g->index || in_new_past(e))
             continue;
-        sides_[e] = LEAVING;
+        sides_[e] = kLeaving;
         event_marks_[e] = 0;
         for (uint32_t k = f.preset_starts[e]; k < f.preset_starts[e + 1]; ++k) {
             const uint32_t c = f.presets[k];
             condition_marks_[c] = 0;
             ++counts_[f.places[c]];
             const uint32_t p = f.producers[c];
-            if (p == NO_INDEX || sides_[p] != 0)
+            if (p == kNoIndex || sides_[p] != 0)
                 continue;
-            sides_[p] = QUEUED;
+            sides_[p] = kQueued;
             touched_.push_back(p);
             heap_.push_back(p);
             std::push_heap(heap_.begin(), heap_.end());
@@ -301,12 +301,12 @@ bool PrefixWalker::in_new_past(uint32_t e) const
     for (uint32_t c = f.postset_starts[2 * e]; c < f.postset_starts[2 * e + 1]; ++c) {
         if (f.shared[c]) {
             for (const UnfoldEvent* y : conditions_[c]->consumers)
-                if (event_marks_[y->index] == 1 && sides_[y->index] != LEAVING)
+                if (event_marks_[y->index] == 1 && sides_[y->index] != kLeaving)
                     return true;
             continue;
         }
         const uint32_t y = f.consumers[c];
-        if (y != NO_INDEX && event_marks_[y] == 1 && sides_[y] != LEAVING)
+        if (y != kNoIndex && event_marks_[y] == 1 && sides_[y] != kLeaving)
             return true;
     }
     return false;

@@ -6,8 +6,8 @@
 #include "unfold/unfold_records.h"
 
 // Flat copy of the prefix's structure for the walks from a base: preset
-// condition indices per event; per condition its producer (NO_INDEX when
-// initial), place, first consumer (NO_INDEX when none) and whether it has
+// condition indices per event; per condition its producer (kNoIndex when
+// initial), place, first consumer (kNoIndex when none) and whether it has
 // more than one. Walkers of several threads may share one, brought up to
 // date while none of them runs.
 struct FlatPrefix {
@@ -82,8 +82,8 @@ private:
         bool base_excludes = false;
         uint64_t last_use = 0;
     };
-    static constexpr size_t KEPT_STATES = 8;  // the active one included
-    static constexpr uint8_t LEAVING = 2;     // move_base: leaves the base's past
+    static constexpr size_t kKeptStates = 8;  // the active one included
+    static constexpr uint8_t kLeaving = 2;    // move_base: leaves the base's past
 
     const std::vector<UnfoldEvent*>& events_;
     const std::vector<UnfoldCondition*>& conditions_;

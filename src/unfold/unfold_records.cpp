@@ -70,7 +70,7 @@ void UnfoldState::assign(const std::vector<uint32_t>& marking, const std::vector
     uint32_t* d = data_;
     if (bitset) {
         std::fill(d, d + words, 0u);
-        d[0] = BITSET | pw;
+        d[0] = kBitset | pw;
         for (uint32_t p : marking)
             d[1 + p / 32] |= 1u << (p % 32);
         for (uint32_t sig : code)

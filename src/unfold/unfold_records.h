@@ -8,8 +8,7 @@
 #include "unfold/bump_storage.h"
 
 // Condition and event records of the prefix under construction. A record not
-// yet in the prefix has index NO_INDEX, so sorting by index puts it last.
-constexpr uint32_t NO_INDEX = kNoIndex;
+// yet in the prefix has index kNoIndex, so sorting by index puts it last.
 
 struct UnfoldEvent;
 struct UnfoldCondition;
@@ -49,7 +48,7 @@ struct RecordAllocator {
 using ConditionList = std::vector<UnfoldCondition*, RecordAllocator<UnfoldCondition*>>;
 
 struct UnfoldCondition {
-    uint32_t index = NO_INDEX;
+    uint32_t index = kNoIndex;
     UnfoldEvent* producer = nullptr;  // null for an initial condition
     uint32_t place = 0;
     std::vector<UnfoldEvent*> consumers;
@@ -90,10 +89,10 @@ public:
     bool same_contents(const UnfoldState& other) const;
 
 private:
-    // Bitset form: the first word is BITSET | place words, then the place
+    // Bitset form: the first word is kBitset | place words, then the place
     // words and the signal words. List form: the first word is the number
     // of places, then the places and the signals.
-    static constexpr uint32_t BITSET = 0x80000000u;
+    static constexpr uint32_t kBitset = 0x80000000u;
     uint32_t words_ = 0;
     bool on_heap_ = false;  // data_ is ours to delete
     uint32_t* data_ = nullptr;
@@ -119,8 +118,8 @@ void UnfoldState::for_each_place(F&& f) const
     if (words_ == 0)
         return;
     uint32_t head = data_[0];
-    if (head & BITSET) {
-        for_each_bit(&data_[1], head & ~BITSET, f);
+    if (head & kBitset) {
+        for_each_bit(&data_[1], head & ~kBitset, f);
     } else {
         for (uint32_t i = 1; i <= head; ++i)
             f(data_[i]);
@@ -133,8 +132,8 @@ void UnfoldState::for_each_signal(F&& f) const
     if (words_ == 0)
         return;
     uint32_t head = data_[0];
-    if (head & BITSET) {
-        uint32_t pw = head & ~BITSET;
+    if (head & kBitset) {
+        uint32_t pw = head & ~kBitset;
         for_each_bit(&data_[1 + pw], words_ - 1 - pw, f);
     } else {
         for (uint32_t i = 1 + head; i < words_; ++i)
@@ -145,7 +144,7 @@ void UnfoldState::for_each_signal(F&& f) const
 bool states_equal(const UnfoldState& a, const UnfoldState& b);
 
 struct UnfoldEvent {
-    uint32_t index = NO_INDEX;
+    uint32_t index = kNoIndex;
     uint32_t transition = 0;
     ConditionList preset;  // by place index until added
     ConditionList postset;

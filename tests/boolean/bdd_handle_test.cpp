@@ -117,8 +117,8 @@ TEST(BddComplementEdges, HandWorkedExamples)
     EXPECT_EQ(f.else_child(), x1);
     EXPECT_TRUE(f.else_is_complemented());
     EXPECT_EQ(f.top_index(), 0u);
-    EXPECT_EQ(BddHandle::constant(true).top_index(), BDD_CONSTANT_INDEX);
-    EXPECT_EQ(BddHandle::constant(false).top_level(), BDD_CONSTANT_INDEX);
+    EXPECT_EQ(BddHandle::constant(true).top_index(), kBddConstantIndex);
+    EXPECT_EQ(BddHandle::constant(false).top_level(), kBddConstantIndex);
     EXPECT_EQ(bdd_node_count(BddHandle()), 0u);
 }
 

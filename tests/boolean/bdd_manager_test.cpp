@@ -42,8 +42,8 @@ TEST(BddManagerDeathTest, HighestVariableIndexIsValid)
 {
     EXPECT_EXIT(
         {
-            BddHandle x = BddHandle::variable(BDD_MAX_VARIABLE_INDEX);
-            exit(x.top_index() == BDD_MAX_VARIABLE_INDEX && bdd_variable_count() == 65534 ? 0 : 1);
+            BddHandle x = BddHandle::variable(kBddMaxVariableIndex);
+            exit(x.top_index() == kBddMaxVariableIndex && bdd_variable_count() == 65534 ? 0 : 1);
         },
         ExitedWithCode(0), Eq(""));
 }

@@ -269,11 +269,11 @@ TEST(NonLocalCutoff, MciStoresMinusOneForList)
     PrefixUnfolder u(*net, nonlocal(1));
     u.run();
     StgPrefix prefix = u.take_prefix();
-    uint32_t listed = NO_INDEX;
+    uint32_t listed = kNoIndex;
     for (const StgEvent* e : prefix.events)
         if (e->cutoff.state() == CUTOFF_SEVERAL)
             listed = e->index;
-    ASSERT_NE(listed, NO_INDEX);
+    ASSERT_NE(listed, kNoIndex);
     ASSERT_EQ(cutoff_correspondents(prefix.events[listed]->cutoff).size(), 3u);
     std::string path = testing::TempDir() + "nonlocal_mci_XXXXXX";
     int fd = mkstemp(path.data());

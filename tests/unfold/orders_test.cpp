@@ -135,7 +135,7 @@ TEST(CutoffTable, InitialStateAndReplacement)
     StgAdequateOrder order(net, ORDER_SIZE, false);
     // The first candidate with the initial state is a cut-off of the empty
     // configuration.
-    Chain back = chain({0}, NO_INDEX);
+    Chain back = chain({0}, kNoIndex);
     back.events[0]->state = state(0);
     table.test_and_insert(order, back.events[0].get(), back.config);
     EXPECT_EQ(back.events[0]->cutoff, CUTOFF_INITIAL);
