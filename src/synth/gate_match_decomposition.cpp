@@ -161,8 +161,9 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
         GateMatch m = match_with_feedback(cover, current_signal);
         if (m.gate_name.empty())
             continue;
-        // A rejected match gives way to the next gate's; when none is left
-        // the best one stands (and is rejected) and the reason is kept.
+        // A rejected match gives way to the next gate's. When none is left
+        // the alternative gives no candidate, so that the other kinds of
+        // decomposition are tried, and the reason is kept for the report.
         std::vector<std::string> rejected;
         GateMatch next = m;
         while (const char* reason = match_rejection(next, current_signal)) {
@@ -173,10 +174,10 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
             rejected.push_back(next.gate_name);
             next = match_with_feedback(cover, current_signal, rejected);
         }
-        if (!next.gate_name.empty()) {
-            m = std::move(next);
-            usable = true;
-        }
+        if (next.gate_name.empty())
+            continue;
+        m = std::move(next);
+        usable = true;
         if (g_verbosity >= 4)
             fprintf(stderr, "\nTrivially implementable by %s (perhaps, with inverters)",
                     m.gate_name.c_str());

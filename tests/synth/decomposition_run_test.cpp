@@ -19,6 +19,12 @@
 
 namespace {
 
+// Two-input AND and OR gates besides the basic ones.
+const std::string kAndOr2GatesText = std::string(kBasicGates) +
+                                     "GATE and2 2 O=A*B;\nPIN * NONINV 1 999 1 .2 1 .2\n"
+                                     "GATE or2 2 O=A+B;\nPIN * NONINV 1 999 1 .2 1 .2\n";
+const char* const kAndOr2Gates = kAndOr2GatesText.c_str();
+
 // Runs -T on the fixture (on the named library, or the built-in one when
 // null) and simulates every implementation on every reachable state.
 void expect_mapped_gates_implement(const char* fixture, bool latches, const std::string* library)
@@ -151,6 +157,9 @@ TEST(DecompositionRun, FailureWritesNothing)
     // C-element on two-input gates without latches inserts, at each step, a
     // signal whose function needs another, for ever: the per-signal cap
     // ends the loop as a failure.
+    // The C-element on two-input AND and OR gates needs, for c = c deco1 +
+    // deco, a signal that rises after c+ and before deco-: only a
+    // concurrent insertion places it there (see TwoInputCElement below).
     struct Case {
         const char* what;
         const char* fixture;
@@ -160,7 +169,8 @@ TEST(DecompositionRun, FailureWritesNothing)
     } cases[] = {
         {"no buffer", "synth/fx_c.pnml", true, 0,
          "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n"},
-        {"endless insertions", "synth/c_element3.pnml", false, 2, nullptr}};
+        {"endless insertions", "synth/c_element3.pnml", false, 2, nullptr},
+        {"no concurrent insertions", "synth/fx_c.pnml", false, 0, kAndOr2Gates}};
     for (const Case& c : cases) {
         g_exit_status = 0;
         ScratchWorkingDir dir;
@@ -293,10 +303,10 @@ TEST(DecompositionRun, DearBufferAndCheapWideGate)
     g_exit_status = 0;
 }
 
-TEST(DecompositionRun, RejectedMatchesNameTheSignal)
+TEST(DecompositionRun, RejectedMatchesGiveWayToOtherDecompositions)
 {
     // The only gate for c = a xor b is a three-input XOR with an input tied
-    // to a constant.
+    // to a constant: the other kinds of decomposition build it of NANDs.
     const std::string xor3 =
         write_genlib("xor3.genlib", std::string(kBasicGates) +
                                         "GATE nand 2 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\n"
@@ -306,16 +316,65 @@ TEST(DecompositionRun, RejectedMatchesNameTheSignal)
     ScratchWorkingDir dir;
     LoadedInputPtr input = load_fixture("synth/xor.pnml");
     ASSERT_TRUE(input);
+    StgPrefix& prefix = std::get<StgPrefix>(*input);
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+    LogicDecompositionTask task(prefix, decomposition_options(true));
     task.load_gates(xor3.c_str());
-    EXPECT_FALSE(task.run());
+    const bool done = task.run();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(
-        err.find(
-            "\nError: no usable gate for signal \"c\": every gate that matches it needs an input tied to "
-            "a constant\n\nError: failed to decompose\n"),
-        std::string::npos)
-        << err;
+    ASSERT_TRUE(done) << err;
+    EXPECT_EQ(err.find("no usable gate"), std::string::npos) << err;
+    expect_solutions_implement_stg(prefix, task.solutions, "xor on xor3");
+    for (const auto& item : task.solutions.items) {
+        const auto& s = static_cast<const DecompositionSolution&>(*item);
+        for (const GateInstance& g : s.instances)
+            for (const PinConnection& p : g.pins)
+                EXPECT_TRUE(p.net != "0" && p.net != "1") << g.gate_name;
+    }
     g_exit_status = 0;
+}
+
+TEST(DecompositionRun, TwoInputCElementWithConcurrentInsertions)
+{
+    // The signal that keeps c = c deco1 + deco high rises after c+ and
+    // before deco-, concurrently with the inputs: with concurrent
+    // insertions the C-element maps onto two-input AND and OR gates.
+    for (int mode : {1, 2}) {
+        const std::string where = "fx_c, concurrent insertions " + std::to_string(mode);
+        g_exit_status = 0;
+        ScratchWorkingDir dir;
+        LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
+        ASSERT_TRUE(input);
+        StgPrefix& prefix = std::get<StgPrefix>(*input);
+        OptionMap options = decomposition_options(false);
+        options.set("concurrent_insertions", mode);
+        testing::internal::CaptureStderr();
+        LogicDecompositionTask task(prefix, options);
+        task.load_gates(write_genlib("and_or2.genlib", kAndOr2Gates).c_str());
+        const bool done = task.run();
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(done) << where << err;
+        expect_solutions_implement_stg(prefix, task.solutions, where);
+        for (const auto& item : task.solutions.items) {
+            const auto& s = static_cast<const DecompositionSolution&>(*item);
+            for (const GateInstance& g : s.instances)
+                EXPECT_TRUE(g.gate_name == "and2" || g.gate_name == "or2" || g.gate_name == "inv" ||
+                            g.gate_name == "bf")
+                    << where << " " << g.gate_name;
+        }
+    }
+    g_exit_status = 0;
+}
+
+// A resolved four-phase case element: a direct match of its csc signal on
+// asynch.genlib needs an input tied to a constant, so it is built by the
+// other kinds of decomposition. Some seconds per library.
+TEST(DecompositionRunSlow, CaseElementMapsOntoEveryLibrary)
+{
+    const char* const fixture = "synth/case_element_resolved.pnml";
+    expect_mapped_gates_implement(fixture, true, nullptr);
+    expect_libraries_map({{fixture, "asynch.genlib", 2147483647},
+                          {fixture, "mcnc.genlib", 2147483647},
+                          {fixture, "33-4.genlib", 3},
+                          {fixture, "example.genlib", 2147483647}});
 }
