@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <variant>
 
 #include "formats/pnml_input.h"
@@ -517,3 +519,75 @@ marking: p0
 }
 
 }  // namespace
+
+namespace {
+
+using Values = std::unordered_map<std::string, bool>;
+
+}  // namespace
+
+TEST(InsertSubfunction, SomeSubfunctionsInsertOnlyConcurrently)
+{
+    // Each sub-function changes right after an output transition whose
+    // successors are inputs, so its signal can only follow that transition
+    // concurrently with them: c+ before deco-, c- before deco1+, sel1+
+    // before activateOut1_rq+.
+    struct Case {
+        const char* fixture;
+        const char* target;
+        std::function<BddHandle(Fixture&)> g, function;  // function over $1
+        std::function<bool(const Values&)> g_value;
+        std::function<bool(const Values&, bool)> target_value;
+    } cases[] = {
+        {"synth/fx_c_inserted.pnml", "c",
+         [](Fixture& f) { return kxbdd::bdd_and(f.var("c"), f.var("deco1")); },
+         [](Fixture& f) { return kxbdd::bdd_or(f.task.aux_variables[0], f.var("deco")); },
+         [](const Values& v) { return v.at("c") && v.at("deco1"); },
+         [](const Values& v, bool x) { return x || v.at("deco"); }},
+        {"synth/fx_c_inserted.pnml", "c",
+         [](Fixture& f) { return kxbdd::bdd_or(f.var("c"), f.var("deco")); },
+         [](Fixture& f) { return kxbdd::bdd_and(f.task.aux_variables[0], f.var("deco1")); },
+         [](const Values& v) { return v.at("c") || v.at("deco"); },
+         [](const Values& v, bool x) { return x && v.at("deco1"); }},
+        {"synth/case_dual_rail_inserted.pnml", "activateOut1_rq",
+         [](Fixture& f) { return kxbdd::bdd_or(kxbdd::bdd_not(f.var("sel1")), f.var("csc1")); },
+         [](Fixture& f) {
+             return kxbdd::bdd_and(kxbdd::bdd_not(f.task.aux_variables[0]), f.var("activate_rq"));
+         },
+         [](const Values& v) { return !v.at("sel1") || v.at("csc1"); },
+         [](const Values& v, bool x) { return !x && v.at("activate_rq"); }},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.fixture) + " " + c.target;
+        for (int mode : {0, 1}) {
+            Fixture f(c.fixture);
+            f.task.options.set("concurrent_insertions", mode);
+            const Signal* target = f.signal(c.target);
+            ASSERT_NE(target, nullptr) << where;
+            std::unique_ptr<SubfunctionInsertion> r =
+                f.task.insert_subfunction(c.g(f), target, false, c.function(f));
+            if (mode == 0) {
+                EXPECT_EQ(r, nullptr) << where;
+                continue;
+            }
+            ASSERT_NE(r, nullptr) << where;
+            EXPECT_TRUE(r->expected_implementation) << where;
+            // Independent check on the transformed STG: every stable value
+            // of the new signal is g, and the target's implied value is its
+            // function over the new signal.
+            f.task.apply_transformation(*r);
+            const Signal* inserted = find_signal(f.prefix, f.task.applied_insertions.back());
+            ASSERT_NE(inserted, nullptr) << where;
+            const std::vector<StgState> states = reachable_states(f.prefix);
+            EXPECT_FALSE(states.empty()) << where;
+            for (const StgState& state : states) {
+                const Values values = state_values(f.prefix, state);
+                const bool x = values.at(inserted->name);
+                if (!signal_excited(f.prefix, state, inserted))
+                    EXPECT_EQ(x, c.g_value(values)) << where;
+                EXPECT_EQ(implied_value(f.prefix, state, target), c.target_value(values, x))
+                    << where;
+            }
+        }
+    }
+}
