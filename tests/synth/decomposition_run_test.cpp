@@ -378,3 +378,10 @@ TEST(DecompositionRunSlow, CaseElementMapsOntoEveryLibrary)
                           {fixture, "33-4.genlib", 3},
                           {fixture, "example.genlib", 2147483647}});
 }
+
+// Direct matches of five of its signals on asynch.genlib need inputs tied
+// to constants; the other kinds build them. A few minutes.
+TEST(DecompositionRunSlow, ResolvedFetchChainMapsOnAsynch)
+{
+    expect_libraries_map({{"synth/fetch2_resolved.pnml", "asynch.genlib", 2147483647}});
+}
