@@ -7,6 +7,7 @@
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "runtime/mode.h"
+#include "runtime/option_keys.h"
 #include "model/cost_expression.h"
 
 namespace {
@@ -17,34 +18,34 @@ struct OptionDefault {
 };
 
 constexpr OptionDefault kDefaults[] = {
-    {"mode", 0},
-    {"solver", -1},
-    {"store_cnf_formula", 0},
-    {"restrict_branching", 0},
-    {"output_configurations", 0},
-    {"all_solutions", 0},
-    {"method", 0},
-    {"min_cost", 0},
-    {"wait_mode", 0},
-    {"no_max_dummies", 1},
-    {"enable_via_dummies", 1},
-    {"inclusion_constraints", -1},
-    {"backward_conflict_constraints", 1},
-    {"incremental_acyclic_constraint", 0},
-    {"concurrent_insertions", 0},
-    {"pwr_of_2", 0},
-    {"use_concurrency_reduction", 0},
-    {"decompose_down_to_trivial", 0},
-    {"use_latches", 1},
-    {"max_gate_inputs", 2147483647},
-    {"verbosity", 0},
-    {"coeff_CSC_cores", 8},
-    {"coeff_USC_cores", 4},
-    {"coeff_delay", 2},
-    {"coeff_logic", 1},
-    {"coeff_seq_insertions", 4},
-    {"coeff_conc_insertions", 4},
-    {"coeff_non_locked_signals", 50},
+    {kOptMode, 0},
+    {kOptSolver, -1},
+    {kOptStoreCnfFormula, 0},
+    {kOptRestrictBranching, 0},
+    {kOptOutputConfigurations, 0},
+    {kOptAllSolutions, 0},
+    {kOptMethod, 0},
+    {kOptMinCost, 0},
+    {kOptWaitMode, 0},
+    {kOptNoMaxDummies, 1},
+    {kOptEnableViaDummies, 1},
+    {kOptInclusionConstraints, -1},
+    {kOptBackwardConflictConstraints, 1},
+    {kOptIncrementalAcyclicConstraint, 0},
+    {kOptConcurrentInsertions, 0},
+    {kOptPwrOf2, 0},
+    {kOptUseConcurrencyReduction, 0},
+    {kOptDecomposeDownToTrivial, 0},
+    {kOptUseLatches, 1},
+    {kOptMaxGateInputs, 2147483647},
+    {kOptVerbosity, 0},
+    {kOptCoeffCscCores, 8},
+    {kOptCoeffUscCores, 4},
+    {kOptCoeffDelay, 2},
+    {kOptCoeffLogic, 1},
+    {kOptCoeffSeqInsertions, 4},
+    {kOptCoeffConcInsertions, 4},
+    {kOptCoeffNonLockedSignals, 50},
 };
 
 struct ModeFlag {
@@ -132,7 +133,7 @@ bool apply_cost_option(const char* arg, bool decompose, OptionMap& options)
     if (preset) {
         for (size_t i = 0; i < kCostExpressionCount; ++i)
             g_cost_expressions[i].text = preset[i];
-        options.set("pwr_of_2", 0);
+        options.set(kOptPwrOf2, 0);
         return true;
     }
     for (size_t i = 0; i < kCostExpressionCount; ++i) {
@@ -162,25 +163,25 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionM
         case '!':
             if (length != 2)
                 return OptionResult::UNRECOGNIZED;
-            options.set("restrict_branching", 1);
+            options.set(kOptRestrictBranching, 1);
             return OptionResult::OK;
         case '$':
             if (length != 3 || (third != '0' && third != '1'))
                 return OptionResult::UNRECOGNIZED;
-            options.set("solver", third - '0');
+            options.set(kOptSolver, third - '0');
             return OptionResult::OK;
         case '+':
             if (length != 2)
                 return OptionResult::UNRECOGNIZED;
-            options.set("incremental_acyclic_constraint", 1);
+            options.set(kOptIncrementalAcyclicConstraint, 1);
             return OptionResult::OK;
         case '@':
             if (length != 2)
                 return OptionResult::UNRECOGNIZED;
-            options.set("output_configurations", 1);
+            options.set(kOptOutputConfigurations, 1);
             return OptionResult::OK;
         case 'a': {
-            if (options.get("min_cost") != 0) {
+            if (options.get(kOptMinCost) != 0) {
                 report_error(option_error_exclusive("-f, -a"));
                 return OptionResult::REPORTED;
             }
@@ -189,13 +190,13 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionM
             int64_t n = -1;
             if (length > 2 && (!read_whole_number(arg + 2, &n) || n < -1 || n > INT32_MAX))
                 return OptionResult::UNRECOGNIZED;
-            options.set("all_solutions", static_cast<int32_t>(n));
+            options.set(kOptAllSolutions, static_cast<int32_t>(n));
             return OptionResult::OK;
         }
         case 'b':
             if (length != 2)
                 return OptionResult::UNRECOGNIZED;
-            options.set("backward_conflict_constraints", 1);
+            options.set(kOptBackwardConflictConstraints, 1);
             return OptionResult::OK;
         case 'c':
             if (!in(kCostModes))
@@ -219,11 +220,11 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionM
                 return OptionResult::INVALID_IN_MODE;
             if (length != 2)
                 return OptionResult::UNRECOGNIZED;
-            if (options.get("all_solutions") != 0) {
+            if (options.get(kOptAllSolutions) != 0) {
                 report_error(option_error_exclusive("-a, -f"));
                 return OptionResult::REPORTED;
             }
-            options.set("min_cost", 1);
+            options.set(kOptMinCost, 1);
             return OptionResult::OK;
         case 'g': {
             const char* rest = arg + 2;
@@ -235,9 +236,9 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionM
             if (has_number && (!read_whole_number(rest, &n) || n < 0 || n > INT32_MAX))
                 return OptionResult::UNRECOGNIZED;
             if (no_latches)
-                options.set("use_latches", 0);
+                options.set(kOptUseLatches, 0);
             if (has_number)
-                options.set("max_gate_inputs", static_cast<int32_t>(n));
+                options.set(kOptMaxGateInputs, static_cast<int32_t>(n));
             return OptionResult::OK;
         }
         case 'l':
@@ -245,7 +246,7 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionM
                 return OptionResult::INVALID_IN_MODE;
             if (length != 3 || (third != '+' && third != '-'))
                 return OptionResult::UNRECOGNIZED;
-            options.set("inclusion_constraints", third == '+' ? 1 : 0);
+            options.set(kOptInclusionConstraints, third == '+' ? 1 : 0);
             return OptionResult::OK;
         case 'm':
             if (!in(kMethodModes))
@@ -254,47 +255,47 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionM
                 return OptionResult::UNRECOGNIZED;
             if (third != '1' && third != '2')
                 return OptionResult::INVALID_IN_MODE;
-            options.set("method", third - '0');
+            options.set(kOptMethod, third - '0');
             return OptionResult::OK;
         case 'p':
             if (!in(kCostModes))
                 return OptionResult::INVALID_IN_MODE;
             if (length != 3 || third < '0' || third > '2')
                 return OptionResult::UNRECOGNIZED;
-            options.set("concurrent_insertions", third - '0');
+            options.set(kOptConcurrentInsertions, third - '0');
             return OptionResult::OK;
         case 'r':
             if (mode != MODE_RESOLVE)
                 return OptionResult::INVALID_IN_MODE;
             if (length != 2)
                 return OptionResult::UNRECOGNIZED;
-            options.set("use_concurrency_reduction", 1);
+            options.set(kOptUseConcurrencyReduction, 1);
             return OptionResult::OK;
         case 's':
             if (length != 2)
                 return OptionResult::UNRECOGNIZED;
-            options.set("store_cnf_formula", 1);
+            options.set(kOptStoreCnfFormula, 1);
             return OptionResult::OK;
         case 't':
             if (mode != MODE_DECOMPOSE)
                 return OptionResult::INVALID_IN_MODE;
             if (length != 2)
                 return OptionResult::UNRECOGNIZED;
-            options.set("decompose_down_to_trivial", 1);
+            options.set(kOptDecomposeDownToTrivial, 1);
             return OptionResult::OK;
         case 'v':
             if (length != 3 || third < '0' || third > '9')
                 return OptionResult::UNRECOGNIZED;
-            options.set("verbosity", third - '0');
+            options.set(kOptVerbosity, third - '0');
             return OptionResult::OK;
         case 'w':
             if (length == 2) {
-                options.set("wait_mode", 3);
+                options.set(kOptWaitMode, 3);
                 return OptionResult::OK;
             }
             if (length != 3 || third < '0' || third > '3')
                 return OptionResult::UNRECOGNIZED;
-            options.set("wait_mode", third - '0');
+            options.set(kOptWaitMode, third - '0');
             return OptionResult::OK;
         default:
             return OptionResult::UNRECOGNIZED;
@@ -347,7 +348,7 @@ std::unique_ptr<OptionMap> parse_command_line(int argc, char** argv)
         report_error(std::string("unrecognized mode: ") + argv[1]);
         return nullptr;
     }
-    options.set("mode", mode);
+    options.set(kOptMode, mode);
 
     int i = 2;
     for (; i < argc && argv[i][0] == '-'; ++i) {
@@ -370,10 +371,10 @@ std::unique_ptr<OptionMap> parse_command_line(int argc, char** argv)
             "the -d option must be used in the current mode to provide additional information");
         return nullptr;
     }
-    if (options.get("solver") == -1) {
+    if (options.get(kOptSolver) == -1) {
         bool synthesis =
             mode == MODE_COMPLEX_GATE || mode == MODE_GC_ELEMENT || mode == MODE_STANDARD_C;
-        options.set("solver", synthesis ? 0 : 1);
+        options.set(kOptSolver, synthesis ? 0 : 1);
     }
     if (i >= argc) {
         report_error("unfolding file name must be specified");

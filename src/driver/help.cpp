@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "model/cost_expression.h"
+#include "runtime/option_keys.h"
 
 namespace {
 
@@ -390,7 +391,7 @@ void print_help(bool brief, const OptionMap& options)
     put(kParallelLine);
     if (!brief) {
         put(kParallelDetails);
-        printf("%d.\n", options.get("concurrent_insertions"));
+        printf("%d.\n", options.get(kOptConcurrentInsertions));
     }
 
     option(brief, kReductionLine, kReductionDetails);
@@ -401,7 +402,7 @@ void print_help(bool brief, const OptionMap& options)
     put(kWaitLine);
     if (!brief) {
         put(kWaitDetailsHead);
-        printf("%d", options.get("wait_mode"));
+        printf("%d", options.get(kOptWaitMode));
         put(kWaitDetailsTail);
         put("\n");
     }

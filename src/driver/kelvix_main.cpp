@@ -9,6 +9,7 @@
 #include "runtime/messages.h"
 #include "runtime/output_file.h"
 #include "runtime/runtime.h"
+#include "runtime/option_keys.h"
 #include "driver/wait_for_enter.h"
 
 namespace {
@@ -33,9 +34,9 @@ int main(int argc, char** argv)
         return static_cast<int>(status);
     }
 
-    g_verbosity = static_cast<uint32_t>(options->get("verbosity"));
-    int32_t mode = options->get("mode");
-    uint32_t wait_mode = static_cast<uint32_t>(options->get("wait_mode"));
+    g_verbosity = static_cast<uint32_t>(options->get(kOptVerbosity));
+    int32_t mode = options->get(kOptMode);
+    uint32_t wait_mode = static_cast<uint32_t>(options->get(kOptWaitMode));
 
     printf("\nfile: %s", g_input_file_name.c_str());
     ModeHandler handler = mode >= 0 && mode < kModeCount ? g_mode_table[mode] : nullptr;
