@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/help.h"
+#include "driver/option_table.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "runtime/mode.h"
@@ -11,42 +12,6 @@
 #include "model/cost_expression.h"
 
 namespace {
-
-struct OptionDefault {
-    const char* key;
-    int32_t value;
-};
-
-constexpr OptionDefault kDefaults[] = {
-    {kOptMode, 0},
-    {kOptSolver, -1},
-    {kOptStoreCnfFormula, 0},
-    {kOptRestrictBranching, 0},
-    {kOptOutputConfigurations, 0},
-    {kOptAllSolutions, 0},
-    {kOptMethod, 0},
-    {kOptMinCost, 0},
-    {kOptWaitMode, 0},
-    {kOptNoMaxDummies, 1},
-    {kOptEnableViaDummies, 1},
-    {kOptInclusionConstraints, -1},
-    {kOptBackwardConflictConstraints, 1},
-    {kOptIncrementalAcyclicConstraint, 0},
-    {kOptConcurrentInsertions, 0},
-    {kOptPwrOf2, 0},
-    {kOptUseConcurrencyReduction, 0},
-    {kOptDecomposeDownToTrivial, 0},
-    {kOptUseLatches, 1},
-    {kOptMaxGateInputs, 2147483647},
-    {kOptVerbosity, 0},
-    {kOptCoeffCscCores, 8},
-    {kOptCoeffUscCores, 4},
-    {kOptCoeffDelay, 2},
-    {kOptCoeffLogic, 1},
-    {kOptCoeffSeqInsertions, 4},
-    {kOptCoeffConcInsertions, 4},
-    {kOptCoeffNonLockedSignals, 50},
-};
 
 struct ModeFlag {
     const char* flag;
@@ -66,24 +31,6 @@ constexpr ModeFlag kModeFlags[] = {
     {"-T", MODE_DECOMPOSE},
     {"-U", MODE_USC},
 };
-
-// Bit sets of modes.
-constexpr uint32_t bit(Mode m)
-{
-    return 1u << m;
-}
-constexpr uint32_t kSolvingModes = bit(MODE_DEADLOCK) | bit(MODE_REACHABILITY) |
-                                   bit(MODE_REACHABILITY_STG) | bit(MODE_USC) | bit(MODE_CSC) |
-                                   bit(MODE_NORMALCY) | bit(MODE_RESOLVE) | bit(MODE_DECOMPOSE);
-constexpr uint32_t kCostModes = bit(MODE_RESOLVE) | bit(MODE_DECOMPOSE);
-constexpr uint32_t kDataModes =
-    bit(MODE_REACHABILITY) | bit(MODE_REACHABILITY_STG) | bit(MODE_DECOMPOSE);
-constexpr uint32_t kInclusionModes = bit(MODE_REACHABILITY_STG) | bit(MODE_USC) | bit(MODE_CSC) |
-                                     bit(MODE_NORMALCY) | bit(MODE_COMPLEX_GATE) |
-                                     bit(MODE_GC_ELEMENT) | bit(MODE_STANDARD_C) |
-                                     bit(MODE_RESOLVE) | bit(MODE_DECOMPOSE);
-constexpr uint32_t kMethodModes =
-    bit(MODE_DEADLOCK) | bit(MODE_USC) | bit(MODE_CSC) | bit(MODE_NORMALCY);
 
 // Reads a whole text as a decimal number: leading white space, an optional
 // sign, at least one digit, nothing after. Huge numbers saturate, so the
@@ -148,66 +95,92 @@ bool apply_cost_option(const char* arg, bool decompose, OptionMap& options)
 
 enum class OptionResult { OK, UNRECOGNIZED, INVALID_IN_MODE, REPORTED };
 
+OptionResult outside_range(const OptionRow& row)
+{
+    return row.out_of_range == OutOfRange::kInvalidInMode ? OptionResult::INVALID_IN_MODE
+                                                          : OptionResult::UNRECOGNIZED;
+}
+
+// Reads the text after the flag character into the row's value.
+OptionResult read_value(const OptionRow& row, const char* rest, int32_t* value)
+{
+    int64_t n = row.bare;
+    switch (row.form) {
+        case OptionForm::kSwitch:
+            if (*rest)
+                return OptionResult::UNRECOGNIZED;
+            break;
+        case OptionForm::kDigit:
+            if (*rest || !row.has_bare) {
+                if (rest[0] < '0' || rest[0] > '9' || rest[1])
+                    return OptionResult::UNRECOGNIZED;
+                n = rest[0] - '0';
+            }
+            break;
+        case OptionForm::kSign:
+            if ((rest[0] != '+' && rest[0] != '-') || rest[1])
+                return OptionResult::UNRECOGNIZED;
+            n = rest[0] == '+' ? 1 : 0;
+            break;
+        case OptionForm::kNumber:
+            if (*rest && !read_whole_number(rest, &n))
+                return OptionResult::UNRECOGNIZED;
+            break;
+        default:
+            return OptionResult::UNRECOGNIZED;
+    }
+    if (n < row.low || n > row.high)
+        return outside_range(row);
+    *value = static_cast<int32_t>(n);
+    return OptionResult::OK;
+}
+
+// -g[[!][N]]: the "!" clears use_latches, N is the row's value.
+OptionResult apply_gates_option(const OptionRow& row, const char* rest, OptionMap& options)
+{
+    bool no_latches = *rest == '!';
+    if (no_latches)
+        ++rest;
+    int64_t n = 0;
+    bool has_number = *rest != '\0';
+    if (has_number && (!read_whole_number(rest, &n) || n < row.low || n > row.high))
+        return OptionResult::UNRECOGNIZED;
+    if (no_latches)
+        options.set(kOptUseLatches, 0);
+    if (has_number)
+        options.set(row.key, static_cast<int32_t>(n));
+    return OptionResult::OK;
+}
+
+// False, after the error, when the option that the row excludes was given.
+bool exclusion_holds(const OptionRow& row, const OptionMap& options)
+{
+    if (options.get(row.excludes) == 0)
+        return true;
+    const OptionRow* other = find_key_row(row.excludes);
+    report_error(option_error_exclusive(std::string("-") + other->flag + ", -" + row.flag));
+    return false;
+}
+
 // Handles the option at argv[*index] (advancing past any data it takes).
 OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionMap& options)
 {
     const char* arg = argv[*index];
-    size_t length = strlen(arg);
-    unsigned char c = static_cast<unsigned char>(arg[1]);
-    char third = length >= 3 ? arg[2] : '\0';
-    auto in = [mode](uint32_t modes) { return (modes & bit(mode)) != 0; };
-
-    if (c < 33 || c > 119)
+    const OptionRow* row = find_option_row(arg[1]);
+    if (!row)
         return OptionResult::UNRECOGNIZED;
-    switch (c) {
-        case '!':
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set(kOptRestrictBranching, 1);
-            return OptionResult::OK;
-        case '$':
-            if (length != 3 || (third != '0' && third != '1'))
-                return OptionResult::UNRECOGNIZED;
-            options.set(kOptSolver, third - '0');
-            return OptionResult::OK;
-        case '+':
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set(kOptIncrementalAcyclicConstraint, 1);
-            return OptionResult::OK;
-        case '@':
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set(kOptOutputConfigurations, 1);
-            return OptionResult::OK;
-        case 'a': {
-            if (options.get(kOptMinCost) != 0) {
-                report_error(option_error_exclusive("-f, -a"));
-                return OptionResult::REPORTED;
-            }
-            if (!in(kSolvingModes))
-                return OptionResult::INVALID_IN_MODE;
-            int64_t n = -1;
-            if (length > 2 && (!read_whole_number(arg + 2, &n) || n < -1 || n > INT32_MAX))
-                return OptionResult::UNRECOGNIZED;
-            options.set(kOptAllSolutions, static_cast<int32_t>(n));
-            return OptionResult::OK;
-        }
-        case 'b':
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set(kOptBackwardConflictConstraints, 1);
-            return OptionResult::OK;
-        case 'c':
-            if (!in(kCostModes))
-                return OptionResult::INVALID_IN_MODE;
+    const char* rest = arg + 2;
+    if (row->exclusion == Exclusion::kBeforeModeTest && !exclusion_holds(*row, options))
+        return OptionResult::REPORTED;
+    if ((row->modes & mode_bit(mode)) == 0)
+        return OptionResult::INVALID_IN_MODE;
+    switch (row->form) {
+        case OptionForm::kCost:
             return apply_cost_option(arg, mode == MODE_DECOMPOSE, options)
                        ? OptionResult::OK
                        : OptionResult::UNRECOGNIZED;
-        case 'd':
-            if (!in(kDataModes))
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 2)
+        case OptionForm::kData:
+            if (*rest)
                 return OptionResult::UNRECOGNIZED;
             if (*index + 2 >= argc) {
                 report_error("no data is provided with the -d option");
@@ -215,91 +188,19 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionM
             }
             g_mode_data = argv[++*index];
             return OptionResult::OK;
-        case 'f':
-            if (!in(kSolvingModes))
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            if (options.get(kOptAllSolutions) != 0) {
-                report_error(option_error_exclusive("-a, -f"));
-                return OptionResult::REPORTED;
-            }
-            options.set(kOptMinCost, 1);
-            return OptionResult::OK;
-        case 'g': {
-            const char* rest = arg + 2;
-            bool no_latches = *rest == '!';
-            if (no_latches)
-                ++rest;
-            int64_t n = 0;
-            bool has_number = *rest != '\0';
-            if (has_number && (!read_whole_number(rest, &n) || n < 0 || n > INT32_MAX))
-                return OptionResult::UNRECOGNIZED;
-            if (no_latches)
-                options.set(kOptUseLatches, 0);
-            if (has_number)
-                options.set(kOptMaxGateInputs, static_cast<int32_t>(n));
-            return OptionResult::OK;
-        }
-        case 'l':
-            if (!in(kInclusionModes))
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 3 || (third != '+' && third != '-'))
-                return OptionResult::UNRECOGNIZED;
-            options.set(kOptInclusionConstraints, third == '+' ? 1 : 0);
-            return OptionResult::OK;
-        case 'm':
-            if (!in(kMethodModes))
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 3 || third < '0' || third > '9')
-                return OptionResult::UNRECOGNIZED;
-            if (third != '1' && third != '2')
-                return OptionResult::INVALID_IN_MODE;
-            options.set(kOptMethod, third - '0');
-            return OptionResult::OK;
-        case 'p':
-            if (!in(kCostModes))
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 3 || third < '0' || third > '2')
-                return OptionResult::UNRECOGNIZED;
-            options.set(kOptConcurrentInsertions, third - '0');
-            return OptionResult::OK;
-        case 'r':
-            if (mode != MODE_RESOLVE)
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set(kOptUseConcurrencyReduction, 1);
-            return OptionResult::OK;
-        case 's':
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set(kOptStoreCnfFormula, 1);
-            return OptionResult::OK;
-        case 't':
-            if (mode != MODE_DECOMPOSE)
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set(kOptDecomposeDownToTrivial, 1);
-            return OptionResult::OK;
-        case 'v':
-            if (length != 3 || third < '0' || third > '9')
-                return OptionResult::UNRECOGNIZED;
-            options.set(kOptVerbosity, third - '0');
-            return OptionResult::OK;
-        case 'w':
-            if (length == 2) {
-                options.set(kOptWaitMode, 3);
-                return OptionResult::OK;
-            }
-            if (length != 3 || third < '0' || third > '3')
-                return OptionResult::UNRECOGNIZED;
-            options.set(kOptWaitMode, third - '0');
-            return OptionResult::OK;
+        case OptionForm::kGates:
+            return apply_gates_option(*row, rest, options);
         default:
-            return OptionResult::UNRECOGNIZED;
+            break;
     }
+    int32_t value = 0;
+    OptionResult result = read_value(*row, rest, &value);
+    if (result != OptionResult::OK)
+        return result;
+    if (row->exclusion == Exclusion::kBeforeSetting && !exclusion_holds(*row, options))
+        return OptionResult::REPORTED;
+    options.set(row->key, value);
+    return OptionResult::OK;
 }
 
 }  // namespace
@@ -307,8 +208,10 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionM
 OptionMap default_options()
 {
     OptionMap options;
-    for (const OptionDefault& d : kDefaults)
-        options.set(d.key, d.value);
+    for (size_t i = 0; i < kOptionRowCount; ++i) {
+        if (kOptionRows[i].key)
+            options.set(kOptionRows[i].key, kOptionRows[i].fallback);
+    }
     return options;
 }
 
