@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/help.h"
+#include "driver/mode_table.h"
 #include "driver/option_table.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
@@ -12,25 +13,6 @@
 #include "model/cost_expression.h"
 
 namespace {
-
-struct ModeFlag {
-    const char* flag;
-    Mode mode;
-};
-
-constexpr ModeFlag kModeFlags[] = {
-    {"-C", MODE_CSC},
-    {"-D", MODE_DEADLOCK},
-    {"-E", MODE_COMPLEX_GATE},
-    {"-F", MODE_REACHABILITY},
-    {"-Fs", MODE_REACHABILITY_STG},
-    {"-G", MODE_GC_ELEMENT},
-    {"-N", MODE_NORMALCY},
-    {"-R", MODE_RESOLVE},
-    {"-S", MODE_STANDARD_C},
-    {"-T", MODE_DECOMPOSE},
-    {"-U", MODE_USC},
-};
 
 // Reads a whole text as a decimal number: leading white space, an optional
 // sign, at least one digit, nothing after. Huge numbers saturate, so the
@@ -242,11 +224,7 @@ std::unique_ptr<OptionMap> parse_command_line(int argc, char** argv)
         return nullptr;
     }
 
-    Mode mode = MODE_NONE;
-    for (const ModeFlag& m : kModeFlags) {
-        if (strcmp(argv[1], m.flag) == 0)
-            mode = m.mode;
-    }
+    Mode mode = find_mode(argv[1]);
     if (mode == MODE_NONE) {
         report_error(std::string("unrecognized mode: ") + argv[1]);
         return nullptr;

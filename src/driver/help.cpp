@@ -1,8 +1,13 @@
 #include "driver/help.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
+#include "driver/mode_table.h"
 #include "driver/option_table.h"
 #include "model/cost_expression.h"
 
@@ -29,34 +34,6 @@ constexpr const char kOutputNote[] =
     "\n"
     "\nIf -h is specified then full help is printed. If no"
     "\ncommand-line parameters are given then brief help is printed.";
-
-constexpr const char kModesReachability[] =
-    "\n"
-    "\nModes:"
-    "\n  Reachability-like properties checking modes:"
-    "\n    -D    Deadlock checking."
-    "\n    -F    Find a reachable marking satisfying a given VELIQ predicate."
-    "\n    -Fs   Find a reachable STG state satisfying a given VELIQ predicate.";
-
-constexpr const char kModesFs[] =
-    "\n    The differences from -F are:"
-    "\n    * only configurations without maximal dummy events are explored;"
-    "\n    * VELIQ operators referring to STG signals become available;"
-    "\n    * the semantics of VELIQ operator '@' checking the enabledness status"
-    "\n      of an event/transition/signal changes: in addition to the usual Petri"
-    "\n      net enabledness, an entity can be enabled via a sequence of dummies.";
-
-constexpr const char kModesOther[] =
-    "\n  Encoding conflicts detection and resolution modes:"
-    "\n    -C    CSC conflict detection."
-    "\n    -N    Normalcy property checking mode."
-    "\n    -R    Resolve encoding conflicts."
-    "\n    -U    USC conflict detection."
-    "\n  Synthesis modes:"
-    "\n    -E    Derive complex-gate implementation."
-    "\n    -G    Derive gC-elements implementation."
-    "\n    -S    Derive standard-C implementation."
-    "\n    -T    Logic decomposition and technology mapping (experimental).";
 
 constexpr const char kModesNotesHead[] =
     "\nAt most one the listed modes may be specified."
@@ -103,6 +80,33 @@ constexpr const char kBriefEnd[] = "\nType kelvix -h for extended help.";
 constexpr const char* kCostSeparators[kCostExpressionCount] = {
     "", ", usc=", ", del=", ", trig=", ", seq=", ", conc=", ", lock=",
 };
+
+constexpr const char* kModeGroupHeadings[] = {
+    "\n  Reachability-like properties checking modes:",
+    "\n  Encoding conflicts detection and resolution modes:",
+    "\n  Synthesis modes:",
+};
+
+// The modes by group, each group by flag: the line in both helps and the
+// details in the full help.
+void print_mode_list(bool brief)
+{
+    for (size_t group = 0; group < std::size(kModeGroupHeadings); ++group) {
+        put(kModeGroupHeadings[group]);
+        std::vector<const ModeRow*> rows;
+        for (const ModeRow& row : kModeRows) {
+            if (row.flag && static_cast<size_t>(row.group) == group)
+                rows.push_back(&row);
+        }
+        std::sort(rows.begin(), rows.end(),
+                  [](const ModeRow* a, const ModeRow* b) { return strcmp(a->flag, b->flag) < 0; });
+        for (const ModeRow* row : rows) {
+            printf("\n    %-6s%s", row->flag, row->help_line);
+            if (!brief)
+                put(row->help_details);
+        }
+    }
+}
 
 // What the full help prints between an option's details and their tail.
 void print_help_value(const OptionRow& row, const OptionMap& options)
@@ -159,10 +163,8 @@ void print_help(bool brief, const OptionMap& options)
     put(kUsage);
     if (!brief)
         put(kOutputNote);
-    put(kModesReachability);
-    if (!brief)
-        put(kModesFs);
-    put(kModesOther);
+    put("\n\nModes:");
+    print_mode_list(brief);
     if (!brief) {
         put(kModesNotesHead);
         put("\"d\"");

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "driver/command_line.h"
-#include "driver/mode_handlers.h"
+#include "driver/mode_table.h"
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
@@ -39,11 +39,7 @@ int main(int argc, char** argv)
     uint32_t wait_mode = static_cast<uint32_t>(options->get(kOptWaitMode));
 
     printf("\nfile: %s", g_input_file_name.c_str());
-    ModeHandler handler = mode >= 0 && mode < kModeCount ? g_mode_table[mode] : nullptr;
-    if (handler)
-        handler(*options);
-    else
-        report_error("This mode is currently not supported");
+    run_mode(static_cast<Mode>(mode), *options);
     check_standard_output();
 
     if (should_wait_for_enter(raise_exit_status(0), wait_mode))

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/mode_table.h"
 #include "driver/option_table.h"
 #include "runtime/exit_status.h"
 #include "runtime/option_keys.h"
@@ -150,6 +151,22 @@ TEST(OptionTable, RangeEndsKeepTheirErrors)
     }
     g_exit_status = 0;
     restore_default_cost_expressions();
+}
+
+TEST(ModeTable, FlagsGiveTheModeCodes)
+{
+    const std::pair<const char*, int> codes[] = {
+        {"-D", 1}, {"-F", 2}, {"-Fs", 3}, {"-U", 4},  {"-C", 5},  {"-N", 6},
+        {"-E", 7}, {"-G", 8}, {"-S", 9},  {"-R", 10}, {"-T", 11},
+    };
+    for (const auto& [flag, code] : codes) {
+        EXPECT_EQ(find_mode(flag), code) << flag;
+        EXPECT_STREQ(kModeRows[code].flag, flag);
+    }
+    for (const char* flag : {"", "-", "-d", "-f", "-FS", "-Fss", "-DD", "D", "-h"})
+        EXPECT_EQ(find_mode(flag), MODE_NONE) << flag;
+    EXPECT_EQ(kModeRows[MODE_NONE].flag, nullptr);
+    EXPECT_EQ(kModeRows[MODE_NONE].load, nullptr);
 }
 
 }  // namespace
