@@ -1,7 +1,6 @@
 #include "driver/help.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -130,19 +129,22 @@ void print_help_value(const OptionRow& row, const OptionMap& options)
 // helps; in the full help the details, the value, the tail and a line break.
 void print_option_list(bool brief, const OptionMap& options)
 {
-    for (int c = 1; c <= UCHAR_MAX; ++c) {
-        for (size_t i = 0; i < kOptionRowCount; ++i) {
-            const OptionRow& row = kOptionRows[i];
-            if (static_cast<unsigned char>(row.flag) != c || !row.help_line)
-                continue;
-            put(row.help_line);
-            if (brief)
-                continue;
-            put(row.help_details);
-            print_help_value(row, options);
-            put(row.help_tail);
-            put("\n");
-        }
+    std::vector<const OptionRow*> rows;
+    for (size_t i = 0; i < kOptionRowCount; ++i) {
+        if (kOptionRows[i].help_line)
+            rows.push_back(&kOptionRows[i]);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const OptionRow* a, const OptionRow* b) {
+        return static_cast<unsigned char>(a->flag) < static_cast<unsigned char>(b->flag);
+    });
+    for (const OptionRow* row : rows) {
+        put(row->help_line);
+        if (brief)
+            continue;
+        put(row->help_details);
+        print_help_value(*row, options);
+        put(row->help_tail);
+        put("\n");
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The option keys: every text that is ever looked up in an OptionMap, each
+// The option keys: every key that the code looks up in an OptionMap, each
 // under a named constant, so that a misspelt key does not compile.
 
 // X(constant, text) for every key that the command line inserts with its
