@@ -119,6 +119,7 @@ TEST(OptionTable, RangeEndsKeepTheirErrors)
         {{"-U", "-l0"}, nullptr, 0, "unrecognized option: -l0"},
         {{"-F", "-l+"}, nullptr, 0, "option -l+ is invalid in the current mode"},
         {{"-D", "-f", "-a0"}, nullptr, 0, "only one option among -f, -a may be specified"},
+        {{"-D", "-f", "-a5x"}, nullptr, 0, "only one option among -f, -a may be specified"},
         {{"-E", "-f", "-a"}, nullptr, 0, "option -f is invalid in the current mode"},
         {{"-D", "-a1", "-fx"}, nullptr, 0, "unrecognized option: -fx"},
         {{"-D", "-a1", "-f"}, nullptr, 0, "only one option among -a, -f may be specified"},
