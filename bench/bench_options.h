@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "driver/command_line.h"
+#include "runtime/option_keys.h"
 
 inline OptionMap bench_options(int32_t solver = 1)
 {
     OptionMap options = default_options();
-    options.set("solver", solver);
+    options.set(kOptSolver, solver);
     return options;
 }

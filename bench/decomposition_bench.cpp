@@ -13,6 +13,7 @@
 #include "driver/command_line.h"
 #include "formats/pnml_input.h"
 #include "runtime/exit_status.h"
+#include "runtime/option_keys.h"
 #include "synth/logic_decomposition_task.h"
 
 namespace {
@@ -39,7 +40,7 @@ void BM_Decomposition(benchmark::State& state)
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     OptionMap options = bench_options();
-    options.set("use_latches", latches ? 1 : 0);
+    options.set(kOptUseLatches, latches ? 1 : 0);
     size_t mapped = 0, inserted = 0;
     for (auto _ : state) {
         g_exit_status = 0;

@@ -24,6 +24,7 @@
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/maximal_cliques.h"
 #include "runtime/globals.h"
+#include "runtime/option_keys.h"
 #include "unfold/prefix_unfolder.h"
 
 namespace {
@@ -91,7 +92,7 @@ void run_loop(benchmark::State& state, MakePrefix make_prefix)
 {
     enter_scratch_directory();
     OptionMap options = bench_options();
-    options.set("min_cost", 1);
+    options.set(kOptMinCost, 1);
     g_verbosity = 0;
     double steps = 0, seconds = 0, sat = 0;
     for (auto _ : state) {

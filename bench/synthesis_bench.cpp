@@ -12,6 +12,7 @@
 #include "driver/command_line.h"
 #include "formats/pnml_input.h"
 #include "synth/synthesis_task.h"
+#include "runtime/option_keys.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void BM_Synthesis(benchmark::State& state)
         return;
     }
     OptionMap options = bench_options(0);
-    options.set("synthesis_type", type);
+    options.set(kOptSynthesisType, type);
     for (auto _ : state) {
         SynthesisTask task(std::get<StgPrefix>(*input), options);
         benchmark::DoNotOptimize(task.run());

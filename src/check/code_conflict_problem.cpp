@@ -8,20 +8,21 @@
 #include "check/stg_signal_literals.h"
 #include "model/configuration.h"
 #include "runtime/messages.h"
+#include "runtime/option_keys.h"
 
 CodeConflictProblem::CodeConflictProblem(StgPrefix& prefix, const OptionMap& options)
     : StgCodeProblem(prefix, options)
 {
-    if (this->options.get("inclusion_constraints") == -1) {
+    if (this->options.get(kOptInclusionConstraints) == -1) {
         if (prefix_conflict_free) {
             fputs(kConflictFreeMessage, stdout);
-            this->options.set("inclusion_constraints", 1);
+            this->options.set(kOptInclusionConstraints, 1);
         } else {
-            this->options.set("inclusion_constraints", 0);
+            this->options.set(kOptInclusionConstraints, 0);
         }
     }
-    if (this->options.get("method") == 0)
-        this->options.set("method", 2);
+    if (this->options.get(kOptMethod) == 0)
+        this->options.set(kOptMethod, 2);
 }
 
 CodeConflictProblem::~CodeConflictProblem() = default;
@@ -33,7 +34,7 @@ void CodeConflictProblem::emit_constraints(int32_t group)
     rules.emit_configuration_constraints(model, configurations[0], group);
     rules.emit_configuration_constraints(model, configurations[1], group);
     encode_code_equality(group);
-    if (options.get("inclusion_constraints") == 1) {
+    if (options.get(kOptInclusionConstraints) == 1) {
         if (!prefix_conflict_free && !std::exchange(relation_warning_given_, false))
             report_warning(
                 "+l is valid only for (dynamically) conflict-free nets; the result may be incorrect");

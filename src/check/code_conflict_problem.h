@@ -8,6 +8,7 @@
 
 #include "check/stg_code_problem.h"
 #include "model/signal_chains.h"
+#include "runtime/option_keys.h"
 
 inline constexpr const char* kConflictFreeMessage =
     "\nThe net is (dynamically) conflict-free: optimized method is used.";
@@ -49,7 +50,7 @@ public:
     // As above, giving back the slots of the start through the journals, so
     // that a round costs what the previous one wrote.
     int32_t begin_item_round(bool first_round);
-    int32_t method() const { return options.get("method"); }
+    int32_t method() const { return options.get(kOptMethod); }
     // The traces of a core to the solution: its smaller event set, then its
     // larger one.
     static void add_core_traces(Solution& solution, const ConflictCore& core);

@@ -11,6 +11,7 @@
 #include "boolean/sat_formula.h"
 #include "check/code_conflict_problem.h"
 #include "runtime/exit_status.h"
+#include "runtime/option_keys.h"
 
 namespace {
 
@@ -223,6 +224,6 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
     configurations = std::move(item_blocks);
     event_difference_slots = std::move(item_differences);
     current_item = -1;
-    relation_warning_given_ = options.get("inclusion_constraints") == 1 && !prefix_conflict_free;
+    relation_warning_given_ = options.get(kOptInclusionConstraints) == 1 && !prefix_conflict_free;
     return ItemScreen::SOME_ITEM;
 }

@@ -9,6 +9,7 @@
 #include "boolean/sat_formula.h"
 #include "check/code_conflict_problem.h"
 #include "runtime/exit_status.h"
+#include "runtime/option_keys.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ int CodeConflictProblem::probe_first_items()
             return 1;
     }
     // The warning of the inclusion relation stays given.
-    relation_warning_given_ = options.get("inclusion_constraints") == 1 && !prefix_conflict_free;
+    relation_warning_given_ = options.get(kOptInclusionConstraints) == 1 && !prefix_conflict_free;
     formula->reset();
     configurations.clear();
     event_difference_slots = differences;
@@ -84,7 +85,7 @@ bool CodeConflictProblem::solve_once()
 bool CodeConflictProblem::enumerate_all_solutions()
 {
     // -1 is the largest unsigned count: no limit.
-    const uint32_t limit = static_cast<uint32_t>(options.get("all_solutions"));
+    const uint32_t limit = static_cast<uint32_t>(options.get(kOptAllSolutions));
     auto room = [&] { return cores.size() < limit; };
     if (room()) {
         if (method() == 1) {

@@ -7,6 +7,7 @@
 #include "check/result_output.h"
 #include "formats/xml_result.h"
 #include "model/configuration.h"
+#include "runtime/option_keys.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void CscChecker::encode_code_relation(uint32_t first_block, uint32_t second_bloc
 void CscChecker::record_solution()
 {
     auto solution =
-        std::make_unique<CscConflictSolution>(options.get("output_configurations") != 0);
+        std::make_unique<CscConflictSolution>(options.get(kOptOutputConfigurations) != 0);
     list_solution_traces(*solution);
     if (method() == 1) {
         if (const Signal* signal = first_signal_differing_in(SLOT_SIGNAL_EXCITED))
@@ -92,7 +93,7 @@ void CscChecker::encode_all_items_difference(int32_t group)
 void CscChecker::solutions_from_cores()
 {
     solutions.items.clear();
-    const bool output_configurations = options.get("output_configurations") != 0;
+    const bool output_configurations = options.get(kOptOutputConfigurations) != 0;
     for (const auto& core : cores) {
         auto solution = std::make_unique<CscConflictSolution>(output_configurations);
         add_core_traces(*solution, *core);

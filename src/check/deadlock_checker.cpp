@@ -2,11 +2,12 @@
 
 #include "check/result_output.h"
 #include "runtime/messages.h"
+#include "runtime/option_keys.h"
 
 OptionMap deadlock_options(OptionMap options)
 {
-    options.set("no_max_dummies", 0);
-    options.set("enable_via_dummies", 0);
+    options.set(kOptNoMaxDummies, 0);
+    options.set(kOptEnableViaDummies, 0);
     return options;
 }
 

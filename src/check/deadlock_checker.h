@@ -9,6 +9,7 @@
 
 #include "check/deadlock_encoding.h"
 #include "check/prefix_sat_problem.h"
+#include "runtime/option_keys.h"
 
 inline constexpr const char* kDeadlockFoundText = "the system has a deadlock";
 inline constexpr const char* kDeadlockNoneText = "the system is deadlock-free";
@@ -31,8 +32,8 @@ public:
     DeadlockCheckerBase(Model& model, OptionMap options, bool warn_no_cutoffs = true)
         : Base(model, deadlock_options(std::move(options)))
     {
-        if (this->options.get("method") == 0)
-            this->options.set("method", 2);
+        if (this->options.get(kOptMethod) == 0)
+            this->options.set(kOptMethod, 2);
         uint32_t cutoffs = 0;
         for (const auto* e : model.events)
             cutoffs += event_is_cutoff(e) ? 1 : 0;
@@ -55,7 +56,7 @@ public:
     void emit_constraints(int32_t group) override
     {
         Base::emit_constraints(group);
-        int32_t method = this->options.get("method");
+        int32_t method = this->options.get(kOptMethod);
         if (method == USE_CUTOFFS)
             encode_deadlock_using_cutoffs(0, group);
         else if (method == IGNORE_CUTOFFS)

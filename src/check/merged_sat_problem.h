@@ -16,6 +16,7 @@
 #include "check/merged_encoding.h"
 #include "check/sat_problem.h"
 #include "runtime/exit_status.h"
+#include "runtime/option_keys.h"
 
 template <class Process>
 class MergedSatProblem : public ConfigurationSatProblem<Process> {
@@ -27,9 +28,9 @@ public:
         : ConfigurationSatProblem<Process>(model, options)
     {
         rules.backward_conflict_constraints =
-            this->options.get("backward_conflict_constraints") != 0;
+            this->options.get(kOptBackwardConflictConstraints) != 0;
         rules.incremental_acyclic_constraint =
-            this->options.get("incremental_acyclic_constraint") != 0;
+            this->options.get(kOptIncrementalAcyclicConstraint) != 0;
     }
 
     Trace configuration_trace(const ConfigurationVariables& block) const override
@@ -132,7 +133,7 @@ public:
 
     bool solve_once() override
     {
-        if (this->options.get("incremental_acyclic_constraint") != 0 && this->rules.generator &&
+        if (this->options.get(kOptIncrementalAcyclicConstraint) != 0 && this->rules.generator &&
             !this->configurations.empty())
             this->rules.generator->build_graph(this->configurations[0], GROUP_PERMANENT);
         this->emit_constraints(GROUP_PERMANENT);
@@ -146,7 +147,7 @@ public:
     // before it is recorded and blocked.
     bool enumerate_all_solutions() override
     {
-        if (this->options.get("incremental_acyclic_constraint") == 0)
+        if (this->options.get(kOptIncrementalAcyclicConstraint) == 0)
             return Base::enumerate_all_solutions();
         SatFormula& formula = *this->formula;
         this->emit_constraints(GROUP_PERMANENT);
@@ -155,7 +156,7 @@ public:
         if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
             return false;
         LiteralVector blocking;
-        for (auto limit = static_cast<uint32_t>(this->options.get("all_solutions")); limit > 0;
+        for (auto limit = static_cast<uint32_t>(this->options.get(kOptAllSolutions)); limit > 0;
              --limit) {
             if (!solve_acyclic(false))
                 break;
@@ -179,7 +180,7 @@ public:
     // the last model were added.
     virtual bool add_cycle_constraints_for_solution(uint32_t block)
     {
-        if (this->options.get("incremental_acyclic_constraint") == 0 ||
+        if (this->options.get(kOptIncrementalAcyclicConstraint) == 0 ||
             this->configurations.empty())
             return false;
         if (!this->rules.generator)
@@ -206,7 +207,7 @@ private:
             bool satisfiable = this->formula->solve();
             if (raise_exit_status(STATUS_OK) >= STATUS_ERROR || !satisfiable)
                 return false;
-            if (this->options.get("incremental_acyclic_constraint") == 0 ||
+            if (this->options.get(kOptIncrementalAcyclicConstraint) == 0 ||
                 this->configurations.empty())
                 return true;
             std::vector<uint32_t> events =

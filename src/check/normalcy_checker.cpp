@@ -6,6 +6,7 @@
 #include "check/result_output.h"
 #include "check/stg_signal_literals.h"
 #include "runtime/exit_status.h"
+#include "runtime/option_keys.h"
 #include "model/configuration.h"
 
 namespace {
@@ -112,7 +113,7 @@ void NormalcyChecker::solutions_from_cores() {}
 
 void NormalcyChecker::record_solution()
 {
-    auto solution = std::make_unique<NormalcySolution>(options.get("output_configurations") != 0);
+    auto solution = std::make_unique<NormalcySolution>(options.get(kOptOutputConfigurations) != 0);
     int32_t kind = early_kind;
     if (kind == NORMALCY_NO_EARLY_VIOLATION) {
         // A SAT solution: its kind and signal are its own.
@@ -205,7 +206,7 @@ bool NormalcyChecker::min_cost_search()
             const auto& first =
                 static_cast<const CscConflictSolution&>(*csc.solutions.items.front());
             auto solution =
-                std::make_unique<NormalcySolution>(options.get("output_configurations") != 0);
+                std::make_unique<NormalcySolution>(options.get(kOptOutputConfigurations) != 0);
             solution->kind = NORMALCY_KIND_CSC_CONFLICT;
             solution->signal_name = first.signal_name;
             solution->traces = first.traces;

@@ -12,6 +12,7 @@
 #include "check/sat_problem.h"
 #include "check/stg_configuration_rules.h"
 #include "model/prefix.h"
+#include "runtime/option_keys.h"
 
 template <class Prefix>
 class PrefixSatProblem : public ConfigurationSatProblem<Prefix> {
@@ -60,7 +61,7 @@ public:
     // events.
     StgSatProblem(StgPrefix& prefix, const OptionMap& options) : PrefixSatProblem(prefix, options)
     {
-        if (this->options.get("no_max_dummies") != 0)
+        if (this->options.get(kOptNoMaxDummies) != 0)
             rules.enable_no_max_dummies();
     }
 

@@ -1,22 +1,23 @@
 #include "check/reachability_checker.h"
 
 #include "check/result_output.h"
+#include "runtime/option_keys.h"
 
 OptionMap reachability_base_options(OptionMap options)
 {
-    auto found = options.find("inclusion_constraints");
+    auto found = options.find(kOptInclusionConstraints);
     int32_t inclusion = found == options.end() ? 0 : found->value;
     if (inclusion == -1)
         inclusion = 0;
-    options.set("method", 0);
-    options.set("inclusion_constraints", inclusion);
+    options.set(kOptMethod, 0);
+    options.set(kOptInclusionConstraints, inclusion);
     return options;
 }
 
 OptionMap reachability_options_without_dummies(OptionMap options)
 {
-    options.set("no_max_dummies", 0);
-    options.set("enable_via_dummies", 0);
+    options.set(kOptNoMaxDummies, 0);
+    options.set(kOptEnableViaDummies, 0);
     return options;
 }
 

@@ -1,6 +1,7 @@
 #include "check/sat_problem.h"
 
 #include "runtime/exit_status.h"
+#include "runtime/option_keys.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ SatValue value_in_model(SatFormula& formula, Literal l)
 }  // namespace
 
 SatProblem::SatProblem(const OptionMap& options_in)
-    : formula(std::make_unique<SatFormula>(options_in.get("solver"),
-                                           options_in.get("restrict_branching") != 0,
-                                           options_in.get("store_cnf_formula") != 0)),
-      solutions(options_in.get("all_solutions")),
+    : formula(std::make_unique<SatFormula>(options_in.get(kOptSolver),
+                                           options_in.get(kOptRestrictBranching) != 0,
+                                           options_in.get(kOptStoreCnfFormula) != 0)),
+      solutions(options_in.get(kOptAllSolutions)),
       options(options_in)
 {
 }
@@ -34,9 +35,9 @@ SatProblem::~SatProblem() = default;
 
 bool SatProblem::run()
 {
-    if (options.get("all_solutions") != 0)
+    if (options.get(kOptAllSolutions) != 0)
         return enumerate_all_solutions();
-    if (options.get("min_cost") != 0)
+    if (options.get(kOptMinCost) != 0)
         return min_cost_search();
     return solve_once();
 }
@@ -51,7 +52,7 @@ void SatProblem::encode_code_relation(uint32_t, uint32_t, int32_t) {}
 
 void SatProblem::record_solution()
 {
-    auto solution = std::make_unique<Solution>(options.get("output_configurations") != 0);
+    auto solution = std::make_unique<Solution>(options.get(kOptOutputConfigurations) != 0);
     list_solution_traces(*solution);
     solutions.add(std::move(solution));
 }
@@ -84,7 +85,7 @@ bool SatProblem::enumerate_all_solutions()
     if (stopped())
         return false;
     formula->enumerate_models(projection, formula->groups[0], record_enumerated_model, this,
-                              static_cast<uint32_t>(options.get("all_solutions")));
+                              static_cast<uint32_t>(options.get(kOptAllSolutions)));
     return !solutions.empty();
 }
 

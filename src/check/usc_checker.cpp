@@ -5,6 +5,7 @@
 #include "check/prefix_encoding.h"
 #include "check/result_output.h"
 #include "model/configuration.h"
+#include "runtime/option_keys.h"
 
 UscChecker::UscChecker(StgPrefix& prefix, const OptionMap& options)
     : CodeConflictProblem(prefix, options), conditions_by_place(prefix.places.size())
@@ -73,7 +74,7 @@ void UscChecker::encode_item_difference(int32_t group)
 void UscChecker::solutions_from_cores()
 {
     solutions.items.clear();
-    const bool output_configurations = options.get("output_configurations") != 0;
+    const bool output_configurations = options.get(kOptOutputConfigurations) != 0;
     for (const auto& core : cores) {
         auto solution = std::make_unique<Solution>(output_configurations);
         add_core_traces(*solution, *core);

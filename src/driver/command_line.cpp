@@ -4,85 +4,15 @@
 #include <cstring>
 
 #include "driver/help.h"
+#include "driver/mode_table.h"
+#include "driver/option_table.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "runtime/mode.h"
+#include "runtime/option_keys.h"
 #include "model/cost_expression.h"
 
 namespace {
-
-struct OptionDefault {
-    const char* key;
-    int32_t value;
-};
-
-constexpr OptionDefault kDefaults[] = {
-    {"mode", 0},
-    {"solver", -1},
-    {"store_cnf_formula", 0},
-    {"restrict_branching", 0},
-    {"output_configurations", 0},
-    {"all_solutions", 0},
-    {"method", 0},
-    {"min_cost", 0},
-    {"wait_mode", 0},
-    {"no_max_dummies", 1},
-    {"enable_via_dummies", 1},
-    {"inclusion_constraints", -1},
-    {"backward_conflict_constraints", 1},
-    {"incremental_acyclic_constraint", 0},
-    {"concurrent_insertions", 0},
-    {"pwr_of_2", 0},
-    {"use_concurrency_reduction", 0},
-    {"decompose_down_to_trivial", 0},
-    {"use_latches", 1},
-    {"max_gate_inputs", 2147483647},
-    {"verbosity", 0},
-    {"coeff_CSC_cores", 8},
-    {"coeff_USC_cores", 4},
-    {"coeff_delay", 2},
-    {"coeff_logic", 1},
-    {"coeff_seq_insertions", 4},
-    {"coeff_conc_insertions", 4},
-    {"coeff_non_locked_signals", 50},
-};
-
-struct ModeFlag {
-    const char* flag;
-    Mode mode;
-};
-
-constexpr ModeFlag kModeFlags[] = {
-    {"-C", MODE_CSC},
-    {"-D", MODE_DEADLOCK},
-    {"-E", MODE_COMPLEX_GATE},
-    {"-F", MODE_REACHABILITY},
-    {"-Fs", MODE_REACHABILITY_STG},
-    {"-G", MODE_GC_ELEMENT},
-    {"-N", MODE_NORMALCY},
-    {"-R", MODE_RESOLVE},
-    {"-S", MODE_STANDARD_C},
-    {"-T", MODE_DECOMPOSE},
-    {"-U", MODE_USC},
-};
-
-// Bit sets of modes.
-constexpr uint32_t bit(Mode m)
-{
-    return 1u << m;
-}
-constexpr uint32_t kSolvingModes = bit(MODE_DEADLOCK) | bit(MODE_REACHABILITY) |
-                                   bit(MODE_REACHABILITY_STG) | bit(MODE_USC) | bit(MODE_CSC) |
-                                   bit(MODE_NORMALCY) | bit(MODE_RESOLVE) | bit(MODE_DECOMPOSE);
-constexpr uint32_t kCostModes = bit(MODE_RESOLVE) | bit(MODE_DECOMPOSE);
-constexpr uint32_t kDataModes =
-    bit(MODE_REACHABILITY) | bit(MODE_REACHABILITY_STG) | bit(MODE_DECOMPOSE);
-constexpr uint32_t kInclusionModes = bit(MODE_REACHABILITY_STG) | bit(MODE_USC) | bit(MODE_CSC) |
-                                     bit(MODE_NORMALCY) | bit(MODE_COMPLEX_GATE) |
-                                     bit(MODE_GC_ELEMENT) | bit(MODE_STANDARD_C) |
-                                     bit(MODE_RESOLVE) | bit(MODE_DECOMPOSE);
-constexpr uint32_t kMethodModes =
-    bit(MODE_DEADLOCK) | bit(MODE_USC) | bit(MODE_CSC) | bit(MODE_NORMALCY);
 
 // Reads a whole text as a decimal number: leading white space, an optional
 // sign, at least one digit, nothing after. Huge numbers saturate, so the
@@ -132,7 +62,7 @@ bool apply_cost_option(const char* arg, bool decompose, OptionMap& options)
     if (preset) {
         for (size_t i = 0; i < kCostExpressionCount; ++i)
             g_cost_expressions[i].text = preset[i];
-        options.set("pwr_of_2", 0);
+        options.set(kOptPwrOf2, 0);
         return true;
     }
     for (size_t i = 0; i < kCostExpressionCount; ++i) {
@@ -147,66 +77,92 @@ bool apply_cost_option(const char* arg, bool decompose, OptionMap& options)
 
 enum class OptionResult { OK, UNRECOGNIZED, INVALID_IN_MODE, REPORTED };
 
+OptionResult outside_range(const OptionRow& row)
+{
+    return row.out_of_range == OutOfRange::kInvalidInMode ? OptionResult::INVALID_IN_MODE
+                                                          : OptionResult::UNRECOGNIZED;
+}
+
+// Reads the text after the flag character into the row's value.
+OptionResult read_value(const OptionRow& row, const char* rest, int32_t* value)
+{
+    int64_t n = row.bare;
+    switch (row.form) {
+        case OptionForm::kSwitch:
+            if (*rest)
+                return OptionResult::UNRECOGNIZED;
+            break;
+        case OptionForm::kDigit:
+            if (*rest || !row.has_bare) {
+                if (rest[0] < '0' || rest[0] > '9' || rest[1])
+                    return OptionResult::UNRECOGNIZED;
+                n = rest[0] - '0';
+            }
+            break;
+        case OptionForm::kSign:
+            if ((rest[0] != '+' && rest[0] != '-') || rest[1])
+                return OptionResult::UNRECOGNIZED;
+            n = rest[0] == '+' ? 1 : 0;
+            break;
+        case OptionForm::kNumber:
+            if (*rest && !read_whole_number(rest, &n))
+                return OptionResult::UNRECOGNIZED;
+            break;
+        default:
+            return OptionResult::UNRECOGNIZED;
+    }
+    if (n < row.low || n > row.high)
+        return outside_range(row);
+    *value = static_cast<int32_t>(n);
+    return OptionResult::OK;
+}
+
+// -g[[!][N]]: the "!" clears use_latches, N is the row's value.
+OptionResult apply_gates_option(const OptionRow& row, const char* rest, OptionMap& options)
+{
+    bool no_latches = *rest == '!';
+    if (no_latches)
+        ++rest;
+    int64_t n = 0;
+    bool has_number = *rest != '\0';
+    if (has_number && (!read_whole_number(rest, &n) || n < row.low || n > row.high))
+        return OptionResult::UNRECOGNIZED;
+    if (no_latches)
+        options.set(kOptUseLatches, 0);
+    if (has_number)
+        options.set(row.key, static_cast<int32_t>(n));
+    return OptionResult::OK;
+}
+
+// False, after the error, when the option that the row excludes was given.
+bool exclusion_holds(const OptionRow& row, const OptionMap& options)
+{
+    if (options.get(row.excludes) == 0)
+        return true;
+    const OptionRow* other = find_key_row(row.excludes);
+    report_error(option_error_exclusive(std::string("-") + other->flag + ", -" + row.flag));
+    return false;
+}
+
 // Handles the option at argv[*index] (advancing past any data it takes).
 OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionMap& options)
 {
     const char* arg = argv[*index];
-    size_t length = strlen(arg);
-    unsigned char c = static_cast<unsigned char>(arg[1]);
-    char third = length >= 3 ? arg[2] : '\0';
-    auto in = [mode](uint32_t modes) { return (modes & bit(mode)) != 0; };
-
-    if (c < 33 || c > 119)
+    const OptionRow* row = find_option_row(arg[1]);
+    if (!row)
         return OptionResult::UNRECOGNIZED;
-    switch (c) {
-        case '!':
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set("restrict_branching", 1);
-            return OptionResult::OK;
-        case '$':
-            if (length != 3 || (third != '0' && third != '1'))
-                return OptionResult::UNRECOGNIZED;
-            options.set("solver", third - '0');
-            return OptionResult::OK;
-        case '+':
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set("incremental_acyclic_constraint", 1);
-            return OptionResult::OK;
-        case '@':
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set("output_configurations", 1);
-            return OptionResult::OK;
-        case 'a': {
-            if (options.get("min_cost") != 0) {
-                report_error(option_error_exclusive("-f, -a"));
-                return OptionResult::REPORTED;
-            }
-            if (!in(kSolvingModes))
-                return OptionResult::INVALID_IN_MODE;
-            int64_t n = -1;
-            if (length > 2 && (!read_whole_number(arg + 2, &n) || n < -1 || n > INT32_MAX))
-                return OptionResult::UNRECOGNIZED;
-            options.set("all_solutions", static_cast<int32_t>(n));
-            return OptionResult::OK;
-        }
-        case 'b':
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set("backward_conflict_constraints", 1);
-            return OptionResult::OK;
-        case 'c':
-            if (!in(kCostModes))
-                return OptionResult::INVALID_IN_MODE;
+    const char* rest = arg + 2;
+    if (row->exclusion == Exclusion::kBeforeModeTest && !exclusion_holds(*row, options))
+        return OptionResult::REPORTED;
+    if ((row->modes & mode_bit(mode)) == 0)
+        return OptionResult::INVALID_IN_MODE;
+    switch (row->form) {
+        case OptionForm::kCost:
             return apply_cost_option(arg, mode == MODE_DECOMPOSE, options)
                        ? OptionResult::OK
                        : OptionResult::UNRECOGNIZED;
-        case 'd':
-            if (!in(kDataModes))
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 2)
+        case OptionForm::kData:
+            if (*rest)
                 return OptionResult::UNRECOGNIZED;
             if (*index + 2 >= argc) {
                 report_error("no data is provided with the -d option");
@@ -214,91 +170,19 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionM
             }
             g_mode_data = argv[++*index];
             return OptionResult::OK;
-        case 'f':
-            if (!in(kSolvingModes))
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            if (options.get("all_solutions") != 0) {
-                report_error(option_error_exclusive("-a, -f"));
-                return OptionResult::REPORTED;
-            }
-            options.set("min_cost", 1);
-            return OptionResult::OK;
-        case 'g': {
-            const char* rest = arg + 2;
-            bool no_latches = *rest == '!';
-            if (no_latches)
-                ++rest;
-            int64_t n = 0;
-            bool has_number = *rest != '\0';
-            if (has_number && (!read_whole_number(rest, &n) || n < 0 || n > INT32_MAX))
-                return OptionResult::UNRECOGNIZED;
-            if (no_latches)
-                options.set("use_latches", 0);
-            if (has_number)
-                options.set("max_gate_inputs", static_cast<int32_t>(n));
-            return OptionResult::OK;
-        }
-        case 'l':
-            if (!in(kInclusionModes))
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 3 || (third != '+' && third != '-'))
-                return OptionResult::UNRECOGNIZED;
-            options.set("inclusion_constraints", third == '+' ? 1 : 0);
-            return OptionResult::OK;
-        case 'm':
-            if (!in(kMethodModes))
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 3 || third < '0' || third > '9')
-                return OptionResult::UNRECOGNIZED;
-            if (third != '1' && third != '2')
-                return OptionResult::INVALID_IN_MODE;
-            options.set("method", third - '0');
-            return OptionResult::OK;
-        case 'p':
-            if (!in(kCostModes))
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 3 || third < '0' || third > '2')
-                return OptionResult::UNRECOGNIZED;
-            options.set("concurrent_insertions", third - '0');
-            return OptionResult::OK;
-        case 'r':
-            if (mode != MODE_RESOLVE)
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set("use_concurrency_reduction", 1);
-            return OptionResult::OK;
-        case 's':
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set("store_cnf_formula", 1);
-            return OptionResult::OK;
-        case 't':
-            if (mode != MODE_DECOMPOSE)
-                return OptionResult::INVALID_IN_MODE;
-            if (length != 2)
-                return OptionResult::UNRECOGNIZED;
-            options.set("decompose_down_to_trivial", 1);
-            return OptionResult::OK;
-        case 'v':
-            if (length != 3 || third < '0' || third > '9')
-                return OptionResult::UNRECOGNIZED;
-            options.set("verbosity", third - '0');
-            return OptionResult::OK;
-        case 'w':
-            if (length == 2) {
-                options.set("wait_mode", 3);
-                return OptionResult::OK;
-            }
-            if (length != 3 || third < '0' || third > '3')
-                return OptionResult::UNRECOGNIZED;
-            options.set("wait_mode", third - '0');
-            return OptionResult::OK;
+        case OptionForm::kGates:
+            return apply_gates_option(*row, rest, options);
         default:
-            return OptionResult::UNRECOGNIZED;
+            break;
     }
+    int32_t value = 0;
+    OptionResult result = read_value(*row, rest, &value);
+    if (result != OptionResult::OK)
+        return result;
+    if (row->exclusion == Exclusion::kBeforeSetting && !exclusion_holds(*row, options))
+        return OptionResult::REPORTED;
+    options.set(row->key, value);
+    return OptionResult::OK;
 }
 
 }  // namespace
@@ -306,8 +190,10 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionM
 OptionMap default_options()
 {
     OptionMap options;
-    for (const OptionDefault& d : kDefaults)
-        options.set(d.key, d.value);
+    for (size_t i = 0; i < kOptionRowCount; ++i) {
+        if (kOptionRows[i].key)
+            options.set(kOptionRows[i].key, kOptionRows[i].fallback);
+    }
     return options;
 }
 
@@ -338,16 +224,12 @@ std::unique_ptr<OptionMap> parse_command_line(int argc, char** argv)
         return nullptr;
     }
 
-    Mode mode = MODE_NONE;
-    for (const ModeFlag& m : kModeFlags) {
-        if (strcmp(argv[1], m.flag) == 0)
-            mode = m.mode;
-    }
+    Mode mode = find_mode(argv[1]);
     if (mode == MODE_NONE) {
         report_error(std::string("unrecognized mode: ") + argv[1]);
         return nullptr;
     }
-    options.set("mode", mode);
+    options.set(kOptMode, mode);
 
     int i = 2;
     for (; i < argc && argv[i][0] == '-'; ++i) {
@@ -370,10 +252,10 @@ std::unique_ptr<OptionMap> parse_command_line(int argc, char** argv)
             "the -d option must be used in the current mode to provide additional information");
         return nullptr;
     }
-    if (options.get("solver") == -1) {
+    if (options.get(kOptSolver) == -1) {
         bool synthesis =
             mode == MODE_COMPLEX_GATE || mode == MODE_GC_ELEMENT || mode == MODE_STANDARD_C;
-        options.set("solver", synthesis ? 0 : 1);
+        options.set(kOptSolver, synthesis ? 0 : 1);
     }
     if (i >= argc) {
         report_error("unfolding file name must be specified");

@@ -3,12 +3,13 @@
 #include <memory>
 
 #include "driver/command_line.h"
-#include "driver/mode_handlers.h"
+#include "driver/mode_table.h"
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "runtime/output_file.h"
 #include "runtime/runtime.h"
+#include "runtime/option_keys.h"
 #include "driver/wait_for_enter.h"
 
 namespace {
@@ -33,16 +34,12 @@ int main(int argc, char** argv)
         return static_cast<int>(status);
     }
 
-    g_verbosity = static_cast<uint32_t>(options->get("verbosity"));
-    int32_t mode = options->get("mode");
-    uint32_t wait_mode = static_cast<uint32_t>(options->get("wait_mode"));
+    g_verbosity = static_cast<uint32_t>(options->get(kOptVerbosity));
+    int32_t mode = options->get(kOptMode);
+    uint32_t wait_mode = static_cast<uint32_t>(options->get(kOptWaitMode));
 
     printf("\nfile: %s", g_input_file_name.c_str());
-    ModeHandler handler = mode >= 0 && mode < kModeCount ? g_mode_table[mode] : nullptr;
-    if (handler)
-        handler(*options);
-    else
-        report_error("This mode is currently not supported");
+    run_mode(static_cast<Mode>(mode), *options);
     check_standard_output();
 
     if (should_wait_for_enter(raise_exit_status(0), wait_mode))

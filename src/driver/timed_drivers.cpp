@@ -15,6 +15,7 @@
 #include "runtime/messages.h"
 #include "model/cost_expression.h"
 #include "runtime/globals.h"
+#include "runtime/option_keys.h"
 #include "synth/decomposition_results.h"
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_results.h"
@@ -73,7 +74,7 @@ void run_timed(Task& task, Report report)
 std::unique_ptr<SynthesisTask> construct_synthesis_task(StgPrefix& prefix, OptionMap options,
                                                         int32_t type)
 {
-    options.set("synthesis_type", type);
+    options.set(kOptSynthesisType, type);
     return std::make_unique<SynthesisTask>(prefix, options);
 }
 
@@ -164,7 +165,7 @@ void timed_driver_resolve(StgPrefix& prefix, OptionMap options)
         }
     // A transition without events keeps no arcs when read from .mci: the
     // re-unfolding would take it as always enabled.
-    if (options.get("use_concurrency_reduction") != 0) {
+    if (options.get(kOptUseConcurrencyReduction) != 0) {
         std::string arcless;
         for (const StgTransition* t : prefix.transitions)
             if (t->preset.empty() && t->postset.empty())

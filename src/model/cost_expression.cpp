@@ -3,6 +3,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
 #include "runtime/option_map.h"
+#include "runtime/option_keys.h"
 #include "model/cost_expression_context.h"
 #include "model/stg_net.h"
 #include "cost_expression_parser.h"
@@ -10,13 +11,10 @@
 namespace {
 
 const CostExpression kDefaultCostExpressions[kCostExpressionCount] = {
-    {"csc", "#s*8", "coeff_CSC_cores"},
-    {"usc", "#s*4", "coeff_USC_cores"},
-    {"del", "#s*2", "coeff_delay"},
-    {"trig", "#s*1", "coeff_logic"},
-    {"seq", "#s*4", "coeff_seq_insertions"},
-    {"conc", "#s*8", "coeff_conc_insertions"},
-    {"lock", "50", "coeff_non_locked_signals"},
+    {"csc", "#s*8", kOptCoeffCscCores},        {"usc", "#s*4", kOptCoeffUscCores},
+    {"del", "#s*2", kOptCoeffDelay},           {"trig", "#s*1", kOptCoeffLogic},
+    {"seq", "#s*4", kOptCoeffSeqInsertions},   {"conc", "#s*8", kOptCoeffConcInsertions},
+    {"lock", "50", kOptCoeffNonLockedSignals},
 };
 
 // Token codes of the generated parser; characters stand for themselves.

@@ -7,6 +7,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
+#include "runtime/option_keys.h"
 
 namespace {
 
@@ -93,12 +94,12 @@ void compute_encoding_cores(StgPrefix& prefix, const OptionMap& options, const S
     const size_t first_usc_only = static_cast<size_t>(usc_only - cores.begin());
 
     OptionMap inner = options;
-    inner.set("method", 0);
-    inner.set("all_solutions", 100);
-    inner.set("store_cnf_formula", 0);
-    inner.set("min_cost", 0);
-    inner.set("output_configurations", 1);
-    inner.set("inclusion_constraints", -1);
+    inner.set(kOptMethod, 0);
+    inner.set(kOptAllSolutions, 100);
+    inner.set(kOptStoreCnfFormula, 0);
+    inner.set(kOptMinCost, 0);
+    inner.set(kOptOutputConfigurations, 1);
+    inner.set(kOptInclusionConstraints, -1);
 
     std::vector<ConflictCore> found;
     {

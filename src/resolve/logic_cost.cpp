@@ -12,6 +12,7 @@
 #include "resolve/choice_constraints.h"
 #include "resolve/cost_terms.h"
 #include "resolve/resolution_task_base.h"
+#include "runtime/option_keys.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void build_logic_cost(ResolutionTaskBase& task)
     const StgNet& net = task.model;
     const std::vector<SignalInsertion*> candidates = task.candidate_insertions();
     const TriggerAnalysis analysis = task.list_insertions(candidates);
-    const bool power_of_two = task.options.get("pwr_of_2") != 0;
+    const bool power_of_two = task.options.get(kOptPwrOf2) != 0;
     BitVectorEncoder encoder(*task.formula);
 
     std::vector<LiteralVector> triggers(net.signals.size());

@@ -8,6 +8,7 @@
 #include "model/configuration.h"
 #include "resolve/candidate_reductions.h"
 #include "runtime/exit_status.h"
+#include "runtime/option_keys.h"
 
 namespace {
 
@@ -42,14 +43,14 @@ OptionMap validity_options(OptionMap options)
         const char* key;
         int32_t value;
     } entries[] = {
-        {"method", 1},
-        {"solver", 1},
-        {"all_solutions", 0},
-        {"restrict_branching", 0},
-        {"store_cnf_formula", 0},
-        {"min_cost", 0},
-        {"output_configurations", 1},
-        {"inclusion_constraints", 0},
+        {kOptMethod, 1},
+        {kOptSolver, 1},
+        {kOptAllSolutions, 0},
+        {kOptRestrictBranching, 0},
+        {kOptStoreCnfFormula, 0},
+        {kOptMinCost, 0},
+        {kOptOutputConfigurations, 1},
+        {kOptInclusionConstraints, 0},
     };
     for (const auto& e : entries)
         options.set(e.key, e.value);

@@ -4,6 +4,7 @@
 
 #include "formats/xml_result.h"
 #include "resolve/transformation_text.h"
+#include "runtime/option_keys.h"
 
 std::string cost_to_string(uint64_t value)
 {
@@ -24,11 +25,11 @@ int32_t cost_weight(const OptionMap& options, const char* key)
 CostCoefficients CostCoefficients::from_options(const OptionMap& options)
 {
     CostCoefficients c;
-    c.coeff_delay = cost_weight(options, "coeff_delay");
-    c.coeff_logic = cost_weight(options, "coeff_logic");
-    c.coeff_seq_insertions = cost_weight(options, "coeff_seq_insertions");
-    c.coeff_conc_insertions = cost_weight(options, "coeff_conc_insertions");
-    c.coeff_non_locked_signals = cost_weight(options, "coeff_non_locked_signals");
+    c.coeff_delay = cost_weight(options, kOptCoeffDelay);
+    c.coeff_logic = cost_weight(options, kOptCoeffLogic);
+    c.coeff_seq_insertions = cost_weight(options, kOptCoeffSeqInsertions);
+    c.coeff_conc_insertions = cost_weight(options, kOptCoeffConcInsertions);
+    c.coeff_non_locked_signals = cost_weight(options, kOptCoeffNonLockedSignals);
     return c;
 }
 
@@ -162,8 +163,8 @@ XmlNode* ResolutionSolution::to_xml(XmlDocument& document) const
 
 ResolutionSolutionWithCores::ResolutionSolutionWithCores(const OptionMap& options)
     : ResolutionSolution(options),
-      coeff_CSC_cores(cost_weight(options, "coeff_CSC_cores")),
-      coeff_USC_cores(cost_weight(options, "coeff_USC_cores"))
+      coeff_CSC_cores(cost_weight(options, kOptCoeffCscCores)),
+      coeff_USC_cores(cost_weight(options, kOptCoeffUscCores))
 {
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
+#include "runtime/option_keys.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void ResolutionTaskBase::record_solution()
     for (uint32_t i = 0; i < candidates.size(); ++i)
         if (literal_true_in_model(*formula, candidate_literal(i)))
             solution->add_insertion(*candidates[i]);
-    if (options.get("min_cost") != 0) {
+    if (options.get(kOptMinCost) != 0) {
         const CostCoefficients& c = solution->coefficients;
         BitVectorEncoder encoder(*formula);
         solution->delay = c.coeff_delay != 0 ? count_true_literals(*formula, delay_literals) : 0;
@@ -176,14 +177,14 @@ void ResolutionTaskBase::record_best_reduction()
         [](const auto& a, const auto& b) { return a->total_cost() < b->total_cost(); });
     if (cheapest == scored.end())
         return;
-    if (options.get("all_solutions") == 0)
+    if (options.get(kOptAllSolutions) == 0)
         solutions.items.clear();
     solutions.add(std::move(*cheapest));
 }
 
 bool ResolutionTaskBase::solve_once()
 {
-    if (options.get("use_concurrency_reduction") != 0) {
+    if (options.get(kOptUseConcurrencyReduction) != 0) {
         record_best_reduction();
         if (!solutions.empty())
             return true;
@@ -200,7 +201,7 @@ bool ResolutionTaskBase::solve_once()
 
 bool ResolutionTaskBase::enumerate_all_solutions()
 {
-    if (options.get("use_concurrency_reduction") != 0) {
+    if (options.get(kOptUseConcurrencyReduction) != 0) {
         std::vector<std::unique_ptr<ResolutionSolution>> scored = score_reductions();
         std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
             return a->total_cost() < b->total_cost();

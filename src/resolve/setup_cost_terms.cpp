@@ -8,6 +8,7 @@
 #include "resolve/cost_terms.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/resolution_task_base.h"
+#include "runtime/option_keys.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
     terms.clear();
     weights.clear();
     BitVectorEncoder encoder(*formula);
-    const uint64_t delay = weight(options, "coeff_delay");
-    const uint64_t logic = weight(options, "coeff_logic");
-    const uint64_t seq = weight(options, "coeff_seq_insertions");
-    const uint64_t conc = weight(options, "coeff_conc_insertions");
-    const uint64_t lock = weight(options, "coeff_non_locked_signals");
+    const uint64_t delay = weight(options, kOptCoeffDelay);
+    const uint64_t logic = weight(options, kOptCoeffLogic);
+    const uint64_t seq = weight(options, kOptCoeffSeqInsertions);
+    const uint64_t conc = weight(options, kOptCoeffConcInsertions);
+    const uint64_t lock = weight(options, kOptCoeffNonLockedSignals);
 
     if (delay != 0) {
         build_delay_literals(*this);
@@ -72,7 +73,7 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
         terms.push_back(encoder.count_true(inputs, GROUP_PERMANENT, POLARITY_BOTH));
         weights.push_back(4 * lock);
         terms.push_back(encoder.count_true(locals, GROUP_PERMANENT, POLARITY_BOTH));
-        if (options.get("use_concurrency_reduction") != 0) {
+        if (options.get(kOptUseConcurrencyReduction) != 0) {
             base_lock_number = stg_lock_number();
             if (base_lock_number != 0) {
                 weights.push_back(lock);
@@ -86,15 +87,15 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
                                               std::vector<uint64_t>& weights)
 {
     ResolutionTaskBase::setup_cost_terms(terms, weights);
-    if (options.get("coeff_CSC_cores") == 0 && options.get("coeff_USC_cores") == 0)
+    if (options.get(kOptCoeffCscCores) == 0 && options.get(kOptCoeffUscCores) == 0)
         return;
     encode_core_resolution(*this);
     LiteralVector csc = csc_count_bits;
     csc.resize(std::min<uint32_t>(csc.size(), nbits(csc_core_count)));
     LiteralVector usc = usc_count_bits;
     usc.resize(std::min<uint32_t>(usc.size(), nbits(usc_core_count)));
-    weights.push_back(weight(options, "coeff_CSC_cores"));
+    weights.push_back(weight(options, kOptCoeffCscCores));
     terms.push_back(std::move(csc));
-    weights.push_back(weight(options, "coeff_USC_cores"));
+    weights.push_back(weight(options, kOptCoeffUscCores));
     terms.push_back(std::move(usc));
 }

@@ -7,6 +7,7 @@
 #include "model/stg_transition_utils.h"
 #include "resolve/instance_events.h"
 #include "runtime/exit_status.h"
+#include "runtime/option_keys.h"
 #include "synth/decomposition_task_base.h"
 
 namespace {
@@ -97,14 +98,14 @@ bool DecompositionTaskBase::run()
     candidate_insertions_cache = std::make_unique<std::vector<SignalInsertion*>>(useful_insertions);
     candidate_literals.clear();
     build_mutex_relation();
-    const int32_t coeff_logic = options.get("coeff_logic");
+    const int32_t coeff_logic = options.get(kOptCoeffLogic);
     if (local_only)
-        options.set("coeff_logic", 0);
-    const int32_t min_cost = options.get("min_cost");
-    const int32_t all_solutions = options.get("all_solutions");
+        options.set(kOptCoeffLogic, 0);
+    const int32_t min_cost = options.get(kOptMinCost);
+    const int32_t all_solutions = options.get(kOptAllSolutions);
     const int32_t limit = solutions.all_solutions;
-    options.set("min_cost", 0);
-    options.set("all_solutions", kEnumerationLimit);
+    options.set(kOptMinCost, 0);
+    options.set(kOptAllSolutions, kEnumerationLimit);
     solutions.all_solutions = kEnumerationLimit;
     const bool found = StgSatProblem::run();
     if (found && raise_exit_status(STATUS_OK) < STATUS_ERROR) {
@@ -113,7 +114,7 @@ bool DecompositionTaskBase::run()
             if (auto* r = dynamic_cast<SubfunctionInsertion*>(item.get()))
                 records.push_back(r);
         std::vector<SignalInsertion*> delaying;
-        if (options.get("coeff_delay") != 0)
+        if (options.get(kOptCoeffDelay) != 0)
             collect_candidate_literals(delaying);
         for (SubfunctionInsertion* r : records) {
             uint64_t delay = 0;
@@ -128,9 +129,9 @@ bool DecompositionTaskBase::run()
             r->logic = 0;
             r->lock = 0;
         }
-        if (options.get("coeff_logic") != 0)
+        if (options.get(kOptCoeffLogic) != 0)
             logic_complexity();
-        if (options.get("coeff_non_locked_signals") != 0)
+        if (options.get(kOptCoeffNonLockedSignals) != 0)
             unlock_number();
         for (SubfunctionInsertion* r : records) {
             TransitionList followers;
@@ -150,11 +151,11 @@ bool DecompositionTaskBase::run()
         }
         compute_expected_implementation();
     }
-    options.set("min_cost", min_cost);
-    options.set("all_solutions", all_solutions);
+    options.set(kOptMinCost, min_cost);
+    options.set(kOptAllSolutions, all_solutions);
     solutions.all_solutions = limit;
     if (local_only)
-        options.set("coeff_logic", coeff_logic);
+        options.set(kOptCoeffLogic, coeff_logic);
     candidate_insertions_cache = std::move(saved);
     candidate_literals.clear();
     return found;

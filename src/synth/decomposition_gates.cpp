@@ -8,6 +8,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
+#include "runtime/option_keys.h"
 #include "synth/gate_setup.h"
 #include "synth/logic_decomposition_task.h"
 
@@ -47,9 +48,9 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
         return;
 
-    const bool latches = options.get("use_latches") != 0;
+    const bool latches = options.get(kOptUseLatches) != 0;
     for (std::string& g :
-         library_gate_names(latches, static_cast<unsigned>(options.get("max_gate_inputs")))) {
+         library_gate_names(latches, static_cast<unsigned>(options.get(kOptMaxGateInputs)))) {
         const unsigned inputs = gate_input_count(g);
         if (inputs > kWidestMatchedGate) {
             report_warning(format_message(

@@ -10,6 +10,7 @@
 #include "resolve/transformation_text.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
+#include "runtime/option_keys.h"
 #include "synth/decomposition_task_base.h"
 #include "synth/gate_literal.h"
 
@@ -20,7 +21,7 @@ ConfigurationVariables& DecompositionTaskBase::reset_first_block()
     formula->reset();
     candidate_literals.clear();
     ConfigurationVariables& block = configurations[0];
-    block.init_for_stg(model, *formula, options.get("restrict_branching") != 0);
+    block.init_for_stg(model, *formula, options.get(kOptRestrictBranching) != 0);
     emit_configuration(block, GROUP_PERMANENT);
     return block;
 }

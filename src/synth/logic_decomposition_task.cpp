@@ -11,6 +11,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
+#include "runtime/option_keys.h"
 #include "synth/decomposition_results.h"
 #include "synth/decomposition_solution.h"
 #include "synth/synthesis_results.h"
@@ -130,8 +131,8 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
 std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(int32_t type)
 {
     OptionMap copy = options;
-    copy.set("synthesis_type", type);
-    copy.set("solver", 0);
+    copy.set(kOptSynthesisType, type);
+    copy.set(kOptSolver, 0);
     auto task = std::make_unique<SynthesisTask>(model, copy);
     task->run();
     // An STG without output and internal signals has nothing to decompose.
@@ -214,7 +215,7 @@ bool LogicDecompositionTask::run()
                         decomposition_to_string(slot_of(signal)).c_str(), kDollars.c_str());
 
         std::vector<Decomposition*> chosen = choose_decomposition();
-        if (chosen.empty() && options.get("decompose_down_to_trivial") != 0) {
+        if (chosen.empty() && options.get(kOptDecomposeDownToTrivial) != 0) {
             for (Decomposition& d : decompositions) {
                 if (d.kind == UNINITIALISED || d.kind == MONOT || !d.directly_implementable)
                     continue;

@@ -7,14 +7,15 @@
 #include "check/stg_signal_literals.h"
 #include "model/configuration.h"
 #include "runtime/exit_status.h"
+#include "runtime/option_keys.h"
 
 namespace {
 
 OptionMap synthesis_options(OptionMap options)
 {
-    options.set("method", 0);
-    options.set("all_solutions", 2147483647);
-    options.set("min_cost", 0);
+    options.set(kOptMethod, 0);
+    options.set(kOptAllSolutions, 2147483647);
+    options.set(kOptMinCost, 0);
     return options;
 }
 
@@ -86,7 +87,7 @@ std::unique_ptr<SynthesisSolution> SynthesisTask::derive_signal_function()
     std::stable_sort(alternatives.begin(), alternatives.end(), alternative_less);
     return std::make_unique<SynthesisSolution>(*model.signals[current_signal], current_triggers(),
                                                std::move(alternatives),
-                                               options.get("output_configurations") != 0);
+                                               options.get(kOptOutputConfigurations) != 0);
 }
 
 const std::vector<Signal*>& SynthesisTask::current_triggers() const

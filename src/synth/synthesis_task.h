@@ -16,6 +16,7 @@
 #include "model/signal_chains.h"
 #include "synth/synthesis_solution.h"
 #include "synth/trigger_lists.h"
+#include "runtime/option_keys.h"
 
 enum SynthesisFunctionKind : uint32_t {
     FUNCTION_SET = 0,
@@ -61,7 +62,7 @@ public:
     std::unique_ptr<SynthesisSolution> derive_signal_function();
     // The sum of the solutions' costs.
     uint64_t total_literals() const;
-    int32_t synthesis_type() const { return options.get("synthesis_type"); }
+    int32_t synthesis_type() const { return options.get(kOptSynthesisType); }
 
     // Value literals of every non-dummy signal in both blocks, kept only in
     // the blocks' memos.

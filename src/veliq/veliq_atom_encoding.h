@@ -7,12 +7,13 @@
 
 #include "boolean/sat_formula.h"
 #include "veliq/veliq_encoder.h"
+#include "runtime/option_keys.h"
 
 template <class Model>
 bool VeliqEncoder<Model>::through_dummies() const
 {
     if constexpr (std::is_same_v<Model, StgPrefix>)
-        return checker.veliq_options().get("enable_via_dummies") != 0;
+        return checker.veliq_options().get(kOptEnableViaDummies) != 0;
     else
         return false;
 }

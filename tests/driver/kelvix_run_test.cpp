@@ -153,6 +153,37 @@ TEST(KelvixHelp, FullHelp)
         "\n\n  -x - Saves the results in kelvix.xml.\n  This option is available in all modes.\n"));
 }
 
+// The build date in the version line becomes "DATE", as in the fixtures.
+std::string without_build_date(std::string text)
+{
+    const std::string version = "version 1.0 of ";
+    const size_t kDateLength = 11;  // "Mmm dd yyyy"
+    size_t at = text.find(version);
+    if (at != std::string::npos)
+        text.replace(at + version.size(), kDateLength, "DATE");
+    return text;
+}
+
+TEST(KelvixHelp, BothHelpsAreKeptByteForByte)
+{
+    struct Case {
+        Args args;
+        const char* fixture;
+    } cases[] = {
+        {{}, "help/brief.txt"},
+        {{"-h"}, "help/full.txt"},
+        {{"-h", "-D", "f.pnml"}, "help/full.txt"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = run_kelvix(c.args);
+        EXPECT_EQ(run.exit_code, 0) << c.fixture;
+        EXPECT_EQ(run.err, "") << c.fixture;
+        EXPECT_EQ(without_build_date(run.out),
+                  read_file(std::string(KX_TEST_DATA_DIR) + "/" + c.fixture))
+            << c.fixture;
+    }
+}
+
 TEST(KelvixHelp, OnlyTheFirstArgumentAsksForHelp)
 {
     ProgramRun run = run_kelvix({"-D", "-h", "f.pnml"});

@@ -1,0 +1,47 @@
+#include <variant>
+
+#include "driver/mode_table.h"
+#include "runtime/exit_status.h"
+#include "runtime/messages.h"
+
+namespace {
+
+constexpr const char kNotSupported[] = "This mode is currently not supported";
+
+template <class Model>
+void run_driver(ModeDriver<Model> driver, Model& model, const OptionMap& options)
+{
+    if (driver)
+        driver(model, options);
+    else
+        report_error(kNotSupported);
+}
+
+}  // namespace
+
+void run_mode(Mode mode, OptionMap options)
+{
+    const ModeRow* row = mode > MODE_NONE && mode < kModeCount ? &kModeRows[mode] : nullptr;
+    if (!row) {
+        report_error(kNotSupported);
+        return;
+    }
+    LoadedInputPtr input = row->load();
+    if (!input)
+        return;
+    if (raise_exit_status(0) >= STATUS_ERROR)
+        return;
+    std::visit(
+        [&](auto& model) {
+            using Model = std::decay_t<decltype(model)>;
+            if constexpr (std::is_same_v<Model, PnPrefix>)
+                run_driver(row->pn_prefix, model, options);
+            else if constexpr (std::is_same_v<Model, StgPrefix>)
+                run_driver(row->stg_prefix, model, options);
+            else if constexpr (std::is_same_v<Model, PnMergedProcess>)
+                run_driver(row->pn_merged, model, options);
+            else
+                run_driver(row->stg_merged, model, options);
+        },
+        *input);
+}
