@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "check/deadlock_encoding.h"
+#include "encode/deadlock_encoding.h"
 #include "check/prefix_sat_problem.h"
 
 inline constexpr const char* kDeadlockFoundText = "the system has a deadlock";

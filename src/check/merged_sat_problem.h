@@ -13,7 +13,7 @@
 #include "check/configuration_sat_problem.h"
 #include "check/cost_counters.h"
 #include "check/merged_decoding.h"
-#include "check/merged_encoding.h"
+#include "encode/merged_encoding.h"
 #include "check/sat_problem.h"
 #include "runtime/exit_status.h"
 

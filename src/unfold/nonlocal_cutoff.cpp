@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "boolean/bit_vector_encoder.h"
-#include "check/hitting_set.h"
-#include "check/prefix_encoding.h"
-#include "check/stg_configuration_rules.h"
-#include "check/stg_signal_literals.h"
+#include "model/hitting_set.h"
+#include "encode/prefix_encoding.h"
+#include "encode/stg_configuration_rules.h"
+#include "encode/stg_signal_literals.h"
 #include "runtime/exit_status.h"
 
 NonLocalCutoffChecker::NonLocalCutoffChecker(const PrefixMirror& mirror,

@@ -6,7 +6,7 @@
 
 #include "boolean/literal.h"
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
+#include "encode/configuration_variables.h"
 #include "unfold/adequate_order.h"
 #include "unfold/configuration.h"
 #include "unfold/prefix_mirror.h"
