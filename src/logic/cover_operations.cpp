@@ -7,7 +7,7 @@
 #include "logic/cover_families.h"
 #include "logic/cube_text.h"
 #include "runtime/globals.h"
-#include "sis/cube_list.h"
+#include "sis/sis_cube_list.h"
 #include "sis/espresso.h"
 #include "sis/lifecycle.h"
 

@@ -8,7 +8,7 @@
 #include "boolean/sat_formula.h"
 #include "encode/configuration_variables.h"
 #include "unfold/adequate_order.h"
-#include "unfold/configuration.h"
+#include "unfold/unfold_configuration.h"
 #include "unfold/prefix_mirror.h"
 #include "unfold/unfolder_options.h"
 

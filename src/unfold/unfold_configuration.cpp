@@ -1,4 +1,4 @@
-#include "unfold/configuration.h"
+#include "unfold/unfold_configuration.h"
 
 #include <algorithm>
 
