@@ -5,7 +5,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
-#include "unfold/fatal_report.h"
+#include "runtime/runtime.h"
 
 static const char kRelationAbandoned[] = "\n The concurrency relation is abandoned\n";
 static constexpr uint32_t kItemsPerWorker = 16;
@@ -321,6 +321,7 @@ uint32_t PrefixUnfolder::wait_for_generation(uint32_t seen, bool spin)
 
 void PrefixUnfolder::worker_loop(uint32_t worker)
 {
+    WorkerThreadScope scope;
     uint32_t seen = 0;
     bool spin = false;
     for (;;) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runtime/fnv_hash.h"
-#include "unfold/fatal_report.h"
+#include "runtime/messages.h"
 #include "unfold/prefix_walker.h"
 
 ConfigurationScratch::ConfigurationScratch(const UnfoldNet& net)
