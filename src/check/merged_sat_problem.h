@@ -152,7 +152,7 @@ public:
         this->emit_constraints(GROUP_PERMANENT);
         LiteralVector projection;
         this->solution_literals(projection);
-        if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
+        if (run_stopped())
             return false;
         LiteralVector blocking;
         for (auto limit = static_cast<uint32_t>(this->options.get("all_solutions")); limit > 0;
@@ -204,7 +204,7 @@ private:
             if (print_sizes)
                 print_instance_size(*this->formula);
             bool satisfiable = this->formula->solve();
-            if (raise_exit_status(STATUS_OK) >= STATUS_ERROR || !satisfiable)
+            if (run_stopped() || !satisfiable)
                 return false;
             if (this->options.get("incremental_acyclic_constraint") == 0 ||
                 this->configurations.empty())

@@ -35,7 +35,7 @@ void run_mode(LoadedInputPtr (*load)(), const ModeDrivers& drivers, const Option
     LoadedInputPtr input = load();
     if (!input)
         return;
-    if (raise_exit_status(0) >= STATUS_ERROR)
+    if (run_stopped())
         return;
     std::visit(
         [&](auto& model) {

@@ -385,7 +385,7 @@ void PrefixUnfolder::run()
         if (concurrency_relation_ == nullptr)
             flat_prefix_.update(events_, conditions_);
         run_phase(PHASE_EXTENSIONS, static_cast<uint32_t>(item_starts_.size()));
-        if (raise_exit_status(0) >= STATUS_ERROR)
+        if (run_stopped())
             return;
         next_batch();
         stopped = stop_requested();
@@ -426,7 +426,7 @@ bool PrefixUnfolder::check_nonlocal_cutoffs()
     for (auto& checker : nonlocal_checkers_)
         checker->prepare(current_size_);
     run_phase(PHASE_NONLOCAL_CHECK, static_cast<uint32_t>(batch_.size()));
-    if (raise_exit_status(0) >= STATUS_ERROR)
+    if (run_stopped())
         return false;
     size_t kept = 0;
     for (UnfoldEvent* e : batch_) {
