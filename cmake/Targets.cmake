@@ -1,15 +1,19 @@
-# kx_library(<name> [DEPS <targets>...])
-# A static library of every .cpp/.c file in the current folder (not in
-# subfolders); files named main.cpp or *_main.cpp are programs and are left
-# out. A folder without sources yields an interface target, so the layering
-# is declared before the code arrives.
+# kx_library(<name> [SOURCES <files>...] [DEPS <targets>...])
+# A static library of the listed sources of the current folder. A library
+# without sources is an interface target, so the layering is declared
+# before the code arrives. The folders are added bottom up: a library may
+# link only the project's libraries defined before it, and linking a later
+# one fails the configure step.
 function(kx_library name)
-  cmake_parse_arguments(KX "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "(^|/)([^/]*_)?main\\.cpp$")
-  if(srcs)
-    add_library(${name} STATIC ${srcs})
+  cmake_parse_arguments(KX "" "" "SOURCES;DEPS" ${ARGN})
+  foreach(dep ${KX_DEPS})
+    if(dep MATCHES "^kx_" AND NOT TARGET ${dep})
+      message(FATAL_ERROR "${name} links ${dep}, which is not a layer below it")
+    endif()
+  endforeach()
+  if(KX_SOURCES)
+    list(TRANSFORM KX_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    add_library(${name} STATIC ${KX_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/platform)
     target_link_libraries(${name} PUBLIC ${KX_DEPS})
     kx_unity_alone(${name})
@@ -18,6 +22,29 @@ function(kx_library name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/platform)
     target_link_libraries(${name} INTERFACE ${KX_DEPS})
   endif()
+endfunction()
+
+# kx_check_layer_list(<readme> <folders>...)
+# The folders that <readme> lists as "- `folder/`" lines must be <folders>,
+# in that order, and every folder beside <readme> must be among them.
+function(kx_check_layer_list readme)
+  set(folders ${ARGN})
+  file(STRINGS ${readme} lines REGEX "^- `[a-z_]+/`")
+  set(listed)
+  foreach(line ${lines})
+    string(REGEX REPLACE "^- `([a-z_]+)/`.*" "\\1" folder "${line}")
+    list(APPEND listed ${folder})
+  endforeach()
+  if(NOT listed STREQUAL folders)
+    message(FATAL_ERROR "${readme} lists the folders \"${listed}\"; the build adds \"${folders}\"")
+  endif()
+  get_filename_component(root ${readme} DIRECTORY)
+  file(GLOB entries RELATIVE ${root} ${root}/*)
+  foreach(entry ${entries})
+    if(IS_DIRECTORY ${root}/${entry} AND NOT entry IN_LIST folders)
+      message(FATAL_ERROR "${root}/${entry} is not in the layer list of ${readme}")
+    endif()
+  endforeach()
 endfunction()
 
 # kx_test_compile_options(<target>)
@@ -30,15 +57,12 @@ function(kx_test_compile_options target)
   endif()
 endfunction()
 
-# kx_tests(<folder> LIBS <targets>...)
-# One GoogleTest program per test folder, from every .cpp file in it.
+# kx_tests(<folder> LIBS <targets>... SOURCES <files>...)
+# One GoogleTest program per test folder, from the listed files of it
+# (relative to the folder).
 function(kx_tests folder)
-  cmake_parse_arguments(KX "" "" "LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
-  # Helpers shared by several programs are libraries of their own.
-  if(KX_TEST_HELPER_SOURCES AND srcs)
-    list(REMOVE_ITEM srcs ${KX_TEST_HELPER_SOURCES})
-  endif()
+  cmake_parse_arguments(KX "" "" "LIBS;SOURCES" ${ARGN})
+  list(TRANSFORM KX_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/ OUTPUT_VARIABLE srcs)
   if(NOT srcs)
     return()
   endif()

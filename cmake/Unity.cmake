@@ -5,7 +5,7 @@ set(KX_UNITY_ALONE
   src/boolean/bdd_paths.cpp
   src/check/conflict_core_set.cpp
   src/check/sat_problem.cpp
-  src/check/scc_ordering.cpp
+  src/graph/scc_ordering.cpp
   src/veliq/veliq_normalise.cpp
   src/veliq/veliq_type_rules.cpp
   tests/boolean/literal_test.cpp

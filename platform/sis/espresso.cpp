@@ -9,6 +9,7 @@
 
 #include "sis/cube_ops.h"
 
+// Accepted and ignored (see espresso.h).
 int recompute_onset = 1;
 int unwrap_onset = 1;
 int single_expand = 0;

@@ -3,7 +3,10 @@
 
 #include "sis/set_family.h"
 
-// Option globals; cover_minimise sets them to 0, 0, 1, 1.
+// Option globals of the kit's interface, accepted and ignored: the minimiser
+// always runs as they are set by cover_minimise (0, 0, 1, 1), with one
+// expand and one irredundant pass, no reduce/expand/irredundant iteration
+// and no final sparse pass. Nothing reads them.
 extern int recompute_onset;
 extern int unwrap_onset;
 extern int single_expand;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sis/cube_list.h"
+#include "sis/sis_cube_list.h"
 #include "sis/cube_ops.h"
 
 namespace {

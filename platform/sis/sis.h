@@ -4,7 +4,7 @@
 
 #include "sis/lifecycle.h"
 #include "sis/set_family.h"
-#include "sis/cube_list.h"
+#include "sis/sis_cube_list.h"
 #include "sis/espresso.h"
 #include "sis/network.h"
 #include "sis/factor.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "sis/cube_list.h"
+#include "sis/sis_cube_list.h"
 #include "sis/cube_ops.h"
 
 namespace {

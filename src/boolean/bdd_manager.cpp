@@ -28,13 +28,12 @@ constexpr int kInitialCache = 1 << 16;
 constexpr int kCacheRatio = 4;
 constexpr int kMaxIncrease = 1 << 24;
 
-[[noreturn]] void end_process()
+// Ends the process with status 5 after the error. The manager may be in
+// the middle of an operation: it is left to the OS.
+[[noreturn]] void end_with_error(const char* message)
 {
-    // The manager may be in the middle of an operation: leave it to the OS.
     g_state = ManagerState::RELEASED;
-    fflush(stdout);
-    fflush(stderr);
-    exit(STATUS_OUT_OF_MEMORY);
+    report_fatal_and_exit(message, STATUS_OUT_OF_MEMORY);
 }
 
 void error_hook(int code)
@@ -68,8 +67,7 @@ BddManager* global_bdd_manager()
     if (g_state != ManagerState::ABSENT)
         return &g_manager_token;
     if (bdd_init(kInitialNodes, kInitialCache) < 0) {
-        report_error("failed to create a BDD manager");
-        end_process();
+        end_with_error("failed to create a BDD manager");
     }
     // bdd_init installs the package's own hooks: replace them.
     bdd_error_hook(error_hook);
@@ -108,8 +106,7 @@ void report_bdd_error()
             message = "internal error in BDD manager";
             break;
     }
-    report_error(message);
-    end_process();
+    end_with_error(message);
 }
 
 void report_invalid_bdd_argument()

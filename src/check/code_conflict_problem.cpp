@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "boolean/sat_formula.h"
-#include "check/stg_signal_literals.h"
+#include "encode/stg_signal_literals.h"
 #include "model/configuration.h"
 #include "runtime/messages.h"
 #include "runtime/option_keys.h"

@@ -15,11 +15,6 @@
 
 namespace {
 
-bool solve_stopped()
-{
-    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
-}
-
 // The items' instances in the screening formula, one solve each under the
 // item's selector. A near search may branch only on the variables near the
 // item's difference: its unsatisfiable answer holds for the item; when it
@@ -110,7 +105,7 @@ int ItemSearch::solve(uint32_t item)
     bool found = false;
     const LiteralVector assumption{selectors_[item]};
     bool decided = formula_.solve_assuming(assumption, -1, found);
-    if (!decided || solve_stopped())
+    if (!decided || run_stopped())
         return -1;
     return found ? 1 : 0;
 }

@@ -11,20 +11,11 @@
 #include "runtime/exit_status.h"
 #include "runtime/option_keys.h"
 
-namespace {
-
-bool stopped()
-{
-    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
-}
-
-}  // namespace
-
 int CodeConflictProblem::probe_first_items()
 {
     const int32_t first = first_item_index();
     const int32_t end = std::min(end_item_index(), first + kProbedItems);
-    if (first >= end || !cores.empty() || formula->solver_is_zchaff || stopped())
+    if (first >= end || !cores.empty() || formula->solver_is_zchaff || run_stopped())
         return 0;
     const std::vector<LiteralSlot> differences = event_difference_slots;
     emit_constraints(GROUP_PERMANENT);
@@ -36,7 +27,7 @@ int CodeConflictProblem::probe_first_items()
         encode_item_difference(begin_item_round(current_item == first));
         bool satisfiable = false;
         const bool decided = formula->solve_within(budget, satisfiable);
-        if (stopped())
+        if (run_stopped())
             return -1;
         if (!decided)
             break;
@@ -72,7 +63,7 @@ bool CodeConflictProblem::solve_once()
         int32_t group = begin_item_round(current_item == first);
         encode_item_difference(group);
         bool satisfiable = formula->solve();
-        if (stopped())
+        if (run_stopped())
             return false;
         if (satisfiable) {
             record_solution();
@@ -93,14 +84,14 @@ bool CodeConflictProblem::enumerate_all_solutions()
                 while (room()) {
                     add_core_of_last_solution();
                     bool satisfiable = formula->solve();
-                    if (stopped())
+                    if (run_stopped())
                         return false;
                     if (!satisfiable)
                         break;
                     record_solution();
                 }
             }
-            if (stopped())
+            if (run_stopped())
                 return false;
         } else {
             const int probe = probe_first_items();
@@ -125,13 +116,13 @@ bool CodeConflictProblem::enumerate_all_solutions()
                         encode_item_difference(group);
                         satisfiable = formula->solve();
                     }
-                    if (stopped())
+                    if (run_stopped())
                         return false;
                     while (satisfiable && room()) {
                         record_solution();
                         add_core_of_last_solution();
                         satisfiable = formula->solve();
-                        if (stopped())
+                        if (run_stopped())
                             return false;
                     }
                 }
@@ -149,7 +140,7 @@ bool CodeConflictProblem::min_cost_search()
     LiteralVector cost_bits;
     BitVector cost_value;
     min_cost_step(cost_bits, cost_value);
-    if (stopped() || solutions.empty())
+    if (run_stopped() || solutions.empty())
         return false;
     // Restoring the snapshot of the permanent constraints, not the slots as
     // they are now: those of the found item were defined in the per-item
@@ -159,7 +150,7 @@ bool CodeConflictProblem::min_cost_search()
         int32_t group = begin_item_round(current_item == start);
         encode_item_difference(group);
         minimise_cost_bits(cost_bits, cost_value);
-        if (stopped())
+        if (run_stopped())
             return false;
     }
     return true;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
+#include "encode/configuration_variables.h"
 #include "model/prefix.h"
 
 namespace {

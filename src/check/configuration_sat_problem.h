@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "check/prefix_decoding.h"
-#include "check/prefix_encoding.h"
+#include "encode/prefix_encoding.h"
 #include "check/sat_problem.h"
 
 template <class Model>

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
-#include "check/stg_signal_literals.h"
+#include "encode/configuration_variables.h"
+#include "encode/stg_signal_literals.h"
 
 namespace {
 

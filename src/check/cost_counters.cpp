@@ -7,7 +7,7 @@
 #include "boolean/gate.h"
 #include "boolean/literal_slot.h"
 #include "boolean/sat_formula.h"
-#include "check/hitting_set.h"
+#include "model/hitting_set.h"
 #include "model/merged_process.h"
 #include "model/prefix.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "boolean/literal_vector.h"
-#include "check/configuration_variables.h"
+#include "encode/configuration_variables.h"
 
 class SatFormula;
 class PnPrefix;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "check/deadlock_encoding.h"
+#include "encode/deadlock_encoding.h"
 #include "check/prefix_sat_problem.h"
 #include "runtime/option_keys.h"
 

@@ -1,7 +1,7 @@
 #include "check/encoding_conflict_checker.h"
 
 #include "check/signal_code_constraints.h"
-#include "check/stg_signal_literals.h"
+#include "encode/stg_signal_literals.h"
 #include "runtime/messages.h"
 
 EncodingConflictChecker::EncodingConflictChecker(StgPrefix& prefix, const OptionMap& options)

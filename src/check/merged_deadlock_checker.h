@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "check/deadlock_checker.h"
-#include "check/merged_deadlock_encoding.h"
+#include "encode/merged_deadlock_encoding.h"
 #include "check/merged_sat_problem.h"
 
 template <class Base>

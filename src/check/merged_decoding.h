@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
-#include "check/merged_encoding.h"
+#include "encode/configuration_variables.h"
+#include "encode/merged_encoding.h"
 #include "check/prefix_decoding.h"
 #include "check/solution.h"
 #include "runtime/messages.h"

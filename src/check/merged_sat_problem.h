@@ -13,7 +13,7 @@
 #include "check/configuration_sat_problem.h"
 #include "check/cost_counters.h"
 #include "check/merged_decoding.h"
-#include "check/merged_encoding.h"
+#include "encode/merged_encoding.h"
 #include "check/sat_problem.h"
 #include "runtime/exit_status.h"
 #include "runtime/option_keys.h"
@@ -153,7 +153,7 @@ public:
         this->emit_constraints(GROUP_PERMANENT);
         LiteralVector projection;
         this->solution_literals(projection);
-        if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
+        if (run_stopped())
             return false;
         LiteralVector blocking;
         for (auto limit = static_cast<uint32_t>(this->options.get(kOptAllSolutions)); limit > 0;
@@ -205,7 +205,7 @@ private:
             if (print_sizes)
                 print_instance_size(*this->formula);
             bool satisfiable = this->formula->solve();
-            if (raise_exit_status(STATUS_OK) >= STATUS_ERROR || !satisfiable)
+            if (run_stopped() || !satisfiable)
                 return false;
             if (this->options.get(kOptIncrementalAcyclicConstraint) == 0 ||
                 this->configurations.empty())

@@ -4,7 +4,7 @@
 #include "check/code_relations.h"
 #include "check/csc_checker.h"
 #include "check/result_output.h"
-#include "check/stg_signal_literals.h"
+#include "encode/stg_signal_literals.h"
 #include "runtime/exit_status.h"
 #include "runtime/option_keys.h"
 #include "model/configuration.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "check/enabling_sets.h"
+#include "encode/enabling_sets.h"
 #include "runtime/messages.h"
 #include "model/configuration.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
-#include "check/prefix_encoding.h"
+#include "encode/configuration_variables.h"
+#include "encode/prefix_encoding.h"
 #include "check/solution.h"
 #include "runtime/messages.h"
 

@@ -8,9 +8,9 @@
 #include "check/configuration_sat_problem.h"
 #include "check/cost_counters.h"
 #include "check/prefix_decoding.h"
-#include "check/prefix_encoding.h"
+#include "encode/prefix_encoding.h"
 #include "check/sat_problem.h"
-#include "check/stg_configuration_rules.h"
+#include "encode/stg_configuration_rules.h"
 #include "model/prefix.h"
 #include "runtime/option_keys.h"
 

@@ -11,8 +11,8 @@
 
 #include "check/merged_sat_problem.h"
 #include "check/prefix_sat_problem.h"
-#include "check/stg_configuration_rules.h"
-#include "check/stg_signal_literals.h"
+#include "encode/stg_configuration_rules.h"
+#include "encode/stg_signal_literals.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "veliq/read_veliq_property.h"

@@ -5,11 +5,6 @@
 
 namespace {
 
-bool stopped()
-{
-    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
-}
-
 // True, false or undefined in the last model, constants included.
 SatValue value_in_model(SatFormula& formula, Literal l)
 {
@@ -66,7 +61,7 @@ bool SatProblem::solve_once()
 {
     emit_constraints(GROUP_PERMANENT);
     bool satisfiable = formula->solve();
-    if (stopped() || !satisfiable)
+    if (run_stopped() || !satisfiable)
         return false;
     record_solution();
     return true;
@@ -82,7 +77,7 @@ bool SatProblem::enumerate_all_solutions()
     emit_constraints(GROUP_PERMANENT);
     LiteralVector projection;
     solution_literals(projection);
-    if (stopped())
+    if (run_stopped())
         return false;
     formula->enumerate_models(projection, formula->groups[0], record_enumerated_model, this,
                               static_cast<uint32_t>(options.get(kOptAllSolutions)));
@@ -91,7 +86,7 @@ bool SatProblem::enumerate_all_solutions()
 
 void SatProblem::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
 {
-    if (!solve_once() || stopped())
+    if (!solve_once() || run_stopped())
         return;
     solutions.items.pop_back();
     LiteralVector pinned;
@@ -107,7 +102,7 @@ void SatProblem::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
     int32_t fixing = formula->groups[2];
     formula->add_unit_clauses(units.size(), units.data(), fixing, false);
     cost_bits = encode_cost(POLARITY_BOTH);
-    if (!stopped()) {
+    if (!run_stopped()) {
         cost_value = BitVector(cost_bits.size());
         solve_and_record(cost_bits, cost_value);
     }
@@ -121,10 +116,10 @@ bool SatProblem::solve_for_search()
 
 bool SatProblem::solve_and_record(const LiteralVector& cost_bits, BitVector& cost_value)
 {
-    if (stopped())
+    if (run_stopped())
         return false;
     bool satisfiable = solve_for_search();
-    if (stopped() || !satisfiable)
+    if (run_stopped() || !satisfiable)
         return false;
     if (!solutions.empty())
         solutions.items.pop_back();
@@ -143,7 +138,7 @@ void SatProblem::minimise_cost_bits(const LiteralVector& cost_bits, BitVector& c
     bool last_solve_succeeded = false;
     if (solutions.empty()) {
         last_solve_succeeded = solve_and_record(cost_bits, cost_value);
-        if (stopped() || !last_solve_succeeded)
+        if (run_stopped() || !last_solve_succeeded)
             return;
     }
     for (uint32_t i = cost_bits.size(); i-- > 0;) {
@@ -170,7 +165,7 @@ void SatProblem::minimise_cost_bits(const LiteralVector& cost_bits, BitVector& c
             formula->add_unit_clauses(1, &cleared, formula->groups[2], false);
             last_solve_succeeded = solve_and_record(cost_bits, cost_value);
             fixed.push_back(last_solve_succeeded ? cleared : l);
-            if (stopped())
+            if (run_stopped())
                 return;
         } else {
             if (l == LIT_FALSE)
@@ -187,7 +182,7 @@ bool SatProblem::min_cost_search()
     LiteralVector cost_bits;
     BitVector cost_value;
     min_cost_step(cost_bits, cost_value);
-    if (!stopped() && !solutions.empty())
+    if (!run_stopped() && !solutions.empty())
         minimise_cost_bits(cost_bits, cost_value);
-    return !stopped() && !solutions.empty();
+    return !run_stopped() && !solutions.empty();
 }

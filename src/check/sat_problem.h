@@ -10,7 +10,7 @@
 
 #include "boolean/literal_vector.h"
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
+#include "encode/configuration_variables.h"
 #include "check/solution.h"
 #include "runtime/option_map.h"
 #include "formats/xml_stream.h"

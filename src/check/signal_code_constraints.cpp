@@ -2,8 +2,8 @@
 
 #include "boolean/sat_formula.h"
 #include "check/code_conflict_problem.h"
-#include "check/configuration_variables.h"
-#include "check/stg_signal_literals.h"
+#include "encode/configuration_variables.h"
+#include "encode/stg_signal_literals.h"
 #include "model/configuration.h"
 #include "model/signal_chains.h"
 

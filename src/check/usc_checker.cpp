@@ -2,7 +2,7 @@
 
 #include "boolean/sat_formula.h"
 #include "check/code_relations.h"
-#include "check/prefix_encoding.h"
+#include "encode/prefix_encoding.h"
 #include "check/result_output.h"
 #include "model/configuration.h"
 #include "runtime/option_keys.h"

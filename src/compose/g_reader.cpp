@@ -54,7 +54,7 @@ std::unique_ptr<StgNet> parse_g(std::istream& input, const std::string& file_nam
         if (result == 0)
             scanner.connect_arcs();
     }
-    if (result != 0 || raise_exit_status(0) >= STATUS_ERROR)
+    if (result != 0 || run_stopped())
         return nullptr;
     net->sort_signals();
     sort_places_by_name(*net);

@@ -97,8 +97,7 @@ int GFileScanner::LexerInput(char* buffer, int size)
 // Only the scanner's internal faults come here; they end the run.
 void GFileScanner::LexerError(const char* message)
 {
-    report_error(message);
-    exit(static_cast<int>(raise_exit_status(0)));
+    report_fatal_and_exit(message);
 }
 
 void GFileScanner::warn(const std::string& message)

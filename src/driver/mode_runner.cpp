@@ -29,7 +29,7 @@ void run_mode(Mode mode, OptionMap options)
     LoadedInputPtr input = row->load();
     if (!input)
         return;
-    if (raise_exit_status(0) >= STATUS_ERROR)
+    if (run_stopped())
         return;
     std::visit(
         [&](auto& model) {

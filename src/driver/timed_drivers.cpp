@@ -23,34 +23,29 @@
 
 namespace {
 
-bool stopped()
-{
-    return raise_exit_status(STATUS_OK) >= STATUS_ERROR;
-}
-
 // What every driver does before its task: the model's statistics and, for
 // an STG, the cost coefficients; false when an error stops the run.
 bool prepare_run(const PnPrefix& prefix, OptionMap&)
 {
     print_pn_prefix_statistics(prefix);
-    return !stopped();
+    return !run_stopped();
 }
 bool prepare_run(const StgPrefix& prefix, OptionMap& options)
 {
     print_stg_prefix_statistics(prefix);
     evaluate_cost_coefficients(prefix, options);
-    return !stopped();
+    return !run_stopped();
 }
 bool prepare_run(const PnMergedProcess& process, OptionMap&)
 {
     print_pn_merged_statistics(process);
-    return !stopped();
+    return !run_stopped();
 }
 bool prepare_run(const StgMergedProcess& process, OptionMap& options)
 {
     print_stg_merged_statistics(process);
     evaluate_cost_coefficients(process, options);
-    return !stopped();
+    return !run_stopped();
 }
 
 // Every driver ends here: the task runs under the timer, then the verdict,
@@ -61,7 +56,7 @@ void run_timed(Task& task, Report report)
     uint64_t start = read_performance_counter();
     task.run();
     uint64_t end = read_performance_counter();
-    if (stopped())
+    if (run_stopped())
         return;
     report(task);
     task.print_solver_statistics(stdout);

@@ -5,6 +5,7 @@
 
 #include "logic/cover_families.h"
 #include "logic/cube_text.h"
+#include "runtime/messages.h"
 #include "sis/factor.h"
 
 namespace {
@@ -56,11 +57,8 @@ LogicExpr cover_to_expression(const CubeList& cover, const std::vector<std::stri
     NetworkPtr network = network_from_cover(inputs, *family, "__aux");
     sf_free(family);
     SisNode* node = network ? network_last_internal_node(*network) : nullptr;
-    if (!node) {
-        fprintf(stderr, "\nInternal error: the logic kit built no node for a cover\n");
-        fflush(stderr);
-        abort();
-    }
+    if (!node)
+        internal_error("the logic kit built no node for a cover");
     factor(node);
     LogicExpr result = factored_form_to_expr(node, node_factored_form(node), negated);
     network_free(network);

@@ -7,7 +7,8 @@
 #include "logic/cover_families.h"
 #include "logic/cube_text.h"
 #include "runtime/globals.h"
-#include "sis/cube_list.h"
+#include "runtime/messages.h"
+#include "sis/sis_cube_list.h"
 #include "sis/espresso.h"
 #include "sis/lifecycle.h"
 
@@ -20,13 +21,6 @@ void dump(const char* heading, const CubeList& cover)
     fputs(heading, stderr);
     fputs(cover_to_string(cover).c_str(), stderr);
     fflush(stderr);
-}
-
-[[noreturn]] void internal_error(const char* what)
-{
-    fprintf(stderr, "\nInternal error: %s\n", what);
-    fflush(stderr);
-    abort();
 }
 
 }  // namespace

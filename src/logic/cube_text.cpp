@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/messages.h"
+
 std::string cube_to_string(const TernaryVector& cube)
 {
     std::string text;
@@ -100,7 +102,5 @@ void require_uniform_width(const CubeList& cover)
 {
     if (cover_has_uniform_width(cover))
         return;
-    fprintf(stderr, "\nInternal error: a cover holds cubes of different widths\n");
-    fflush(stderr);
-    abort();
+    internal_error("a cover holds cubes of different widths");
 }

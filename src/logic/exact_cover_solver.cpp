@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "check/scc_graph.h"
+#include "graph/scc_graph.h"
 #include "logic/cover_operations.h"
 #include "logic/cube_text.h"
 #include "logic/hash_combine.h"

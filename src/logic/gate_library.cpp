@@ -160,7 +160,7 @@ void load_gate_library(const char* file_name)
     if (!two_input)
         report_error(gate_missing_message("[n]or2[_1]/[n]and2[_1]"));
 
-    if (raise_exit_status(0) >= STATUS_ERROR)
+    if (run_stopped())
         return;
 
     double inverter_area = gate_class_min_area(*inverter);

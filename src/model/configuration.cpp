@@ -92,8 +92,7 @@ std::vector<StgPlace*> final_marking(const StgPrefix& prefix, std::span<StgEvent
     std::sort(marking.begin(), marking.end(), node_index_less<StgPlace>);
     auto repeated = std::adjacent_find(marking.begin(), marking.end());
     if (repeated != marking.end()) {
-        report_error(not_safe_message((*repeated)->name, format_event_labels(events)));
-        std::exit(static_cast<int>(raise_exit_status(0)));
+        report_fatal_and_exit(not_safe_message((*repeated)->name, format_event_labels(events)));
     }
     return marking;
 }

@@ -153,7 +153,7 @@ int32_t evaluate_cost_expression(const char* text, const StgCounts& counts)
 {
     CostParseContext context{text, 0, &counts, 0};
     int rc = cost_expression_parse(&context);
-    if (rc != 0 || raise_exit_status(0) >= STATUS_ERROR)
+    if (rc != 0 || run_stopped())
         return 0;
     int32_t result = static_cast<int32_t>(context.result);
     if (result < 0) {

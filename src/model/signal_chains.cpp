@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "runtime/exit_status.h"
+#include "runtime/messages.h"
 #include "model/configuration.h"
 #include "model/stg_check.h"
 
@@ -66,8 +67,7 @@ SignalChains group_events_into_signal_chains(const StgPrefix& prefix)
         const StgEvent* before = predecessor[e->index];
         StgCondition* record = before ? record_of_event[before->index] : initial_record[s];
         if (record == nullptr) {
-            report_inconsistency(e);
-            std::exit(static_cast<int>(raise_exit_status(0)));
+            report_fatal_and_exit(inconsistency_message(e));
         }
         record->consumers.append(e);
     }

@@ -114,11 +114,15 @@ void destroy_event_walker(EventWalker& walker)
     walker = EventWalker();
 }
 
-void report_inconsistency(const StgEvent* event)
+std::string inconsistency_message(const StgEvent* event)
 {
     std::vector<StgEvent*> trace = local_configuration(const_cast<StgEvent*>(event));
-    report_error(
-        inconsistent_stg_message(event->transition->signal->name, format_event_labels(trace)));
+    return inconsistent_stg_message(event->transition->signal->name, format_event_labels(trace));
+}
+
+void report_inconsistency(const StgEvent* event)
+{
+    report_error(inconsistency_message(event));
 }
 
 bool check_stg(StgPrefix& prefix)

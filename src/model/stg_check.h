@@ -42,7 +42,8 @@ void extend_to_local_configuration(EventWalker& walker, StgEvent* event);
 bool check_stg(StgPrefix& prefix);
 
 // The error "the STG is inconsistent, signal ..." with the event's local
-// configuration as the trace.
+// configuration as the trace: its text, and reporting it.
+std::string inconsistency_message(const StgEvent* event);
 void report_inconsistency(const StgEvent* event);
 
 // Position of the first "+", "-", "~" or "/" of the name, or npos.

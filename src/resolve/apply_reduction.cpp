@@ -16,6 +16,6 @@ void apply_concurrency_reduction(ResolutionTaskBase& task, const ConcurrencyRedu
     task.clear_candidate_caches();
     task.forget_prefix_signal_caches();
     ++task.applied_reduction_count;
-    if (consistent && raise_exit_status(STATUS_OK) < STATUS_ERROR)
+    if (consistent && !run_stopped())
         remove_implicit_places(task.model);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "check/deadlock_encoding.h"
+#include "encode/deadlock_encoding.h"
 #include "model/configuration.h"
 #include "model/stack_set.h"
 #include "model/stg_transition_utils.h"

@@ -5,9 +5,9 @@
 #include <unordered_set>
 
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
-#include "check/deadlock_encoding.h"
-#include "check/prefix_encoding.h"
+#include "encode/configuration_variables.h"
+#include "encode/deadlock_encoding.h"
+#include "encode/prefix_encoding.h"
 #include "model/conditions_by_place.h"
 #include "model/configuration.h"
 #include "resolve/choice_constraints.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "check/prefix_encoding.h"
-#include "check/stg_configuration_rules.h"
+#include "encode/prefix_encoding.h"
+#include "encode/stg_configuration_rules.h"
 #include "model/configuration.h"
 #include "model/conditions_by_place.h"
 #include "resolve/node_order.h"

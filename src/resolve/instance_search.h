@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
+#include "encode/configuration_variables.h"
 #include "model/prefix.h"
 #include "resolve/insertion_instance.h"
 

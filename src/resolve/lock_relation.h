@@ -4,7 +4,7 @@
 // compatible transitions.
 #include <vector>
 
-#include "check/scc_graph.h"
+#include "graph/scc_graph.h"
 #include "model/stg_net.h"
 #include "resolve/signal_insertion.h"
 

@@ -69,7 +69,7 @@ size_t count_common(const std::vector<StgEvent*>& a, const std::vector<StgEvent*
 void validate_reductions(std::vector<ConcurrencyReduction>& records, StgPrefix& prefix,
                          const OptionMap& options)
 {
-    if (records.empty() || raise_exit_status(STATUS_OK) >= STATUS_ERROR)
+    if (records.empty() || run_stopped())
         return;
     std::vector<std::vector<StgEvent*>> by_transition = events_by_transition(prefix, true);
     {
@@ -81,7 +81,7 @@ void validate_reductions(std::vector<ConcurrencyReduction>& records, StgPrefix& 
         ConfigurationVariables& block = checker->configurations[0];
         int32_t group = formula.push_clause_group();
         for (ConcurrencyReduction& r : records) {
-            if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
+            if (run_stopped())
                 break;
             std::vector<StgEvent*> sources;
             for (const StgTransition* u : r.sources)

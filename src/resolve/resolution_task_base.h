@@ -9,7 +9,7 @@
 
 #include "boolean/literal_vector.h"
 #include "check/encoding_conflict_checker.h"
-#include "check/scc_graph.h"
+#include "graph/scc_graph.h"
 #include "check/sums_table.h"
 #include "resolve/cost_terms.h"
 #include "resolve/insertion_instance.h"

@@ -41,7 +41,7 @@ bool reunfold_after_concurrency_reduction(const ConcurrencyReduction& reduction,
     }
     // The old conditions, events and nodes go with the old content.
     prefix = std::move(fresh);
-    if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
+    if (run_stopped())
         return false;
     return check_stg(prefix);
 }

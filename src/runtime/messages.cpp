@@ -1,8 +1,11 @@
 #include "runtime/messages.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "runtime/exit_status.h"
+#include "runtime/runtime.h"
 
 namespace {
 constexpr size_t kMessageBuffer = 10000;
@@ -58,6 +61,31 @@ void report_warning(const std::string& message)
 {
     print_to_stream(stderr, "\nWarning: %s\n", message.c_str());
     raise_exit_status(STATUS_WARNING);
+}
+
+[[noreturn]] void end_process(uint32_t code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (!static_cleanup_is_safe())
+        std::_Exit(static_cast<int>(code));
+    std::exit(static_cast<int>(code));
+}
+
+[[noreturn]] void report_fatal_and_exit(const std::string& message, uint32_t status)
+{
+    static std::mutex fatal_mutex;
+    fatal_mutex.lock();  // never released: the first caller ends the process
+    report_error(message);
+    raise_exit_status(status);
+    end_process(raise_exit_status(STATUS_OK));
+}
+
+[[noreturn]] void internal_error(const std::string& what)
+{
+    std::fprintf(stderr, "\nInternal error: %s\n", what.c_str());
+    std::fflush(stderr);
+    std::abort();
 }
 
 std::string format_fixed2(double value)

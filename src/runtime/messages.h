@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "runtime/exit_status.h"
 
 #define KX_PRINTF(f, a) __attribute__((format(printf, f, a)))
 
@@ -19,6 +22,19 @@ void print_verbose(const char* format, ...) KX_PRINTF(1, 2);
 void report_error(const std::string& message);
 // "\nWarning: %s\n" on standard error, status at least 1.
 void report_warning(const std::string& message);
+
+// Ends a process that cannot go on, with `code`: the standard streams are
+// flushed; static objects are cleaned up (`exit`) only on the main thread
+// while no worker thread runs, otherwise they are left alone (`_Exit`), so
+// no thread sees them destroyed. Temporary files stay behind.
+[[noreturn]] void end_process(uint32_t code);
+// Reports the error ("\nError: %s\n", status at least 2), raises the status
+// to `status` and ends the process with it. The first caller of the process
+// ends it; a second one, on another thread, blocks until the process is gone.
+[[noreturn]] void report_fatal_and_exit(const std::string& message, uint32_t status = STATUS_ERROR);
+// A broken invariant of the program: "\nInternal error: %s\n" on standard
+// error, then abort.
+[[noreturn]] void internal_error(const std::string& what);
 
 std::string format_fixed2(double value);
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/messages.h"
+
 namespace {
 constexpr size_t kInitialBuckets = 8;
 }
@@ -44,11 +46,8 @@ OptionMap::const_iterator OptionMap::find(const char* key) const
 int32_t OptionMap::get(const char* key) const
 {
     int32_t i = lookup(key, option_name_hash(key));
-    if (i == kNone) {
-        fprintf(stderr, "\nInternal error: option %s has no value\n", key);
-        fflush(stderr);
-        abort();
-    }
+    if (i == kNone)
+        internal_error(std::string("option ") + key + " has no value");
     return entries_[i].value;
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/runtime.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -14,7 +15,9 @@ std::atomic<void*> g_memory_reserve{nullptr};
 
 namespace {
 constexpr size_t kReserveSize = 8192;
-std::thread::id g_main_thread;
+// Static objects are made on the main thread.
+std::thread::id g_main_thread = std::this_thread::get_id();
+std::atomic<uint32_t> g_worker_threads{0};
 }  // namespace
 
 void startup_runtime()
@@ -50,13 +53,22 @@ void release_memory_reserve()
 void out_of_memory_handler()
 {
     release_memory_reserve();
-    int code = static_cast<int>(raise_exit_status(0));
-    fflush(stdout);
-    fflush(stderr);
-    // Static destructors must not run while other threads still live.
-    if (std::this_thread::get_id() != g_main_thread)
-        _Exit(code);
-    exit(code);
+    end_process(raise_exit_status(STATUS_OK));
+}
+
+WorkerThreadScope::WorkerThreadScope()
+{
+    g_worker_threads.fetch_add(1);
+}
+
+WorkerThreadScope::~WorkerThreadScope()
+{
+    g_worker_threads.fetch_sub(1);
+}
+
+bool static_cleanup_is_safe()
+{
+    return std::this_thread::get_id() == g_main_thread && g_worker_threads.load() == 0;
 }
 
 void* checked_malloc(size_t size)

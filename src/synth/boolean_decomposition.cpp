@@ -55,7 +55,7 @@ void LogicDecompositionTask::boolean_decomposition(const SynthesisSolution& solu
         const std::vector<BddHandle> vars = alternative_variables(solution, alternative);
 
         for (const std::string& gate : library_gates) {
-            if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
+            if (run_stopped())
                 return;
             current_gate_name = gate;
             if (g_verbosity >= 4)

@@ -108,7 +108,7 @@ bool DecompositionTaskBase::run()
     options.set(kOptAllSolutions, kEnumerationLimit);
     solutions.all_solutions = kEnumerationLimit;
     const bool found = StgSatProblem::run();
-    if (found && raise_exit_status(STATUS_OK) < STATUS_ERROR) {
+    if (found && !run_stopped()) {
         std::vector<SubfunctionInsertion*> records;
         for (auto& item : solutions.items)
             if (auto* r = dynamic_cast<SubfunctionInsertion*>(item.get()))

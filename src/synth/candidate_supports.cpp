@@ -45,7 +45,7 @@ CubeList SynthesisTask::candidate_supports(const CubeList& difference_sets)
     if (difference_sets.cubes.empty())
         return CubeList(model.dummies_begin, true);
     CubeList supports = unate_cover_complement(difference_sets);
-    if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
+    if (run_stopped())
         return CubeList(difference_sets.variable_count);
     std::sort(supports.cubes.begin(), supports.cubes.end(), support_less);
     if (!supports.cubes.empty()) {

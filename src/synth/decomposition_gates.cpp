@@ -45,7 +45,7 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     c_element_match = GateMatch{};
 
     load_gate_library(file_name);
-    if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
+    if (run_stopped())
         return;
 
     const bool latches = options.get(kOptUseLatches) != 0;

@@ -14,7 +14,7 @@
 
 #include "boolean/bdd_handle.h"
 #include "boolean/cube_list.h"
-#include "check/scc_graph.h"
+#include "graph/scc_graph.h"
 #include "logic/logic_expr.h"
 #include "resolve/resolution_task_base.h"
 #include "synth/subfunction_insertion.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "check/conflict_core.h"
-#include "check/prefix_encoding.h"
+#include "encode/prefix_encoding.h"
 #include "check/signal_code_constraints.h"
-#include "check/stg_configuration_rules.h"
-#include "check/stg_signal_literals.h"
+#include "encode/stg_configuration_rules.h"
+#include "encode/stg_signal_literals.h"
 #include "model/configuration.h"
 #include "model/signal_chains.h"
 #include "resolve/instance_events.h"

@@ -5,7 +5,7 @@
 
 #include "boolean/sat_formula.h"
 #include "check/signal_code_constraints.h"
-#include "check/stg_signal_literals.h"
+#include "encode/stg_signal_literals.h"
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
 #include "synth/synthesis_task.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "check/stg_signal_literals.h"
+#include "encode/stg_signal_literals.h"
 #include "model/signal_chains.h"
 #include "resolve/lock_relation.h"
 #include "resolve/transformation_text.h"

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "boolean/sat_formula.h"
-#include "check/enabling_sets.h"
+#include "encode/enabling_sets.h"
 #include "check/signal_code_constraints.h"
-#include "check/stg_signal_literals.h"
+#include "encode/stg_signal_literals.h"
 #include "runtime/exit_status.h"
 #include "synth/synthesis_task.h"
 

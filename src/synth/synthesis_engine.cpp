@@ -73,7 +73,7 @@ std::vector<SynthesisAlternative> SynthesisTask::synthesise_alternatives(const C
             default:
                 break;
         }
-        if (raise_exit_status(STATUS_OK) >= STATUS_ERROR)
+        if (run_stopped())
             return {};
         CubeList positive = minimise(type, on_cover, off_cover, constraint_pairs);
         swap_cube_pairs(constraint_pairs);

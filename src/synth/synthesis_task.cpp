@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "check/code_relations.h"
-#include "check/stg_signal_literals.h"
+#include "encode/stg_signal_literals.h"
 #include "model/configuration.h"
 #include "runtime/exit_status.h"
 #include "runtime/option_keys.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "check/enabling_sets.h"
+#include "encode/enabling_sets.h"
 #include "model/configuration.h"
 #include "model/stack_set.h"
 

@@ -3,7 +3,7 @@
 // events enable the signal's rising (set) and falling (reset) events.
 #include <vector>
 
-#include "check/stg_configuration_rules.h"
+#include "encode/stg_configuration_rules.h"
 #include "model/prefix.h"
 
 struct TriggerLists {

@@ -4,8 +4,8 @@
 #include <unordered_set>
 
 #include "check/conflict_core.h"
-#include "check/prefix_encoding.h"
-#include "check/stg_configuration_rules.h"
+#include "encode/prefix_encoding.h"
+#include "encode/stg_configuration_rules.h"
 #include "model/conditions_by_place.h"
 #include "model/configuration.h"
 #include "resolve/instance_events.h"

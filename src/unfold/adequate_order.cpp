@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "unfold/fatal_report.h"
+#include "runtime/messages.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "unfold/configuration.h"
+#include "unfold/unfold_configuration.h"
 
 // Comparators of configurations: -1 when a is smaller, +1 when larger, 0 when
 // undecided (or equal, for the partial orders).

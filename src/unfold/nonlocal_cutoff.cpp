@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "boolean/bit_vector_encoder.h"
-#include "check/hitting_set.h"
-#include "check/prefix_encoding.h"
-#include "check/stg_configuration_rules.h"
-#include "check/stg_signal_literals.h"
+#include "model/hitting_set.h"
+#include "encode/prefix_encoding.h"
+#include "encode/stg_configuration_rules.h"
+#include "encode/stg_signal_literals.h"
 #include "runtime/exit_status.h"
 
 NonLocalCutoffChecker::NonLocalCutoffChecker(const PrefixMirror& mirror,
@@ -119,7 +119,7 @@ void NonLocalCutoffChecker::check_event(UnfoldEvent* e)
     ++checked_events_;
     // After an error (a failed solve on another worker) the run ends; the
     // remaining items only run out the counter.
-    if (raise_exit_status(0) >= STATUS_ERROR)
+    if (run_stopped())
         return;
     Configuration lc;
     scratch_.local_configuration(e, lc);
@@ -133,7 +133,7 @@ void NonLocalCutoffChecker::check_event(UnfoldEvent* e)
     Configuration c;
     std::vector<uint8_t> in_c;
     for (;;) {
-        if (raise_exit_status(0) >= STATUS_ERROR)
+        if (run_stopped())
             return;
         ++last_solves_;
         ++total_solves_;

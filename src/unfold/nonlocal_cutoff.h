@@ -6,9 +6,9 @@
 
 #include "boolean/literal.h"
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
+#include "encode/configuration_variables.h"
 #include "unfold/adequate_order.h"
-#include "unfold/configuration.h"
+#include "unfold/unfold_configuration.h"
 #include "unfold/prefix_mirror.h"
 #include "unfold/unfolder_options.h"
 

@@ -5,7 +5,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
-#include "unfold/fatal_report.h"
+#include "runtime/runtime.h"
 
 static const char kRelationAbandoned[] = "\n The concurrency relation is abandoned\n";
 static constexpr uint32_t kItemsPerWorker = 16;
@@ -321,6 +321,7 @@ uint32_t PrefixUnfolder::wait_for_generation(uint32_t seen, bool spin)
 
 void PrefixUnfolder::worker_loop(uint32_t worker)
 {
+    WorkerThreadScope scope;
     uint32_t seen = 0;
     bool spin = false;
     for (;;) {
@@ -384,7 +385,7 @@ void PrefixUnfolder::run()
         if (concurrency_relation_ == nullptr)
             flat_prefix_.update(events_, conditions_);
         run_phase(PHASE_EXTENSIONS, static_cast<uint32_t>(item_starts_.size()));
-        if (raise_exit_status(0) >= STATUS_ERROR)
+        if (run_stopped())
             return;
         next_batch();
         stopped = stop_requested();
@@ -425,7 +426,7 @@ bool PrefixUnfolder::check_nonlocal_cutoffs()
     for (auto& checker : nonlocal_checkers_)
         checker->prepare(current_size_);
     run_phase(PHASE_NONLOCAL_CHECK, static_cast<uint32_t>(batch_.size()));
-    if (raise_exit_status(0) >= STATUS_ERROR)
+    if (run_stopped())
         return false;
     size_t kept = 0;
     for (UnfoldEvent* e : batch_) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "unfold/fatal_report.h"
+#include "runtime/messages.h"
 
 PrefixWalker::PrefixWalker(const UnfoldNet& net, const std::vector<UnfoldEvent*>& events,
                            const std::vector<UnfoldCondition*>& conditions,

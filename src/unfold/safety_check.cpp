@@ -2,7 +2,7 @@
 // prefix lie on one place (an unsafe net the adequate order did not see).
 #include <algorithm>
 
-#include "unfold/fatal_report.h"
+#include "runtime/messages.h"
 #include "unfold/prefix_unfolder.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <thread>
 
+#include "runtime/runtime.h"
+
 std::vector<uint32_t> follower_transitions(const UnfoldNet& net, uint32_t u)
 {
     const UnfoldNet::TransitionInfo& tu = net.transitions[u];
@@ -180,7 +182,10 @@ std::vector<SearchTree> build_search_trees(const UnfoldNet& net, bool unoptimize
     if (extra > net.transitions.size())
         extra = static_cast<uint32_t>(net.transitions.size());
     for (uint32_t i = 0; i < extra; ++i)
-        threads.emplace_back(work);
+        threads.emplace_back([&] {
+            WorkerThreadScope scope;
+            work();
+        });
     work();
     for (std::thread& t : threads)
         t.join();

@@ -79,7 +79,7 @@ VeliqExpr read_veliq_property()
     scope.close_scope();
     // A lexical error, after which the parser may have accepted what it saw,
     // shows only in the exit status.
-    if (code != 0 || raise_exit_status(0) >= STATUS_ERROR)
+    if (code != 0 || run_stopped())
         return read_failure();
     if (!check_veliq_nesting(result))
         return read_failure();

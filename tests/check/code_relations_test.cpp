@@ -5,7 +5,7 @@
 #include "../model/stg_fixture.h"
 #include "boolean/sat_formula.h"
 #include "check/code_relations.h"
-#include "check/configuration_variables.h"
+#include "encode/configuration_variables.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
+#include "encode/configuration_variables.h"
 #include "model/prefix.h"
 
 namespace {

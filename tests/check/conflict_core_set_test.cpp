@@ -5,7 +5,7 @@
 
 #include "../model/stg_fixture.h"
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
+#include "encode/configuration_variables.h"
 #include "check/conflict_core_set.h"
 #include "model/configuration.h"
 

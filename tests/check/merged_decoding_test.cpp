@@ -8,7 +8,7 @@
 
 #include "boolean/sat_formula.h"
 #include "check/merged_decoding.h"
-#include "check/prefix_encoding.h"
+#include "encode/prefix_encoding.h"
 #include "runtime/exit_status.h"
 #include "merged_processes.h"
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "check/merged_deadlock_encoding.h"
-#include "check/merged_encoding.h"
+#include "encode/merged_deadlock_encoding.h"
+#include "encode/merged_encoding.h"
 #include "runtime/globals.h"
 #include "merged_processes.h"
 #include "random_merged_nets.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "check/enabling_sets.h"
+#include "encode/enabling_sets.h"
 #include "check/prefix_sat_problem.h"
 #include "check_options.h"
 #include "runtime/exit_status.h"

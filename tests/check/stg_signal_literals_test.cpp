@@ -6,10 +6,10 @@
 
 #include "../model/stg_fixture.h"
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
+#include "encode/configuration_variables.h"
 #include "check/conflict_core.h"
 #include "check/conflict_core_set.h"
-#include "check/stg_signal_literals.h"
+#include "encode/stg_signal_literals.h"
 #include "model/configuration.h"
 
 namespace {

@@ -1,10 +1,16 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
+#include "runtime/runtime.h"
 #include "runtime/temp_files.h"
 
 namespace {
@@ -38,6 +44,66 @@ TEST(Messages, ReportErrorPrintsAndRaises)
     EXPECT_EQ(err, "\nWarning: w\n\nError: e\n\nWarning: w2\n");
     EXPECT_EQ(raise_exit_status(0), 2u);
     g_exit_status = 0;
+}
+
+// Writes its line when static objects are cleaned up at process exit.
+struct StaticCleanupMark {
+    ~StaticCleanupMark() { std::fputs("static clean-up\n", stderr); }
+};
+
+enum class FatalCaller { kMainThread, kMainThreadWithWorker, kWorkerThread };
+
+// Ends the process as the caller says, with "kept" unflushed on the
+// standard output, which goes to `out`.
+[[noreturn]] void end_fatally(FatalCaller caller, uint32_t status, const std::string& out)
+{
+    static StaticCleanupMark mark;
+    if (!std::freopen(out.c_str(), "w", stdout))
+        std::_Exit(99);
+    std::setvbuf(stdout, nullptr, _IOFBF, 1024);
+    std::fputs("kept", stdout);
+    if (caller == FatalCaller::kWorkerThread) {
+        std::thread([&] { report_fatal_and_exit("stop", status); }).join();
+    } else if (caller == FatalCaller::kMainThreadWithWorker) {
+        WorkerThreadScope worker;
+        report_fatal_and_exit("stop", status);
+    }
+    report_fatal_and_exit("stop", status);
+}
+
+TEST(FatalExitDeathTest, ReportsFlushesAndEndsWithTheStatus)
+{
+    struct Case {
+        FatalCaller caller;
+        uint32_t status;
+        int code;
+        const char* err;
+    };
+    const Case cases[] = {
+        {FatalCaller::kMainThread, STATUS_ERROR, 2, "\nError: stop\nstatic clean-up\n"},
+        {FatalCaller::kMainThread, STATUS_OUT_OF_MEMORY, 5, "\nError: stop\nstatic clean-up\n"},
+        {FatalCaller::kMainThreadWithWorker, STATUS_ERROR, 2, "\nError: stop\n"},
+        {FatalCaller::kWorkerThread, STATUS_ERROR, 2, "\nError: stop\n"},
+    };
+    const std::string out = testing::TempDir() + "fatal_exit_stdout.txt";
+    for (const Case& c : cases) {
+        std::remove(out.c_str());
+        g_exit_status = STATUS_WARNING;
+        EXPECT_EXIT(end_fatally(c.caller, c.status, out), testing::ExitedWithCode(c.code),
+                    testing::Eq(std::string(c.err)))
+            << static_cast<int>(c.caller);
+        std::ifstream in(out);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept")
+            << static_cast<int>(c.caller);
+        std::remove(out.c_str());
+    }
+    g_exit_status = 0;
+}
+
+TEST(FatalExitDeathTest, InternalErrorAborts)
+{
+    EXPECT_EXIT(internal_error("option x has no value"), testing::KilledBySignal(SIGABRT),
+                testing::Eq(std::string("\nInternal error: option x has no value\n")));
 }
 
 TEST(Messages, Builders)

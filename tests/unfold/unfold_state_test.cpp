@@ -10,7 +10,7 @@
 #include "generated_nets.h"
 #include "nets.h"
 #include "stg_builder.h"
-#include "unfold/configuration.h"
+#include "unfold/unfold_configuration.h"
 
 using namespace unfold_test;
 

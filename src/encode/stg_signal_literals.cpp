@@ -1,8 +1,8 @@
-#include "check/stg_signal_literals.h"
+#include "encode/stg_signal_literals.h"
 
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
-#include "check/stg_configuration_rules.h"
+#include "encode/configuration_variables.h"
+#include "encode/stg_configuration_rules.h"
 #include "model/configuration.h"
 #include "model/prefix.h"
 

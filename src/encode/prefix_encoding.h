@@ -12,7 +12,7 @@
 
 #include "boolean/literal_vector.h"
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
+#include "encode/configuration_variables.h"
 #include "model/bit_vector.h"
 #include "model/conditions_by_place.h"
 #include "model/node_predicates.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "boolean/literal.h"
-#include "check/configuration_variables.h"
-#include "check/flow_graph.h"
+#include "encode/configuration_variables.h"
+#include "graph/flow_graph.h"
 
 class PnMergedProcess;
 class StgMergedProcess;

@@ -1,4 +1,4 @@
-#include "check/configuration_variables.h"
+#include "encode/configuration_variables.h"
 
 #include <initializer_list>
 

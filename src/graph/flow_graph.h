@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "check/scc_graph.h"
+#include "graph/scc_graph.h"
 #include "model/conditions_by_place.h"
 
 // What a flow-graph vertex stands for: a condition or an event of the

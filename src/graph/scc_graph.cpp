@@ -1,4 +1,4 @@
-#include "check/scc_graph.h"
+#include "graph/scc_graph.h"
 
 #include <algorithm>
 #include <utility>
@@ -162,4 +162,15 @@ void SccGraph::export_components(const SccComponentList& components, SccComponen
         for (const SccComponent* s : components[i]->successors)
             copy.successors.push_back(out[base + s->number].get());
     }
+}
+
+SccVertex* add_vertex(SccVertexList& vertices, void* payload)
+{
+    if (vertices.size() == vertices.capacity())
+        vertices.reserve(vertices.capacity() * 2 + 4);
+    auto vertex = std::make_unique<SccVertex>();
+    vertex->number = static_cast<int32_t>(vertices.size());
+    vertex->payload = payload;
+    vertices.push_back(std::move(vertex));
+    return vertices.back().get();
 }

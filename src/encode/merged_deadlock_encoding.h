@@ -4,8 +4,8 @@
 // the net is enabled at the final marking).
 #include <cstdint>
 
-#include "check/deadlock_encoding.h"
-#include "check/merged_encoding.h"
+#include "encode/deadlock_encoding.h"
+#include "encode/merged_encoding.h"
 
 // Method 1.
 template <class Process>

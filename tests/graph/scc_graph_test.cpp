@@ -1,4 +1,4 @@
-#include "check/scc_graph.h"
+#include "graph/scc_graph.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "check/hitting_set.h"
+#include "model/hitting_set.h"
 
 #include "runtime/globals.h"
 #include "runtime/messages.h"

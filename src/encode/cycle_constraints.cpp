@@ -1,11 +1,11 @@
-#include "check/cycle_constraints.h"
+#include "encode/cycle_constraints.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "boolean/sat_formula.h"
-#include "check/scc_ordering.h"
+#include "graph/scc_ordering.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "model/merged_process.h"

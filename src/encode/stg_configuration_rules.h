@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "check/configuration_variables.h"
+#include "encode/configuration_variables.h"
 #include "model/prefix.h"
 
 using EventPredicate = std::function<bool(const StgEvent*)>;

@@ -60,3 +60,7 @@ private:
     std::vector<uint32_t> index_;
     std::vector<uint32_t> lowlink_;
 };
+
+// Appends a vertex numbered with the list's size, without neighbours; the
+// list grows to twice its capacity plus four when full.
+SccVertex* add_vertex(SccVertexList& vertices, void* payload);

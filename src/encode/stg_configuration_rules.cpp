@@ -1,10 +1,10 @@
-#include "check/stg_configuration_rules.h"
+#include "encode/stg_configuration_rules.h"
 
 #include <algorithm>
 
-#include "check/enabling_sets.h"
+#include "encode/enabling_sets.h"
 #include "boolean/sat_formula.h"
-#include "check/prefix_encoding.h"
+#include "encode/prefix_encoding.h"
 
 void StgConfigurationRules::enable_no_max_dummies()
 {

@@ -13,9 +13,9 @@
 
 #include "boolean/literal_vector.h"
 #include "boolean/sat_formula.h"
-#include "check/configuration_variables.h"
-#include "check/cycle_constraints.h"
-#include "check/prefix_encoding.h"
+#include "encode/configuration_variables.h"
+#include "encode/cycle_constraints.h"
+#include "encode/prefix_encoding.h"
 #include "model/bit_vector.h"
 #include "model/conditions_by_place.h"
 #include "model/merged_process.h"

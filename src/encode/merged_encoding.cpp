@@ -1,4 +1,4 @@
-#include "check/merged_encoding.h"
+#include "encode/merged_encoding.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "check/scc_ordering.h"
+#include "graph/scc_ordering.h"
 
 #include <algorithm>
 #include <unordered_map>

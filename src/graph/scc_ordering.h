@@ -3,7 +3,7 @@
 // acyclicity constraints are taken, and the cycle region of a root.
 #include <vector>
 
-#include "check/scc_graph.h"
+#include "graph/scc_graph.h"
 
 // Renumbers the vertices of the component: large dominated regions first.
 void order_scc_vertices(SccVertexList& graph);

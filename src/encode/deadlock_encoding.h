@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "check/prefix_encoding.h"
+#include "encode/prefix_encoding.h"
 
 inline constexpr int32_t USE_CUTOFFS = 1;
 inline constexpr int32_t IGNORE_CUTOFFS = 2;

@@ -1,4 +1,4 @@
-#include "check/hitting_set.h"
+#include "model/hitting_set.h"
 
 #include <gtest/gtest.h>
 

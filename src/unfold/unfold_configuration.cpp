@@ -1,9 +1,9 @@
-#include "unfold/configuration.h"
+#include "unfold/unfold_configuration.h"
 
 #include <algorithm>
 
 #include "runtime/fnv_hash.h"
-#include "unfold/fatal_report.h"
+#include "runtime/messages.h"
 #include "unfold/prefix_walker.h"
 
 ConfigurationScratch::ConfigurationScratch(const UnfoldNet& net)

@@ -1,4 +1,4 @@
-#include "check/flow_graph.h"
+#include "graph/flow_graph.h"
 
 #include <unordered_map>
 

@@ -1,4 +1,4 @@
-#include "sis/cube_list.h"
+#include "sis/sis_cube_list.h"
 
 #include "sis/cube_ops.h"
 
