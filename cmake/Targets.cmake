@@ -1,3 +1,16 @@
+# kx_check_listed(<folder> <listed>... [EXCEPT <files>...])
+# Every .cpp and .c file of <folder> must be among <listed> (full paths) or
+# the EXCEPT names: a source left out of its list fails the configure step.
+function(kx_check_listed folder)
+  cmake_parse_arguments(KX "" "" "EXCEPT" ${ARGN})
+  file(GLOB present RELATIVE ${folder} ${folder}/*.cpp ${folder}/*.c)
+  foreach(f ${present})
+    if(NOT ${folder}/${f} IN_LIST KX_UNPARSED_ARGUMENTS AND NOT f IN_LIST KX_EXCEPT)
+      message(FATAL_ERROR "${folder}/${f} is in no source list")
+    endif()
+  endforeach()
+endfunction()
+
 # kx_library(<name> [SOURCES <files>...] [DEPS <targets>...])
 # A static library of the listed sources of the current folder. A library
 # without sources is an interface target, so the layering is declared
@@ -11,8 +24,10 @@ function(kx_library name)
       message(FATAL_ERROR "${name} links ${dep}, which is not a layer below it")
     endif()
   endforeach()
+  list(TRANSFORM KX_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  file(GLOB programs RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*main.cpp)
+  kx_check_listed(${CMAKE_CURRENT_SOURCE_DIR} ${KX_SOURCES} EXCEPT ${programs})
   if(KX_SOURCES)
-    list(TRANSFORM KX_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     add_library(${name} STATIC ${KX_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/platform)
     target_link_libraries(${name} PUBLIC ${KX_DEPS})
@@ -57,12 +72,14 @@ function(kx_test_compile_options target)
   endif()
 endfunction()
 
-# kx_tests(<folder> LIBS <targets>... SOURCES <files>...)
+# kx_tests(<folder> LIBS <targets>... SOURCES <files>... [ELSEWHERE <files>...])
 # One GoogleTest program per test folder, from the listed files of it
-# (relative to the folder).
+# (relative to the folder); ELSEWHERE names its files that other targets
+# compile.
 function(kx_tests folder)
-  cmake_parse_arguments(KX "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(KX "" "" "LIBS;SOURCES;ELSEWHERE" ${ARGN})
   list(TRANSFORM KX_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/ OUTPUT_VARIABLE srcs)
+  kx_check_listed(${CMAKE_CURRENT_SOURCE_DIR}/${folder} ${srcs} EXCEPT ${KX_ELSEWHERE})
   if(NOT srcs)
     return()
   endif()
