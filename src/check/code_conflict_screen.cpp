@@ -9,6 +9,7 @@
 #include "boolean/clause_graph.h"
 #include "boolean/guarded_sat_solver.h"
 #include "boolean/sat_formula.h"
+#include "boolean/subformula_solver.h"
 #include "check/code_conflict_problem.h"
 #include "runtime/exit_status.h"
 
@@ -20,12 +21,13 @@ bool solve_stopped()
 }
 
 // The items' instances in the screening formula, one solve each under the
-// item's selector. A near search may branch only on the variables near the
-// item's difference: its unsatisfiable answer holds for the item; when it
-// assigns them all without a conflict the neighbourhood grows. Items that
-// no neighbourhood settles wait for the whole search, which branches on
-// every variable: the decision flags change once for a block of them, not
-// per item.
+// item's selector. Near the item's difference, first the clauses within the
+// neighbourhood alone are solved, then the whole formula with the search
+// branching only on the neighbourhood's variables: an unsatisfiable answer
+// of either holds for the item; when neither settles it the neighbourhood
+// grows. Items that no neighbourhood settles wait for the whole search,
+// which branches on every variable: the decision flags change once for a
+// block of them, not per item.
 class ItemSearch {
 public:
     ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius);
@@ -48,6 +50,8 @@ private:
     std::vector<std::vector<uint32_t>> item_variables_;
     std::vector<uint32_t> plain_variables_;
     std::unique_ptr<ClauseGraph> graph_;
+    // Every selector false but the one of the item asked about.
+    std::unique_ptr<SubformulaSolver> part_;
     std::vector<uint32_t> near_;
     uint32_t limit_ = 0;
     uint32_t first_radius_;
@@ -94,6 +98,9 @@ ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint
         own.erase(std::unique(own.begin(), own.end()), own.end());
     }
     graph_ = std::make_unique<ClauseGraph>(variables, records, is_selector);
+    part_ = std::make_unique<SubformulaSolver>(variables, std::move(records));
+    for (Literal selector : selectors)
+        part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
     for (uint32_t v = 0; v < variables; ++v) {
         solver.set_decision_variable(v, false);
         if (!is_selector[v])
@@ -123,6 +130,14 @@ int ItemSearch::near_answer(uint32_t item)
         if (!whole || near_.size() == reached)
             return kUndecided;
         reached = near_.size();
+        const Literal selector = selectors_[item];
+        part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_TRUE));
+        const bool settled = part_->unsatisfiable_within(near_);
+        part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
+        if (settled)
+            return 0;
+        if (solve_stopped())
+            return -1;
         for (uint32_t v : near_)
             solver.set_decision_variable(v, true);
         int answer = solve(item);
