@@ -3,86 +3,94 @@
 #include <algorithm>
 #include <utility>
 
-#include "boolean/minisat_solver_adapter.h"
+#include <minisat/core/Solver.h>
+
+#include "boolean/minisat_memory_guard.h"
 #include "boolean/sat_time.h"
 
-SubformulaSolver::SubformulaSolver(uint32_t variables, std::vector<int32_t> records)
+SubformulaSolver::SubformulaSolver(uint32_t variables, std::vector<int32_t> records,
+                                   const std::vector<uint8_t>& fixable)
     : records_(std::move(records)),
-      variable_start_(variables + 1, 0),
+      anchored_start_(variables + 1, 0),
       fixed_(variables, SAT_VALUE_UNDEFINED),
       variable_mark_(variables, 0),
       local_number_(variables, 0)
 {
+    auto is_fixable = [&](uint32_t v) { return v < fixable.size() && fixable[v]; };
+    std::vector<uint32_t> degree(variables, 0);
     for (size_t position = 0; position < records_.size();) {
         const uint32_t length = static_cast<uint32_t>(records_[position]);
-        clause_start_.push_back(static_cast<uint32_t>(position));
         for (uint32_t k = 1; k <= length; ++k)
-            ++variable_start_[(static_cast<uint32_t>(records_[position + k]) >> 1) + 1];
+            ++degree[static_cast<uint32_t>(records_[position + k]) >> 1];
+        position += 1 + length;
+    }
+    constexpr uint32_t kNoAnchor = ~0u;
+    std::vector<uint32_t> anchor_of;
+    std::vector<uint32_t> starts;
+    for (size_t position = 0; position < records_.size();) {
+        const uint32_t length = static_cast<uint32_t>(records_[position]);
+        uint32_t anchor = kNoAnchor;
+        for (uint32_t k = 1; k <= length; ++k) {
+            const uint32_t v = static_cast<uint32_t>(records_[position + k]) >> 1;
+            if (!is_fixable(v) && (anchor == kNoAnchor || degree[v] < degree[anchor]))
+                anchor = v;
+        }
+        if (anchor != kNoAnchor) {
+            anchor_of.push_back(anchor);
+            starts.push_back(static_cast<uint32_t>(position));
+            ++anchored_start_[anchor + 1];
+        }
         position += 1 + length;
     }
     for (uint32_t v = 0; v < variables; ++v)
-        variable_start_[v + 1] += variable_start_[v];
-    variable_clauses_.resize(variable_start_[variables]);
-    std::vector<uint32_t> fill(variable_start_.begin(), variable_start_.end() - 1);
-    for (uint32_t c = 0; c < clause_start_.size(); ++c) {
-        const size_t position = clause_start_[c];
-        const uint32_t length = static_cast<uint32_t>(records_[position]);
-        for (uint32_t k = 1; k <= length; ++k) {
-            const uint32_t v = static_cast<uint32_t>(records_[position + k]) >> 1;
-            variable_clauses_[fill[v]++] = c;
-        }
-    }
-    clause_mark_.assign(clause_start_.size(), 0);
+        anchored_start_[v + 1] += anchored_start_[v];
+    anchored_.resize(starts.size());
+    std::vector<uint32_t> fill(anchored_start_.begin(), anchored_start_.end() - 1);
+    for (size_t c = 0; c < starts.size(); ++c)
+        anchored_[fill[anchor_of[c]]++] = starts[c];
 }
 
 bool SubformulaSolver::unsatisfiable_within(const std::vector<uint32_t>& variables)
 {
     if (++stamp_ == 0) {
         std::fill(variable_mark_.begin(), variable_mark_.end(), 0);
-        std::fill(clause_mark_.begin(), clause_mark_.end(), 0);
         stamp_ = 1;
     }
     const uint64_t start = read_performance_counter();
-    MinisatSolverAdapter solver;
-    for (uint32_t v : variables)
-        if (fixed_[v] == SAT_VALUE_UNDEFINED && variable_mark_[v] != stamp_) {
-            variable_mark_[v] = stamp_;
-            local_number_[v] = solver.new_variable(false);
-        }
-    LiteralVector clause;
-    bool empty_clause = false;
-    for (uint32_t v : variables) {
-        if (variable_mark_[v] != stamp_ || empty_clause)
-            continue;
-        for (uint32_t j = variable_start_[v]; j < variable_start_[v + 1]; ++j) {
-            const uint32_t c = variable_clauses_[j];
-            if (clause_mark_[c] == stamp_)
-                continue;
-            clause_mark_[c] = stamp_;
-            const size_t position = clause_start_[c];
-            const uint32_t length = static_cast<uint32_t>(records_[position]);
-            clause.clear();
-            bool kept = true;
-            for (uint32_t k = 1; k <= length && kept; ++k) {
-                const uint32_t code = static_cast<uint32_t>(records_[position + k]);
-                const uint32_t u = code >> 1;
-                if (fixed_[u] != SAT_VALUE_UNDEFINED)
-                    kept = literal_value(Literal(code), fixed_[u]) != SAT_VALUE_TRUE;
-                else if (variable_mark_[u] != stamp_)
-                    kept = false;
-                else
-                    clause.push_back(Literal((local_number_[u] << 1) | (code & 1u)));
+    const bool unsatisfiable = guarded([&] {
+        Minisat::Solver solver;
+        for (uint32_t v : variables)
+            if (fixed_[v] == SAT_VALUE_UNDEFINED && variable_mark_[v] != stamp_) {
+                variable_mark_[v] = stamp_;
+                local_number_[v] = static_cast<uint32_t>(solver.newVar());
             }
-            if (!kept)
+        Minisat::vec<Minisat::Lit> clause;
+        for (uint32_t v : variables) {
+            if (variable_mark_[v] != stamp_)
                 continue;
-            if (clause.empty()) {
-                empty_clause = true;
-                break;
+            for (uint32_t j = anchored_start_[v]; j < anchored_start_[v + 1]; ++j) {
+                const size_t position = anchored_[j];
+                const uint32_t length = static_cast<uint32_t>(records_[position]);
+                clause.clear();
+                bool kept = true;
+                for (uint32_t k = 1; k <= length && kept; ++k) {
+                    const uint32_t code = static_cast<uint32_t>(records_[position + k]);
+                    const uint32_t u = code >> 1;
+                    if (fixed_[u] != SAT_VALUE_UNDEFINED)
+                        kept = literal_value(Literal(code), fixed_[u]) != SAT_VALUE_TRUE;
+                    else if (variable_mark_[u] != stamp_)
+                        kept = false;
+                    else
+                        clause.push(Minisat::mkLit(static_cast<Minisat::Var>(local_number_[u]),
+                                                   (code & 1u) != 0));
+                }
+                // A clause left empty makes the solver unsatisfiable.
+                if (kept && !solver.addClause_(clause))
+                    return true;
             }
-            solver.add_clause(clause, GROUP_PERMANENT);
         }
-    }
-    const bool unsatisfiable = empty_clause || solver.solve(false, false) == SAT_RESULT_UNSAT;
+        return !solver.solve();
+    });
     g_sat_ticks.fetch_add(read_performance_counter() - start, std::memory_order_relaxed);
     return unsatisfiable;
 }

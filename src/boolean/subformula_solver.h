@@ -11,10 +11,14 @@
 
 class SubformulaSolver {
 public:
-    SubformulaSolver(uint32_t variables, std::vector<int32_t> records);
+    // `fixable` marks the variables that fix may give a value (indexed by
+    // variable; shorter than the variable count is unmarked). A clause of
+    // fixable variables only is in no part.
+    SubformulaSolver(uint32_t variables, std::vector<int32_t> records,
+                     const std::vector<uint8_t>& fixable);
 
-    // The value the variable takes in the next solves; SAT_VALUE_UNDEFINED
-    // leaves it free again.
+    // The value a fixable variable takes in the next solves;
+    // SAT_VALUE_UNDEFINED leaves it free again.
     void fix(uint32_t variable, SatValue value) { fixed_[variable] = value; }
 
     // Whether the part within `variables` is unsatisfiable under the fixed
@@ -26,16 +30,15 @@ public:
 
 private:
     std::vector<int32_t> records_;
-    // Clause c is the record at records_[clause_start_[c]]; variable v is in
-    // the clauses variable_clauses_[variable_start_[v] ... variable_start_[v + 1]).
-    std::vector<uint32_t> clause_start_;
-    std::vector<uint32_t> variable_start_;
-    std::vector<uint32_t> variable_clauses_;
+    // Each clause is listed once, under the variable of its that is not
+    // fixable and is in the fewest clauses: variable v's clauses start at
+    // records_[anchored_[anchored_start_[v] ... anchored_start_[v + 1])].
+    std::vector<uint32_t> anchored_start_;
+    std::vector<uint32_t> anchored_;
     std::vector<SatValue> fixed_;
     // The current part: the variable's number in it when variable_mark_
-    // equals stamp_; a clause already looked at when clause_mark_ does.
+    // equals stamp_.
     std::vector<uint32_t> variable_mark_;
     std::vector<uint32_t> local_number_;
-    std::vector<uint32_t> clause_mark_;
     uint32_t stamp_ = 0;
 };

@@ -21,17 +21,22 @@ bool solve_stopped()
 }
 
 // The items' instances in the screening formula, one solve each under the
-// item's selector. Near the item's difference, first the clauses within the
-// neighbourhood alone are solved, then the whole formula with the search
-// branching only on the neighbourhood's variables: an unsatisfiable answer
-// of either holds for the item; when neither settles it the neighbourhood
-// grows. Items that no neighbourhood settles wait for the whole search,
-// which branches on every variable: the decision flags change once for a
-// block of them, not per item.
+// item's selector. A near search may branch only on the variables near the
+// item's difference: its unsatisfiable answer holds for the item; when it
+// assigns them all without a conflict the neighbourhood grows. A near
+// search that runs past a budget of propagations makes way for a solve of
+// the neighbourhood's own clauses, whose unsatisfiable answer holds for the
+// item too at the cost of the neighbourhood's size, not of the formula's;
+// only when that does not settle it does the near search go on. Items that
+// no neighbourhood settles wait for the whole search, which branches on
+// every variable: the decision flags change once for a block of them, not
+// per item.
 class ItemSearch {
 public:
     ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius);
     static constexpr int kUndecided = 2;
+    // The budget of a near search before the neighbourhood's own solve.
+    static constexpr int64_t kPropagationsPerNearVariable = 2;
     // The item's instance from the near searches: false, kUndecided, or -1
     // when the solve failed.
     int near_answer(uint32_t item);
@@ -42,8 +47,13 @@ public:
     void end_whole_searches();
 
 private:
-    // Solves under the item's selector; -1 when the solve failed.
-    int solve(uint32_t item);
+    // Solves under the item's selector within the budget of propagations
+    // (none when negative); kUndecided past the budget, -1 when the solve
+    // failed.
+    int solve(uint32_t item, int64_t propagations = -1);
+    // Whether the clauses of the neighbourhood near_ alone are unsatisfiable
+    // under the item's selector.
+    bool settled_by_neighbourhood(uint32_t item);
 
     SatFormula& formula_;
     const LiteralVector& selectors_;
@@ -98,7 +108,7 @@ ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint
         own.erase(std::unique(own.begin(), own.end()), own.end());
     }
     graph_ = std::make_unique<ClauseGraph>(variables, records, is_selector);
-    part_ = std::make_unique<SubformulaSolver>(variables, std::move(records));
+    part_ = std::make_unique<SubformulaSolver>(variables, std::move(records), is_selector);
     for (Literal selector : selectors)
         part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
     for (uint32_t v = 0; v < variables; ++v) {
@@ -111,14 +121,25 @@ ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint
     limit_ = std::max<uint32_t>(variables / 4, 256);
 }
 
-int ItemSearch::solve(uint32_t item)
+int ItemSearch::solve(uint32_t item, int64_t propagations)
 {
     bool found = false;
     const LiteralVector assumption{selectors_[item]};
-    bool decided = formula_.solve_assuming(assumption, -1, found);
-    if (!decided || solve_stopped())
+    bool decided = formula_.solve_assuming(assumption, propagations, found);
+    if (solve_stopped() || (!decided && propagations < 0))
         return -1;
+    if (!decided)
+        return kUndecided;
     return found ? 1 : 0;
+}
+
+bool ItemSearch::settled_by_neighbourhood(uint32_t item)
+{
+    const Literal selector = selectors_[item];
+    part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_TRUE));
+    const bool settled = part_->unsatisfiable_within(near_);
+    part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
+    return settled;
 }
 
 int ItemSearch::near_answer(uint32_t item)
@@ -130,17 +151,15 @@ int ItemSearch::near_answer(uint32_t item)
         if (!whole || near_.size() == reached)
             return kUndecided;
         reached = near_.size();
-        const Literal selector = selectors_[item];
-        part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_TRUE));
-        const bool settled = part_->unsatisfiable_within(near_);
-        part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
-        if (settled)
-            return 0;
-        if (solve_stopped())
-            return -1;
         for (uint32_t v : near_)
             solver.set_decision_variable(v, true);
-        int answer = solve(item);
+        // A near search that a short budget settles costs less than the
+        // neighbourhood's own solver; a satisfiable near search means a
+        // satisfiable neighbourhood.
+        const int64_t budget = kPropagationsPerNearVariable * static_cast<int64_t>(near_.size());
+        int answer = solve(item, budget);
+        if (answer == kUndecided)
+            answer = settled_by_neighbourhood(item) ? 0 : solve(item);
         for (uint32_t v : near_)
             solver.set_decision_variable(v, false);
         if (answer != 1)

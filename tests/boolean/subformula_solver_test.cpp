@@ -3,6 +3,7 @@
 // unsatisfiable answers against the whole formula.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -29,13 +30,15 @@ std::vector<int32_t> as_records(const std::vector<Clause>& clauses)
 
 // The part as documented, taken clause by clause.
 std::vector<Clause> part_within(const std::vector<Clause>& clauses,
-                                const std::vector<SatValue>& fixed, const std::set<uint32_t>& set)
+                                const std::vector<SatValue>& fixed,
+                                const std::vector<uint8_t>& fixable, const std::set<uint32_t>& set)
 {
     std::vector<Clause> part;
     for (const Clause& clause : clauses) {
         Clause kept;
-        bool satisfied = false, outside = false;
+        bool satisfied = false, outside = false, only_fixable = true;
         for (Literal l : clause) {
+            only_fixable = only_fixable && fixable[l.variable()];
             if (fixed[l.variable()] != SAT_VALUE_UNDEFINED)
                 satisfied = satisfied || literal_value(l, fixed[l.variable()]) == SAT_VALUE_TRUE;
             else if (set.count(l.variable()) == 0)
@@ -43,7 +46,7 @@ std::vector<Clause> part_within(const std::vector<Clause>& clauses,
             else
                 kept.push_back(l);
         }
-        if (!satisfied && !outside && !kept.empty())
+        if (!satisfied && !outside && !kept.empty() && !only_fixable)
             part.push_back(kept);
     }
     return part;
@@ -83,7 +86,7 @@ TEST(SubformulaSolver, SettlesWhatLiesWithinTheSet)
         {{3, 2, 1, 0, 0, 4}, SAT_VALUE_TRUE, true},
         {{}, SAT_VALUE_TRUE, false},
     };
-    SubformulaSolver solver(5, as_records(clauses));
+    SubformulaSolver solver(5, as_records(clauses), {0, 0, 0, 0, 1});
     for (const Case& c : cases) {
         solver.fix(4, c.s);
         EXPECT_EQ(solver.unsatisfiable_within(c.set), c.unsatisfiable)
@@ -104,11 +107,15 @@ TEST(SubformulaSolver, AgreesWithTheBruteForcePartOnRandomFormulas)
             for (uint32_t k = 0; k < length; ++k)
                 clause.push_back(make_literal(random() % variables, random() % 2));
         }
-        SubformulaSolver solver(variables, as_records(clauses));
+        // The first few variables may be fixed.
+        const uint32_t fixable = 1 + seed % 3;
+        std::vector<uint8_t> fixable_marks(variables, 0);
+        std::fill(fixable_marks.begin(), fixable_marks.begin() + fixable, 1);
+        SubformulaSolver solver(variables, as_records(clauses), fixable_marks);
         std::vector<SatValue> fixed(variables, SAT_VALUE_UNDEFINED);
         // Several solves on one solver, the fixed values changing between.
         for (int round = 0; round < 4; ++round) {
-            const uint32_t v = random() % variables;
+            const uint32_t v = random() % fixable;
             fixed[v] = static_cast<SatValue>(random() % 3);
             solver.fix(v, fixed[v]);
             std::set<uint32_t> set;
@@ -120,7 +127,8 @@ TEST(SubformulaSolver, AgreesWithTheBruteForcePartOnRandomFormulas)
                 }
             SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round);
             const bool unsatisfiable = solver.unsatisfiable_within(list);
-            EXPECT_EQ(unsatisfiable, !brute_force_sat(part_within(clauses, fixed, set)));
+            EXPECT_EQ(unsatisfiable,
+                      !brute_force_sat(part_within(clauses, fixed, fixable_marks, set)));
             if (unsatisfiable) {
                 EXPECT_FALSE(brute_force_sat(with_fixed_units(clauses, fixed)));
             }
