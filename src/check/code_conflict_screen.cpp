@@ -35,7 +35,9 @@ class ItemSearch {
 public:
     ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius);
     static constexpr int kUndecided = 2;
-    // The budget of a near search before the neighbourhood's own solve.
+    // The budget of a near search before the neighbourhood's own solve:
+    // a base and so many propagations per variable of the neighbourhood.
+    static constexpr int64_t kNearPropagations = 1000;
     static constexpr int64_t kPropagationsPerNearVariable = 2;
     // The item's instance from the near searches: false, kUndecided, or -1
     // when the solve failed.
@@ -60,8 +62,11 @@ private:
     std::vector<std::vector<uint32_t>> item_variables_;
     std::vector<uint32_t> plain_variables_;
     std::unique_ptr<ClauseGraph> graph_;
-    // Every selector false but the one of the item asked about.
+    // Made on first use from the formula's clauses, kept until then:
+    // every selector false but the one of the item asked about.
     std::unique_ptr<SubformulaSolver> part_;
+    std::vector<int32_t> records_;
+    std::vector<uint8_t> is_selector_;
     std::vector<uint32_t> near_;
     uint32_t limit_ = 0;
     uint32_t first_radius_;
@@ -108,9 +113,6 @@ ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint
         own.erase(std::unique(own.begin(), own.end()), own.end());
     }
     graph_ = std::make_unique<ClauseGraph>(variables, records, is_selector);
-    part_ = std::make_unique<SubformulaSolver>(variables, std::move(records), is_selector);
-    for (Literal selector : selectors)
-        part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
     for (uint32_t v = 0; v < variables; ++v) {
         solver.set_decision_variable(v, false);
         if (!is_selector[v])
@@ -119,6 +121,8 @@ ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint
     // A neighbourhood of more than a quarter of the variables is as good
     // as all of them.
     limit_ = std::max<uint32_t>(variables / 4, 256);
+    records_ = std::move(records);
+    is_selector_ = std::move(is_selector);
 }
 
 int ItemSearch::solve(uint32_t item, int64_t propagations)
@@ -135,6 +139,12 @@ int ItemSearch::solve(uint32_t item, int64_t propagations)
 
 bool ItemSearch::settled_by_neighbourhood(uint32_t item)
 {
+    if (!part_) {
+        const uint32_t variables = static_cast<uint32_t>(is_selector_.size());
+        part_ = std::make_unique<SubformulaSolver>(variables, std::move(records_), is_selector_);
+        for (Literal selector : selectors_)
+            part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
+    }
     const Literal selector = selectors_[item];
     part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_TRUE));
     const bool settled = part_->unsatisfiable_within(near_);
@@ -156,7 +166,8 @@ int ItemSearch::near_answer(uint32_t item)
         // A near search that a short budget settles costs less than the
         // neighbourhood's own solver; a satisfiable near search means a
         // satisfiable neighbourhood.
-        const int64_t budget = kPropagationsPerNearVariable * static_cast<int64_t>(near_.size());
+        const int64_t budget =
+            kNearPropagations + kPropagationsPerNearVariable * static_cast<int64_t>(near_.size());
         int answer = solve(item, budget);
         if (answer == kUndecided)
             answer = settled_by_neighbourhood(item) ? 0 : solve(item);
