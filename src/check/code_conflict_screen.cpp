@@ -33,11 +33,11 @@ bool solve_stopped()
 // per item.
 class ItemSearch {
 public:
-    ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius);
+    ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius,
+               int64_t near_propagations);
     static constexpr int kUndecided = 2;
     // The budget of a near search before the neighbourhood's own solve:
-    // a base and so many propagations per variable of the neighbourhood.
-    static constexpr int64_t kNearPropagations = 1000;
+    // near_propagations and so many per variable of the neighbourhood.
     static constexpr int64_t kPropagationsPerNearVariable = 2;
     // The item's instance from the near searches: false, kUndecided, or -1
     // when the solve failed.
@@ -70,11 +70,16 @@ private:
     std::vector<uint32_t> near_;
     uint32_t limit_ = 0;
     uint32_t first_radius_;
+    int64_t near_propagations_;
     bool branching_on_all_ = false;
 };
 
-ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius)
-    : formula_(formula), selectors_(selectors), first_radius_(first_radius)
+ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius,
+                       int64_t near_propagations)
+    : formula_(formula),
+      selectors_(selectors),
+      first_radius_(first_radius),
+      near_propagations_(near_propagations)
 {
     SatSolver& solver = *formula.solver;
     const uint32_t variables = solver.num_variables();
@@ -167,7 +172,7 @@ int ItemSearch::near_answer(uint32_t item)
         // neighbourhood's own solver; a satisfiable near search means a
         // satisfiable neighbourhood.
         const int64_t budget =
-            kNearPropagations + kPropagationsPerNearVariable * static_cast<int64_t>(near_.size());
+            near_propagations_ + kPropagationsPerNearVariable * static_cast<int64_t>(near_.size());
         int answer = solve(item, budget);
         if (answer == kUndecided)
             answer = settled_by_neighbourhood(item) ? 0 : solve(item);
@@ -239,7 +244,7 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
         // of a block that no neighbourhood settles go to the whole search
         // after the block's near searches, so that the decision flags change
         // once a block and a satisfiable item is met soon.
-        ItemSearch search(*formula, selectors, screen_first_radius);
+        ItemSearch search(*formula, selectors, screen_first_radius, screen_near_propagations);
         std::vector<uint32_t> undecided;
         const uint32_t items = static_cast<uint32_t>(selectors.size());
         for (uint32_t begin = 0, length = 1; begin < items && !some_item;
