@@ -62,11 +62,9 @@ private:
     std::vector<std::vector<uint32_t>> item_variables_;
     std::vector<uint32_t> plain_variables_;
     std::unique_ptr<ClauseGraph> graph_;
-    // Made on first use from the formula's clauses, kept until then:
-    // every selector false but the one of the item asked about.
+    // Made from the formula's clauses on first use: every selector false
+    // but the one of the item asked about.
     std::unique_ptr<SubformulaSolver> part_;
-    std::vector<int32_t> records_;
-    std::vector<uint8_t> is_selector_;
     std::vector<uint32_t> near_;
     uint32_t limit_ = 0;
     uint32_t first_radius_;
@@ -126,8 +124,6 @@ ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint
     // A neighbourhood of more than a quarter of the variables is as good
     // as all of them.
     limit_ = std::max<uint32_t>(variables / 4, 256);
-    records_ = std::move(records);
-    is_selector_ = std::move(is_selector);
 }
 
 int ItemSearch::solve(uint32_t item, int64_t propagations)
@@ -145,8 +141,14 @@ int ItemSearch::solve(uint32_t item, int64_t propagations)
 bool ItemSearch::settled_by_neighbourhood(uint32_t item)
 {
     if (!part_) {
-        const uint32_t variables = static_cast<uint32_t>(is_selector_.size());
-        part_ = std::make_unique<SubformulaSolver>(variables, std::move(records_), is_selector_);
+        SatSolver& solver = *formula_.solver;
+        const uint32_t variables = solver.num_variables();
+        std::vector<int32_t> records;
+        solver.export_clauses(records);
+        std::vector<uint8_t> is_selector(variables, 0);
+        for (Literal selector : selectors_)
+            is_selector[selector.variable()] = 1;
+        part_ = std::make_unique<SubformulaSolver>(variables, std::move(records), is_selector);
         for (Literal selector : selectors_)
             part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
     }
