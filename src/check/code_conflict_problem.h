@@ -92,6 +92,10 @@ public:
     // clause steps from the item's own; it doubles while the search finds
     // no conflict there.
     uint32_t screen_first_radius = 2;
+    // The budget of a near search of the screen before the clauses of the
+    // neighbourhood are solved alone: this many propagations and two per
+    // variable of the neighbourhood.
+    int64_t screen_near_propagations = 1000;
 
     int32_t current_item = -1;
     // The slot tables right after the permanent constraints of method 2,

@@ -9,6 +9,7 @@
 #include "boolean/clause_graph.h"
 #include "boolean/guarded_sat_solver.h"
 #include "boolean/sat_formula.h"
+#include "boolean/subformula_solver.h"
 #include "check/code_conflict_problem.h"
 #include "runtime/exit_status.h"
 #include "runtime/option_keys.h"
@@ -18,14 +19,22 @@ namespace {
 // The items' instances in the screening formula, one solve each under the
 // item's selector. A near search may branch only on the variables near the
 // item's difference: its unsatisfiable answer holds for the item; when it
-// assigns them all without a conflict the neighbourhood grows. Items that
+// assigns them all without a conflict the neighbourhood grows. A near
+// search that runs past a budget of propagations makes way for a solve of
+// the neighbourhood's own clauses, whose unsatisfiable answer holds for the
+// item too at the cost of the neighbourhood's size, not of the formula's;
+// only when that does not settle it does the near search go on. Items that
 // no neighbourhood settles wait for the whole search, which branches on
 // every variable: the decision flags change once for a block of them, not
 // per item.
 class ItemSearch {
 public:
-    ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius);
+    ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius,
+               int64_t near_propagations);
     static constexpr int kUndecided = 2;
+    // The budget of a near search before the neighbourhood's own solve:
+    // near_propagations and so many per variable of the neighbourhood.
+    static constexpr int64_t kPropagationsPerNearVariable = 2;
     // The item's instance from the near searches: false, kUndecided, or -1
     // when the solve failed.
     int near_answer(uint32_t item);
@@ -36,22 +45,35 @@ public:
     void end_whole_searches();
 
 private:
-    // Solves under the item's selector; -1 when the solve failed.
-    int solve(uint32_t item);
+    // Solves under the item's selector within the budget of propagations
+    // (none when negative); kUndecided past the budget, -1 when the solve
+    // failed.
+    int solve(uint32_t item, int64_t propagations = -1);
+    // Whether the clauses of the neighbourhood near_ alone are unsatisfiable
+    // under the item's selector.
+    bool settled_by_neighbourhood(uint32_t item);
 
     SatFormula& formula_;
     const LiteralVector& selectors_;
     std::vector<std::vector<uint32_t>> item_variables_;
     std::vector<uint32_t> plain_variables_;
     std::unique_ptr<ClauseGraph> graph_;
+    // Made from the formula's clauses on first use: every selector false
+    // but the one of the item asked about.
+    std::unique_ptr<SubformulaSolver> part_;
     std::vector<uint32_t> near_;
     uint32_t limit_ = 0;
     uint32_t first_radius_;
+    int64_t near_propagations_;
     bool branching_on_all_ = false;
 };
 
-ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius)
-    : formula_(formula), selectors_(selectors), first_radius_(first_radius)
+ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius,
+                       int64_t near_propagations)
+    : formula_(formula),
+      selectors_(selectors),
+      first_radius_(first_radius),
+      near_propagations_(near_propagations)
 {
     SatSolver& solver = *formula.solver;
     const uint32_t variables = solver.num_variables();
@@ -100,14 +122,37 @@ ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint
     limit_ = std::max<uint32_t>(variables / 4, 256);
 }
 
-int ItemSearch::solve(uint32_t item)
+int ItemSearch::solve(uint32_t item, int64_t propagations)
 {
     bool found = false;
     const LiteralVector assumption{selectors_[item]};
-    bool decided = formula_.solve_assuming(assumption, -1, found);
-    if (!decided || run_stopped())
+    bool decided = formula_.solve_assuming(assumption, propagations, found);
+    if (run_stopped() || (!decided && propagations < 0))
         return -1;
+    if (!decided)
+        return kUndecided;
     return found ? 1 : 0;
+}
+
+bool ItemSearch::settled_by_neighbourhood(uint32_t item)
+{
+    if (!part_) {
+        SatSolver& solver = *formula_.solver;
+        const uint32_t variables = solver.num_variables();
+        std::vector<int32_t> records;
+        solver.export_clauses(records);
+        std::vector<uint8_t> is_selector(variables, 0);
+        for (Literal selector : selectors_)
+            is_selector[selector.variable()] = 1;
+        part_ = std::make_unique<SubformulaSolver>(variables, std::move(records), is_selector);
+        for (Literal selector : selectors_)
+            part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
+    }
+    const Literal selector = selectors_[item];
+    part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_TRUE));
+    const bool settled = part_->unsatisfiable_within(near_);
+    part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
+    return settled;
 }
 
 int ItemSearch::near_answer(uint32_t item)
@@ -121,7 +166,14 @@ int ItemSearch::near_answer(uint32_t item)
         reached = near_.size();
         for (uint32_t v : near_)
             solver.set_decision_variable(v, true);
-        int answer = solve(item);
+        // A near search that a short budget settles costs less than the
+        // neighbourhood's own solver; a satisfiable near search means a
+        // satisfiable neighbourhood.
+        const int64_t budget =
+            near_propagations_ + kPropagationsPerNearVariable * static_cast<int64_t>(near_.size());
+        int answer = solve(item, budget);
+        if (answer == kUndecided)
+            answer = settled_by_neighbourhood(item) ? 0 : solve(item);
         for (uint32_t v : near_)
             solver.set_decision_variable(v, false);
         if (answer != 1)
@@ -190,7 +242,7 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
         // of a block that no neighbourhood settles go to the whole search
         // after the block's near searches, so that the decision flags change
         // once a block and a satisfiable item is met soon.
-        ItemSearch search(*formula, selectors, screen_first_radius);
+        ItemSearch search(*formula, selectors, screen_first_radius, screen_near_propagations);
         std::vector<uint32_t> undecided;
         const uint32_t items = static_cast<uint32_t>(selectors.size());
         for (uint32_t begin = 0, length = 1; begin < items && !some_item;

@@ -50,7 +50,8 @@ bool some_item_satisfiable(Kind kind, StgPrefix& prefix, int inclusion)
 // Compares the screen with the items one by one; returns whether some item
 // is satisfiable, or -1 when the net is not searched (normalcy settled by
 // its hypotheses).
-int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_radius)
+int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_radius,
+                   int64_t near_propagations)
 {
     g_exit_status.store(0);
     auto task = make_task(kind, prefix, inclusion);
@@ -63,6 +64,7 @@ int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_r
     const bool expected = some_item_satisfiable(kind, prefix, inclusion);
     const bool no_items = task->first_item_index() >= task->end_item_index();
     task->screen_first_radius = first_radius;
+    task->screen_near_propagations = near_propagations;
     CodeConflictProblem::ItemScreen screen = task->screen_items();
     EXPECT_NE(screen, CodeConflictProblem::ItemScreen::STOPPED);
     EXPECT_EQ(screen == CodeConflictProblem::ItemScreen::NO_ITEM, !expected && !no_items);
@@ -89,11 +91,15 @@ TEST(ItemScreen, AgreesWithTheItemsOnFixtures)
         StgPrefix& prefix = std::get<StgPrefix>(*input);
         for (Kind kind : {USC, CSC, NORMALCY})
             for (int inclusion : {0, 1})
-                for (uint32_t radius : {0u, 2u}) {
-                    SCOPED_TRACE(testing::Message() << file << " kind " << kind << " inclusion "
-                                                    << inclusion << " radius " << radius);
-                    compare_screen(kind, prefix, inclusion, radius);
-                }
+                for (uint32_t radius : {0u, 2u})
+                    // A budget of 0 sends every item that needs a decision
+                    // to its neighbourhood's own clauses.
+                    for (int64_t budget : {int64_t{0}, int64_t{1000}}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << file << " kind " << kind << " inclusion " << inclusion
+                                     << " radius " << radius << " budget " << budget);
+                        compare_screen(kind, prefix, inclusion, radius, budget);
+                    }
     }
 }
 
@@ -104,8 +110,10 @@ TEST(ItemScreen, AgreesWithTheItemsOnGeneratedNets)
         GeneratedNet net(seed, 3, 6, seed % 2 == 0);
         for (Kind kind : {USC, CSC, NORMALCY}) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << kind);
-            // The search starts from the items' own variables or two steps on.
-            int found = compare_screen(kind, net.prefix, 0, seed % 4 < 2 ? 0 : 2);
+            // The search starts from the items' own variables or two steps
+            // on, with or without the neighbourhood's own clauses first.
+            int found =
+                compare_screen(kind, net.prefix, 0, seed % 4 < 2 ? 0 : 2, seed % 2 == 0 ? 0 : 1000);
             if (found >= 0)
                 ++verdicts[found];
         }

@@ -1,0 +1,96 @@
+#include "boolean/subformula_solver.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <minisat/core/Solver.h>
+
+#include "boolean/minisat_memory_guard.h"
+#include "boolean/sat_time.h"
+
+SubformulaSolver::SubformulaSolver(uint32_t variables, std::vector<int32_t> records,
+                                   const std::vector<uint8_t>& fixable)
+    : records_(std::move(records)),
+      anchored_start_(variables + 1, 0),
+      fixed_(variables, SAT_VALUE_UNDEFINED),
+      variable_mark_(variables, 0),
+      local_number_(variables, 0)
+{
+    auto is_fixable = [&](uint32_t v) { return v < fixable.size() && fixable[v]; };
+    std::vector<uint32_t> degree(variables, 0);
+    for (size_t position = 0; position < records_.size();) {
+        const uint32_t length = static_cast<uint32_t>(records_[position]);
+        for (uint32_t k = 1; k <= length; ++k)
+            ++degree[static_cast<uint32_t>(records_[position + k]) >> 1];
+        position += 1 + length;
+    }
+    constexpr uint32_t kNoAnchor = ~0u;
+    std::vector<uint32_t> anchor_of;
+    std::vector<uint32_t> starts;
+    for (size_t position = 0; position < records_.size();) {
+        const uint32_t length = static_cast<uint32_t>(records_[position]);
+        uint32_t anchor = kNoAnchor;
+        for (uint32_t k = 1; k <= length; ++k) {
+            const uint32_t v = static_cast<uint32_t>(records_[position + k]) >> 1;
+            if (!is_fixable(v) && (anchor == kNoAnchor || degree[v] < degree[anchor]))
+                anchor = v;
+        }
+        if (anchor != kNoAnchor) {
+            anchor_of.push_back(anchor);
+            starts.push_back(static_cast<uint32_t>(position));
+            ++anchored_start_[anchor + 1];
+        }
+        position += 1 + length;
+    }
+    for (uint32_t v = 0; v < variables; ++v)
+        anchored_start_[v + 1] += anchored_start_[v];
+    anchored_.resize(starts.size());
+    std::vector<uint32_t> fill(anchored_start_.begin(), anchored_start_.end() - 1);
+    for (size_t c = 0; c < starts.size(); ++c)
+        anchored_[fill[anchor_of[c]]++] = starts[c];
+}
+
+bool SubformulaSolver::unsatisfiable_within(const std::vector<uint32_t>& variables)
+{
+    if (++stamp_ == 0) {
+        std::fill(variable_mark_.begin(), variable_mark_.end(), 0);
+        stamp_ = 1;
+    }
+    const uint64_t start = read_performance_counter();
+    const bool unsatisfiable = guarded([&] {
+        Minisat::Solver solver;
+        for (uint32_t v : variables)
+            if (fixed_[v] == SAT_VALUE_UNDEFINED && variable_mark_[v] != stamp_) {
+                variable_mark_[v] = stamp_;
+                local_number_[v] = static_cast<uint32_t>(solver.newVar());
+            }
+        Minisat::vec<Minisat::Lit> clause;
+        for (uint32_t v : variables) {
+            if (variable_mark_[v] != stamp_)
+                continue;
+            for (uint32_t j = anchored_start_[v]; j < anchored_start_[v + 1]; ++j) {
+                const size_t position = anchored_[j];
+                const uint32_t length = static_cast<uint32_t>(records_[position]);
+                clause.clear();
+                bool kept = true;
+                for (uint32_t k = 1; k <= length && kept; ++k) {
+                    const uint32_t code = static_cast<uint32_t>(records_[position + k]);
+                    const uint32_t u = code >> 1;
+                    if (fixed_[u] != SAT_VALUE_UNDEFINED)
+                        kept = literal_value(Literal(code), fixed_[u]) != SAT_VALUE_TRUE;
+                    else if (variable_mark_[u] != stamp_)
+                        kept = false;
+                    else
+                        clause.push(Minisat::mkLit(static_cast<Minisat::Var>(local_number_[u]),
+                                                   (code & 1u) != 0));
+                }
+                // A clause left empty makes the solver unsatisfiable.
+                if (kept && !solver.addClause_(clause))
+                    return true;
+            }
+        }
+        return !solver.solve();
+    });
+    g_sat_ticks.fetch_add(read_performance_counter() - start, std::memory_order_relaxed);
+    return unsatisfiable;
+}
