@@ -314,13 +314,28 @@ namespace {
 
 // The package's own vector composition writes outside its caches, so the
 // composition is done here: each node becomes ITE(vector[var], then', else').
+// A node below every substituted variable, or over an unsubstituted one with
+// both children unchanged, is its own image.
 class VectorCompose {
 public:
-    explicit VectorCompose(const std::vector<BddHandle>& vector) : vector_(vector) {}
+    explicit VectorCompose(const std::vector<BddHandle>& vector) : vector_(vector)
+    {
+        // Variables the manager does not have yet occur in no node.
+        const size_t count = std::min(vector_.size(), static_cast<size_t>(::bdd_varnum()));
+        for (size_t var = 0; var < count; ++var) {
+            if (vector_[var].node() == ::bdd_ithvar(static_cast<int>(var)))
+                continue;
+            if (substituted_.size() <= var)
+                substituted_.resize(var + 1, 0);
+            substituted_[var] = 1;
+            int level = ::bdd_var2level(static_cast<int>(var));
+            deepest_ = std::max(deepest_, level);
+        }
+    }
 
     BddHandle compose(int node)
     {
-        if (node <= kOne)
+        if (node <= kOne || ::bdd_var2level(::bdd_var(node)) > deepest_)
             return BddHandle(node);
         auto found = cache_.find(node);
         if (found != cache_.end())
@@ -328,15 +343,21 @@ public:
         BddHandle low = compose(::bdd_low(node));
         BddHandle high = compose(::bdd_high(node));
         size_t var = static_cast<size_t>(::bdd_var(node));
-        BddHandle image =
-            var < vector_.size() ? vector_[var] : BddHandle::variable(static_cast<unsigned>(var));
-        BddHandle result = bdd_ite(image, high, low);
+        BddHandle result;
+        if (var < substituted_.size() && substituted_[var])
+            result = bdd_ite(vector_[var], high, low);
+        else if (low.node() == ::bdd_low(node) && high.node() == ::bdd_high(node))
+            result = BddHandle(node);
+        else
+            result = bdd_ite(BddHandle::variable(static_cast<unsigned>(var)), high, low);
         cache_.emplace(node, result);
         return result;
     }
 
 private:
     const std::vector<BddHandle>& vector_;
+    std::vector<char> substituted_;
+    int deepest_ = -1;
     std::unordered_map<int, BddHandle> cache_;
 };
 
