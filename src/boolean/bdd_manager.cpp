@@ -24,7 +24,7 @@ int g_last_error = 0;
 
 // Initial node table and operation caches; the table grows by doubling.
 constexpr int kInitialNodes = 1 << 18;
-constexpr int kInitialCache = 1 << 18;
+constexpr int kInitialCache = 1 << 16;
 constexpr int kCacheRatio = 4;
 constexpr int kMaxIncrease = 1 << 24;
 
