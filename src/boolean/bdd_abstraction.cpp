@@ -1,6 +1,13 @@
-// Quantification, single-variable composition and the Boolean difference.
-// Each is one recursion: terminal cases, a per-call cache, the cofactors by
-// the top variable, the recursive calls, the new node.
+// Quantification and implication through the package's own operations and
+// caches; single-variable composition, the Boolean difference and the care-set
+// cofactors as one recursion each: terminal cases, a per-call cache, the
+// cofactors by the top variable, the recursive calls, the new node.
+#include <bdd.h>
+// The C interface only, not the package's C++ wrappers.
+#undef bdd_init
+#undef bdd_ithvar
+#undef bdd_nithvar
+
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
@@ -18,50 +25,33 @@ void require(const BddHandle& f)
         report_invalid_bdd_argument();
 }
 
-// Quantifies the levels marked in `quantified`; the last marked level bounds
-// the recursion.
-class Abstraction {
-public:
-    Abstraction(const BddHandle& cube, bool universal) : universal_(universal)
-    {
-        require(cube);
-        if (!node_is_cube(cube.node()))
-            report_invalid_bdd_argument();
-        // A cube is one chain of nodes: each has a zero child and goes on
-        // through the other.
-        for (int node = cube.node(); node > 1;) {
-            unsigned level = node_level(node);
-            if (level >= quantified_.size())
-                quantified_.resize(level + 1, 0);
-            quantified_[level] = 1;
-            node = node_low(node) == 0 ? node_high(node) : node_low(node);
-        }
+// The variables of a cube as the package's variable set (a conjunction of
+// positive literals): the cube itself when it has no negative literal.
+BddHandle variable_set(const BddHandle& cube)
+{
+    require(cube);
+    if (!node_is_cube(cube.node()))
+        report_invalid_bdd_argument();
+    bool positive = true;
+    for (int node = cube.node(); node > 1 && positive;) {
+        positive = node_low(node) == 0;
+        node = positive ? node_high(node) : node_low(node);
     }
+    if (positive)
+        return cube;
+    BddHandle set = BddHandle::constant(true);
+    std::vector<unsigned> indices = cube.support_indices();
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+        set = bdd_and(BddHandle::variable(*it), set);
+    return set;
+}
 
-    BddHandle run(const BddHandle& f)
-    {
-        unsigned level = node_level(f.node());
-        if (f.is_constant() || level >= quantified_.size())
-            return f;
-        auto found = cache_.find(f.node());
-        if (found != cache_.end())
-            return found->second;
-        BddHandle high = run(BddHandle(node_high(f.node())));
-        BddHandle low = run(BddHandle(node_low(f.node())));
-        BddHandle result;
-        if (quantified_[level])
-            result = universal_ ? bdd_and(high, low) : bdd_or(high, low);
-        else
-            result = make_bdd_node(level, high, low);
-        cache_.emplace(f.node(), result);
-        return result;
-    }
-
-private:
-    bool universal_;
-    std::vector<char> quantified_;
-    std::unordered_map<int, BddHandle> cache_;
-};
+BddHandle checked_result(int node)
+{
+    if (node < 0)
+        report_bdd_error();
+    return BddHandle(node);
+}
 
 class Compose {
 public:
@@ -122,29 +112,6 @@ private:
     std::unordered_map<int, BddHandle> cache_;
 };
 
-class Implication {
-public:
-    bool run(const BddHandle& f, const BddHandle& g)
-    {
-        if (f.is_zero() || g.is_one() || f == g)
-            return true;
-        if (f.is_one() || g.is_zero())
-            return false;
-        uint64_t key = node_pair_key(f.node(), g.node());
-        auto found = cache_.find(key);
-        if (found != cache_.end())
-            return found->second;
-        unsigned level = std::min(node_level(f.node()), node_level(g.node()));
-        bool result = run(top_cofactor(f, level, true), top_cofactor(g, level, true)) &&
-                      run(top_cofactor(f, level, false), top_cofactor(g, level, false));
-        cache_.emplace(key, result);
-        return result;
-    }
-
-private:
-    std::unordered_map<uint64_t, bool> cache_;
-};
-
 // Generalised cofactor (constrain) and, with `restrict_` set, the restrict
 // operator, which first drops the care-set variables above f's top.
 class CareSetCofactor {
@@ -195,13 +162,15 @@ private:
 BddHandle bdd_exist_abstract(const BddHandle& f, const BddHandle& cube)
 {
     require(f);
-    return Abstraction(cube, false).run(f);
+    BddHandle set = variable_set(cube);
+    return checked_result(::bdd_exist(f.node(), set.node()));
 }
 
 BddHandle bdd_univ_abstract(const BddHandle& f, const BddHandle& cube)
 {
     require(f);
-    return Abstraction(cube, true).run(f);
+    BddHandle set = variable_set(cube);
+    return checked_result(::bdd_forall(f.node(), set.node()));
 }
 
 BddHandle bdd_compose(const BddHandle& f, const BddHandle& g, unsigned index)
@@ -221,7 +190,14 @@ bool bdd_leq(const BddHandle& f, const BddHandle& g)
 {
     require(f);
     require(g);
-    return Implication().run(f, g);
+    if (f.is_zero() || g.is_one() || f == g)
+        return true;
+    // f AND NOT g is zero; the result is compared at once, before any other
+    // operation may collect it.
+    int difference = ::bdd_apply(f.node(), g.node(), bddop_diff);
+    if (difference < 0)
+        report_bdd_error();
+    return difference == 0;
 }
 
 BddHandle bdd_constrain(const BddHandle& f, const BddHandle& c)

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "boolean/bdd_internal.h"
 #include "boolean/bdd_manager.h"
@@ -152,22 +151,45 @@ unsigned BddHandle::top_level() const
 namespace {
 
 // The package's own support cube leaks its scratch buffer when the variable
-// count grows, so the support is collected here.
-void collect_support(int node, std::unordered_set<int>& visited, std::vector<unsigned>& indices,
-                     std::vector<char>& seen)
-{
-    if (node <= kOne)
-        return;
-    if (!visited.insert(node).second)
-        return;
-    unsigned index = static_cast<unsigned>(::bdd_var(node));
-    if (!seen[index]) {
-        seen[index] = 1;
-        indices.push_back(index);
+// count grows, so the support is collected here. Nodes and variables are
+// marked with the number of the walk, so the marks need no clearing.
+class SupportWalk {
+public:
+    SupportWalk()
+    {
+        if (++walk_ == 0) {
+            std::fill(node_marks_.begin(), node_marks_.end(), 0u);
+            std::fill(variable_marks_.begin(), variable_marks_.end(), 0u);
+            walk_ = 1;
+        }
+        node_marks_.resize(std::max(node_marks_.size(), static_cast<size_t>(::bdd_getallocnum())),
+                           0u);
+        variable_marks_.resize(
+            std::max(variable_marks_.size(), static_cast<size_t>(::bdd_varnum())), 0u);
     }
-    collect_support(::bdd_low(node), visited, indices, seen);
-    collect_support(::bdd_high(node), visited, indices, seen);
-}
+
+    void collect(int node, std::vector<unsigned>& indices)
+    {
+        while (node > kOne) {
+            uint32_t& mark = node_marks_[static_cast<size_t>(node)];
+            if (mark == walk_)
+                return;
+            mark = walk_;
+            unsigned index = static_cast<unsigned>(::bdd_var(node));
+            if (variable_marks_[index] != walk_) {
+                variable_marks_[index] = walk_;
+                indices.push_back(index);
+            }
+            collect(::bdd_low(node), indices);
+            node = ::bdd_high(node);
+        }
+    }
+
+private:
+    static inline uint32_t walk_ = 0;
+    static inline std::vector<uint32_t> node_marks_;
+    static inline std::vector<uint32_t> variable_marks_;
+};
 
 }  // namespace
 
@@ -176,9 +198,7 @@ std::vector<unsigned> BddHandle::support_indices() const
     std::vector<unsigned> indices;
     if (node_ <= kOne)
         return indices;
-    std::unordered_set<int> visited;
-    std::vector<char> seen(static_cast<size_t>(::bdd_varnum()), 0);
-    collect_support(node_, visited, indices, seen);
+    SupportWalk().collect(node_, indices);
     std::sort(indices.begin(), indices.end());
     return indices;
 }
@@ -194,13 +214,14 @@ std::vector<BddHandle> BddHandle::support_variables() const
 std::vector<unsigned> bdd_vector_support_indices(const std::vector<BddHandle>& functions)
 {
     std::vector<unsigned> indices;
-    std::unordered_set<int> visited;
-    std::vector<char> seen(static_cast<size_t>(bdd_variable_count()), 0);
-    for (const BddHandle& f : functions) {
+    for (const BddHandle& f : functions)
         if (f.is_empty())
             report_invalid_bdd_argument();
-        collect_support(f.node(), visited, indices, seen);
-    }
+    if (!bdd_manager_running())
+        return indices;
+    SupportWalk walk;
+    for (const BddHandle& f : functions)
+        walk.collect(f.node(), indices);
     std::sort(indices.begin(), indices.end());
     return indices;
 }
@@ -314,13 +335,28 @@ namespace {
 
 // The package's own vector composition writes outside its caches, so the
 // composition is done here: each node becomes ITE(vector[var], then', else').
+// A node below every substituted variable, or over an unsubstituted one with
+// both children unchanged, is its own image.
 class VectorCompose {
 public:
-    explicit VectorCompose(const std::vector<BddHandle>& vector) : vector_(vector) {}
+    explicit VectorCompose(const std::vector<BddHandle>& vector) : vector_(vector)
+    {
+        // Variables the manager does not have yet occur in no node.
+        const size_t count = std::min(vector_.size(), static_cast<size_t>(::bdd_varnum()));
+        for (size_t var = 0; var < count; ++var) {
+            if (vector_[var].node() == ::bdd_ithvar(static_cast<int>(var)))
+                continue;
+            if (substituted_.size() <= var)
+                substituted_.resize(var + 1, 0);
+            substituted_[var] = 1;
+            int level = ::bdd_var2level(static_cast<int>(var));
+            deepest_ = std::max(deepest_, level);
+        }
+    }
 
     BddHandle compose(int node)
     {
-        if (node <= kOne)
+        if (node <= kOne || ::bdd_var2level(::bdd_var(node)) > deepest_)
             return BddHandle(node);
         auto found = cache_.find(node);
         if (found != cache_.end())
@@ -328,15 +364,21 @@ public:
         BddHandle low = compose(::bdd_low(node));
         BddHandle high = compose(::bdd_high(node));
         size_t var = static_cast<size_t>(::bdd_var(node));
-        BddHandle image =
-            var < vector_.size() ? vector_[var] : BddHandle::variable(static_cast<unsigned>(var));
-        BddHandle result = bdd_ite(image, high, low);
+        BddHandle result;
+        if (var < substituted_.size() && substituted_[var])
+            result = bdd_ite(vector_[var], high, low);
+        else if (low.node() == ::bdd_low(node) && high.node() == ::bdd_high(node))
+            result = BddHandle(node);
+        else
+            result = bdd_ite(BddHandle::variable(static_cast<unsigned>(var)), high, low);
         cache_.emplace(node, result);
         return result;
     }
 
 private:
     const std::vector<BddHandle>& vector_;
+    std::vector<char> substituted_;
+    int deepest_ = -1;
     std::unordered_map<int, BddHandle> cache_;
 };
 

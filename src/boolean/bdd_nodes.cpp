@@ -16,7 +16,9 @@ namespace kxbdd {
 namespace {
 
 // Groups the manager nodes below a root into regular nodes: a node and its
-// negation share one class. Class 0 is the constant.
+// negation share one class. Class 0 is the constant. The per-node table is
+// shared by all groupings and marked with the number of the grouping, so it
+// needs no clearing.
 class RegularNodeClasses {
 public:
     struct Info {
@@ -29,22 +31,31 @@ public:
         unsigned level;
     };
 
+    RegularNodeClasses()
+    {
+        if (++grouping_ == 0) {
+            std::fill(stamps_.begin(), stamps_.end(), 0u);
+            grouping_ = 1;
+        }
+        size_t nodes = static_cast<size_t>(::bdd_getallocnum());
+        if (stamps_.size() < nodes) {
+            stamps_.resize(nodes, 0u);
+            infos_.resize(nodes);
+        }
+    }
+
     Info visit(int node)
     {
         if (node <= 1)
             return Info{0, node == 0};
-        auto found = info_.find(node);
-        if (found != info_.end())
-            return found->second;
+        if (stamps_[static_cast<size_t>(node)] == grouping_)
+            return infos_[static_cast<size_t>(node)];
         Info low = visit(::bdd_low(node));
         Info high = visit(::bdd_high(node));
         bool mark = high.mark;
         int var = ::bdd_var(node);
-        uint64_t key = (static_cast<uint64_t>(low.cls) << 33) |
-                       (static_cast<uint64_t>(high.cls) << 1) |
-                       static_cast<uint64_t>(low.mark != mark);
-        auto& by_key = keys_[var];
-        auto [slot, fresh] = by_key.try_emplace(key, static_cast<uint32_t>(classes_.size() + 1));
+        Key key{var, low.cls, high.cls, low.mark != mark};
+        auto [slot, fresh] = keys_.try_emplace(key, static_cast<uint32_t>(classes_.size() + 1));
         if (fresh) {
             classes_.push_back(Class{node, mark, static_cast<unsigned>(::bdd_var2level(var))});
         } else if (!mark && classes_[slot->second - 1].representative_complemented) {
@@ -52,7 +63,8 @@ public:
             classes_[slot->second - 1].representative_complemented = false;
         }
         Info info{slot->second, mark};
-        info_.emplace(node, info);
+        stamps_[static_cast<size_t>(node)] = grouping_;
+        infos_[static_cast<size_t>(node)] = info;
         return info;
     }
 
@@ -60,8 +72,24 @@ public:
     const std::vector<Class>& classes() const { return classes_; }
 
 private:
-    std::unordered_map<int, Info> info_;
-    std::unordered_map<int, std::unordered_map<uint64_t, uint32_t>> keys_;
+    struct Key {
+        int var;
+        uint32_t low, high;
+        bool parity;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const
+        {
+            uint64_t h = (static_cast<uint64_t>(k.low) << 33) |
+                         (static_cast<uint64_t>(k.high) << 1) | static_cast<uint64_t>(k.parity);
+            return std::hash<uint64_t>()(h * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(k.var));
+        }
+    };
+    static inline uint32_t grouping_ = 0;
+    static inline std::vector<uint32_t> stamps_;
+    static inline std::vector<Info> infos_;
+    std::unordered_map<Key, uint32_t, KeyHash> keys_;
     std::vector<Class> classes_;
 };
 

@@ -4,7 +4,10 @@
 // function of X per output variable such that the vector of their values is
 // allowed at every vertex, choosing a cheap one by the caller's cost
 // callbacks.
+#include <cstdint>
 #include <cstdio>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "boolean/bdd_handle.h"
@@ -102,11 +105,50 @@ BrelCostFunction brel_builtin_cost(int measure);
 std::vector<BddHandle> brel_solve(BddManager* manager, const BddHandle& relation,
                                   const BddHandle& output_cube, BrelOptions* options);
 
+// Explorations kept across solves. The exploration of a relation depends only
+// on the relation, its outputs, the options and the exploration cost; when
+// that cost depends on the functions alone, a later solve of the same
+// relation and outputs makes the final choice by exact cost again from the
+// kept solutions, calling the exact cost on the same functions in the same
+// order.
+class BrelExplorationCache {
+public:
+    // What an exploration leaves to the final choice.
+    struct Exploration {
+        std::vector<BddHandle> functions;  // the root's
+        bool has_cost = false;             // the root holds a solution
+        double cost = 0.0;
+        // The solution store in order: functions and exploration cost.
+        std::vector<std::pair<std::vector<BddHandle>, double>> stored;
+    };
+
+    // Null when the relation and outputs were not explored with this cost.
+    const Exploration* find(const BddHandle& relation, const BddHandle& output_cube,
+                            BrelCostFunction cost) const;
+    void keep(const BddHandle& relation, const BddHandle& output_cube, BrelCostFunction cost,
+              Exploration exploration);
+    void clear() { entries_.clear(); }
+    size_t size() const { return entries_.size(); }
+
+private:
+    static constexpr size_t kMaxEntries = 4096;
+    struct Entry {
+        BddHandle relation;  // keeps the key's nodes alive
+        BddHandle output_cube;
+        BrelCostFunction cost;
+        Exploration exploration;
+    };
+    static uint64_t key_of(const BddHandle& relation, const BddHandle& output_cube);
+    std::unordered_multimap<uint64_t, Entry> entries_;
+};
+
 // The bridge of the Boolean decomposition: the output variables are distinct
 // projection functions in ascending index order; the two callbacks receive
 // user_data. Returns one handle per output variable (empty handles when the
-// solver found nothing).
+// solver found nothing). With a cache, explorations are kept and reused
+// (easy_cost must then depend on the functions alone).
 std::vector<BddHandle> bool_decompose_with_brel(const BddHandle& relation,
                                                 const std::vector<BddHandle>& outputs,
                                                 void* user_data, BrelCostFunction easy_cost,
-                                                BrelCostFunction exact_cost);
+                                                BrelCostFunction exact_cost,
+                                                BrelExplorationCache* cache = nullptr);

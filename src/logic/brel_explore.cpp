@@ -67,7 +67,7 @@ void brel_evaluate(BrelSolver& solver, BrelRelation& record, double* depth)
     const unsigned n = record.output_count();
     BrelRelation* t = brel_relation_derive(record, BddHandle());
     for (unsigned i = 0; i < n; ++i) {
-        t->relation = brel_abstract_others(i, r, record.variables->outputs);
+        t->relation = brel_project(solver, *t, i, r);
         brel_quick_solve(solver, *t, i);
     }
     t->relation = r;

@@ -28,7 +28,7 @@ void brel_greedy_rotated(BrelSolver& solver, BrelRelation& record, unsigned k)
     BddHandle c = record.relation;
     for (unsigned j = 0; j < n; ++j) {
         unsigned i = (k + j) % n;
-        t->relation = brel_abstract_others(i, c, outputs);
+        t->relation = brel_project(solver, *t, i, c);
         brel_quick_solve(solver, *t, i);
         if (t->relation.is_one()) {
             // Free everywhere: the constant that leaves the larger relation.
@@ -66,7 +66,7 @@ void brel_greedy_largest_first(BrelSolver& solver, BrelRelation& record)
         for (unsigned i = 0; i < n; ++i) {
             if (done[i])
                 continue;
-            t->relation = brel_abstract_others(i, c, outputs);
+            t->relation = brel_project(solver, *t, i, c);
             brel_quick_solve(solver, *t, i);
             unsigned size = bdd_node_count(t->functions[i]);
             if (largest < 0 || size > largest_size) {
@@ -103,7 +103,7 @@ void brel_improve(BrelSolver& solver, BrelRelation& work, const BddHandle& root_
         for (unsigned k = 0; k < n; ++k)
             if (k != j)
                 c = bdd_and(c, bdd_xnor(outputs[k], functions[k]));
-        work.relation = brel_abstract_others(j, c, outputs);
+        work.relation = brel_project(solver, work, j, c);
         BddHandle kept = work.functions[j];
         brel_quick_solve(solver, work, j);
         functions[j] = work.functions[j];

@@ -84,6 +84,16 @@ struct BrelSolver {
     std::unordered_map<int, BddHandle> explored_relations;
     uint32_t random_state = 1;
 
+    // Results of one solve per (function node, output position): the
+    // projections of brel_project and the functions of brel_quick_solve.
+    // Each entry keeps its key's function alive, so its node stays its own.
+    struct MemoEntry {
+        BddHandle key;
+        BddHandle result;
+    };
+    std::unordered_map<uint64_t, MemoEntry> projections;
+    std::unordered_map<uint64_t, MemoEntry> quick_solutions;
+
     BrelSolver() = default;
     BrelSolver(const BrelSolver&) = delete;
     BrelSolver& operator=(const BrelSolver&) = delete;
@@ -131,6 +141,9 @@ BddHandle brel_abstract_others(unsigned skip, const BddHandle& f,
 // functions are compatible with R.
 BddHandle brel_conflicts(const BddHandle& relation, const std::vector<BddHandle>& outputs,
                          const std::vector<BddHandle>& functions);
+// brel_abstract_others over the record's outputs, remembered by the solver.
+BddHandle brel_project(BrelSolver& solver, const BrelRelation& record, unsigned skip,
+                       const BddHandle& f);
 void brel_quick_solve(BrelSolver& solver, BrelRelation& record, unsigned i);
 // Support reductions of an interval [lower, upper] (lower implies upper).
 void brel_reduce_support(BddHandle& lower, BddHandle& upper);

@@ -63,6 +63,24 @@ BddHandle brel_abstract_others(unsigned skip, const BddHandle& f,
     return bdd_exist_abstract(f, cube);
 }
 
+namespace {
+
+uint64_t memo_key(const BddHandle& f, unsigned position)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(f.node())) << 32) | position;
+}
+
+}  // namespace
+
+BddHandle brel_project(BrelSolver& solver, const BrelRelation& record, unsigned skip,
+                       const BddHandle& f)
+{
+    auto [entry, fresh] = solver.projections.try_emplace(memo_key(f, skip));
+    if (fresh)
+        entry->second = {f, brel_abstract_others(skip, f, record.variables->outputs)};
+    return entry->second.result;
+}
+
 BddHandle brel_conflicts(const BddHandle& relation, const std::vector<BddHandle>& outputs,
                          const std::vector<BddHandle>& functions)
 {
@@ -187,6 +205,12 @@ void brel_min_support(BddHandle& lower, BddHandle& upper)
 void brel_quick_solve(BrelSolver& solver, BrelRelation& record, unsigned i)
 {
     const BddHandle& r = record.relation;
+    // The function depends only on the relation and the output.
+    auto [entry, fresh] = solver.quick_solutions.try_emplace(memo_key(r, i));
+    if (!fresh) {
+        record.functions[i] = entry->second.result;
+        return;
+    }
     BddHandle f;
     if (r.is_one()) {
         f = r;
@@ -208,6 +232,7 @@ void brel_quick_solve(BrelSolver& solver, BrelRelation& record, unsigned i)
             f = solver.interval_minimizer(solver.manager, lower, upper, solver.user_data);
         }
     }
+    entry->second = {r, f};
     record.functions[i] = f;
 }
 

@@ -167,8 +167,36 @@ void brel_trace_functions(const BrelSolver& solver, const char* heading, const B
                brel_factored_text(record.functions[i]).c_str());
 }
 
-std::vector<BddHandle> brel_solve(BddManager* manager, const BddHandle& relation,
-                                  const BddHandle& output_cube, BrelOptions* options)
+namespace {
+
+BrelExplorationCache::Exploration exploration_of(const BrelRelation& root, const BrelSolver& solver)
+{
+    BrelExplorationCache::Exploration e;
+    e.functions = root.functions;
+    e.has_cost = root.cost != nullptr;
+    e.cost = root.cost ? *root.cost : 0.0;
+    for (const BrelRelation* stored : solver.store)
+        e.stored.emplace_back(stored->functions, stored->cost ? *stored->cost : 0.0);
+    return e;
+}
+
+// The root and the store as the exploration left them.
+void restore_exploration(BrelSolver& solver, BrelRelation& root,
+                         const BrelExplorationCache::Exploration& e)
+{
+    root.functions = e.functions;
+    root.cost = e.has_cost ? brel_new_cost(e.cost) : nullptr;
+    for (const auto& [functions, cost] : e.stored) {
+        BrelRelation* record = brel_relation_derive(root, root.relation);
+        record->functions = functions;
+        record->cost = brel_new_cost(cost);
+        solver.store.push_back(record);
+    }
+}
+
+std::vector<BddHandle> solve_relation(BddManager* manager, const BddHandle& relation,
+                                      const BddHandle& output_cube, BrelOptions* options,
+                                      BrelExplorationCache* cache)
 {
     if (!manager || relation.is_empty() || output_cube.is_empty() || !options)
         return {};
@@ -196,16 +224,21 @@ std::vector<BddHandle> brel_solve(BddManager* manager, const BddHandle& relation
     // No output vector is allowed anywhere: nothing to look for.
     bool solved = false;
     if (n > 0 && !relation.is_zero()) {
-        if (n == 1) {
+        const BrelExplorationCache::Exploration* kept =
+            cache ? cache->find(relation, output_cube, solver.cost) : nullptr;
+        if (kept) {
+            restore_exploration(solver, *root, *kept);
+        } else if (n == 1) {
             brel_quick_solve(solver, *root, 0);
-            solved = true;
         } else {
             if (solver.params.breadth_first != 0)
                 brel_explore(solver, *root);
             else
                 brel_evaluate(solver, *root, nullptr);
-            solved = root->cost != nullptr;
         }
+        if (cache && !kept)
+            cache->keep(relation, output_cube, solver.cost, exploration_of(*root, solver));
+        solved = n == 1 || root->cost != nullptr;
         if (solver.params.stored_solutions != 0)
             solved = brel_choose_by_exact_cost(solver, *root) || solved;
         solver.release(root->cost);
@@ -238,10 +271,48 @@ std::vector<BddHandle> brel_solve(BddManager* manager, const BddHandle& relation
     return result;
 }
 
+}  // namespace
+
+std::vector<BddHandle> brel_solve(BddManager* manager, const BddHandle& relation,
+                                  const BddHandle& output_cube, BrelOptions* options)
+{
+    return solve_relation(manager, relation, output_cube, options, nullptr);
+}
+
+const BrelExplorationCache::Exploration* BrelExplorationCache::find(const BddHandle& relation,
+                                                                    const BddHandle& output_cube,
+                                                                    BrelCostFunction cost) const
+{
+    auto [first, last] = entries_.equal_range(key_of(relation, output_cube));
+    for (auto it = first; it != last; ++it)
+        if (it->second.relation == relation && it->second.output_cube == output_cube &&
+            it->second.cost == cost)
+            return &it->second.exploration;
+    return nullptr;
+}
+
+void BrelExplorationCache::keep(const BddHandle& relation, const BddHandle& output_cube,
+                                BrelCostFunction cost, Exploration exploration)
+{
+    // Bounds the memory: the oldest explorations are as likely to come back
+    // as any.
+    if (entries_.size() >= kMaxEntries)
+        entries_.clear();
+    entries_.emplace(key_of(relation, output_cube),
+                     Entry{relation, output_cube, cost, std::move(exploration)});
+}
+
+uint64_t BrelExplorationCache::key_of(const BddHandle& relation, const BddHandle& output_cube)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(relation.node())) << 32) |
+           static_cast<uint32_t>(output_cube.node());
+}
+
 std::vector<BddHandle> bool_decompose_with_brel(const BddHandle& relation,
                                                 const std::vector<BddHandle>& outputs,
                                                 void* user_data, BrelCostFunction easy_cost,
-                                                BrelCostFunction exact_cost)
+                                                BrelCostFunction exact_cost,
+                                                BrelExplorationCache* cache)
 {
     BddHandle cube = bdd_conjunction(outputs);
     BrelOptions* options = brel_options_new();
@@ -252,7 +323,8 @@ std::vector<BddHandle> bool_decompose_with_brel(const BddHandle& relation,
         options->exact_cost = exact_cost;
     options->params->max_explored = 1000;
     options->params->stored_solutions = 500;
-    std::vector<BddHandle> functions = brel_solve(global_bdd_manager(), relation, cube, options);
+    std::vector<BddHandle> functions =
+        solve_relation(global_bdd_manager(), relation, cube, options, cache);
     brel_options_free(options);
     functions.resize(outputs.size());
     return functions;

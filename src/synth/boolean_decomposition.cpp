@@ -102,7 +102,10 @@ void LogicDecompositionTask::decompose_with_gate(const BDDCover& f, const BDDCov
         fprintf(stderr, "\nCharacteristic function:\n%s", cover_to_string(cover).c_str());
     }
 
-    bool_decompose_with_brel(relation, outputs, this, brel_easy_cost, brel_exact_cost);
+    // From verbosity 6 on the exploration cost writes a trace: every
+    // exploration is then run.
+    bool_decompose_with_brel(relation, outputs, this, brel_easy_cost, brel_exact_cost,
+                             g_verbosity >= 6 ? nullptr : &brel_explorations);
     collect_boolean_candidates();
 }
 

@@ -48,6 +48,31 @@ uint64_t quantise(double x)
 
 }  // namespace
 
+namespace {
+
+// Bounds the memory of the kept matches.
+constexpr size_t kMaxKeptMatches = 1 << 14;
+
+}  // namespace
+
+GateMatch LogicDecompositionTask::library_match(const BDDCover& cover,
+                                                const std::vector<std::string>& excluded)
+{
+    if (g_verbosity >= 5)
+        return match_function_to_gates(matcher, cover, excluded);
+    std::pair<std::array<int, 4>, std::vector<std::string>> key{
+        {cover.er_plus.node(), cover.qr_plus.node(), cover.er_minus.node(), cover.qr_minus.node()},
+        excluded};
+    auto found = library_matches.find(key);
+    if (found != library_matches.end())
+        return found->second.match;
+    if (library_matches.size() >= kMaxKeptMatches)
+        library_matches.clear();
+    GateMatch m = match_function_to_gates(matcher, cover, excluded);
+    library_matches.emplace(std::move(key), KeptMatch{cover, m});
+    return m;
+}
+
 BDDCover LogicDecompositionTask::compose_gate(const Decomposition& d,
                                               const std::vector<const SubFunction*>& replaced)
 {
@@ -166,7 +191,7 @@ SubFunction* LogicDecompositionTask::choose_subfunction(Decomposition& d)
 void LogicDecompositionTask::evaluate_decomposition(Decomposition& d)
 {
     for (SubFunction& s : d.subfunctions) {
-        s.match = match_on_off(matcher, s.function, bdd_not(s.function));
+        s.match = library_match(BDDCover(s.function, bdd_not(s.function)));
         if (!s.is_trivial()) {
             const BddHandle g = remaining_function(d, s);
             std::unique_ptr<SubfunctionInsertion> found =
@@ -216,8 +241,7 @@ void LogicDecompositionTask::compute_decomposition_cost(Decomposition& d)
             for (const SubFunction& s : d.subfunctions)
                 if (!s.is_implementable())
                     open.push_back(&s);
-            if (open.empty() ||
-                !match_function_to_gates(matcher, compose_gate(d, open)).gate_name.empty())
+            if (open.empty() || !library_match(compose_gate(d, open)).gate_name.empty())
                 a_area = 0.0;
         }
     }

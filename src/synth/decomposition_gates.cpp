@@ -101,6 +101,7 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     library_gates = std::move(retained);
 
     set_gates(matcher, library_gates, true, true);
+    library_matches.clear();
     for (const std::string& g : library_gates)
         gate_symmetries[g] = pin_symmetry_classes(gate_functions.at(g));
 

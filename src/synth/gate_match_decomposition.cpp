@@ -87,10 +87,10 @@ GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, con
             wire.input_functions.push_back(c->on());
             return wire;
         }
-    GateMatch m = match_function_to_gates(matcher, cover, excluded);
+    GateMatch m = library_match(cover, excluded);
     if (!(feedback.er_plus == cover.er_plus) || !(feedback.qr_plus == cover.qr_plus) ||
         !(feedback.er_minus == cover.er_minus) || !(feedback.qr_minus == cover.qr_minus)) {
-        GateMatch other = match_function_to_gates(matcher, feedback, excluded);
+        GateMatch other = library_match(feedback, excluded);
         if (!match_better(m, other))
             m = std::move(other);
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The task of -T: logic decomposition and technology mapping of the output
 // and internal signals onto a gate library.
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "logic/bdd_cover.h"
+#include "logic/brel.h"
 #include "logic/gate_matching.h"
 #include "logic/logic_expr.h"
 #include "synth/decomposition.h"
@@ -62,6 +65,9 @@ public:
     std::vector<Decomposition*> choose_decomposition();
 
     // Evaluation and cost.
+    // match_function_to_gates on the task's matcher, remembered while the
+    // loaded gates stay (below verbosity 5, where matching writes nothing).
+    GateMatch library_match(const BDDCover& cover, const std::vector<std::string>& excluded = {});
     void evaluate_decomposition(Decomposition& d);
     void compute_decomposition_cost(Decomposition& d);
     BDDCover compose_gate(const Decomposition& d, const std::vector<const SubFunction*>& replaced);
@@ -127,6 +133,15 @@ public:
     LogicExpr current_expression{ExprAnd{}};
     DecompositionSet candidate_set;
     std::unordered_map<Decomposition, double, DecompositionHasher> boolean_decomposition_cache;
+    // The Boolean-relation solver's explorations, kept for the whole run.
+    BrelExplorationCache brel_explorations;
+    // The matches of library_match by cover nodes and excluded gates; each
+    // entry keeps its cover, so the nodes stay its own.
+    struct KeptMatch {
+        BDDCover cover;
+        GateMatch match;
+    };
+    std::map<std::pair<std::array<int, 4>, std::vector<std::string>>, KeptMatch> library_matches;
     // By signal name: why its equations' gate matches were all rejected, as
     // long as that holds; reported when the run fails.
     std::unordered_map<std::string, std::string> match_rejections;

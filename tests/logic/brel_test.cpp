@@ -425,6 +425,62 @@ struct StoreFixture {
 
 }  // namespace
 
+namespace {
+
+// The exact-cost calls of the bridge, in order: a kept exploration must make
+// the final choice from the same functions as a fresh one.
+std::vector<std::vector<BddHandle>> g_exact_arguments;
+
+double* recording_exact(BddManager* m, const BddHandle* f, unsigned n, void* u)
+{
+    g_exact_arguments.emplace_back(f, f + n);
+    return brel_builtin_cost(0)(m, f, n, u);
+}
+
+}  // namespace
+
+TEST(BrelExplorationCache, KeptExplorationsRepeatTheFreshSolve)
+{
+    std::mt19937 rng(2027);
+    const std::vector<unsigned> inputs{0, 1, 2, 3};
+    const std::vector<std::vector<unsigned>> output_sets{{4}, {4, 5}, {4, 5, 6}};
+    BrelExplorationCache cache;
+    for (int round = 0; round < 12; ++round) {
+        const std::vector<unsigned>& outputs = output_sets[round % output_sets.size()];
+        const BddHandle r = random_total_relation(rng, inputs, outputs);
+        std::vector<BddHandle> ys;
+        for (unsigned i : outputs)
+            ys.push_back(var(i));
+        const BrelCostFunction easy = brel_builtin_cost(3);
+
+        g_exact_arguments.clear();
+        const std::vector<BddHandle> fresh =
+            bool_decompose_with_brel(r, ys, nullptr, easy, recording_exact);
+        const auto fresh_calls = g_exact_arguments;
+        ASSERT_TRUE(compatible_everywhere(r, inputs, outputs, fresh)) << round;
+
+        // The first cached solve explores and keeps; the second reuses.
+        for (int pass = 0; pass < 2; ++pass) {
+            g_exact_arguments.clear();
+            const std::vector<BddHandle> cached =
+                bool_decompose_with_brel(r, ys, nullptr, easy, recording_exact, &cache);
+            EXPECT_EQ(cached, fresh) << round << " pass " << pass;
+            EXPECT_EQ(g_exact_arguments, fresh_calls) << round << " pass " << pass;
+        }
+        // Another exploration cost is another exploration.
+        g_exact_arguments.clear();
+        const std::vector<BddHandle> by_nodes =
+            bool_decompose_with_brel(r, ys, nullptr, brel_builtin_cost(1), recording_exact);
+        const auto node_calls = g_exact_arguments;
+        g_exact_arguments.clear();
+        EXPECT_EQ(
+            bool_decompose_with_brel(r, ys, nullptr, brel_builtin_cost(1), recording_exact, &cache),
+            by_nodes);
+        EXPECT_EQ(g_exact_arguments, node_calls);
+    }
+    EXPECT_EQ(cache.size(), 24u);
+}
+
 TEST(BrelStore, AdmissionOrderAndLength)
 {
     {
