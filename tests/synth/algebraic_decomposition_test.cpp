@@ -124,7 +124,7 @@ struct Ring : testing::Test {
     }
     std::vector<AlgebraicRecord> decompose(const BddHandle& f)
     {
-        AlgebraicDecomposer decomposer(*task, &task->aux_variables[0]);
+        AlgebraicDecomposer decomposer(*task, &task->aux_variable(0));
         return decomposer.decompose(f);
     }
     // The function a record stands for.
@@ -135,7 +135,7 @@ struct Ring : testing::Test {
         if (r.kind == ALG_OR)
             return bdd_or(r.g, r.h);
         std::vector<BddHandle> substitution;
-        const unsigned x = task->aux_variables[0].top_index();
+        const unsigned x = task->aux_variable(0).top_index();
         for (unsigned i = 0; i <= x; ++i)
             substitution.push_back(i == x ? r.g : BddHandle::variable(i));
         return bdd_vector_compose(r.h, substitution);
@@ -145,7 +145,7 @@ struct Ring : testing::Test {
     {
         if (d.kind == COLLAPSED) {
             std::vector<BddHandle> substitution;
-            const unsigned x = task->aux_variables[0].top_index();
+            const unsigned x = task->aux_variable(0).top_index();
             BddHandle g;
             for (const SubFunction& s : d.subfunctions)
                 if (!is_literal(s.function))
@@ -249,7 +249,7 @@ TEST_F(Ring, RecordsRecomposeToTheFunction)
                 EXPECT_FALSE(r.g.is_constant() || r.h.is_constant()) << text;
                 EXPECT_FALSE(r.g == r.h || r.g == bdd_not(r.h)) << text;
             } else {
-                const BddHandle x = task->aux_variables[0];
+                const BddHandle x = task->aux_variable(0);
                 const BddHandle f0 = bdd_cofactor(r.h, bdd_not(x)), f1 = bdd_cofactor(r.h, x);
                 EXPECT_FALSE(f0 == f1 || f0.is_constant() || f1.is_constant()) << text;
             }
@@ -288,7 +288,7 @@ TEST_F(Ring, DivisionLimitBoundsALargeFunction)
     load();
     // Seven cubes: more divisors than the small limit allows.
     const BddHandle f = sop("ab + bc + cd + de + ef + fa' + ac'");
-    AlgebraicDecomposer decomposer(*task, &task->aux_variables[0]);
+    AlgebraicDecomposer decomposer(*task, &task->aux_variable(0));
     decomposer.max_divisions = 20;
     std::vector<AlgebraicRecord> few = decomposer.decompose(f);
     for (const AlgebraicRecord& r : few)
@@ -464,7 +464,7 @@ TEST_F(Ring, ExpressionToBdd)
         EXPECT_EQ(task->expression_to_bdd(c.e), expected) << c.f;
     }
     // The literal of the new signal is its auxiliary variable.
-    EXPECT_EQ(task->expression_to_bdd(lit("$1")), task->aux_variables[0]);
+    EXPECT_EQ(task->expression_to_bdd(lit("$1")), task->aux_variable(0));
     // Equations never hold these; a debug build stops on them.
     EXPECT_DEBUG_DEATH(task->expression_to_bdd(LogicExpr::make_and({})), "");
     EXPECT_DEBUG_DEATH(task->expression_to_bdd(LogicExpr::make_or({})), "");

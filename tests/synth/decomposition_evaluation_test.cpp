@@ -140,7 +140,7 @@ TEST(DecompositionEvaluation, ReportTexts)
                                  literal("a"), LogicExpr::make_literal("b", true), kC);
     const std::string m = fx.task->decomposition_to_string(monot);
     EXPECT_EQ(m.substr(0, m.find('\n')), "MONOT Deco (5 lits) for [c]=(SET: a, RESET: b')");
-    const BddHandle h = bdd_or(fx.task->aux_variables[0], fx.var(fx.c));
+    const BddHandle h = bdd_or(fx.task->aux_variable(0), fx.var(fx.c));
     Decomposition collapsed = make_collapsed_decomposition(
         fx.c, 5, h, {bdd_and(fx.var(fx.a), fx.var(fx.b)), fx.var(fx.c)}, literal("e"));
     const std::string t = fx.task->decomposition_to_string(collapsed);

@@ -26,7 +26,16 @@ namespace {
 // A task that is never run for a result document.
 class TestTask : public DecompositionTaskBase {
 public:
+    using DecompositionTaskBase::aux_variables;
+    using DecompositionTaskBase::candidate_concurrent_signals;
+    using DecompositionTaskBase::candidates_subfunction;
     using DecompositionTaskBase::DecompositionTaskBase;
+    using DecompositionTaskBase::insertion_cache;
+    using DecompositionTaskBase::new_signal;
+    using DecompositionTaskBase::next_bdd_variable;
+    using DecompositionTaskBase::signal_variables;
+    using DecompositionTaskBase::useful_insertions;
+    using DecompositionTaskBase::variable_signals;
     XmlNode* make_xml_result(XmlDocument&) override { return nullptr; }
 };
 
