@@ -19,6 +19,7 @@
 #include "synth/synthesis_solution.h"
 #include "unfold/stg_builder.h"
 #include "decomposition_support.h"
+#include "open_decomposition_task.h"
 
 using namespace kxbdd;
 
@@ -58,7 +59,7 @@ StgPrefix unfold_ring()
 struct Ring : testing::Test {
     struct Shared {
         std::unique_ptr<StgPrefix> prefix;
-        std::unique_ptr<LogicDecompositionTask> task;
+        std::unique_ptr<OpenDecompositionTask> task;
     };
     static std::map<std::string, Shared>& shared()
     {
@@ -77,7 +78,7 @@ struct Ring : testing::Test {
         if (!s.task) {
             s.prefix = std::make_unique<StgPrefix>(unfold_ring());
             s.task =
-                std::make_unique<LogicDecompositionTask>(*s.prefix, decomposition_options(false));
+                std::make_unique<OpenDecompositionTask>(*s.prefix, decomposition_options(false));
             s.task->load_gates(library ? write_genlib("algebraic.genlib", library).c_str()
                                        : nullptr);
         }
@@ -162,7 +163,7 @@ struct Ring : testing::Test {
     }
 
     StgPrefix* prefix = nullptr;
-    LogicDecompositionTask* task = nullptr;
+    OpenDecompositionTask* task = nullptr;
 };
 
 const char* const kWideAnds =

@@ -15,13 +15,14 @@
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"
 #include "decomposition_support.h"
+#include "open_decomposition_task.h"
 
 namespace {
 
 struct FxC {
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     StgPrefix& prefix = std::get<StgPrefix>(*input);
-    std::unique_ptr<LogicDecompositionTask> task;
+    std::unique_ptr<OpenDecompositionTask> task;
     const Signal* a = find_signal(prefix, "a");
     const Signal* b = find_signal(prefix, "b");
     const Signal* c = find_signal(prefix, "c");
@@ -29,7 +30,7 @@ struct FxC {
     FxC()
     {
         g_exit_status = 0;
-        task = std::make_unique<LogicDecompositionTask>(prefix, decomposition_options(true));
+        task = std::make_unique<OpenDecompositionTask>(prefix, decomposition_options(true));
         task->load_gates(nullptr);
     }
     BddHandle var(const Signal* s) const { return task->signal_variable(s); }
