@@ -172,6 +172,34 @@ private:
     // Counts the insertion for the target and keeps its cost before it.
     void note_insertion(const Signal* target);
 
+    // The steps of one iteration of run, in order.
+    // The names of the last `count` inserted signals, shorter names first.
+    std::vector<std::string> newest_signal_names(size_t count) const;
+    // The complex-gate equations into cg_solutions; returns their task, or
+    // null after a failure.
+    std::unique_ptr<SynthesisTask> synthesise_complex_gates();
+    // The standard-C equations into set_solutions and reset_solutions;
+    // false after a failure.
+    bool synthesise_standard_c();
+    // Resets the kept decompositions whose equations name one of the new
+    // signals; the others are re-used.
+    void reset_decompositions_over(const std::vector<std::string>& new_names);
+    // Adds every directly implementable decomposition (not MONOT) with a
+    // sub-function that is not trivial.
+    void choose_down_to_trivial(std::vector<Decomposition*>& chosen);
+    // The end of the loop: one solution per signal and the final STG saved,
+    // or the failure when a signal is left undecomposed.
+    bool record_decompositions();
+    // Inserts the chosen decompositions' sub-functions; returns the number
+    // of new signals.
+    size_t insert_chosen(const std::vector<Decomposition*>& chosen);
+    // Resets the kept decompositions with an insertion that no longer fits
+    // the STG.
+    void reset_stale_insertions();
+    // Prunes the insertion cache, saves the intermediate STG, drops the
+    // iteration's solutions and candidates.
+    void end_iteration();
+
     // The signal of every slot, for follow_signals.
     std::vector<const Signal*> slot_owners;
     // Targets of the last iteration's insertions with their costs then.
