@@ -71,7 +71,7 @@ void BM_AlgebraicDecomposition(benchmark::State& state)
         functions.push_back(random_function(rng, vars, 20));
     size_t k = 0, records = 0, calls = 0;
     for (auto _ : state) {
-        AlgebraicDecomposer decomposer(task, &task.aux_variables[0]);
+        AlgebraicDecomposer decomposer(task, &task.aux_variable(0));
         std::vector<AlgebraicRecord> found =
             decomposer.decompose(functions[k++ % functions.size()]);
         records += found.size();

@@ -50,7 +50,7 @@ void BM_Decomposition(benchmark::State& state)
         LogicDecompositionTask task(std::get<StgPrefix>(*copy), options);
         benchmark::DoNotOptimize(task.run());
         mapped = task.solutions.size();
-        inserted = task.applied_insertions.size();
+        inserted = task.inserted_signal_names().size();
     }
     std::filesystem::current_path(saved);
     std::filesystem::remove_all(dir);

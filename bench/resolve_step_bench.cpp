@@ -105,7 +105,7 @@ void run_loop(benchmark::State& state, MakePrefix make_prefix)
         EncodingResolutionTask task(prefix, options);
         benchmark::DoNotOptimize(task.run());
         const uint64_t end = read_performance_counter();
-        steps = static_cast<double>(task.applied_insertions.size());
+        steps = static_cast<double>(task.inserted_signal_names().size());
         const double frequency = static_cast<double>(performance_counter_frequency());
         seconds = static_cast<double>(end - start) / frequency;
         sat = static_cast<double>(g_sat_ticks) / frequency;

@@ -47,7 +47,7 @@ int sweep(BenchTask& task)
             }
             for (uint32_t z = net.outputs_begin; z < net.dummies_begin; ++z) {
                 const Signal* target = net.signals[z];
-                const BddHandle f = bdd_or(task.aux_variables[0], task.signal_variable(target));
+                const BddHandle f = bdd_or(task.aux_variable(0), task.signal_variable(target));
                 for (const BddHandle& g : functions)
                     found += task.insert_subfunction(g, target, false, f) != nullptr ? 1 : 0;
             }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boolean/literal_vector.h"
@@ -23,12 +24,20 @@ struct MutexRelation {
     SccVertexList vertices;
 };
 
+class EncodingResolutionTask;
+struct ConflictCore;
+
 class ResolutionTaskBase : public EncodingConflictChecker {
 public:
+    // Implemented in resolution_task_base.cpp.
     // task_name ("csc" or "deco") is the stem of the inserted signals' names.
     ResolutionTaskBase(const char* task_name, StgPrefix& prefix, const OptionMap& options);
     ~ResolutionTaskBase() override;
 
+    // Operations of the code-conflict chain. Implemented in
+    // resolution_task_base.cpp, but emit_constraints (choice_constraints.cpp),
+    // min_cost_step (min_cost_step.cpp) and min_cost_search
+    // (resolution_loop.cpp).
     void record_solution() override;
     // The total cost as one binary number over the terms of setup_cost_terms.
     LiteralVector encode_cost(int32_t polarity) override;
@@ -55,6 +64,9 @@ public:
     void solutions_from_cores() override;
 
     // Added after those of the code-conflict chain, in this order.
+    // Implemented in resolution_task_base.cpp, but apply_transformation
+    // (apply_transformation.cpp), score_reductions (reduction_scoring.cpp)
+    // and setup_cost_terms (setup_cost_terms.cpp).
     // Insertions the task adds to the candidates (INSERT_GENERAL only);
     // none here.
     virtual std::vector<SignalInsertion> general_insertions();
@@ -73,6 +85,10 @@ public:
     virtual void setup_cost_terms(std::vector<LiteralVector>& terms,
                                   std::vector<uint64_t>& weights);
 
+    // Candidates and their instances. Implemented in candidate_cache.cpp,
+    // reduction_scoring.cpp, mutex_relation.cpp, resolution_loop.cpp
+    // (reset_step), delay_cost.cpp (collect_candidate_literals), logic_cost.cpp
+    // (list_insertions) and resolution_task_base.cpp.
     // The candidate insertions in transformation order, computed on first
     // use.
     const std::vector<SignalInsertion*>& candidate_insertions();
@@ -115,6 +131,42 @@ public:
     // How many batches have been computed (one InstanceSearch each).
     uint32_t instance_batch_count() const { return instance_batches; }
 
+    // The selection literal of candidate i, made (frozen) when unset.
+    Literal candidate_literal(uint32_t i);
+
+    // The state, read.
+    // The names of the signals inserted by the applied steps, one per step.
+    const std::vector<std::string>& inserted_signal_names() const { return applied_insertions; }
+    uint32_t applied_reductions() const { return applied_reduction_count; }
+    // How often a signal insertion had the prefix unfolded afresh.
+    uint32_t prefix_replacement_count() const { return prefix_replacements; }
+    // Records registered for their insertion instances.
+    size_t registered_insertion_count() const { return insertion_instance_map.size(); }
+    bool has_candidate_insertions() const { return candidate_insertions_cache != nullptr; }
+    bool has_candidate_reductions() const { return candidate_reductions_cache != nullptr; }
+    const MutexRelation& candidate_mutex_relation() const { return mutex_relation; }
+    void set_step_limit(uint32_t limit) { step_limit = limit; }
+
+protected:
+    // The cost terms (cost_terms.h), the choice constraints
+    // (choice_constraints.h), the conflict cores' constraints
+    // (core_constraints.cpp) and the transformations (insertion_apply.h,
+    // apply_reduction.h) work on the task's state.
+    friend void build_delay_literals(ResolutionTaskBase& task);
+    friend void build_logic_cost(ResolutionTaskBase& task);
+    friend void build_lock_literals(ResolutionTaskBase& task);
+    friend void emit_mutex_cover(ResolutionTaskBase& task, int32_t group);
+    friend void emit_sign_consistency(ResolutionTaskBase& task, int32_t group);
+    friend void emit_cutoff_consistency(ResolutionTaskBase& task, int32_t group);
+    friend std::pair<Literal, Literal> encode_core_literals(EncodingResolutionTask& task,
+                                                            const ConflictCore& core,
+                                                            int32_t group);
+    friend Signal* apply_signal_insertion(ResolutionTaskBase& task,
+                                          const std::vector<SignalInsertion>& insertions,
+                                          bool initial_value);
+    friend void apply_concurrency_reduction(ResolutionTaskBase& task,
+                                            const ConcurrencyReduction& reduction);
+
     InsertionInstanceMap insertion_instance_map;
     // Owned records, sorted by SignalInsertion::less; null until first use.
     std::unique_ptr<std::vector<SignalInsertion*>> candidate_insertions_cache;
@@ -142,9 +194,6 @@ public:
     uint32_t base_lock_number = 0;
     // The resolution loop stops with a warning after this many steps.
     uint32_t step_limit = kResolutionStepLimit;
-
-    // The selection literal of candidate i, made (frozen) when unset.
-    Literal candidate_literal(uint32_t i);
 
 private:
     uint32_t instance_batches = 0;

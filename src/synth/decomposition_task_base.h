@@ -76,6 +76,9 @@ using GeneralInsertionMap = std::unordered_map<std::vector<uint32_t>, bool, Tran
 
 class DecompositionTaskBase : public ResolutionTaskBase {
 public:
+    // Implemented in decomposition_task_base.cpp, but run
+    // (candidate_selection.cpp), emit_constraints (insertion_constraints.cpp)
+    // and general_insertions (general_insertions.cpp).
     DecompositionTaskBase(StgPrefix& prefix, const OptionMap& options);
     ~DecompositionTaskBase() override;
 
@@ -97,7 +100,9 @@ public:
     // The base's application, then the new signal gets its BDD variable.
     void apply_transformation(const ResolutionSolution& solution) override;
 
-    // New in this class, in this order.
+    // New in this class, in this order. Implemented in
+    // insertion_constraints.cpp (trigger_cover_cubes) and
+    // insertion_complexity.cpp.
     // One cube per sensitive excitation of a support signal: 0 at the
     // useful insertions it triggers.
     virtual CubeList trigger_cover_cubes();
@@ -105,6 +110,7 @@ public:
     virtual void logic_complexity();
     virtual void unlock_number();
 
+    // Implemented in decomposition_task_base.cpp.
     // The initial value of the new signal for these insertions: g in the
     // initial state, complemented when some instance fires from it.
     bool insertion_apply_flag(const std::vector<SignalInsertion>& insertions);
@@ -112,16 +118,20 @@ public:
     void register_signal(Signal* signal);
     // The projection of the signal's variable (aux variable 0 for new_signal).
     const BddHandle& signal_variable(const Signal* signal) const;
+    // The projection of auxiliary variable i (0 stands for new_signal).
+    const BddHandle& aux_variable(size_t i) const { return aux_variables[i]; }
     // The signal of a BDD variable: new_signal for aux variable 0, null for
     // the other auxiliary and unknown variables.
     Signal* signal_of_variable(unsigned index);
 
-    // Equations over the signals of the variable tables.
+    // Equations over the signals of the variable tables. Implemented in
+    // decomposition_functions.cpp.
     void function_to_cover(const BddHandle& f, CubeList& cover, std::vector<Signal*>& signals);
     LogicExpr function_to_expression(const BddHandle& f);
     std::string function_to_text(const BddHandle& f);
 
-    // The sub-function insertion question and its cache.
+    // The sub-function insertion question and its cache. Implemented in
+    // insertion_cache.cpp.
     // An owned copy of the best insertion, or null.
     std::unique_ptr<SubfunctionInsertion> insert_subfunction(const BddHandle& g,
                                                              const Signal* target, bool local,
@@ -134,7 +144,9 @@ public:
     void prune_insertion_cache();
     void refresh_cache_entry(InsertionCacheEntry& entry);
 
-    // Literal helpers over the variable tables.
+    // Literal helpers over the variable tables. Implemented in
+    // decomposition_functions.cpp, but compute_expected_implementation
+    // (expected_implementation.cpp).
     LiteralVector variable_literal_map(const std::vector<Signal*>& signals,
                                        const LiteralVector& literals);
     std::vector<Signal*> support_signals_of(const BddHandle& f);
@@ -144,24 +156,28 @@ public:
     LiteralVector support_derivative_literals(const LiteralVector& literals, int32_t group);
     void compute_expected_implementation();
 
-    // Enabled events and triggers in the task's first block.
+    // Enabled events and triggers in the task's first block. Implemented in
+    // trigger_literals.cpp.
     Literal event_enabled_literal(StgEvent* e, ConfigurationVariables& block, int32_t group);
     Literal trigger_literal(const Signal* s, const SignalInsertion& insertion, int32_t group);
     Literal signal_excited_literal(const Signal* s, ConfigurationVariables& block, int32_t group);
 
-    // Lock underapproximation and general insertions.
+    // Lock underapproximation and general insertions. Implemented in
+    // lock_underapproximation.cpp.
     const SccVertexList& lock_underapproximation_graph();
 
-    // The useful-insertion filter.
+    // The useful-insertion filter. Implemented in useful_insertions.cpp.
     void compute_useful_insertions();
     Literal incompatibility_literal(const SignalInsertion& insertion,
                                     const LiteralVector& derivatives, int32_t group);
     bool sources_within_support(const std::vector<StgEvent*>& events) const;
     bool targets_only_signal(const SignalInsertion& insertion) const;
 
-    // The candidate selection helpers.
+    // The candidate selection helpers. Implemented in
+    // candidate_selection.cpp.
     void collect_concurrent_signals();
 
+    // Implemented in general_insertions.cpp.
     // Resets the formula and the first block and emits the configuration
     // clauses (with the task's dummy rule) permanently.
     ConfigurationVariables& reset_first_block();
@@ -169,9 +185,11 @@ public:
     LiteralVector signal_code_literals(const std::vector<Signal*>& signals,
                                        ConfigurationVariables& block, int32_t group);
 
+    // Implemented in decomposition_task_base.cpp.
     // The dummy rule of the task: the event's signal is not a support signal.
     bool event_counts_as_dummy(const StgEvent* e) const;
 
+protected:
     uint32_t next_bdd_variable = 3;
     BddHandle subfunction;
     // Sorted by signal index; new_signal (index -1) sorts first.

@@ -206,8 +206,8 @@ Decomposition two_input_decomposition(const LogicDecompositionTask& task, const 
         b = bdd_not(b);
     std::vector<BddHandle> functions{a, b};
     task.canonical_pin_order(match.gate_name, functions);
-    return make_bool_decomposition(task.current_signal, task.current_literal_count,
-                                   match.output_inverted, functions, task.current_expression,
+    return make_bool_decomposition(task.decomposed_signal(), task.decomposed_literal_count(),
+                                   match.output_inverted, functions, task.decomposed_expression(),
                                    match.gate_name);
 }
 

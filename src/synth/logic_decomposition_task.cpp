@@ -30,8 +30,27 @@ bool signal_index_less(const Signal* a, const Signal* b)
     return a->index < b->index;
 }
 
-const std::string kDollars(52, '$');
-const std::string kAts(52, '@');
+// The rules around the verbose reports.
+constexpr size_t kRuleWidth = 52;
+const std::string kDollars(kRuleWidth, '$');
+const std::string kAts(kRuleWidth, '@');
+// Every solution kept.
+constexpr int32_t kAllSolutions = -1;
+
+// The synthesis_type of the equations the loop decomposes.
+constexpr int32_t kComplexGateSynthesis = 1;
+constexpr int32_t kStandardCSynthesis = 3;
+// The alternatives an equation keeps (trim_alternatives): up to index Kept,
+// and up to index Tied while they cost as much.
+constexpr uint32_t kComplexGateKept = 4;
+constexpr uint32_t kComplexGateTied = 8;
+constexpr uint32_t kStandardCKept = 2;
+constexpr uint32_t kStandardCTied = 4;
+// Verbosity levels: the progress and the synthesis results, the re-used
+// decompositions, the STG after every iteration.
+constexpr uint32_t kVerboseProgress = 1;
+constexpr uint32_t kVerboseReuse = 2;
+constexpr uint32_t kVerboseIntermediateStgs = 3;
 
 }  // namespace
 
@@ -143,6 +162,201 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(int32_t type)
     return task;
 }
 
+std::vector<std::string> LogicDecompositionTask::newest_signal_names(size_t count) const
+{
+    std::vector<std::string> new_names;
+    for (size_t k = applied_insertions.size() - std::min(count, applied_insertions.size());
+         k < applied_insertions.size(); ++k)
+        new_names.push_back(applied_insertions[k]);
+    std::sort(new_names.begin(), new_names.end(), name_length_less);
+    return new_names;
+}
+
+std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates()
+{
+    std::unique_ptr<SynthesisTask> cg_task = synthesise(kComplexGateSynthesis);
+    if (!cg_task)
+        return nullptr;
+    for (auto& s : cg_task->solutions.items)
+        static_cast<SynthesisSolution&>(*s).trim_alternatives(kComplexGateKept, kComplexGateTied);
+    if (g_verbosity >= kVerboseProgress) {
+        write_synthesis_results(*cg_task, "cerr");
+        fputs("\nCG signals' costs:", stderr);
+        for (auto& s : cg_task->solutions.items)
+            fprintf(stderr, " %llu", static_cast<unsigned long long>(s->total_cost()));
+        fputc('\n', stderr);
+    }
+    cg_solutions = std::move(cg_task->solutions);
+    return cg_task;
+}
+
+bool LogicDecompositionTask::synthesise_standard_c()
+{
+    std::unique_ptr<SynthesisTask> sc_task = synthesise(kStandardCSynthesis);
+    if (!sc_task)
+        return false;
+    for (auto& s : sc_task->solutions.items)
+        static_cast<SynthesisSolution&>(*s).trim_alternatives(kStandardCKept, kStandardCTied);
+    if (g_verbosity >= kVerboseProgress)
+        write_synthesis_results(*sc_task, "cerr");
+    auto& items = sc_task->solutions.items;
+    for (size_t k = items.size(); k >= 2; k -= 2) {
+        reset_solutions.add(std::move(items[k - 1]));
+        set_solutions.add(std::move(items[k - 2]));
+    }
+    std::reverse(set_solutions.items.begin(), set_solutions.items.end());
+    std::reverse(reset_solutions.items.begin(), reset_solutions.items.end());
+    return true;
+}
+
+void LogicDecompositionTask::reset_decompositions_over(const std::vector<std::string>& new_names)
+{
+    std::vector<const Signal*> reused;
+    for (uint32_t k = model.outputs_begin; k < model.dummies_begin; ++k) {
+        const Signal* signal = model.signals[k];
+        Decomposition& d = slot_of(signal);
+        if (d.kind == UNINITIALISED)
+            continue;
+        const SynthesisSolution& c = cg_solution_of(signal);
+        std::vector<std::string> names = c.triggers;
+        for (const SynthesisAlternative& a : c.alternatives)
+            names.insert(names.end(), a.context.begin(), a.context.end());
+        std::sort(names.begin(), names.end(), name_length_less);
+        std::vector<std::string> common;
+        std::set_intersection(names.begin(), names.end(), new_names.begin(), new_names.end(),
+                              std::back_inserter(common), name_length_less);
+        if (!common.empty())
+            d.reset();
+        else
+            reused.push_back(signal);
+    }
+    if (g_verbosity >= kVerboseReuse)
+        for (const Signal* signal : reused)
+            fprintf(stderr, "\n\n\n\n\n%s\nRe-using decomposition for %s:\n%s\n%s",
+                    kDollars.c_str(), signal->name.c_str(),
+                    decomposition_to_string(slot_of(signal)).c_str(), kDollars.c_str());
+}
+
+void LogicDecompositionTask::choose_down_to_trivial(std::vector<Decomposition*>& chosen)
+{
+    for (Decomposition& d : decompositions) {
+        if (d.kind == UNINITIALISED || d.kind == MONOT || !d.directly_implementable)
+            continue;
+        for (const SubFunction& s : d.subfunctions)
+            if (!s.is_trivial()) {
+                chosen.push_back(&d);
+                break;
+            }
+    }
+}
+
+bool LogicDecompositionTask::record_decompositions()
+{
+    bool complete = true;
+    for (const Decomposition& d : decompositions)
+        if (d.kind == UNINITIALISED || !d.directly_implementable)
+            complete = false;
+    if (!complete) {
+        report_match_rejections();
+        return fail_loop();
+    }
+    SolutionList result(kAllSolutions);
+    for (Decomposition& d : decompositions) {
+        const SynthesisSolution& c = cg_solution_of(d.signal);
+        std::vector<const Signal*> triggers;
+        for (const std::string& name : c.triggers)
+            if (const Signal* s = find_signal(model, name))
+                triggers.push_back(s);
+        std::stable_sort(triggers.begin(), triggers.end(), signal_index_less);
+        std::vector<std::string> context;
+        for (const Signal* s : decomposition_input_signals(d))
+            if (std::find(triggers.begin(), triggers.end(), s) == triggers.end())
+                context.push_back(s->name);
+        result.add(
+            std::make_unique<DecompositionSolution>(*this, d, c.triggers, std::move(context)));
+    }
+    decompositions.clear();
+    slot_owners.clear();
+    cg_solutions.items.clear();
+    set_solutions.items.clear();
+    reset_solutions.items.clear();
+    insertion_cache.clear();
+    solutions = std::move(result);
+    save_stg_as_g(model, "kelvix.g");
+    save_stg_as_mci(model, "kelvix.mci");
+    return true;
+}
+
+size_t LogicDecompositionTask::insert_chosen(const std::vector<Decomposition*>& chosen)
+{
+    last_targets.clear();
+    if (g_verbosity >= kVerboseProgress)
+        fprintf(stderr, "\n\n%s\nChosen decomposition(s):", kAts.c_str());
+    for (Decomposition* d : chosen) {
+        if (g_verbosity >= kVerboseProgress)
+            fprintf(stderr, "\n\nSignal %s:\n%s", d->signal->name.c_str(),
+                    decomposition_to_string(*d).c_str());
+        std::vector<SubFunction*> inserted;
+        if (d->directly_implementable && d->kind != MONOT) {
+            for (SubFunction& f : d->subfunctions)
+                if (!f.is_trivial())
+                    inserted.push_back(&f);
+        } else if (d->chosen) {
+            inserted.push_back(d->chosen);
+        }
+        for (SubFunction* f : inserted) {
+            if (!f->insertion)
+                continue;
+            const BddHandle g = remaining_function(*d, *f);
+            set_insertion_target(f->function, d->signal, d->is_local(), g);
+            note_insertion(d->signal);
+            apply_transformation(*f->insertion);
+        }
+        d->reset();
+    }
+    const size_t n_new = local_signal_count() - decompositions.size();
+    if (g_verbosity >= kVerboseProgress)
+        fprintf(stderr, "\n%zu new signal(s) inserted\n%s", n_new, kAts.c_str());
+    return n_new;
+}
+
+void LogicDecompositionTask::reset_stale_insertions()
+{
+    for (Decomposition& d : decompositions) {
+        if (d.kind == UNINITIALISED)
+            continue;
+        for (const SubFunction& f : d.subfunctions) {
+            if (d.kind == MONOT && f.extra_acknowledgements == 0 && f.is_implementable() &&
+                !f.match.gate_name.empty())
+                continue;
+            if (!f.insertion)
+                continue;
+            const auto* list =
+                std::get_if<std::vector<SignalInsertion>>(&f.insertion->transformation);
+            if (list && !std::all_of(list->begin(), list->end(), [this](const SignalInsertion& r) {
+                    return r.fits_net(model);
+                })) {
+                d.reset();
+                break;
+            }
+        }
+    }
+}
+
+void LogicDecompositionTask::end_iteration()
+{
+    prune_insertion_cache();
+    if (g_verbosity >= kVerboseIntermediateStgs) {
+        const std::string stem = "kelvix" + std::to_string(applied_insertions.size());
+        save_stg_as_g(model, stem + ".g");
+        save_stg_as_mci(model, stem + ".mci");
+    }
+    cg_solutions.items.clear();
+    set_solutions.items.clear();
+    reset_solutions.items.clear();
+    clear_candidate_caches();
+}
+
 bool LogicDecompositionTask::run()
 {
     if (library_gates.empty())
@@ -150,179 +364,26 @@ bool LogicDecompositionTask::run()
     size_t n_new = 0;
     for (;;) {
         follow_signals();
-
-        std::vector<std::string> new_names;
-        for (size_t k = applied_insertions.size() - std::min(n_new, applied_insertions.size());
-             k < applied_insertions.size(); ++k)
-            new_names.push_back(applied_insertions[k]);
-        std::sort(new_names.begin(), new_names.end(), name_length_less);
-
-        std::unique_ptr<SynthesisTask> cg_task = synthesise(1);
+        const std::vector<std::string> new_names = newest_signal_names(n_new);
+        // Kept to the end of the iteration.
+        const std::unique_ptr<SynthesisTask> cg_task = synthesise_complex_gates();
         if (!cg_task)
             return false;
-        for (auto& s : cg_task->solutions.items)
-            static_cast<SynthesisSolution&>(*s).trim_alternatives(4, 8);
-        if (g_verbosity >= 1) {
-            write_synthesis_results(*cg_task, "cerr");
-            fputs("\nCG signals' costs:", stderr);
-            for (auto& s : cg_task->solutions.items)
-                fprintf(stderr, " %llu", static_cast<unsigned long long>(s->total_cost()));
-            fputc('\n', stderr);
-        }
-        cg_solutions = std::move(cg_task->solutions);
-
-        if (!c_element_match.gate_name.empty()) {
-            std::unique_ptr<SynthesisTask> sc_task = synthesise(3);
-            if (!sc_task)
-                return false;
-            for (auto& s : sc_task->solutions.items)
-                static_cast<SynthesisSolution&>(*s).trim_alternatives(2, 4);
-            if (g_verbosity >= 1)
-                write_synthesis_results(*sc_task, "cerr");
-            auto& items = sc_task->solutions.items;
-            for (size_t k = items.size(); k >= 2; k -= 2) {
-                reset_solutions.add(std::move(items[k - 1]));
-                set_solutions.add(std::move(items[k - 2]));
-            }
-            std::reverse(set_solutions.items.begin(), set_solutions.items.end());
-            std::reverse(reset_solutions.items.begin(), reset_solutions.items.end());
-        }
-
+        if (!c_element_match.gate_name.empty() && !synthesise_standard_c())
+            return false;
         // Kept decompositions over a signal inserted last time are redone.
-        std::vector<const Signal*> reused;
-        for (uint32_t k = model.outputs_begin; k < model.dummies_begin; ++k) {
-            const Signal* signal = model.signals[k];
-            Decomposition& d = slot_of(signal);
-            if (d.kind == UNINITIALISED)
-                continue;
-            const SynthesisSolution& c = cg_solution_of(signal);
-            std::vector<std::string> names = c.triggers;
-            for (const SynthesisAlternative& a : c.alternatives)
-                names.insert(names.end(), a.context.begin(), a.context.end());
-            std::sort(names.begin(), names.end(), name_length_less);
-            std::vector<std::string> common;
-            std::set_intersection(names.begin(), names.end(), new_names.begin(), new_names.end(),
-                                  std::back_inserter(common), name_length_less);
-            if (!common.empty())
-                d.reset();
-            else
-                reused.push_back(signal);
-        }
-        if (g_verbosity >= 2)
-            for (const Signal* signal : reused)
-                fprintf(stderr, "\n\n\n\n\n%s\nRe-using decomposition for %s:\n%s\n%s",
-                        kDollars.c_str(), signal->name.c_str(),
-                        decomposition_to_string(slot_of(signal)).c_str(), kDollars.c_str());
+        reset_decompositions_over(new_names);
 
         std::vector<Decomposition*> chosen = choose_decomposition();
-        if (chosen.empty() && options.get(kOptDecomposeDownToTrivial) != 0) {
-            for (Decomposition& d : decompositions) {
-                if (d.kind == UNINITIALISED || d.kind == MONOT || !d.directly_implementable)
-                    continue;
-                for (const SubFunction& s : d.subfunctions)
-                    if (!s.is_trivial()) {
-                        chosen.push_back(&d);
-                        break;
-                    }
-            }
-        }
-
-        if (chosen.empty()) {
-            bool complete = true;
-            for (const Decomposition& d : decompositions)
-                if (d.kind == UNINITIALISED || !d.directly_implementable)
-                    complete = false;
-            if (!complete) {
-                report_match_rejections();
-                return fail_loop();
-            }
-            SolutionList result(-1);
-            for (Decomposition& d : decompositions) {
-                const SynthesisSolution& c = cg_solution_of(d.signal);
-                std::vector<const Signal*> triggers;
-                for (const std::string& name : c.triggers)
-                    if (const Signal* s = find_signal(model, name))
-                        triggers.push_back(s);
-                std::stable_sort(triggers.begin(), triggers.end(), signal_index_less);
-                std::vector<std::string> context;
-                for (const Signal* s : decomposition_input_signals(d))
-                    if (std::find(triggers.begin(), triggers.end(), s) == triggers.end())
-                        context.push_back(s->name);
-                result.add(std::make_unique<DecompositionSolution>(*this, d, c.triggers,
-                                                                   std::move(context)));
-            }
-            decompositions.clear();
-            slot_owners.clear();
-            cg_solutions.items.clear();
-            set_solutions.items.clear();
-            reset_solutions.items.clear();
-            insertion_cache.clear();
-            solutions = std::move(result);
-            save_stg_as_g(model, "kelvix.g");
-            save_stg_as_mci(model, "kelvix.mci");
-            return true;
-        }
-
+        if (chosen.empty() && options.get(kOptDecomposeDownToTrivial) != 0)
+            choose_down_to_trivial(chosen);
+        if (chosen.empty())
+            return record_decompositions();
         if (progress_stalled(chosen))
             return fail_loop();
-        last_targets.clear();
-        if (g_verbosity >= 1)
-            fprintf(stderr, "\n\n%s\nChosen decomposition(s):", kAts.c_str());
-        for (Decomposition* d : chosen) {
-            if (g_verbosity >= 1)
-                fprintf(stderr, "\n\nSignal %s:\n%s", d->signal->name.c_str(),
-                        decomposition_to_string(*d).c_str());
-            std::vector<SubFunction*> inserted;
-            if (d->directly_implementable && d->kind != MONOT) {
-                for (SubFunction& f : d->subfunctions)
-                    if (!f.is_trivial())
-                        inserted.push_back(&f);
-            } else if (d->chosen) {
-                inserted.push_back(d->chosen);
-            }
-            for (SubFunction* f : inserted) {
-                if (!f->insertion)
-                    continue;
-                const BddHandle g = remaining_function(*d, *f);
-                set_insertion_target(f->function, d->signal, d->is_local(), g);
-                note_insertion(d->signal);
-                apply_transformation(*f->insertion);
-            }
-            d->reset();
-        }
-        n_new = local_signal_count() - decompositions.size();
-        if (g_verbosity >= 1)
-            fprintf(stderr, "\n%zu new signal(s) inserted\n%s", n_new, kAts.c_str());
-
-        for (Decomposition& d : decompositions) {
-            if (d.kind == UNINITIALISED)
-                continue;
-            for (const SubFunction& f : d.subfunctions) {
-                if (d.kind == MONOT && f.extra_acknowledgements == 0 && f.is_implementable() &&
-                    !f.match.gate_name.empty())
-                    continue;
-                if (!f.insertion)
-                    continue;
-                const auto* list =
-                    std::get_if<std::vector<SignalInsertion>>(&f.insertion->transformation);
-                if (list &&
-                    !std::all_of(list->begin(), list->end(),
-                                 [this](const SignalInsertion& r) { return r.fits_net(model); })) {
-                    d.reset();
-                    break;
-                }
-            }
-        }
-        prune_insertion_cache();
-        if (g_verbosity >= 3) {
-            const std::string stem = "kelvix" + std::to_string(applied_insertions.size());
-            save_stg_as_g(model, stem + ".g");
-            save_stg_as_mci(model, stem + ".mci");
-        }
-        cg_solutions.items.clear();
-        set_solutions.items.clear();
-        reset_solutions.items.clear();
-        clear_candidate_caches();
+        n_new = insert_chosen(chosen);
+        reset_stale_insertions();
+        end_iteration();
         if (run_stopped())
             return false;
     }

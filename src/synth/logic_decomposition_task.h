@@ -43,6 +43,7 @@ private:
 
 class LogicDecompositionTask : public DecompositionTaskBase {
 public:
+    // Implemented in logic_decomposition_task.cpp.
     // Never solves.
     LogicDecompositionTask(StgPrefix& prefix, const OptionMap& options);
     ~LogicDecompositionTask() override;
@@ -51,10 +52,12 @@ public:
     // The whole decomposition loop, saving the intermediate and final STGs.
     bool run() override;
 
+    // Implemented in decomposition_gates.cpp.
     // Loads the GENLIB library of that file (null: the built-in library)
     // and prepares its gates for matching; failures are reported.
     void load_gates(const char* file_name);
 
+    // Implemented in decomposition_driver.cpp.
     // The slot of an output or internal signal (by its current position).
     Decomposition& slot_of(const Signal* signal);
     size_t local_signal_count() const { return model.dummies_begin - model.outputs_begin; }
@@ -64,7 +67,7 @@ public:
     void decompose_signal(const Signal* signal);
     std::vector<Decomposition*> choose_decomposition();
 
-    // Evaluation and cost.
+    // Evaluation and cost. Implemented in decomposition_evaluation.cpp.
     // match_function_to_gates on the task's matcher, remembered while the
     // loaded gates stay (below verbosity 5, where matching writes nothing).
     GateMatch library_match(const BDDCover& cover, const std::vector<std::string>& excluded = {});
@@ -76,13 +79,19 @@ public:
     bool check_useful(Decomposition& d);
     SubFunction* choose_subfunction(Decomposition& d);
 
+    // Implemented in decomposition_report.cpp.
     std::string decomposition_to_string(const Decomposition& d);
 
+    // Implemented in gate_match_decomposition.cpp.
     BddHandle expression_to_bdd(const LogicExpr& e) const;
     // Pin functions of interchangeable pins sorted canonically.
     void canonical_pin_order(const std::string& gate, std::vector<BddHandle>& functions) const;
 
     // The kinds of decomposition; each adds candidates to candidate_set.
+    // Implemented in gate_match_decomposition.cpp, monotonic_decomposition.cpp,
+    // algebraic_decomposition.cpp, boolean_decomposition.cpp,
+    // brel_cost_callbacks.cpp (brel_solution_cost) and
+    // collapsing_decomposition.cpp.
     // A wire (the target equal to another signal) gives the library's
     // cheapest buffer; the excluded gates are not tried.
     GateMatch match_with_feedback(const BDDCover& cover, const Signal* target,
@@ -112,9 +121,22 @@ public:
     double brel_solution_cost(std::vector<BddHandle> functions);
     void collapsing_decomposition();
 
+    // Implemented in logic_decomposition_task.cpp.
     // Sorted in support order, once each.
     std::vector<const Signal*> decomposition_input_signals(const Decomposition& d);
 
+    // Implemented in gate_match_decomposition.cpp.
+    // An error for every signal without a decomposition that has a reason
+    // there, in signal order.
+    void report_match_rejections() const;
+
+    // The signal being decomposed, its equation and the equation's literal
+    // count.
+    const Signal* decomposed_signal() const { return current_signal; }
+    const LogicExpr& decomposed_expression() const { return current_expression; }
+    uint32_t decomposed_literal_count() const { return current_literal_count; }
+
+protected:
     GateMatch and2_match;
     GateMatch or2_match;
     GateMatch c_element_match;
@@ -145,11 +167,9 @@ public:
     // By signal name: why its equations' gate matches were all rejected, as
     // long as that holds; reported when the run fails.
     std::unordered_map<std::string, std::string> match_rejections;
-    // An error for every signal without a decomposition that has a reason
-    // there, in signal order.
-    void report_match_rejections() const;
 
 private:
+    // Implemented in logic_decomposition_task.cpp.
     // The slots follow their signals after the STG renumbered them, new
     // signals getting empty slots.
     void follow_signals();
@@ -166,6 +186,34 @@ private:
     bool progress_stalled(const std::vector<Decomposition*>& chosen);
     // Counts the insertion for the target and keeps its cost before it.
     void note_insertion(const Signal* target);
+
+    // The steps of one iteration of run, in order.
+    // The names of the last `count` inserted signals, shorter names first.
+    std::vector<std::string> newest_signal_names(size_t count) const;
+    // The complex-gate equations into cg_solutions; returns their task, or
+    // null after a failure.
+    std::unique_ptr<SynthesisTask> synthesise_complex_gates();
+    // The standard-C equations into set_solutions and reset_solutions;
+    // false after a failure.
+    bool synthesise_standard_c();
+    // Resets the kept decompositions whose equations name one of the new
+    // signals; the others are re-used.
+    void reset_decompositions_over(const std::vector<std::string>& new_names);
+    // Adds every directly implementable decomposition (not MONOT) with a
+    // sub-function that is not trivial.
+    void choose_down_to_trivial(std::vector<Decomposition*>& chosen);
+    // The end of the loop: one solution per signal and the final STG saved,
+    // or the failure when a signal is left undecomposed.
+    bool record_decompositions();
+    // Inserts the chosen decompositions' sub-functions; returns the number
+    // of new signals.
+    size_t insert_chosen(const std::vector<Decomposition*>& chosen);
+    // Resets the kept decompositions with an insertion that no longer fits
+    // the STG.
+    void reset_stale_insertions();
+    // Prunes the insertion cache, saves the intermediate STG, drops the
+    // iteration's solutions and candidates.
+    void end_iteration();
 
     // The signal of every slot, for follow_signals.
     std::vector<const Signal*> slot_owners;

@@ -45,21 +45,23 @@ TEST(MutexRelation, SymmetricWithoutLoopsAndDumpedAtVerbosityFour)
         g_verbosity = saved;
         const auto& candidates = task.candidate_insertions();
         const uint32_t n = static_cast<uint32_t>(candidates.size());
-        ASSERT_EQ(task.mutex_relation.vertices.size(), n);
+        ASSERT_EQ(task.candidate_mutex_relation().vertices.size(), n);
         uint32_t ends = 0;
         for (uint32_t i = 0; i < n; ++i) {
-            EXPECT_FALSE(joined(task.mutex_relation, i, i)) << file;
+            EXPECT_FALSE(joined(task.candidate_mutex_relation(), i, i)) << file;
             for (uint32_t j = 0; j < n; ++j) {
-                EXPECT_EQ(joined(task.mutex_relation, i, j), joined(task.mutex_relation, j, i))
+                EXPECT_EQ(joined(task.candidate_mutex_relation(), i, j),
+                          joined(task.candidate_mutex_relation(), j, i))
                     << file;
                 // Dependent records are always joined.
                 if (i != j && !insertions_independent(*candidates[i], *candidates[j])) {
-                    EXPECT_TRUE(joined(task.mutex_relation, i, j))
+                    EXPECT_TRUE(joined(task.candidate_mutex_relation(), i, j))
                         << file << ": " << insertion_text(*candidates[i]) << " / "
                         << insertion_text(*candidates[j]);
                 }
             }
-            ends += static_cast<uint32_t>(task.mutex_relation.vertices[i]->out_neighbours.size());
+            ends += static_cast<uint32_t>(
+                task.candidate_mutex_relation().vertices[i]->out_neighbours.size());
         }
         const std::string header = "\nMutex relation: |V|=" + std::to_string(n) +
                                    " |E|=" + std::to_string(ends / 2) + ":\n";
@@ -99,7 +101,7 @@ TEST(Choice, SuggestionIsCompatibleAndFreeOfMutexEdges)
         EXPECT_TRUE(insertions_compatible(chosen));
         for (uint32_t a : positions)
             for (uint32_t b : positions)
-                EXPECT_FALSE(joined(task.mutex_relation, a, b));
+                EXPECT_FALSE(joined(task.candidate_mutex_relation(), a, b));
     }
 }
 

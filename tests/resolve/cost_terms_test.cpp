@@ -19,6 +19,7 @@
 #include "resolve/core_resolution.h"
 #include "resolve/cost_terms.h"
 #include "net_behaviour.h"
+#include "open_resolution_task.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/insertion_occurrence.h"
 #include "resolve/insertion_relations.h"
@@ -112,7 +113,7 @@ TEST(LogicTerm, TriggerCountsOrTheirPowersOfTwoWithNothingChosen)
         StgPrefix prefix = behaviour::unfold_checked_stg(kFork);
         OptionMap options = resolve_options();
         options.set("pwr_of_2", power);
-        EncodingResolutionTask task(prefix, options);
+        OpenResolutionTask task(prefix, options);
         build_logic_cost(task);
         LiteralVector none;
         for (uint32_t i = 0; i < task.candidate_insertions().size(); ++i)
@@ -312,7 +313,7 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
     options.set("min_cost", 1);
     options.set("concurrent_insertions", c.concurrent);
     options.set("pwr_of_2", c.power);
-    EncodingResolutionTask task(prefix, options);
+    OpenResolutionTask task(prefix, options);
     testing::internal::CaptureStderr();
     task.compute_cores();
     ASSERT_FALSE(task.cores.empty());
@@ -380,7 +381,7 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
         again = load(c.file);
     else
         unfolded_again = behaviour::unfold_checked_stg(c.text);
-    EncodingResolutionTask search(again ? std::get<StgPrefix>(*again) : unfolded_again, options);
+    OpenResolutionTask search(again ? std::get<StgPrefix>(*again) : unfolded_again, options);
     LiteralVector bits;
     BitVector value;
     testing::internal::CaptureStderr();

@@ -353,7 +353,7 @@ TEST(InsertionApply, EditedPrefixEqualsAFreshUnfoldingForEveryKind)
             solution.add_insertion(r);
         task->apply_transformation(solution);
         const std::string name = k.input_csc ? "csc1" : "csc";
-        ASSERT_EQ(task->applied_insertions, std::vector<std::string>{name});
+        ASSERT_EQ(task->inserted_signal_names(), std::vector<std::string>{name});
         Signal* signal = find_signal(prefix, name);
         ASSERT_NE(signal, nullptr);
         EXPECT_EQ(signal->kind, SIGNAL_INTERNAL);

@@ -103,10 +103,10 @@ TEST(ReductionScoring, ApplyingReplacesThePrefixAndDropsTheCores)
     ASSERT_EQ(scored.size(), 1u);
     task.apply_transformation(*scored[0]);
     scored.clear();
-    EXPECT_EQ(task.applied_reduction_count, 1u);
-    EXPECT_TRUE(task.applied_insertions.empty());
+    EXPECT_EQ(task.applied_reductions(), 1u);
+    EXPECT_TRUE(task.inserted_signal_names().empty());
     EXPECT_TRUE(task.cores.empty());
-    EXPECT_FALSE(task.candidate_reductions_cache);
+    EXPECT_FALSE(task.has_candidate_reductions());
     bool found = false;
     for (const StgPlace* p : prefix.places)
         found = found || p->name == "<s+,b->";

@@ -119,12 +119,12 @@ TEST(ResolutionLoop, TheStepLimitStopsAndTheFullRunWritesTheResult)
         g_exit_status = STATUS_OK;
         StgPrefix prefix = behaviour::unfold_checked_stg(kRing);
         EncodingResolutionTask task(prefix, loop_options());
-        task.step_limit = limit;
+        task.set_step_limit(limit);
         const LoopRun run = run_loop(task);
         const bool stopped = limit == 1;
         EXPECT_EQ(run.result, !stopped) << limit;
         EXPECT_EQ(occurrences(run.out, "\nSOLUTION 0:\n"), stopped ? 1u : 2u) << run.out;
-        EXPECT_EQ(task.applied_insertions.size(), stopped ? 1u : 2u);
+        EXPECT_EQ(task.inserted_signal_names().size(), stopped ? 1u : 2u);
         EXPECT_EQ(run.err.find("\nWarning: the resolution stopped at its limit of 1 steps\n") !=
                       std::string::npos,
                   stopped)
@@ -172,7 +172,7 @@ TEST(ResolutionLoop, CoresAreDroppedWhenAnInsertionReplacesThePrefix)
     solution.add_insertion(
         SignalInsertion::after(transition_named(prefix, "b-"), {place_named(prefix, "B0")}));
     task.apply_transformation(solution);
-    EXPECT_EQ(task.prefix_replacements, 1u);
+    EXPECT_EQ(task.prefix_replacement_count(), 1u);
     EXPECT_TRUE(task.cores.empty());
     testing::internal::CaptureStdout();
     task.compute_cores();

@@ -4,6 +4,7 @@
 
 #include "formats/pnml_input.h"
 #include "formats/stderr_capture.h"
+#include "open_resolution_task.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/transformation_text.h"
 #include "resolve_options.h"
@@ -79,10 +80,10 @@ TEST(ResolutionTask, InstancesAreComputedOnceInABatchAndAgainAfterClearing)
     EXPECT_EQ(&task.insertion_instances(before), second);
 
     task.clear_candidate_caches();
-    EXPECT_TRUE(task.insertion_instance_map.empty());
+    EXPECT_EQ(task.registered_insertion_count(), 0u);
     EXPECT_EQ(task.insertion_instances(after).size(), 1u);
     EXPECT_EQ(task.instance_batch_count(), 3u);
-    EXPECT_EQ(task.insertion_instance_map.size(), 1u);
+    EXPECT_EQ(task.registered_insertion_count(), 1u);
 
     ConcurrencyReduction r{{a_plus}, false, b_minus};
     task.register_reduction(r);
@@ -99,7 +100,7 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     OptionMap options = resolve_options();
     options.set("min_cost", 1);
-    EncodingResolutionTask task(prefix, options);
+    OpenResolutionTask task(prefix, options);
     StgTransition* a_plus = transition_named(prefix, "a+");
     StgTransition* b_plus = transition_named(prefix, "b+");
     task.candidate_insertions_cache = std::make_unique<std::vector<SignalInsertion*>>();
@@ -145,7 +146,7 @@ TEST(ResolutionTask, NegativeMessageCountsAppliedSteps)
 {
     LoadedInputPtr input = load("csc4.pnml");
     ASSERT_TRUE(input);
-    EncodingResolutionTask task(std::get<StgPrefix>(*input), resolve_options());
+    OpenResolutionTask task(std::get<StgPrefix>(*input), resolve_options());
     EXPECT_EQ(
         task.negative_message(),
         "all conflicts resolved (0 signal insertion(s) and 0 concurrency reduction(s) applied)");

@@ -19,6 +19,7 @@
 #include "synth/synthesis_solution.h"
 #include "unfold/stg_builder.h"
 #include "decomposition_support.h"
+#include "open_decomposition_task.h"
 
 using namespace kxbdd;
 
@@ -58,7 +59,7 @@ StgPrefix unfold_ring()
 struct Ring : testing::Test {
     struct Shared {
         std::unique_ptr<StgPrefix> prefix;
-        std::unique_ptr<LogicDecompositionTask> task;
+        std::unique_ptr<OpenDecompositionTask> task;
     };
     static std::map<std::string, Shared>& shared()
     {
@@ -77,7 +78,7 @@ struct Ring : testing::Test {
         if (!s.task) {
             s.prefix = std::make_unique<StgPrefix>(unfold_ring());
             s.task =
-                std::make_unique<LogicDecompositionTask>(*s.prefix, decomposition_options(false));
+                std::make_unique<OpenDecompositionTask>(*s.prefix, decomposition_options(false));
             s.task->load_gates(library ? write_genlib("algebraic.genlib", library).c_str()
                                        : nullptr);
         }
@@ -124,7 +125,7 @@ struct Ring : testing::Test {
     }
     std::vector<AlgebraicRecord> decompose(const BddHandle& f)
     {
-        AlgebraicDecomposer decomposer(*task, &task->aux_variables[0]);
+        AlgebraicDecomposer decomposer(*task, &task->aux_variable(0));
         return decomposer.decompose(f);
     }
     // The function a record stands for.
@@ -135,7 +136,7 @@ struct Ring : testing::Test {
         if (r.kind == ALG_OR)
             return bdd_or(r.g, r.h);
         std::vector<BddHandle> substitution;
-        const unsigned x = task->aux_variables[0].top_index();
+        const unsigned x = task->aux_variable(0).top_index();
         for (unsigned i = 0; i <= x; ++i)
             substitution.push_back(i == x ? r.g : BddHandle::variable(i));
         return bdd_vector_compose(r.h, substitution);
@@ -145,7 +146,7 @@ struct Ring : testing::Test {
     {
         if (d.kind == COLLAPSED) {
             std::vector<BddHandle> substitution;
-            const unsigned x = task->aux_variables[0].top_index();
+            const unsigned x = task->aux_variable(0).top_index();
             BddHandle g;
             for (const SubFunction& s : d.subfunctions)
                 if (!is_literal(s.function))
@@ -162,7 +163,7 @@ struct Ring : testing::Test {
     }
 
     StgPrefix* prefix = nullptr;
-    LogicDecompositionTask* task = nullptr;
+    OpenDecompositionTask* task = nullptr;
 };
 
 const char* const kWideAnds =
@@ -249,7 +250,7 @@ TEST_F(Ring, RecordsRecomposeToTheFunction)
                 EXPECT_FALSE(r.g.is_constant() || r.h.is_constant()) << text;
                 EXPECT_FALSE(r.g == r.h || r.g == bdd_not(r.h)) << text;
             } else {
-                const BddHandle x = task->aux_variables[0];
+                const BddHandle x = task->aux_variable(0);
                 const BddHandle f0 = bdd_cofactor(r.h, bdd_not(x)), f1 = bdd_cofactor(r.h, x);
                 EXPECT_FALSE(f0 == f1 || f0.is_constant() || f1.is_constant()) << text;
             }
@@ -288,7 +289,7 @@ TEST_F(Ring, DivisionLimitBoundsALargeFunction)
     load();
     // Seven cubes: more divisors than the small limit allows.
     const BddHandle f = sop("ab + bc + cd + de + ef + fa' + ac'");
-    AlgebraicDecomposer decomposer(*task, &task->aux_variables[0]);
+    AlgebraicDecomposer decomposer(*task, &task->aux_variable(0));
     decomposer.max_divisions = 20;
     std::vector<AlgebraicRecord> few = decomposer.decompose(f);
     for (const AlgebraicRecord& r : few)
@@ -464,7 +465,7 @@ TEST_F(Ring, ExpressionToBdd)
         EXPECT_EQ(task->expression_to_bdd(c.e), expected) << c.f;
     }
     // The literal of the new signal is its auxiliary variable.
-    EXPECT_EQ(task->expression_to_bdd(lit("$1")), task->aux_variables[0]);
+    EXPECT_EQ(task->expression_to_bdd(lit("$1")), task->aux_variable(0));
     // Equations never hold these; a debug build stops on them.
     EXPECT_DEBUG_DEATH(task->expression_to_bdd(LogicExpr::make_and({})), "");
     EXPECT_DEBUG_DEATH(task->expression_to_bdd(LogicExpr::make_or({})), "");

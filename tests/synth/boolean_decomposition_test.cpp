@@ -15,6 +15,7 @@
 #include "synth/decomposition_helpers.h"
 #include "synth/logic_decomposition_task.h"
 #include "decomposition_support.h"
+#include "open_decomposition_task.h"
 
 using namespace kxbdd;
 
@@ -31,8 +32,8 @@ struct BoolDeco : testing::Test {
         g_exit_status = 0;
         input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
-        task = std::make_unique<LogicDecompositionTask>(std::get<StgPrefix>(*input),
-                                                        decomposition_options(true));
+        task = std::make_unique<OpenDecompositionTask>(std::get<StgPrefix>(*input),
+                                                       decomposition_options(true));
         task->load_gates(nullptr);
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         for (const char* g : {kAnd, kOr, kLatch})
@@ -67,7 +68,7 @@ struct BoolDeco : testing::Test {
     }
 
     LoadedInputPtr input;
-    std::unique_ptr<LogicDecompositionTask> task;
+    std::unique_ptr<OpenDecompositionTask> task;
     Signal* a_signal = nullptr;
     const Signal* c_signal = nullptr;
     BddHandle a, b, c;

@@ -15,13 +15,14 @@
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"
 #include "decomposition_support.h"
+#include "open_decomposition_task.h"
 
 namespace {
 
 struct FxC {
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     StgPrefix& prefix = std::get<StgPrefix>(*input);
-    std::unique_ptr<LogicDecompositionTask> task;
+    std::unique_ptr<OpenDecompositionTask> task;
     const Signal* a = find_signal(prefix, "a");
     const Signal* b = find_signal(prefix, "b");
     const Signal* c = find_signal(prefix, "c");
@@ -29,7 +30,7 @@ struct FxC {
     FxC()
     {
         g_exit_status = 0;
-        task = std::make_unique<LogicDecompositionTask>(prefix, decomposition_options(true));
+        task = std::make_unique<OpenDecompositionTask>(prefix, decomposition_options(true));
         task->load_gates(nullptr);
     }
     BddHandle var(const Signal* s) const { return task->signal_variable(s); }
@@ -140,7 +141,7 @@ TEST(DecompositionEvaluation, ReportTexts)
                                  literal("a"), LogicExpr::make_literal("b", true), kC);
     const std::string m = fx.task->decomposition_to_string(monot);
     EXPECT_EQ(m.substr(0, m.find('\n')), "MONOT Deco (5 lits) for [c]=(SET: a, RESET: b')");
-    const BddHandle h = bdd_or(fx.task->aux_variables[0], fx.var(fx.c));
+    const BddHandle h = bdd_or(fx.task->aux_variable(0), fx.var(fx.c));
     Decomposition collapsed = make_collapsed_decomposition(
         fx.c, 5, h, {bdd_and(fx.var(fx.a), fx.var(fx.b)), fx.var(fx.c)}, literal("e"));
     const std::string t = fx.task->decomposition_to_string(collapsed);

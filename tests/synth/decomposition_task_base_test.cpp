@@ -28,7 +28,16 @@ namespace {
 // A task that is never run for a result document.
 class TestTask : public DecompositionTaskBase {
 public:
+    using DecompositionTaskBase::aux_variables;
+    using DecompositionTaskBase::candidate_concurrent_signals;
+    using DecompositionTaskBase::candidates_subfunction;
     using DecompositionTaskBase::DecompositionTaskBase;
+    using DecompositionTaskBase::insertion_cache;
+    using DecompositionTaskBase::new_signal;
+    using DecompositionTaskBase::next_bdd_variable;
+    using DecompositionTaskBase::signal_variables;
+    using DecompositionTaskBase::useful_insertions;
+    using DecompositionTaskBase::variable_signals;
     XmlNode* make_xml_result(XmlDocument&) override { return nullptr; }
 };
 
@@ -275,7 +284,7 @@ TEST(InsertSubfunction, TheInsertedSignalImplementsTheSubfunction)
     const uint32_t before = f.task.next_bdd_variable;
     f.task.apply_transformation(*r);
     EXPECT_EQ(f.task.next_bdd_variable, before + 1);
-    const Signal* inserted = find_signal(f.prefix, f.task.applied_insertions.back());
+    const Signal* inserted = find_signal(f.prefix, f.task.inserted_signal_names().back());
     ASSERT_NE(inserted, nullptr);
     EXPECT_EQ(f.task.variable_signals[before], inserted);
     EXPECT_EQ(f.task.signal_variable(inserted).top_index(), before);
@@ -424,7 +433,7 @@ TEST(InsertSubfunction, CachedInsertionsOutliveAFreshUnfolding)
     change.add_insertion(SignalInsertion::after(b_minus, {place("B0")}));
     task.set_insertion_target(g, b, false, f);
     task.apply_transformation(change);
-    ASSERT_EQ(task.prefix_replacements, 1u);
+    ASSERT_EQ(task.prefix_replacement_count(), 1u);
 
     auto holds = [](const auto& list, const auto* node) {
         return std::find(list.begin(), list.end(), node) != list.end();

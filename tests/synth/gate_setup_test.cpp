@@ -12,6 +12,7 @@
 #include "synth/gate_setup.h"
 #include "synth/logic_decomposition_task.h"
 #include "decomposition_support.h"
+#include "open_decomposition_task.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ BDDCover gate_bdds(const std::string& gate)
 
 // The function the match builds: the gate's covers over its pin functions,
 // the rising and falling parts exchanged by an inverted output.
-BDDCover realised(const LogicDecompositionTask& task, const GateMatch& m)
+BDDCover realised(const OpenDecompositionTask& task, const GateMatch& m)
 {
     std::vector<BddHandle> substitution(m.input_functions.begin(), m.input_functions.end());
     BDDCover c = bdd_cover_compose(task.gate_functions.at(m.gate_name), substitution);
@@ -157,7 +158,7 @@ TEST(GateSetup, DominatedGatesArePruned)
         const std::string path = write_genlib("prune.genlib", text);
         LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
-        LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+        OpenDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
         task.load_gates(path.c_str());
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         const auto& gates = task.library_gates;
@@ -174,7 +175,7 @@ TEST(GateSetup, BuiltInLibraryView)
         g_exit_status = 0;
         LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
-        LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(latches));
+        OpenDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(latches));
         task.load_gates(nullptr);
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         ASSERT_FALSE(task.base_gates.empty());
@@ -216,7 +217,7 @@ TEST(GateSetup, LibraryErrorsLeaveTheViewEmpty)
 {
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     ASSERT_TRUE(input);
-    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+    OpenDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
     testing::internal::CaptureStderr();
     task.load_gates(
         write_genlib("nobuf.genlib",
@@ -245,7 +246,7 @@ TEST(GateSetup, TooWideGatesAreLeftOutAndNamed)
                              "GATE and10 6 O=a*b*c*d*e*f*g*h*i*j;\nPIN * NONINV 1 999 1 .2 1 .2\n";
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     ASSERT_TRUE(input);
-    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+    OpenDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
     testing::internal::CaptureStderr();
     task.load_gates(write_genlib("wide.genlib", text).c_str());
     const std::string err = testing::internal::GetCapturedStderr();
