@@ -48,30 +48,55 @@ CubeList SynthesisTask::minimal_difference_sets()
             clause.push_back(equality_literals[t]);
         return clause;
     };
+    // Solves with every signal outside `inside` forced equal (and the
+    // clause, when not empty, in the same trial group); the model's
+    // difference goes to `found`.
+    auto solve_equal_outside = [&](const std::vector<bool>& inside, LiteralVector clause,
+                                   std::vector<uint32_t>& found) {
+        const int32_t trial = formula->groups[2];
+        for (uint32_t t = 0; t < n; ++t)
+            if (equality_literals[t] != LIT_UNSET && !inside[t])
+                formula->add_unit_clauses(1, &equality_literals[t], trial, false);
+        if (!clause.empty())
+            formula->add_normalised_clause(clause, trial);
+        const bool satisfiable = formula->solve();
+        if (satisfiable)
+            model_difference(found);
+        formula->renew_clause_group(trial);
+        return satisfiable;
+    };
     std::vector<uint32_t> difference;
     std::vector<uint32_t> smaller;
     std::vector<bool> inside(n);
+    // The signal itself is tried first: pairs of states that differ on it
+    // alone are the rule (a C-element's memory), they are hard to reach by
+    // shrinking a far pair, and one forced solve finds or rules them out.
+    bool seeding = current_signal < n && equality_literals[current_signal] != LIT_UNSET;
     // A set found is blocked, so no later one contains it, and a later one
     // inside it replaces it: the list ends with exactly the minimal sets.
-    while (formula->solve()) {
-        model_difference(difference);
+    for (;;) {
+        if (seeding) {
+            seeding = false;
+            inside.assign(n, false);
+            inside[current_signal] = true;
+            const bool found = solve_equal_outside(inside, LiteralVector(), difference);
+            if (run_stopped())
+                return CubeList(n);
+            if (!found)
+                continue;
+        } else if (formula->solve()) {
+            model_difference(difference);
+        } else {
+            break;
+        }
         // Shrink while some state pair differs on a proper part of the set
         // only. A single signal needs no test: were the empty set a
         // difference, a later model would show it.
         while (difference.size() > 1) {
-            const int32_t trial = formula->groups[2];
             inside.assign(n, false);
             for (uint32_t t : difference)
                 inside[t] = true;
-            for (uint32_t t = 0; t < n; ++t)
-                if (equality_literals[t] != LIT_UNSET && !inside[t])
-                    formula->add_unit_clauses(1, &equality_literals[t], trial, false);
-            LiteralVector clause = some_equal(difference);
-            formula->add_normalised_clause(clause, trial);
-            const bool found = formula->solve();
-            if (found)
-                model_difference(smaller);
-            formula->renew_clause_group(trial);
+            const bool found = solve_equal_outside(inside, some_equal(difference), smaller);
             if (run_stopped())
                 return CubeList(n);
             if (!found)
