@@ -68,26 +68,24 @@ CubeList SynthesisTask::minimal_difference_sets()
     std::vector<uint32_t> difference;
     std::vector<uint32_t> smaller;
     std::vector<bool> inside(n);
-    // The signal itself is tried first: pairs of states that differ on it
-    // alone are the rule (a C-element's memory), they are hard to reach by
-    // shrinking a far pair, and one forced solve finds or rules them out.
-    bool seeding = current_signal < n && equality_literals[current_signal] != LIT_UNSET;
+    // Once, when a model's difference holds the signal itself and more: the
+    // signal alone is tried first. Pairs of states that differ on it only
+    // are the rule (a C-element's memory) and hard to reach by shrinking a
+    // far pair; one forced solve finds or rules them out.
+    bool try_alone = current_signal < n && equality_literals[current_signal] != LIT_UNSET;
     // A set found is blocked, so no later one contains it, and a later one
     // inside it replaces it: the list ends with exactly the minimal sets.
-    for (;;) {
-        if (seeding) {
-            seeding = false;
+    while (formula->solve()) {
+        model_difference(difference);
+        if (try_alone && difference.size() > 1 &&
+            std::find(difference.begin(), difference.end(), current_signal) != difference.end()) {
+            try_alone = false;
             inside.assign(n, false);
             inside[current_signal] = true;
-            const bool found = solve_equal_outside(inside, LiteralVector(), difference);
+            if (solve_equal_outside(inside, LiteralVector(), smaller))
+                difference.swap(smaller);
             if (run_stopped())
                 return CubeList(n);
-            if (!found)
-                continue;
-        } else if (formula->solve()) {
-            model_difference(difference);
-        } else {
-            break;
         }
         // Shrink while some state pair differs on a proper part of the set
         // only. A single signal needs no test: were the empty set a
