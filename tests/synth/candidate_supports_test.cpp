@@ -144,10 +144,10 @@ std::set<SignalSet> explicit_difference_sets(const SynthesisTask& task, int type
 
 TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
 {
-    const char* fixtures[] = {"synth/fx_c.pnml",         "code/choice.pnml",
-                              "reach/stg_choice.pnml",    "normalcy/mixed.pnml",
+    const char* fixtures[] = {"synth/fx_c.pnml",           "code/choice.pnml",
+                              "reach/stg_choice.pnml",     "normalcy/mixed.pnml",
                               "normalcy/mixed_dummy.pnml", "reach/stg_dummy.pnml",
-                              "synth/muller10.pnml",      "synth/fetch2_resolved.pnml"};
+                              "synth/muller10.pnml",       "synth/fetch2_resolved.pnml"};
     for (const char* fixture : fixtures) {
         for (int type : {0, 2, 3}) {
             LoadedTask loaded(fixture, type);
@@ -165,7 +165,8 @@ TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
                     const std::string where = std::string(fixture) + " type " +
                                               std::to_string(type) + " signal " +
                                               task.model.signals[x]->name;
-                    const std::set<SignalSet> expected = explicit_difference_sets(task, type, states);
+                    const std::set<SignalSet> expected =
+                        explicit_difference_sets(task, type, states);
                     ASSERT_EQ(expected.count(SignalSet()), 0u) << where << ": a conflict";
                     const CubeList found = task.enumerate_difference_sets();
                     std::set<SignalSet> sets;
