@@ -92,21 +92,9 @@ std::set<SignalSet> explicit_difference_sets(const SynthesisTask& task, int type
     auto is_trigger = [&](uint32_t t) {
         return std::find(triggers.begin(), triggers.end(), net.signals[t]) != triggers.end();
     };
-    // The differences depend on the codes only.
-    std::set<std::vector<uint8_t>> firsts;
-    std::set<std::vector<uint8_t>> seconds;
-    for (const StgState& state : states) {
-        if (first_side(net, state, s, type, task.function_kind))
-            firsts.insert(state.code);
-        if (second_side(net, state, s, type, task.function_kind))
-            seconds.insert(state.code);
-    }
-    // Differences as bit masks over the signals (the fixtures have fewer
-    // than 64); a pair that differs on a trigger is no pair.
-    uint64_t trigger_mask = 0;
-    for (uint32_t t = 0; t < net.dummies_begin; ++t)
-        if (is_trigger(t))
-            trigger_mask |= uint64_t{1} << t;
+    // The differences depend on the codes only, kept as bit masks over the
+    // signals (the fixtures have fewer than 64); a pair that differs on a
+    // trigger is no pair.
     auto mask_of = [&](const std::vector<uint8_t>& code) {
         uint64_t mask = 0;
         for (uint32_t t = 0; t < net.dummies_begin; ++t)
@@ -114,12 +102,20 @@ std::set<SignalSet> explicit_difference_sets(const SynthesisTask& task, int type
                 mask |= uint64_t{1} << t;
         return mask;
     };
+    std::set<uint64_t> firsts;
     std::set<uint64_t> second_masks;
-    for (const std::vector<uint8_t>& b : seconds)
-        second_masks.insert(mask_of(b));
+    for (const StgState& state : states) {
+        if (first_side(net, state, s, type, task.function_kind))
+            firsts.insert(mask_of(state.code));
+        if (second_side(net, state, s, type, task.function_kind))
+            second_masks.insert(mask_of(state.code));
+    }
+    uint64_t trigger_mask = 0;
+    for (uint32_t t = 0; t < net.dummies_begin; ++t)
+        if (is_trigger(t))
+            trigger_mask |= uint64_t{1} << t;
     std::set<uint64_t> all;
-    for (const std::vector<uint8_t>& a : firsts) {
-        const uint64_t first = mask_of(a);
+    for (uint64_t first : firsts) {
         for (uint64_t second : second_masks)
             if (((first ^ second) & trigger_mask) == 0)
                 all.insert(first ^ second);
