@@ -85,10 +85,12 @@ void CSolver::add_orig_clause(const int* literals, int count, int gid)
 {
     CClause record;
     record.gid = gid;
-    record.literals.reserve(static_cast<size_t>(count));
-    vec<Lit> clause;
+    record.first = static_cast<uint32_t>(literal_pool_.size());
+    record.count = static_cast<uint32_t>(count);
+    thread_local vec<Lit> clause;
+    clause.clear();
     for (int i = 0; i < count; ++i) {
-        record.literals.push_back(literals[i] << 2);
+        literal_pool_.push_back(literals[i] << 2);
         clause.push(Minisat::toLit(engine_literal(literals[i])));
     }
     num_literals_ += count;

@@ -27,14 +27,14 @@ enum SAT_StatusT : int {
     ABORTED = 5,
 };
 
+// A clause of the table; its literals lie in the table's literal pool.
 struct CClause {
     int gid = 0;
     ClauseStatus status = ORIGINAL_CL;
-    // Literals in storage form: (2*v + sign) << 2.
-    std::vector<int> literals;
+    uint32_t first = 0;
+    uint32_t count = 0;
 
-    int num_lits() const { return static_cast<int>(literals.size()); }
-    int literal(int i) const { return literals[static_cast<size_t>(i)] >> 2; }
+    int num_lits() const { return static_cast<int>(count); }
 };
 
 struct CVariable {
@@ -57,6 +57,11 @@ public:
 
     int num_variables() const { return static_cast<int>(variables_.size()) - 1; }
     const std::vector<CClause>& clauses() const { return clauses_; }
+    // Literal i of a clause of the table, 2*v + sign.
+    int clause_literal(const CClause& c, int i) const
+    {
+        return literal_pool_[c.first + static_cast<uint32_t>(i)] >> 2;
+    }
     int num_clauses() const { return static_cast<int>(clauses_.size()); }
     int num_deleted_clauses() const { return num_deleted_clauses_; }
     long num_literals() const { return num_literals_; }
@@ -67,6 +72,8 @@ protected:
 
     std::vector<CVariable> variables_;
     std::vector<CClause> clauses_;
+    // Literals in storage form, (2*v + sign) << 2, clause after clause.
+    std::vector<int> literal_pool_;
     int num_deleted_clauses_ = 0;
     long num_literals_ = 0;
     long num_deleted_literals_ = 0;

@@ -45,7 +45,7 @@ public:
         const CClause& c = table[position_++];
         buffer_.clear();
         for (int i = 0; i < c.num_lits(); ++i)
-            buffer_.push_back(Literal(static_cast<uint32_t>(c.literal(i))));
+            buffer_.push_back(Literal(static_cast<uint32_t>(kit_.clause_literal(c, i))));
         length = static_cast<uint32_t>(buffer_.size());
         // A non-null pointer also for the empty clause.
         buffer_.reserve(1);
@@ -169,7 +169,7 @@ void ZchaffSolverAdapter::export_clauses(std::vector<int32_t>& out)
             continue;
         out.push_back(c.num_lits());
         for (int i = 0; i < c.num_lits(); ++i)
-            out.push_back(c.literal(i));
+            out.push_back(csolver->clause_literal(c, i));
     }
 }
 

@@ -46,6 +46,13 @@ Literal encode_signal_literal_in_configuration(const StgPrefix& prefix,
                                 events_by_signal(prefix, true), block, signal, polarity, group);
 }
 
+Literal encode_signal_literal_in_configuration(CodeConflictProblem& task,
+                                               ConfigurationVariables& block, const Signal* signal,
+                                               int32_t polarity, int32_t group)
+{
+    return task_signal_literal(task, block, signal, polarity, group);
+}
+
 void encode_signal_code_constraints(CodeConflictProblem& task, int32_t group)
 {
     const Signal* signal = task.model.signals[static_cast<uint32_t>(task.current_item)];

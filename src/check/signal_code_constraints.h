@@ -17,6 +17,10 @@ struct Signal;
 Literal encode_signal_literal_in_configuration(const StgPrefix& prefix,
                                                ConfigurationVariables& block, const Signal* signal,
                                                int32_t polarity, int32_t group);
+// The same from the task's chains and events, made once per task.
+Literal encode_signal_literal_in_configuration(CodeConflictProblem& task,
+                                               ConfigurationVariables& block, const Signal* signal,
+                                               int32_t polarity, int32_t group);
 // For signal current_item of the task: next state false in block 0, true
 // in block 1, as unit clauses in the group.
 void encode_signal_code_constraints(CodeConflictProblem& task, int32_t group);

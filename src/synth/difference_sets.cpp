@@ -48,30 +48,53 @@ CubeList SynthesisTask::minimal_difference_sets()
             clause.push_back(equality_literals[t]);
         return clause;
     };
+    // Solves with every signal outside `inside` forced equal (and the
+    // clause, when not empty, in the same trial group); the model's
+    // difference goes to `found`.
+    auto solve_equal_outside = [&](const std::vector<bool>& inside, LiteralVector clause,
+                                   std::vector<uint32_t>& found) {
+        const int32_t trial = formula->groups[2];
+        for (uint32_t t = 0; t < n; ++t)
+            if (equality_literals[t] != LIT_UNSET && !inside[t])
+                formula->add_unit_clauses(1, &equality_literals[t], trial, false);
+        if (!clause.empty())
+            formula->add_normalised_clause(clause, trial);
+        const bool satisfiable = formula->solve();
+        if (satisfiable)
+            model_difference(found);
+        formula->renew_clause_group(trial);
+        return satisfiable;
+    };
     std::vector<uint32_t> difference;
     std::vector<uint32_t> smaller;
     std::vector<bool> inside(n);
+    // Once, when a model's difference holds the signal itself and more: the
+    // signal alone is tried first. Pairs of states that differ on it only
+    // are the rule (a C-element's memory) and hard to reach by shrinking a
+    // far pair; one forced solve finds or rules them out.
+    bool try_alone = current_signal < n && equality_literals[current_signal] != LIT_UNSET;
     // A set found is blocked, so no later one contains it, and a later one
     // inside it replaces it: the list ends with exactly the minimal sets.
     while (formula->solve()) {
         model_difference(difference);
+        if (try_alone && difference.size() > 1 &&
+            std::find(difference.begin(), difference.end(), current_signal) != difference.end()) {
+            try_alone = false;
+            inside.assign(n, false);
+            inside[current_signal] = true;
+            if (solve_equal_outside(inside, LiteralVector(), smaller))
+                difference.swap(smaller);
+            if (run_stopped())
+                return CubeList(n);
+        }
         // Shrink while some state pair differs on a proper part of the set
         // only. A single signal needs no test: were the empty set a
         // difference, a later model would show it.
         while (difference.size() > 1) {
-            const int32_t trial = formula->groups[2];
             inside.assign(n, false);
             for (uint32_t t : difference)
                 inside[t] = true;
-            for (uint32_t t = 0; t < n; ++t)
-                if (equality_literals[t] != LIT_UNSET && !inside[t])
-                    formula->add_unit_clauses(1, &equality_literals[t], trial, false);
-            LiteralVector clause = some_equal(difference);
-            formula->add_normalised_clause(clause, trial);
-            const bool found = formula->solve();
-            if (found)
-                model_difference(smaller);
-            formula->renew_clause_group(trial);
+            const bool found = solve_equal_outside(inside, some_equal(difference), smaller);
             if (run_stopped())
                 return CubeList(n);
             if (!found)

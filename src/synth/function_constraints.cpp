@@ -125,7 +125,7 @@ void SynthesisTask::encode_signal_code_constraints(int32_t group)
             encode_excited_in(signal, function_kind, c1, group);
             const bool set = function_kind == FUNCTION_SET;
             Literal next = encode_signal_literal_in_configuration(
-                model, c2, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, group);
+                *this, c2, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, group);
             assert_literal(*formula, next, set, group);
             break;
         }

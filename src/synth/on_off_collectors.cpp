@@ -179,7 +179,7 @@ void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
     renew_groups(*this, block, saved);
     const bool set = function_kind == FUNCTION_SET;
     Literal next = encode_signal_literal_in_configuration(
-        model, block, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, formula->groups[1]);
+        *this, block, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, formula->groups[1]);
     formula->add_unit_clauses(1, &next, formula->groups[1], set);
     enumerate_codes(*this, code, &off_cover);
 }

@@ -1,7 +1,10 @@
-// Trigger lists of small prefixes and the candidate supports made from
+// Trigger lists of small prefixes, the difference sets of their functions
+// against the reachable states, and the candidate supports made from
 // difference sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "formats/pnml_input.h"
 #include "logic/cube_text.h"
 #include "synth/synthesis_task.h"
+#include "stg_states.h"
 
 namespace {
 
@@ -25,12 +29,12 @@ struct LoadedTask {
     LoadedInputPtr input;
     std::unique_ptr<SynthesisTask> task;
 
-    explicit LoadedTask(const std::string& fixture)
+    explicit LoadedTask(const std::string& fixture, int type = 0)
         : input(read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + fixture))
     {
         OptionMap options = check_options(0, 0);
         options.set("inclusion_constraints", -1);
-        options.set("synthesis_type", 0);
+        options.set("synthesis_type", type);
         if (input)
             task = std::make_unique<SynthesisTask>(std::get<StgPrefix>(*input), options);
     }
@@ -51,7 +55,131 @@ CubeList difference_sets(uint32_t n, const std::vector<std::vector<uint32_t>>& s
     return list;
 }
 
+using SignalSet = std::set<uint32_t>;
+
+// Whether a state lies on the first side (ON, or the excitation region of
+// the kind) or on the second side of the function the task compares, after
+// the task's own constraints for each type.
+bool first_side(const StgNet& net, const StgState& state, const Signal* s, int type,
+                SynthesisFunctionKind kind)
+{
+    const bool value = state.code[s->index] != 0;
+    const bool excited = signal_excited(net, state, s);
+    if (type == 0)
+        return !implied_value(net, state, s);
+    return excited && value == (kind == FUNCTION_RESET);
+}
+
+bool second_side(const StgNet& net, const StgState& state, const Signal* s, int type,
+                 SynthesisFunctionKind kind)
+{
+    if (type == 0)
+        return implied_value(net, state, s);
+    if (type == 2)
+        return implied_value(net, state, s) == (kind == FUNCTION_RESET);
+    return !first_side(net, state, s, type, kind);
+}
+
+// The minimal sets of non-trigger signals on which a first-side state and a
+// second-side state that agree on the triggers differ, by explicit search.
+std::set<SignalSet> explicit_difference_sets(const SynthesisTask& task, int type,
+                                             const std::vector<StgState>& states)
+{
+    const StgNet& net = task.model;
+    EXPECT_LT(net.dummies_begin, 64u);
+    const Signal* s = net.signals[task.current_signal];
+    const std::vector<Signal*>& triggers = task.current_triggers();
+    auto is_trigger = [&](uint32_t t) {
+        return std::find(triggers.begin(), triggers.end(), net.signals[t]) != triggers.end();
+    };
+    // The differences depend on the codes only, kept as bit masks over the
+    // signals (the fixtures have fewer than 64); a pair that differs on a
+    // trigger is no pair.
+    auto mask_of = [&](const std::vector<uint8_t>& code) {
+        uint64_t mask = 0;
+        for (uint32_t t = 0; t < net.dummies_begin; ++t)
+            if (code[t] != 0)
+                mask |= uint64_t{1} << t;
+        return mask;
+    };
+    std::set<uint64_t> firsts;
+    std::set<uint64_t> second_masks;
+    for (const StgState& state : states) {
+        if (first_side(net, state, s, type, task.function_kind))
+            firsts.insert(mask_of(state.code));
+        if (second_side(net, state, s, type, task.function_kind))
+            second_masks.insert(mask_of(state.code));
+    }
+    uint64_t trigger_mask = 0;
+    for (uint32_t t = 0; t < net.dummies_begin; ++t)
+        if (is_trigger(t))
+            trigger_mask |= uint64_t{1} << t;
+    std::set<uint64_t> all;
+    for (uint64_t first : firsts) {
+        for (uint64_t second : second_masks)
+            if (((first ^ second) & trigger_mask) == 0)
+                all.insert(first ^ second);
+    }
+    std::set<SignalSet> minimal;
+    for (uint64_t d : all) {
+        bool smallest = true;
+        for (uint64_t e : all)
+            smallest = smallest && (e == d || (e & ~d) != 0);
+        if (!smallest)
+            continue;
+        SignalSet set;
+        for (uint32_t t = 0; t < net.dummies_begin; ++t)
+            if ((d >> t) & 1u)
+                set.insert(t);
+        minimal.insert(set);
+    }
+    return minimal;
+}
+
 }  // namespace
+
+TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
+{
+    const char* fixtures[] = {"synth/fx_c.pnml",           "code/choice.pnml",
+                              "reach/stg_choice.pnml",     "normalcy/mixed.pnml",
+                              "normalcy/mixed_dummy.pnml", "reach/stg_dummy.pnml",
+                              "synth/muller10.pnml",       "synth/fetch2_resolved.pnml"};
+    for (const char* fixture : fixtures) {
+        for (int type : {0, 2, 3}) {
+            LoadedTask loaded(fixture, type);
+            ASSERT_TRUE(loaded.task) << fixture;
+            SynthesisTask& task = *loaded.task;
+            const std::vector<StgState> states = reachable_states(task.model);
+            const std::vector<SynthesisFunctionKind> kinds =
+                type == 0 ? std::vector<SynthesisFunctionKind>{FUNCTION_NEXT_STATE}
+                          : std::vector<SynthesisFunctionKind>{FUNCTION_SET, FUNCTION_RESET};
+            for (uint32_t x = task.model.outputs_begin; x < task.model.dummies_begin; ++x) {
+                for (SynthesisFunctionKind kind : kinds) {
+                    task.current_signal = x;
+                    task.current_item = static_cast<int32_t>(x);
+                    task.function_kind = kind;
+                    const std::string where = std::string(fixture) + " type " +
+                                              std::to_string(type) + " signal " +
+                                              task.model.signals[x]->name;
+                    const std::set<SignalSet> expected =
+                        explicit_difference_sets(task, type, states);
+                    ASSERT_EQ(expected.count(SignalSet()), 0u) << where << ": a conflict";
+                    const CubeList found = task.enumerate_difference_sets();
+                    std::set<SignalSet> sets;
+                    for (const TernaryVector& cube : found.cubes) {
+                        SignalSet set;
+                        for (uint32_t t = 0; t < cube.variable_count(); ++t)
+                            if (cube.get(t) == 0)
+                                set.insert(t);
+                        sets.insert(set);
+                    }
+                    EXPECT_EQ(sets.size(), found.cubes.size()) << where;
+                    EXPECT_EQ(sets, expected) << where;
+                }
+            }
+        }
+    }
+}
 
 TEST(TriggerLists, RisingFallingAndThroughDummies)
 {
