@@ -264,7 +264,7 @@ void ExactCoverSolver::undo(const std::vector<CoverNode*>& decided, CubeList& co
 
 CubeList ExactCoverSolver::search(uint32_t depth)
 {
-    if (raise_exit_status(0) >= 2)
+    if (run_stopped())
         return CubeList(on_cover.variable_count);
     for (const auto& node : nodes)
         if (is_free(*node))

@@ -113,7 +113,7 @@ void compute_encoding_cores(StgPrefix& prefix, const OptionMap& options, const S
         }
         found = cores_of_solutions(csc);
     }
-    if (raise_exit_status(0) >= 2) {
+    if (run_stopped()) {
         cores.clear();
         return;
     }
