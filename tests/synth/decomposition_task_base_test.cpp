@@ -585,7 +585,7 @@ TEST(InsertSubfunction, SomeSubfunctionsInsertOnlyConcurrently)
             // of the new signal is g, and the target's implied value is its
             // function over the new signal.
             f.task.apply_transformation(*r);
-            const Signal* inserted = find_signal(f.prefix, f.task.applied_insertions.back());
+            const Signal* inserted = find_signal(f.prefix, f.task.inserted_signal_names().back());
             ASSERT_NE(inserted, nullptr) << where;
             const std::vector<StgState> states = reachable_states(f.prefix);
             EXPECT_FALSE(states.empty()) << where;
