@@ -12,6 +12,7 @@
 #include "logic/gate_matching.h"
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
+#include "runtime/temp_files.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ std::string write_library(const std::string& text)
     FILE* f = std::fopen(name.c_str(), "w");
     std::fputs(text.c_str(), f);
     std::fclose(f);
+    g_temp_files.push_back(name);  // removed when the tests end
     return name;
 }
 

@@ -13,6 +13,7 @@
 #include "formats/pnml_input.h"
 #include "resolve/resolve_options.h"
 #include "runtime/exit_status.h"
+#include "runtime/temp_files.h"
 
 inline OptionMap decomposition_options(bool latches)
 {
@@ -35,6 +36,7 @@ inline std::string write_genlib(const std::string& name, const std::string& text
     FILE* f = std::fopen(path.c_str(), "w");
     std::fputs(text.c_str(), f);
     std::fclose(f);
+    g_temp_files.push_back(path);  // removed when the tests end
     return path;
 }
 
