@@ -140,7 +140,7 @@ NodePtr AlgebraicDecomposer::bdd_to_node(const BddHandle& f)
     std::vector<SisNode*> fanins;
     for (const Signal* s : signals) {
         // The functions divided here name STG signals only.
-        assert(s != &task->new_signal && s->index < signal_nodes.size());
+        assert(!task->is_new_signal(s) && s->index < signal_nodes.size());
         fanins.push_back(signal_nodes[s->index].get());
     }
     FamilyPtr family = cover_to_espresso(cover);

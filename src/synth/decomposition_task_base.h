@@ -120,6 +120,8 @@ public:
     const BddHandle& signal_variable(const Signal* signal) const;
     // The projection of auxiliary variable i (0 stands for new_signal).
     const BddHandle& aux_variable(size_t i) const { return aux_variables[i]; }
+    // Whether the record is the signal being inserted (new_signal).
+    bool is_new_signal(const Signal* signal) const { return signal == &new_signal; }
     // The signal of a BDD variable: new_signal for aux variable 0, null for
     // the other auxiliary and unknown variables.
     Signal* signal_of_variable(unsigned index);
