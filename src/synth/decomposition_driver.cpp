@@ -42,8 +42,7 @@ void LogicDecompositionTask::decompose_signal(const Signal* signal)
     const SynthesisSolution& cg = cg_solution_of(signal);
     gate_match_decomposition(cg);
     if (candidate_set.empty()) {
-        if (!c_element_match.gate_name.empty() && i < set_solutions.size() &&
-            i < reset_solutions.size())
+        if (!c_element_match.gate_name.empty() && standard_c_solutions_ready(i))
             monotonic_decomposition(
                 static_cast<const SynthesisSolution&>(*set_solutions.items[i]),
                 static_cast<const SynthesisSolution&>(*reset_solutions.items[i]), cg);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "formats/stg_savers.h"
@@ -147,12 +148,22 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
     return false;
 }
 
-std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(int32_t type)
+std::unique_ptr<SynthesisTask> LogicDecompositionTask::make_synthesis_task(int32_t type) const
 {
     OptionMap copy = options;
     copy.set(kOptSynthesisType, type);
     copy.set(kOptSolver, 0);
-    auto task = std::make_unique<SynthesisTask>(model, copy);
+    return std::make_unique<SynthesisTask>(model, copy);
+}
+
+std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(int32_t type)
+{
+    return run_synthesis(make_synthesis_task(type));
+}
+
+std::unique_ptr<SynthesisTask> LogicDecompositionTask::run_synthesis(
+    std::unique_ptr<SynthesisTask> task)
+{
     task->run();
     // An STG without output and internal signals has nothing to decompose.
     if (run_stopped() || (task->solutions.empty() && local_signal_count() != 0)) {
@@ -190,13 +201,33 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates(
     return cg_task;
 }
 
+bool LogicDecompositionTask::standard_c_on_demand(const SynthesisTask& task)
+{
+    // Below verbosity 1 nothing writes the solutions, and a derivation
+    // warns only with inclusion constraints on a prefix with conflicts.
+    return g_verbosity < kVerboseProgress &&
+           (task.options.get(kOptInclusionConstraints) != 1 || task.prefix_conflict_free);
+}
+
+void LogicDecompositionTask::trim_standard_c(SolutionList& list)
+{
+    for (auto& s : list.items)
+        static_cast<SynthesisSolution&>(*s).trim_alternatives(kStandardCKept, kStandardCTied);
+}
+
 bool LogicDecompositionTask::synthesise_standard_c()
 {
-    std::unique_ptr<SynthesisTask> sc_task = synthesise(kStandardCSynthesis);
+    std::unique_ptr<SynthesisTask> sc_task = make_synthesis_task(kStandardCSynthesis);
+    if (standard_c_on_demand(*sc_task) && !run_stopped()) {
+        standard_c_task = std::move(sc_task);
+        set_solutions.items.resize(local_signal_count());
+        reset_solutions.items.resize(local_signal_count());
+        return true;
+    }
+    sc_task = run_synthesis(std::move(sc_task));
     if (!sc_task)
         return false;
-    for (auto& s : sc_task->solutions.items)
-        static_cast<SynthesisSolution&>(*s).trim_alternatives(kStandardCKept, kStandardCTied);
+    trim_standard_c(sc_task->solutions);
     if (g_verbosity >= kVerboseProgress)
         write_synthesis_results(*sc_task, "cerr");
     auto& items = sc_task->solutions.items;
@@ -206,6 +237,29 @@ bool LogicDecompositionTask::synthesise_standard_c()
     }
     std::reverse(set_solutions.items.begin(), set_solutions.items.end());
     std::reverse(reset_solutions.items.begin(), reset_solutions.items.end());
+    return true;
+}
+
+bool LogicDecompositionTask::standard_c_solutions_ready(size_t slot)
+{
+    if (slot >= set_solutions.size() || slot >= reset_solutions.size())
+        return false;
+    if (set_solutions.items[slot] && reset_solutions.items[slot])
+        return true;
+    if (!standard_c_task || standard_c_failed)
+        return false;
+    SolutionList& derived = standard_c_task->solutions;
+    derived.items.clear();
+    if (!standard_c_task->derive_signal_functions(model.outputs_begin +
+                                                  static_cast<uint32_t>(slot)) ||
+        derived.size() != 2) {
+        standard_c_failed = true;
+        return false;
+    }
+    trim_standard_c(derived);
+    set_solutions.items[slot] = std::move(derived.items[0]);
+    reset_solutions.items[slot] = std::move(derived.items[1]);
+    derived.items.clear();
     return true;
 }
 
@@ -375,6 +429,12 @@ bool LogicDecompositionTask::run()
         reset_decompositions_over(new_names);
 
         std::vector<Decomposition*> chosen = choose_decomposition();
+        // The standard-C task reads the STG that the insertions change.
+        standard_c_task.reset();
+        if (std::exchange(standard_c_failed, false)) {
+            report_failure();
+            return false;
+        }
         if (chosen.empty() && options.get(kOptDecomposeDownToTrivial) != 0)
             choose_down_to_trivial(chosen);
         if (chosen.empty())

@@ -65,6 +65,10 @@ public:
 
     // Per-signal driver and choice.
     void decompose_signal(const Signal* signal);
+    // Whether the SET and RESET solutions of the slot's signal are in
+    // set_solutions and reset_solutions, derived now when the iteration
+    // derives them on demand.
+    bool standard_c_solutions_ready(size_t slot);
     std::vector<Decomposition*> choose_decomposition();
 
     // Evaluation and cost. Implemented in decomposition_evaluation.cpp.
@@ -173,8 +177,19 @@ private:
     // The slots follow their signals after the STG renumbered them, new
     // signals getting empty slots.
     void follow_signals();
+    // A synthesis task of the type on the current STG, not run yet.
+    std::unique_ptr<SynthesisTask> make_synthesis_task(int32_t type) const;
     // Runs one synthesis of the type; null after a failure.
     std::unique_ptr<SynthesisTask> synthesise(int32_t type);
+    // Runs the task; null after a failure (reported).
+    std::unique_ptr<SynthesisTask> run_synthesis(std::unique_ptr<SynthesisTask> task);
+    // Whether the task's SET and RESET solutions may be derived per signal
+    // when the driver first asks for them: not when the iteration writes
+    // them all (verbosity 1 or more) nor when a derivation could warn, so
+    // that the output is that of the whole synthesis.
+    static bool standard_c_on_demand(const SynthesisTask& task);
+    // Trims the standard-C solutions as the loop keeps them.
+    static void trim_standard_c(SolutionList& list);
     void report_failure();
     // report_failure and the iteration's solutions and caches dropped;
     // returns false.
@@ -215,6 +230,12 @@ private:
     // iteration's solutions and candidates.
     void end_iteration();
 
+    // The standard-C synthesis of the iteration while it derives the
+    // signals' SET and RESET solutions on demand (null otherwise); made
+    // where the whole synthesis would run, dropped before any insertion.
+    std::unique_ptr<SynthesisTask> standard_c_task;
+    // An on-demand derivation failed in this iteration.
+    bool standard_c_failed = false;
     // The signal of every slot, for follow_signals.
     std::vector<const Signal*> slot_owners;
     // Targets of the last iteration's insertions with their costs then.

@@ -49,25 +49,31 @@ uint64_t SynthesisTask::total_literals() const
 
 bool SynthesisTask::run()
 {
-    for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s) {
-        current_signal = s;
-        current_item = static_cast<int32_t>(s);
-        const int32_t type = synthesis_type();
-        if (type == 0 || type == 1) {
-            function_kind = FUNCTION_NEXT_STATE;
+    for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s)
+        if (!derive_signal_functions(s))
+            return false;
+    return true;
+}
+
+bool SynthesisTask::derive_signal_functions(uint32_t signal)
+{
+    current_signal = signal;
+    current_item = static_cast<int32_t>(signal);
+    const int32_t type = synthesis_type();
+    if (type == 0 || type == 1) {
+        function_kind = FUNCTION_NEXT_STATE;
+        std::unique_ptr<SynthesisSolution> solution = derive_signal_function();
+        if (run_stopped())
+            return false;
+        solutions.add(std::move(solution));
+    } else if (type == 2 || type == 3) {
+        for (SynthesisFunctionKind kind : {FUNCTION_SET, FUNCTION_RESET}) {
+            function_kind = kind;
             std::unique_ptr<SynthesisSolution> solution = derive_signal_function();
             if (run_stopped())
                 return false;
+            solution->name += kind == FUNCTION_SET ? " SET" : " RESET";
             solutions.add(std::move(solution));
-        } else if (type == 2 || type == 3) {
-            for (SynthesisFunctionKind kind : {FUNCTION_SET, FUNCTION_RESET}) {
-                function_kind = kind;
-                std::unique_ptr<SynthesisSolution> solution = derive_signal_function();
-                if (run_stopped())
-                    return false;
-                solution->name += kind == FUNCTION_SET ? " SET" : " RESET";
-                solutions.add(std::move(solution));
-            }
         }
     }
     return true;

@@ -58,6 +58,11 @@ public:
     // Does nothing.
     void solutions_from_cores() override;
 
+    // The functions of the output or internal signal of that index, appended
+    // to the solutions (as run does for every signal); false when the status
+    // reached 2. A signal's functions do not depend on the signals derived
+    // before it.
+    bool derive_signal_functions(uint32_t signal);
     // One function of current_signal; null when the status reached 2.
     std::unique_ptr<SynthesisSolution> derive_signal_function();
     // The sum of the solutions' costs.
