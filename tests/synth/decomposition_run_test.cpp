@@ -3,6 +3,8 @@
 // value; a failed run writes nothing and leaves no solution.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "formats/xml_stream.h"
 #include "logic/gate_library.h"
 #include "model/stg_check.h"
+#include "runtime/globals.h"
 #include "synth/decomposition_solution.h"
 #include "synth/logic_decomposition_task.h"
 #include "decomposition_support.h"
@@ -93,6 +96,89 @@ TEST(DecompositionRun, MappedGatesImplementEverySignal)
                  {"synth/muller10.pnml", true, nullptr}};
     for (const Case& c : cases)
         expect_mapped_gates_implement(c.fixture, c.latches, c.library);
+    g_exit_status = 0;
+}
+
+namespace {
+
+std::string read_text_file(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The run's solutions as written, and the STG it saved.
+struct RunOutcome {
+    bool done = false;
+    std::string solutions;
+    std::string stg;
+    // Solutions with SET and RESET equations.
+    size_t monotonic = 0;
+};
+
+RunOutcome run_at_verbosity(const char* fixture, uint32_t verbosity)
+{
+    RunOutcome outcome;
+    g_exit_status = 0;
+    ScratchWorkingDir dir;
+    LoadedInputPtr input = load_fixture(fixture);
+    if (!input)
+        return outcome;
+    StgPrefix& prefix = std::get<StgPrefix>(*input);
+    const uint32_t saved = g_verbosity;
+    g_verbosity = verbosity;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    LogicDecompositionTask task(prefix, decomposition_options(true));
+    outcome.done = task.run();
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    g_verbosity = saved;
+    for (const auto& item : task.solutions.items) {
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* stream = open_memstream(&text, &size);
+        item->print(stream);
+        std::fclose(stream);
+        const std::string solution(text, size);
+        std::free(text);
+        outcome.solutions += solution;
+        if (solution.find("monotonic_covers(") != std::string::npos)
+            ++outcome.monotonic;
+    }
+    if (outcome.done)
+        expect_solutions_implement_stg(prefix, task.solutions, fixture);
+    outcome.stg = read_text_file("kelvix.g");
+    return outcome;
+}
+
+}  // namespace
+
+// Below verbosity 1 the SET and RESET equations are derived only for the
+// signals that need them; the outcome is that of the whole synthesis,
+// which verbosity 1 runs to write its results.
+TEST(DecompositionRun, OnDemandSetAndResetEquationsChangeNothing)
+{
+    struct Case {
+        const char* fixture;
+        bool monotonic;  // SET and RESET equations in the result
+    } cases[] = {// z = C(w, b, c) behind the buffer w = a: the equations of
+                 // the second output.
+                 {"synth/c_element3_buffered.pnml", true},
+                 {"synth/fx_c.pnml", false},
+                 {"pnml/cycle4.pnml", false}};
+    for (const Case& c : cases) {
+        const RunOutcome on_demand = run_at_verbosity(c.fixture, 0);
+        const RunOutcome whole = run_at_verbosity(c.fixture, 1);
+        ASSERT_TRUE(on_demand.done) << c.fixture;
+        ASSERT_TRUE(whole.done) << c.fixture;
+        EXPECT_EQ(on_demand.solutions, whole.solutions) << c.fixture;
+        EXPECT_EQ(on_demand.stg, whole.stg) << c.fixture;
+        EXPECT_EQ(on_demand.monotonic, whole.monotonic) << c.fixture;
+        EXPECT_EQ(on_demand.monotonic > 0, c.monotonic) << c.fixture;
+    }
     g_exit_status = 0;
 }
 
@@ -199,14 +285,6 @@ TEST(DecompositionRun, FailureWritesNothing)
 }
 
 namespace {
-
-std::string read_text_file(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The library file with a buffer line added when it has none.
 std::string library_with_buffer(const std::string& name)

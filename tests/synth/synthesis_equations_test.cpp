@@ -88,6 +88,62 @@ TEST(SynthesisEquations, EveryAlternativeGivesTheImpliedValue)
     EXPECT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
 }
 
+namespace {
+
+std::string alternatives_text(const SynthesisSolution& s)
+{
+    std::string text = s.name + " triggers";
+    for (const std::string& t : s.triggers)
+        text += " " + t;
+    for (const SynthesisAlternative& a : s.alternatives) {
+        text += "\n  " + expr_to_equation(a.equation) + " cost " + std::to_string(a.cost) +
+                " context";
+        for (const std::string& c : a.context)
+            text += " " + c;
+    }
+    return text;
+}
+
+}  // namespace
+
+// The -T loop derives a signal's SET and RESET functions only when it needs
+// them: one signal's functions, derived alone and in any order, are those
+// of the whole run.
+TEST(SynthesisEquations, OneSignalAloneGivesTheWholeRunsFunctions)
+{
+    const char* fixtures[] = {"synth/c_element3_buffered.pnml", "synth/fx_c.pnml", "code/choice.pnml",
+                              "normalcy/mixed_dummy.pnml", "synth/muller10.pnml",
+                              "synth/fetch2_resolved.pnml"};
+    for (const char* fixture : fixtures) {
+        for (int type : {0, 3}) {
+            const std::string where = std::string(fixture) + " type " + std::to_string(type);
+            LoadedInputPtr input =
+                read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + fixture);
+            ASSERT_TRUE(input) << where;
+            StgPrefix& prefix = std::get<StgPrefix>(*input);
+            SynthesisTask whole(prefix, synthesis_options(type));
+            ASSERT_TRUE(whole.run()) << where;
+            const size_t per_signal = type == 3 ? 2 : 1;
+            ASSERT_EQ(whole.solutions.size(),
+                      (prefix.dummies_begin - prefix.outputs_begin) * per_signal)
+                << where;
+            // Backwards, and each signal on a task that derived others first.
+            SynthesisTask alone(prefix, synthesis_options(type));
+            for (uint32_t x = prefix.dummies_begin; x-- > prefix.outputs_begin;) {
+                alone.solutions.items.clear();
+                ASSERT_TRUE(alone.derive_signal_functions(x)) << where;
+                ASSERT_EQ(alone.solutions.size(), per_signal) << where;
+                for (size_t k = 0; k < per_signal; ++k)
+                    EXPECT_EQ(alternatives_text(solution_at(alone, k)),
+                              alternatives_text(
+                                  solution_at(whole, (x - prefix.outputs_begin) * per_signal + k)))
+                        << where;
+            }
+        }
+    }
+    EXPECT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
+}
+
 TEST(SynthesisEquations, ConflictEndsTheRunAndKeepsEarlierSolutions)
 {
     // Output y derives, output z has two states with equal codes and
