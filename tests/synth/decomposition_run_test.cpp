@@ -161,12 +161,12 @@ RunOutcome run_at_verbosity(const char* fixture, uint32_t verbosity)
 // which verbosity 1 runs to write its results.
 TEST(DecompositionRun, OnDemandSetAndResetEquationsChangeNothing)
 {
+    // c_element3_buffered: z = C(w, b, c) behind the buffer w = a, so the
+    // SET and RESET equations are those of the second output.
     struct Case {
         const char* fixture;
         bool monotonic;  // SET and RESET equations in the result
-    } cases[] = {// z = C(w, b, c) behind the buffer w = a: the equations of
-                 // the second output.
-                 {"synth/c_element3_buffered.pnml", true},
+    } cases[] = {{"synth/c_element3_buffered.pnml", true},
                  {"synth/fx_c.pnml", false},
                  {"pnml/cycle4.pnml", false}};
     for (const Case& c : cases) {

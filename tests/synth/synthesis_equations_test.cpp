@@ -96,8 +96,8 @@ std::string alternatives_text(const SynthesisSolution& s)
     for (const std::string& t : s.triggers)
         text += " " + t;
     for (const SynthesisAlternative& a : s.alternatives) {
-        text += "\n  " + expr_to_equation(a.equation) + " cost " + std::to_string(a.cost) +
-                " context";
+        text +=
+            "\n  " + expr_to_equation(a.equation) + " cost " + std::to_string(a.cost) + " context";
         for (const std::string& c : a.context)
             text += " " + c;
     }
@@ -111,9 +111,9 @@ std::string alternatives_text(const SynthesisSolution& s)
 // of the whole run.
 TEST(SynthesisEquations, OneSignalAloneGivesTheWholeRunsFunctions)
 {
-    const char* fixtures[] = {"synth/c_element3_buffered.pnml", "synth/fx_c.pnml", "code/choice.pnml",
-                              "normalcy/mixed_dummy.pnml", "synth/muller10.pnml",
-                              "synth/fetch2_resolved.pnml"};
+    const char* fixtures[] = {
+        "synth/c_element3_buffered.pnml", "synth/fx_c.pnml",     "code/choice.pnml",
+        "normalcy/mixed_dummy.pnml",      "synth/muller10.pnml", "synth/fetch2_resolved.pnml"};
     for (const char* fixture : fixtures) {
         for (int type : {0, 3}) {
             const std::string where = std::string(fixture) + " type " + std::to_string(type);
