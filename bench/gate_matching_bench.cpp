@@ -29,15 +29,15 @@ void BM_LoadAndMatchAllThreeInputFunctions(benchmark::State& state)
     std::vector<BddHandle> x = {BddHandle::variable(60), BddHandle::variable(61),
                                 BddHandle::variable(62)};
     for (auto _ : state) {
-        load_gate_library(nullptr);
+        const GateLibraryCosts costs = load_gate_library(nullptr);
         GateMatcher matcher;
-        matcher.gate_names = library_gate_names(true, 4);
+        matcher.gate_names = library_gate_names(costs, true, 4);
         matcher.prepare(true, true);
         unsigned matched = 0;
         for (unsigned table = 0; table < 256; ++table) {
             BddHandle f = function_of(table, x);
-            matched +=
-                match_function_to_gates(matcher, BDDCover(f, bdd_not(f))).gate_name.empty() ? 0 : 1;
+            const GateMatch m = match_function_to_gates(matcher, costs, BDDCover(f, bdd_not(f)));
+            matched += m.gate_name.empty() ? 0 : 1;
         }
         state.counters["matched"] = matched;
     }

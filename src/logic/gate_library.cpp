@@ -15,12 +15,6 @@
 #include "sis/network.h"
 #include "sis/pla.h"
 
-std::optional<std::string> g_cheapest_buffer;
-std::optional<std::string> g_cheapest_inverter;
-double g_inverter_area = -1.0;
-double g_area_per_literal = -1.0;
-double g_area_offset = -1.0;
-
 namespace {
 
 const char* const kWireName = "**wire**";
@@ -95,11 +89,8 @@ std::string gate_missing_message(const std::string& name)
     return "the gate \"" + name + "\" is not in the library";
 }
 
-void load_gate_library(const char* file_name)
+GateLibraryCosts load_gate_library(const char* file_name)
 {
-    g_cheapest_buffer.reset();
-    g_cheapest_inverter.reset();
-    g_inverter_area = g_area_per_literal = g_area_offset = -1.0;
     ++g_generation;
     g_covers.clear();
     if (lib_get_library())
@@ -121,10 +112,10 @@ void load_gate_library(const char* file_name)
     }
     if (!in) {
         report_error("cannot open \"" + name + "\" for input");
-        return;
+        return {};
     }
     if (!read_genlib(in, name))
-        return;
+        return {};
 
     if (!library_gate_for_function("o=0;"))
         report_error(gate_missing_message("const0"));
@@ -161,7 +152,7 @@ void load_gate_library(const char* file_name)
         report_error(gate_missing_message("[n]or2[_1]/[n]and2[_1]"));
 
     if (run_stopped())
-        return;
+        return {};
 
     double inverter_area = gate_class_min_area(*inverter);
     LibGate* two = smallest_gate("o=!(i1*i2);");
@@ -173,17 +164,19 @@ void load_gate_library(const char* file_name)
     // non-positive cannot be used.
     if (inverter_area <= 0.0) {
         report_error("the inverter \"" + *inverter + "\" has no positive area");
-        return;
+        return {};
     }
     if (per_literal <= 0.0) {
         report_error("the library gives no positive area per literal");
-        return;
+        return {};
     }
-    g_cheapest_buffer = buffer;
-    g_cheapest_inverter = inverter;
-    g_inverter_area = inverter_area;
-    g_area_per_literal = per_literal;
-    g_area_offset = inverter_area - per_literal > 0.0 ? inverter_area - per_literal : 0.0;
+    GateLibraryCosts costs;
+    costs.cheapest_buffer = buffer;
+    costs.cheapest_inverter = inverter;
+    costs.inverter_area = inverter_area;
+    costs.area_per_literal = per_literal;
+    costs.area_offset = inverter_area - per_literal > 0.0 ? inverter_area - per_literal : 0.0;
+    return costs;
 }
 
 std::optional<std::string> library_gate_for_function(const std::string& equation)
@@ -251,7 +244,8 @@ bool gate_is_preferable(const std::optional<std::string>& a, const std::optional
     return *a < *b;
 }
 
-std::vector<std::string> library_gate_names(bool use_latches, unsigned input_limit)
+std::vector<std::string> library_gate_names(const GateLibraryCosts& costs, bool use_latches,
+                                            unsigned input_limit)
 {
     std::vector<std::string> names;
     if (Library* library = lib_get_library()) {
@@ -268,7 +262,7 @@ std::vector<std::string> library_gate_names(bool use_latches, unsigned input_lim
             }
     }
     if (input_limit != 0)
-        for (const auto* extra : {&g_cheapest_buffer, &g_cheapest_inverter})
+        for (const auto* extra : {&costs.cheapest_buffer, &costs.cheapest_inverter})
             if (*extra && std::find(names.begin(), names.end(), **extra) == names.end())
                 names.push_back(**extra);
     std::sort(names.begin(), names.end(),

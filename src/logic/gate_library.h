@@ -10,19 +10,32 @@
 #include "boolean/cube_list.h"
 #include "logic/bdd_cover.h"
 
-// Derived at load time; unset / -1.0 before a successful load.
-extern std::optional<std::string> g_cheapest_buffer;
-extern std::optional<std::string> g_cheapest_inverter;
-extern double g_inverter_area;
-extern double g_area_per_literal;
-extern double g_area_offset;
+// What a load derives from the library: the preferred single-input gates
+// and the linear area model (literals * area_per_literal + area_offset) of
+// functions not yet mapped. Unset / -1.0 unless the load succeeded.
+struct GateLibraryCosts {
+    std::optional<std::string> cheapest_buffer;
+    std::optional<std::string> cheapest_inverter;
+    double inverter_area = -1.0;  // smallest area of the inverter's class
+    double area_per_literal = -1.0;
+    double area_offset = -1.0;
+
+    bool is_buffer(const std::string& gate) const
+    {
+        return cheapest_buffer && gate == *cheapest_buffer;
+    }
+    bool is_inverter(const std::string& gate) const
+    {
+        return cheapest_inverter && gate == *cheapest_inverter;
+    }
+};
 
 // The built-in library's GENLIB text.
 extern const char* const internal_gate_library;
 
-// Loads the library of the file (null: the built-in one), checks it and sets
-// the globals; problems are reported as errors.
-void load_gate_library(const char* file_name);
+// Loads the library of the file (null: the built-in one) and checks it;
+// problems are reported as errors. Returns what the load derives.
+GateLibraryCosts load_gate_library(const char* file_name);
 
 std::string gate_missing_message(const std::string& name);
 
@@ -45,7 +58,8 @@ bool gate_is_preferable(const std::optional<std::string>& a, const std::optional
 // and, with `use_latches`, asynchronous latches ("**wire**" and clocked
 // cells never); with a limit above 0 the cheapest buffer and inverter are
 // always among them.
-std::vector<std::string> library_gate_names(bool use_latches, unsigned input_limit);
+std::vector<std::string> library_gate_names(const GateLibraryCosts& costs, bool use_latches,
+                                            unsigned input_limit);
 
 // ER+, QR+, ER-, QR- of the gate's function over its pins (latch pin
 // removed); computed once per gate and load.

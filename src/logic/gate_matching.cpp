@@ -18,14 +18,14 @@ GateMatch::GateMatch(const std::string& gate) : gate_name(gate)
     input_functions.reserve(gate_input_count(gate));
 }
 
-std::string GateMatch::to_string() const
+std::string GateMatch::to_string(const GateLibraryCosts& costs) const
 {
     if (gate_name.empty())
         return "UNSUCCESSFUL MATCH";
     std::string text = "Gate: " + gate_name;
     if (output_inverted)
         text += " (inverted)";
-    text += ", area: " + format_message("%f", match_cost(*this)) + ", inputs: ";
+    text += ", area: " + format_message("%f", match_cost(*this, costs)) + ", inputs: ";
     for (size_t i = 0; i < input_functions.size(); ++i)
         text += (i ? ", " : "") + bdd_to_string(input_functions[i]);
     return text;
@@ -40,9 +40,9 @@ unsigned match_bubble_count(const GateMatch& match)
     return count;
 }
 
-double match_cost(const GateMatch& match)
+double match_cost(const GateMatch& match, const GateLibraryCosts& costs)
 {
-    return gate_class_min_area(match.gate_name) + match_bubble_count(match) * g_inverter_area;
+    return gate_class_min_area(match.gate_name) + match_bubble_count(match) * costs.inverter_area;
 }
 
 namespace {
@@ -269,13 +269,14 @@ const BddHandle& GateMatcher::relation(const std::string& gate, unsigned s)
     return relation;
 }
 
-GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target)
+GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& costs,
+                                  const BDDCover& target)
 {
-    return match_function_to_gates(matcher, target, {});
+    return match_function_to_gates(matcher, costs, target, {});
 }
 
-GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
-                                  const std::vector<std::string>& excluded)
+GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& costs,
+                                  const BDDCover& target, const std::vector<std::string>& excluded)
 {
     if (g_verbosity >= 5)
         print_verbose("\nTrying to match %s", bdd_cover_to_string(target).c_str());
@@ -409,7 +410,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         unsigned bubbles = path.cost(matches);
         if (bubbles == kInfeasible)
             continue;
-        double cost = area + bubbles * g_inverter_area;
+        double cost = area + bubbles * costs.inverter_area;
         if (!best.gate_name.empty() &&
             (best_cost < cost || (best_cost == cost && best_bubbles <= bubbles))) {
             if (g_verbosity >= 6)
@@ -441,7 +442,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         if (best.gate_name.empty())
             print_verbose("\nNo match found");
         else
-            print_verbose("\nBest match: %s", best.to_string().c_str());
+            print_verbose("\nBest match: %s", best.to_string(costs).c_str());
     }
     return best;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "logic/bdd_cover.h"
+#include "logic/gate_library.h"
 
 struct GateMatch {
     std::string gate_name;                   // empty: no match
@@ -20,13 +21,13 @@ struct GateMatch {
     GateMatch(GateMatch&&) noexcept = default;
     GateMatch& operator=(GateMatch&&) noexcept = default;
 
-    std::string to_string() const;
+    std::string to_string(const GateLibraryCosts& costs) const;
 };
 
 // Inverted output plus complemented non-constant pin functions.
 unsigned match_bubble_count(const GateMatch& match);
 // Class area of the gate plus one inverter per bubble.
-double match_cost(const GateMatch& match);
+double match_cost(const GateMatch& match, const GateLibraryCosts& costs);
 
 // Item i selected by the binary code of i on the selectors (bit j on
 // selector j); codes of k or more select items of the right part.
@@ -76,12 +77,14 @@ private:
     std::vector<std::vector<BddHandle>> pins_;  // pin functions by target support size
 
     GateTables& tables(const std::string& gate);
-    friend GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
+    friend GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& costs,
+                                             const BDDCover& target,
                                              const std::vector<std::string>& excluded);
 };
 
 // The cheapest match of the target among the matcher's gates, or an empty one.
-GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target);
+GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& costs,
+                                  const BDDCover& target);
 // The same among the gates that are not excluded.
-GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
-                                  const std::vector<std::string>& excluded);
+GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& costs,
+                                  const BDDCover& target, const std::vector<std::string>& excluded);

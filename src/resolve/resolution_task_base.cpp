@@ -60,10 +60,8 @@ ResolutionTaskBase::~ResolutionTaskBase()
 
 void ResolutionTaskBase::clear_candidate_caches()
 {
-    if (candidate_insertions_cache)
-        for (SignalInsertion* r : *candidate_insertions_cache)
-            delete r;
     candidate_insertions_cache.reset();
+    candidate_insertion_records.clear();
     candidate_reductions_cache.reset();
     reset_map(insertion_instance_map);
     reset_map(reduction_instance_map);
@@ -73,11 +71,10 @@ void ResolutionTaskBase::drop_trailing_candidates()
 {
     if (!candidate_insertions_cache)
         return;
-    auto& list = *candidate_insertions_cache;
-    while (!list.empty() && list.back()->kind == INSERT_GENERAL) {
-        delete list.back();
-        list.pop_back();
-    }
+    auto& records = candidate_insertion_records;
+    while (!records.empty() && records.back()->kind == INSERT_GENERAL)
+        records.pop_back();
+    list_candidate_records();
 }
 
 std::vector<SignalInsertion> ResolutionTaskBase::general_insertions()

@@ -168,8 +168,16 @@ protected:
                                             const ConcurrencyReduction& reduction);
 
     InsertionInstanceMap insertion_instance_map;
-    // Owned records, sorted by SignalInsertion::less; null until first use.
+    // The candidate records, owned here alone, sorted by
+    // SignalInsertion::less; empty until first use.
+    std::vector<std::unique_ptr<SignalInsertion>> candidate_insertion_records;
+    // What candidate_insertions() returns, pointing into the records: all
+    // of them in order, or while the -T selection solves, its useful ones;
+    // null until first use.
     std::unique_ptr<std::vector<SignalInsertion*>> candidate_insertions_cache;
+    // Points candidate_insertions_cache at all the records. Implemented in
+    // candidate_cache.cpp.
+    void list_candidate_records();
     ReductionInstanceMap reduction_instance_map;
     // Keys of reduction_instance_map; null until first use.
     std::unique_ptr<std::vector<const ConcurrencyReduction*>> candidate_reductions_cache;

@@ -63,21 +63,23 @@ bool DecompositionTaskBase::run()
     if (candidate_insertions_cache && !candidates_subfunction.is_empty() &&
         !(candidates_subfunction == subfunction)) {
         drop_trailing_candidates();
-        std::vector<SignalInsertion*>& list = *candidate_insertions_cache;
-        const std::vector<SignalInsertion*> before = list;
+        const std::vector<SignalInsertion*> before = *candidate_insertions_cache;
+        auto& records = candidate_insertion_records;
         for (const SignalInsertion& r : general_insertions())
-            list.push_back(new SignalInsertion(r));
-        std::sort(list.begin(), list.end(), [](const SignalInsertion* a, const SignalInsertion* b) {
-            return SignalInsertion::less(*a, *b);
-        });
-        std::vector<SignalInsertion*> unique;
-        for (SignalInsertion* r : list) {
-            if (!unique.empty() && *unique.back() == *r)
-                delete r;
-            else
-                unique.push_back(r);
-        }
-        list.swap(unique);
+            records.push_back(std::make_unique<SignalInsertion>(r));
+        std::sort(records.begin(), records.end(),
+                  [](const std::unique_ptr<SignalInsertion>& a,
+                     const std::unique_ptr<SignalInsertion>& b) {
+                      return SignalInsertion::less(*a, *b);
+                  });
+        // Of equal records the first stays.
+        records.erase(
+            std::unique(records.begin(), records.end(),
+                        [](const std::unique_ptr<SignalInsertion>& a,
+                           const std::unique_ptr<SignalInsertion>& b) { return *a == *b; }),
+            records.end());
+        list_candidate_records();
+        const std::vector<SignalInsertion*>& list = *candidate_insertions_cache;
         // The concurrent-signal lists follow the candidates by index: keep
         // those whose candidate kept its position.
         size_t same = 0;
@@ -94,7 +96,7 @@ bool DecompositionTaskBase::run()
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     if (!candidates.empty())
         insertion_instances(*candidates.front());
-    std::unique_ptr<std::vector<SignalInsertion*>> saved = std::move(candidate_insertions_cache);
+    // The solve numbers the useful candidates alone; the records stay.
     candidate_insertions_cache = std::make_unique<std::vector<SignalInsertion*>>(useful_insertions);
     candidate_literals.clear();
     build_mutex_relation();
@@ -156,7 +158,7 @@ bool DecompositionTaskBase::run()
     solutions.all_solutions = limit;
     if (local_only)
         options.set(kOptCoeffLogic, coeff_logic);
-    candidate_insertions_cache = std::move(saved);
+    list_candidate_records();
     candidate_literals.clear();
     return found;
 }

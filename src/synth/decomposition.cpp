@@ -3,10 +3,10 @@
 #include "logic/bdd_conversions.h"
 #include "logic/gate_library.h"
 
-double literal_area_estimate(const BddHandle& f)
+double literal_area_estimate(const BddHandle& f, const GateLibraryCosts& costs)
 {
     unsigned n = bdd_literal_count(f);
-    return n <= 1 ? 0.0 : n * g_area_per_literal + g_area_offset;
+    return n <= 1 ? 0.0 : n * costs.area_per_literal + costs.area_offset;
 }
 
 SubFunction::SubFunction(BddHandle f, bool monotonic_)
@@ -46,13 +46,13 @@ bool SubFunction::is_implementable() const
            (insertion && insertion->expected_implementation);
 }
 
-double SubFunction::area() const
+double SubFunction::area(const GateLibraryCosts& costs) const
 {
     if (function.is_constant())
         return 0.0;
     if (!match.gate_name.empty())
-        return match_cost(match);
-    return literal_area_estimate(function);
+        return match_cost(match, costs);
+    return literal_area_estimate(function, costs);
 }
 
 Decomposition::Decomposition(DecompositionKind kind_, const Signal* signal_, uint32_t literals,

@@ -14,7 +14,7 @@
 enum DecompositionKind : uint32_t { UNINITIALISED = 0, BOOL = 1, MONOT = 2, COLLAPSED = 3 };
 
 // Literal estimate of a function: 0 for at most one literal.
-double literal_area_estimate(const BddHandle& f);
+double literal_area_estimate(const BddHandle& f, const GateLibraryCosts& costs);
 
 struct SubFunction {
     BddHandle function;
@@ -31,7 +31,7 @@ struct SubFunction {
 
     bool is_trivial() const;
     bool is_implementable() const;
-    double area() const;
+    double area(const GateLibraryCosts& costs) const;
 };
 
 struct Decomposition {

@@ -44,13 +44,13 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     or2_match = GateMatch{};
     c_element_match = GateMatch{};
 
-    load_gate_library(file_name);
+    library_costs = load_gate_library(file_name);
     if (run_stopped())
         return;
 
     const bool latches = options.get(kOptUseLatches) != 0;
-    for (std::string& g :
-         library_gate_names(latches, static_cast<unsigned>(options.get(kOptMaxGateInputs)))) {
+    for (std::string& g : library_gate_names(
+             library_costs, latches, static_cast<unsigned>(options.get(kOptMaxGateInputs)))) {
         const unsigned inputs = gate_input_count(g);
         if (inputs > kWidestMatchedGate) {
             report_warning(format_message(
@@ -83,10 +83,11 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     GateMatcher local;
     for (const std::string& g : library_gates) {
         bool keep = true;
-        if (!retained.empty() && g != g_cheapest_buffer && g != g_cheapest_inverter) {
-            GateMatch m = match_function_to_gates(local, gate_functions.at(g));
+        if (!retained.empty() && g != library_costs.cheapest_buffer &&
+            g != library_costs.cheapest_inverter) {
+            GateMatch m = match_function_to_gates(local, library_costs, gate_functions.at(g));
             if (!m.gate_name.empty()) {
-                const double c = match_cost(m);
+                const double c = match_cost(m, library_costs);
                 const double a = gate_class_min_area(g);
                 keep = !(a > c || (a == c && !m.output_inverted));
             }
@@ -128,7 +129,7 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     retained.clear();
     for (const std::string& g : base_gates) {
         if (!retained.empty() &&
-            !match_function_to_gates(local, gate_functions.at(g)).gate_name.empty())
+            !match_function_to_gates(local, library_costs, gate_functions.at(g)).gate_name.empty())
             continue;
         retained.push_back(g);
         set_gates(local, retained, true, false);
@@ -140,12 +141,12 @@ void LogicDecompositionTask::load_gates(const char* file_name)
             cover_to_bdd(parse_cover_text("11", 2), {vars[0], bdd_variables(1, 1)[0]});
         const BddHandle or_on =
             cover_to_bdd(parse_cover_text("1- -1", 2), {vars[0], bdd_variables(1, 1)[0]});
-        and2_match = match_on_off(local, and_on, bdd_not(and_on));
-        or2_match = match_on_off(local, or_on, bdd_not(or_on));
+        and2_match = match_on_off(local, library_costs, and_on, bdd_not(and_on));
+        or2_match = match_on_off(local, library_costs, or_on, bdd_not(or_on));
     }
     if (latches) {
         const std::vector<BddHandle> two = bdd_variables(0, 2);
-        c_element_match =
-            match_function_to_gates(matcher, cover_quad_to_bdds(c_element_covers(), two));
+        c_element_match = match_function_to_gates(matcher, library_costs,
+                                                  cover_quad_to_bdds(c_element_covers(), two));
     }
 }

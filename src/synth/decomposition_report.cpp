@@ -61,13 +61,13 @@ std::string LogicDecompositionTask::decomposition_to_string(const Decomposition&
     double top = 0.0;
     if (d.kind == COLLAPSED) {
         text += ": " + function_to_text(d.collapsed_function);
-        top = literal_area_estimate(d.collapsed_function);
+        top = literal_area_estimate(d.collapsed_function, library_costs);
     } else {
         top = gate_class_min_area(d.gate_name);
     }
     if (d.inverted) {
         text += " (inverted)";
-        top += g_inverter_area;
+        top += library_costs.inverter_area;
     }
     text += " (cost=" + format_fixed2(top) + ")";
 
@@ -86,7 +86,7 @@ std::string LogicDecompositionTask::decomposition_to_string(const Decomposition&
         if (calculated && !s.match.gate_name.empty())
             text += " " + s.match.gate_name;
         if (calculated)
-            text += " (cost=" + format_fixed2(s.area()) + ")";
+            text += " (cost=" + format_fixed2(s.area(library_costs)) + ")";
         const bool monot_done = d.kind == MONOT && s.extra_acknowledgements == 0 &&
                                 s.is_implementable() && !s.match.gate_name.empty();
         if (calculated && s.insertion && !monot_done)

@@ -18,16 +18,6 @@ PinConnection pin_from_function(LogicDecompositionTask& task, const BddHandle& f
     return pin;
 }
 
-bool is_buffer(const std::string& gate)
-{
-    return g_cheapest_buffer && gate == *g_cheapest_buffer;
-}
-
-bool is_inverter(const std::string& gate)
-{
-    return g_cheapest_inverter && gate == *g_cheapest_inverter;
-}
-
 std::string joined(const std::vector<std::string>& names, const char* separator)
 {
     std::string out;
@@ -49,14 +39,15 @@ DecompositionSolution::DecompositionSolution(LogicDecompositionTask& task, const
       expression(d.expression),
       reset_expression(d.reset_expression),
       trigger_names(std::move(triggers)),
-      context_names(std::move(context))
+      context_names(std::move(context)),
+      library_costs(task.gate_library_costs())
 {
     single = d.kind != COLLAPSED;
     for (const SubFunction& s : d.subfunctions)
         if (!s.is_trivial())
             single = false;
     if (single) {
-        gate_name = g_cheapest_buffer.value_or(std::string());
+        gate_name = library_costs.cheapest_buffer.value_or(std::string());
         GateInstance g;
         g.function = d.expression;
         g.gate_name = d.gate_name;
@@ -81,16 +72,16 @@ DecompositionSolution::DecompositionSolution(LogicDecompositionTask& task, const
 
 double DecompositionSolution::area() const
 {
-    double sum = is_buffer(gate_name) ? 0.0 : gate_class_min_area(gate_name);
+    double sum = library_costs.is_buffer(gate_name) ? 0.0 : gate_class_min_area(gate_name);
     if (inverted)
-        sum += g_inverter_area;
+        sum += library_costs.inverter_area;
     for (const GateInstance& g : instances) {
-        double a = is_buffer(g.gate_name) ? 0.0 : gate_class_min_area(g.gate_name);
+        double a = library_costs.is_buffer(g.gate_name) ? 0.0 : gate_class_min_area(g.gate_name);
         if (g.inverted)
-            a += g_inverter_area;
+            a += library_costs.inverter_area;
         for (const PinConnection& p : g.pins)
             if (p.inverted)
-                a += g_inverter_area;
+                a += library_costs.inverter_area;
         sum += a;
     }
     return sum;
@@ -123,7 +114,7 @@ std::string DecompositionSolution::instance_line(const GateInstance& g) const
     std::string line = "Equation: " + expr_to_equation(g.function) + "; Gate: " + g.gate_name;
     if (g.inverted)
         line += " (inverted)";
-    if (is_inverter(g.gate_name) && !is_single())
+    if (library_costs.is_inverter(g.gate_name) && !is_single())
         line += "; #PRAGMA: zero delay";
     line += "; pins/inputs:";
     for (size_t k = 0; k < g.pins.size(); ++k) {
@@ -160,12 +151,13 @@ void DecompositionSolution::print(FILE* stream) const
 
 namespace {
 
-XmlNode* gate_element(XmlDocument& document, const GateInstance& g, bool single)
+XmlNode* gate_element(XmlDocument& document, const GateInstance& g, bool single,
+                      const GateLibraryCosts& costs)
 {
     XmlNode* gate = document.allocate_node(rapidxml::node_element, "gate",
                                            xml_pool_string(document, g.gate_name));
     gate->append_attribute(document.allocate_attribute("inverted", g.inverted ? "true" : "false"));
-    if (is_inverter(g.gate_name))
+    if (costs.is_inverter(g.gate_name))
         gate->append_attribute(
             document.allocate_attribute("zero_delay", single ? "false" : "true"));
     for (size_t k = 0; k < g.pins.size(); ++k) {
@@ -197,7 +189,7 @@ XmlNode* DecompositionSolution::to_xml(XmlDocument& document) const
     attribute("triggers", joined(trigger_names, ", "));
     attribute("context", joined(context_names, ", "));
     if (is_single()) {
-        solution->append_node(gate_element(document, instances.front(), true));
+        solution->append_node(gate_element(document, instances.front(), true, library_costs));
         return solution;
     }
     XmlNode* top = document.allocate_node(rapidxml::node_element, "gate",
@@ -209,7 +201,7 @@ XmlNode* DecompositionSolution::to_xml(XmlDocument& document) const
         pin->append_attribute(document.allocate_attribute(
             "name",
             xml_pool_string(document, gate_input_pin_name(gate_name, static_cast<unsigned>(k)))));
-        pin->append_node(gate_element(document, instances[k], false));
+        pin->append_node(gate_element(document, instances[k], false, library_costs));
         top->append_node(pin);
     }
     solution->append_node(top);

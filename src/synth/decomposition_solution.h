@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/solution.h"
+#include "logic/gate_library.h"
 #include "logic/logic_expr.h"
 
 class LogicDecompositionTask;
@@ -54,4 +55,6 @@ public:
     // inverter.
     bool inverted = false;
     std::vector<GateInstance> instances;
+    // The task's, for the buffer, the inverter and its area.
+    GateLibraryCosts library_costs;
 };

@@ -81,9 +81,9 @@ GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, con
     BDDCover feedback(bdd_cofactor(cover.er_plus, not_x), bdd_cofactor(cover.qr_plus, x),
                       bdd_cofactor(cover.er_minus, x), bdd_cofactor(cover.qr_minus, not_x));
     for (const BDDCover* c : {&cover, static_cast<const BDDCover*>(&feedback)})
-        if (g_cheapest_buffer && c->is_on_off() && is_literal(c->on()) &&
+        if (library_costs.cheapest_buffer && c->is_on_off() && is_literal(c->on()) &&
             !c->on().is_complemented() && !(c->on() == x) && c->off() == bdd_not(c->on())) {
-            GateMatch wire(*g_cheapest_buffer);
+            GateMatch wire(*library_costs.cheapest_buffer);
             wire.input_functions.push_back(c->on());
             return wire;
         }
@@ -91,7 +91,7 @@ GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, con
     if (!(feedback.er_plus == cover.er_plus) || !(feedback.qr_plus == cover.qr_plus) ||
         !(feedback.er_minus == cover.er_minus) || !(feedback.qr_minus == cover.qr_minus)) {
         GateMatch other = library_match(feedback, excluded);
-        if (!match_better(m, other))
+        if (!match_better(m, other, library_costs))
             m = std::move(other);
     }
     return m;
@@ -168,7 +168,7 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
         GateMatch next = m;
         while (const char* reason = match_rejection(next, current_signal)) {
             if (g_verbosity >= 4)
-                fprintf(stderr, "\nMatch rejected: %s", next.to_string().c_str());
+                fprintf(stderr, "\nMatch rejected: %s", next.to_string(library_costs).c_str());
             if (rejected.empty())
                 rejection = reason;
             rejected.push_back(next.gate_name);

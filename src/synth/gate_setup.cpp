@@ -13,19 +13,20 @@ void set_gates(GateMatcher& matcher, const std::vector<std::string>& gates, bool
     matcher.prepare(inputs_invertible, output_invertible);
 }
 
-GateMatch match_on_off(GateMatcher& matcher, const BddHandle& on, const BddHandle& off)
+GateMatch match_on_off(GateMatcher& matcher, const GateLibraryCosts& costs, const BddHandle& on,
+                       const BddHandle& off)
 {
-    return match_function_to_gates(matcher, BDDCover(on, off));
+    return match_function_to_gates(matcher, costs, BDDCover(on, off));
 }
 
-bool match_better(const GateMatch& a, const GateMatch& b)
+bool match_better(const GateMatch& a, const GateMatch& b, const GateLibraryCosts& costs)
 {
     if (a.gate_name.empty())
         return false;
     if (b.gate_name.empty())
         return true;
-    const double ca = match_cost(a);
-    const double cb = match_cost(b);
+    const double ca = match_cost(a, costs);
+    const double cb = match_cost(b, costs);
     if (ca != cb)
         return ca < cb;
     return match_bubble_count(a) < match_bubble_count(b);

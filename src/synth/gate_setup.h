@@ -13,9 +13,10 @@
 void set_gates(GateMatcher& matcher, const std::vector<std::string>& gates, bool inputs_invertible,
                bool output_invertible);
 // The match of the ON/OFF pair.
-GateMatch match_on_off(GateMatcher& matcher, const BddHandle& on, const BddHandle& off);
+GateMatch match_on_off(GateMatcher& matcher, const GateLibraryCosts& costs, const BddHandle& on,
+                       const BddHandle& off);
 // a is a better match than b: named, then cheaper, then fewer bubbles.
-bool match_better(const GateMatch& a, const GateMatch& b);
+bool match_better(const GateMatch& a, const GateMatch& b, const GateLibraryCosts& costs);
 // Cubes of n characters separated by white space.
 CubeList parse_cover_text(const std::string& text, uint32_t n);
 // The next state of a C-element with its second input inverted (SET, RESET).

@@ -53,8 +53,9 @@ public:
     bool run() override;
 
     // Implemented in decomposition_gates.cpp.
-    // Loads the GENLIB library of that file (null: the built-in library)
-    // and prepares its gates for matching; failures are reported.
+    // Loads the GENLIB library of that file (null: the built-in library),
+    // keeps its costs and prepares its gates for matching; failures are
+    // reported.
     void load_gates(const char* file_name);
 
     // Implemented in decomposition_driver.cpp.
@@ -139,6 +140,8 @@ public:
     const Signal* decomposed_signal() const { return current_signal; }
     const LogicExpr& decomposed_expression() const { return current_expression; }
     uint32_t decomposed_literal_count() const { return current_literal_count; }
+    // What load_gates took from the library.
+    const GateLibraryCosts& gate_library_costs() const { return library_costs; }
 
 protected:
     GateMatch and2_match;
@@ -153,6 +156,7 @@ protected:
     std::unordered_map<std::string, std::vector<std::vector<unsigned>>> gate_symmetries;
     std::vector<std::string> base_gates;
     GateMatcher matcher;
+    GateLibraryCosts library_costs;
     uint32_t current_literal_count = 0;
     std::string current_gate_name;
     const Signal* current_signal = nullptr;

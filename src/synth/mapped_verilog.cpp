@@ -39,7 +39,7 @@ struct NetlistWriter {
                    const std::vector<std::string>& pin_nets)
     {
         std::string base = "U";
-        if (g_cheapest_inverter && g.gate_name == *g_cheapest_inverter && !solution.is_single()) {
+        if (solution.library_costs.is_inverter(g.gate_name) && !solution.is_single()) {
             fprintf(stream, "\n%s// #PRAGMA: zero delay", kIndent);
             base = "IN_BUBBLE";
         }
@@ -54,7 +54,7 @@ struct NetlistWriter {
     // An inverter from `in` to `out`.
     void inverter_line(const std::string& instance, const std::string& out, const std::string& in)
     {
-        const std::string& inv = *g_cheapest_inverter;
+        const std::string& inv = *solution.library_costs.cheapest_inverter;
         fprintf(stream, "\n%s%s %s(.%s(%s), .%s(%s));", kIndent, verilog_identifier(inv).c_str(),
                 instance.c_str(), output_pin(inv).c_str(), net_text(out).c_str(),
                 input_pin(inv, 0).c_str(), net_text(in).c_str());
@@ -75,7 +75,7 @@ struct NetlistWriter {
             inverter_line(b, w, p.net);
             pin_nets.push_back(w);
         }
-        const bool buffer = g_cheapest_buffer && g.gate_name == *g_cheapest_buffer;
+        const bool buffer = solution.library_costs.is_buffer(g.gate_name);
         if (buffer && !solution.is_single()) {
             // The buffer is elided; an inverted one keeps its inverter.
             if (!g.inverted)

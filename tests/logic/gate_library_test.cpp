@@ -47,13 +47,13 @@ const char* const kSmall =
 TEST(GateLibrary, BuiltInAreaModel)
 {
     g_exit_status = 0;
-    load_gate_library(nullptr);
+    const GateLibraryCosts costs = load_gate_library(nullptr);
     EXPECT_EQ(g_exit_status, 0u);
-    EXPECT_EQ(*g_cheapest_inverter, "inv:combinational");
-    EXPECT_EQ(*g_cheapest_buffer, "delay:asynch");
-    EXPECT_EQ(g_inverter_area, 16.0);
-    EXPECT_EQ(g_area_per_literal, 8.0);
-    EXPECT_EQ(g_area_offset, 8.0);
+    EXPECT_EQ(*costs.cheapest_inverter, "inv:combinational");
+    EXPECT_EQ(*costs.cheapest_buffer, "delay:asynch");
+    EXPECT_EQ(costs.inverter_area, 16.0);
+    EXPECT_EQ(costs.area_per_literal, 8.0);
+    EXPECT_EQ(costs.area_offset, 8.0);
 }
 
 TEST(GateLibrary, AreaModelOfOtherLibraries)
@@ -68,15 +68,15 @@ TEST(GateLibrary, AreaModelOfOtherLibraries)
     };
     for (const Case& c : cases) {
         g_exit_status = 0;
-        load_gate_library(write_library(kSmall + c.extra).c_str());
+        const GateLibraryCosts costs = load_gate_library(write_library(kSmall + c.extra).c_str());
         EXPECT_EQ(g_exit_status, 0u) << c.extra;
-        EXPECT_EQ(g_inverter_area, 2.0);
-        EXPECT_EQ(g_area_per_literal, c.per_literal) << c.extra;
-        EXPECT_EQ(g_area_offset, c.offset) << c.extra;
+        EXPECT_EQ(costs.inverter_area, 2.0);
+        EXPECT_EQ(costs.area_per_literal, c.per_literal) << c.extra;
+        EXPECT_EQ(costs.area_offset, c.offset) << c.extra;
     }
 }
 
-TEST(GateLibrary, LoadErrorsLeaveGlobalsUnset)
+TEST(GateLibrary, LoadErrorsLeaveCostsUnset)
 {
     struct Case {
         std::string text;
@@ -103,14 +103,14 @@ TEST(GateLibrary, LoadErrorsLeaveGlobalsUnset)
             expected.replace(at, 1, name);
         g_exit_status = 0;
         testing::internal::CaptureStderr();
-        load_gate_library(name.c_str());
+        const GateLibraryCosts costs = load_gate_library(name.c_str());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
         EXPECT_EQ(g_exit_status, 2u);
-        EXPECT_FALSE(g_cheapest_buffer.has_value());
-        EXPECT_FALSE(g_cheapest_inverter.has_value());
-        EXPECT_EQ(g_inverter_area, -1.0);
-        EXPECT_EQ(g_area_per_literal, -1.0);
-        EXPECT_EQ(g_area_offset, -1.0);
+        EXPECT_FALSE(costs.cheapest_buffer.has_value());
+        EXPECT_FALSE(costs.cheapest_inverter.has_value());
+        EXPECT_EQ(costs.inverter_area, -1.0);
+        EXPECT_EQ(costs.area_per_literal, -1.0);
+        EXPECT_EQ(costs.area_offset, -1.0);
     }
     g_exit_status = 0;
 }
@@ -118,7 +118,7 @@ TEST(GateLibrary, LoadErrorsLeaveGlobalsUnset)
 TEST(GateLibrary, BuiltInGatesAndUsableList)
 {
     g_exit_status = 0;
-    load_gate_library(nullptr);
+    const GateLibraryCosts costs = load_gate_library(nullptr);
     struct Row {
         const char* name;
         double area;
@@ -137,13 +137,13 @@ TEST(GateLibrary, BuiltInGatesAndUsableList)
         EXPECT_EQ(gate_is_sequential(r.name), r.sequential) << r.name;
         EXPECT_EQ(gate_class_min_area(r.name), r.area) << r.name;
     }
-    EXPECT_EQ(library_gate_names(true, 4).size(), 34u);
+    EXPECT_EQ(library_gate_names(costs, true, 4).size(), 34u);
     EXPECT_TRUE(
         gate_is_preferable(std::string("inv:combinational"), std::string("delay_inv:asynch")));
     EXPECT_TRUE(
         gate_is_preferable(std::string("nand2:combinational"), std::string("nor2:combinational")));
 
-    std::vector<std::string> names = library_gate_names(false, 2);
+    std::vector<std::string> names = library_gate_names(costs, false, 2);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "delay:asynch");
     for (size_t i = 0; i < names.size(); ++i) {
@@ -180,11 +180,13 @@ TEST(GateLibrary, SisLibraries)
     for (const Case& c : cases) {
         g_exit_status = 0;
         testing::internal::CaptureStderr();
-        load_gate_library((std::string(KX_TEST_DATA_DIR) + "/genlib/" + c.file).c_str());
+        const GateLibraryCosts costs =
+            load_gate_library((std::string(KX_TEST_DATA_DIR) + "/genlib/" + c.file).c_str());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.file;
         EXPECT_EQ(g_exit_status, c.message.empty() ? 0u : 2u) << c.file;
-        EXPECT_EQ(g_cheapest_buffer.value_or("none"), c.buffer ? c.buffer : "none") << c.file;
-        EXPECT_EQ(g_cheapest_inverter.value_or("none"), c.inverter ? c.inverter : "none") << c.file;
+        EXPECT_EQ(costs.cheapest_buffer.value_or("none"), c.buffer ? c.buffer : "none") << c.file;
+        EXPECT_EQ(costs.cheapest_inverter.value_or("none"), c.inverter ? c.inverter : "none")
+            << c.file;
     }
     g_exit_status = 0;
 }
@@ -201,13 +203,13 @@ TEST(GateLibrary, ClockedCellsAreNoCandidates)
         "LATCH c_el 9 C = A*B+(A+B)*C_NEXT;\nPIN * NONINV 1 999 1 .2 1 .2\nSEQ C C_NEXT ASYNCH\n"
         "LATCH untyped 3 Q = A+Q_NEXT;\nPIN * NONINV 1 999 1 .2 1 .2\n";
     g_exit_status = 0;
-    load_gate_library(write_library(text).c_str());
+    const GateLibraryCosts costs = load_gate_library(write_library(text).c_str());
     ASSERT_EQ(g_exit_status, 0u);
-    EXPECT_EQ(*g_cheapest_buffer, "buf");
+    EXPECT_EQ(*costs.cheapest_buffer, "buf");
     EXPECT_EQ(gate_input_count("cel:rising_edge"), 2u);
     EXPECT_TRUE(gate_is_sequential("dff:active_low"));
     for (unsigned limit : {0u, 2u, 9u}) {
-        const std::vector<std::string> names = library_gate_names(true, limit);
+        const std::vector<std::string> names = library_gate_names(costs, true, limit);
         for (const char* clocked : {"cel:rising_edge", "dff:active_low", "untyped"})
             EXPECT_EQ(std::find(names.begin(), names.end(), clocked), names.end()) << clocked;
         EXPECT_EQ(std::find(names.begin(), names.end(), "c_el") != names.end(), limit >= 2)
@@ -215,9 +217,10 @@ TEST(GateLibrary, ClockedCellsAreNoCandidates)
     }
 
     // asynch.genlib: each name once, none of its twelve clocked cells.
-    load_gate_library((std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib").c_str());
+    const GateLibraryCosts asynch =
+        load_gate_library((std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib").c_str());
     ASSERT_EQ(g_exit_status, 0u);
-    std::vector<std::string> names = library_gate_names(true, 100);
+    std::vector<std::string> names = library_gate_names(asynch, true, 100);
     EXPECT_EQ(names.size(), 35u);
     for (const std::string& n : names) {
         EXPECT_EQ(n.find("_edge"), std::string::npos) << n;
@@ -274,14 +277,14 @@ TEST(GateLibrary, CubeCofactor)
 TEST(GateMatching, MatchesWithAndWithoutInversions)
 {
     g_exit_status = 0;
-    load_gate_library(nullptr);
+    const GateLibraryCosts costs = load_gate_library(nullptr);
     BddHandle a = BddHandle::variable(20), b = BddHandle::variable(21);
     BddHandle f = bdd_and(bdd_not(a), bdd_not(b));
 
     GateMatcher plain;
     plain.gate_names = {"nor2:combinational", "and2:combinational"};
     plain.prepare(false, false);
-    GateMatch m = match_function_to_gates(plain, BDDCover(f, bdd_not(f)));
+    GateMatch m = match_function_to_gates(plain, costs, BDDCover(f, bdd_not(f)));
     EXPECT_EQ(m.gate_name, "nor2:combinational");
     ASSERT_EQ(m.input_functions.size(), 2u);
     EXPECT_FALSE(m.output_inverted);
@@ -290,17 +293,18 @@ TEST(GateMatching, MatchesWithAndWithoutInversions)
     GateMatcher inverting;
     inverting.gate_names = {"inv:combinational", "nor2:combinational", "and2:combinational"};
     inverting.prepare(true, true);
-    m = match_function_to_gates(inverting, BDDCover(f, bdd_not(f)));
+    m = match_function_to_gates(inverting, costs, BDDCover(f, bdd_not(f)));
     EXPECT_EQ(m.gate_name, "nor2:combinational");
-    EXPECT_EQ(match_cost(m), 24.0);
-    EXPECT_EQ(m.to_string().rfind("Gate: nor2:combinational, area: 24.000000, inputs: ", 0), 0u);
+    EXPECT_EQ(match_cost(m, costs), 24.0);
+    EXPECT_EQ(m.to_string(costs).rfind("Gate: nor2:combinational, area: 24.000000, inputs: ", 0),
+              0u);
 
     // a AND b through and2_1 needs a bubble; and2 needs none and wins.
     BddHandle g = bdd_and(a, b);
     GateMatcher two;
     two.gate_names = {"and2_1:combinational", "and2:combinational"};
     two.prepare(true, true);
-    m = match_function_to_gates(two, BDDCover(g, bdd_not(g)));
+    m = match_function_to_gates(two, costs, BDDCover(g, bdd_not(g)));
     EXPECT_EQ(m.gate_name, "and2:combinational");
     EXPECT_EQ(match_bubble_count(m), 0u);
 
@@ -308,17 +312,17 @@ TEST(GateMatching, MatchesWithAndWithoutInversions)
     GateMatcher tie;
     tie.gate_names = {"and2:combinational"};
     tie.prepare(false, false);
-    m = match_function_to_gates(tie, BDDCover(a, bdd_not(a)));
+    m = match_function_to_gates(tie, costs, BDDCover(a, bdd_not(a)));
     ASSERT_EQ(m.gate_name, "and2:combinational");
     EXPECT_EQ(bdd_and(m.input_functions[0], m.input_functions[1]), a);
 
-    EXPECT_EQ(GateMatch().to_string(), "UNSUCCESSFUL MATCH");
+    EXPECT_EQ(GateMatch().to_string(costs), "UNSUCCESSFUL MATCH");
 }
 
 TEST(GateMatching, TooManyInputs)
 {
     g_exit_status = 0;
-    load_gate_library(nullptr);
+    const GateLibraryCosts costs = load_gate_library(nullptr);
     BddHandle f =
         bdd_and(BddHandle::variable(20), bdd_and(BddHandle::variable(21), BddHandle::variable(22)));
     for (std::vector<std::string> names :
@@ -329,7 +333,7 @@ TEST(GateMatching, TooManyInputs)
         uint32_t verbosity = g_verbosity;
         g_verbosity = 5;
         testing::internal::CaptureStderr();
-        GateMatch m = match_function_to_gates(matcher, BDDCover(f, bdd_not(f)));
+        GateMatch m = match_function_to_gates(matcher, costs, BDDCover(f, bdd_not(f)));
         std::string err = testing::internal::GetCapturedStderr();
         g_verbosity = verbosity;
         EXPECT_TRUE(m.gate_name.empty());
@@ -357,7 +361,7 @@ TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
     // of up to two inputs and a sample of three as ON/OFF sets, and the
     // latches' next states.
     g_exit_status = 0;
-    load_gate_library(nullptr);
+    const GateLibraryCosts costs = load_gate_library(nullptr);
     const std::vector<BddHandle> x = {BddHandle::variable(40), BddHandle::variable(41),
                                       BddHandle::variable(42)};
     std::vector<BDDCover> targets;
@@ -383,7 +387,7 @@ TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
     }
     // The whole list, kept after a first half; each gate alone, where a
     // wrongly skipped gate cannot hide behind a cheaper one.
-    const std::vector<std::string> all = library_gate_names(true, 4);
+    const std::vector<std::string> all = library_gate_names(costs, true, 4);
     std::vector<std::vector<std::string>> lists{all};
     for (const std::string& gate : all)
         if (gate_input_count(gate) >= 2)
@@ -395,23 +399,23 @@ TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
                 std::vector<std::string>(list.begin(), list.begin() + (list.size() + 1) / 2);
             reused.prepare(flags & 1, flags & 2);
             for (const BDDCover& t : targets)
-                match_function_to_gates(reused, t);
+                match_function_to_gates(reused, costs, t);
             reused.gate_names = list;
             reused.prepare(flags & 1, flags & 2);
             GateMatcher fresh;
             fresh.gate_names = list;
             fresh.prepare(flags & 1, flags & 2);
             for (size_t k = 0; k < targets.size(); ++k) {
-                const GateMatch quick = match_function_to_gates(reused, targets[k]);
+                const GateMatch quick = match_function_to_gates(reused, costs, targets[k]);
                 const uint32_t verbosity = g_verbosity;
                 g_verbosity = 7;
                 testing::internal::CaptureStderr();
-                const GateMatch full = match_function_to_gates(fresh, targets[k]);
+                const GateMatch full = match_function_to_gates(fresh, costs, targets[k]);
                 testing::internal::GetCapturedStderr();
                 g_verbosity = verbosity;
                 EXPECT_TRUE(same_match(quick, full))
-                    << "target " << k << " flags " << flags << ": " << quick.to_string() << " / "
-                    << full.to_string();
+                    << "target " << k << " flags " << flags << ": " << quick.to_string(costs)
+                    << " / " << full.to_string(costs);
             }
         }
 }

@@ -103,12 +103,12 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     OpenResolutionTask task(prefix, options);
     StgTransition* a_plus = transition_named(prefix, "a+");
     StgTransition* b_plus = transition_named(prefix, "b+");
-    task.candidate_insertions_cache = std::make_unique<std::vector<SignalInsertion*>>();
     for (StgTransition* t : {a_plus, b_plus})
-        task.candidate_insertions_cache->push_back(
-            new SignalInsertion(SignalInsertion::after(t, {t->postset[0]})));
-    task.candidate_insertions_cache->push_back(
-        new SignalInsertion(SignalInsertion::concurrent(a_plus, false, b_plus)));
+        task.candidate_insertion_records.push_back(
+            std::make_unique<SignalInsertion>(SignalInsertion::after(t, {t->postset[0]})));
+    task.candidate_insertion_records.push_back(
+        std::make_unique<SignalInsertion>(SignalInsertion::concurrent(a_plus, false, b_plus)));
+    task.list_candidate_records();
 
     LiteralVector selection;
     task.solution_literals(selection);

@@ -77,8 +77,8 @@ TEST(GateSetup, ParseCoverText)
 
 TEST(GateSetup, MatchBetter)
 {
-    load_gate_library(nullptr);
-    ASSERT_EQ(g_inverter_area, 16.0);
+    const GateLibraryCosts costs = load_gate_library(nullptr);
+    ASSERT_EQ(costs.inverter_area, 16.0);
     const BddHandle a = BddHandle::variable(0), b = BddHandle::variable(1);
     auto match = [](const char* gate, std::vector<BddHandle> inputs, bool inverted) {
         GateMatch m{std::string(gate)};
@@ -104,8 +104,8 @@ TEST(GateSetup, MatchBetter)
         {&nor56, &nand40, false}, {&const_pin, &nand40, true}, {&c40, &c40, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(match_better(*c.x, *c.y), c.better)
-            << c.x->to_string() << " vs " << c.y->to_string();
+        EXPECT_EQ(match_better(*c.x, *c.y, costs), c.better)
+            << c.x->to_string(costs) << " vs " << c.y->to_string(costs);
 }
 
 TEST(GateSetup, PinSymmetryClassesAgreeWithPinSwaps)
@@ -187,8 +187,9 @@ TEST(GateSetup, BuiltInLibraryView)
         for (const std::string& g : task.library_gates) {
             EXPECT_EQ(task.gate_symmetries.count(g), 1u) << g;
             EXPECT_EQ(task.gate_functions.count(g), 1u) << g;
-            EXPECT_TRUE(latches || !gate_is_sequential(g) || g == *g_cheapest_buffer ||
-                        g == *g_cheapest_inverter)
+            EXPECT_TRUE(latches || !gate_is_sequential(g) ||
+                        task.gate_library_costs().is_buffer(g) ||
+                        task.gate_library_costs().is_inverter(g))
                 << g;
         }
         const BddHandle x0 = BddHandle::variable(0), x1 = BddHandle::variable(1);
