@@ -85,6 +85,15 @@ void brel_greedy_largest_first(BrelSolver& solver, BrelRelation& record)
 void brel_improve(BrelSolver& solver, BrelRelation& work, const BddHandle& root_relation,
                   std::vector<BddHandle>& functions)
 {
+    // The pass depends on the root relation and the functions alone.
+    const bool remembered = root_relation == solver.root_relation;
+    if (remembered) {
+        if (const std::vector<BddHandle>* known = solver.find_improvement(functions)) {
+            functions = *known;
+            return;
+        }
+    }
+    const std::vector<BddHandle> given = functions;
     const std::vector<BddHandle>& outputs = work.variables->outputs;
     const unsigned n = static_cast<unsigned>(outputs.size());
     std::vector<unsigned> sizes(n);
@@ -111,6 +120,8 @@ void brel_improve(BrelSolver& solver, BrelRelation& work, const BddHandle& root_
             work.functions[j] = kept;
     }
     work.relation = saved;
+    if (remembered)
+        solver.keep_improvement(given, functions);
 }
 
 void brel_record_solution(BrelSolver& solver, BrelRelation* solution, BrelRelation& target)

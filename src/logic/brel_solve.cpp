@@ -60,9 +60,45 @@ void brel_report_inconsistency(const char* text)
     fflush(stderr);
 }
 
+namespace {
+
+std::vector<int> nodes_of(const std::vector<BddHandle>& functions)
+{
+    std::vector<int> nodes;
+    nodes.reserve(functions.size());
+    for (const BddHandle& f : functions)
+        nodes.push_back(f.is_empty() ? -1 : f.node());
+    return nodes;
+}
+
+}  // namespace
+
 double* BrelSolver::price(const BrelRelation& record)
 {
-    return cost(manager, record.functions.data(), record.output_count(), user_data);
+    if (!memoise_costs)
+        return cost(manager, record.functions.data(), record.output_count(), user_data);
+    auto [entry, fresh] = costs.try_emplace(nodes_of(record.functions));
+    CostEntry& e = entry->second;
+    if (fresh) {
+        double* c = cost(manager, record.functions.data(), record.output_count(), user_data);
+        e.key = record.functions;
+        e.has_cost = c != nullptr;
+        e.cost = c ? *c : 0.0;
+        return c;
+    }
+    return e.has_cost ? brel_new_cost(e.cost) : nullptr;
+}
+
+std::vector<BddHandle>* BrelSolver::find_improvement(const std::vector<BddHandle>& functions)
+{
+    auto found = improvements.find(nodes_of(functions));
+    return found == improvements.end() ? nullptr : &found->second.functions;
+}
+
+void BrelSolver::keep_improvement(const std::vector<BddHandle>& key,
+                                  const std::vector<BddHandle>& functions)
+{
+    improvements.emplace(nodes_of(key), ImprovedEntry{key, functions});
 }
 
 BrelSolver::~BrelSolver()
@@ -202,6 +238,11 @@ std::vector<BddHandle> solve_relation(BddManager* manager, const BddHandle& rela
         return {};
     BrelSolver solver;
     brel_solver_init(solver, manager, *options, relation);
+    // A caller that lets explorations be replayed takes the exploration cost
+    // to depend on the functions alone: it is then remembered per function
+    // vector. A remembered cost is handed out as a fresh copy, which only
+    // the plain release frees.
+    solver.memoise_costs = cache && solver.release_cost == brel_default_release_cost;
 
     auto variables = std::make_shared<BrelVariables>();
     for (unsigned index : output_cube.support_indices())
