@@ -41,7 +41,8 @@ void brel_greedy_rotated(BrelSolver& solver, BrelRelation& record, unsigned k)
                 t->functions[i] = BddHandle::constant(false);
                 c = c0;
             }
-        } else {
+        } else if (j + 1 < n) {
+            // The last output's restriction would not be used.
             c = bdd_and(c, bdd_xnor(outputs[i], t->functions[i]));
         }
     }
