@@ -26,9 +26,18 @@ void brel_greedy_rotated(BrelSolver& solver, BrelRelation& record, unsigned k)
     const std::vector<BddHandle>& outputs = record.variables->outputs;
     BrelRelation* t = brel_relation_derive(record, BddHandle());
     BddHandle c = record.relation;
+    // The restriction to the previous output's function, when only the
+    // last output's projection needs it: conjoined and quantified in one.
+    BddHandle link;
     for (unsigned j = 0; j < n; ++j) {
         unsigned i = (k + j) % n;
-        t->relation = brel_project(solver, *t, i, c);
+        if (link.is_empty()) {
+            t->relation = brel_project(solver, *t, i, c);
+        } else {
+            t->relation = bdd_and_exist_abstract(c, link, brel_others_cube(i, outputs));
+            if (t->relation.is_one())
+                c = bdd_and(c, link);
+        }
         brel_quick_solve(solver, *t, i);
         if (t->relation.is_one()) {
             // Free everywhere: the constant that leaves the larger relation.
@@ -41,10 +50,12 @@ void brel_greedy_rotated(BrelSolver& solver, BrelRelation& record, unsigned k)
                 t->functions[i] = BddHandle::constant(false);
                 c = c0;
             }
-        } else if (j + 1 < n) {
-            // The last output's restriction would not be used.
+        } else if (j + 2 < n) {
             c = bdd_and(c, bdd_xnor(outputs[i], t->functions[i]));
+        } else if (j + 2 == n) {
+            link = bdd_xnor(outputs[i], t->functions[i]);
         }
+        // After the last output nothing is restricted: it would not be used.
     }
     c = BddHandle();
     if (solver.params.greedy_improve != 0)

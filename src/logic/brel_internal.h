@@ -163,6 +163,8 @@ void brel_relation_free(BrelSolver& solver, BrelRelation* record, bool shared);
 // source keeps its functions but loses its cost.
 void brel_take_solution(BrelSolver& solver, BrelRelation& target, BrelRelation& source);
 void brel_clear_solution(BrelSolver& solver, BrelRelation& record);
+// The conjunction of the listed variables but the one at `skip`.
+BddHandle brel_others_cube(unsigned skip, const std::vector<BddHandle>& variables);
 // f with every listed variable but the one at `skip` existentially
 // quantified (all of them for a skip outside the list).
 BddHandle brel_abstract_others(unsigned skip, const BddHandle& f,
