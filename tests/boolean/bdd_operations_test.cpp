@@ -65,7 +65,8 @@ TEST(BddAbstraction, QuantifiersComposeAndDifferenceAgreeWithTruthTables)
         uint32_t and_exists = tf & tg;
         for (unsigned i = 0; i < kVars; ++i)
             if ((mask >> i) & 1)
-                and_exists = cofactor_table(and_exists, i, false) | cofactor_table(and_exists, i, true);
+                and_exists =
+                    cofactor_table(and_exists, i, false) | cofactor_table(and_exists, i, true);
         EXPECT_EQ(truth_table(bdd_and_exist_abstract(f, g, positive_cube(mask))), and_exists);
         // Polarity in the cube does not matter.
         BddHandle mixed = positive_cube(mask);
