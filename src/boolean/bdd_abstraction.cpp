@@ -166,6 +166,14 @@ BddHandle bdd_exist_abstract(const BddHandle& f, const BddHandle& cube)
     return checked_result(::bdd_exist(f.node(), set.node()));
 }
 
+BddHandle bdd_and_exist_abstract(const BddHandle& f, const BddHandle& g, const BddHandle& cube)
+{
+    require(f);
+    require(g);
+    BddHandle set = variable_set(cube);
+    return checked_result(::bdd_appex(f.node(), g.node(), bddop_and, set.node()));
+}
+
 BddHandle bdd_univ_abstract(const BddHandle& f, const BddHandle& cube)
 {
     require(f);

@@ -15,6 +15,9 @@ namespace kxbdd {
 // The literals' polarities in the cube do not matter; a non-cube is invalid.
 BddHandle bdd_exist_abstract(const BddHandle& f, const BddHandle& cube);
 BddHandle bdd_univ_abstract(const BddHandle& f, const BddHandle& cube);
+// f AND g with the variables of the cube quantified existentially, without
+// building the conjunction.
+BddHandle bdd_and_exist_abstract(const BddHandle& f, const BddHandle& g, const BddHandle& cube);
 
 // f with variable `index` replaced by g.
 BddHandle bdd_compose(const BddHandle& f, const BddHandle& g, unsigned index);

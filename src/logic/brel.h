@@ -122,9 +122,13 @@ public:
         std::vector<std::pair<std::vector<BddHandle>, double>> stored;
     };
 
-    // Null when the relation and outputs were not explored with this cost.
-    const Exploration* find(const BddHandle& relation, const BddHandle& output_cube,
-                            BrelCostFunction cost) const;
+    // False when neither the relation and outputs nor a renaming of them
+    // that keeps the variable order were explored with this cost; otherwise
+    // `found` gets the exploration in the relation's own variables. The
+    // exploration follows the variable order and the functions' shapes
+    // only, so a renamed relation explores alike.
+    bool find(const BddHandle& relation, const BddHandle& output_cube, BrelCostFunction cost,
+              Exploration& found) const;
     void keep(const BddHandle& relation, const BddHandle& output_cube, BrelCostFunction cost,
               Exploration exploration);
     void clear() { entries_.clear(); }
@@ -132,13 +136,20 @@ public:
 
 private:
     static constexpr size_t kMaxEntries = 4096;
-    struct Entry {
+    // The relation and outputs with their support renamed to the first
+    // variables, in order.
+    struct Shape {
         BddHandle relation;  // keeps the key's nodes alive
         BddHandle output_cube;
-        BrelCostFunction cost;
-        Exploration exploration;
+        std::vector<unsigned> support;  // the original variables, ascending
     };
-    static uint64_t key_of(const BddHandle& relation, const BddHandle& output_cube);
+    struct Entry {
+        Shape shape;
+        BrelCostFunction cost;
+        Exploration exploration;  // in the original variables
+    };
+    static Shape shape_of(const BddHandle& relation, const BddHandle& output_cube);
+    static uint64_t key_of(const Shape& shape);
     std::unordered_multimap<uint64_t, Entry> entries_;
 };
 

@@ -26,9 +26,18 @@ void brel_greedy_rotated(BrelSolver& solver, BrelRelation& record, unsigned k)
     const std::vector<BddHandle>& outputs = record.variables->outputs;
     BrelRelation* t = brel_relation_derive(record, BddHandle());
     BddHandle c = record.relation;
+    // The restriction to the previous output's function, when only the
+    // last output's projection needs it: conjoined and quantified in one.
+    BddHandle link;
     for (unsigned j = 0; j < n; ++j) {
         unsigned i = (k + j) % n;
-        t->relation = brel_project(solver, *t, i, c);
+        if (link.is_empty()) {
+            t->relation = brel_project(solver, *t, i, c);
+        } else {
+            t->relation = bdd_and_exist_abstract(c, link, brel_others_cube(i, outputs));
+            if (t->relation.is_one())
+                c = bdd_and(c, link);
+        }
         brel_quick_solve(solver, *t, i);
         if (t->relation.is_one()) {
             // Free everywhere: the constant that leaves the larger relation.
@@ -41,9 +50,12 @@ void brel_greedy_rotated(BrelSolver& solver, BrelRelation& record, unsigned k)
                 t->functions[i] = BddHandle::constant(false);
                 c = c0;
             }
-        } else {
+        } else if (j + 2 < n) {
             c = bdd_and(c, bdd_xnor(outputs[i], t->functions[i]));
+        } else if (j + 2 == n) {
+            link = bdd_xnor(outputs[i], t->functions[i]);
         }
+        // After the last output nothing is restricted: it would not be used.
     }
     c = BddHandle();
     if (solver.params.greedy_improve != 0)
@@ -85,6 +97,15 @@ void brel_greedy_largest_first(BrelSolver& solver, BrelRelation& record)
 void brel_improve(BrelSolver& solver, BrelRelation& work, const BddHandle& root_relation,
                   std::vector<BddHandle>& functions)
 {
+    // The pass depends on the root relation and the functions alone.
+    const bool remembered = root_relation == solver.root_relation;
+    if (remembered) {
+        if (const std::vector<BddHandle>* known = solver.find_improvement(functions)) {
+            functions = *known;
+            return;
+        }
+    }
+    const std::vector<BddHandle> given = functions;
     const std::vector<BddHandle>& outputs = work.variables->outputs;
     const unsigned n = static_cast<unsigned>(outputs.size());
     std::vector<unsigned> sizes(n);
@@ -111,6 +132,8 @@ void brel_improve(BrelSolver& solver, BrelRelation& work, const BddHandle& root_
             work.functions[j] = kept;
     }
     work.relation = saved;
+    if (remembered)
+        solver.keep_improvement(given, functions);
 }
 
 void brel_record_solution(BrelSolver& solver, BrelRelation* solution, BrelRelation& target)

@@ -94,6 +94,32 @@ struct BrelSolver {
     std::unordered_map<uint64_t, MemoEntry> projections;
     std::unordered_map<uint64_t, MemoEntry> quick_solutions;
 
+    // Results of one solve per function vector: the improvement pass's
+    // functions (the root relation stays) and, when the caller's
+    // exploration cost depends on the functions alone, its costs. Each key
+    // keeps its functions alive, so their nodes stay theirs.
+    struct VectorHash {
+        size_t operator()(const std::vector<int>& nodes) const
+        {
+            size_t h = nodes.size();
+            for (int node : nodes)
+                h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(node));
+            return h;
+        }
+    };
+    struct ImprovedEntry {
+        std::vector<BddHandle> key;
+        std::vector<BddHandle> functions;
+    };
+    struct CostEntry {
+        std::vector<BddHandle> key;
+        bool has_cost = false;
+        double cost = 0.0;
+    };
+    std::unordered_map<std::vector<int>, ImprovedEntry, VectorHash> improvements;
+    bool memoise_costs = false;
+    std::unordered_map<std::vector<int>, CostEntry, VectorHash> costs;
+
     BrelSolver() = default;
     BrelSolver(const BrelSolver&) = delete;
     BrelSolver& operator=(const BrelSolver&) = delete;
@@ -107,6 +133,10 @@ struct BrelSolver {
         c = nullptr;
     }
     double* price(const BrelRelation& record);
+    // The improvement pass's result for these functions, if already found.
+    std::vector<BddHandle>* find_improvement(const std::vector<BddHandle>& functions);
+    void keep_improvement(const std::vector<BddHandle>& key,
+                          const std::vector<BddHandle>& functions);
 };
 
 // Sets up a context from the option record (no streams are touched).
@@ -133,6 +163,8 @@ void brel_relation_free(BrelSolver& solver, BrelRelation* record, bool shared);
 // source keeps its functions but loses its cost.
 void brel_take_solution(BrelSolver& solver, BrelRelation& target, BrelRelation& source);
 void brel_clear_solution(BrelSolver& solver, BrelRelation& record);
+// The conjunction of the listed variables but the one at `skip`.
+BddHandle brel_others_cube(unsigned skip, const std::vector<BddHandle>& variables);
 // f with every listed variable but the one at `skip` existentially
 // quantified (all of them for a skip outside the list).
 BddHandle brel_abstract_others(unsigned skip, const BddHandle& f,

@@ -53,14 +53,19 @@ void brel_take_solution(BrelSolver& solver, BrelRelation& target, BrelRelation& 
     target.functions = source.functions;
 }
 
-BddHandle brel_abstract_others(unsigned skip, const BddHandle& f,
-                               const std::vector<BddHandle>& variables)
+BddHandle brel_others_cube(unsigned skip, const std::vector<BddHandle>& variables)
 {
     BddHandle cube = BddHandle::constant(true);
     for (size_t k = variables.size(); k-- > 0;)
         if (k != skip)
             cube = bdd_and(variables[k], cube);
-    return bdd_exist_abstract(f, cube);
+    return cube;
+}
+
+BddHandle brel_abstract_others(unsigned skip, const BddHandle& f,
+                               const std::vector<BddHandle>& variables)
+{
+    return bdd_exist_abstract(f, brel_others_cube(skip, variables));
 }
 
 namespace {

@@ -60,9 +60,45 @@ void brel_report_inconsistency(const char* text)
     fflush(stderr);
 }
 
+namespace {
+
+std::vector<int> nodes_of(const std::vector<BddHandle>& functions)
+{
+    std::vector<int> nodes;
+    nodes.reserve(functions.size());
+    for (const BddHandle& f : functions)
+        nodes.push_back(f.is_empty() ? -1 : f.node());
+    return nodes;
+}
+
+}  // namespace
+
 double* BrelSolver::price(const BrelRelation& record)
 {
-    return cost(manager, record.functions.data(), record.output_count(), user_data);
+    if (!memoise_costs)
+        return cost(manager, record.functions.data(), record.output_count(), user_data);
+    auto [entry, fresh] = costs.try_emplace(nodes_of(record.functions));
+    CostEntry& e = entry->second;
+    if (fresh) {
+        double* c = cost(manager, record.functions.data(), record.output_count(), user_data);
+        e.key = record.functions;
+        e.has_cost = c != nullptr;
+        e.cost = c ? *c : 0.0;
+        return c;
+    }
+    return e.has_cost ? brel_new_cost(e.cost) : nullptr;
+}
+
+std::vector<BddHandle>* BrelSolver::find_improvement(const std::vector<BddHandle>& functions)
+{
+    auto found = improvements.find(nodes_of(functions));
+    return found == improvements.end() ? nullptr : &found->second.functions;
+}
+
+void BrelSolver::keep_improvement(const std::vector<BddHandle>& key,
+                                  const std::vector<BddHandle>& functions)
+{
+    improvements.emplace(nodes_of(key), ImprovedEntry{key, functions});
 }
 
 BrelSolver::~BrelSolver()
@@ -202,6 +238,11 @@ std::vector<BddHandle> solve_relation(BddManager* manager, const BddHandle& rela
         return {};
     BrelSolver solver;
     brel_solver_init(solver, manager, *options, relation);
+    // A caller that lets explorations be replayed takes the exploration cost
+    // to depend on the functions alone: it is then remembered per function
+    // vector. A remembered cost is handed out as a fresh copy, which only
+    // the plain release frees.
+    solver.memoise_costs = cache && solver.release_cost == brel_default_release_cost;
 
     auto variables = std::make_shared<BrelVariables>();
     for (unsigned index : output_cube.support_indices())
@@ -224,10 +265,10 @@ std::vector<BddHandle> solve_relation(BddManager* manager, const BddHandle& rela
     // No output vector is allowed anywhere: nothing to look for.
     bool solved = false;
     if (n > 0 && !relation.is_zero()) {
-        const BrelExplorationCache::Exploration* kept =
-            cache ? cache->find(relation, output_cube, solver.cost) : nullptr;
+        BrelExplorationCache::Exploration found;
+        const bool kept = cache && cache->find(relation, output_cube, solver.cost, found);
         if (kept) {
-            restore_exploration(solver, *root, *kept);
+            restore_exploration(solver, *root, found);
         } else if (n == 1) {
             brel_quick_solve(solver, *root, 0);
         } else {
@@ -279,16 +320,47 @@ std::vector<BddHandle> brel_solve(BddManager* manager, const BddHandle& relation
     return solve_relation(manager, relation, output_cube, options, nullptr);
 }
 
-const BrelExplorationCache::Exploration* BrelExplorationCache::find(const BddHandle& relation,
-                                                                    const BddHandle& output_cube,
-                                                                    BrelCostFunction cost) const
+BrelExplorationCache::Shape BrelExplorationCache::shape_of(const BddHandle& relation,
+                                                           const BddHandle& output_cube)
 {
-    auto [first, last] = entries_.equal_range(key_of(relation, output_cube));
-    for (auto it = first; it != last; ++it)
-        if (it->second.relation == relation && it->second.output_cube == output_cube &&
-            it->second.cost == cost)
-            return &it->second.exploration;
-    return nullptr;
+    Shape shape;
+    shape.support = bdd_vector_support({relation, output_cube}).support_indices();
+    std::vector<BddHandle> renaming = bdd_variables(0, bdd_variable_count());
+    for (size_t q = 0; q < shape.support.size(); ++q)
+        renaming[shape.support[q]] = BddHandle::variable(static_cast<unsigned>(q));
+    shape.relation = bdd_vector_compose(relation, renaming);
+    shape.output_cube = bdd_vector_compose(output_cube, renaming);
+    return shape;
+}
+
+bool BrelExplorationCache::find(const BddHandle& relation, const BddHandle& output_cube,
+                                BrelCostFunction cost, Exploration& found) const
+{
+    const Shape shape = shape_of(relation, output_cube);
+    auto [first, last] = entries_.equal_range(key_of(shape));
+    for (auto it = first; it != last; ++it) {
+        const Entry& entry = it->second;
+        if (entry.shape.relation != shape.relation ||
+            entry.shape.output_cube != shape.output_cube || entry.cost != cost)
+            continue;
+        found = entry.exploration;
+        if (entry.shape.support == shape.support)
+            return true;
+        // From the kept relation's variables to this one's.
+        std::vector<BddHandle> renaming = bdd_variables(0, bdd_variable_count());
+        for (size_t q = 0; q < shape.support.size(); ++q)
+            renaming[entry.shape.support[q]] = BddHandle::variable(shape.support[q]);
+        auto rename = [&](std::vector<BddHandle>& functions) {
+            for (BddHandle& f : functions)
+                if (!f.is_empty())
+                    f = bdd_vector_compose(f, renaming);
+        };
+        rename(found.functions);
+        for (auto& stored : found.stored)
+            rename(stored.first);
+        return true;
+    }
+    return false;
 }
 
 void BrelExplorationCache::keep(const BddHandle& relation, const BddHandle& output_cube,
@@ -298,14 +370,15 @@ void BrelExplorationCache::keep(const BddHandle& relation, const BddHandle& outp
     // as any.
     if (entries_.size() >= kMaxEntries)
         entries_.clear();
-    entries_.emplace(key_of(relation, output_cube),
-                     Entry{relation, output_cube, cost, std::move(exploration)});
+    Shape shape = shape_of(relation, output_cube);
+    const uint64_t key = key_of(shape);
+    entries_.emplace(key, Entry{std::move(shape), cost, std::move(exploration)});
 }
 
-uint64_t BrelExplorationCache::key_of(const BddHandle& relation, const BddHandle& output_cube)
+uint64_t BrelExplorationCache::key_of(const Shape& shape)
 {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(relation.node())) << 32) |
-           static_cast<uint32_t>(output_cube.node());
+    return (static_cast<uint64_t>(static_cast<uint32_t>(shape.relation.node())) << 32) |
+           static_cast<uint32_t>(shape.output_cube.node());
 }
 
 std::vector<BddHandle> bool_decompose_with_brel(const BddHandle& relation,

@@ -101,10 +101,15 @@ void DecompositionTaskBase::compute_useful_insertions()
         assert_literal(*formula, signal_excited_literal(target_signal, block, GROUP_PERMANENT),
                        GROUP_PERMANENT);
         const std::vector<std::vector<LiteralSlot>> phase_a_tables = block.slot_tables;
+        // The target's events with their local configurations, the same for
+        // every candidate.
         std::vector<StgEvent*> x_events;
+        std::vector<std::vector<StgEvent*>> x_pasts;
         for (StgEvent* e : model.events)
-            if (e->transition->signal == target_signal)
+            if (e->transition->signal == target_signal) {
                 x_events.push_back(e);
+                x_pasts.push_back(local_configuration(e));
+            }
         for (size_t k = 0; k < useful_insertions.size() && !run_stopped(); ++k) {
             SignalInsertion* r = useful_insertions[k];
             if (r == nullptr)
@@ -121,14 +126,18 @@ void DecompositionTaskBase::compute_useful_insertions()
                 LiteralVector operands;
                 for (StgEvent* e : insertion_source_events(instance))
                     operands.push_back(block.slot_variable_literal(e));
-                for (const auto& list :
-                     {insertion_target_events(instance, model), insertion_extra_nodes(instance)})
+                const std::vector<StgEvent*> targets = insertion_target_events(instance, model);
+                for (const auto& list : {targets, insertion_extra_nodes(instance)})
                     for (StgEvent* e : list)
                         if (!e->cutoff.is_cutoff())
                             operands.push_back(block.slot_variable_literal(e).negated());
-                for (StgEvent* e : x_events)
-                    if (instance_precedes_event(instance, e, model))
-                        operands.push_back(event_enabled_literal(e, block, group).negated());
+                // The instance precedes the target events whose past holds
+                // one of its targets.
+                for (size_t x = 0; x < x_events.size() && !targets.empty(); ++x)
+                    if (sorted_nodes_intersect(x_pasts[x].begin(), x_pasts[x].end(),
+                                               targets.begin(), targets.end()))
+                        operands.push_back(
+                            event_enabled_literal(x_events[x], block, group).negated());
                 pending.push_back(define_gate(*formula, GATE_AND, operands, group));
             }
             formula->add_normalised_clause(pending, group);

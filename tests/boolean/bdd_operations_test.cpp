@@ -62,6 +62,12 @@ TEST(BddAbstraction, QuantifiersComposeAndDifferenceAgreeWithTruthTables)
         }
         EXPECT_EQ(truth_table(bdd_exist_abstract(f, positive_cube(mask))), exists);
         EXPECT_EQ(truth_table(bdd_univ_abstract(f, positive_cube(mask))), forall);
+        uint32_t and_exists = tf & tg;
+        for (unsigned i = 0; i < kVars; ++i)
+            if ((mask >> i) & 1)
+                and_exists =
+                    cofactor_table(and_exists, i, false) | cofactor_table(and_exists, i, true);
+        EXPECT_EQ(truth_table(bdd_and_exist_abstract(f, g, positive_cube(mask))), and_exists);
         // Polarity in the cube does not matter.
         BddHandle mixed = positive_cube(mask);
         if (mask & 1)

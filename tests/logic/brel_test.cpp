@@ -481,6 +481,46 @@ TEST(BrelExplorationCache, KeptExplorationsRepeatTheFreshSolve)
     EXPECT_EQ(cache.size(), 24u);
 }
 
+TEST(BrelExplorationCache, RenamedRelationsReuseTheExplorationInTheirOwnVariables)
+{
+    struct Naming {
+        std::vector<unsigned> inputs, outputs;
+        bool reuses;
+    };
+    const std::vector<Naming> namings{
+        {{0, 1, 2, 3}, {4, 5, 6}, false},
+        // The same relation over other variables in the same order.
+        {{1, 3, 8, 9}, {10, 12, 13}, true},
+        // Outputs between the inputs: another order, another exploration.
+        {{0, 2, 3, 6}, {1, 4, 5}, false},
+    };
+    const BrelCostFunction easy = brel_builtin_cost(3);
+    for (unsigned seed : {5u, 6u, 7u}) {
+        BrelExplorationCache cache;
+        for (const Naming& naming : namings) {
+            // The same draws give the same relation up to the naming.
+            std::mt19937 rng(seed);
+            const BddHandle r = random_total_relation(rng, naming.inputs, naming.outputs);
+            std::vector<BddHandle> ys;
+            for (unsigned i : naming.outputs)
+                ys.push_back(var(i));
+            g_exact_arguments.clear();
+            const std::vector<BddHandle> fresh =
+                bool_decompose_with_brel(r, ys, nullptr, easy, recording_exact);
+            const auto fresh_calls = g_exact_arguments;
+            ASSERT_TRUE(compatible_everywhere(r, naming.inputs, naming.outputs, fresh)) << seed;
+
+            const size_t kept = cache.size();
+            g_exact_arguments.clear();
+            EXPECT_EQ(bool_decompose_with_brel(r, ys, nullptr, easy, recording_exact, &cache),
+                      fresh)
+                << seed;
+            EXPECT_EQ(g_exact_arguments, fresh_calls) << seed;
+            EXPECT_EQ(cache.size(), kept + (naming.reuses ? 0 : 1)) << seed;
+        }
+    }
+}
+
 TEST(BrelStore, AdmissionOrderAndLength)
 {
     {
