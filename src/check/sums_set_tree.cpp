@@ -1,6 +1,8 @@
 #include "check/sums_set_tree.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 #include "boolean/gate.h"
 #include "boolean/literal_slot.h"
@@ -195,18 +197,32 @@ void PairIntersectionIndex::build(const std::vector<std::vector<uint32_t>>& sets
         size_level = std::max(size_level, static_cast<uint32_t>(s.size()));
     size_buckets.assign(size_level + 1, Bucket());
     share_buckets.assign(sets.size() + 1, Bucket());
-    std::vector<uint32_t> common;
-    for (size_t i = 0; i < sets.size(); ++i) {
-        for (size_t j = i + 1; j < sets.size(); ++j) {
-            intersect(sets[i], sets[j], common);
-            if (common.empty())
-                continue;
-            auto it = entries.find(common);
+    // The pairs in the order (i, j), i < j, through the sets holding each id.
+    std::unordered_map<uint32_t, std::vector<uint32_t>> holders;
+    for (uint32_t i = 0; i < sets.size(); ++i)
+        for (uint32_t id : sets[i])
+            holders[id].push_back(i);
+    std::vector<std::vector<uint32_t>> common(sets.size());
+    std::vector<uint32_t> touched;
+    for (uint32_t i = 0; i < sets.size(); ++i) {
+        for (uint32_t id : sets[i]) {
+            const std::vector<uint32_t>& h = holders[id];
+            for (auto it = std::upper_bound(h.begin(), h.end(), i); it != h.end(); ++it) {
+                if (common[*it].empty())
+                    touched.push_back(*it);
+                common[*it].push_back(id);
+            }
+        }
+        std::sort(touched.begin(), touched.end());
+        for (uint32_t j : touched) {
+            auto it = entries.find(common[j]);
             if (it == entries.end())
-                enter_new(common);
+                enter_new(common[j]);
             else
                 ++it->second.pair_count;
+            common[j].clear();
         }
+        touched.clear();
     }
 }
 
@@ -258,16 +274,114 @@ void PairIntersectionIndex::add_pair(const std::vector<uint32_t>& intersection)
         ++it->second.pair_count;
 }
 
+namespace {
+
+// The top-level nodes of the tree under construction, in their list order,
+// with the nodes holding each id, so that a node's intersections with all
+// the others come from the lists of its own ids.
+class TopNodes {
+public:
+    void push(std::unique_ptr<Node> node)
+    {
+        const uint32_t serial = static_cast<uint32_t>(common.size());
+        common.emplace_back();
+        for (uint32_t id : node->ids)
+            holders[id].push_back(serial);
+        items.push_back({std::move(node), serial});
+    }
+
+    size_t size() const { return items.size(); }
+    Node& node(size_t k) const { return *items[k].node; }
+
+    // Takes out the k-th node; the last one takes its place.
+    std::unique_ptr<Node> take(size_t k)
+    {
+        Item item = std::move(items[k]);
+        if (k + 1 != items.size())
+            items[k] = std::move(items.back());
+        items.pop_back();
+        for (uint32_t id : item.node->ids) {
+            std::vector<uint32_t>& h = holders[id];
+            auto it = std::find(h.begin(), h.end(), item.serial);
+            *it = h.back();
+            h.pop_back();
+        }
+        return std::move(item.node);
+    }
+
+    // Whether each node holds every id of `s` (non-empty, sorted), by list
+    // position.
+    std::vector<bool> supersets(const std::vector<uint32_t>& s)
+    {
+        std::vector<bool> by_serial(common.size(), false);
+        for (uint32_t serial : holders[s.front()])
+            by_serial[serial] = true;
+        std::vector<bool> out(items.size(), false);
+        for (size_t k = 0; k < items.size(); ++k) {
+            const Node& n = *items[k].node;
+            out[k] = by_serial[items[k].serial] &&
+                     std::includes(n.ids.begin(), n.ids.end(), s.begin(), s.end());
+        }
+        return out;
+    }
+
+    // Calls visit(intersection) for every non-empty intersection of `ids`
+    // with a node other than the `skip`-th, in list order.
+    template <class Visit>
+    void for_each_intersection(const std::vector<uint32_t>& ids, size_t skip, Visit visit)
+    {
+        const uint32_t skipped = skip < items.size() ? items[skip].serial : kNone;
+        for (uint32_t id : ids) {
+            auto h = holders.find(id);
+            if (h == holders.end())
+                continue;
+            for (uint32_t serial : h->second)
+                if (serial != skipped)
+                    common[serial].push_back(id);
+        }
+        for (const Item& item : items) {
+            std::vector<uint32_t>& c = common[item.serial];
+            if (c.empty())
+                continue;
+            visit(c);
+            c.clear();
+        }
+    }
+
+    std::vector<std::unique_ptr<Node>> release()
+    {
+        std::vector<std::unique_ptr<Node>> out;
+        out.reserve(items.size());
+        for (Item& item : items)
+            out.push_back(std::move(item.node));
+        items.clear();
+        return out;
+    }
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    struct Item {
+        std::unique_ptr<Node> node;
+        uint32_t serial;
+    };
+    std::vector<Item> items;
+    // Per id, the serials of the nodes holding it.
+    std::unordered_map<uint32_t, std::vector<uint32_t>> holders;
+    // Per serial, the intersection being gathered.
+    std::vector<std::vector<uint32_t>> common;
+};
+
+}  // namespace
+
 std::unique_ptr<Node> build_sums_set_tree(const SumsSetList& list)
 {
     if (list.sets.empty())
         return nullptr;
     PairIntersectionIndex index;
     index.build(list.sets);
-    std::vector<std::unique_ptr<Node>> top;
-    top.reserve(list.sets.size());
+    TopNodes top;
     for (size_t i = 0; i < list.sets.size(); ++i)
-        top.push_back(std::make_unique<Node>(list.sets[i], list.values[i]));
+        top.push(std::make_unique<Node>(list.sets[i], list.values[i]));
 
     std::vector<uint32_t> scratch;
     while (top.size() >= 2) {
@@ -276,20 +390,15 @@ std::unique_ptr<Node> build_sums_set_tree(const SumsSetList& list)
             break;
         auto n = std::make_unique<Node>(*shared);  // the entry leaves the index below
         const std::vector<uint32_t>& s = n->ids;
-        for (size_t k = top.size(); k-- > 0;) {
-            if (!std::includes(top[k]->ids.begin(), top[k]->ids.end(), s.begin(), s.end()))
+        // A node moved into a visited position comes from a visited one
+        // that does not hold s, so the marks stay right as nodes leave.
+        const std::vector<bool> holds_s = top.supersets(s);
+        for (size_t k = holds_s.size(); k-- > 0;) {
+            if (!holds_s[k])
                 continue;
-            for (size_t o = 0; o < top.size(); ++o) {
-                if (o == k)
-                    continue;
-                intersect(top[k]->ids, top[o]->ids, scratch);
-                if (!scratch.empty())
-                    index.remove_pair(scratch);
-            }
-            std::unique_ptr<Node> m = std::move(top[k]);
-            if (k + 1 != top.size())
-                top[k] = std::move(top.back());
-            top.pop_back();
+            top.for_each_intersection(
+                top.node(k).ids, k, [&](const std::vector<uint32_t>& c) { index.remove_pair(c); });
+            std::unique_ptr<Node> m = top.take(k);
             if (m->ids.size() == s.size()) {
                 n->values.insert(n->values.end(), m->values.begin(), m->values.end());
                 for (auto& c : m->children)
@@ -302,20 +411,18 @@ std::unique_ptr<Node> build_sums_set_tree(const SumsSetList& list)
                 n->adopt_child(std::move(m));
             }
         }
-        for (const auto& o : top) {
-            intersect(n->ids, o->ids, scratch);
-            if (!scratch.empty())
-                index.add_pair(scratch);
-        }
+        top.for_each_intersection(n->ids, top.size(),
+                                  [&](const std::vector<uint32_t>& c) { index.add_pair(c); });
         n->children.shrink_to_fit();
         n->values.shrink_to_fit();
-        top.push_back(std::move(n));
+        top.push(std::move(n));
     }
 
-    if (top.size() == 1 && top.front()->ids.empty())
-        return std::move(top.front());
+    std::vector<std::unique_ptr<Node>> rest = top.release();
+    if (rest.size() == 1 && rest.front()->ids.empty())
+        return std::move(rest.front());
     auto root = std::make_unique<Node>(std::vector<uint32_t>());
-    for (auto& t : top) {
+    for (auto& t : rest) {
         if (t->ids.empty()) {
             root->values.insert(root->values.end(), t->values.begin(), t->values.end());
             for (auto& c : t->children)
