@@ -274,6 +274,23 @@ void PairIntersectionIndex::add_pair(const std::vector<uint32_t>& intersection)
         ++it->second.pair_count;
 }
 
+std::unique_ptr<Node> join_top_nodes(std::vector<std::unique_ptr<Node>> top)
+{
+    if (top.size() == 1 && top.front()->ids.empty())
+        return std::move(top.front());
+    auto root = std::make_unique<Node>(std::vector<uint32_t>());
+    for (auto& t : top) {
+        if (t->ids.empty()) {
+            root->values.insert(root->values.end(), t->values.begin(), t->values.end());
+            for (auto& c : t->children)
+                root->adopt_child(std::move(c));
+        } else {
+            root->adopt_child(std::move(t));
+        }
+    }
+    return root;
+}
+
 namespace {
 
 // The top-level nodes of the tree under construction, in their list order,
@@ -418,18 +435,5 @@ std::unique_ptr<Node> build_sums_set_tree(const SumsSetList& list)
         top.push(std::move(n));
     }
 
-    std::vector<std::unique_ptr<Node>> rest = top.release();
-    if (rest.size() == 1 && rest.front()->ids.empty())
-        return std::move(rest.front());
-    auto root = std::make_unique<Node>(std::vector<uint32_t>());
-    for (auto& t : rest) {
-        if (t->ids.empty()) {
-            root->values.insert(root->values.end(), t->values.begin(), t->values.end());
-            for (auto& c : t->children)
-                root->adopt_child(std::move(c));
-        } else {
-            root->adopt_child(std::move(t));
-        }
-    }
-    return root;
+    return join_top_nodes(top.release());
 }

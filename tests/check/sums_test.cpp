@@ -335,19 +335,7 @@ std::unique_ptr<SumsSetTree::Node> pairwise_tree(const SumsSetList& list)
                 index.add_pair(intersect(n->ids, o->ids));
         top.push_back(std::move(n));
     }
-    if (top.size() == 1 && top.front()->ids.empty())
-        return std::move(top.front());
-    auto root = std::make_unique<Node>(std::vector<uint32_t>());
-    for (auto& t : top) {
-        if (t->ids.empty()) {
-            root->values.insert(root->values.end(), t->values.begin(), t->values.end());
-            for (auto& c : t->children)
-                root->adopt_child(std::move(c));
-        } else {
-            root->adopt_child(std::move(t));
-        }
-    }
-    return root;
+    return join_top_nodes(std::move(top));
 }
 
 // Overlapping sets over a wider range of ids, some of them repeated
