@@ -202,25 +202,38 @@ void PairIntersectionIndex::build(const std::vector<std::vector<uint32_t>>& sets
     for (uint32_t i = 0; i < sets.size(); ++i)
         for (uint32_t id : sets[i])
             holders[id].push_back(i);
-    std::vector<std::vector<uint32_t>> common(sets.size());
-    std::vector<uint32_t> touched;
+    // Per later set, the ids shared with set i: counted, then laid out in
+    // one buffer, so that no set keeps storage between rounds.
+    std::vector<uint32_t> count(sets.size(), 0), start(sets.size(), 0);
+    std::vector<uint32_t> touched, buffer, common;
     for (uint32_t i = 0; i < sets.size(); ++i) {
         for (uint32_t id : sets[i]) {
             const std::vector<uint32_t>& h = holders[id];
-            for (auto it = std::upper_bound(h.begin(), h.end(), i); it != h.end(); ++it) {
-                if (common[*it].empty())
+            for (auto it = std::upper_bound(h.begin(), h.end(), i); it != h.end(); ++it)
+                if (count[*it]++ == 0)
                     touched.push_back(*it);
-                common[*it].push_back(id);
-            }
         }
         std::sort(touched.begin(), touched.end());
+        uint32_t total = 0;
         for (uint32_t j : touched) {
-            auto it = entries.find(common[j]);
+            start[j] = total;
+            total += count[j];
+            count[j] = 0;
+        }
+        buffer.resize(total);
+        for (uint32_t id : sets[i]) {
+            const std::vector<uint32_t>& h = holders[id];
+            for (auto it = std::upper_bound(h.begin(), h.end(), i); it != h.end(); ++it)
+                buffer[start[*it] + count[*it]++] = id;
+        }
+        for (uint32_t j : touched) {
+            common.assign(buffer.begin() + start[j], buffer.begin() + start[j] + count[j]);
+            count[j] = 0;
+            auto it = entries.find(common);
             if (it == entries.end())
-                enter_new(common[j]);
+                enter_new(common);
             else
                 ++it->second.pair_count;
-            common[j].clear();
         }
         touched.clear();
     }
@@ -300,8 +313,9 @@ class TopNodes {
 public:
     void push(std::unique_ptr<Node> node)
     {
-        const uint32_t serial = static_cast<uint32_t>(common.size());
-        common.emplace_back();
+        const uint32_t serial = static_cast<uint32_t>(count.size());
+        count.push_back(0);
+        start.push_back(0);
         for (uint32_t id : node->ids)
             holders[id].push_back(serial);
         items.push_back({std::move(node), serial});
@@ -330,7 +344,7 @@ public:
     // position.
     std::vector<bool> supersets(const std::vector<uint32_t>& s)
     {
-        std::vector<bool> by_serial(common.size(), false);
+        std::vector<bool> by_serial(count.size(), false);
         for (uint32_t serial : holders[s.front()])
             by_serial[serial] = true;
         std::vector<bool> out(items.size(), false);
@@ -348,20 +362,43 @@ public:
     void for_each_intersection(const std::vector<uint32_t>& ids, size_t skip, Visit visit)
     {
         const uint32_t skipped = skip < items.size() ? items[skip].serial : kNone;
+        // Counted, then laid out in one buffer in list order.
+        bool any = false;
+        for (uint32_t id : ids) {
+            auto h = holders.find(id);
+            if (h == holders.end())
+                continue;
+            for (uint32_t serial : h->second)
+                if (serial != skipped) {
+                    ++count[serial];
+                    any = true;
+                }
+        }
+        if (!any)
+            return;
+        uint32_t total = 0;
+        for (const Item& item : items) {
+            start[item.serial] = total;
+            total += count[item.serial];
+            count[item.serial] = 0;
+        }
+        buffer.resize(total);
         for (uint32_t id : ids) {
             auto h = holders.find(id);
             if (h == holders.end())
                 continue;
             for (uint32_t serial : h->second)
                 if (serial != skipped)
-                    common[serial].push_back(id);
+                    buffer[start[serial] + count[serial]++] = id;
         }
         for (const Item& item : items) {
-            std::vector<uint32_t>& c = common[item.serial];
-            if (c.empty())
+            const uint32_t n = count[item.serial];
+            if (n == 0)
                 continue;
-            visit(c);
-            c.clear();
+            count[item.serial] = 0;
+            shared.assign(buffer.begin() + start[item.serial],
+                          buffer.begin() + start[item.serial] + n);
+            visit(shared);
         }
     }
 
@@ -384,8 +421,12 @@ private:
     std::vector<Item> items;
     // Per id, the serials of the nodes holding it.
     std::unordered_map<uint32_t, std::vector<uint32_t>> holders;
-    // Per serial, the intersection being gathered.
-    std::vector<std::vector<uint32_t>> common;
+    // Per serial, the size and start in `buffer` of the intersection being
+    // gathered.
+    std::vector<uint32_t> count;
+    std::vector<uint32_t> start;
+    std::vector<uint32_t> buffer;
+    std::vector<uint32_t> shared;
 };
 
 }  // namespace
