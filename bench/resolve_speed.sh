@@ -4,8 +4,10 @@
 # unfolds it, runs kelvix and prints the events, the steps, the time of each
 # kind of work of the loop (candidate generation, instance search, cores,
 # reduction scoring, choice constraints, cost-term encodings, minimum-cost
-# search with its solves, applying, re-unfolding, the rest), the whole-process
-# time, the peak memory and the prefix's .mci size. A summary ends the run:
+# search with its solves, applying, re-unfolding, the rest), the minimum-cost
+# search's solves (count, seconds, longest, share of the process's wall
+# time), the whole-process wall and CPU (user+sys) time, the peak memory and
+# the prefix's .mci size. A summary ends the run:
 # per flag set, the growth exponent k of the whole-process time
 # (time ~ |E|^k) from the smallest to the largest N and between neighbours.
 #
@@ -57,7 +59,7 @@ summary=$work/summary
 header() {
     printf '%-9s %4s %6s %5s' flags N events steps
     for k in $kinds; do printf ' %9.9s' "$k"; done
-    printf ' %9s %8s %7s %s\n' process_s peak_MB mci_KB status
+    printf ' %7s %8s %8s %5s %9s %9s %8s %7s %s\n' solves solve_s longest sat% process_s cpu_s peak_MB mci_KB status
 }
 header
 for flags in "${flag_sets[@]}"; do
@@ -73,9 +75,10 @@ for flags in "${flag_sets[@]}"; do
         fi
         run=$work/run_${tag}_$n
         rm -rf "$run" && mkdir -p "$run" && cd "$run" || exit 2
-        KX_RESOLVE_STEP_TIMES=1 timeout "$limit" /usr/bin/time -f '%e %M' -o times "$kelvix" $flags "$stem.mci" > out 2> err
+        KX_RESOLVE_STEP_TIMES=1 timeout "$limit" /usr/bin/time -f '%e %U %S %M' -o times "$kelvix" $flags "$stem.mci" > out 2> err
         status=$?
-        read -r elapsed peak < <(tail -1 times 2> /dev/null)
+        read -r elapsed user sys peak < <(tail -1 times 2> /dev/null)
+        cpu=$(awk -v u="${user:-0}" -v s="${sys:-0}" 'BEGIN {printf "%.2f", u + s}')
         events=$(sed -n 's/.*|E|=\([0-9]*\).*/\1/p' out | head -1)
         steps=$(sed -n 's/^resolve steps //p' err)
         printf '%-9s %4s %6s %5s' "$tag" "$n" "${events:--}" "${steps:--}"
@@ -83,29 +86,37 @@ for flags in "${flag_sets[@]}"; do
             v=$(sed -n "s/^resolve time $k //p" err)
             printf ' %9s' "${v:--}"
         done
+        solves=$(sed -n 's/^resolve solves //p' err)
+        solve_s=$(sed -n 's/^resolve solve_seconds //p' err)
+        longest=$(sed -n 's/^resolve longest_solve //p' err)
+        share=$(awk -v a="${solve_s:-}" -v b="${elapsed:-0}" 'BEGIN {if (a == "" || b <= 0) print "-"; else printf "%.0f", 100 * a / b}')
+        printf ' %7s %8s %8s %5s' "${solves:--}" "${solve_s:--}" "${longest:--}" "$share"
         mci=$(awk -v b="$(stat -c %s "$stem.mci")" 'BEGIN {printf "%.1f", b / 1024}')
         verdict=$(grep -E "^(all conflicts resolved|cannot make further progress)" out | tail -1 | cut -c1-30)
         [ "$status" = 124 ] && verdict="timeout after ${limit}s"
-        printf ' %9s %8s %7s %s\n' "${elapsed:--}" "$(awk -v k="${peak:-0}" 'BEGIN {printf "%.1f", k / 1024}')" \
+        printf ' %9s %9s %8s %7s %s\n' "${elapsed:--}" "$cpu" "$(awk -v k="${peak:-0}" 'BEGIN {printf "%.1f", k / 1024}')" \
             "$mci" "$verdict"
         [ "$status" = 124 ] && break
-        [ -n "$events" ] && [ -n "${elapsed:-}" ] && echo "$tag $events $elapsed" >> "$summary"
+        [ -n "$events" ] && [ -n "${elapsed:-}" ] && echo "$tag $events $elapsed $cpu" >> "$summary"
     done
 done
 
 # times under 10 ms are start-up noise
-echo
-echo "growth of the whole-process time, time ~ |E|^k (first -> last size, then each neighbouring pair)"
-awk '
-    { key = $1; if (!(key in count)) order[++keys] = key
-      i = ++count[key]; ev[key, i] = $2; t[key, i] = ($3 < 0.01 ? 0.01 : $3) }
-    function k(a, b) { return ev[a] == ev[b] ? "-" : sprintf("%.2f", log(t[b] / t[a]) / log(ev[b] / ev[a])) }
-    END {
-        for (j = 1; j <= keys; j++) {
-            key = order[j]; n = count[key]
-            if (n < 2) continue
-            line = sprintf("%-9s %6d -> %6d events  k=%s  (", key, ev[key, 1], ev[key, n], k(key SUBSEP 1, key SUBSEP n))
-            for (i = 2; i <= n; i++) line = line (i > 2 ? " " : "") k(key SUBSEP (i - 1), key SUBSEP i)
-            print line ")"
-        }
-    }' "$summary"
+for column in 3 4; do
+    echo
+    [ $column = 3 ] && what=whole-process || what=CPU
+    echo "growth of the $what time, time ~ |E|^k (first -> last size, then each neighbouring pair)"
+    awk -v c=$column '
+        { key = $1; if (!(key in count)) order[++keys] = key
+          i = ++count[key]; ev[key, i] = $2; t[key, i] = ($c < 0.01 ? 0.01 : $c) }
+        function k(a, b) { return ev[a] == ev[b] ? "-" : sprintf("%.2f", log(t[b] / t[a]) / log(ev[b] / ev[a])) }
+        END {
+            for (j = 1; j <= keys; j++) {
+                key = order[j]; n = count[key]
+                if (n < 2) continue
+                line = sprintf("%-9s %6d -> %6d events  k=%s  (", key, ev[key, 1], ev[key, n], k(key SUBSEP 1, key SUBSEP n))
+                for (i = 2; i <= n; i++) line = line (i > 2 ? " " : "") k(key SUBSEP (i - 1), key SUBSEP i)
+                print line ")"
+            }
+        }' "$summary"
+done

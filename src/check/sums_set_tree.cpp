@@ -1,6 +1,8 @@
 #include "check/sums_set_tree.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 #include "boolean/gate.h"
 #include "boolean/literal_slot.h"
@@ -195,18 +197,45 @@ void PairIntersectionIndex::build(const std::vector<std::vector<uint32_t>>& sets
         size_level = std::max(size_level, static_cast<uint32_t>(s.size()));
     size_buckets.assign(size_level + 1, Bucket());
     share_buckets.assign(sets.size() + 1, Bucket());
-    std::vector<uint32_t> common;
-    for (size_t i = 0; i < sets.size(); ++i) {
-        for (size_t j = i + 1; j < sets.size(); ++j) {
-            intersect(sets[i], sets[j], common);
-            if (common.empty())
-                continue;
+    // The pairs in the order (i, j), i < j, through the sets holding each id.
+    std::unordered_map<uint32_t, std::vector<uint32_t>> holders;
+    for (uint32_t i = 0; i < sets.size(); ++i)
+        for (uint32_t id : sets[i])
+            holders[id].push_back(i);
+    // Per later set, the ids shared with set i: counted, then laid out in
+    // one buffer, so that no set keeps storage between rounds.
+    std::vector<uint32_t> count(sets.size(), 0), start(sets.size(), 0);
+    std::vector<uint32_t> touched, buffer, common;
+    for (uint32_t i = 0; i < sets.size(); ++i) {
+        for (uint32_t id : sets[i]) {
+            const std::vector<uint32_t>& h = holders[id];
+            for (auto it = std::upper_bound(h.begin(), h.end(), i); it != h.end(); ++it)
+                if (count[*it]++ == 0)
+                    touched.push_back(*it);
+        }
+        std::sort(touched.begin(), touched.end());
+        uint32_t total = 0;
+        for (uint32_t j : touched) {
+            start[j] = total;
+            total += count[j];
+            count[j] = 0;
+        }
+        buffer.resize(total);
+        for (uint32_t id : sets[i]) {
+            const std::vector<uint32_t>& h = holders[id];
+            for (auto it = std::upper_bound(h.begin(), h.end(), i); it != h.end(); ++it)
+                buffer[start[*it] + count[*it]++] = id;
+        }
+        for (uint32_t j : touched) {
+            common.assign(buffer.begin() + start[j], buffer.begin() + start[j] + count[j]);
+            count[j] = 0;
             auto it = entries.find(common);
             if (it == entries.end())
                 enter_new(common);
             else
                 ++it->second.pair_count;
         }
+        touched.clear();
     }
 }
 
@@ -258,60 +287,8 @@ void PairIntersectionIndex::add_pair(const std::vector<uint32_t>& intersection)
         ++it->second.pair_count;
 }
 
-std::unique_ptr<Node> build_sums_set_tree(const SumsSetList& list)
+std::unique_ptr<Node> join_top_nodes(std::vector<std::unique_ptr<Node>> top)
 {
-    if (list.sets.empty())
-        return nullptr;
-    PairIntersectionIndex index;
-    index.build(list.sets);
-    std::vector<std::unique_ptr<Node>> top;
-    top.reserve(list.sets.size());
-    for (size_t i = 0; i < list.sets.size(); ++i)
-        top.push_back(std::make_unique<Node>(list.sets[i], list.values[i]));
-
-    std::vector<uint32_t> scratch;
-    while (top.size() >= 2) {
-        const std::vector<uint32_t>* shared = index.next_shared_subset();
-        if (shared == nullptr)
-            break;
-        auto n = std::make_unique<Node>(*shared);  // the entry leaves the index below
-        const std::vector<uint32_t>& s = n->ids;
-        for (size_t k = top.size(); k-- > 0;) {
-            if (!std::includes(top[k]->ids.begin(), top[k]->ids.end(), s.begin(), s.end()))
-                continue;
-            for (size_t o = 0; o < top.size(); ++o) {
-                if (o == k)
-                    continue;
-                intersect(top[k]->ids, top[o]->ids, scratch);
-                if (!scratch.empty())
-                    index.remove_pair(scratch);
-            }
-            std::unique_ptr<Node> m = std::move(top[k]);
-            if (k + 1 != top.size())
-                top[k] = std::move(top.back());
-            top.pop_back();
-            if (m->ids.size() == s.size()) {
-                n->values.insert(n->values.end(), m->values.begin(), m->values.end());
-                for (auto& c : m->children)
-                    n->adopt_child(std::move(c));
-            } else {
-                scratch.clear();
-                append_difference_ids(m->ids.data(), m->ids.data() + m->ids.size(), s.data(),
-                                      s.data() + s.size(), scratch);
-                m->ids = scratch;
-                n->adopt_child(std::move(m));
-            }
-        }
-        for (const auto& o : top) {
-            intersect(n->ids, o->ids, scratch);
-            if (!scratch.empty())
-                index.add_pair(scratch);
-        }
-        n->children.shrink_to_fit();
-        n->values.shrink_to_fit();
-        top.push_back(std::move(n));
-    }
-
     if (top.size() == 1 && top.front()->ids.empty())
         return std::move(top.front());
     auto root = std::make_unique<Node>(std::vector<uint32_t>());
@@ -325,4 +302,179 @@ std::unique_ptr<Node> build_sums_set_tree(const SumsSetList& list)
         }
     }
     return root;
+}
+
+namespace {
+
+// The top-level nodes of the tree under construction, in their list order,
+// with the nodes holding each id, so that a node's intersections with all
+// the others come from the lists of its own ids.
+class TopNodes {
+public:
+    void push(std::unique_ptr<Node> node)
+    {
+        const uint32_t serial = static_cast<uint32_t>(count.size());
+        count.push_back(0);
+        start.push_back(0);
+        for (uint32_t id : node->ids)
+            holders[id].push_back(serial);
+        items.push_back({std::move(node), serial});
+    }
+
+    size_t size() const { return items.size(); }
+    Node& node(size_t k) const { return *items[k].node; }
+
+    // Takes out the k-th node; the last one takes its place.
+    std::unique_ptr<Node> take(size_t k)
+    {
+        Item item = std::move(items[k]);
+        if (k + 1 != items.size())
+            items[k] = std::move(items.back());
+        items.pop_back();
+        for (uint32_t id : item.node->ids) {
+            std::vector<uint32_t>& h = holders[id];
+            auto it = std::find(h.begin(), h.end(), item.serial);
+            *it = h.back();
+            h.pop_back();
+        }
+        return std::move(item.node);
+    }
+
+    // Whether each node holds every id of `s` (non-empty, sorted), by list
+    // position.
+    std::vector<bool> supersets(const std::vector<uint32_t>& s)
+    {
+        std::vector<bool> by_serial(count.size(), false);
+        for (uint32_t serial : holders[s.front()])
+            by_serial[serial] = true;
+        std::vector<bool> out(items.size(), false);
+        for (size_t k = 0; k < items.size(); ++k) {
+            const Node& n = *items[k].node;
+            out[k] = by_serial[items[k].serial] &&
+                     std::includes(n.ids.begin(), n.ids.end(), s.begin(), s.end());
+        }
+        return out;
+    }
+
+    // Calls visit(intersection) for every non-empty intersection of `ids`
+    // with a node other than the `skip`-th, in list order.
+    template <class Visit>
+    void for_each_intersection(const std::vector<uint32_t>& ids, size_t skip, Visit visit)
+    {
+        const uint32_t skipped = skip < items.size() ? items[skip].serial : kNone;
+        // Counted, then laid out in one buffer in list order.
+        bool any = false;
+        for (uint32_t id : ids) {
+            auto h = holders.find(id);
+            if (h == holders.end())
+                continue;
+            for (uint32_t serial : h->second)
+                if (serial != skipped) {
+                    ++count[serial];
+                    any = true;
+                }
+        }
+        if (!any)
+            return;
+        uint32_t total = 0;
+        for (const Item& item : items) {
+            start[item.serial] = total;
+            total += count[item.serial];
+            count[item.serial] = 0;
+        }
+        buffer.resize(total);
+        for (uint32_t id : ids) {
+            auto h = holders.find(id);
+            if (h == holders.end())
+                continue;
+            for (uint32_t serial : h->second)
+                if (serial != skipped)
+                    buffer[start[serial] + count[serial]++] = id;
+        }
+        for (const Item& item : items) {
+            const uint32_t n = count[item.serial];
+            if (n == 0)
+                continue;
+            count[item.serial] = 0;
+            shared.assign(buffer.begin() + start[item.serial],
+                          buffer.begin() + start[item.serial] + n);
+            visit(shared);
+        }
+    }
+
+    std::vector<std::unique_ptr<Node>> release()
+    {
+        std::vector<std::unique_ptr<Node>> out;
+        out.reserve(items.size());
+        for (Item& item : items)
+            out.push_back(std::move(item.node));
+        items.clear();
+        return out;
+    }
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    struct Item {
+        std::unique_ptr<Node> node;
+        uint32_t serial;
+    };
+    std::vector<Item> items;
+    // Per id, the serials of the nodes holding it.
+    std::unordered_map<uint32_t, std::vector<uint32_t>> holders;
+    // Per serial, the size and start in `buffer` of the intersection being
+    // gathered.
+    std::vector<uint32_t> count;
+    std::vector<uint32_t> start;
+    std::vector<uint32_t> buffer;
+    std::vector<uint32_t> shared;
+};
+
+}  // namespace
+
+std::unique_ptr<Node> build_sums_set_tree(const SumsSetList& list)
+{
+    if (list.sets.empty())
+        return nullptr;
+    PairIntersectionIndex index;
+    index.build(list.sets);
+    TopNodes top;
+    for (size_t i = 0; i < list.sets.size(); ++i)
+        top.push(std::make_unique<Node>(list.sets[i], list.values[i]));
+
+    std::vector<uint32_t> scratch;
+    while (top.size() >= 2) {
+        const std::vector<uint32_t>* shared = index.next_shared_subset();
+        if (shared == nullptr)
+            break;
+        auto n = std::make_unique<Node>(*shared);  // the entry leaves the index below
+        const std::vector<uint32_t>& s = n->ids;
+        // A node moved into a visited position comes from a visited one
+        // that does not hold s, so the marks stay right as nodes leave.
+        const std::vector<bool> holds_s = top.supersets(s);
+        for (size_t k = holds_s.size(); k-- > 0;) {
+            if (!holds_s[k])
+                continue;
+            top.for_each_intersection(
+                top.node(k).ids, k, [&](const std::vector<uint32_t>& c) { index.remove_pair(c); });
+            std::unique_ptr<Node> m = top.take(k);
+            if (m->ids.size() == s.size()) {
+                n->values.insert(n->values.end(), m->values.begin(), m->values.end());
+                for (auto& c : m->children)
+                    n->adopt_child(std::move(c));
+            } else {
+                scratch.clear();
+                append_difference_ids(m->ids.data(), m->ids.data() + m->ids.size(), s.data(),
+                                      s.data() + s.size(), scratch);
+                m->ids = scratch;
+                n->adopt_child(std::move(m));
+            }
+        }
+        top.for_each_intersection(n->ids, top.size(),
+                                  [&](const std::vector<uint32_t>& c) { index.add_pair(c); });
+        n->children.shrink_to_fit();
+        n->values.shrink_to_fit();
+        top.push(std::move(n));
+    }
+
+    return join_top_nodes(top.release());
 }

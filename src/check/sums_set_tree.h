@@ -100,6 +100,12 @@ private:
     std::vector<Bucket> share_buckets;
 };
 
+// The root over the top-level nodes left when no subset is shared any
+// more: the only node if it adds no ids, otherwise a new empty node whose
+// children they are (one adding no ids gives its values and children).
+std::unique_ptr<SumsSetTree::Node> join_top_nodes(
+    std::vector<std::unique_ptr<SumsSetTree::Node>> top);
+
 // The tree over the list's sets (each set sorted ascending), or null for
 // an empty list.
 std::unique_ptr<SumsSetTree::Node> build_sums_set_tree(const SumsSetList& list);

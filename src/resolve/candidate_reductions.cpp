@@ -52,16 +52,61 @@ struct TargetFormula {
 
     void clause(LiteralVector c) { formula.add_normalised_clause(c, GROUP_PERMANENT); }
 
-    // Appends the operands of token_parity(L) without m0; returns the
-    // constant part.
-    bool parity_terms(std::vector<StgEvent*> seeds, LiteralVector& out)
+    // Appends the operands of token_parity(L) without m0 for L the closure
+    // of the seeds; returns the constant part.
+    bool parity_terms(std::vector<StgEvent*> seeds, const EventPasts& pasts, LiteralVector& out)
     {
+        if (seeds.empty())
+            return false;
+        if (seeds.size() == 1)
+            return odd_parity_terms(pasts.odd_transitions(seeds[0]), out);
         causal_closure(seeds);
         return configuration_parity_terms(seeds, t, sources, slots, formula, out);
     }
+
+    // The same for a configuration given by its odd transitions.
+    bool odd_parity_terms(const std::vector<uint32_t>& odd, LiteralVector& out)
+    {
+        auto it = odd.begin();
+        for (uint32_t k = 0; k < sources.size(); ++k) {
+            const uint32_t index = sources[k]->index;
+            while (it != odd.end() && *it < index)
+                ++it;
+            if (it != odd.end() && *it == index)
+                out.push_back(x(k));
+        }
+        return std::binary_search(odd.begin(), odd.end(), t->index);
+    }
 };
 
+bool contains_index(const std::vector<uint32_t>& sorted, uint32_t index)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), index);
+}
+
 }  // namespace
+
+EventPasts::EventPasts(const StgPrefix& prefix)
+    : odd(prefix.events.size()), present(prefix.events.size())
+{
+    std::vector<uint32_t> counts(prefix.transitions.size(), 0);
+    for (StgEvent* e : prefix.events) {
+        std::vector<StgEvent*> past = local_configuration(e);
+        for (const StgEvent* f : past)
+            ++counts[f->transition->index];
+        for (const StgEvent* f : past) {
+            uint32_t& n = counts[f->transition->index];
+            if (n == 0)
+                continue;
+            present[e->index].push_back(f->transition->index);
+            if (n % 2 == 1)
+                odd[e->index].push_back(f->transition->index);
+            n = 0;
+        }
+        std::sort(present[e->index].begin(), present[e->index].end());
+        std::sort(odd[e->index].begin(), odd[e->index].end());
+    }
+}
 
 bool configuration_parity_terms(const std::vector<StgEvent*>& events, const StgTransition* t,
                                 const std::vector<StgTransition*>& sources, LiteralVector& slots,
@@ -94,9 +139,24 @@ bool source_follows_target(const std::vector<StgTransition*>& sources, const Stg
                        [t](const StgEvent* f) { return f->transition == t; });
 }
 
+bool source_follows_target(const std::vector<StgTransition*>& sources, const StgTransition* t,
+                           const StgEvent* e, const EventPasts& pasts)
+{
+    if (std::find(sources.begin(), sources.end(), e->transition) == sources.end())
+        return true;
+    return contains_index(pasts.past_transitions(e), t->index);
+}
+
 std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t,
                                                         const UndirectedGraph& relation,
                                                         StgPrefix& prefix)
+{
+    return reductions_for_target(t, relation, prefix, EventPasts(prefix));
+}
+
+std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t,
+                                                        const UndirectedGraph& relation,
+                                                        StgPrefix& prefix, const EventPasts& pasts)
 {
     std::vector<ConcurrencyReduction> records;
     std::vector<StgTransition*> c;
@@ -144,7 +204,7 @@ std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t,
 
     auto token_parity = [&](std::vector<StgEvent*> seeds) {
         LiteralVector operands = {f.m0};
-        bool flip = f.parity_terms(std::move(seeds), operands);
+        bool flip = f.parity_terms(std::move(seeds), pasts, operands);
         return parity_literal(f.sums, operands, flip);
     };
 
@@ -156,7 +216,7 @@ std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t,
     // The token an event of t consumes was not produced inside its past.
     for (StgEvent* e : by_transition[t->index]) {
         LiteralVector operands;
-        bool flip = f.parity_terms({e}, operands);
+        bool flip = f.parity_terms({e}, pasts, operands);
         f.clause({parity_literal(f.sums, operands, flip)});
     }
 
@@ -171,7 +231,7 @@ std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t,
             flip = !flip;
         } else {
             operands.push_back(f.m0);
-            flip ^= f.parity_terms({e}, operands);
+            flip ^= f.parity_terms({e}, pasts, operands);
         }
         std::vector<StgEvent*> correspondents = cutoff_correspondents(e->cutoff);
         if (e->cutoff.state() == CUTOFF_SINGLE && correspondents[0]->transition == t) {
@@ -179,7 +239,7 @@ std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t,
             flip = !flip;
         } else {
             operands.push_back(f.m0);
-            flip ^= f.parity_terms(std::move(correspondents), operands);
+            flip ^= f.parity_terms(std::move(correspondents), pasts, operands);
         }
         // Equal values: their XOR is false.
         f.clause({parity_literal(f.sums, operands, flip).negated()});
@@ -201,7 +261,7 @@ std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t,
         r.marked = true;
         for (StgTransition* s : r.sources)
             for (StgEvent* e : by_transition[s->index])
-                r.marked = r.marked && source_follows_target(r.sources, t, e);
+                r.marked = r.marked && source_follows_target(r.sources, t, e, pasts);
         records.push_back(std::move(r));
     }
     return records;
@@ -215,10 +275,11 @@ std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix,
     std::vector<bool> occurs(prefix.transitions.size(), false);
     for (const StgEvent* e : prefix.events)
         occurs[e->transition->index] = true;
+    const EventPasts pasts(prefix);
     for (StgTransition* t : prefix.transitions) {
         if (!occurs[t->index] || is_input_or_dummy_to_input(t))
             continue;
-        std::vector<ConcurrencyReduction> some = reductions_for_target(t, *relation, prefix);
+        std::vector<ConcurrencyReduction> some = reductions_for_target(t, *relation, prefix, pasts);
         for (ConcurrencyReduction& r : some)
             records.push_back(std::move(r));
         if (run_stopped())

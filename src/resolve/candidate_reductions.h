@@ -3,6 +3,7 @@
 // concurrent source transitions whose new place is safe and agrees with the
 // cut-offs of the prefix, then a deadlock check that the place never
 // strands an instance of the target.
+#include <cstdint>
 #include <vector>
 
 #include "boolean/literal_vector.h"
@@ -20,11 +21,32 @@ class SatFormula;
 std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix,
                                                          const OptionMap& options);
 
+// Per event of a prefix, the transitions (sorted indices) of its local
+// configuration, and those of them with an odd number of events there.
+class EventPasts {
+public:
+    explicit EventPasts(const StgPrefix& prefix);
+
+    const std::vector<uint32_t>& past_transitions(const StgEvent* e) const
+    {
+        return present[e->index];
+    }
+    const std::vector<uint32_t>& odd_transitions(const StgEvent* e) const { return odd[e->index]; }
+
+private:
+    std::vector<std::vector<uint32_t>> odd;
+    std::vector<std::vector<uint32_t>> present;
+};
+
 // The reductions with target t, before the validity check, in the order of
-// the enumerated cubes. `relation` is the transition concurrency relation.
+// the enumerated cubes. `relation` is the transition concurrency relation;
+// `pasts` those of the prefix (made when not given).
 std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t,
                                                         const UndirectedGraph& relation,
                                                         StgPrefix& prefix);
+std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t,
+                                                        const UndirectedGraph& relation,
+                                                        StgPrefix& prefix, const EventPasts& pasts);
 
 // The parity of the number of instances of t in `events`; appends the
 // selection literal (made, frozen, when unset) of every C[k] with an odd
@@ -37,6 +59,8 @@ bool configuration_parity_terms(const std::vector<StgEvent*>& events, const StgT
 // holds no event of the target.
 bool source_follows_target(const std::vector<StgTransition*>& sources, const StgTransition* t,
                            StgEvent* e);
+bool source_follows_target(const std::vector<StgTransition*>& sources, const StgTransition* t,
+                           const StgEvent* e, const EventPasts& pasts);
 
 // Removes the records an instance of whose target can be stranded: some
 // deadlocked configuration holds it while no source event outside its past

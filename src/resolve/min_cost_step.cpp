@@ -5,6 +5,7 @@
 
 #include "boolean/bit_vector_encoder.h"
 #include "boolean/sat_formula.h"
+#include "boolean/sat_time.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/step_clock.h"
 #include "runtime/exit_status.h"
@@ -43,6 +44,14 @@ void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost
     }
     cost_value = BitVector(cost_bits.size());
     solve_and_record(cost_bits, cost_value);
+}
+
+bool ResolutionTaskBase::solve_for_search()
+{
+    const uint64_t start = read_performance_counter();
+    const bool satisfiable = SatProblem::solve_for_search();
+    record_search_solve(read_performance_counter() - start, satisfiable);
+    return satisfiable;
 }
 
 void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)

@@ -50,6 +50,8 @@ public:
     // The scored reductions by ascending cost, then every model.
     bool enumerate_all_solutions() override;
     void min_cost_step(LiteralVector& cost_bits, BitVector& cost_value) override;
+    // One solve of the search, timed for the step table (min_cost_step.cpp).
+    bool solve_for_search() override;
     // The resolution loop.
     bool min_cost_search() override;
 

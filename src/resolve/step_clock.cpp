@@ -1,5 +1,6 @@
 #include "resolve/step_clock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +16,15 @@ const char* const kStepNames[STEP_KIND_COUNT] = {
 uint64_t g_step_ticks[STEP_KIND_COUNT];
 StepKind g_current = STEP_OTHER;
 uint64_t g_since = 0;
+
+uint64_t g_solves = 0;
+uint64_t g_solve_ticks = 0;
+uint64_t g_longest_solve = 0;
+
+double seconds_of(uint64_t ticks)
+{
+    return static_cast<double>(ticks) / static_cast<double>(performance_counter_frequency());
+}
 
 void charge_current()
 {
@@ -38,10 +48,22 @@ StepClock::~StepClock()
     g_current = outer;
 }
 
+void record_search_solve(uint64_t ticks, bool satisfiable)
+{
+    static const bool kEach = std::getenv("KX_RESOLVE_SOLVE_TIMES") != nullptr;
+    if (kEach) {
+        fprintf(stderr, "\nresolve solve %llu %.3f %s", static_cast<unsigned long long>(g_solves),
+                seconds_of(ticks), satisfiable ? "sat" : "unsat");
+        fflush(stderr);
+    }
+    ++g_solves;
+    g_solve_ticks += ticks;
+    g_longest_solve = std::max(g_longest_solve, ticks);
+}
+
 double step_seconds(StepKind kind)
 {
-    return static_cast<double>(g_step_ticks[kind]) /
-           static_cast<double>(performance_counter_frequency());
+    return seconds_of(g_step_ticks[kind]);
 }
 
 void print_step_times(uint32_t steps)
@@ -53,5 +75,8 @@ void print_step_times(uint32_t steps)
     for (uint32_t k = 0; k < STEP_KIND_COUNT; ++k)
         fprintf(stderr, "resolve time %s %.3f\n", kStepNames[k],
                 step_seconds(static_cast<StepKind>(k)));
+    fprintf(stderr, "resolve solves %llu\n", static_cast<unsigned long long>(g_solves));
+    fprintf(stderr, "resolve solve_seconds %.3f\n", seconds_of(g_solve_ticks));
+    fprintf(stderr, "resolve longest_solve %.3f\n", seconds_of(g_longest_solve));
     fflush(stderr);
 }

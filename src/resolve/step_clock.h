@@ -31,9 +31,16 @@ private:
     StepKind outer;
 };
 
+// One solve of the minimum-cost search and its ticks of the performance
+// counter: the table counts them, adds them up and keeps the longest. With
+// KX_RESOLVE_SOLVE_TIMES set, each solve prints "resolve solve K SECONDS
+// sat|unsat" to the standard error stream at once.
+void record_search_solve(uint64_t ticks, bool satisfiable);
+
 // Seconds charged to each kind so far.
 double step_seconds(StepKind kind);
 
-// The table, one "kind seconds" line per kind and a line with the steps,
-// when KX_RESOLVE_STEP_TIMES is set.
+// The table, one "kind seconds" line per kind, a line with the steps and
+// three on the search's solves (count, seconds, longest), when
+// KX_RESOLVE_STEP_TIMES is set.
 void print_step_times(uint32_t steps);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -283,6 +285,98 @@ TEST(SumsSetTree, RandomTreesHoldEverySetOnce)
         EXPECT_LE(root->count_ids(), total) << where;
     }
     EXPECT_EQ(build_sums_set_tree(SumsSetList()), nullptr);
+}
+
+// The plain builder: every pair of top-level nodes intersected by merging,
+// after each merge of the shared subset into a new node.
+std::unique_ptr<SumsSetTree::Node> pairwise_tree(const SumsSetList& list)
+{
+    using SumsSetTree::Node;
+    auto intersect = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        std::vector<uint32_t> out;
+        std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+        return out;
+    };
+    PairIntersectionIndex index;
+    index.build(list.sets);
+    std::vector<std::unique_ptr<Node>> top;
+    for (size_t i = 0; i < list.sets.size(); ++i)
+        top.push_back(std::make_unique<Node>(list.sets[i], list.values[i]));
+    while (top.size() >= 2) {
+        const std::vector<uint32_t>* shared = index.next_shared_subset();
+        if (shared == nullptr)
+            break;
+        auto n = std::make_unique<Node>(*shared);
+        const std::vector<uint32_t> s = n->ids;
+        for (size_t k = top.size(); k-- > 0;) {
+            if (!std::includes(top[k]->ids.begin(), top[k]->ids.end(), s.begin(), s.end()))
+                continue;
+            for (size_t o = 0; o < top.size(); ++o)
+                if (o != k && !intersect(top[k]->ids, top[o]->ids).empty())
+                    index.remove_pair(intersect(top[k]->ids, top[o]->ids));
+            std::unique_ptr<Node> m = std::move(top[k]);
+            if (k + 1 != top.size())
+                top[k] = std::move(top.back());
+            top.pop_back();
+            if (m->ids.size() == s.size()) {
+                n->values.insert(n->values.end(), m->values.begin(), m->values.end());
+                for (auto& c : m->children)
+                    n->adopt_child(std::move(c));
+            } else {
+                std::vector<uint32_t> rest;
+                std::set_difference(m->ids.begin(), m->ids.end(), s.begin(), s.end(),
+                                    std::back_inserter(rest));
+                m->ids = rest;
+                n->adopt_child(std::move(m));
+            }
+        }
+        for (const auto& o : top)
+            if (!intersect(n->ids, o->ids).empty())
+                index.add_pair(intersect(n->ids, o->ids));
+        top.push_back(std::move(n));
+    }
+    return join_top_nodes(std::move(top));
+}
+
+// Overlapping sets over a wider range of ids, some of them repeated
+// inside larger ones, so that shared subsets nest.
+SumsSetList nested_set_list(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    SumsSetList list;
+    std::vector<std::vector<uint32_t>> bases;
+    const uint32_t count = 10 + rng() % 60;
+    for (uint32_t k = 0; k < count; ++k) {
+        std::set<uint32_t> ids;
+        if (!bases.empty() && rng() % 2 == 0) {
+            const auto& b = bases[rng() % bases.size()];
+            ids.insert(b.begin(), b.end());
+        }
+        const uint32_t extra = 1 + rng() % 6;
+        for (uint32_t i = 0; i < extra; ++i)
+            ids.insert(2 * (rng() % 40));
+        std::vector<uint32_t> set(ids.begin(), ids.end());
+        if (set.size() < 2 || std::find(list.sets.begin(), list.sets.end(), set) != list.sets.end())
+            continue;
+        bases.push_back(set);
+        list.sets.push_back(set);
+        list.values.push_back(Literal(1000 + 2 * k));
+    }
+    return list;
+}
+
+// The builder makes the very tree of the plain pairwise one (node order,
+// ids and values), so the clauses it leads to do not change.
+TEST(SumsSetTree, SameTreeAsThePairwiseBuilder)
+{
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        for (const SumsSetList& list : {random_set_list(seed), nested_set_list(seed)}) {
+            if (list.sets.empty())
+                continue;
+            EXPECT_EQ(tree_text(*build_sums_set_tree(list)), tree_text(*pairwise_tree(list)))
+                << "seed " << seed;
+        }
+    }
 }
 
 // Trees built at once on several threads are those built on one.
