@@ -11,6 +11,7 @@ NeighbourhoodRefuter::NeighbourhoodRefuter(SatSolver& solver)
     uint32_t variables = solver.num_variables() + 1;
     for (size_t position = 0; position < records.size();) {
         const uint32_t length = static_cast<uint32_t>(records[position]);
+        contradictory_ = contradictory_ || length == 0;
         for (uint32_t k = 1; k <= length; ++k)
             variables = std::max(variables, (static_cast<uint32_t>(records[position + k]) >> 1) + 1);
         position += 1 + length;
@@ -24,6 +25,8 @@ NeighbourhoodRefuter::NeighbourhoodRefuter(SatSolver& solver)
 bool NeighbourhoodRefuter::refutes(const std::vector<uint32_t>& seeds,
                                    const std::vector<LiteralVector>& extra, uint32_t last_radius)
 {
+    if (contradictory_)
+        return true;
     size_t reached = 0;
     for (uint32_t radius = kFirstRadius; radius <= last_radius;
          radius += std::max<uint32_t>(1, radius / 2)) {

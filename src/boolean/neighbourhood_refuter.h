@@ -35,4 +35,6 @@ private:
     std::unique_ptr<SubformulaSolver> part_;
     std::vector<uint32_t> near_;
     uint32_t limit_ = 0;
+    // The solver's clauses hold the empty clause.
+    bool contradictory_ = false;
 };
