@@ -2,21 +2,75 @@
 // on which two states that the function must tell apart differ.
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "boolean/neighbourhood_refuter.h"
 #include "boolean/sat_formula.h"
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
+#include "runtime/option_keys.h"
 #include "synth/synthesis_task.h"
+
+namespace {
+
+// Puts the kept two-configuration formula and its blocks in the task's
+// place for its lifetime, and the collectors' back afterwards.
+class DifferenceFormulaScope {
+public:
+    explicit DifferenceFormulaScope(SynthesisTask& task) : task_(task) { swap(); }
+    ~DifferenceFormulaScope() { swap(); }
+    DifferenceFormulaScope(const DifferenceFormulaScope&) = delete;
+    DifferenceFormulaScope& operator=(const DifferenceFormulaScope&) = delete;
+
+private:
+    void swap()
+    {
+        std::swap(task_.formula, task_.difference_formula);
+        std::swap(task_.configurations, task_.difference_blocks);
+    }
+    SynthesisTask& task_;
+};
+
+}  // namespace
 
 CubeList SynthesisTask::enumerate_difference_sets()
 {
-    formula->reset();
-    while (configurations.size() < 2)
-        add_configuration_variables();
-    for (ConfigurationVariables& block : configurations)
-        block.init_for_stg(model, *formula, false);
-    emit_constraints(GROUP_PERMANENT);
+    // The configurations and their codes are the same for every function:
+    // they are encoded once, and each function's constraints and blocking
+    // clauses go to the groups renewed for it. A formula written out for
+    // each solve, or one whose code relation warns with each encoding, is
+    // made afresh for each function.
+    const bool shared =
+        !formula->store_cnf_formula &&
+        (options.get(kOptInclusionConstraints) != 1 || prefix_conflict_free);
+    std::optional<DifferenceFormulaScope> scope;
+    if (shared) {
+        if (!difference_formula)
+            difference_formula = std::make_unique<SatFormula>(
+                formula->solver_is_zchaff ? 0 : 1, formula->restrict_branching, false);
+        scope.emplace(*this);
+    }
+    if (!shared || !difference_encoded) {
+        formula->reset();
+        while (configurations.size() < 2)
+            add_configuration_variables();
+        for (ConfigurationVariables& block : configurations)
+            block.init_for_stg(model, *formula, false);
+        emit_constraints(GROUP_PERMANENT);
+        if (run_stopped())
+            return CubeList(model.dummies_begin);
+        if (shared) {
+            for (ConfigurationVariables& block : configurations)
+                block.start_slot_journal();
+            difference_encoded = true;
+        }
+    } else {
+        for (size_t k = 0; k < 3; ++k)
+            formula->renew_clause_group(formula->groups[k]);
+        for (ConfigurationVariables& block : configurations)
+            block.undo_slot_writes();
+    }
     encode_signal_code_constraints(formula->groups[1]);
     if (run_stopped())
         return CubeList(model.dummies_begin);

@@ -113,6 +113,12 @@ public:
     std::vector<CubePair> constraint_pairs;
     SignalChains signal_chains;
     EventPredicate dummy_predicate;
+    // The formula of both configurations that every function's difference
+    // sets share, with its blocks, while the collectors use the task's own
+    // (enumerate_difference_sets); encoded once it is made.
+    std::unique_ptr<SatFormula> difference_formula;
+    std::vector<ConfigurationVariables> difference_blocks;
+    bool difference_encoded = false;
 };
 
 // "CSC conflict for output signal <name>: cannot derive equation".
