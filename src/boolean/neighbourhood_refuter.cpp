@@ -13,12 +13,13 @@ NeighbourhoodRefuter::NeighbourhoodRefuter(SatSolver& solver)
         const uint32_t length = static_cast<uint32_t>(records[position]);
         contradictory_ = contradictory_ || length == 0;
         for (uint32_t k = 1; k <= length; ++k)
-            variables = std::max(variables, (static_cast<uint32_t>(records[position + k]) >> 1) + 1);
+            variables =
+                std::max(variables, (static_cast<uint32_t>(records[position + k]) >> 1) + 1);
         position += 1 + length;
     }
     graph_ = std::make_unique<ClauseGraph>(variables, records, std::vector<uint8_t>());
-    part_ = std::make_unique<SubformulaSolver>(variables, std::move(records),
-                                               std::vector<uint8_t>());
+    part_ =
+        std::make_unique<SubformulaSolver>(variables, std::move(records), std::vector<uint8_t>());
     limit_ = std::max<uint32_t>(variables / kLimitShare, 256);
 }
 

@@ -41,14 +41,13 @@ CubeList SynthesisTask::enumerate_difference_sets()
     // clauses go to the groups renewed for it. A formula written out for
     // each solve, or one whose code relation warns with each encoding, is
     // made afresh for each function.
-    const bool shared =
-        !formula->store_cnf_formula &&
-        (options.get(kOptInclusionConstraints) != 1 || prefix_conflict_free);
+    const bool shared = !formula->store_cnf_formula &&
+                        (options.get(kOptInclusionConstraints) != 1 || prefix_conflict_free);
     std::optional<DifferenceFormulaScope> scope;
     if (shared) {
         if (!difference_formula)
-            difference_formula = std::make_unique<SatFormula>(
-                formula->solver_is_zchaff ? 0 : 1, formula->restrict_branching, false);
+            difference_formula = std::make_unique<SatFormula>(formula->solver_is_zchaff ? 0 : 1,
+                                                              formula->restrict_branching, false);
         scope.emplace(*this);
     }
     if (!shared || !difference_encoded) {

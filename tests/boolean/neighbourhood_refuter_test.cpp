@@ -51,13 +51,15 @@ TEST(NeighbourhoodRefuter, FindsANearContradictionAndGivesUpOnAFarOne)
         solver->add_clause(LiteralVector{make_literal(chain[0]), make_literal(z, true)},
                            GROUP_PERMANENT);
         for (uint32_t k = 0; k + 1 < kChain; ++k)
-            solver->add_clause(LiteralVector{make_literal(chain[k], true), make_literal(chain[k + 1])},
-                               GROUP_PERMANENT);
+            solver->add_clause(
+                LiteralVector{make_literal(chain[k], true), make_literal(chain[k + 1])},
+                GROUP_PERMANENT);
         NeighbourhoodRefuter refuter(*solver);
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << solver_name(kind) << ", far " << c.far);
             const std::vector<uint32_t> seeds = {chain[c.far]};
-            const std::vector<LiteralVector> extra = {LiteralVector{make_literal(chain[c.far], true)}};
+            const std::vector<LiteralVector> extra = {
+                LiteralVector{make_literal(chain[c.far], true)}};
             EXPECT_EQ(refuter.refutes(seeds, extra), c.refuted);
             // Without the extra clause the formula has a model.
             EXPECT_FALSE(refuter.refutes(seeds, {}));

@@ -181,7 +181,8 @@ TEST(SubformulaSolver, ExtraClausesJoinByTheSameRule)
             bool satisfied = false, outside = false;
             for (Literal l : clause) {
                 if (fixed[l.variable()] != SAT_VALUE_UNDEFINED)
-                    satisfied = satisfied || literal_value(l, fixed[l.variable()]) == SAT_VALUE_TRUE;
+                    satisfied =
+                        satisfied || literal_value(l, fixed[l.variable()]) == SAT_VALUE_TRUE;
                 else if (set.count(l.variable()) == 0)
                     outside = true;
                 else
