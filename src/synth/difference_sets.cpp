@@ -234,7 +234,8 @@ CubeList SynthesisTask::minimal_difference_sets()
             try_alone = false;
             inside.assign(n, false);
             inside[current_signal] = true;
-            if ((function_kind != FUNCTION_NEXT_STATE && solve_sharing_other_events(smaller)) ||
+            if ((near_proofs && function_kind != FUNCTION_NEXT_STATE &&
+                 solve_sharing_other_events(smaller)) ||
                 (!run_stopped() && solve_equal_outside(inside, LiteralVector(), smaller, false)))
                 difference.swap(smaller);
             if (run_stopped())
