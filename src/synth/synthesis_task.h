@@ -94,6 +94,14 @@ public:
     void collect_standard_c_sets(const std::vector<Signal*>& support);
     // The enumeration callback: files the state of C1 in the last model.
     void classify_state(const TernaryVector& cube);
+    // The events whose presence (required) and absence (excluded) enable
+    // an event, through the dummies; found once per event.
+    struct EnablingSets {
+        bool known = false;
+        std::vector<StgEvent*> required;
+        std::vector<StgEvent*> excluded;
+    };
+    const EnablingSets& enabling_sets_of(StgEvent* e);
     Literal signal_value_literal(const Signal* signal, ConfigurationVariables& block, int32_t group,
                                  int32_t polarity);
 
@@ -119,6 +127,8 @@ public:
     std::unique_ptr<SatFormula> difference_formula;
     std::vector<ConfigurationVariables> difference_blocks;
     bool difference_encoded = false;
+    // By event index (enabling_sets_of).
+    std::vector<EnablingSets> enabling_sets;
 };
 
 // "CSC conflict for output signal <name>: cannot derive equation".
