@@ -88,6 +88,9 @@ namespace {
 // The neighbourhoods of a solve that is seldom unsatisfiable grow up to
 // this radius only.
 constexpr uint32_t kLikelySatisfiableRadius = 3;
+// A formula of fewer variables is solved whole: its neighbourhoods would
+// be most of it.
+constexpr uint32_t kNearProofVariables = 4096;
 
 }  // namespace
 
@@ -118,7 +121,8 @@ CubeList SynthesisTask::minimal_difference_sets()
     // only when they are satisfiable does the whole search run. The answers
     // are those of the whole formula. (A formula that is written out for
     // each solve is solved whole.)
-    const bool near_proofs = !formula->store_cnf_formula;
+    const bool near_proofs =
+        !formula->store_cnf_formula && formula->solver->num_variables() >= kNearProofVariables;
     // Made from the formula before the first set is blocked; the blocking
     // clauses since then, and the trial's, are given to it apart.
     std::unique_ptr<NeighbourhoodRefuter> refuter;
@@ -234,7 +238,7 @@ CubeList SynthesisTask::minimal_difference_sets()
             try_alone = false;
             inside.assign(n, false);
             inside[current_signal] = true;
-            if ((near_proofs && function_kind != FUNCTION_NEXT_STATE &&
+            if ((!formula->store_cnf_formula && function_kind != FUNCTION_NEXT_STATE &&
                  solve_sharing_other_events(smaller)) ||
                 (!run_stopped() && solve_equal_outside(inside, LiteralVector(), smaller, false)))
                 difference.swap(smaller);
