@@ -88,9 +88,6 @@ namespace {
 // The neighbourhoods of a solve that is seldom unsatisfiable grow up to
 // this radius only.
 constexpr uint32_t kLikelySatisfiableRadius = 3;
-// A formula of fewer variables is solved whole: its neighbourhoods would
-// be most of it.
-constexpr uint32_t kNearProofVariables = 4096;
 
 }  // namespace
 
@@ -122,7 +119,7 @@ CubeList SynthesisTask::minimal_difference_sets()
     // are those of the whole formula. (A formula that is written out for
     // each solve is solved whole.)
     const bool near_proofs =
-        !formula->store_cnf_formula && formula->solver->num_variables() >= kNearProofVariables;
+        !formula->store_cnf_formula && formula->solver->num_variables() >= near_proof_variables;
     // Made from the formula before the first set is blocked; the blocking
     // clauses since then, and the trial's, are given to it apart.
     std::unique_ptr<NeighbourhoodRefuter> refuter;

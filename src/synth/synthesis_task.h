@@ -105,6 +105,11 @@ public:
     Literal signal_value_literal(const Signal* signal, ConfigurationVariables& block, int32_t group,
                                  int32_t polarity);
 
+    // A difference-set formula of fewer variables is solved whole: its
+    // neighbourhoods would be most of it.
+    static constexpr uint32_t kNearProofVariables = 4096;
+    uint32_t near_proof_variables = kNearProofVariables;
+
     uint32_t current_signal = 0;
     SynthesisFunctionKind function_kind = FUNCTION_NEXT_STATE;
     // Per signal index, its events in prefix order, cut-offs included.
