@@ -20,7 +20,7 @@ NeighbourhoodRefuter::NeighbourhoodRefuter(SatSolver& solver)
     graph_ = std::make_unique<ClauseGraph>(variables, records, std::vector<uint8_t>());
     part_ =
         std::make_unique<SubformulaSolver>(variables, std::move(records), std::vector<uint8_t>());
-    limit_ = std::max<uint32_t>(variables / kLimitShare, 256);
+    limit_ = std::max<uint32_t>(variables / kLimitShare, kSmallestLimit);
 }
 
 bool NeighbourhoodRefuter::refutes(const std::vector<uint32_t>& seeds,

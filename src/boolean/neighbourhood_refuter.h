@@ -19,8 +19,10 @@ public:
 
     // The first radius; each next one is half as large again.
     static constexpr uint32_t kFirstRadius = 2;
-    // A part is worth its own solve up to this share (1/k) of the variables.
+    // A part is worth its own solve up to this share (1/k) of the
+    // variables, and up to kSmallestLimit variables at least.
     static constexpr uint32_t kLimitShare = 4;
+    static constexpr uint32_t kSmallestLimit = 256;
 
     // True when some neighbourhood of the seeds is unsatisfiable together
     // with those of the `extra` clauses (implied by the formula, or added
