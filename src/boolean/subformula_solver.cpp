@@ -52,6 +52,12 @@ SubformulaSolver::SubformulaSolver(uint32_t variables, std::vector<int32_t> reco
 
 bool SubformulaSolver::unsatisfiable_within(const std::vector<uint32_t>& variables)
 {
+    return unsatisfiable_within(variables, {});
+}
+
+bool SubformulaSolver::unsatisfiable_within(const std::vector<uint32_t>& variables,
+                                            const std::vector<LiteralVector>& extra)
+{
     if (++stamp_ == 0) {
         std::fill(variable_mark_.begin(), variable_mark_.end(), 0);
         stamp_ = 1;
@@ -65,29 +71,47 @@ bool SubformulaSolver::unsatisfiable_within(const std::vector<uint32_t>& variabl
                 local_number_[v] = static_cast<uint32_t>(solver.newVar());
             }
         Minisat::vec<Minisat::Lit> clause;
+        // Whether the literals form a clause of the part, left in `clause`.
+        auto within = [&](const auto* literals, uint32_t length) {
+            clause.clear();
+            for (uint32_t k = 0; k < length; ++k) {
+                const uint32_t code = static_cast<uint32_t>(literals[k]);
+                const uint32_t u = code >> 1;
+                if (fixed_[u] != SAT_VALUE_UNDEFINED) {
+                    if (literal_value(Literal(code), fixed_[u]) == SAT_VALUE_TRUE)
+                        return false;
+                } else if (variable_mark_[u] != stamp_) {
+                    return false;
+                } else {
+                    clause.push(Minisat::mkLit(static_cast<Minisat::Var>(local_number_[u]),
+                                               (code & 1u) != 0));
+                }
+            }
+            return true;
+        };
         for (uint32_t v : variables) {
             if (variable_mark_[v] != stamp_)
                 continue;
             for (uint32_t j = anchored_start_[v]; j < anchored_start_[v + 1]; ++j) {
                 const size_t position = anchored_[j];
                 const uint32_t length = static_cast<uint32_t>(records_[position]);
-                clause.clear();
-                bool kept = true;
-                for (uint32_t k = 1; k <= length && kept; ++k) {
-                    const uint32_t code = static_cast<uint32_t>(records_[position + k]);
-                    const uint32_t u = code >> 1;
-                    if (fixed_[u] != SAT_VALUE_UNDEFINED)
-                        kept = literal_value(Literal(code), fixed_[u]) != SAT_VALUE_TRUE;
-                    else if (variable_mark_[u] != stamp_)
-                        kept = false;
-                    else
-                        clause.push(Minisat::mkLit(static_cast<Minisat::Var>(local_number_[u]),
-                                                   (code & 1u) != 0));
-                }
                 // A clause left empty makes the solver unsatisfiable.
-                if (kept && !solver.addClause_(clause))
+                if (within(records_.data() + position + 1, length) && !solver.addClause_(clause))
                     return true;
             }
+        }
+        for (const LiteralVector& literals : extra) {
+            bool constant_true = false;
+            bool real = true;
+            for (Literal l : literals) {
+                constant_true = constant_true || l == LIT_TRUE;
+                real = real && !l.is_constant() && l.variable() < fixed_.size();
+            }
+            if (constant_true || !real)
+                continue;
+            if (within(literals.data(), static_cast<uint32_t>(literals.size())) &&
+                !solver.addClause_(clause))
+                return true;
         }
         return !solver.solve();
     });

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "boolean/literal_vector.h"
 #include "boolean/sat_solver.h"
 
 class SubformulaSolver {
@@ -27,6 +28,11 @@ public:
     // fixed literals that are false. True proves the whole formula
     // unsatisfiable under the fixed values; false says nothing about it.
     bool unsatisfiable_within(const std::vector<uint32_t>& variables);
+    // The same with the clauses of `extra` that lie within the part (by the
+    // same rule) added: clauses the formula implies, or holds since the
+    // records were taken.
+    bool unsatisfiable_within(const std::vector<uint32_t>& variables,
+                              const std::vector<LiteralVector>& extra);
 
 private:
     std::vector<int32_t> records_;

@@ -81,14 +81,24 @@ void restore_literal_tables(ConfigurationVariables& block,
     block.slot_tables = std::move(saved);
 }
 
+const SynthesisTask::EnablingSets& SynthesisTask::enabling_sets_of(StgEvent* e)
+{
+    if (e->index >= enabling_sets.size())
+        enabling_sets.resize(static_cast<size_t>(e->index) + 1);
+    EnablingSets& sets = enabling_sets[e->index];
+    if (!sets.known) {
+        collect_enabling_sets(e, dummy_predicate, sets.required, sets.excluded);
+        sets.known = true;
+    }
+    return sets;
+}
+
 void SynthesisTask::classify_state(const TernaryVector& cube)
 {
     const Signal* signal = model.signals[current_signal];
     const ConfigurationVariables& block = configurations[0];
     const auto& events = signal_events[current_signal];
     SignalRegion region = signal->initial_value == VALUE_1 ? REGION_QR_PLUS : REGION_QR_MINUS;
-    std::vector<StgEvent*> required;
-    std::vector<StgEvent*> excluded;
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
         StgEvent* e = *it;
         const bool rising = e->sign == SIGN_PLUS;
@@ -96,7 +106,9 @@ void SynthesisTask::classify_state(const TernaryVector& cube)
             region = rising ? REGION_QR_PLUS : REGION_QR_MINUS;
             break;
         }
-        collect_enabling_sets(e, dummy_predicate, required, excluded);
+        const EnablingSets& sets = enabling_sets_of(e);
+        const std::vector<StgEvent*>& required = sets.required;
+        const std::vector<StgEvent*>& excluded = sets.excluded;
         bool enabled = true;
         for (const StgEvent* r : required)
             enabled = enabled && literal_in_model(*formula, block, r);

@@ -99,8 +99,21 @@ public:
     void collect_standard_c_sets(const std::vector<Signal*>& support);
     // The enumeration callback: files the state of C1 in the last model.
     void classify_state(const TernaryVector& cube);
+    // The events whose presence (required) and absence (excluded) enable
+    // an event, through the dummies; found once per event.
+    struct EnablingSets {
+        bool known = false;
+        std::vector<StgEvent*> required;
+        std::vector<StgEvent*> excluded;
+    };
+    const EnablingSets& enabling_sets_of(StgEvent* e);
     Literal signal_value_literal(const Signal* signal, ConfigurationVariables& block, int32_t group,
                                  int32_t polarity);
+
+    // A difference-set formula of fewer variables is solved whole: its
+    // neighbourhoods would be most of it.
+    static constexpr uint32_t kNearProofVariables = 4096;
+    uint32_t near_proof_variables = kNearProofVariables;
 
     uint32_t current_signal = 0;
     SynthesisFunctionKind function_kind = FUNCTION_NEXT_STATE;
@@ -118,6 +131,14 @@ public:
     std::vector<CubePair> constraint_pairs;
     SignalChains signal_chains;
     EventPredicate dummy_predicate;
+    // The formula of both configurations that every function's difference
+    // sets share, with its blocks, while the collectors use the task's own
+    // (enumerate_difference_sets); encoded once it is made.
+    std::unique_ptr<SatFormula> difference_formula;
+    std::vector<ConfigurationVariables> difference_blocks;
+    bool difference_encoded = false;
+    // By event index (enabling_sets_of).
+    std::vector<EnablingSets> enabling_sets;
 };
 
 // "CSC conflict for output signal <name>: cannot derive equation".

@@ -140,4 +140,76 @@ TEST(SubformulaSolver, AgreesWithTheBruteForcePartOnRandomFormulas)
     EXPECT_GT(answers[1], 50);
 }
 
+// Clauses given with a solve join the part when, the fixed values taken
+// in, they hold no variable outside the set: also clauses of fixable
+// variables only, and a clause that the fixed values leave empty.
+TEST(SubformulaSolver, ExtraClausesJoinByTheSameRule)
+{
+    int answers[2] = {0, 0};
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        std::mt19937 random(seed);
+        const uint32_t variables = 6 + seed % 6;
+        auto random_clause = [&] {
+            Clause clause;
+            const uint32_t length = 1 + random() % 3;
+            for (uint32_t k = 0; k < length; ++k)
+                clause.push_back(make_literal(random() % variables, random() % 2));
+            return clause;
+        };
+        std::vector<Clause> clauses(variables + seed % 5);
+        std::vector<Clause> extra(variables / 2 + seed % 4);
+        std::generate(clauses.begin(), clauses.end(), random_clause);
+        std::generate(extra.begin(), extra.end(), random_clause);
+        std::vector<uint8_t> fixable(variables, 0);
+        fixable[0] = fixable[1] = 1;
+        std::vector<SatValue> fixed(variables, SAT_VALUE_UNDEFINED);
+        fixed[0] = static_cast<SatValue>(random() % 3);
+        fixed[1] = static_cast<SatValue>(random() % 3);
+        SubformulaSolver solver(variables, as_records(clauses), fixable);
+        solver.fix(0, fixed[0]);
+        solver.fix(1, fixed[1]);
+        std::set<uint32_t> set;
+        std::vector<uint32_t> list;
+        for (uint32_t u = 0; u < variables; ++u)
+            if (random() % 5 != 0) {
+                set.insert(u);
+                list.push_back(u);
+            }
+        std::vector<Clause> expected = part_within(clauses, fixed, fixable, set);
+        for (const Clause& clause : extra) {
+            Clause kept;
+            bool satisfied = false, outside = false;
+            for (Literal l : clause) {
+                if (fixed[l.variable()] != SAT_VALUE_UNDEFINED)
+                    satisfied =
+                        satisfied || literal_value(l, fixed[l.variable()]) == SAT_VALUE_TRUE;
+                else if (set.count(l.variable()) == 0)
+                    outside = true;
+                else
+                    kept.push_back(l);
+            }
+            if (!satisfied && !outside)
+                expected.push_back(kept);
+        }
+        std::vector<LiteralVector> extra_literals;
+        for (const Clause& clause : extra) {
+            LiteralVector literals;
+            for (Literal l : clause)
+                literals.push_back(l);
+            extra_literals.push_back(literals);
+        }
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const bool unsatisfiable = solver.unsatisfiable_within(list, extra_literals);
+        EXPECT_EQ(unsatisfiable, !brute_force_sat(expected));
+        if (unsatisfiable) {
+            std::vector<Clause> whole = with_fixed_units(clauses, fixed);
+            whole.insert(whole.end(), extra.begin(), extra.end());
+            EXPECT_FALSE(brute_force_sat(whole));
+        }
+        ++answers[unsatisfiable];
+    }
+    EXPECT_GT(answers[0], 30);
+    EXPECT_GT(answers[1], 30);
+}
+
 }  // namespace

@@ -140,15 +140,28 @@ std::set<SignalSet> explicit_difference_sets(const SynthesisTask& task, int type
 
 TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
 {
-    const char* fixtures[] = {"synth/fx_c.pnml",           "code/choice.pnml",
-                              "reach/stg_choice.pnml",     "normalcy/mixed.pnml",
-                              "normalcy/mixed_dummy.pnml", "reach/stg_dummy.pnml",
-                              "synth/muller10.pnml",       "synth/fetch2_resolved.pnml"};
-    for (const char* fixture : fixtures) {
+    // Near proofs (refutations by the clauses near the function) at the
+    // task's own size bound, and at every size on the larger fixtures.
+    struct Case {
+        const char* fixture;
+        bool near_proofs_always;
+    };
+    const Case cases[] = {
+        {"synth/fx_c.pnml", false},           {"code/choice.pnml", false},
+        {"reach/stg_choice.pnml", false},     {"normalcy/mixed.pnml", false},
+        {"normalcy/mixed_dummy.pnml", false}, {"reach/stg_dummy.pnml", false},
+        {"synth/muller10.pnml", false},       {"synth/fetch2_resolved.pnml", false},
+        {"normalcy/mixed.pnml", true},        {"synth/muller10.pnml", true},
+        {"synth/fetch2_resolved.pnml", true},
+    };
+    for (const Case& c : cases) {
+        const char* fixture = c.fixture;
         for (int type : {0, 2, 3}) {
             LoadedTask loaded(fixture, type);
             ASSERT_TRUE(loaded.task) << fixture;
             SynthesisTask& task = *loaded.task;
+            if (c.near_proofs_always)
+                task.near_proof_variables = 0;
             const std::vector<StgState> states = reachable_states(task.model);
             const std::vector<SynthesisFunctionKind> kinds =
                 type == 0 ? std::vector<SynthesisFunctionKind>{FUNCTION_NEXT_STATE}
@@ -158,9 +171,9 @@ TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
                     task.current_signal = x;
                     task.current_item = static_cast<int32_t>(x);
                     task.function_kind = kind;
-                    const std::string where = std::string(fixture) + " type " +
-                                              std::to_string(type) + " signal " +
-                                              task.model.signals[x]->name;
+                    const std::string where =
+                        std::string(fixture) + (c.near_proofs_always ? " near" : "") + " type " +
+                        std::to_string(type) + " signal " + task.model.signals[x]->name;
                     const std::set<SignalSet> expected =
                         explicit_difference_sets(task, type, states);
                     ASSERT_EQ(expected.count(SignalSet()), 0u) << where << ": a conflict";

@@ -1,0 +1,42 @@
+#pragma once
+// Unsatisfiability shown by the clauses near some variables of a formula:
+// the neighbourhood of the seeds grows, radius by radius, until its part of
+// the formula is unsatisfiable, which proves the whole formula
+// unsatisfiable, or until it is too large to be worth its own solve.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "boolean/clause_graph.h"
+#include "boolean/literal_vector.h"
+#include "boolean/sat_solver.h"
+#include "boolean/subformula_solver.h"
+
+class NeighbourhoodRefuter {
+public:
+    // The solver's clauses as they stand now.
+    explicit NeighbourhoodRefuter(SatSolver& solver);
+
+    // The first radius; each next one is half as large again.
+    static constexpr uint32_t kFirstRadius = 2;
+    // A part is worth its own solve up to this share (1/k) of the
+    // variables, and up to kSmallestLimit variables at least.
+    static constexpr uint32_t kLimitShare = 4;
+    static constexpr uint32_t kSmallestLimit = 256;
+
+    // True when some neighbourhood of the seeds is unsatisfiable together
+    // with those of the `extra` clauses (implied by the formula, or added
+    // since it was taken) that lie within it: then the formula with the
+    // extra clauses is unsatisfiable. False says nothing. The radius grows
+    // up to `last_radius` at most.
+    bool refutes(const std::vector<uint32_t>& seeds, const std::vector<LiteralVector>& extra,
+                 uint32_t last_radius = UINT32_MAX);
+
+private:
+    std::unique_ptr<ClauseGraph> graph_;
+    std::unique_ptr<SubformulaSolver> part_;
+    std::vector<uint32_t> near_;
+    uint32_t limit_ = 0;
+    // The solver's clauses hold the empty clause.
+    bool contradictory_ = false;
+};
