@@ -140,13 +140,6 @@ uint32_t integer_sqrt(uint32_t x)
     return root;
 }
 
-void intersect(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
-               std::vector<uint32_t>& out)
-{
-    out.clear();
-    append_intersection_ids(a.data(), a.data() + a.size(), b.data(), b.data() + b.size(), out);
-}
-
 }  // namespace
 
 uint32_t share_level(uint32_t pair_count)
