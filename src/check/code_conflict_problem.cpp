@@ -27,6 +27,11 @@ CodeConflictProblem::CodeConflictProblem(StgPrefix& prefix, const OptionMap& opt
 
 CodeConflictProblem::~CodeConflictProblem() = default;
 
+bool CodeConflictProblem::relation_warns() const
+{
+    return options.get(kOptInclusionConstraints) == 1 && !prefix_conflict_free;
+}
+
 void CodeConflictProblem::emit_constraints(int32_t group)
 {
     while (configurations.size() < 2)

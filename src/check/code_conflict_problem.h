@@ -21,6 +21,9 @@ public:
     ~CodeConflictProblem() override;
 
     void emit_constraints(int32_t group) override;
+    // Whether every encoding of the code relation warns that +l is not
+    // valid here: inclusion constraints on a prefix with conflicts.
+    bool relation_warns() const;
     bool solve_once() override;
     bool enumerate_all_solutions() override;
     bool min_cost_search() override;

@@ -12,7 +12,6 @@
 #include "boolean/subformula_solver.h"
 #include "check/code_conflict_problem.h"
 #include "runtime/exit_status.h"
-#include "runtime/option_keys.h"
 
 namespace {
 
@@ -271,6 +270,6 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
     configurations = std::move(item_blocks);
     event_difference_slots = std::move(item_differences);
     current_item = -1;
-    relation_warning_given_ = options.get(kOptInclusionConstraints) == 1 && !prefix_conflict_free;
+    relation_warning_given_ = relation_warns();
     return ItemScreen::SOME_ITEM;
 }

@@ -35,7 +35,7 @@ int CodeConflictProblem::probe_first_items()
             return 1;
     }
     // The warning of the inclusion relation stays given.
-    relation_warning_given_ = options.get(kOptInclusionConstraints) == 1 && !prefix_conflict_free;
+    relation_warning_given_ = relation_warns();
     formula->reset();
     configurations.clear();
     event_difference_slots = differences;

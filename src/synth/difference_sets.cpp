@@ -9,7 +9,6 @@
 #include "boolean/sat_formula.h"
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
-#include "runtime/option_keys.h"
 #include "synth/synthesis_task.h"
 
 namespace {
@@ -41,8 +40,7 @@ CubeList SynthesisTask::enumerate_difference_sets()
     // clauses go to the groups renewed for it. A formula written out for
     // each solve, or one whose code relation warns with each encoding, is
     // made afresh for each function.
-    const bool shared = !formula->store_cnf_formula &&
-                        (options.get(kOptInclusionConstraints) != 1 || prefix_conflict_free);
+    const bool shared = !formula->store_cnf_formula && !relation_warns();
     std::optional<DifferenceFormulaScope> scope;
     if (shared) {
         if (!difference_formula)

@@ -205,8 +205,7 @@ bool LogicDecompositionTask::standard_c_on_demand(const SynthesisTask& task)
 {
     // Below verbosity 1 nothing writes the solutions, and a derivation
     // warns only with inclusion constraints on a prefix with conflicts.
-    return g_verbosity < kVerboseProgress &&
-           (task.options.get(kOptInclusionConstraints) != 1 || task.prefix_conflict_free);
+    return g_verbosity < kVerboseProgress && !task.relation_warns();
 }
 
 void LogicDecompositionTask::trim_standard_c(SolutionList& list)
