@@ -130,16 +130,6 @@ bool configuration_parity_terms(const std::vector<StgEvent*>& events, const StgT
 }
 
 bool source_follows_target(const std::vector<StgTransition*>& sources, const StgTransition* t,
-                           StgEvent* e)
-{
-    if (std::find(sources.begin(), sources.end(), e->transition) == sources.end())
-        return true;
-    std::vector<StgEvent*> past = local_configuration(e);
-    return std::any_of(past.begin(), past.end(),
-                       [t](const StgEvent* f) { return f->transition == t; });
-}
-
-bool source_follows_target(const std::vector<StgTransition*>& sources, const StgTransition* t,
                            const StgEvent* e, const EventPasts& pasts)
 {
     if (std::find(sources.begin(), sources.end(), e->transition) == sources.end())

@@ -56,9 +56,7 @@ bool configuration_parity_terms(const std::vector<StgEvent*>& events, const StgT
                                 SatFormula& formula, LiteralVector& out);
 
 // False exactly when e is an event of a source and its local configuration
-// holds no event of the target.
-bool source_follows_target(const std::vector<StgTransition*>& sources, const StgTransition* t,
-                           StgEvent* e);
+// (from `pasts`) holds no event of the target.
 bool source_follows_target(const std::vector<StgTransition*>& sources, const StgTransition* t,
                            const StgEvent* e, const EventPasts& pasts);
 
