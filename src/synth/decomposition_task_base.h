@@ -230,6 +230,9 @@ bool insertion_instance_less(const InsertionInstance& a, const InsertionInstance
 // The new transition of the instance must occur before e: e is a target
 // event or follows one.
 bool instance_precedes_event(const InsertionInstance& instance, StgEvent* e, StgPrefix& prefix);
+// The same from the instance's target events and the event's local
+// configuration (both sorted), for callers that ask about many pairs.
+bool targets_precede(const std::vector<StgEvent*>& targets, const std::vector<StgEvent*>& past);
 // X: every insertion record of the recorded solutions, sorted by the
 // transformation order, each once.
 std::vector<const SignalInsertion*> recorded_insertion_set(SolutionList& solutions);

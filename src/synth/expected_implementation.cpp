@@ -82,9 +82,12 @@ void DecompositionTaskBase::compute_expected_implementation()
     Literal g_lag = check.bdd_to_literal(target_function, map, GROUP_PERMANENT);
 
     std::vector<StgEvent*> x_events;
+    std::vector<std::vector<StgEvent*>> x_pasts;
     for (StgEvent* e : model.events)
-        if (e->transition->signal == target_signal)
+        if (e->transition->signal == target_signal) {
             x_events.push_back(e);
+            x_pasts.push_back(local_configuration(e));
+        }
     LiteralVector enabled;
     append_node_literals(x_events.begin(), x_events.end(), enabled, GROUP_PERMANENT, POLARITY_BOTH,
                          block, plain.dummy_predicate);
@@ -106,11 +109,14 @@ void DecompositionTaskBase::compute_expected_implementation()
         for (const InsertionInstance& i : instances)
             p.push_back(instance_literal(i, model, block, check, group));
         Literal pending = define_gate(check, GATE_OR, p, group);
+        std::vector<std::vector<StgEvent*>> targets;
+        for (const InsertionInstance& i : instances)
+            targets.push_back(insertion_target_events(i, model));
         LiteralVector excited;
         for (size_t k = 0; k < x_events.size(); ++k) {
             LiteralVector operands{enabled[k]};
             for (size_t i = 0; i < instances.size(); ++i)
-                if (instance_precedes_event(instances[i], x_events[k], model))
+                if (targets_precede(targets[i], x_pasts[k]))
                     operands.push_back(p[i].negated());
             excited.push_back(define_gate(check, GATE_AND, operands, group));
         }

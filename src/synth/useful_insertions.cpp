@@ -30,7 +30,11 @@ bool instance_precedes_event(const InsertionInstance& instance, StgEvent* e, Stg
     std::vector<StgEvent*> targets = insertion_target_events(instance, prefix);
     if (targets.empty())
         return false;
-    std::vector<StgEvent*> past = local_configuration(e);
+    return targets_precede(targets, local_configuration(e));
+}
+
+bool targets_precede(const std::vector<StgEvent*>& targets, const std::vector<StgEvent*>& past)
+{
     return sorted_nodes_intersect(past.begin(), past.end(), targets.begin(), targets.end());
 }
 
@@ -131,11 +135,8 @@ void DecompositionTaskBase::compute_useful_insertions()
                     for (StgEvent* e : list)
                         if (!e->cutoff.is_cutoff())
                             operands.push_back(block.slot_variable_literal(e).negated());
-                // The instance precedes the target events whose past holds
-                // one of its targets.
                 for (size_t x = 0; x < x_events.size() && !targets.empty(); ++x)
-                    if (sorted_nodes_intersect(x_pasts[x].begin(), x_pasts[x].end(),
-                                               targets.begin(), targets.end()))
+                    if (targets_precede(targets, x_pasts[x]))
                         operands.push_back(
                             event_enabled_literal(x_events[x], block, group).negated());
                 pending.push_back(define_gate(*formula, GATE_AND, operands, group));
