@@ -31,8 +31,9 @@ TEST(OptionTable, EveryKeyConstantHasOneRowAndEveryRowKeyIsAConstant)
         EXPECT_EQ(rows, 1) << key;
     }
     for (size_t i = 0; i < kOptionRowCount; ++i) {
-        if (kOptionRows[i].key)
+        if (kOptionRows[i].key) {
             EXPECT_TRUE(is_key_constant(kOptionRows[i].key)) << kOptionRows[i].key;
+        }
     }
     // The keys the tasks set themselves have no default.
     OptionMap defaults = default_options();
@@ -57,8 +58,9 @@ TEST(OptionTable, DefaultsLieInTheirRangesUnlessTheyMeanNotGiven)
             EXPECT_GE(row.bare, row.low) << row.key;
             EXPECT_LE(row.bare, row.high) << row.key;
         }
-        if (row.excludes)
+        if (row.excludes) {
             EXPECT_NE(find_key_row(row.excludes), nullptr) << row.key;
+        }
     }
 }
 

@@ -592,8 +592,9 @@ TEST(InsertSubfunction, SomeSubfunctionsInsertOnlyConcurrently)
             for (const StgState& state : states) {
                 const Values values = state_values(f.prefix, state);
                 const bool x = values.at(inserted->name);
-                if (!signal_excited(f.prefix, state, inserted))
+                if (!signal_excited(f.prefix, state, inserted)) {
                     EXPECT_EQ(x, c.g_value(values)) << where;
+                }
                 EXPECT_EQ(implied_value(f.prefix, state, target), c.target_value(values, x))
                     << where;
             }
