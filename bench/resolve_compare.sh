@@ -35,8 +35,7 @@ for f in $(cd "$repo" && find tests/data -name '*.pnml' -o -name '*.mci' -o -nam
 done
 for n in $(seq 1 "$max"); do
     d=$work/fetch_chain$n
-    python3 "$repo/bench/gen_families.py" fetch_chain "$n" "$d" > /dev/null 2>&1 ||
-        python3 /work/shared/bench/gen_families.py fetch_chain "$n" "$d" > /dev/null 2>&1 || continue
+    python3 "$here/gen_families.py" fetch_chain "$n" "$d" > /dev/null 2>&1 || continue
     "$dorunt" @"$d/list" > "$work/fetch_chain$n.g" 2> /dev/null || continue
     inputs+=("$work/fetch_chain$n.g")
 done
