@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <map>
 #include <set>
 #include <string>
 #include <variant>
@@ -102,31 +104,52 @@ std::set<SignalSet> explicit_difference_sets(const SynthesisTask& task, int type
                 mask |= uint64_t{1} << t;
         return mask;
     };
-    std::set<uint64_t> firsts;
-    std::set<uint64_t> second_masks;
+    std::vector<uint64_t> firsts;
+    std::vector<uint64_t> seconds;
     for (const StgState& state : states) {
         if (first_side(net, state, s, type, task.function_kind))
-            firsts.insert(mask_of(state.code));
+            firsts.push_back(mask_of(state.code));
         if (second_side(net, state, s, type, task.function_kind))
-            second_masks.insert(mask_of(state.code));
+            seconds.push_back(mask_of(state.code));
     }
     uint64_t trigger_mask = 0;
     for (uint32_t t = 0; t < net.dummies_begin; ++t)
         if (is_trigger(t))
             trigger_mask |= uint64_t{1} << t;
-    std::set<uint64_t> all;
+    // Each side's distinct codes, the second grouped by their trigger bits:
+    // a first-side code pairs only with the group of its own.
+    auto distinct = [](std::vector<uint64_t>& masks) {
+        std::sort(masks.begin(), masks.end());
+        masks.erase(std::unique(masks.begin(), masks.end()), masks.end());
+    };
+    distinct(firsts);
+    distinct(seconds);
+    std::map<uint64_t, std::vector<uint64_t>> seconds_by_triggers;
+    for (uint64_t second : seconds)
+        seconds_by_triggers[second & trigger_mask].push_back(second);
+    std::vector<uint64_t> all;
     for (uint64_t first : firsts) {
-        for (uint64_t second : second_masks)
-            if (((first ^ second) & trigger_mask) == 0)
-                all.insert(first ^ second);
+        const auto group = seconds_by_triggers.find(first & trigger_mask);
+        if (group == seconds_by_triggers.end())
+            continue;
+        for (uint64_t second : group->second)
+            all.push_back(first ^ second);
+    }
+    distinct(all);
+    // By size: a difference is minimal when no smaller minimal one lies
+    // within it (a non-minimal one within it has a minimal one within).
+    std::stable_sort(all.begin(), all.end(),
+                     [](uint64_t a, uint64_t b) { return std::popcount(a) < std::popcount(b); });
+    std::vector<uint64_t> smallest;
+    for (uint64_t d : all) {
+        bool minimal = true;
+        for (uint64_t e : smallest)
+            minimal = minimal && (e & ~d) != 0;
+        if (minimal)
+            smallest.push_back(d);
     }
     std::set<SignalSet> minimal;
-    for (uint64_t d : all) {
-        bool smallest = true;
-        for (uint64_t e : all)
-            smallest = smallest && (e == d || (e & ~d) != 0);
-        if (!smallest)
-            continue;
+    for (uint64_t d : smallest) {
         SignalSet set;
         for (uint32_t t = 0; t < net.dummies_begin; ++t)
             if ((d >> t) & 1u)
