@@ -353,15 +353,12 @@ bool same_match(const GateMatch& a, const GateMatch& b)
 
 }  // namespace
 
-TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
+namespace {
+
+// The targets: the functions of up to two inputs and a sample of three as
+// ON/OFF sets, and the latches' next states.
+std::vector<BDDCover> matching_targets()
 {
-    // At verbosity 7 every gate's relation is built and searched; below it
-    // gates that cannot match are skipped and relations are kept across
-    // re-preparation: the matches must not differ. Targets: the functions
-    // of up to two inputs and a sample of three as ON/OFF sets, and the
-    // latches' next states.
-    g_exit_status = 0;
-    const GateLibraryCosts costs = load_gate_library(nullptr);
     const std::vector<BddHandle> x = {BddHandle::variable(40), BddHandle::variable(41),
                                       BddHandle::variable(42)};
     std::vector<BDDCover> targets;
@@ -385,37 +382,93 @@ TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
         targets.emplace_back(cover_to_bdd(q.er_plus, two), cover_to_bdd(q.qr_plus, two),
                              cover_to_bdd(q.er_minus, two), cover_to_bdd(q.qr_minus, two));
     }
-    // The whole list, kept after a first half; each gate alone, where a
-    // wrongly skipped gate cannot hide behind a cheaper one.
+    return targets;
+}
+
+// A gate list, the flags of prepare() (bit 0 inputs invertible, bit 1
+// output invertible) and the targets compared: those whose index modulo 4
+// is marked in `residues`.
+struct MatchingCase {
+    unsigned flags;
+    std::vector<std::string> gates;
+    unsigned residues;
+};
+
+// At verbosity 7 every gate's relation is built and searched; below it
+// gates that cannot match are skipped and relations are kept across
+// re-preparation (here after a first half of the list): the matches must
+// not differ.
+void expect_skipping_changes_no_match(const GateLibraryCosts& costs,
+                                      const std::vector<MatchingCase>& cases)
+{
+    const std::vector<BDDCover> targets = matching_targets();
+    for (const MatchingCase& c : cases) {
+        const bool inputs = c.flags & 1, output = c.flags & 2;
+        const std::vector<std::string>& list = c.gates;
+        GateMatcher reused;
+        reused.gate_names =
+            std::vector<std::string>(list.begin(), list.begin() + (list.size() + 1) / 2);
+        reused.prepare(inputs, output);
+        for (const BDDCover& t : targets)
+            match_function_to_gates(reused, costs, t);
+        reused.gate_names = list;
+        reused.prepare(inputs, output);
+        GateMatcher fresh;
+        fresh.gate_names = list;
+        fresh.prepare(inputs, output);
+        for (size_t k = 0; k < targets.size(); ++k) {
+            if (!((c.residues >> (k % 4)) & 1))
+                continue;
+            const GateMatch quick = match_function_to_gates(reused, costs, targets[k]);
+            const uint32_t verbosity = g_verbosity;
+            g_verbosity = 7;
+            testing::internal::CaptureStderr();
+            const GateMatch full = match_function_to_gates(fresh, costs, targets[k]);
+            testing::internal::GetCapturedStderr();
+            g_verbosity = verbosity;
+            EXPECT_TRUE(same_match(quick, full))
+                << "target " << k << " flags " << c.flags << " gates " << list.size() << " "
+                << list.front() << ": " << quick.to_string(costs) << " / " << full.to_string(costs);
+        }
+    }
+}
+
+// The whole list, and each gate of at least two inputs alone (there a
+// wrongly skipped gate cannot hide behind a cheaper one), under every flag
+// setting. Of the targets, with the list's number g (the whole list 0),
+// those of index k with g + flags + k divisible by 4 when `sample`, the
+// others when not: the sample meets every pair of list and setting, list
+// and target, setting and target.
+std::vector<MatchingCase> matching_cases(const GateLibraryCosts& costs, bool sample)
+{
     const std::vector<std::string> all = library_gate_names(costs, true, 4);
     std::vector<std::vector<std::string>> lists{all};
     for (const std::string& gate : all)
         if (gate_input_count(gate) >= 2)
             lists.push_back({gate});
-    for (unsigned flags = 0; flags < 4; ++flags)
-        for (const std::vector<std::string>& list : lists) {
-            GateMatcher reused;
-            reused.gate_names =
-                std::vector<std::string>(list.begin(), list.begin() + (list.size() + 1) / 2);
-            reused.prepare(flags & 1, flags & 2);
-            for (const BDDCover& t : targets)
-                match_function_to_gates(reused, costs, t);
-            reused.gate_names = list;
-            reused.prepare(flags & 1, flags & 2);
-            GateMatcher fresh;
-            fresh.gate_names = list;
-            fresh.prepare(flags & 1, flags & 2);
-            for (size_t k = 0; k < targets.size(); ++k) {
-                const GateMatch quick = match_function_to_gates(reused, costs, targets[k]);
-                const uint32_t verbosity = g_verbosity;
-                g_verbosity = 7;
-                testing::internal::CaptureStderr();
-                const GateMatch full = match_function_to_gates(fresh, costs, targets[k]);
-                testing::internal::GetCapturedStderr();
-                g_verbosity = verbosity;
-                EXPECT_TRUE(same_match(quick, full))
-                    << "target " << k << " flags " << flags << ": " << quick.to_string(costs)
-                    << " / " << full.to_string(costs);
-            }
+    std::vector<MatchingCase> cases;
+    for (size_t g = 0; g < lists.size(); ++g)
+        for (unsigned flags = 0; flags < 4; ++flags) {
+            const unsigned residue = static_cast<unsigned>((8 - (g + flags) % 4) % 4);
+            cases.push_back({flags, lists[g], sample ? 1u << residue : 0xfu & ~(1u << residue)});
         }
+    return cases;
+}
+
+}  // namespace
+
+TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
+{
+    // A quarter of the sweep (the verbose searches are most of the time):
+    // GateMatchingSlow has the rest.
+    g_exit_status = 0;
+    const GateLibraryCosts costs = load_gate_library(nullptr);
+    expect_skipping_changes_no_match(costs, matching_cases(costs, true));
+}
+
+TEST(GateMatchingSlow, SkippedGatesAndKeptRelationsChangeNoMatch)
+{
+    g_exit_status = 0;
+    const GateLibraryCosts costs = load_gate_library(nullptr);
+    expect_skipping_changes_no_match(costs, matching_cases(costs, false));
 }

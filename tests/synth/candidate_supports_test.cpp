@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <variant>
@@ -57,76 +58,92 @@ CubeList difference_sets(uint32_t n, const std::vector<std::vector<uint32_t>>& s
 
 using SignalSet = std::set<uint32_t>;
 
+// What the explicit search needs of a reachable state for one signal: its
+// code as a bit mask over the signals (the fixtures have fewer than 64),
+// the signal's value, whether it is excited and its implied value.
+struct StateFacts {
+    uint64_t code;
+    bool value, excited, implied;
+};
+
+std::vector<StateFacts> state_facts(const StgNet& net, const std::vector<StgState>& states,
+                                    const Signal* s)
+{
+    EXPECT_LT(net.dummies_begin, 64u);
+    std::vector<StateFacts> facts;
+    for (const StgState& state : states) {
+        uint64_t code = 0;
+        for (uint32_t t = 0; t < net.dummies_begin; ++t)
+            if (state.code[t] != 0)
+                code |= uint64_t{1} << t;
+        const bool excited = signal_excited(net, state, s);
+        const bool value = state.code[s->index] != 0;
+        facts.push_back({code, value, excited, value != excited});
+    }
+    return facts;
+}
+
 // Whether a state lies on the first side (ON, or the excitation region of
 // the kind) or on the second side of the function the task compares, after
 // the task's own constraints for each type.
-bool first_side(const StgNet& net, const StgState& state, const Signal* s, int type,
-                SynthesisFunctionKind kind)
+bool first_side(const StateFacts& state, int type, SynthesisFunctionKind kind)
 {
-    const bool value = state.code[s->index] != 0;
-    const bool excited = signal_excited(net, state, s);
     if (type == 0)
-        return !implied_value(net, state, s);
-    return excited && value == (kind == FUNCTION_RESET);
+        return !state.implied;
+    return state.excited && state.value == (kind == FUNCTION_RESET);
 }
 
-bool second_side(const StgNet& net, const StgState& state, const Signal* s, int type,
-                 SynthesisFunctionKind kind)
+bool second_side(const StateFacts& state, int type, SynthesisFunctionKind kind)
 {
     if (type == 0)
-        return implied_value(net, state, s);
+        return state.implied;
     if (type == 2)
-        return implied_value(net, state, s) == (kind == FUNCTION_RESET);
-    return !first_side(net, state, s, type, kind);
+        return state.implied == (kind == FUNCTION_RESET);
+    return !first_side(state, type, kind);
 }
 
 // The minimal sets of non-trigger signals on which a first-side state and a
 // second-side state that agree on the triggers differ, by explicit search.
 std::set<SignalSet> explicit_difference_sets(const SynthesisTask& task, int type,
-                                             const std::vector<StgState>& states)
+                                             const std::vector<StateFacts>& states)
 {
     const StgNet& net = task.model;
-    EXPECT_LT(net.dummies_begin, 64u);
-    const Signal* s = net.signals[task.current_signal];
     const std::vector<Signal*>& triggers = task.current_triggers();
-    auto is_trigger = [&](uint32_t t) {
-        return std::find(triggers.begin(), triggers.end(), net.signals[t]) != triggers.end();
-    };
-    // The differences depend on the codes only, kept as bit masks over the
-    // signals (the fixtures have fewer than 64); a pair that differs on a
-    // trigger is no pair.
-    auto mask_of = [&](const std::vector<uint8_t>& code) {
-        uint64_t mask = 0;
-        for (uint32_t t = 0; t < net.dummies_begin; ++t)
-            if (code[t] != 0)
-                mask |= uint64_t{1} << t;
-        return mask;
-    };
-    std::set<uint64_t> firsts;
-    std::set<uint64_t> second_masks;
-    for (const StgState& state : states) {
-        if (first_side(net, state, s, type, task.function_kind))
-            firsts.insert(mask_of(state.code));
-        if (second_side(net, state, s, type, task.function_kind))
-            second_masks.insert(mask_of(state.code));
-    }
     uint64_t trigger_mask = 0;
     for (uint32_t t = 0; t < net.dummies_begin; ++t)
-        if (is_trigger(t))
+        if (std::find(triggers.begin(), triggers.end(), net.signals[t]) != triggers.end())
             trigger_mask |= uint64_t{1} << t;
-    std::set<uint64_t> all;
+    // The differences depend on the codes only; a pair that differs on a
+    // trigger is no pair: the second side's distinct codes by their trigger
+    // bits.
+    std::set<uint64_t> firsts;
+    std::map<uint64_t, std::set<uint64_t>> seconds;
+    for (const StateFacts& state : states) {
+        if (first_side(state, type, task.function_kind))
+            firsts.insert(state.code);
+        if (second_side(state, type, task.function_kind))
+            seconds[state.code & trigger_mask].insert(state.code);
+    }
+    // The minimal differences so far: a difference within none of them
+    // replaces those within it.
+    std::vector<uint64_t> smallest;
     for (uint64_t first : firsts) {
-        for (uint64_t second : second_masks)
-            if (((first ^ second) & trigger_mask) == 0)
-                all.insert(first ^ second);
+        const auto group = seconds.find(first & trigger_mask);
+        if (group == seconds.end())
+            continue;
+        for (uint64_t second : group->second) {
+            const uint64_t d = first ^ second;
+            bool covered = false;
+            for (uint64_t e : smallest)
+                covered = covered || (e & ~d) == 0;
+            if (covered)
+                continue;
+            std::erase_if(smallest, [d](uint64_t e) { return (d & ~e) == 0; });
+            smallest.push_back(d);
+        }
     }
     std::set<SignalSet> minimal;
-    for (uint64_t d : all) {
-        bool smallest = true;
-        for (uint64_t e : all)
-            smallest = smallest && (e == d || (e & ~d) != 0);
-        if (!smallest)
-            continue;
+    for (uint64_t d : smallest) {
         SignalSet set;
         for (uint32_t t = 0; t < net.dummies_begin; ++t)
             if ((d >> t) & 1u)
@@ -167,6 +184,8 @@ TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
                 type == 0 ? std::vector<SynthesisFunctionKind>{FUNCTION_NEXT_STATE}
                           : std::vector<SynthesisFunctionKind>{FUNCTION_SET, FUNCTION_RESET};
             for (uint32_t x = task.model.outputs_begin; x < task.model.dummies_begin; ++x) {
+                const std::vector<StateFacts> facts =
+                    state_facts(task.model, states, task.model.signals[x]);
                 for (SynthesisFunctionKind kind : kinds) {
                     task.current_signal = x;
                     task.current_item = static_cast<int32_t>(x);
@@ -175,7 +194,7 @@ TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
                         std::string(fixture) + (c.near_proofs_always ? " near" : "") + " type " +
                         std::to_string(type) + " signal " + task.model.signals[x]->name;
                     const std::set<SignalSet> expected =
-                        explicit_difference_sets(task, type, states);
+                        explicit_difference_sets(task, type, facts);
                     ASSERT_EQ(expected.count(SignalSet()), 0u) << where << ": a conflict";
                     const CubeList found = task.enumerate_difference_sets();
                     std::set<SignalSet> sets;
