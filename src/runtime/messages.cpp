@@ -63,6 +63,11 @@ void report_warning(const std::string& message)
     raise_exit_status(STATUS_WARNING);
 }
 
+void report_hint(const std::string& hint)
+{
+    print_to_stream(stderr, "%s\n", hint.c_str());
+}
+
 [[noreturn]] void end_process(uint32_t code)
 {
     std::fflush(stdout);
