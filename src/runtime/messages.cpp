@@ -1,5 +1,7 @@
 #include "runtime/messages.h"
 
+#include "runtime/progress_line.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -37,6 +39,7 @@ void print_to_stream(FILE* stream, const char* format, ...)
     va_start(args, format);
     std::string s = format_message_v(format, args);
     va_end(args);
+    progress_hide();
     fwrite(s.data(), 1, s.size(), stream);
     fflush(stream);
 }
@@ -47,6 +50,7 @@ void print_verbose(const char* format, ...)
     va_start(args, format);
     std::string s = format_message_v(format, args);
     va_end(args);
+    progress_hide();
     fwrite(s.data(), 1, s.size(), stderr);
     fflush(stderr);
 }
