@@ -22,7 +22,7 @@
 #
 #   bench/check_speed.sh [-b BUILD] [-o OLD] [-f FAMILY:SIZES]... [-i PREFIX]... [-m MODES] [-t SECONDS] [-r RUNS] [-n]
 #
-#   -b BUILD   build directory with src/driver/kelvix and tests/tools/unfold
+#   -b BUILD   build directory with src/driver/kelvix and src/holvar/holvar
 #              (default build; a Release build gives the meaningful times)
 #   -o OLD     build directory of the build to compare with (its
 #              src/driver/kelvix); pairs the two builds as above
@@ -65,7 +65,8 @@ done
 [ ${#families[@]} -eq 0 ] && [ ${#inputs[@]} -eq 0 ] && families=(par_handshakes:250,500,1000,2000,4000 muller:25,50,100,150 par_toggle:1000,4000)
 build=$(cd "$build" && pwd) || exit 2
 kelvix=$build/src/driver/kelvix
-unfold=$build/tests/tools/unfold
+unfold=$build/src/holvar/holvar
+[ -x "$unfold" ] || unfold=$build/tests/tools/unfold
 for tool in "$kelvix" "$unfold"; do
     [ -x "$tool" ] || { echo "missing $tool" >&2; exit 2; }
 done

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/progress_line.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "runtime/output_file.h"
@@ -35,6 +36,8 @@ void write_text_result(const SolutionList& solutions, FILE* stream, const char* 
                        const char* none_text)
 {
     bool console = stream == stdout;
+    if (console)
+        progress_hide();
     if (solutions.empty() && !console)
         fputs("NO\n", stream);
     size_t number = 0;
@@ -47,8 +50,11 @@ void write_text_result(const SolutionList& solutions, FILE* stream, const char* 
         solution->print(stream);
         ++number;
     }
-    if (console)
+    if (console) {
         fprintf(stream, "\n%s\n", solutions.empty() ? none_text : found_text);
+        // A pipe sees each result (each step of -R) as it comes.
+        fflush(stream);
+    }
 }
 
 bool write_xml_result_file(SatProblem& task)

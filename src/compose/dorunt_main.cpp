@@ -43,8 +43,11 @@ bool parse_options(int argc, char** argv, int& next, Options& options)
         const char* arg = argv[next];
         if (strcmp(arg, "-d") == 0) {
             options.mode = COMPOSE_TO_DUMMY;
-        } else if (strcmp(arg, "-h") == 0) {
+        } else if (strcmp(arg, "-h") == 0 || strcmp(arg, "--help") == 0) {
             print_usage();
+            return false;
+        } else if (strcmp(arg, "--version") == 0) {
+            print_version();
             return false;
         } else if (strcmp(arg, "-i") == 0) {
             options.mode = COMPOSE_TO_INTERNAL;

@@ -66,17 +66,26 @@ const char* const kUsage =
     "      no transitions labelled by either x+ or x-. However, if this\n"
     "      option is specified, both labels will occur in the composed STG.";
 
+constexpr const char kBanner[] =
+    "DORUNT - computes the parallel composition of STGs, version 3.02beta.";
+
 }  // namespace
+
+void print_version()
+{
+    printf("%s\n", kBanner);
+    fflush(stdout);
+}
 
 void print_usage()
 {
     fprintf(stderr,
-            "\nDORUNT - computes the parallel composition of STGs, version 3.02beta.\n"
+            "\n%s\n"
             "Compiled on %s.\n"
             "\n"
             "Copyright (C) the kelvix and dorunt developers.\n"
             "\n"
             "%s",
-            build_date().c_str(), kUsage);
+            kBanner, build_date().c_str(), kUsage);
     fflush(stderr);
 }

@@ -219,8 +219,12 @@ std::unique_ptr<OptionMap> parse_command_line(int argc, char** argv)
         print_help(true, options);
         return nullptr;
     }
-    if (strcmp(argv[1], "-h") == 0) {
+    if (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0) {
         print_help(false, options);
+        return nullptr;
+    }
+    if (strcmp(argv[1], "--version") == 0) {
+        print_version();
         return nullptr;
     }
 
@@ -232,12 +236,19 @@ std::unique_ptr<OptionMap> parse_command_line(int argc, char** argv)
     options.set(kOptMode, mode);
 
     int i = 2;
+    bool xml_results = false;
     for (; i < argc && argv[i][0] == '-'; ++i) {
+        if (strcmp(argv[i], "-x") == 0) {
+            xml_results = true;
+            continue;
+        }
         switch (handle_option(argc, argv, &i, mode, options)) {
             case OptionResult::OK:
                 break;
             case OptionResult::UNRECOGNIZED:
                 report_error(std::string("unrecognized option: ") + argv[i]);
+                if (find_mode(argv[i]) != MODE_NONE)
+                    report_hint("only one mode may be given, as the first argument");
                 return nullptr;
             case OptionResult::INVALID_IN_MODE:
                 report_error(option_error_invalid_in_mode(argv[i]));
@@ -262,7 +273,15 @@ std::unique_ptr<OptionMap> parse_command_line(int argc, char** argv)
         return nullptr;
     }
     g_input_file_name = argv[i++];
-    if (i < argc)
+    if (i < argc) {
+        if (argv[i][0] == '-') {
+            report_error(std::string("output file name ") + argv[i] +
+                         " looks like an option: options go before the input file");
+            return nullptr;
+        }
         g_output_file_name = argv[i];
+    } else if (xml_results) {
+        g_output_file_name = "kelvix.xml";
+    }
     return std::make_unique<OptionMap>(options);
 }

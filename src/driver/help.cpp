@@ -34,6 +34,16 @@ constexpr const char kOutputNote[] =
     "\nIf -h is specified then full help is printed. If no"
     "\ncommand-line parameters are given then brief help is printed.";
 
+constexpr const char kOutputFormats[] =
+    "\n"
+    "\nThe suffix of outputfilename chooses the format of the results: a name"
+    "\nending in .xml gets an XML result document, a name ending in .v (modes"
+    "\n-E, -G, -S and -T) a Verilog netlist, and any other name text. The"
+    "\noption -x is the same as the outputfilename kelvix.xml. An outputfilename"
+    "\nbeginning with - is refused: options go before inputfilename."
+    "\n"
+    "\n--help is the same as -h; --version prints the version line.";
+
 constexpr const char kModesNotesHead[] =
     "\nAt most one the listed modes may be specified."
     "\n"
@@ -148,23 +158,39 @@ void print_option_list(bool brief, const OptionMap& options)
     }
 }
 
+void print_version_text()
+{
+    put("KELVIX model checking/synthesis system, version ");
+    put(kVersion);
+    put(".");
+}
+
 }  // namespace
+
+void print_version()
+{
+    print_version_text();
+    put("\n");
+    fflush(stdout);
+}
 
 void print_help(bool brief, const OptionMap& options)
 {
-    put("\nKELVIX model checking/synthesis system, version ");
-    put(kVersion);
-    put(".");
+    put("\n");
+    print_version_text();
     put("\nIt checks and synthesises asynchronous circuits given as Signal"
         "\nTransition Graphs and Petri nets, working on unfolding prefixes and"
-        "\nmerged processes.");
+        "\nmerged processes. The prefixes of STGs (*.g) are made by holvar:"
+        "\n\tholvar stg.g stg.pnml");
     put("\nIt uses the SAT solver ZChaff 2003.11.04.");
     put("\nIt uses the SAT solver MiniSat 2.2.0.");
     put("\nIt uses the SIS 1.2 logic-synthesis system.");
     put("\nIt uses the BREL solver of Boolean relations.");
     put(kUsage);
-    if (!brief)
+    if (!brief) {
         put(kOutputNote);
+        put(kOutputFormats);
+    }
     put("\n\nModes:");
     print_mode_list(brief);
     if (!brief) {

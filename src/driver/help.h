@@ -5,3 +5,5 @@
 // prints the defaults it mentions from `options` and the current
 // cost-expression texts.
 void print_help(bool brief, const OptionMap& options);
+// The first line of the help banner, with a line break.
+void print_version();

@@ -25,6 +25,14 @@ const LegacyEntry kReachabilityLegacy[] = {{"mci", load_mci_pn_prefix},
                                            {"mp", load_mp_pn_merged_process}};
 const LegacyEntry kStgLegacy[] = {{"mci", load_mci_stg_prefix}};
 
+// What the loaders read, after an input they do not.
+void report_input_hint(bool reads_mp)
+{
+    report_hint(std::string("kelvix reads unfolding prefixes: *.pnml or *.pnml.gz files made by "
+                            "holvar from an STG (holvar stg.g stg.pnml), or legacy ") +
+                (reads_mp ? "*.mci and *.mp files" : "*.mci files"));
+}
+
 template <size_t N>
 LoadedInputPtr load_input(LoadedInputPtr (*read_pnml)(const std::string&),
                           const LegacyEntry (&legacy)[N])
@@ -38,6 +46,7 @@ LoadedInputPtr load_input(LoadedInputPtr (*read_pnml)(const std::string&),
             return entry.load(name);
     }
     report_error(unexpected_extension_message(extension));
+    report_input_hint(N > 1);
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "driver/command_line.h"
 #include "driver/mode_table.h"
@@ -8,6 +9,7 @@
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "runtime/output_file.h"
+#include "runtime/progress_line.h"
 #include "runtime/runtime.h"
 #include "runtime/option_keys.h"
 #include "driver/wait_for_enter.h"
@@ -39,7 +41,9 @@ int main(int argc, char** argv)
     uint32_t wait_mode = static_cast<uint32_t>(options->get(kOptWaitMode));
 
     printf("\nfile: %s", g_input_file_name.c_str());
+    progress_begin(std::string("kelvix ") + argv[1]);
     run_mode(static_cast<Mode>(mode), *options);
+    progress_end();
     check_standard_output();
 
     if (should_wait_for_enter(raise_exit_status(0), wait_mode))

@@ -13,6 +13,7 @@
 #include "resolve/encoding_resolution_task.h"
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
+#include "runtime/progress_line.h"
 #include "model/cost_expression.h"
 #include "runtime/globals.h"
 #include "runtime/option_keys.h"
@@ -56,6 +57,7 @@ void run_timed(Task& task, Report report)
     uint64_t start = read_performance_counter();
     task.run();
     uint64_t end = read_performance_counter();
+    progress_end();
     if (run_stopped())
         return;
     report(task);

@@ -55,6 +55,15 @@ LoadedInputPtr read_pnml_document(const std::string& file_name, const AcceptedTy
         if (strcmp(accepted.type, type) == 0)
             return accepted.finish(net, &document);
     report_error(unexpected_net_type_message(type));
+    if (strcmp(type, "STG") == 0) {
+        report_hint("this is an STG, not its unfolding: make a prefix with holvar (holvar " +
+                    file_name + " prefix.pnml)");
+    } else {
+        std::string taken = "the current mode takes only these net types: ";
+        for (const AcceptedType& accepted : table)
+            taken += std::string(&accepted == table ? "" : ", ") + accepted.type;
+        report_hint(taken);
+    }
     return nullptr;
 }
 

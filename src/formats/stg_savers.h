@@ -1,5 +1,5 @@
 #pragma once
-// Saving transformed STGs: as .g text, or as a legacy .mci prefix.
+// Saving transformed STGs: as .g text; prefixes as legacy .mci or PNML.
 #include <string>
 
 #include "model/prefix.h"
@@ -10,3 +10,6 @@
 // link in the file's place is not written through: it cannot be opened.
 bool save_stg_as_g(const StgNet& net, const std::string& file_name);
 bool save_stg_as_mci(const StgPrefix& prefix, const std::string& file_name);
+// The PNML-based format (pnml_writer.h), gzip-compressed when the name ends
+// in ".gz".
+bool save_stg_prefix_as_pnml(const StgPrefix& prefix, const std::string& file_name);

@@ -276,6 +276,19 @@ bool write_xml_plain(const std::string& file_name, const XmlDocument& document)
     return close_output_file(file, !ok) && ok;
 }
 
+bool gz_write_text(gzFile file, const std::string& text)
+{
+    for (size_t done = 0; done < text.size();) {
+        size_t rest = text.size() - done;
+        unsigned chunk = rest > (1u << 30) ? (1u << 30) : static_cast<unsigned>(rest);
+        int n = gzwrite(file, text.data() + done, chunk);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool write_xml_gz(const std::string& file_name, const XmlDocument& document)
 {
     gzFile file = gzopen(file_name.c_str(), "wb");
@@ -283,18 +296,7 @@ bool write_xml_gz(const std::string& file_name, const XmlDocument& document)
         report_error(cannot_open_output_message(file_name));
         return false;
     }
-    std::string text = print_xml_document(document);
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        size_t rest = text.size() - done;
-        unsigned chunk = rest > (1u << 30) ? (1u << 30) : static_cast<unsigned>(rest);
-        int n = gzwrite(file, text.data() + done, chunk);
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
+    bool ok = gz_write_text(file, print_xml_document(document));
     if (gzclose(file) != Z_OK)
         ok = false;
     if (!ok)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <rapidxml/rapidxml.hpp>
+#include <zlib.h>
 
 #include "formats/xml_tree.h"
 
@@ -64,6 +65,10 @@ std::string xml_nesting_message(const std::string& name);
 // Prints the document (tab-indented, one element per line) and flushes the
 // stream; false (after the error "cannot write a file") when writing failed.
 bool write_xml_document(FILE* stream, const XmlDocument& document);
+
+// Hands all of `text` to the gzip stream, in pieces that zlib's counts can
+// hold; false when a write failed.
+bool gz_write_text(gzFile file, const std::string& text);
 
 // Writes the document to a gzip-compressed or a plain file.
 bool write_xml_gz(const std::string& file_name, const XmlDocument& document);

@@ -14,6 +14,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
+#include "runtime/progress_line.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ bool ResolutionTaskBase::min_cost_search()
             return true;
         }
         report_suggestion(*this);
+        progress_step("step " + std::to_string(step + 1) + progress_detail());
         const std::string before = stg_text(model);
         apply_transformation(static_cast<const ResolutionSolution&>(*solutions.items.front()));
         if (stg_text(model) == before) {

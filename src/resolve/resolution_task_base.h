@@ -54,6 +54,8 @@ public:
     bool solve_for_search() override;
     // The resolution loop.
     bool min_cost_search() override;
+    // What the progress line adds to the step number (", 3 cores left").
+    virtual std::string progress_detail() const { return ""; }
 
     // Always false.
     bool is_conflict_pair(const EventSet& c1, const EventSet& c2) override;

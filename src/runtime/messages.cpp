@@ -1,5 +1,7 @@
 #include "runtime/messages.h"
 
+#include "runtime/progress_line.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -37,6 +39,7 @@ void print_to_stream(FILE* stream, const char* format, ...)
     va_start(args, format);
     std::string s = format_message_v(format, args);
     va_end(args);
+    progress_hide();
     fwrite(s.data(), 1, s.size(), stream);
     fflush(stream);
 }
@@ -47,6 +50,7 @@ void print_verbose(const char* format, ...)
     va_start(args, format);
     std::string s = format_message_v(format, args);
     va_end(args);
+    progress_hide();
     fwrite(s.data(), 1, s.size(), stderr);
     fflush(stderr);
 }
@@ -61,6 +65,11 @@ void report_warning(const std::string& message)
 {
     print_to_stream(stderr, "\nWarning: %s\n", message.c_str());
     raise_exit_status(STATUS_WARNING);
+}
+
+void report_hint(const std::string& hint)
+{
+    print_to_stream(stderr, "%s\n", hint.c_str());
 }
 
 [[noreturn]] void end_process(uint32_t code)

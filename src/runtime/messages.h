@@ -22,6 +22,9 @@ void print_verbose(const char* format, ...) KX_PRINTF(1, 2);
 void report_error(const std::string& message);
 // "\nWarning: %s\n" on standard error, status at least 1.
 void report_warning(const std::string& message);
+// A line that follows an error or warning to say what to do instead:
+// "%s\n" on standard error; the status is not changed.
+void report_hint(const std::string& hint);
 
 // Ends a process that cannot go on, with `code`: the standard streams are
 // flushed; static objects are cleaned up (`exit`) only on the main thread

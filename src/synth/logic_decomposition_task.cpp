@@ -13,6 +13,7 @@
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "runtime/option_keys.h"
+#include "runtime/progress_line.h"
 #include "synth/decomposition_results.h"
 #include "synth/decomposition_solution.h"
 #include "synth/synthesis_results.h"
@@ -415,6 +416,7 @@ bool LogicDecompositionTask::run()
     if (library_gates.empty())
         load_gates(nullptr);
     size_t n_new = 0;
+    uint32_t steps = 0;
     for (;;) {
         follow_signals();
         const std::vector<std::string> new_names = newest_signal_names(n_new);
@@ -443,6 +445,8 @@ bool LogicDecompositionTask::run()
         n_new = insert_chosen(chosen);
         reset_stale_insertions();
         end_iteration();
+        progress_step("step " + std::to_string(++steps) + ", " +
+                      std::to_string(applied_insertions.size()) + " signals inserted");
         if (run_stopped())
             return false;
     }

@@ -158,12 +158,21 @@ TEST_F(CommandLine, FileNamesAndData)
     EXPECT_EQ(g_input_file_name, "in.pnml");
     EXPECT_EQ(g_output_file_name, "out.xml");
 
-    // Options end at the first argument without "-".
+    // Options end at the first argument without "-"; an output name that
+    // looks like an option is refused.
     options = parse({"-D", "f.pnml", "-v3"});
+    EXPECT_EQ(options, nullptr);
+    EXPECT_EQ(err_,
+              "\nError: output file name -v3 looks like an option: options go before the input "
+              "file\n");
+
+    // -x: the results go to kelvix.xml, unless an output name is given.
+    options = parse({"-D", "-x", "f.pnml"});
     ASSERT_NE(options, nullptr);
-    EXPECT_EQ(options->get("verbosity"), 0);
-    EXPECT_EQ(g_input_file_name, "f.pnml");
-    EXPECT_EQ(g_output_file_name, "-v3");
+    EXPECT_EQ(g_output_file_name, "kelvix.xml");
+    options = parse({"-D", "-x", "f.pnml", "out.txt"});
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(g_output_file_name, "out.txt");
 
     options = parse({"-D", "f.pnml"});
     ASSERT_NE(options, nullptr);

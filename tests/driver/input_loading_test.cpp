@@ -34,7 +34,14 @@ TEST(KelvixInput, FileNamesChooseTheFormat)
         ProgramRun run = run_kelvix(c.args);
         EXPECT_EQ(run.exit_code, 2) << c.args.back();
         EXPECT_EQ(run.out, "\nfile: " + c.args.back());
-        EXPECT_EQ(run.err, std::string("\nError: ") + c.message + "\n") << c.args.back();
+        // Past the error, a line says what kelvix reads.
+        std::string hint;
+        if (contains(c.message, "extension"))
+            hint = std::string(
+                       "kelvix reads unfolding prefixes: *.pnml or *.pnml.gz files made by "
+                       "holvar from an STG (holvar stg.g stg.pnml), or legacy ") +
+                   (c.args[0] == "-D" ? "*.mci and *.mp files\n" : "*.mci files\n");
+        EXPECT_EQ(run.err, std::string("\nError: ") + c.message + "\n" + hint) << c.args.back();
     }
 }
 
@@ -44,8 +51,12 @@ TEST(KelvixInput, ModesAcceptTheirNetTypes)
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"-F", "-d", "true", fixture("mps.pnml")}, "unexpected net type: merged_process:STG"},
-        {{"-C", fixture("chain.pnml")}, "unexpected net type: branching_process:low_level_net"},
+        {{"-F", "-d", "true", fixture("mps.pnml")},
+         "unexpected net type: merged_process:STG\nthe current mode takes only these net types: "
+         "branching_process:low_level_net, branching_process:STG, merged_process:low_level_net"},
+        {{"-C", fixture("chain.pnml")},
+         "unexpected net type: branching_process:low_level_net\nthe current mode takes only these "
+         "net types: branching_process:STG"},
     };
     for (const Case& c : cases) {
         ProgramRun run = run_kelvix(c.args);

@@ -120,7 +120,9 @@ TEST(KelvixResolve, RefusedInputs)
     // A merged process keeps the loader's error.
     run = run_kelvix({"-R", data("merged/cycle4-mp.pnml")});
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.err, "\nError: unexpected net type: merged_process:STG\n");
+    EXPECT_EQ(run.err,
+              "\nError: unexpected net type: merged_process:STG\nthe current mode takes only these "
+              "net types: branching_process:STG\n");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(KelvixCommandLine, BadLinesExitTwoWithOneErrorAndNeverWait)
     } cases[] = {
         {{"-x", "-D", "f.pnml"}, "unrecognized mode: -x"},
         {{"-w3", "-D", "f.pnml"}, "unrecognized mode: -w3"},
-        {{"-D", "-w3", "-x", "f.pnml"}, "unrecognized option: -x"},
+        {{"-D", "-w3", "-y", "f.pnml"}, "unrecognized option: -y"},
         {{"-D", "-w3", "-w4", "f.pnml"}, "unrecognized option: -w4"},
         {{"-D", "-w3", "-$2", "f.pnml"}, "unrecognized option: -$2"},
         {{"-D", "-w3", "-a5x", "f.pnml"}, "unrecognized option: -a5x"},

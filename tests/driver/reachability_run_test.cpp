@@ -188,7 +188,8 @@ TEST(KelvixReachability, FailuresEndWithoutVerdict)
          "\nError: cannot open \"missing.txt\" for input\n\nError: failed to expand reachability expression:\nFailed "
          "to read the property\n"},
         {{"-Fs", "-d", "true", data_file("deadlock/chain.pnml")},
-         "\nError: unexpected net type: branching_process:low_level_net\n"},
+         "\nError: unexpected net type: branching_process:low_level_net\nthe current mode takes "
+         "only these net types: branching_process:STG\n"},
         {{"-F", "-d", "$S \"a\"", data_file("reach/pn_cycle.pnml")},
          "\nError: failed to expand reachability expression:\n"},
         {{"-F", "-d", "card downclose E 1 > 0", data_file("merged/chain-mp.pnml")},

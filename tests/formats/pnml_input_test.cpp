@@ -56,10 +56,13 @@ const Case kCases[] = {
     {"inner_type.pnml", DEADLOCK, false, "\nError: unexpected net type: STG\n"},
     {"no_page.pnml", DEADLOCK, false, "\nError: XML node \"net\" must have a child \"page\"\n"},
     // Net types per mode.
-    {"mps.pnml", PREDICATE, false, "\nError: unexpected net type: merged_process:STG\n"},
+    {"mps.pnml", PREDICATE, false,
+     "\nError: unexpected net type: merged_process:STG\nthe current mode takes only these net "
+     "types: branching_process:low_level_net, branching_process:STG, merged_process:low_level_net\n"},
     {"mps.pnml", DEADLOCK, true, ""},
     {"chain.pnml", STG_MODES, false,
-     "\nError: unexpected net type: branching_process:low_level_net\n"},
+     "\nError: unexpected net type: branching_process:low_level_net\nthe current mode takes only "
+     "these net types: branching_process:STG\n"},
     // Identifiers and references.
     {"dup_id.pnml", DEADLOCK, false, "\nError: Duplicate XML id: \"p1\"\n"},
     {"undeclared_arc.pnml", DEADLOCK, false,

@@ -1,23 +1,14 @@
-// Test tool: unfolds the STG of a .g or PNML file with the re-unfolding
-// options and writes the prefix as a .mci file.
-//   unfold [--legacy-ok] [--times] FILE OUTPUT.mci [THREADS]
-// Writing .mci always warns that the format is deprecated; with --legacy-ok
-// that warning alone leaves the exit status as it was, so a clean run exits 0.
-// Any other warning gives 1, as in kelvix: the loader's on signed dummy
-// transitions (what `dorunt -d` writes unless -r renames the dummies) too.
-// --times prints the wall and CPU seconds of each step to stderr, and of the
-// unfolder's parallel phases and the serial work between them.
+#include "holvar/unfold_to_file.h"
+
 #include <time.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
+#include <memory>
 #include <utility>
+#include <variant>
 
 #include "compose/stg_loader.h"
 #include "runtime/exit_status.h"
-#include "runtime/heap_pages.h"
 #include "runtime/runtime.h"
 #include "formats/stg_savers.h"
 #include "model/stg_check.h"
@@ -78,62 +69,45 @@ extern StgPrefix* kept_prefix;
 PrefixUnfolder* kept_unfolder = nullptr;
 StgPrefix* kept_prefix = nullptr;
 
-int main(int argc, char** argv)
+int unfold_to_file(const HolvarOptions& options)
 {
-    int first = 1;
-    bool legacy_ok = false, times = false;
-    for (; first < argc; ++first) {
-        if (std::strcmp(argv[first], "--legacy-ok") == 0) {
-            legacy_ok = true;
-        } else if (std::strcmp(argv[first], "--times") == 0) {
-            times = true;
-        } else {
-            break;
-        }
-    }
-    int args = argc - first;
-    if (args < 2 || args > 3) {
-        std::fprintf(stderr, "usage: unfold [--legacy-ok] [--times] FILE OUTPUT.mci [THREADS]\n");
-        return 2;
-    }
-    use_huge_heap_pages();
     StepTimer timer;
-    timer.on = times;
-    startup_runtime();
+    timer.on = options.print_times;
     bool keep_status = false;
     uint32_t status = STATUS_OK;
-    std::unique_ptr<LoadedStgNet> loaded = load_stg_file(argv[first]);
+    std::unique_ptr<LoadedStgNet> loaded = load_stg_file(options.input_file_name);
     timer.step("load");
     if (loaded) {
         UnfolderOptions o = reunfolding_options();
-        if (args > 2)
-            o.number_of_threads = clamp_thread_count(std::strtoul(argv[first + 2], nullptr, 10));
+        if (options.threads > 0)
+            o.number_of_threads = clamp_thread_count(options.threads);
         kept_unfolder = new PrefixUnfolder(std::move(std::get<StgNet>(*loaded)), o);
         PrefixUnfolder& unfolder = *kept_unfolder;
         timer.step("set up");
-        if (times)
+        if (options.print_times)
             unfolder.record_phase_times();
         unfolder.run();
         unfolder.warn_no_non_cutoff_events();
         timer.step("unfold");
-        if (times)
+        if (options.print_times)
             print_phase_times(unfolder.phase_times());
         kept_prefix = new StgPrefix(unfolder.take_prefix());
         StgPrefix& prefix = *kept_prefix;
         timer.step("take prefix");
-        bool checked = check_stg(prefix);
+        bool checked = raise_exit_status(0) < STATUS_ERROR && check_stg(prefix);
         timer.step("check");
         if (checked) {
             uint32_t before = raise_exit_status(0);
-            bool saved = save_stg_as_mci(prefix, argv[first + 1]);
+            bool saved = options.format == PrefixFormat::kMci
+                             ? save_stg_as_mci(prefix, options.output_file_name)
+                             : save_stg_prefix_as_pnml(prefix, options.output_file_name);
             timer.step("save");
-            if (legacy_ok && saved) {
+            if (options.legacy_ok && saved && options.format == PrefixFormat::kMci) {
                 keep_status = true;
                 status = before;
             }
         }
     }
     timer.step("free");
-    shutdown_runtime();
     return static_cast<int>(keep_status ? status : raise_exit_status(0));
 }
