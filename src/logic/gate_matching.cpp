@@ -151,6 +151,30 @@ std::vector<double> cofactor_minterms(const BddHandle& f, const std::vector<BddH
     return counts;
 }
 
+// Per vertex of the inputs (bit i: input i) the parts of the cover that
+// hold there (bit k: ER+, QR+, ER-, QR-).
+std::vector<uint8_t> vertex_part_masks(const BDDCover& cover, const std::vector<BddHandle>& inputs)
+{
+    std::vector<uint8_t> masks(size_t{1} << inputs.size(), 0);
+    std::vector<std::array<BddHandle, 4>> level = {
+        {cover.er_plus, cover.qr_plus, cover.er_minus, cover.qr_minus}};
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        std::vector<std::array<BddHandle, 4>> next(level.size() * 2);
+        const BddHandle low = bdd_not(inputs[i]);
+        for (size_t v = 0; v < level.size(); ++v)
+            for (unsigned k = 0; k < 4; ++k) {
+                next[v][k] = bdd_cofactor(level[v][k], low);
+                next[v | (size_t{1} << i)][k] = bdd_cofactor(level[v][k], inputs[i]);
+            }
+        level = std::move(next);
+    }
+    for (size_t v = 0; v < level.size(); ++v)
+        for (unsigned k = 0; k < 4; ++k)
+            if (!level[v][k].is_zero())
+                masks[v] |= static_cast<uint8_t>(1u << k);
+    return masks;
+}
+
 }  // namespace
 
 BddHandle bdd_selector_mux(const std::vector<BddHandle>& items, unsigned k,
@@ -223,7 +247,7 @@ GateMatcher::GateTables& GateMatcher::tables(const std::string& gate)
     if (found != tables_.end())
         return found->second;
     GateTables t;
-    t.relations.resize(max_inputs + 1);
+    t.vertex_parts.resize(max_inputs + 1);
     const CoverQuad& quad = gate_covers(gate);
     const std::vector<BddHandle> vars = bdd_variables(0, quad.er_plus.variable_count);
     const BddHandle parts[4] = {cover_to_bdd(quad.er_plus, vars), cover_to_bdd(quad.qr_plus, vars),
@@ -239,34 +263,35 @@ GateMatcher::GateTables& GateMatcher::tables(const std::string& gate)
     return tables_.emplace(gate, std::move(t)).first->second;
 }
 
-const BddHandle& GateMatcher::relation(const std::string& gate, unsigned s)
+const std::array<BddHandle, 4>& GateMatcher::vertex_parts(const std::string& gate, unsigned s,
+                                                          unsigned vertex)
 {
-    BddHandle& relation = tables(gate).relations.at(s);
-    if (!relation.is_empty())
-        return relation;
-    std::vector<BddHandle>& pins = pins_.at(s);
+    std::vector<std::array<BddHandle, 4>>& by_vertex = tables(gate).vertex_parts.at(s);
+    if (by_vertex.empty())
+        by_vertex.resize(size_t{1} << s);
+    std::array<BddHandle, 4>& parts = by_vertex.at(vertex);
+    if (!parts[0].is_empty())
+        return parts;
+    std::vector<std::vector<BddHandle>>& by_vertex_pins = pins_.at(s);
+    if (by_vertex_pins.empty())
+        by_vertex_pins.resize(size_t{1} << s);
+    std::vector<BddHandle>& pins = by_vertex_pins[vertex];
     if (pins.empty()) {
-        // The multiplexer items: the target's inputs, then constant 0, then 1.
-        std::vector<BddHandle> items(inputs.begin(), inputs.begin() + s);
-        for (unsigned i = s; i < max_inputs; ++i)
-            items.push_back(BddHandle::constant(i != s));
+        // The multiplexer items: the vertex's values, then constant 0, then 1.
+        std::vector<BddHandle> items;
+        for (unsigned i = 0; i < max_inputs; ++i)
+            items.push_back(BddHandle::constant(i < s ? ((vertex >> i) & 1) != 0 : i != s));
         for (unsigned p = 0; p < max_inputs; ++p)
             pins.push_back(
                 bdd_xor(bdd_selector_mux(items, max_inputs, selections[p]), negations[p]));
     }
     const CoverQuad& quad = gate_covers(gate);
-    BddHandle ger_plus = cover_to_bdd(quad.er_plus, pins),
-              gqr_plus = cover_to_bdd(quad.qr_plus, pins);
-    BddHandle ger_minus = cover_to_bdd(quad.er_minus, pins),
-              gqr_minus = cover_to_bdd(quad.qr_minus, pins);
-    BddHandle er_plus = bdd_ite(inversion, ger_minus, ger_plus);
-    BddHandle qr_plus = bdd_ite(inversion, gqr_minus, gqr_plus);
-    BddHandle er_minus = bdd_ite(inversion, ger_plus, ger_minus);
-    BddHandle qr_minus = bdd_ite(inversion, gqr_plus, gqr_minus);
-    relation = bdd_and(bdd_or(bdd_not(s_er_plus), er_plus), bdd_or(bdd_not(s_qr_plus), qr_plus));
-    relation = bdd_and(relation, bdd_or(bdd_not(s_er_minus), er_minus));
-    relation = bdd_and(relation, bdd_or(bdd_not(s_qr_minus), qr_minus));
-    return relation;
+    const BddHandle g[4] = {cover_to_bdd(quad.er_plus, pins), cover_to_bdd(quad.qr_plus, pins),
+                            cover_to_bdd(quad.er_minus, pins), cover_to_bdd(quad.qr_minus, pins)};
+    // The inverted output exchanges ER+ with ER- and QR+ with QR-.
+    for (unsigned k = 0; k < 4; ++k)
+        parts[k] = bdd_ite(inversion, g[k ^ 2], g[k]);
+    return parts;
 }
 
 GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& costs,
@@ -301,19 +326,12 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& 
         print_verbose("\nCovers after substituting variables: %s",
                       bdd_cover_to_string(renamed).c_str());
 
-    std::vector<BddHandle> tau;
+    // The parts of the target holding at each vertex of its inputs: the
+    // relation of a gate, universally quantified over the inputs, is the
+    // conjunction of the gate's parts at those vertices.
+    const std::vector<uint8_t> at_vertex = vertex_part_masks(
+        renamed, std::vector<BddHandle>(matcher.inputs.begin(), matcher.inputs.begin() + s));
     count = bdd_variable_count();
-    for (unsigned v = 0; v < count; ++v)
-        tau.push_back(BddHandle::variable(v));
-    tau[matcher.s_er_plus.top_index()] = renamed.er_plus;
-    tau[matcher.s_qr_plus.top_index()] = renamed.qr_plus;
-    tau[matcher.s_er_minus.top_index()] = renamed.er_minus;
-    tau[matcher.s_qr_minus.top_index()] = renamed.qr_minus;
-    for (unsigned i = s; i < m; ++i)
-        tau[matcher.inputs[i].top_index()] = BddHandle::constant(i != s);
-    BddHandle abstracted =
-        bdd_conjunction(std::vector<BddHandle>(matcher.inputs.begin(), matcher.inputs.begin() + s));
-
     std::vector<bool> weighted(count, false);
     for (const BddHandle& neg : matcher.negations)
         if (!neg.is_constant())
@@ -392,10 +410,17 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& 
                 print_verbose("\nNo match for gate %s", name.c_str());
             continue;
         }
-        BddHandle b = bdd_vector_compose(matcher.relation(name, s), tau);
+        BddHandle matches = BddHandle::constant(true);
+        for (unsigned v = 0; v < at_vertex.size() && !matches.is_zero(); ++v) {
+            if (!at_vertex[v])
+                continue;
+            const std::array<BddHandle, 4>& parts = matcher.vertex_parts(name, s, v);
+            for (unsigned k = 0; k < 4 && !matches.is_zero(); ++k)
+                if ((at_vertex[v] >> k) & 1)
+                    matches = bdd_and(matches, parts[k]);
+        }
         if (g_verbosity >= 7)
-            print_verbose("\nBDD for gate %s: %s", name.c_str(), bdd_to_string(b).c_str());
-        BddHandle matches = s ? bdd_univ_abstract(b, abstracted) : b;
+            print_verbose("\nBDD for gate %s: %s", name.c_str(), bdd_to_string(matches).c_str());
         if (matches.is_zero()) {
             if (g_verbosity >= 6)
                 print_verbose("\nNo match for gate %s", name.c_str());
