@@ -53,11 +53,20 @@ struct GateMatcher {
     // over the inputs.
     BddHandle new_selection(std::vector<BddHandle>& selection);
     // ER+, QR+, ER-, QR- of the gate (output inversion applied) over the
-    // selection and negation variables, with the pins fed by a target of s
-    // inputs at the vertex (bit i: input i) and the rest tied (x_s to 0,
-    // the rest to 1).
+    // pin-ordered copies of the selection and negation variables, with the
+    // pins fed by a target of s inputs at the vertex (bit i: input i) and the
+    // rest tied (x_s to 0, the rest to 1).
     const std::array<BddHandle, 4>& vertex_parts(const std::string& gate, unsigned s,
                                                  unsigned vertex);
+
+    // The same variables (indices of negations, inversion and selections)
+    // ordered pin by pin: inversion, then per pin its negation and
+    // selection. Matches are built in this order, where their BDDs stay
+    // small, and read in the order above.
+    std::vector<BddHandle> pin_negations;
+    BddHandle pin_inversion;
+    std::vector<std::vector<BddHandle>> pin_selections;
+    BddHandle pin_validity;
 
 private:
     struct GateTables {
