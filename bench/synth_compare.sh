@@ -6,23 +6,30 @@
 # the .g files there unfolded, muller pipelines and resolved fetch chains.
 # Prints one line per run with both times; exit status 1 when any differs.
 #
-#   bench/synth_compare.sh OLD_BUILD NEW_BUILD [-q] [MULLER_SIZES] [FETCH_SIZES]
+#   bench/synth_compare.sh OLD_BUILD NEW_BUILD [-q] [-L LIBS] [MULLER_SIZES] [FETCH_SIZES]
 #
 # OLD_BUILD and NEW_BUILD are build directories (src/driver/kelvix,
-# tests/tools/unfold, src/compose/dorunt). -q: the fixtures only. Sizes
-# default to "3 5 10 20 40" and "1 2". Runs are cut at $SYNTH_COMPARE_LIMIT
-# seconds (default 120). Work files go to a fresh temporary directory.
+# tests/tools/unfold, src/compose/dorunt). -q: the fixtures only. -L: only
+# `-T -d LIB` with its Verilog, once per library of the comma-separated
+# list ("builtin": no -d; FILE+buf: the file with the cell
+# `GATE "buf" 1 O=a; PIN * NONINV 1 999 1 0 1 0` added). Sizes default to
+# "3 5 10 20 40" and "1 2". Runs are cut at $SYNTH_COMPARE_LIMIT seconds
+# (default 120); a run that only the old build does not finish in time is
+# reported as such, not as a difference. Work files go to a fresh
+# temporary directory.
 set -u
 # A tool that only warns (the .mci writer always does) exits with 1.
 ok() {
     "$@"
     [ $? -le 1 ]
 }
-[ $# -ge 2 ] || { sed -n '2,15p' "$0"; exit 2; }
+[ $# -ge 2 ] || { sed -n '2,20p' "$0"; exit 2; }
 old=$(cd "$1" && pwd) new=$(cd "$2" && pwd)
 shift 2
 quick=0
 if [ "${1:-}" = -q ]; then quick=1; shift; fi
+libraries=
+if [ "${1:-}" = -L ]; then libraries=$2; shift 2; fi
 mullers=${1:-"3 5 10 20 40"}
 fetches=${2:-"1 2"}
 limit=${SYNTH_COMPARE_LIMIT:-120}
@@ -32,6 +39,22 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 differ=0
 inputs=()
+
+# The libraries of -L as -T arguments, one line each.
+mkdir -p "$work/lib"
+: > "$work/libraries"
+for lib in ${libraries//,/ }; do
+    if [ "$lib" = builtin ]; then
+        echo "" >> "$work/libraries"
+        continue
+    fi
+    file=${lib%+buf}
+    [ -r "$file" ] || { echo "cannot read $file" >&2; exit 2; }
+    copy=$work/lib/$(basename "$lib").genlib
+    cp "$file" "$copy"
+    [ "$file" != "$lib" ] && printf '\nGATE "buf" 1 O=a;\nPIN * NONINV 1 999 1 0 1 0\n' >> "$copy"
+    echo "-d $copy" >> "$work/libraries"
+done
 
 # The inputs, made with the old build's tools.
 for f in $(find "$data" -name '*.pnml' -o -name '*.mci' | sort); do
@@ -76,18 +99,29 @@ run() {
          rm -f out.raw)
     done
     local verdict=same f
-    for f in $( (cd "$work/run.old" && ls; cd "$work/run.new" && ls) | sort -u); do
-        if ! cmp -s "$work/run.old/$f" "$work/run.new/$f"; then
-            verdict="DIFFERENT ($f)"
-            differ=1
-        fi
-    done
-    printf '%-40s %-14s %8s %8s  %s\n' "$(basename "$input")" "$* $output" "$(tail -1 "$work/time.old")" \
-        "$(tail -1 "$work/time.new")" "$verdict"
+    if [ "$(cat "$work/run.old/status")" = 124 ] && [ "$(cat "$work/run.new/status")" != 124 ]; then
+        verdict="old timed out"
+    else
+        for f in $( (cd "$work/run.old" && ls; cd "$work/run.new" && ls) | sort -u); do
+            if ! cmp -s "$work/run.old/$f" "$work/run.new/$f"; then
+                verdict="DIFFERENT ($f)"
+                differ=1
+            fi
+        done
+    fi
+    local args="$* $output"
+    printf '%-40s %-14s %8s %8s  %s\n' "$(basename "$input")" "${args//$work\/lib\//}" \
+        "$(tail -1 "$work/time.old")" "$(tail -1 "$work/time.new")" "$verdict"
 }
 
 printf '%-40s %-14s %8s %8s\n' input args old_s new_s
 for input in "${inputs[@]}"; do
+    if [ -n "$libraries" ]; then
+        while read -r lib; do
+            run "$input" out.v -T $lib
+        done < "$work/libraries"
+        continue
+    fi
     for mode in -E -G -S -T; do
         run "$input" "" $mode
     done

@@ -8,7 +8,11 @@
 # exponent k of the CPU time (time ~ |E|^k) between the smallest and the
 # largest member and between each two neighbouring members.
 #
-#   bench/synth_speed.sh [-b BUILD] [-M SIZES] [-F SIZES] [-m MODES] [-t SECONDS]
+# With -L, -T runs once per gate library instead, and a table gives per
+# library and input the cells, the widest cell (its inputs), the CPU time
+# and the peak memory.
+#
+#   bench/synth_speed.sh [-b BUILD] [-M SIZES] [-F SIZES] [-m MODES] [-t SECONDS] [-L LIBS]
 #
 #   -b BUILD   build directory with src/driver/kelvix, src/compose/dorunt
 #              and tests/tools/unfold (default build; Release gives the
@@ -17,6 +21,10 @@
 #   -F SIZES   fetch_chain sizes, comma-separated (default 1,2,4)
 #   -m MODES   kelvix modes, comma-separated (default -E,-G,-S,-T)
 #   -t SECONDS limit per kelvix run (default 300)
+#   -L LIBS    gate libraries for -T, comma-separated: "builtin" or a GENLIB
+#              file; FILE+buf is the file with the cell
+#              `GATE "buf" 1 O=a; PIN * NONINV 1 999 1 0 1 0` added (e.g.
+#              -L builtin,asynch.genlib,mcnc.genlib+buf)
 #
 # Work files go to $SYNTH_SPEED_DIR (default a fresh temporary directory).
 set -u
@@ -31,14 +39,16 @@ mullers=20,40,60,80
 fetches=1,2,4
 modes=-E,-G,-S,-T
 limit=300
-while getopts "b:M:F:m:t:" opt; do
+libraries=
+while getopts "b:M:F:m:t:L:" opt; do
     case $opt in
     b) build=$OPTARG ;;
     M) mullers=$OPTARG ;;
     F) fetches=$OPTARG ;;
     m) modes=$OPTARG ;;
     t) limit=$OPTARG ;;
-    *) sed -n '2,20p' "$0"; exit 2 ;;
+    L) libraries=$OPTARG ;;
+    *) sed -n '2,29p' "$0"; exit 2 ;;
     esac
 done
 . "$here/bench_tools.sh"
@@ -52,23 +62,80 @@ events_of() {
     "$kelvix" -D "$1" 2> /dev/null | sed -n 's/.*|E|=\([0-9]*\).*/\1/p' | head -1
 }
 
+# The libraries of -L as files in $work/lib, one "NAME FILE CELLS WIDEST" line
+# each in $work/libraries ("builtin": the built-in text, a copy of which is
+# tests/data/sis/builtin.genlib, with FILE "-").
+cells_of() {
+    awk '
+    function flush(   expr, n, i, t, seen, count) {
+        if (cell == "") return
+        expr = text; sub(/^[^=]*=/, "", expr); sub(/;.*/, "", expr)
+        gsub(/[^A-Za-z0-9_]+/, " ", expr)
+        n = split(expr, t, " "); count = 0
+        for (i = 1; i <= n; i++)
+            if (t[i] != "CONST0" && t[i] != "CONST1" && !(t[i] in seen)) { seen[t[i]] = 1; count++ }
+        cells++
+        if (count > widest) { widest = count; wide = cell }
+        cell = ""
+    }
+    /^[ \t]*(GATE|LATCH)[ \t]/ { flush(); cell = $2; gsub(/"/, "", cell); text = $0; sub(/^[^=]*[ \t]/, "", text); open = ($0 !~ /;/); next }
+    open { text = text " " $0; open = ($0 !~ /;/) }
+    END { flush(); printf "%d %s/%d\n", cells, wide, widest }' "$1"
+}
+if [ -n "$libraries" ]; then
+    mkdir -p "$work/lib"
+    : > "$work/libraries"
+    for lib in ${libraries//,/ }; do
+        if [ "$lib" = builtin ]; then
+            echo "builtin - $(cells_of "$here/../tests/data/sis/builtin.genlib")" >> "$work/libraries"
+            continue
+        fi
+        file=${lib%+buf}
+        [ -r "$file" ] || { echo "cannot read $file" >&2; exit 2; }
+        copy=$work/lib/$(basename "$lib").genlib
+        cp "$file" "$copy"
+        [ "$file" != "$lib" ] && printf '\nGATE "buf" 1 O=a;\nPIN * NONINV 1 999 1 0 1 0\n' >> "$copy"
+        echo "$(basename "$lib") $copy $(cells_of "$copy")" >> "$work/libraries"
+    done
+fi
+
+# one kelvix run in $work/run: MCI ARGS...; sets status, cpu, peak, elapsed
+run_kelvix() {
+    local mci=$1
+    shift
+    rm -rf "$work/run" && mkdir "$work/run"
+    (cd "$work/run" &&
+        timeout "$limit" /usr/bin/time -f '%e %U %S %M' -o times "$kelvix" "$@" "$mci" > out 2> err < /dev/null
+     echo $? > status)
+    local user sys
+    status=$(cat "$work/run/status")
+    read -r elapsed user sys peak < <(tail -1 "$work/run/times" 2> /dev/null)
+    cpu=$(awk -v u="${user:-0}" -v s="${sys:-0}" 'BEGIN {printf "%.2f", u + s}')
+    peak=$(awk -v k="${peak:-0}" 'BEGIN {printf "%.1f", k / 1024}')
+    [ "$status" = 124 ] && status=timeout
+}
+
+# one input per library: NAME MCI
+measure_libraries() {
+    local name=$1 mci=$2 lib file cells widest
+    while read -r lib file cells widest; do
+        if [ "$file" = - ]; then run_kelvix "$mci" -T; else run_kelvix "$mci" -T -d "$file"; fi
+        printf '%-18s %6s %-28s %-14s %8s %9s %9s\n' "$lib" "$cells" "$widest" "$name" "$status" "$cpu" "$peak" >> "$work/library_table"
+    done < "$work/libraries"
+}
+
 # one input: NAME FAMILY MCI
 measure() {
     local name=$1 family=$2 mci=$3 mode
+    if [ -n "$libraries" ]; then
+        measure_libraries "$name" "$mci"
+        modes=${modes//-T/}
+    fi
     local events
     events=$(events_of "$mci")
     for mode in ${modes//,/ }; do
-        rm -rf "$work/run" && mkdir "$work/run"
-        (cd "$work/run" &&
-            timeout "$limit" /usr/bin/time -f '%e %U %S %M' -o times "$kelvix" "$mode" "$mci" > out 2> err < /dev/null
-         echo $? > status)
-        local status elapsed user sys peak cpu
-        status=$(cat "$work/run/status")
-        read -r elapsed user sys peak < <(tail -1 "$work/run/times" 2> /dev/null)
-        cpu=$(awk -v u="${user:-0}" -v s="${sys:-0}" 'BEGIN {printf "%.2f", u + s}')
-        [ "$status" = 124 ] && status=timeout
-        printf '%-14s %-4s %7s %8s %9s %9s %9.1f\n' "$name" "$mode" "$events" "$status" "${elapsed:--}" "$cpu" \
-            "$(awk -v k="${peak:-0}" 'BEGIN {print k / 1024}')"
+        run_kelvix "$mci" "$mode"
+        printf '%-14s %-4s %7s %8s %9s %9s %9s\n' "$name" "$mode" "$events" "$status" "${elapsed:--}" "$cpu" "$peak"
         [ "$status" != timeout ] && echo "$family $mode $events $cpu" >> "$summary"
     done
 }
@@ -91,6 +158,13 @@ for n in ${fetches//,/ }; do
     fi
     measure "fetch$n-res" fetch_resolved "$d/resolved.mci"
 done
+
+if [ -n "$libraries" ]; then
+    echo
+    echo "-T per gate library (widest: cell/inputs)"
+    printf '%-18s %6s %-28s %-14s %8s %9s %9s\n' library cells widest input status cpu_s peak_MB
+    cat "$work/library_table" 2> /dev/null
+fi
 
 echo
 echo "growth exponent k of the CPU time (time ~ |E|^k): first to last, then neighbours"

@@ -85,20 +85,6 @@ public:
 
     unsigned cost(const BddHandle& f) { return choice(f).cost; }
 
-    // The assignment along the recorded choices (variables off the path 0).
-    std::vector<int> assignment(BddHandle f)
-    {
-        std::vector<int> values(bdd_variable_count(), 0);
-        while (!f.is_constant()) {
-            unsigned v = f.top_index();
-            BddHandle x = BddHandle::variable(v);
-            bool then_branch = choice(f).then_branch;
-            values[v] = then_branch ? 1 : 0;
-            f = bdd_cofactor(f, then_branch ? x : bdd_not(x));
-        }
-        return values;
-    }
-
 private:
     const PathChoice& choice(const BddHandle& f)
     {
@@ -133,6 +119,30 @@ private:
     std::vector<BddHandle> keep_;  // keeps the memoised nodes alive
 };
 
+// The assignment of the cheapest path of f's BDD were its variables in the
+// order given, from f over their copies: the variables in that order, each
+// left at 0 where the rest does not depend on it, else at 1 where that
+// costs no more (variables outside the order 0).
+std::vector<int> cheapest_in_order(CheapestPath& path, BddHandle f,
+                                   const std::vector<std::pair<BddHandle, BddHandle>>& order,
+                                   const std::vector<bool>& weighted)
+{
+    std::vector<int> values(bdd_variable_count(), 0);
+    for (const auto& [variable, copy] : order) {
+        if (f.is_constant())
+            break;
+        const BddHandle t = bdd_cofactor(f, copy), e = bdd_cofactor(f, bdd_not(copy));
+        if (t == e)
+            continue;
+        const unsigned ct = path.cost(t), ce = path.cost(e);
+        const unsigned w = weighted[copy.top_index()] ? 1 : 0;
+        const bool then_branch = ct != kInfeasible && ct + w <= ce;
+        values[variable.top_index()] = then_branch ? 1 : 0;
+        f = then_branch ? t : e;
+    }
+    return values;
+}
+
 // For every variable the minterms of f with it at 1 (or the smaller of
 // those at 1 and at 0), sorted, then the minterms of f: kept by permuting
 // (and negating) the variables.
@@ -149,6 +159,30 @@ std::vector<double> cofactor_minterms(const BddHandle& f, const std::vector<BddH
     std::sort(counts.begin(), counts.end());
     counts.push_back(all);
     return counts;
+}
+
+// Per vertex of the inputs (bit i: input i) the parts of the cover that
+// hold there (bit k: ER+, QR+, ER-, QR-).
+std::vector<uint8_t> vertex_part_masks(const BDDCover& cover, const std::vector<BddHandle>& inputs)
+{
+    std::vector<uint8_t> masks(size_t{1} << inputs.size(), 0);
+    std::vector<std::array<BddHandle, 4>> level = {
+        {cover.er_plus, cover.qr_plus, cover.er_minus, cover.qr_minus}};
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        std::vector<std::array<BddHandle, 4>> next(level.size() * 2);
+        const BddHandle low = bdd_not(inputs[i]);
+        for (size_t v = 0; v < level.size(); ++v)
+            for (unsigned k = 0; k < 4; ++k) {
+                next[v][k] = bdd_cofactor(level[v][k], low);
+                next[v | (size_t{1} << i)][k] = bdd_cofactor(level[v][k], inputs[i]);
+            }
+        level = std::move(next);
+    }
+    for (size_t v = 0; v < level.size(); ++v)
+        for (unsigned k = 0; k < 4; ++k)
+            if (!level[v][k].is_zero())
+                masks[v] |= static_cast<uint8_t>(1u << k);
+    return masks;
 }
 
 }  // namespace
@@ -193,6 +227,9 @@ void GateMatcher::prepare(bool inputs_invertible, bool output_invertible)
     inversion =
         output_invertible ? BddHandle::variable(next_variable++) : BddHandle::constant(false);
 
+    std::vector<unsigned> pin_order;  // the indices above, pin by pin
+    if (output_invertible)
+        pin_order.push_back(inversion.top_index());
     validity = BddHandle::constant(true);
     bool power_of_two = m != 0 && (m & (m - 1)) == 0;
     for (unsigned p = 0; p < m; ++p) {
@@ -200,17 +237,45 @@ void GateMatcher::prepare(bool inputs_invertible, bool output_invertible)
         unsigned b = m > 1 ? binary_digits(m - 1) : 0;
         for (unsigned j = 0; j < b; ++j)
             selection.push_back(BddHandle::variable(next_variable++));
-        if (!power_of_two) {
+        if (inputs_invertible)
+            pin_order.push_back(negations[p].top_index());
+        for (const BddHandle& bit : selection)
+            pin_order.push_back(bit.top_index());
+        selections.push_back(std::move(selection));
+    }
+    // Copy i of the pin order takes the i-th index of the range.
+    std::vector<unsigned> range = pin_order;
+    std::sort(range.begin(), range.end());
+    std::unordered_map<unsigned, BddHandle> copy;
+    for (size_t i = 0; i < pin_order.size(); ++i)
+        copy.emplace(pin_order[i], BddHandle::variable(range[i]));
+    auto copy_of = [&](const BddHandle& v) { return v.is_constant() ? v : copy.at(v.top_index()); };
+    pin_inversion = copy_of(inversion);
+    pin_negations.clear();
+    pin_selections.clear();
+    for (unsigned p = 0; p < m; ++p) {
+        pin_negations.push_back(copy_of(negations[p]));
+        pin_selections.emplace_back();
+        for (const BddHandle& bit : selections[p])
+            pin_selections.back().push_back(copy_of(bit));
+    }
+    auto valid_code = [&](const std::vector<std::vector<BddHandle>>& sel) {
+        BddHandle valid = BddHandle::constant(true);
+        if (power_of_two)
+            return valid;
+        for (const std::vector<BddHandle>& selection : sel) {
             BddHandle condition = BddHandle::constant(true);
             for (unsigned j = 0; j < selection.size(); ++j) {
                 BddHandle negated = bdd_not(selection[j]);
                 condition =
                     ((m - 1) >> j) & 1 ? bdd_or(condition, negated) : bdd_and(condition, negated);
             }
-            validity = bdd_and(validity, condition);
+            valid = bdd_and(valid, condition);
         }
-        selections.push_back(std::move(selection));
-    }
+        return valid;
+    };
+    validity = valid_code(selections);
+    pin_validity = valid_code(pin_selections);
     s_er_plus = BddHandle::variable(next_variable++);
     s_qr_plus = BddHandle::variable(next_variable++);
     s_er_minus = BddHandle::variable(next_variable++);
@@ -223,7 +288,7 @@ GateMatcher::GateTables& GateMatcher::tables(const std::string& gate)
     if (found != tables_.end())
         return found->second;
     GateTables t;
-    t.relations.resize(max_inputs + 1);
+    t.vertex_parts.resize(max_inputs + 1);
     const CoverQuad& quad = gate_covers(gate);
     const std::vector<BddHandle> vars = bdd_variables(0, quad.er_plus.variable_count);
     const BddHandle parts[4] = {cover_to_bdd(quad.er_plus, vars), cover_to_bdd(quad.qr_plus, vars),
@@ -239,34 +304,35 @@ GateMatcher::GateTables& GateMatcher::tables(const std::string& gate)
     return tables_.emplace(gate, std::move(t)).first->second;
 }
 
-const BddHandle& GateMatcher::relation(const std::string& gate, unsigned s)
+const std::array<BddHandle, 4>& GateMatcher::vertex_parts(const std::string& gate, unsigned s,
+                                                          unsigned vertex)
 {
-    BddHandle& relation = tables(gate).relations.at(s);
-    if (!relation.is_empty())
-        return relation;
-    std::vector<BddHandle>& pins = pins_.at(s);
+    std::vector<std::array<BddHandle, 4>>& by_vertex = tables(gate).vertex_parts.at(s);
+    if (by_vertex.empty())
+        by_vertex.resize(size_t{1} << s);
+    std::array<BddHandle, 4>& parts = by_vertex.at(vertex);
+    if (!parts[0].is_empty())
+        return parts;
+    std::vector<std::vector<BddHandle>>& by_vertex_pins = pins_.at(s);
+    if (by_vertex_pins.empty())
+        by_vertex_pins.resize(size_t{1} << s);
+    std::vector<BddHandle>& pins = by_vertex_pins[vertex];
     if (pins.empty()) {
-        // The multiplexer items: the target's inputs, then constant 0, then 1.
-        std::vector<BddHandle> items(inputs.begin(), inputs.begin() + s);
-        for (unsigned i = s; i < max_inputs; ++i)
-            items.push_back(BddHandle::constant(i != s));
+        // The multiplexer items: the vertex's values, then constant 0, then 1.
+        std::vector<BddHandle> items;
+        for (unsigned i = 0; i < max_inputs; ++i)
+            items.push_back(BddHandle::constant(i < s ? ((vertex >> i) & 1) != 0 : i != s));
         for (unsigned p = 0; p < max_inputs; ++p)
             pins.push_back(
-                bdd_xor(bdd_selector_mux(items, max_inputs, selections[p]), negations[p]));
+                bdd_xor(bdd_selector_mux(items, max_inputs, pin_selections[p]), pin_negations[p]));
     }
     const CoverQuad& quad = gate_covers(gate);
-    BddHandle ger_plus = cover_to_bdd(quad.er_plus, pins),
-              gqr_plus = cover_to_bdd(quad.qr_plus, pins);
-    BddHandle ger_minus = cover_to_bdd(quad.er_minus, pins),
-              gqr_minus = cover_to_bdd(quad.qr_minus, pins);
-    BddHandle er_plus = bdd_ite(inversion, ger_minus, ger_plus);
-    BddHandle qr_plus = bdd_ite(inversion, gqr_minus, gqr_plus);
-    BddHandle er_minus = bdd_ite(inversion, ger_plus, ger_minus);
-    BddHandle qr_minus = bdd_ite(inversion, gqr_plus, gqr_minus);
-    relation = bdd_and(bdd_or(bdd_not(s_er_plus), er_plus), bdd_or(bdd_not(s_qr_plus), qr_plus));
-    relation = bdd_and(relation, bdd_or(bdd_not(s_er_minus), er_minus));
-    relation = bdd_and(relation, bdd_or(bdd_not(s_qr_minus), qr_minus));
-    return relation;
+    const BddHandle g[4] = {cover_to_bdd(quad.er_plus, pins), cover_to_bdd(quad.qr_plus, pins),
+                            cover_to_bdd(quad.er_minus, pins), cover_to_bdd(quad.qr_minus, pins)};
+    // The inverted output exchanges ER+ with ER- and QR+ with QR-.
+    for (unsigned k = 0; k < 4; ++k)
+        parts[k] = bdd_ite(pin_inversion, g[k ^ 2], g[k]);
+    return parts;
 }
 
 GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& costs,
@@ -301,25 +367,27 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& 
         print_verbose("\nCovers after substituting variables: %s",
                       bdd_cover_to_string(renamed).c_str());
 
-    std::vector<BddHandle> tau;
+    // The parts of the target holding at each vertex of its inputs: the
+    // relation of a gate, universally quantified over the inputs, is the
+    // conjunction of the gate's parts at those vertices.
+    const std::vector<uint8_t> at_vertex = vertex_part_masks(
+        renamed, std::vector<BddHandle>(matcher.inputs.begin(), matcher.inputs.begin() + s));
     count = bdd_variable_count();
-    for (unsigned v = 0; v < count; ++v)
-        tau.push_back(BddHandle::variable(v));
-    tau[matcher.s_er_plus.top_index()] = renamed.er_plus;
-    tau[matcher.s_qr_plus.top_index()] = renamed.qr_plus;
-    tau[matcher.s_er_minus.top_index()] = renamed.er_minus;
-    tau[matcher.s_qr_minus.top_index()] = renamed.qr_minus;
-    for (unsigned i = s; i < m; ++i)
-        tau[matcher.inputs[i].top_index()] = BddHandle::constant(i != s);
-    BddHandle abstracted =
-        bdd_conjunction(std::vector<BddHandle>(matcher.inputs.begin(), matcher.inputs.begin() + s));
-
     std::vector<bool> weighted(count, false);
-    for (const BddHandle& neg : matcher.negations)
+    for (const BddHandle& neg : matcher.pin_negations)
         if (!neg.is_constant())
             weighted[neg.top_index()] = true;
-    if (!matcher.inversion.is_constant())
-        weighted[matcher.inversion.top_index()] = true;
+    if (!matcher.pin_inversion.is_constant())
+        weighted[matcher.pin_inversion.top_index()] = true;
+    // The variables in the matcher's order with their pin-ordered copies.
+    std::vector<std::pair<BddHandle, BddHandle>> order;
+    for (unsigned p = 0; p < m; ++p)
+        order.emplace_back(matcher.negations[p], matcher.pin_negations[p]);
+    order.emplace_back(matcher.inversion, matcher.pin_inversion);
+    for (unsigned p = 0; p < m; ++p)
+        for (size_t j = 0; j < matcher.selections[p].size(); ++j)
+            order.emplace_back(matcher.selections[p][j], matcher.pin_selections[p][j]);
+    std::erase_if(order, [](const auto& v) { return v.first.is_constant(); });
 
     // Parts of the target that hold together: a gate whose own parts never
     // do (whichever way its output is taken) has no match.
@@ -392,10 +460,17 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& 
                 print_verbose("\nNo match for gate %s", name.c_str());
             continue;
         }
-        BddHandle b = bdd_vector_compose(matcher.relation(name, s), tau);
+        BddHandle matches = BddHandle::constant(true);
+        for (unsigned v = 0; v < at_vertex.size() && !matches.is_zero(); ++v) {
+            if (!at_vertex[v])
+                continue;
+            const std::array<BddHandle, 4>& parts = matcher.vertex_parts(name, s, v);
+            for (unsigned k = 0; k < 4 && !matches.is_zero(); ++k)
+                if ((at_vertex[v] >> k) & 1)
+                    matches = bdd_and(matches, parts[k]);
+        }
         if (g_verbosity >= 7)
-            print_verbose("\nBDD for gate %s: %s", name.c_str(), bdd_to_string(b).c_str());
-        BddHandle matches = s ? bdd_univ_abstract(b, abstracted) : b;
+            print_verbose("\nBDD for gate %s: %s", name.c_str(), bdd_to_string(matches).c_str());
         if (matches.is_zero()) {
             if (g_verbosity >= 6)
                 print_verbose("\nNo match for gate %s", name.c_str());
@@ -403,9 +478,16 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& 
         }
         if (g_verbosity >= 6)
             print_verbose("\nMatch(es) exist for gate %s", name.c_str());
-        matches = bdd_and(matches, matcher.validity);
-        if (g_verbosity >= 6)
-            print_verbose("\nBDD for all matches: %s", bdd_to_string(matches).c_str());
+        matches = bdd_and(matches, matcher.pin_validity);
+        if (g_verbosity >= 6) {
+            std::vector<BddHandle> back;
+            for (unsigned v = 0; v < count; ++v)
+                back.push_back(BddHandle::variable(v));
+            for (const auto& [variable, pin_copy] : order)
+                back[pin_copy.top_index()] = variable;
+            print_verbose("\nBDD for all matches: %s",
+                          bdd_to_string(bdd_vector_compose(matches, back)).c_str());
+        }
         CheapestPath path(weighted);
         unsigned bubbles = path.cost(matches);
         if (bubbles == kInfeasible)
@@ -419,7 +501,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& 
         }
         if (g_verbosity >= 6)
             print_verbose("\nBetter match found with gate %s", name.c_str());
-        std::vector<int> values = path.assignment(matches);
+        std::vector<int> values = cheapest_in_order(path, matches, order, weighted);
         auto value_of = [&](const BddHandle& v) {
             return !v.is_constant() && values[v.top_index()] == 1;
         };

@@ -1,6 +1,7 @@
 #pragma once
 // Boolean matching of a function onto the gates of a list, with inverted
 // inputs and output, through one symbolic relation per gate.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -51,9 +52,21 @@ struct GateMatcher {
     // Fresh selection variables of one pin (to `selection`); the multiplexer
     // over the inputs.
     BddHandle new_selection(std::vector<BddHandle>& selection);
-    // The relation of the gate with the inputs from s on tied to the
-    // constants of a target of s inputs (x_s to 0, the rest to 1).
-    const BddHandle& relation(const std::string& gate, unsigned s);
+    // ER+, QR+, ER-, QR- of the gate (output inversion applied) over the
+    // pin-ordered copies of the selection and negation variables, with the
+    // pins fed by a target of s inputs at the vertex (bit i: input i) and the
+    // rest tied (x_s to 0, the rest to 1).
+    const std::array<BddHandle, 4>& vertex_parts(const std::string& gate, unsigned s,
+                                                 unsigned vertex);
+
+    // The same variables (indices of negations, inversion and selections)
+    // ordered pin by pin: inversion, then per pin its negation and
+    // selection. Matches are built in this order, where their BDDs stay
+    // small, and read in the order above.
+    std::vector<BddHandle> pin_negations;
+    BddHandle pin_inversion;
+    std::vector<std::vector<BddHandle>> pin_selections;
+    BddHandle pin_validity;
 
 private:
     struct GateTables {
@@ -61,7 +74,8 @@ private:
         // Per part over the gate's inputs: the minterms with each input at 1,
         // sorted, as such and taken either way (invertible inputs).
         std::vector<double> cofactor_minterms[2][4];
-        std::vector<BddHandle> relations;  // by target support size, empty until built
+        // By target support size, then vertex; empty until built.
+        std::vector<std::vector<std::array<BddHandle, 4>>> vertex_parts;
     };
     // The relations depend only on the gate, m and the two flags: they stay
     // valid across prepare() calls that keep those (and the library).
@@ -74,7 +88,8 @@ private:
     Key key_;
     bool prepared_ = false;
     std::unordered_map<std::string, GateTables> tables_;
-    std::vector<std::vector<BddHandle>> pins_;  // pin functions by target support size
+    // Pin functions by target support size, then vertex; empty until built.
+    std::vector<std::vector<std::vector<BddHandle>>> pins_;
 
     GateTables& tables(const std::string& gate);
     friend GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& costs,

@@ -472,3 +472,202 @@ TEST(GateMatchingSlow, SkippedGatesAndKeptRelationsChangeNoMatch)
     const GateLibraryCosts costs = load_gate_library(nullptr);
     expect_skipping_changes_no_match(costs, matching_cases(costs, false));
 }
+
+namespace {
+
+// Bit k of entry v: part k (ER+, QR+, ER-, QR-) of the cover holds at vertex
+// v of the variables (bit i: variable i).
+std::vector<unsigned> part_table(const BDDCover& cover, const std::vector<BddHandle>& vars)
+{
+    const BddHandle parts[4] = {cover.er_plus, cover.qr_plus, cover.er_minus, cover.qr_minus};
+    std::vector<unsigned> table(size_t{1} << vars.size(), 0);
+    for (size_t v = 0; v < table.size(); ++v)
+        for (unsigned k = 0; k < 4; ++k) {
+            BddHandle f = parts[k];
+            for (size_t i = 0; i < vars.size(); ++i)
+                f = bdd_cofactor(f, (v >> i) & 1 ? vars[i] : bdd_not(vars[i]));
+            table[v] |= f.is_one() ? 1u << k : 0;
+        }
+    return table;
+}
+
+// The fewest bubbles of a match of the target onto the gate, trying every
+// pin assignment (an input of the target or a constant, either way) and both
+// outputs; -1 without a match. The matcher of m inputs ties pins to 0 for
+// m > s and to 1 for m > s + 1 (s: the target's inputs). First: counting
+// every negation (what the matcher minimises); second: those of inputs only
+// (what a match reports).
+std::pair<int, int> fewest_bubbles(const std::string& gate, const BDDCover& target, unsigned m,
+                                   bool inputs_invertible, bool output_invertible)
+{
+    const CoverQuad& q = gate_covers(gate);
+    const unsigned n = gate_input_count(gate);
+    const std::vector<BddHandle> pins = bdd_variables(0, n);
+    const BDDCover gate_cover(cover_to_bdd(q.er_plus, pins), cover_to_bdd(q.qr_plus, pins),
+                              cover_to_bdd(q.er_minus, pins), cover_to_bdd(q.qr_minus, pins));
+    const std::vector<unsigned> gate_parts = part_table(gate_cover, pins);
+    const std::vector<BddHandle> support = bdd_cover_support(target);
+    const std::vector<unsigned> target_parts = part_table(target, support);
+    const unsigned s = static_cast<unsigned>(support.size());
+    std::pair<int, int> best{-1, -1};
+    if (n < s)
+        return best;
+    // Choice c of a pin: source c / 2 (inputs, then 0, then 1), negated when odd.
+    const unsigned sources = s + (m > s ? 1 : 0) + (m > s + 1 ? 1 : 0);
+    const unsigned choices = 2 * sources;
+    std::vector<unsigned> choice(n, 0);
+    for (;;) {
+        bool usable = true;
+        int negations = 0, input_negations = 0;
+        for (unsigned c : choice) {
+            usable = usable && (inputs_invertible || c % 2 == 0);
+            negations += c % 2;
+            input_negations += c / 2 < s ? c % 2 : 0;
+        }
+        for (unsigned inverted = 0; usable && inverted < (output_invertible ? 2u : 1u);
+             ++inverted) {
+            bool ok = true;
+            for (size_t v = 0; ok && v < target_parts.size(); ++v) {
+                unsigned point = 0;
+                for (unsigned p = 0; p < n; ++p) {
+                    const unsigned source = choice[p] / 2;
+                    const bool value = source < s ? ((v >> source) & 1) != 0 : source == s + 1;
+                    point |= value != (choice[p] % 2 != 0) ? 1u << p : 0;
+                }
+                unsigned have = gate_parts[point];
+                if (inverted)
+                    have = ((have & 3) << 2) | (have >> 2);
+                ok = (target_parts[v] & ~have) == 0;
+            }
+            const int all = negations + static_cast<int>(inverted);
+            const int visible = input_negations + static_cast<int>(inverted);
+            if (ok && (best.first < 0 || all < best.first))
+                best.first = all;
+            if (ok && (best.second < 0 || visible < best.second))
+                best.second = visible;
+        }
+        unsigned p = 0;
+        while (p < n && ++choice[p] == choices)
+            choice[p++] = 0;
+        if (p == n || choices == 0)
+            break;
+    }
+    return best;
+}
+
+// The match's pins and output give the target's parts at every vertex.
+bool match_implements(const GateMatch& m, const BDDCover& target)
+{
+    const CoverQuad& q = gate_covers(m.gate_name);
+    BDDCover gate(
+        cover_to_bdd(q.er_plus, m.input_functions), cover_to_bdd(q.qr_plus, m.input_functions),
+        cover_to_bdd(q.er_minus, m.input_functions), cover_to_bdd(q.qr_minus, m.input_functions));
+    if (m.output_inverted)
+        gate = BDDCover(gate.er_minus, gate.qr_minus, gate.er_plus, gate.qr_plus);
+    return bdd_leq(target.er_plus, gate.er_plus) && bdd_leq(target.qr_plus, gate.qr_plus) &&
+           bdd_leq(target.er_minus, gate.er_minus) && bdd_leq(target.qr_minus, gate.qr_minus);
+}
+
+BDDCover complete(const BddHandle& f)
+{
+    return BDDCover(f, bdd_not(f));
+}
+
+}  // namespace
+
+TEST(GateMatching, MatchesAgreeWithEveryPinAssignment)
+{
+    // Each gate of the built-in library alone against functions of up to
+    // three inputs and the latches' next states: a match exactly where some
+    // assignment of the pins works, with its fewest bubbles.
+    g_exit_status = 0;
+    const GateLibraryCosts costs = load_gate_library(nullptr);
+    const std::vector<BddHandle> x = {BddHandle::variable(40), BddHandle::variable(41),
+                                      BddHandle::variable(42)};
+    const BddHandle a = x[0], b = x[1], c = x[2];
+    std::vector<BDDCover> targets = {
+        complete(a),
+        complete(bdd_not(bdd_and(a, b))),
+        complete(bdd_xor(a, b)),
+        complete(bdd_or(bdd_and(a, bdd_not(b)), c)),
+        complete(bdd_and(bdd_or(a, b), bdd_not(c))),
+        complete(bdd_ite(a, b, c)),
+        BDDCover(bdd_and(a, b), bdd_and(bdd_not(a), bdd_not(b))),  // C-element, partial
+    };
+    for (const char* latch : {"c_element0:asynch", "sr_nand:asynch"}) {
+        const CoverQuad& q = gate_covers(latch);
+        const std::vector<BddHandle> two{b, c};
+        targets.emplace_back(cover_to_bdd(q.er_plus, two), cover_to_bdd(q.qr_plus, two),
+                             cover_to_bdd(q.er_minus, two), cover_to_bdd(q.qr_minus, two));
+    }
+    for (const std::string& gate : library_gate_names(costs, true, 4))
+        for (unsigned flags = 0; flags < 4; ++flags) {
+            GateMatcher matcher;
+            matcher.gate_names = {gate};
+            matcher.prepare(flags & 1, flags & 2);
+            for (size_t k = 0; k < targets.size(); ++k) {
+                const GateMatch m = match_function_to_gates(matcher, costs, targets[k]);
+                const auto [all, visible] =
+                    fewest_bubbles(gate, targets[k], gate_input_count(gate), flags & 1, flags & 2);
+                SCOPED_TRACE(gate + " target " + std::to_string(k) + " flags " +
+                             std::to_string(flags));
+                ASSERT_EQ(!m.gate_name.empty(), all >= 0);
+                if (all >= 0) {
+                    EXPECT_GE(static_cast<int>(match_bubble_count(m)), visible);
+                    EXPECT_LE(static_cast<int>(match_bubble_count(m)), all);
+                    EXPECT_TRUE(match_implements(m, targets[k]));
+                }
+            }
+        }
+}
+
+TEST(GateMatching, WideCellWithInvertiblePins)
+{
+    // An 8-input AND-OR beside the built-in cells, as in asynch libraries:
+    // the whole function under a permutation with negated inputs, smaller
+    // ones with tied pins and the fewest bubbles.
+    g_exit_status = 0;
+    const std::string file = write_library(std::string(internal_gate_library) +
+                                           "\nGATE ao2222 10 O=a*b+c*d+e*f+g*h;\n"
+                                           "PIN * NONINV 1 999 1 0 1 0\n");
+    const GateLibraryCosts costs = load_gate_library(file.c_str());
+    ASSERT_EQ(g_exit_status, 0);
+    const std::vector<std::string> all = library_gate_names(costs, true, 8);
+    std::string wide;
+    for (const std::string& gate : all)
+        if (gate.rfind("ao2222", 0) == 0)
+            wide = gate;
+    ASSERT_EQ(gate_input_count(wide), 8u);
+    const std::vector<BddHandle> x = bdd_variables(50, 8);
+
+    // Products over x5 x2 | x7 ~x0 | ~x3 x1 | x6 ~x4: three bubbles.
+    const BddHandle f = bdd_or(bdd_or(bdd_and(x[5], x[2]), bdd_and(x[7], bdd_not(x[0]))),
+                               bdd_or(bdd_and(bdd_not(x[3]), x[1]), bdd_and(x[6], bdd_not(x[4]))));
+    const BddHandle two = bdd_or(bdd_and(x[0], x[1]), x[2]);
+    for (const std::vector<std::string>& list : {std::vector<std::string>{wide}, all}) {
+        GateMatcher matcher;
+        matcher.gate_names = list;
+        matcher.prepare(true, true);
+        GateMatch m = match_function_to_gates(matcher, costs, complete(f));
+        ASSERT_EQ(m.gate_name, wide);
+        EXPECT_EQ(match_bubble_count(m), 3u);
+        EXPECT_TRUE(match_implements(m, complete(f)));
+        m = match_function_to_gates(matcher, costs, complete(two));
+        ASSERT_FALSE(m.gate_name.empty());
+        EXPECT_TRUE(match_implements(m, complete(two)));
+    }
+    // Fewest bubbles: x0 ~x1 | ~x0 x1; x0 ~x1; the output of x0 | x1 inverted.
+    GateMatcher matcher;
+    matcher.gate_names = {wide};
+    matcher.prepare(true, true);
+    const std::pair<BddHandle, unsigned> small[] = {{bdd_xor(x[0], x[1]), 2},
+                                                    {bdd_and(x[0], bdd_not(x[1])), 1},
+                                                    {bdd_not(bdd_or(x[0], x[1])), 1}};
+    for (const auto& [g, bubbles] : small) {
+        const GateMatch m = match_function_to_gates(matcher, costs, complete(g));
+        ASSERT_EQ(m.gate_name, wide);
+        EXPECT_EQ(match_bubble_count(m), bubbles);
+        EXPECT_TRUE(match_implements(m, complete(g)));
+    }
+    load_gate_library(nullptr);
+}
