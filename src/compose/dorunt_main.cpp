@@ -47,7 +47,7 @@ bool parse_options(int argc, char** argv, int& next, Options& options)
             print_usage();
             return false;
         } else if (strcmp(arg, "--version") == 0) {
-            print_version();
+            print_dorunt_version();
             return false;
         } else if (strcmp(arg, "-i") == 0) {
             options.mode = COMPOSE_TO_INTERNAL;

@@ -71,7 +71,7 @@ constexpr const char kBanner[] =
 
 }  // namespace
 
-void print_version()
+void print_dorunt_version()
 {
     printf("%s\n", kBanner);
     fflush(stdout);
