@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/buffered_output.h"
+#include "formats/g_place_names.h"
 
 namespace {
 
@@ -64,13 +65,27 @@ bool write_composed_g(const ComposedStg& net, FILE* stream)
             return name;
         };
         const std::vector<bool> implicit = implicit_places(net);
+        std::vector<std::string_view> names, signals;
+        std::vector<bool> by_name;
+        names.reserve(net.place_count());
+        by_name.reserve(net.place_count());
+        for (uint32_t p = 0; p < net.place_count(); ++p) {
+            names.push_back(net.place_name(p));
+            by_name.push_back(!implicit[p] &&
+                              (net.place_tokens[p] > 0 || !net.place_arcs.preset(p).empty() ||
+                               !net.place_arcs.postset(p).empty()));
+        }
+        for (const Signal* s : net.signals.signals)
+            signals.push_back(s->name);
+        const GPlaceNames place_names(names, by_name, signals);
+
         out.put("\n\n.graph");
         for (uint32_t p = 0; p < net.place_count(); ++p) {
             const auto post = net.place_arcs.postset(p);
             if ((post.empty() && net.place_tokens[p] == 0) || implicit[p])
                 continue;
             out.put('\n');
-            out.put(net.place_name(p));
+            out.put(place_names[p]);
             for (uint32_t t : post) {
                 out.put(' ');
                 out.put(written_name(t));
@@ -84,8 +99,7 @@ bool write_composed_g(const ComposedStg& net, FILE* stream)
             out.put(written_name(t));
             for (uint32_t p : post) {
                 out.put(' ');
-                out.put(implicit[p] ? written_name(net.place_arcs.postset(p)[0])
-                                    : net.place_name(p));
+                out.put(implicit[p] ? written_name(net.place_arcs.postset(p)[0]) : place_names[p]);
             }
         }
 
@@ -102,7 +116,7 @@ bool write_composed_g(const ComposedStg& net, FILE* stream)
                 out.put(written_name(net.place_arcs.postset(p)[0]));
                 out.put('>');
             } else {
-                out.put(net.place_name(p));
+                out.put(place_names[p]);
             }
             if (tokens > 1) {
                 out.put('=');

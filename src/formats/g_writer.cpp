@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/g_place_names.h"
 #include "model/stg_net.h"
 
 namespace {
@@ -58,6 +59,19 @@ bool write_g(const StgNet& net, FILE* stream)
 
     const std::vector<bool> implicit = implicit_places(net);
     auto is_implicit = [&](const StgPlace* p) { return implicit[p->index]; };
+    std::vector<std::string_view> names, signals;
+    std::vector<bool> by_name;
+    names.reserve(net.places.size());
+    by_name.reserve(net.places.size());
+    for (const StgPlace* p : net.places) {
+        names.push_back(p->name);
+        by_name.push_back(!is_implicit(p) &&
+                          (p->tokens > 0 || !p->preset.empty() || !p->postset.empty()));
+    }
+    for (const Signal* s : net.signals)
+        signals.push_back(s->name);
+    const GPlaceNames place_names(names, by_name, signals);
+
     put(stream, "\n\n.graph");
     // A marked place without output transitions gets a line of its own, so
     // that its marking refers to a declared place.
@@ -65,7 +79,7 @@ bool write_g(const StgNet& net, FILE* stream)
         if ((p->postset.empty() && p->tokens == 0) || is_implicit(p))
             continue;
         put(stream, "\n");
-        put(stream, p->name);
+        put(stream, place_names[p->index]);
         for (const StgTransition* t : p->postset) {
             put(stream, " ");
             put(stream, written_name(t));
@@ -78,7 +92,7 @@ bool write_g(const StgNet& net, FILE* stream)
         put(stream, written_name(t));
         for (const StgPlace* p : t->postset) {
             put(stream, " ");
-            put(stream, is_implicit(p) ? written_name(p->postset[0]) : std::string_view(p->name));
+            put(stream, is_implicit(p) ? written_name(p->postset[0]) : place_names[p->index]);
         }
     }
 
@@ -94,7 +108,7 @@ bool write_g(const StgNet& net, FILE* stream)
             put(stream, written_name(p->postset[0]));
             put(stream, ">");
         } else {
-            put(stream, p->name);
+            put(stream, place_names[p->index]);
         }
         if (p->tokens > 1)
             fprintf(stream, "=%u", static_cast<unsigned>(p->tokens));

@@ -127,4 +127,31 @@ TEST(KelvixReduction, TransitionWithoutArcsIsNotReunfolded)
     EXPECT_LT(again.exit_code, 2) << again.err;
 }
 
+// a- needs the token of its own self-loop, so it never fires: the place
+// between b+ and a- loses its consumer but keeps its implicit name. The
+// written kelvix.g must still read back, by the unfolder and by dorunt.
+TEST(KelvixReduction, PlaceOfADeadTransitionReadsBack)
+{
+    const std::vector<std::vector<std::string>> modes = {{"-R", "-f"}, {"-T"}};
+    for (const std::vector<std::string>& mode : modes) {
+        ScratchDir dir("kx_reduction");
+        ProgramRun unfold = run_in_dir(
+            dir.path, KX_UNFOLD_PATH,
+            {"--legacy-ok", std::string(KX_TEST_DATA_DIR) + "/resolve/dead_self_loop.g", "in.mci"});
+        ASSERT_LT(unfold.exit_code, 2) << unfold.err;
+        std::vector<std::string> args = mode;
+        args.push_back("in.mci");
+        ProgramRun run = run_in(dir.path, args);
+        EXPECT_LT(run.exit_code, 2) << mode[0] << run.err;
+        ASSERT_TRUE(std::filesystem::exists(dir.path + "/kelvix.g")) << mode[0];
+        const std::string g = read_file(dir.path + "/kelvix.g");
+        EXPECT_EQ(g.find("<b+,a->"), std::string::npos) << g;
+        ProgramRun again =
+            run_in_dir(dir.path, KX_UNFOLD_PATH, {"--legacy-ok", "kelvix.g", "back.mci"});
+        EXPECT_EQ(again.exit_code, 0) << mode[0] << again.err;
+        ProgramRun composed = run_in_dir(dir.path, KX_DORUNT_PATH, {"kelvix.g"});
+        EXPECT_EQ(composed.exit_code, 0) << mode[0] << composed.err;
+    }
+}
+
 }  // namespace

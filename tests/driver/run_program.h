@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "written_stgs.h"
+
 struct ProgramRun {
     int exit_code = -1;
     std::string out;
@@ -61,8 +63,10 @@ struct ScratchDir {
     ScratchDir& operator=(const ScratchDir&) = delete;
     ~ScratchDir()
     {
-        if (!path.empty())
+        if (!path.empty()) {
+            expect_written_stgs_readable(path);
             std::filesystem::remove_all(path);
+        }
     }
 };
 

@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 
+#include "compose/g_reader.h"
 #include "formats/g_writer.h"
 #include "model/stg_net.h"
 
@@ -92,7 +96,9 @@ TEST(GWriter, EmptyNetAndPrefixRule)
     StgNet empty;
     EXPECT_EQ(written(empty), "\n\n.graph\n\n.marking { }\n.end\n");
 
-    // Only the four legacy prefixes are dropped, and only from transitions.
+    // Only the four legacy prefixes are dropped, and only from transitions:
+    // the place I.p is not written as p (its name, which the reader would
+    // not take, becomes a fresh one).
     StgNet net;
     Signal* x = signal(net, "d.x", SIGNAL_INTERNAL);
     net.sort_signals();
@@ -103,7 +109,7 @@ TEST(GWriter, EmptyNetAndPrefixRule)
     connect_place_to_transition(p, t2);
     connect_place_to_transition(p, t1);
     EXPECT_EQ(written(net),
-              "\n.internal d.x\n\n.graph\nI.p o.x- x+\nx+ I.p\n\n.marking { I.p }\n.end\n");
+              "\n.internal d.x\n\n.graph\np_1 o.x- x+\nx+ p_1\n\n.marking { p_1 }\n.end\n");
 }
 
 TEST(GWriter, FailedStreamIsReported)
@@ -140,4 +146,59 @@ TEST(GWriter, PlacesThatWouldBeLostAreExplicit)
     EXPECT_EQ(
         written(net),
         "\n.inputs a\n\n.graph\np2 a-\nq\na+ a- p2\na- a+\n\n.marking { <a-,a+> q=2 }\n.end\n");
+}
+
+// Every place written by name reads back as that place: names the reader
+// cannot take, or would take as a transition or as an earlier place, become
+// fresh names; readable names stay.
+TEST(GWriter, PlaceNamesReadBack)
+{
+    StgNet net;
+    Signal* a = signal(net, "a", SIGNAL_INPUT);
+    Signal* b = signal(net, "b", SIGNAL_OUTPUT);
+    net.sort_signals();
+    StgTransition* ap = transition(net, "a+", a, SIGN_PLUS);
+    StgTransition* bp = transition(net, "b+", b, SIGN_PLUS);
+    const char* const names[] = {"<b+,a->", "a", "b+/2", "x y", "q+/2", "p_1", "q+/2", "@:$_9~"};
+    for (const char* name : names) {
+        StgPlace* p = place(net, name, 1);
+        connect_stg_transition_to_place(bp, p);
+        connect_place_to_transition(p, ap);
+        connect_place_to_transition(p, bp);
+    }
+    EXPECT_EQ(written(net),
+              "\n.inputs a\n.outputs b\n\n.graph\np_2 a+ b+\np_3 a+ b+\np_4 a+ b+\np_5 a+ b+\n"
+              "q+/2 a+ b+\np_1 a+ b+\np_6 a+ b+\n@:$_9~ a+ b+\n"
+              "b+ p_2 p_3 p_4 p_5 q+/2 p_1 p_6 @:$_9~\n\n"
+              ".marking { p_2 p_3 p_4 p_5 q+/2 p_1 p_6 @:$_9~ }\n.end\n");
+
+    const std::string text = written(net);
+    std::istringstream in(text);
+    std::unique_ptr<StgNet> back = parse_g(in, "back.g");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->places.size(), std::size(names));
+    EXPECT_EQ(back->transitions.size(), 2u);
+}
+
+// A place whose consumer was removed keeps its implicit name; it is written
+// under a fresh one, and the rest of the text is as before.
+TEST(GWriter, DeadConsumerPlaceIsRenamed)
+{
+    StgNet net;
+    Signal* a = signal(net, "a", SIGNAL_INPUT);
+    Signal* b = signal(net, "b", SIGNAL_OUTPUT);
+    net.sort_signals();
+    StgPlace* p = place(net, "p", 1);
+    StgPlace* dead = place(net, "<b+,a->");
+    StgTransition* bp = transition(net, "b+", b, SIGN_PLUS);
+    StgTransition* bm = transition(net, "b-", b, SIGN_MINUS);
+    transition(net, "a+", a, SIGN_PLUS);
+    connect_place_to_transition(p, bp);
+    connect_stg_transition_to_place(bp, dead);
+    connect_stg_transition_to_place(bp, place(net, "<b+,b->"));
+    connect_place_to_transition(net.places.back(), bm);
+    connect_stg_transition_to_place(bm, p);
+    EXPECT_EQ(
+        written(net),
+        "\n.inputs a\n.outputs b\n\n.graph\nb+ p_1 b-\nb- b+\n\n.marking { <b-,b+> }\n.end\n");
 }

@@ -14,6 +14,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "unfold/stg_builder.h"
+#include "written_stgs.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ struct InScratchDirectory {
     ~InScratchDirectory()
     {
         fs::current_path(saved);
+        expect_written_stgs_readable(dir);
         fs::remove_all(dir);
     }
     bool empty() const { return fs::is_empty(dir); }

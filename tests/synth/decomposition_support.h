@@ -14,6 +14,7 @@
 #include "resolve/resolve_options.h"
 #include "runtime/exit_status.h"
 #include "runtime/temp_files.h"
+#include "written_stgs.h"
 
 inline OptionMap decomposition_options(bool latches)
 {
@@ -54,6 +55,7 @@ struct ScratchWorkingDir {
     ~ScratchWorkingDir()
     {
         std::filesystem::current_path(saved);
+        expect_written_stgs_readable(dir);
         std::filesystem::remove_all(dir);
     }
     bool has(const char* file) const { return std::filesystem::exists(dir / file); }
