@@ -3,6 +3,7 @@
 // double-quoted strings; a name given to several cells is kept for each.
 // Anything else is a syntax error, reported with its line.
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -536,12 +537,23 @@ private:
     std::string where_;
 };
 
-bool read_all(FILE* in, std::string* text)
+// Reads the text up to the end of the file or to a NUL byte, which is never
+// part of GENLIB text (so an endless device ends at once); `*nul` tells
+// which. False on a read error.
+bool read_all(FILE* in, std::string* text, bool* nul)
 {
     char buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    *nul = false;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        const void* zero = std::memchr(buffer, '\0', got);
+        if (zero) {
+            text->append(buffer, static_cast<const char*>(zero) - buffer);
+            *nul = true;
+            return true;
+        }
         text->append(buffer, got);
+    }
     return !std::ferror(in);
 }
 
@@ -561,9 +573,16 @@ bool genlib_parse(FILE* in, FILE* out, const std::string& source_name, int flag,
     if (!in || !out)
         return false;
     std::string text;
-    if (!read_all(in, &text)) {
+    bool nul = false;
+    if (!read_all(in, &text, &nul)) {
         if (where)
             *where = "read error";
+        return false;
+    }
+    if (nul) {
+        if (where)
+            *where = "line " + std::to_string(1 + std::count(text.begin(), text.end(), '\n')) +
+                     ": invalid character '\\0'";
         return false;
     }
     GenlibParser parser(text);

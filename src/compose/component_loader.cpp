@@ -158,23 +158,23 @@ bool ComponentLoader::load_list(const std::string& list_name)
     if (has_log_identity_ && fstat(fileno(list), &info) == 0)
         note_input(info.st_dev, info.st_ino);
     bool ok = true;
-    char* line = nullptr;
-    size_t capacity = 0;
     unsigned line_number = 0;
-    for (;;) {
+    std::string& name = line_name_;
+    for (bool at_end = false; !at_end;) {
         ++line_number;
-        ssize_t length = getline(&line, &capacity, list);
-        if (length < 0) {
-            if (ferror(list)) {
-                report_error(syntax_error_message(list_name, line_number));
-                ok = false;
-            }
+        // A line ends at LF or at the end of the file; a NUL byte is never
+        // part of a file name, so the list ends there (an endless device
+        // would otherwise be read on and on).
+        name.clear();
+        int c;
+        while ((c = getc(list)) != EOF && c != '\n' && c != '\0')
+            name += static_cast<char>(c);
+        if (c == '\0' || (c == EOF && ferror(list))) {
+            report_error(syntax_error_message(list_name, line_number));
+            ok = false;
             break;
         }
-        std::string& name = line_name_;
-        name.assign(line, static_cast<size_t>(length));
-        if (!name.empty() && name.back() == '\n')
-            name.pop_back();
+        at_end = c == EOF;
         // Lists written on other systems end their lines with CR LF.
         if (!name.empty() && name.back() == '\r')
             name.pop_back();
@@ -185,7 +185,6 @@ bool ComponentLoader::load_list(const std::string& list_name)
             break;
         }
     }
-    free(line);
     fclose(list);
     return ok;
 }

@@ -15,8 +15,9 @@ std::string invalid_character_message(char c, const std::string& file, unsigned 
 {
     // The code is the byte read as signed, printed unsigned.
     unsigned code = static_cast<unsigned>(static_cast<int>(static_cast<signed char>(c)));
-    return at(std::string("invalid character '") + c + "', code " + format_message("%u", code),
-              file, line);
+    // A NUL byte would cut the message short wherever it is printed.
+    const std::string shown = c == '\0' ? std::string("\\0") : std::string(1, c);
+    return at("invalid character '" + shown + "', code " + format_message("%u", code), file, line);
 }
 
 std::string unexpected_eof_message(const std::string& file, unsigned line)

@@ -204,6 +204,12 @@ XmlTreePtr read_xml_stream(XmlByteSource& source, size_t byte_limit)
         }
         if (n == 0)
             break;
+        // XML text never holds a NUL byte; an endless device ends here.
+        if (memchr(buffer + held, '\0', static_cast<size_t>(n))) {
+            free(buffer);
+            report_error(xml_syntax_error_message("invalid character '\\0'", ""));
+            return XmlTreePtr();
+        }
         held += static_cast<size_t>(n);
         if (held > byte_limit || inflated_beyond_any_input(held, source.compressed_bytes())) {
             // The text, and the document over it, would not fit in memory;

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compose/g_reader.h"
 #include "compose_test_util.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -142,6 +149,14 @@ TEST(GReader, ErrorsAndWarnings)
          "\nError: token count out of range: p=99999999999 (file x.g, line 3)\n", false},
         {".graph\np\r.end\n", "\nError: invalid character '\r', code 13 (file x.g, line 2)\n",
          false},
+        // A NUL byte ends the read at once, in a comment too; the message
+        // shows it as \0.
+        {".inputs a # c\0\n.graph\n.end\n"s,
+         "\nError: invalid character '\\0', code 0 (file x.g, line 1)\n", false},
+        {".inputs a\n.graph\na+ a-\0\n"s,
+         "\nError: invalid character '\\0', code 0 (file x.g, line 3)\n", false},
+        {".graph\np\n.marking { p\0 }\n.end\n"s,
+         "\nError: invalid character '\\0', code 0 (file x.g, line 3)\n", false},
     };
     for (const Case& c : cases) {
         std::unique_ptr<StgNet> net;
@@ -290,6 +305,29 @@ TEST(GReader, MissingFile)
 }
 
 }  // namespace
+
+// An endless device ends at the first NUL byte; a FIFO is read as a file.
+TEST(GReader, DevicesAndFifos)
+{
+    std::unique_ptr<StgNet> net;
+    std::string err = capture_stderr([&] { net = read_g_file("/dev/zero"); });
+    EXPECT_EQ(net, nullptr);
+    EXPECT_EQ(err, "\nError: invalid character '\\0', code 0 (file /dev/zero, line 1)\n");
+
+    const std::string fifo = testing::TempDir() + "g_reader_fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ofstream out(fifo);
+        out << ".inputs a\n.graph\na+ a-\na- a+\n.marking { <a-,a+> }\n.end\n";
+    });
+    err = capture_stderr([&] { net = read_g_file(fifo); });
+    writer.join();
+    std::remove(fifo.c_str());
+    EXPECT_EQ(err, "");
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(net->transitions.size(), 2u);
+}
 
 TEST(GReader, UnreadableInputIsACannotReadError)
 {

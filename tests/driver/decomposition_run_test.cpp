@@ -171,6 +171,11 @@ TEST(KelvixDecompose, FailuresWriteNoStg)
          "\nError: cannot open \"missing.genlib\" for input\n"},
         {{"-T", "-d", "bad.genlib", kCElement},
          "\nError: incorrect syntax of bad.genlib\nline 1: a literal, '!' or '(' expected, ';' found\n"},
+        // A NUL byte ends the library at once: an endless device is one error.
+        {{"-T", "-d", "/dev/zero", kCElement},
+         "\nError: incorrect syntax of /dev/zero\nline 1: invalid character '\\0'\n"},
+        {{"-T", "-d", "/dev/full", kCElement},
+         "\nError: incorrect syntax of /dev/full\nline 1: invalid character '\\0'\n"},
         // SIS's libraries without a one-input non-inverting cell.
         {{"-T", "-d", data_file("genlib/mcnc.genlib"), kCElement},
          "\nError: the gate \"buffer\" is not in the library\n"},

@@ -109,6 +109,24 @@ TEST(XmlStream, GzipIsChosenByTheExactSuffix)
     unlink(gz.c_str());
 }
 
+// XML text never holds a NUL byte: the read ends there, so an endless
+// device is one error at once.
+TEST(XmlStream, NulByteEndsTheRead)
+{
+    const std::string message =
+        "\nError: syntax error in an XML file: invalid character '\\0' ()\n";
+    const std::string text = std::string(kSmall) + std::string(1, '\0') + "<more/>";
+    const std::string plain = temp_path("nul.pnml"), gz = temp_path("nul.pnml.gz");
+    write_file(plain, text);
+    write_gzip_file(gz, text);
+    for (const std::string& path : {plain, gz, std::string("/dev/zero")}) {
+        std::string err = capture_stderr([&] { EXPECT_EQ(open_xml_input(path), nullptr); });
+        EXPECT_EQ(err, message) << path;
+    }
+    unlink(plain.c_str());
+    unlink(gz.c_str());
+}
+
 TEST(XmlStream, CorruptGzipIsAReadError)
 {
     std::string gz = temp_path("bad.pnml.gz");

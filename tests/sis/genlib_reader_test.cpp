@@ -342,7 +342,9 @@ TEST_F(GenlibReaderTest, MalformedLinesNameTheirLine)
         {gate +
              "GATE b 2 O=(a+b)*(c+d)*(e+f)*(g+h)*(i+j)*(k+l)*(m+n)*(o+p)*(q+r)*(s+t)*(u+v)*(w+x)*(y+z);\n"
              "PIN * NONINV 1 999 1 .2 1 .2\n",
-         3},  // 8192 products
+         3},                                                    // 8192 products
+        {gate + std::string("GATE b 2 O=A;\0\n", 15), 3},       // a NUL byte
+        {gate + std::string("# c\0\nGATE b 2 O=A;\n", 19), 3},  // in a comment too
     };
     for (const Case& c : cases) {
         std::string where;

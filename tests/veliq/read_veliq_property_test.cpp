@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
@@ -11,6 +13,8 @@
 #include "veliq/read_veliq_property.h"
 #include "veliq/veliq_printer.h"
 #include "veliq_test_support.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -114,6 +118,56 @@ TEST(ReadVeliqProperty, AFileNamedAfterAtHoldsThePredicate)
     remove(path.c_str());
     EXPECT_EQ(r.messages, "");
     EXPECT_EQ(r.status, 0u);
+    EXPECT_EQ(veliq_expr_to_string(r.result), "$ P \"p2\"");
+}
+
+// A NUL byte ends the read at once, inside a comment too, so an endless
+// device is one error; a FIFO (as in -d @<(...)) is read to its end.
+TEST(ReadVeliqProperty, NulBytesEndTheReadAndFifosAreRead)
+{
+    struct Case {
+        std::string text;
+        std::string messages;
+    };
+    const Case cases[] = {
+        {"true // c\0\ntrue"s, "\nError: incorrect character: \\0\n"},
+        {"true /* c\0 */"s, "\nError: incorrect character: \\0\n"},
+        {"$P \"p\0\""s,
+         "\nError: incorrect character: \\0\n"
+         "\nError: incorrect syntax of the expression: syntax error, unexpected $end (located at 1.7)\n"},
+    };
+    const std::string path = temp_path("veliq_nul_");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(c.text.data(), 1, c.text.size(), f);
+        fclose(f);
+        Read r = read_property("@" + path);
+        EXPECT_TRUE(is_read_failure(r.result));
+        EXPECT_EQ(r.messages, c.messages);
+        EXPECT_EQ(r.status, 2u);
+    }
+    remove(path.c_str());
+
+    Read zero = read_property("@/dev/zero");
+    EXPECT_TRUE(is_read_failure(zero.result));
+    EXPECT_EQ(zero.messages.rfind("\nError: incorrect character: \\0\n", 0), 0u) << zero.messages;
+    EXPECT_EQ(zero.status, 2u);
+
+    const std::string fifo = temp_path("veliq_fifo_");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        FILE* f = fopen(fifo.c_str(), "wb");
+        if (f) {
+            fputs("$P \"p2\"", f);
+            fclose(f);
+        }
+    });
+    Read r = read_property("@" + fifo);
+    writer.join();
+    remove(fifo.c_str());
+    EXPECT_EQ(r.messages, "");
     EXPECT_EQ(veliq_expr_to_string(r.result), "$ P \"p2\"");
 }
 
