@@ -46,6 +46,15 @@ void set_up_family(benchmark::State& state, std::string (*family)(int))
     }
 }
 
+// One signal of `n` characters: the scanner's refills must stay linear in
+// the length of a token.
+std::string long_name_stg(int n)
+{
+    const std::string a(static_cast<size_t>(n), 'a');
+    return ".inputs " + a + "\n.graph\n" + a + "+ " + a + "-\n" + a + "- " + a + "+\n.marking { <" +
+           a + "-," + a + "+> }\n.end\n";
+}
+
 void BM_LoadParHandshakes(benchmark::State& s)
 {
     load_family(s, par_handshakes);
@@ -71,6 +80,12 @@ void BM_SetUpMuller(benchmark::State& s)
     set_up_family(s, muller);
 }
 
+void BM_LoadLongName(benchmark::State& s)
+{
+    load_family(s, long_name_stg);
+}
+
+BENCHMARK(BM_LoadLongName)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadParHandshakes)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPhil)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadMuller)->Arg(150)->Arg(4000)->Unit(benchmark::kMillisecond);
