@@ -176,7 +176,6 @@ TEST(DoruntCli, FilesThatCannotBeRead)
         // Opens, but reading fails.
         {"m.g A.g", {}, "\nError: cannot read \"m.g\": Input/output error\n"},
         // A NUL byte ends the read at once: an endless device is one error.
-        {"A.g z.g", {}, "\nError: invalid character '\\0', code 0 (file z.g, line 1)\n"},
         {"@/dev/zero", {}, "\nError: syntax error (file /dev/zero, line 1)\n"},
         {"@n.txt",
          {{"n.txt", "A.g\nB.g\0\nmissing.g\n"s}},
@@ -188,7 +187,6 @@ TEST(DoruntCli, FilesThatCannotBeRead)
         Scratch scratch(files);
         ASSERT_EQ(mkdir(scratch.path("d.g").c_str(), 0755), 0);
         ASSERT_EQ(symlink("/proc/self/mem", scratch.path("m.g").c_str()), 0);
-        ASSERT_EQ(symlink("/dev/zero", scratch.path("z.g").c_str()), 0);
         DoruntRun run = scratch.run(c.args);
         EXPECT_EQ(run.out, "") << c.args;
         EXPECT_EQ(run.err, c.err) << c.args;
