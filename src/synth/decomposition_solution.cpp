@@ -62,6 +62,14 @@ DecompositionSolution::DecompositionSolution(LogicDecompositionTask& task, const
     for (const SubFunction& s : d.subfunctions) {
         GateInstance g;
         g.function = task.function_to_expression(s.function);
+        if (s.is_trivial()) {
+            // A literal or a constant drives the pin directly: through the
+            // buffer, which the netlist elides, and a bubble for a complement.
+            g.gate_name = library_costs.cheapest_buffer.value_or(std::string());
+            g.pins.push_back(pin_from_function(task, s.function));
+            instances.push_back(std::move(g));
+            continue;
+        }
         g.gate_name = s.match.gate_name;
         g.inverted = s.match.output_inverted;
         for (const BddHandle& f : s.match.input_functions)

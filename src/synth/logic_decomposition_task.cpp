@@ -434,7 +434,10 @@ bool LogicDecompositionTask::run()
             report_failure();
             return false;
         }
-        if (chosen.empty() && options.get(kOptDecomposeDownToTrivial) != 0)
+        // A gate tree's internal wires become signals, so that the STG
+        // acknowledges each of them: with unbounded gate delays a wire nothing
+        // waits for can lag behind its inputs and glitch the signal it drives.
+        if (chosen.empty())
             choose_down_to_trivial(chosen);
         if (chosen.empty())
             return record_decompositions();
