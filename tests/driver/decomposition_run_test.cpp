@@ -106,7 +106,7 @@ TEST(KelvixDecompose, XmlResult)
     EXPECT_TRUE(contains(
         xml,
         "<solution signal=\"c\" message=\"Logic decomposition for signal c\" equation=\"a (b + "
-        "c) + b c\" triggers=\"a, b\" context=\"c\">\n\t\t\t<gate inverted=\"false\">\n\t\t\t\t"
+        "c) + b c\" triggers=\"a, b\" context=\"c\">\n\t\t\t<gate inverted=\"false\">\n\t\t\t\tc_element0:asynch\n\t\t\t\t"
         "<pin name=\"A\" signal=\"a\" inverted=\"false\"/>\n\t\t\t\t<pin name=\"B\" signal=\"b\" "
         "inverted=\"false\"/>"))
         << xml;
