@@ -140,8 +140,7 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
         if (!why && insertions_made >= kMaxInsertions)
             why = "the insertions reached the cap";
         if (why) {
-            if (g_verbosity >= 1)
-                fprintf(stderr, "\nNo progress for signal %s: %s\n", name.c_str(), why);
+            report_error("no decomposition for signal \"" + name + "\": " + why);
             return true;
         }
     }
@@ -311,6 +310,16 @@ bool LogicDecompositionTask::record_decompositions()
             complete = false;
     if (!complete) {
         report_match_rejections();
+        for (size_t k = 0; k < decompositions.size(); ++k) {
+            const Decomposition& d = decompositions[k];
+            const std::string& name = model.signals[model.outputs_begin + k]->name;
+            if (d.kind == UNINITIALISED && match_rejections.count(name) == 0)
+                report_error("no decomposition for signal \"" + name +
+                             "\": no candidate for it was found");
+            else if (d.kind != UNINITIALISED && !d.directly_implementable)
+                report_error("no decomposition for signal \"" + name +
+                             "\": no candidate for it is directly implementable");
+        }
         return fail_loop();
     }
     SolutionList result(kAllSolutions);
