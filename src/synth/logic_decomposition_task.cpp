@@ -127,7 +127,8 @@ void LogicDecompositionTask::note_insertion(const Signal* target)
     last_targets.emplace_back(target->name, cg_solution_of(target).total_cost());
 }
 
-bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>& chosen)
+bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>& chosen,
+                                              bool report)
 {
     for (const Decomposition* d : chosen) {
         const std::string& name = d->signal->name;
@@ -140,7 +141,8 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
         if (!why && insertions_made >= kMaxInsertions)
             why = "the insertions reached the cap";
         if (why) {
-            report_error("no decomposition for signal \"" + name + "\": " + why);
+            if (report)
+                report_error("no decomposition for signal \"" + name + "\": " + why);
             return true;
         }
     }
@@ -446,12 +448,15 @@ bool LogicDecompositionTask::run()
         // A gate tree's internal wires become signals, so that the STG
         // acknowledges each of them: with unbounded gate delays a wire nothing
         // waits for can lag behind its inputs and glitch the signal it drives.
-        if (chosen.empty())
+        // Without -t a tree whose insertions make no progress is kept.
+        const bool to_trivial = chosen.empty();
+        const bool keep_trees = options.get(kOptDecomposeDownToTrivial) == 0;
+        if (to_trivial)
             choose_down_to_trivial(chosen);
         if (chosen.empty())
             return record_decompositions();
-        if (progress_stalled(chosen))
-            return fail_loop();
+        if (progress_stalled(chosen, !(to_trivial && keep_trees)))
+            return to_trivial && keep_trees ? record_decompositions() : fail_loop();
         n_new = insert_chosen(chosen);
         reset_stale_insertions();
         end_iteration();
