@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "driver/legacy_loaders.h"
 #include "synth/decomposition_solution.h"
@@ -55,6 +58,62 @@ LoadedInputPtr resolved_component(const ScratchDir& dir, const std::string& name
 }
 
 }  // namespace
+
+namespace {
+
+// The file of `name` in the test data's genlib folder, with the buffer cell
+// added unless it is asynch.genlib (the built-in library for an empty name).
+std::string component_library(const std::string& name)
+{
+    if (name.empty() || name == "asynch.genlib")
+        return name.empty() ? name : data_file("genlib/" + name);
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_buf_" + name;
+    write_file(path, read_file(data_file("genlib/" + name)) +
+                         "\nGATE \"buf\" 1 O=a;\nPIN * NONINV 1 999 1 0 1 0\n");
+    return path;
+}
+
+// -T of the resolved component on the library: the netlist is judged on
+// every reachable state and for speed independence.
+void expect_component_maps(const std::string& dir, const std::string& component,
+                           const std::string& library)
+{
+    const std::string where =
+        component + " on " + (library.empty() ? std::string("the built-in library") : library);
+    LoadedInputPtr copy = load_mci_stg_prefix(dir + "/kelvix.mci");
+    ASSERT_TRUE(copy) << where;
+    StgPrefix& prefix = std::get<StgPrefix>(*copy);
+    ScratchWorkingDir work;
+    g_exit_status = 0;
+    testing::internal::CaptureStderr();
+    LogicDecompositionTask task(prefix, decomposition_options(true));
+    if (!library.empty())
+        task.load_gates(library.c_str());
+    const bool done = task.run();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(done) << where << err;
+    expect_solutions_implement_stg(prefix, task.solutions, where);
+}
+
+}  // namespace
+
+// The eight handshake components, resolved, on the built-in library,
+// asynch.genlib, and mcnc and example with a buffer added: tens of seconds.
+TEST(KelvixDecomposeLibrarySlow, HandshakeComponentsMapOnTheLibraries)
+{
+    std::vector<std::string> libraries;
+    for (const char* name : {"", "asynch.genlib", "mcnc.genlib", "example.genlib"})
+        libraries.push_back(component_library(name));
+    for (const char* component : {"fetch", "while_loop", "case_element", "concur", "sequence",
+                                  "variable", "call_mux", "binary_func"}) {
+        ScratchDir resolved("kx_deco_component");
+        LoadedInputPtr input = resolved_component(resolved, component);
+        ASSERT_TRUE(input) << component;
+        for (const std::string& library : libraries)
+            expect_component_maps(resolved.path, component, library);
+    }
+    g_exit_status = 0;
+}
 
 // Four-phase handshake components, resolved: the concurrency element (whose
 // activation acknowledgement and state signals were gate trees with a wire

@@ -161,9 +161,7 @@ inline CircuitState fire(const CircuitState& s, const StgTransition* t)
         ++next.marking[p->index];
     if (!signal_is_dummy(t->signal)) {
         uint8_t& v = next.nodes[t->signal->index];
-        v = t->sign == SIGN_PLUS    ? 1
-            : t->sign == SIGN_MINUS ? 0
-                                    : static_cast<uint8_t>(1 - v);
+        v = t->sign == SIGN_PLUS ? 1 : t->sign == SIGN_MINUS ? 0 : static_cast<uint8_t>(1 - v);
     }
     return next;
 }
@@ -232,10 +230,12 @@ inline std::vector<std::string> speed_independence_violations(const StgNet& net,
                     moves.push_back({fire(s, t), static_cast<int>(k)});
                     any = true;
                 }
-            StgState stg{s.marking, std::vector<uint8_t>(s.nodes.begin(), s.nodes.begin() + c.signals)};
+            StgState stg{s.marking,
+                         std::vector<uint8_t>(s.nodes.begin(), s.nodes.begin() + c.signals)};
             if (!any && !signal_excited(net, stg, net.signals[out]))
-                report("the gate of " + c.node_names[out] + " fires where the STG does not enable " +
-                       c.node_names[out] + (to ? "+" : "-") + describe(s));
+                report("the gate of " + c.node_names[out] +
+                       " fires where the STG does not enable " + c.node_names[out] +
+                       (to ? "+" : "-") + describe(s));
         }
         if (moves.empty())
             for (const StgTransition* t : net.transitions)
@@ -261,8 +261,9 @@ inline std::vector<std::string> speed_independence_violations(const StgNet& net,
                     report("the gate of " + c.node_names[static_cast<size_t>(c.gates[k].output)] +
                            " is disabled by " +
                            (fired < 0 ? std::string("the environment")
-                                      : "the gate of " + c.node_names[static_cast<size_t>(
-                                                             c.gates[static_cast<size_t>(fired)].output)]) +
+                                      : "the gate of " +
+                                            c.node_names[static_cast<size_t>(
+                                                c.gates[static_cast<size_t>(fired)].output)]) +
                            describe(s));
             if (seen.insert(next).second)
                 stack.push_back(next);

@@ -16,9 +16,9 @@
 namespace {
 
 const std::string kCElementGates = std::string(kBasicGates) +
-                           "GATE and2 2 O=A*B;\nPIN * NONINV 1 999 1 .2 1 .2\n"
-                           "GATE or3 3 O=A+B+C;\nPIN * NONINV 1 999 1 .2 1 .2\n"
-                           "GATE maj 3 O=A*B+A*C+B*C;\nPIN * NONINV 1 999 1 .2 1 .2\n";
+                                   "GATE and2 2 O=A*B;\nPIN * NONINV 1 999 1 .2 1 .2\n"
+                                   "GATE or3 3 O=A+B+C;\nPIN * NONINV 1 999 1 .2 1 .2\n"
+                                   "GATE maj 3 O=A*B+A*C+B*C;\nPIN * NONINV 1 999 1 .2 1 .2\n";
 
 GateInstance netlist_gate(const char* gate, std::vector<const char*> pins)
 {
@@ -35,7 +35,8 @@ GateInstance netlist_gate(const char* gate, std::vector<const char*> pins)
 TEST(SpeedIndependence, JudgesCElementNetlists)
 {
     g_exit_status = 0;
-    const GateLibraryCosts costs = load_gate_library(write_genlib("si.genlib", kCElementGates).c_str());
+    const GateLibraryCosts costs =
+        load_gate_library(write_genlib("si.genlib", kCElementGates).c_str());
     ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     ASSERT_TRUE(input);
@@ -47,9 +48,12 @@ TEST(SpeedIndependence, JudgesCElementNetlists)
     } cases[] = {
         {"majority gate", {netlist_gate("maj", {"a", "b", "c"})}, nullptr},
         {"AND-OR tree",
-         {netlist_gate("and2", {"a", "b"}), netlist_gate("and2", {"a", "c"}), netlist_gate("and2", {"b", "c"})},
+         {netlist_gate("and2", {"a", "b"}), netlist_gate("and2", {"a", "c"}),
+          netlist_gate("and2", {"b", "c"})},
          "is disabled by the environment"},
-        {"AND gate", {netlist_gate("and2", {"a", "b"})}, "the gate of c fires where the STG does not enable c-"},
+        {"AND gate",
+         {netlist_gate("and2", {"a", "b"})},
+         "the gate of c fires where the STG does not enable c-"},
     };
     for (Case& c : cases) {
         SolutionList list(-1);
@@ -66,7 +70,8 @@ TEST(SpeedIndependence, JudgesCElementNetlists)
             continue;
         }
         ASSERT_FALSE(found.empty()) << c.what;
-        EXPECT_NE(found.front().find(c.violation), std::string::npos) << c.what << ": " << found.front();
+        EXPECT_NE(found.front().find(c.violation), std::string::npos)
+            << c.what << ": " << found.front();
     }
     g_exit_status = 0;
 }
