@@ -74,9 +74,10 @@ std::string component_library(const std::string& name)
 }
 
 // -T of the resolved component on the library: the netlist is judged on
-// every reachable state and for speed independence.
+// every reachable state and for speed independence. Its solutions go to
+// `solutions` when given.
 void expect_component_maps(const std::string& dir, const std::string& component,
-                           const std::string& library)
+                           const std::string& library, SolutionList* solutions = nullptr)
 {
     const std::string where =
         component + " on " + (library.empty() ? std::string("the built-in library") : library);
@@ -93,6 +94,8 @@ void expect_component_maps(const std::string& dir, const std::string& component,
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done) << where << err;
     expect_solutions_implement_stg(prefix, task.solutions, where);
+    if (solutions)
+        *solutions = std::move(task.solutions);
 }
 
 }  // namespace
@@ -121,35 +124,23 @@ TEST(KelvixDecomposeLibrarySlow, HandshakeComponentsMapOnTheLibraries)
 // library and on asynch.genlib.
 TEST(KelvixDecomposeLibrary, ResolvedComponentsMapSpeedIndependently)
 {
-    const std::string asynch = std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib";
     for (const char* component : {"concur", "while_loop"}) {
         ScratchDir resolved("kx_deco_component");
         LoadedInputPtr input = resolved_component(resolved, component);
         ASSERT_TRUE(input) << component;
-        for (const std::string* library : {static_cast<const std::string*>(nullptr), &asynch}) {
-            const std::string where = std::string(component) +
-                                      (library ? " on asynch.genlib" : " on the built-in library");
-            LoadedInputPtr copy = load_mci_stg_prefix(resolved.path + "/kelvix.mci");
-            ASSERT_TRUE(copy) << where;
-            StgPrefix& prefix = std::get<StgPrefix>(*copy);
-            ScratchWorkingDir dir;
-            g_exit_status = 0;
-            testing::internal::CaptureStderr();
-            LogicDecompositionTask task(prefix, decomposition_options(true));
-            if (library)
-                task.load_gates(library->c_str());
-            const bool done = task.run();
-            const std::string err = testing::internal::GetCapturedStderr();
-            ASSERT_TRUE(done) << where << err;
-            expect_solutions_implement_stg(prefix, task.solutions, where);
-            // Every gate's inputs are signals of the written STG or constants.
-            for (const auto& item : task.solutions.items) {
+        for (const std::string& library : {std::string(), data_file("genlib/asynch.genlib")}) {
+            SolutionList solutions(-1);
+            expect_component_maps(resolved.path, component, library, &solutions);
+            // Below a two-level form's top gate only literals and constants,
+            // but for the SET and RESET covers of a latch.
+            for (const auto& item : solutions.items) {
                 const auto& s = static_cast<const DecompositionSolution&>(*item);
                 for (const GateInstance& g : s.instances)
                     if (!s.is_single())
                         EXPECT_TRUE(s.library_costs.is_buffer(g.gate_name) ||
                                     s.reset_expression != LogicExpr(ExprAnd{}))
-                            << where << " signal " << s.signal_name << " gate " << g.gate_name;
+                            << component << " on " << library << " signal " << s.signal_name
+                            << " gate " << g.gate_name;
             }
         }
     }
