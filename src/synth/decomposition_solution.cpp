@@ -62,6 +62,14 @@ DecompositionSolution::DecompositionSolution(LogicDecompositionTask& task, const
     for (const SubFunction& s : d.subfunctions) {
         GateInstance g;
         g.function = task.function_to_expression(s.function);
+        if (s.is_trivial()) {
+            // A literal or a constant drives the pin directly: through the
+            // buffer, which the netlist elides, and a bubble for a complement.
+            g.gate_name = library_costs.cheapest_buffer.value_or(std::string());
+            g.pins.push_back(pin_from_function(task, s.function));
+            instances.push_back(std::move(g));
+            continue;
+        }
         g.gate_name = s.match.gate_name;
         g.inverted = s.match.output_inverted;
         for (const BddHandle& f : s.match.input_functions)
@@ -151,11 +159,20 @@ void DecompositionSolution::print(FILE* stream) const
 
 namespace {
 
+// An element "gate" named by its text. The name is a data child, since an
+// element with children prints no value of its own.
+XmlNode* named_gate(XmlDocument& document, const std::string& name)
+{
+    const char* text = xml_pool_string(document, name);
+    XmlNode* gate = document.allocate_node(rapidxml::node_element, "gate", text);
+    gate->append_node(document.allocate_node(rapidxml::node_data, nullptr, text));
+    return gate;
+}
+
 XmlNode* gate_element(XmlDocument& document, const GateInstance& g, bool single,
                       const GateLibraryCosts& costs)
 {
-    XmlNode* gate = document.allocate_node(rapidxml::node_element, "gate",
-                                           xml_pool_string(document, g.gate_name));
+    XmlNode* gate = named_gate(document, g.gate_name);
     gate->append_attribute(document.allocate_attribute("inverted", g.inverted ? "true" : "false"));
     if (costs.is_inverter(g.gate_name))
         gate->append_attribute(
@@ -192,8 +209,7 @@ XmlNode* DecompositionSolution::to_xml(XmlDocument& document) const
         solution->append_node(gate_element(document, instances.front(), true, library_costs));
         return solution;
     }
-    XmlNode* top = document.allocate_node(rapidxml::node_element, "gate",
-                                          xml_pool_string(document, gate_name));
+    XmlNode* top = named_gate(document, gate_name);
     if (inverted)
         top->append_attribute(document.allocate_attribute("inverted", "true"));
     for (size_t k = 0; k < instances.size(); ++k) {

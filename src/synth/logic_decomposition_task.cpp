@@ -128,7 +128,8 @@ void LogicDecompositionTask::note_insertion(const Signal* target)
     last_targets.emplace_back(target->name, cg_solution_of(target).total_cost());
 }
 
-bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>& chosen)
+bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>& chosen,
+                                              bool report)
 {
     for (const Decomposition* d : chosen) {
         const std::string& name = d->signal->name;
@@ -141,8 +142,8 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
         if (!why && insertions_made >= kMaxInsertions)
             why = "the insertions reached the cap";
         if (why) {
-            if (g_verbosity >= 1)
-                fprintf(stderr, "\nNo progress for signal %s: %s\n", name.c_str(), why);
+            if (report)
+                report_error("no decomposition for signal \"" + name + "\": " + why);
             return true;
         }
     }
@@ -312,6 +313,16 @@ bool LogicDecompositionTask::record_decompositions()
             complete = false;
     if (!complete) {
         report_match_rejections();
+        for (size_t k = 0; k < decompositions.size(); ++k) {
+            const Decomposition& d = decompositions[k];
+            const std::string& name = model.signals[model.outputs_begin + k]->name;
+            if (d.kind == UNINITIALISED && match_rejections.count(name) == 0)
+                report_error("no decomposition for signal \"" + name +
+                             "\": no candidate for it was found");
+            else if (d.kind != UNINITIALISED && !d.directly_implementable)
+                report_error("no decomposition for signal \"" + name +
+                             "\": no candidate for it is directly implementable");
+        }
         return fail_loop();
     }
     SolutionList result(kAllSolutions);
@@ -436,12 +447,18 @@ bool LogicDecompositionTask::run()
             report_failure();
             return false;
         }
-        if (chosen.empty() && options.get(kOptDecomposeDownToTrivial) != 0)
+        // A gate tree's internal wires become signals, so that the STG
+        // acknowledges each of them: with unbounded gate delays a wire nothing
+        // waits for can lag behind its inputs and glitch the signal it drives.
+        // Without -t a tree whose insertions make no progress is kept.
+        const bool to_trivial = chosen.empty();
+        const bool keep_trees = options.get(kOptDecomposeDownToTrivial) == 0;
+        if (to_trivial)
             choose_down_to_trivial(chosen);
         if (chosen.empty())
             return record_decompositions();
-        if (progress_stalled(chosen))
-            return fail_loop();
+        if (progress_stalled(chosen, !(to_trivial && keep_trees)))
+            return to_trivial && keep_trees ? record_decompositions() : fail_loop();
         n_new = insert_chosen(chosen);
         reset_stale_insertions();
         end_iteration();

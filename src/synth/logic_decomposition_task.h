@@ -201,8 +201,9 @@ private:
     // True when a chosen decomposition would make no headway: its signal's
     // complex-gate cost stayed where it was after the last insertion for it,
     // or a cap on the insertions is reached. The loop then fails as when a
-    // signal is left undecomposed.
-    bool progress_stalled(const std::vector<Decomposition*>& chosen);
+    // signal is left undecomposed. With `report` the error names the signal
+    // and why.
+    bool progress_stalled(const std::vector<Decomposition*>& chosen, bool report);
     // Counts the insertion for the target and keeps its cost before it.
     void note_insertion(const Signal* target);
 

@@ -1,11 +1,16 @@
 // -T onto asynch.genlib of a CSC-free STG that -R -f resolved: every recorded
 // implementation, simulated with the library's own gate functions on every
-// reachable state, gives each signal's implied value.
+// reachable state, gives each signal's implied value, and the netlist is
+// speed-independent in the STG's environment.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "driver/legacy_loaders.h"
+#include "synth/decomposition_solution.h"
 #include "run_program.h"
 #include "synth/logic_decomposition_task.h"
 #include "../synth/decomposition_support.h"
@@ -32,5 +37,112 @@ TEST(KelvixDecomposeLibrary, ResolvedStgMapsOntoTheAsynchronousLibrary)
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done);
     expect_solutions_implement_stg(prefix, task.solutions, "two_outputs resolved");
+    g_exit_status = 0;
+}
+
+namespace {
+
+// The prefix of the handshake component `name`.g once -R -f has resolved it.
+LoadedInputPtr resolved_component(const ScratchDir& dir, const std::string& name)
+{
+    ProgramRun unfold = run_in_dir(dir.path, KX_UNFOLD_PATH,
+                                   {"--legacy-ok", data_file("synth/" + name + ".g"), "in.mci"});
+    EXPECT_EQ(unfold.exit_code, 0) << name << unfold.err;
+    ProgramRun run = run_in_dir(dir.path, KX_KELVIX_PATH, {"-R", "-f", "in.mci"});
+    EXPECT_TRUE(contains(run.out, "all conflicts resolved")) << name << run.out << run.err;
+    g_exit_status = 0;
+    testing::internal::CaptureStderr();
+    LoadedInputPtr input = load_mci_stg_prefix(dir.path + "/kelvix.mci");
+    testing::internal::GetCapturedStderr();
+    return input;
+}
+
+}  // namespace
+
+namespace {
+
+// The file of `name` in the test data's genlib folder, with the buffer cell
+// added unless it is asynch.genlib (the built-in library for an empty name).
+std::string component_library(const std::string& name)
+{
+    if (name.empty() || name == "asynch.genlib")
+        return name.empty() ? name : data_file("genlib/" + name);
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_buf_" + name;
+    write_file(path, read_file(data_file("genlib/" + name)) +
+                         "\nGATE \"buf\" 1 O=a;\nPIN * NONINV 1 999 1 0 1 0\n");
+    return path;
+}
+
+// -T of the resolved component on the library: the netlist is judged on
+// every reachable state and for speed independence. Its solutions go to
+// `solutions` when given.
+void expect_component_maps(const std::string& dir, const std::string& component,
+                           const std::string& library, SolutionList* solutions = nullptr)
+{
+    const std::string where =
+        component + " on " + (library.empty() ? std::string("the built-in library") : library);
+    LoadedInputPtr copy = load_mci_stg_prefix(dir + "/kelvix.mci");
+    ASSERT_TRUE(copy) << where;
+    StgPrefix& prefix = std::get<StgPrefix>(*copy);
+    ScratchWorkingDir work;
+    g_exit_status = 0;
+    testing::internal::CaptureStderr();
+    LogicDecompositionTask task(prefix, decomposition_options(true));
+    if (!library.empty())
+        task.load_gates(library.c_str());
+    const bool done = task.run();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(done) << where << err;
+    expect_solutions_implement_stg(prefix, task.solutions, where);
+    if (solutions)
+        *solutions = std::move(task.solutions);
+}
+
+}  // namespace
+
+// The eight handshake components, resolved, on the built-in library,
+// asynch.genlib, and mcnc and example with a buffer added: tens of seconds.
+TEST(KelvixDecomposeLibrarySlow, HandshakeComponentsMapOnTheLibraries)
+{
+    std::vector<std::string> libraries;
+    for (const char* name : {"", "asynch.genlib", "mcnc.genlib", "example.genlib"})
+        libraries.push_back(component_library(name));
+    for (const char* component : {"fetch", "while_loop", "case_element", "concur", "sequence",
+                                  "variable", "call_mux", "binary_func"}) {
+        ScratchDir resolved("kx_deco_component");
+        LoadedInputPtr input = resolved_component(resolved, component);
+        ASSERT_TRUE(input) << component;
+        for (const std::string& library : libraries)
+            expect_component_maps(resolved.path, component, library);
+    }
+    g_exit_status = 0;
+}
+
+// Four-phase handshake components, resolved: the concurrency element (whose
+// activation acknowledgement and state signals were gate trees with a wire
+// nothing acknowledged) and the while-loop controller, on the built-in
+// library and on asynch.genlib.
+TEST(KelvixDecomposeLibrary, ResolvedComponentsMapSpeedIndependently)
+{
+    for (const char* component : {"concur", "while_loop"}) {
+        ScratchDir resolved("kx_deco_component");
+        LoadedInputPtr input = resolved_component(resolved, component);
+        ASSERT_TRUE(input) << component;
+        for (const std::string& library : {std::string(), data_file("genlib/asynch.genlib")}) {
+            SolutionList solutions(-1);
+            expect_component_maps(resolved.path, component, library, &solutions);
+            // Below a two-level form's top gate only literals and constants,
+            // but for the SET and RESET covers of a latch.
+            for (const auto& item : solutions.items) {
+                const auto& s = static_cast<const DecompositionSolution&>(*item);
+                for (const GateInstance& g : s.instances)
+                    if (!s.is_single())
+                        EXPECT_TRUE(s.library_costs.is_buffer(g.gate_name) ||
+                                    s.reset_expression != LogicExpr(ExprAnd{}))
+                            << component << " on " << library << " signal " << s.signal_name
+                            << " gate " << g.gate_name;
+            }
+        }
+    }
     g_exit_status = 0;
 }

@@ -47,15 +47,17 @@ TEST(KelvixDecompose, ConsoleResultAndStgFiles)
 
 TEST(KelvixDecompose, WithoutLatchesTheMajorityIsDecomposed)
 {
-    // No single combinational gate implements c: the Boolean decomposition
-    // drives a gate's pins with sub-functions.
+    // No single combinational gate implements c: the Boolean decomposition's
+    // sub-function becomes an inserted signal, so each signal is one gate.
     ScratchDir dir("kx_deco");
     ProgramRun run = run_in(dir, {"-T", "-g!", kCElement});
     EXPECT_EQ(run.exit_code, 1) << run.err;
-    EXPECT_TRUE(contains(run.out, ", sub-functions:\n pin A:\t")) << run.out;
+    EXPECT_FALSE(contains(run.out, ", sub-functions:")) << run.out;
+    EXPECT_TRUE(contains(run.out, "\nSignal deco (cost ")) << run.out;
     EXPECT_TRUE(contains(run.out, "\nLogic decomposition finished (area=")) << run.out;
     EXPECT_FALSE(contains(run.err, "failed to decompose")) << run.err;
-    EXPECT_TRUE(exists(dir, "kelvix.g"));
+    ASSERT_TRUE(exists(dir, "kelvix.g"));
+    EXPECT_TRUE(contains(read_file(dir.path + "/kelvix.g"), ".internal deco")) << run.out;
 }
 
 TEST(KelvixDecompose, MappedVerilogFile)
@@ -104,7 +106,7 @@ TEST(KelvixDecompose, XmlResult)
     EXPECT_TRUE(contains(
         xml,
         "<solution signal=\"c\" message=\"Logic decomposition for signal c\" equation=\"a (b + "
-        "c) + b c\" triggers=\"a, b\" context=\"c\">\n\t\t\t<gate inverted=\"false\">\n\t\t\t\t"
+        "c) + b c\" triggers=\"a, b\" context=\"c\">\n\t\t\t<gate inverted=\"false\">\n\t\t\t\tc_element0:asynch\n\t\t\t\t"
         "<pin name=\"A\" signal=\"a\" inverted=\"false\"/>\n\t\t\t\t<pin name=\"B\" signal=\"b\" "
         "inverted=\"false\"/>"))
         << xml;

@@ -252,11 +252,15 @@ TEST(DecompositionRun, FailureWritesNothing)
         bool latches;
         int max_gate_inputs;  // 0: the default
         const char* library;
+        const char* reason;  // the error line naming the signal, or null for none
     } cases[] = {
         {"no buffer", "synth/fx_c.pnml", true, 0,
-         "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n"},
-        {"endless insertions", "synth/c_element3.pnml", false, 2, nullptr},
-        {"no concurrent insertions", "synth/fx_c.pnml", false, 0, kAndOr2Gates}};
+         "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n",
+         nullptr},
+        {"endless insertions", "synth/c_element3.pnml", false, 2, nullptr,
+         "no decomposition for signal \"deco\": the insertions for it reached the cap"},
+        {"no concurrent insertions", "synth/fx_c.pnml", false, 0, kAndOr2Gates,
+         "no decomposition for signal \"c\": no candidate for it was found"}};
     for (const Case& c : cases) {
         g_exit_status = 0;
         ScratchWorkingDir dir;
@@ -272,6 +276,13 @@ TEST(DecompositionRun, FailureWritesNothing)
         EXPECT_FALSE(task.run()) << c.what;
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("\nError: failed to decompose\n"), std::string::npos) << c.what << err;
+        // At the default verbosity the error names the signal and why.
+        EXPECT_EQ(err.find("\nError: no decomposition for signal ") != std::string::npos,
+                  c.reason != nullptr)
+            << c.what << err;
+        if (c.reason)
+            EXPECT_NE(err.find(std::string("\nError: ") + c.reason + "\n"), std::string::npos)
+                << c.what << err;
         EXPECT_EQ(raise_exit_status(STATUS_OK), STATUS_ERROR) << c.what;
         EXPECT_FALSE(dir.has("kelvix.g")) << c.what;
         EXPECT_TRUE(task.solutions.empty()) << c.what;

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/xml_stream.h"
+#include "formats/xml_tree.h"
 #include "logic/gate_library.h"
 #include "model/prefix_records.h"
 #include "synth/decomposition_results.h"
@@ -177,6 +179,43 @@ TEST(DecompositionSolution, TextForms)
     EXPECT_EQ(t->verilog_equation_text(), "monotonic_covers(SET: e, RESET: ~r)");
 }
 
+namespace {
+
+// The gate names of the document's "gate" elements read back, in document
+// order, each as "name:pins".
+void collect_gates(const XmlTreeNode* node, std::vector<std::string>& gates)
+{
+    for (const XmlTreeNode* c = node->first_node(); c; c = c->next_sibling()) {
+        if (c->type() != XML_TREE_ELEMENT)
+            continue;
+        if (std::string(c->name()) == "gate") {
+            std::string text;
+            size_t pins = 0;
+            for (const XmlTreeNode* d = c->first_node(); d; d = d->next_sibling()) {
+                if (d->type() == XML_TREE_DATA)
+                    text += d->value();
+                else if (d->type() == XML_TREE_ELEMENT && std::string(d->name()) == "pin")
+                    ++pins;
+            }
+            gates.push_back(text + ":" + std::to_string(pins));
+        }
+        collect_gates(c, gates);
+    }
+}
+
+std::vector<std::string> gates_read_back(const XmlDocument& document)
+{
+    const std::string text = print_xml_document(document);
+    XmlTreePtr tree = parse_xml_text(text.c_str(), text.size());
+    EXPECT_TRUE(tree) << text;
+    std::vector<std::string> gates;
+    if (tree)
+        collect_gates(&tree->root(), gates);
+    return gates;
+}
+
+}  // namespace
+
 TEST(DecompositionSolution, XmlForms)
 {
     load_library(kNand);
@@ -188,9 +227,12 @@ TEST(DecompositionSolution, XmlForms)
     EXPECT_EQ(
         print_xml_document(document),
         "<solution signal=\"x\" message=\"Logic decomposition for signal x\" equation=\"e\" triggers=\"a, b\" "
-        "context=\"x, y\">\n\t<gate inverted=\"false\" zero_delay=\"false\">\n\t\t<pin name=\"A\" signal=\"a\" "
-        "inverted=\"true\"/>\n\t</gate>\n</solution>\n\n");
+        "context=\"x, y\">\n\t<gate inverted=\"false\" zero_delay=\"false\">\n\t\tinv\n\t\t<pin name=\"A\" "
+        "signal=\"a\" inverted=\"true\"/>\n\t</gate>\n</solution>\n\n");
+    EXPECT_EQ(gates_read_back(document), (std::vector<std::string>{"inv:1"}));
 
+    // Every gate of a two-level form is named: the top gate, whose children
+    // are pins, and each instance below a pin.
     auto t =
         two_level("x", "nd", {instance("inv", {{"a", false}}), instance("bf", {{"b", false}})});
     XmlDocument second;
@@ -198,10 +240,11 @@ TEST(DecompositionSolution, XmlForms)
     const std::string text = print_xml_document(second);
     EXPECT_NE(
         text.find(
-            "<pin name=\"A\">\n\t\t\t<gate inverted=\"false\" zero_delay=\"true\">\n\t\t\t\t<pin name=\"A\" "
-            "signal=\"a\" inverted=\"false\"/>"),
+            "<pin name=\"A\">\n\t\t\t<gate inverted=\"false\" zero_delay=\"true\">\n\t\t\t\tinv"
+            "\n\t\t\t\t<pin name=\"A\" signal=\"a\" inverted=\"false\"/>"),
         std::string::npos)
         << text;
+    EXPECT_EQ(gates_read_back(second), (std::vector<std::string>{"nd:2", "inv:1", "bf:1"}));
 }
 
 TEST(MappedVerilog, NamesAndInstanceLines)
