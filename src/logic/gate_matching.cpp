@@ -230,7 +230,6 @@ void GateMatcher::prepare(bool inputs_invertible, bool output_invertible)
     std::vector<unsigned> pin_order;  // the indices above, pin by pin
     if (output_invertible)
         pin_order.push_back(inversion.top_index());
-    validity = BddHandle::constant(true);
     bool power_of_two = m != 0 && (m & (m - 1)) == 0;
     for (unsigned p = 0; p < m; ++p) {
         std::vector<BddHandle> selection;
@@ -259,23 +258,18 @@ void GateMatcher::prepare(bool inputs_invertible, bool output_invertible)
         for (const BddHandle& bit : selections[p])
             pin_selections.back().push_back(copy_of(bit));
     }
-    auto valid_code = [&](const std::vector<std::vector<BddHandle>>& sel) {
-        BddHandle valid = BddHandle::constant(true);
-        if (power_of_two)
-            return valid;
-        for (const std::vector<BddHandle>& selection : sel) {
-            BddHandle condition = BddHandle::constant(true);
-            for (unsigned j = 0; j < selection.size(); ++j) {
-                BddHandle negated = bdd_not(selection[j]);
-                condition =
-                    ((m - 1) >> j) & 1 ? bdd_or(condition, negated) : bdd_and(condition, negated);
-            }
-            valid = bdd_and(valid, condition);
+    // Codes of m or more select nothing.
+    pin_validity = BddHandle::constant(true);
+    for (const std::vector<BddHandle>& selection :
+         power_of_two ? decltype(pin_selections){} : pin_selections) {
+        BddHandle condition = BddHandle::constant(true);
+        for (unsigned j = 0; j < selection.size(); ++j) {
+            BddHandle negated = bdd_not(selection[j]);
+            condition =
+                ((m - 1) >> j) & 1 ? bdd_or(condition, negated) : bdd_and(condition, negated);
         }
-        return valid;
-    };
-    validity = valid_code(selections);
-    pin_validity = valid_code(pin_selections);
+        pin_validity = bdd_and(pin_validity, condition);
+    }
     s_er_plus = BddHandle::variable(next_variable++);
     s_qr_plus = BddHandle::variable(next_variable++);
     s_er_minus = BddHandle::variable(next_variable++);

@@ -41,7 +41,6 @@ struct GateMatcher {
     unsigned max_inputs = 0;
     std::vector<BddHandle> inputs;
     std::vector<std::vector<BddHandle>> selections;
-    BddHandle validity;
     std::vector<BddHandle> negations;
     BddHandle inversion;
     BddHandle s_er_plus, s_qr_plus, s_er_minus, s_qr_minus;

@@ -146,3 +146,25 @@ TEST(KelvixDecomposeLibrary, ResolvedComponentsMapSpeedIndependently)
     }
     g_exit_status = 0;
 }
+
+TEST(KelvixDecomposeLibrarySlow, WideCellBesideTheBuiltInCells)
+{
+    // The built-in cells plus an 8-input AND-OR with invertible pins, on a
+    // resolved prefix whose matching once enumerated that cell's pin
+    // assignments for minutes: every signal is mapped and implements the STG.
+    g_exit_status = 0;
+    testing::internal::CaptureStderr();
+    LoadedInputPtr input = load_mci_stg_prefix(data_file("synth/ao2222_stall_resolved.mci"));
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(input);
+    StgPrefix& prefix = std::get<StgPrefix>(*input);
+    ScratchWorkingDir dir;
+    testing::internal::CaptureStderr();
+    LogicDecompositionTask task(prefix, decomposition_options(true));
+    task.load_gates(data_file("synth/builtin_plus_ao2222.genlib").c_str());
+    const bool done = task.run();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(done);
+    expect_solutions_implement_stg(prefix, task.solutions, "ao2222 stall resolved");
+    g_exit_status = 0;
+}
