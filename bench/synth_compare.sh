@@ -34,6 +34,7 @@ mullers=${1:-"3 5 10 20 40"}
 fetches=${2:-"1 2"}
 limit=${SYNTH_COMPARE_LIMIT:-120}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/genlib_copy.sh"
 data=$here/../tests/data
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -48,11 +49,7 @@ for lib in ${libraries//,/ }; do
         echo "" >> "$work/libraries"
         continue
     fi
-    file=${lib%+buf}
-    [ -r "$file" ] || { echo "cannot read $file" >&2; exit 2; }
-    copy=$work/lib/$(basename "$lib").genlib
-    cp "$file" "$copy"
-    [ "$file" != "$lib" ] && printf '\nGATE "buf" 1 O=a;\nPIN * NONINV 1 999 1 0 1 0\n' >> "$copy"
+    copy=$(genlib_copy "$lib" "$work/lib") || exit 2
     echo "-d $copy" >> "$work/libraries"
 done
 

@@ -52,6 +52,7 @@ while getopts "b:M:F:m:t:L:" opt; do
     esac
 done
 . "$here/bench_tools.sh"
+. "$here/genlib_copy.sh"
 work=${SYNTH_SPEED_DIR:-$(mktemp -d)}
 mkdir -p "$work"
 summary=$work/summary
@@ -90,11 +91,7 @@ if [ -n "$libraries" ]; then
             echo "builtin - $(cells_of "$here/../tests/data/sis/builtin.genlib")" >> "$work/libraries"
             continue
         fi
-        file=${lib%+buf}
-        [ -r "$file" ] || { echo "cannot read $file" >&2; exit 2; }
-        copy=$work/lib/$(basename "$lib").genlib
-        cp "$file" "$copy"
-        [ "$file" != "$lib" ] && printf '\nGATE "buf" 1 O=a;\nPIN * NONINV 1 999 1 0 1 0\n' >> "$copy"
+        copy=$(genlib_copy "$lib" "$work/lib") || exit 2
         echo "$(basename "$lib") $copy $(cells_of "$copy")" >> "$work/libraries"
     done
 fi
