@@ -49,6 +49,8 @@ void ResolutionTaskBase::reset_step()
     sum_literals.clear();
     delay_literals.clear();
     logic_cost_bits.clear();
+    logic_cost_pairs.clear();
+    cost_pairs.clear();
     lock_literals.clear();
     formula->reset();
 }

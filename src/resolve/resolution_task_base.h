@@ -83,9 +83,13 @@ public:
     virtual void apply_transformation(const ResolutionSolution& solution);
     // One solution with its cost per candidate reduction.
     virtual std::vector<std::unique_ptr<ResolutionSolution>> score_reductions();
-    // The weighted cost terms: parallel vectors of numbers and weights.
+    // The weighted cost terms: parallel vectors of numbers and weights;
+    // also the same sum as weighted literals in cost_pairs.
     virtual void setup_cost_terms(std::vector<LiteralVector>& terms,
                                   std::vector<uint64_t>& weights);
+    // The pairs of the last setup_cost_terms, unless the bit-by-bit
+    // descent is asked for (KX_RESOLVE_DESCENT=1 in the environment).
+    bool cost_literals(WeightedLiterals& out) override;
 
     // Candidates and their instances. Implemented in candidate_cache.cpp,
     // reduction_scoring.cpp, mutex_relation.cpp, resolution_loop.cpp
@@ -200,7 +204,12 @@ protected:
     bool in_min_cost_loop = false;
     LiteralVector delay_literals;
     LiteralVector logic_cost_bits;
+    // The logic term as weighted literals (weight 1 per trigger, or 2 to
+    // the power of the count with pwr_of_2).
+    WeightedLiterals logic_cost_pairs;
     LiteralVector lock_literals;
+    // The total cost of setup_cost_terms as weighted literals.
+    WeightedLiterals cost_pairs;
     uint32_t base_lock_number = 0;
     // The resolution loop stops with a warning after this many steps.
     uint32_t step_limit = kResolutionStepLimit;

@@ -1,0 +1,20 @@
+
+.inputs ch0_rq ch1_ac in0_ac
+.outputs ch0_ac ch1_rq in0_rq
+
+.graph
+ch0_ac+ ch0_rq-
+ch0_ac- ch0_rq+
+ch0_rq+ ch0_ac+ in0_rq+
+ch0_rq- ch0_ac-
+ch1_ac+ ch0_ac+ ch1_rq- in0_rq-
+ch1_ac- ch1_rq+
+ch1_rq+ ch1_ac+
+ch1_rq- ch1_ac-
+in0_ac+ ch1_rq+ in0_rq-
+in0_ac- in0_rq+
+in0_rq+ in0_ac+
+in0_rq- in0_ac-
+
+.marking { <ch0_ac-,ch0_rq+> <ch1_ac-,ch1_rq+> <in0_ac-,in0_rq+> }
+.end
