@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "boolean/sat_formula.h"
+#include "boolean/sat_time.h"
 
 uint64_t model_cost(SatFormula& formula, const WeightedLiterals& costs)
 {
@@ -158,7 +159,10 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
             if (weight_[a.code] >= threshold)
                 assumptions.push_back(a);
         ++solves_;
+        const uint64_t start = read_performance_counter();
         const SatResult result = formula_.solve_under(assumptions);
+        if (on_solve)
+            on_solve(read_performance_counter() - start, result == SAT_RESULT_SAT);
         if (result == SAT_RESULT_SAT) {
             const uint64_t cost = model_cost(formula_, costs_);
             if (cost < upper_) {

@@ -40,6 +40,9 @@ public:
     // is not reported.
     CoreSearchOutcome run(uint64_t upper_bound, const ModelFound& found);
 
+    // Called after each solve with its time in performance-counter ticks.
+    std::function<void(uint64_t ticks, bool satisfiable)> on_solve;
+
     uint64_t lower_bound() const { return lower_; }
     uint64_t upper_bound() const { return upper_; }
     uint32_t solves() const { return solves_; }

@@ -199,6 +199,8 @@ bool SatProblem::cost_literals(WeightedLiterals&)
 
 void SatProblem::choose_among_optima(const LiteralVector&) {}
 
+void SatProblem::count_search_solve(uint64_t, bool) {}
+
 void SatProblem::minimise_cost_core_guided(const WeightedLiterals& costs, BitVector& cost_value)
 {
     uint64_t bound = 0;
@@ -206,6 +208,9 @@ void SatProblem::minimise_cost_core_guided(const WeightedLiterals& costs, BitVec
         if (cost_value.test(i))
             bound = i < 64 ? bound | (uint64_t{1} << i) : UINT64_MAX;
     CoreGuidedSearch search(*formula, costs);
+    search.on_solve = [this](uint64_t ticks, bool satisfiable) {
+        count_search_solve(ticks, satisfiable);
+    };
     const CoreSearchOutcome outcome = search.run(bound, [&](uint64_t cost) {
         if (!solutions.empty())
             solutions.items.pop_back();

@@ -68,6 +68,9 @@ public:
     // solution. Ends with the search's optimal assumptions, for
     // choose_among_optima.
     void minimise_cost_core_guided(const WeightedLiterals& costs, BitVector& cost_value);
+    // Each solve of the core-guided search, with its time in ticks. Does
+    // nothing here.
+    virtual void count_search_solve(uint64_t ticks, bool satisfiable);
     // After the core-guided search found a model: may pick another one of
     // the same cost under the assumptions. Does nothing here.
     virtual void choose_among_optima(const LiteralVector& optimal_assumptions);

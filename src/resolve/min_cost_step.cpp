@@ -54,6 +54,11 @@ bool ResolutionTaskBase::solve_for_search()
     return satisfiable;
 }
 
+void ResolutionTaskBase::count_search_solve(uint64_t ticks, bool satisfiable)
+{
+    record_search_solve(ticks, satisfiable);
+}
+
 void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
 {
     if (run_stopped())

@@ -52,6 +52,7 @@ void ResolutionTaskBase::reset_step()
     logic_cost_pairs.clear();
     cost_pairs.clear();
     lock_literals.clear();
+    lock_implications.clear();
     formula->reset();
 }
 

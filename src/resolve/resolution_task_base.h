@@ -52,6 +52,7 @@ public:
     void min_cost_step(LiteralVector& cost_bits, BitVector& cost_value) override;
     // One solve of the search, timed for the step table (min_cost_step.cpp).
     bool solve_for_search() override;
+    void count_search_solve(uint64_t ticks, bool satisfiable) override;
     // The resolution loop.
     bool min_cost_search() override;
 
@@ -208,6 +209,11 @@ protected:
     // the power of the count with pwr_of_2).
     WeightedLiterals logic_cost_pairs;
     LiteralVector lock_literals;
+    // Clauses implied by the lock term, each NOT lock_s followed by
+    // selection literals (lock_cost.cpp); added to the formula unless a
+    // test turns add_lock_implications off to probe them.
+    std::vector<LiteralVector> lock_implications;
+    bool add_lock_implications = true;
     // The total cost of setup_cost_terms as weighted literals.
     WeightedLiterals cost_pairs;
     uint32_t base_lock_number = 0;

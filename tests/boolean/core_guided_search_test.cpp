@@ -121,8 +121,7 @@ TEST_P(CoreSearchTest, Table)
         EXPECT_EQ(run.lower, c.expected) << c.name;
         EXPECT_TRUE(run.optimal_assumptions_hold) << c.name;
         // A bound equal to the optimum admits no model; one above it does.
-        EXPECT_EQ(run_search(GetParam(), c.problem, c.expected, c.constants).reports, 0u)
-            << c.name;
+        EXPECT_EQ(run_search(GetParam(), c.problem, c.expected, c.constants).reports, 0u) << c.name;
         EXPECT_EQ(run_search(GetParam(), c.problem, c.expected + 1, c.constants).reported,
                   c.expected)
             << c.name;

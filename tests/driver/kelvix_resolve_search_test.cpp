@@ -24,8 +24,8 @@ std::vector<unsigned long long> step_costs(const std::string& out)
 {
     std::vector<unsigned long long> costs;
     const std::regex line(R"(\nSOLUTION 0:\n[^\n]*\ncost: (\d+) = )");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), line);
-         it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
+         ++it)
         costs.push_back(std::stoull((*it)[1]));
     return costs;
 }
@@ -89,8 +89,10 @@ void compare_searches(const std::string& file, const Args& flags)
             break;
         const std::string p = prefix_of(dir.path, snapshot, "snapshot" + std::to_string(i));
         const std::string sub = dir.path + "/step" + std::to_string(i);
-        const std::vector<unsigned long long> a = step_costs(resolve(sub + "c", p, false, flags).out);
-        const std::vector<unsigned long long> b = step_costs(resolve(sub + "d", p, true, flags).out);
+        const std::vector<unsigned long long> a =
+            step_costs(resolve(sub + "c", p, false, flags).out);
+        const std::vector<unsigned long long> b =
+            step_costs(resolve(sub + "d", p, true, flags).out);
         ASSERT_EQ(a.empty(), b.empty()) << file << " snapshot " << i;
         if (!a.empty()) {
             EXPECT_EQ(a[0], b[0]) << file << " snapshot " << i;
@@ -110,8 +112,8 @@ void compare_searches(const std::string& file, const Args& flags)
 
 TEST(KelvixResolveSearch, BothSearchesCostTheSameOnTheFixtures)
 {
-    for (const char* file : {"resolve/two_outputs.pnml", "resolve/cr.pnml",
-                             "resolve/dead_output.g", "resolve/fetch_chain1.g"})
+    for (const char* file : {"resolve/two_outputs.pnml", "resolve/cr.pnml", "resolve/dead_output.g",
+                             "resolve/fetch_chain1.mci"})
         for (const Args& flags : {Args{}, Args{"-r"}})
             compare_searches(file, flags);
 }
@@ -119,7 +121,7 @@ TEST(KelvixResolveSearch, BothSearchesCostTheSameOnTheFixtures)
 TEST(KelvixResolveSearchSlow, BothSearchesCostTheSameOnTheFetchChains)
 {
     for (const char* file :
-         {"resolve/fetch_chain2.g", "resolve/fetch_chain3.g", "resolve/fetch_chain4.g"})
+         {"resolve/fetch_chain2.mci", "resolve/fetch_chain3.mci", "resolve/fetch_chain4.mci"})
         for (const Args& flags : {Args{}, Args{"-r"}})
             compare_searches(file, flags);
 }
