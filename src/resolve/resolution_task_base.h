@@ -91,6 +91,11 @@ public:
     // The pairs of the last setup_cost_terms, unless the bit-by-bit
     // descent is asked for (KX_RESOLVE_DESCENT=1 in the environment).
     bool cost_literals(WeightedLiterals& out) override;
+    // Among the optimal insertion sets the least selection vector (the
+    // first candidate most significant, unselected before selected): in
+    // candidate order, each candidate that the model selects is tried
+    // unselected. A kept reduction stays. Implemented in min_cost_step.cpp.
+    void choose_among_optima(const LiteralVector& optimal_assumptions) override;
 
     // Candidates and their instances. Implemented in candidate_cache.cpp,
     // reduction_scoring.cpp, mutex_relation.cpp, resolution_loop.cpp

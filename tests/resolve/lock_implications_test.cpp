@@ -44,9 +44,9 @@ std::unique_ptr<StgPrefix> load_prefix(const std::string& name, LoadedInputPtr& 
 
 TEST(LockImplications, EachIsConfirmedByTheProbe)
 {
-    for (const char* file : {"resolve/two_outputs.pnml", "resolve/cr.pnml",
-                             "resolve/fetch_chain1.mci", "resolve/fetch_chain2.mci",
-                             "resolve/fetch_chain3.mci", "resolve/fetch_chain4.mci"}) {
+    for (const char* file :
+         {"resolve/two_outputs.pnml", "resolve/cr.pnml", "resolve/fetch_chain1.mci",
+          "resolve/fetch_chain2.mci", "resolve/fetch_chain3.mci", "resolve/fetch_chain4.mci"}) {
         g_exit_status = STATUS_OK;
         LoadedInputPtr input;
         testing::internal::CaptureStderr();
