@@ -1,5 +1,6 @@
 #include "zchaff/zchaff_solver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -130,11 +131,19 @@ void CSolver::reset_for_resolve()
 
 int CSolver::solve()
 {
+    return solve(std::vector<int>());
+}
+
+int CSolver::solve(const std::vector<int>& extra)
+{
+    final_conflict_.clear();
     try {
         vec<Lit> assumptions;
         for (int gid = 1; gid <= kMaxGid; ++gid)
             if (is_gid_allocated(gid) && gid_activation_[gid] >= 0)
                 assumptions.push(~Minisat::mkLit(gid_activation_[gid]));
+        for (int l : extra)
+            assumptions.push(Minisat::toLit(engine_literal(l)));
         auto start = std::chrono::steady_clock::now();
         // The search runs in slices of conflicts so that the time limit is seen.
         for (;;) {
@@ -142,8 +151,17 @@ int CSolver::solve()
             lbool result = engine_->solveLimited(assumptions);
             if (result == l_True)
                 return SATISFIABLE;
-            if (result == l_False)
+            if (result == l_False) {
+                // The engine names the failed assumptions by their negations.
+                std::vector<int> failed;
+                for (int i = 0; i < engine_->conflict.size(); ++i)
+                    failed.push_back(Minisat::toInt(~engine_->conflict[i]));
+                std::sort(failed.begin(), failed.end());
+                for (int l : extra)
+                    if (std::binary_search(failed.begin(), failed.end(), engine_literal(l)))
+                        final_conflict_.push_back(l);
                 return UNSATISFIABLE;
+            }
             std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
             if (elapsed.count() > time_limit_)
                 return TIME_OUT;

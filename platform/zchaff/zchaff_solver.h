@@ -115,6 +115,10 @@ public:
     void reset_for_resolve();
     // One of SAT_StatusT.
     int solve();
+    // solve with the literals (2*v + sign) assumed true; after UNSATISFIABLE
+    // final_conflict holds those of them that cannot all hold.
+    int solve(const std::vector<int>& assumptions);
+    const std::vector<int>& final_conflict() const { return final_conflict_; }
     // After SATISFIABLE: 0 false, 1 true, 2 unknown.
     int variable_value(int v) const;
     // Learned clauses currently held by the engine.
@@ -127,6 +131,7 @@ private:
     std::unique_ptr<Minisat::Solver> engine_;
     int gid_activation_[kMaxGid + 1];
     int num_free_branchable_ = 0;
+    std::vector<int> final_conflict_;
     double time_limit_ = 172800.0;
     int deletion_min_length_ = 100;
     int deletion_max_length_ = 5000;

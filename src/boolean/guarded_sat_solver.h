@@ -50,6 +50,7 @@ public:
     {
         return inner_->solve_assuming(assumptions, propagations, result);
     }
+    bool final_conflict(LiteralVector& out) override { return inner_->final_conflict(out); }
     bool solve_within(int64_t propagations, SatResult& result) override
     {
         return inner_->solve_within(propagations, result);

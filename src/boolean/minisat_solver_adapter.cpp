@@ -300,6 +300,7 @@ void MinisatSolverAdapter::reset()
     group_units.clear();
     group_keys.clear();
     temporarily_frozen.clear();
+    last_assuming_unsat = false;
     next_group_id = 0;
 }
 
@@ -322,6 +323,7 @@ Minisat::lbool MinisatSolverAdapter::search(bool do_simp, bool turn_off_simp, in
 
 SatResult MinisatSolverAdapter::solve(bool do_simp, bool turn_off_simp)
 {
+    last_assuming_unsat = false;
     if (trivially_unsat())
         return SAT_RESULT_UNSAT;
     return search(do_simp, turn_off_simp, -1, nullptr) == l_True ? SAT_RESULT_SAT
@@ -331,19 +333,44 @@ SatResult MinisatSolverAdapter::solve(bool do_simp, bool turn_off_simp)
 bool MinisatSolverAdapter::solve_assuming(const LiteralVector& assumptions, int64_t propagations,
                                           SatResult& result)
 {
+    last_assumptions.clear();
+    last_assuming_unsat = false;
     if (trivially_unsat()) {
         result = SAT_RESULT_UNSAT;
+        last_assuming_unsat = true;
         return true;
     }
     Minisat::lbool answer = search(false, false, propagations, &assumptions);
     if (answer == l_Undef)
         return false;
     result = answer == l_True ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
+    if (result == SAT_RESULT_UNSAT) {
+        last_assuming_unsat = true;
+        for (Literal l : assumptions)
+            last_assumptions.push_back(l.code);
+        std::sort(last_assumptions.begin(), last_assumptions.end());
+    }
+    return true;
+}
+
+bool MinisatSolverAdapter::final_conflict(LiteralVector& out)
+{
+    out.clear();
+    if (!last_assuming_unsat)
+        return false;
+    // The engine's conflict holds the negations of the failed assumptions,
+    // the group units and activations among them; only the caller's count.
+    for (int i = 0; i < engine->conflict.size(); ++i) {
+        uint32_t code = static_cast<uint32_t>(Minisat::toInt(~engine->conflict[i]));
+        if (std::binary_search(last_assumptions.begin(), last_assumptions.end(), code))
+            out.push_back(Literal(code));
+    }
     return true;
 }
 
 bool MinisatSolverAdapter::solve_within(int64_t propagations, SatResult& result)
 {
+    last_assuming_unsat = false;
     if (trivially_unsat()) {
         result = SAT_RESULT_UNSAT;
         return true;

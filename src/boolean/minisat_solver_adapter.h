@@ -32,6 +32,7 @@ public:
     SatResult solve(bool do_simp, bool turn_off_simp) override;
     bool solve_assuming(const LiteralVector& assumptions, int64_t propagations,
                         SatResult& result) override;
+    bool final_conflict(LiteralVector& out) override;
     bool solve_within(int64_t propagations, SatResult& result) override;
     void set_decision_variable(uint32_t variable, bool decision) override;
     SatValue model_value(uint32_t variable) override;
@@ -63,4 +64,8 @@ private:
     Minisat::vec<Minisat::Lit> scratch;
     int32_t next_group_id = 0;
     std::vector<Minisat::Var> temporarily_frozen;
+    // The assumptions of the last solve_assuming, sorted, and whether it
+    // answered unsatisfiable.
+    std::vector<uint32_t> last_assumptions;
+    bool last_assuming_unsat = false;
 };

@@ -152,6 +152,17 @@ bool SatFormula::solve_assuming(const LiteralVector& assumptions, int64_t propag
     return true;
 }
 
+SatResult SatFormula::solve_under(const LiteralVector& assumptions)
+{
+    SatResult result = SAT_RESULT_ERROR;
+    uint64_t start = read_performance_counter();
+    if (!solver->solve_assuming(assumptions, -1, result))
+        result = SAT_RESULT_ERROR;
+    g_sat_ticks.fetch_add(read_performance_counter() - start, std::memory_order_relaxed);
+    report_solve_failure(result);
+    return result;
+}
+
 void SatFormula::report_solve_failure(SatResult result)
 {
     switch (result) {

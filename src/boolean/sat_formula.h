@@ -57,6 +57,10 @@ public:
     // the solver gave up or has no such solve (nothing reported); else true
     // with the answer in satisfiable, failures reported as by solve.
     bool solve_assuming(const LiteralVector& assumptions, int64_t propagations, bool& satisfiable);
+    // The solver's solve_assuming without a budget, timed, failures
+    // reported (a solver without it answers SAT_RESULT_ERROR). After
+    // unsatisfiable, the solver's final_conflict holds a core.
+    SatResult solve_under(const LiteralVector& assumptions);
     // solve with the solver's solve_within: false when the solver gave up
     // or has no such solve (nothing reported); else true with the answer
     // in satisfiable, failures reported as by solve.

@@ -7,6 +7,11 @@ bool SatSolver::solve_assuming(const LiteralVector&, int64_t, SatResult&)
     return false;
 }
 
+bool SatSolver::final_conflict(LiteralVector&)
+{
+    return false;
+}
+
 bool SatSolver::solve_within(int64_t, SatResult&)
 {
     return false;

@@ -82,6 +82,10 @@ public:
     // result.
     virtual bool solve_assuming(const LiteralVector& assumptions, int64_t propagations,
                                 SatResult& result);
+    // After solve_assuming answered unsatisfiable: some of its assumptions
+    // that cannot all hold (none when the formula fails without them).
+    // False when the solver keeps no such set.
+    virtual bool final_conflict(LiteralVector& out);
     // solve(true, true), giving up once its search has made about
     // `propagations` propagations: false when it gave up or the solver has
     // no such solve, else true with the answer in result. A solve that ends

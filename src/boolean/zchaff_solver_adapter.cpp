@@ -179,17 +179,49 @@ void ZchaffSolverAdapter::reset()
     make_kit();
     state_ = ZCHAFF_FRESH;
     unit_pairs.clear();
+    last_assuming_unsat = false;
 }
 
 SatResult ZchaffSolverAdapter::solve(bool, bool)
 {
+    return kit_solve(nullptr);
+}
+
+bool ZchaffSolverAdapter::solve_assuming(const LiteralVector& assumptions, int64_t propagations,
+                                         SatResult& result)
+{
+    // The kit has no propagation budget.
+    if (propagations >= 0)
+        return false;
+    result = kit_solve(&assumptions);
+    last_assuming_unsat = result == SAT_RESULT_UNSAT;
+    return true;
+}
+
+bool ZchaffSolverAdapter::final_conflict(LiteralVector& out)
+{
+    out.clear();
+    if (!last_assuming_unsat)
+        return false;
+    for (int l : csolver->final_conflict())
+        out.push_back(Literal(static_cast<uint32_t>(l)));
+    return true;
+}
+
+SatResult ZchaffSolverAdapter::kit_solve(const LiteralVector* assumptions)
+{
+    last_assuming_unsat = false;
     if (state_ == ZCHAFF_FAILED)
         return SAT_RESULT_ERROR;
-    if (state_ == ZCHAFF_SOLVED && g_verbosity >= 1)
+    if (!assumptions && state_ == ZCHAFF_SOLVED && g_verbosity >= 1)
         print_verbose("\nSolving the same SAT instance");
     if (state_ != ZCHAFF_FRESH)
         csolver->reset_for_resolve();
-    switch (csolver->solve()) {
+    std::vector<int> assumed;
+    if (assumptions)
+        for (Literal l : *assumptions)
+            assumed.push_back(static_cast<int>(l.code));
+    switch (csolver->solve(assumed)) {
         case UNSATISFIABLE:
             state_ = ZCHAFF_SOLVED;
             return SAT_RESULT_UNSAT;

@@ -35,6 +35,10 @@ public:
     void export_clauses(std::vector<int32_t>& out) override;
     void reset() override;
     SatResult solve(bool do_simp, bool turn_off_simp) override;
+    // Only without a propagation budget (propagations negative).
+    bool solve_assuming(const LiteralVector& assumptions, int64_t propagations,
+                        SatResult& result) override;
+    bool final_conflict(LiteralVector& out) override;
     SatValue model_value(uint32_t variable) override;
     const SatValue* model_values() override;
     uint32_t num_variables() override;
@@ -48,9 +52,11 @@ public:
 
 private:
     void make_kit();
+    SatResult kit_solve(const LiteralVector* assumptions);
 
     std::unique_ptr<CSolver> csolver;
     ZchaffState state_ = ZCHAFF_FRESH;
     // (group, literal) of every unit clause, in order.
     std::vector<int32_t> unit_pairs;
+    bool last_assuming_unsat = false;
 };

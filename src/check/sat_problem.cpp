@@ -182,7 +182,45 @@ bool SatProblem::min_cost_search()
     LiteralVector cost_bits;
     BitVector cost_value;
     min_cost_step(cost_bits, cost_value);
-    if (!run_stopped() && !solutions.empty())
-        minimise_cost_bits(cost_bits, cost_value);
+    if (!run_stopped() && !solutions.empty()) {
+        WeightedLiterals costs;
+        if (cost_literals(costs) && costs_fit(costs))
+            minimise_cost_core_guided(costs, cost_value);
+        else
+            minimise_cost_bits(cost_bits, cost_value);
+    }
     return !run_stopped() && !solutions.empty();
+}
+
+bool SatProblem::cost_literals(WeightedLiterals&)
+{
+    return false;
+}
+
+void SatProblem::choose_among_optima(const LiteralVector&) {}
+
+void SatProblem::count_search_solve(uint64_t, bool) {}
+
+void SatProblem::minimise_cost_core_guided(const WeightedLiterals& costs, BitVector& cost_value)
+{
+    uint64_t bound = 0;
+    for (uint32_t i = 0; i < cost_value.bit_count; ++i)
+        if (cost_value.test(i))
+            bound = i < 64 ? bound | (uint64_t{1} << i) : UINT64_MAX;
+    CoreGuidedSearch search(*formula, costs);
+    search.on_solve = [this](uint64_t ticks, bool satisfiable) {
+        count_search_solve(ticks, satisfiable);
+    };
+    const CoreSearchOutcome outcome = search.run(bound, [&](uint64_t cost) {
+        if (!solutions.empty())
+            solutions.items.pop_back();
+        record_solution();
+        cost_value.clear_all();
+        for (uint32_t i = 0; i < 64 && i < cost_value.bit_count; ++i)
+            if ((cost >> i) & 1)
+                cost_value.set(i);
+    });
+    if (outcome != CORE_SEARCH_DONE || run_stopped())
+        return;
+    choose_among_optima(search.optimal_assumptions());
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "boolean/core_guided_search.h"
 #include "boolean/literal_vector.h"
 #include "boolean/sat_formula.h"
 #include "encode/configuration_variables.h"
@@ -59,6 +60,20 @@ public:
     bool solve_and_record(const LiteralVector& cost_bits, BitVector& cost_value);
     // The bit-by-bit minimisation of the cost, most significant bit first.
     void minimise_cost_bits(const LiteralVector& cost_bits, BitVector& cost_value);
+    // The cost of the last encode_cost as (weight, literal) pairs, for the
+    // core-guided search; false (here) keeps the bit-by-bit minimisation.
+    virtual bool cost_literals(WeightedLiterals& out);
+    // The core-guided minimisation below the cost value (the recorded
+    // solution's or a bound's): each cheaper model replaces the last
+    // solution. Ends with the search's optimal assumptions, for
+    // choose_among_optima.
+    void minimise_cost_core_guided(const WeightedLiterals& costs, BitVector& cost_value);
+    // Each solve of the core-guided search, with its time in ticks. Does
+    // nothing here.
+    virtual void count_search_solve(uint64_t ticks, bool satisfiable);
+    // After the core-guided search found a model: may pick another one of
+    // the same cost under the assumptions. Does nothing here.
+    virtual void choose_among_optima(const LiteralVector& optimal_assumptions);
 
     std::vector<ConfigurationVariables> configurations;
     std::unique_ptr<SatFormula> formula;

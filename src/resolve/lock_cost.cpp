@@ -2,6 +2,9 @@
 // new signal alternate: at every event of s and at every instance of a
 // chosen new transition, the new signal's value relative to s's value is
 // the one seen at s's first event.
+#include <algorithm>
+#include <iterator>
+
 #include "boolean/sat_formula.h"
 #include "check/sums_table.h"
 #include "model/configuration.h"
@@ -29,6 +32,41 @@ Literal relative_value(SumsTable& sums, Literal reference, uint32_t count, Liter
     return (count & 1) != 0 ? x.negated() : x;
 }
 
+struct SignalEvent {
+    StgEvent* event;
+    uint32_t count;            // events of the signal in the local configuration
+    bool parity;               // the new signal's parity at it against the reference, when locked
+    LiteralVector candidates;  // the selections whose XOR is the new signal's parity there
+    EventClosure local;
+};
+
+// For consecutive events e1, e2 of s (e1 in the local configuration of e2,
+// one event of s fewer) whose locked parities differ, the new signal
+// changes between them: s is not locked, or a candidate in exactly one of
+// the two parity lists is selected.
+void add_lock_implications(Literal lock, const std::vector<SignalEvent>& events,
+                           std::vector<LiteralVector>& out)
+{
+    if (lock.is_constant())
+        return;
+    for (const SignalEvent& later : events)
+        for (const SignalEvent& earlier : events) {
+            if (earlier.count + 1 != later.count || earlier.parity == later.parity ||
+                later.local.count(earlier.event) == 0)
+                continue;
+            LiteralVector a = earlier.candidates, b = later.candidates;
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            std::vector<Literal> differ;
+            std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(),
+                                          std::back_inserter(differ));
+            LiteralVector clause = {lock.negated()};
+            for (Literal l : differ)
+                clause.push_back(l);
+            out.push_back(clause);
+        }
+}
+
 }  // namespace
 
 void build_lock_literals(ResolutionTaskBase& task)
@@ -40,20 +78,26 @@ void build_lock_literals(ResolutionTaskBase& task)
         task.lock_literals.push_back(LIT_UNSET);
     std::vector<Literal> reference(n, LIT_UNSET);
     std::vector<LiteralVector> consistency(n);
+    std::vector<std::vector<SignalEvent>> signal_events(n);
 
     for (StgEvent* e : prefix.events) {
         if (event_is_dummy(e))
             continue;
         const uint32_t s = e->transition->signal->index;
         std::vector<StgEvent*> local = {e};
-        const EventClosure set = causal_closure(local);
-        const Literal v =
-            task.sum_literals.sum_literal(insertion_parity_literals(task, local, set));
-        if (reference[s] == LIT_UNSET) {
+        EventClosure set = causal_closure(local);
+        LiteralVector parity = insertion_parity_literals(task, local, set);
+        const Literal v = task.sum_literals.sum_literal(parity);
+        const std::vector<uint32_t> counts = signal_event_counts(prefix, local);
+        const bool first = reference[s] == LIT_UNSET;
+        // Locked: the new signal's parity at e against the reference is
+        // fixed, 0 at the reference itself.
+        signal_events[s].push_back({e, counts[s], first ? false : (counts[s] & 1) == 0,
+                                    std::move(parity), std::move(set)});
+        if (first) {
             reference[s] = v;
             continue;
         }
-        const std::vector<uint32_t> counts = signal_event_counts(prefix, local);
         consistency[s].push_back(relative_value(task.sum_literals, reference[s], counts[s], v));
     }
     for (uint32_t s = 0; s < n; ++s)
@@ -86,4 +130,11 @@ void build_lock_literals(ResolutionTaskBase& task)
     for (uint32_t s = 0; s < n; ++s)
         task.lock_literals[s] =
             define_choice_gate(*task.formula, GATE_AND, consistency[s], GROUP_PERMANENT);
+    task.lock_implications.clear();
+    for (uint32_t s = 0; s < n; ++s)
+        add_lock_implications(task.lock_literals[s], signal_events[s], task.lock_implications);
+    if (!task.add_lock_implications)
+        return;
+    for (LiteralVector clause : task.lock_implications)
+        task.formula->add_normalised_clause(clause, GROUP_PERMANENT);
 }

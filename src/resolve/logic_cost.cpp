@@ -95,14 +95,21 @@ Literal or_of_candidates(ResolutionTaskBase& task, const std::vector<uint32_t>& 
 }
 
 // The count of true literals, or its one-hot decoding over 0..n (read as a
-// binary number: 2 to the power of the count).
+// binary number: 2 to the power of the count); the same as weighted
+// literals in pairs.
 LiteralVector trigger_count(BitVectorEncoder& encoder, const LiteralVector& triggers,
-                            bool power_of_two)
+                            bool power_of_two, WeightedLiterals& pairs)
 {
     LiteralVector count = encoder.count_true(triggers, GROUP_PERMANENT, POLARITY_BOTH);
-    if (!power_of_two)
+    if (!power_of_two) {
+        for (Literal l : triggers)
+            pairs.push_back({1, l});
         return count;
-    return encoder.decode(count, triggers.size(), GROUP_PERMANENT);
+    }
+    LiteralVector one_hot = encoder.decode(count, triggers.size(), GROUP_PERMANENT);
+    for (uint32_t j = 0; j < one_hot.size(); ++j)
+        pairs.push_back({j < 62 ? uint64_t{1} << j : UINT64_MAX, one_hot[j]});
+    return one_hot;
 }
 
 }  // namespace
@@ -114,6 +121,7 @@ void build_logic_cost(ResolutionTaskBase& task)
     const TriggerAnalysis analysis = task.list_insertions(candidates);
     const bool power_of_two = task.options.get(kOptPwrOf2) != 0;
     BitVectorEncoder encoder(*task.formula);
+    task.logic_cost_pairs.clear();
 
     std::vector<LiteralVector> triggers(net.signals.size());
     for (const TriggerGroup& group : analysis.groups) {
@@ -136,14 +144,16 @@ void build_logic_cost(ResolutionTaskBase& task)
     for (uint32_t s = net.outputs_begin; s < net.dummies_begin; ++s) {
         if (!analysis.new_signal_target_candidates[s].empty())
             triggers[s].push_back(or_of_candidates(task, analysis.new_signal_target_candidates[s]));
-        summands.push_back(trigger_count(encoder, triggers[s], power_of_two));
+        summands.push_back(
+            trigger_count(encoder, triggers[s], power_of_two, task.logic_cost_pairs));
     }
     LiteralVector new_signal_triggers;
     for (uint32_t v = 0; v < net.signals.size(); ++v)
         if (!analysis.new_signal_trigger_candidates[v].empty())
             new_signal_triggers.push_back(
                 or_of_candidates(task, analysis.new_signal_trigger_candidates[v]));
-    summands.push_back(trigger_count(encoder, new_signal_triggers, power_of_two));
+    summands.push_back(
+        trigger_count(encoder, new_signal_triggers, power_of_two, task.logic_cost_pairs));
 
     task.logic_cost_bits = encoder.add_numbers(summands, GROUP_PERMANENT, POLARITY_BOTH);
 }

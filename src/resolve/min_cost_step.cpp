@@ -6,6 +6,7 @@
 #include "boolean/bit_vector_encoder.h"
 #include "boolean/sat_formula.h"
 #include "boolean/sat_time.h"
+#include "resolve/resolution_solution.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/step_clock.h"
 #include "runtime/exit_status.h"
@@ -46,12 +47,53 @@ void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost
     solve_and_record(cost_bits, cost_value);
 }
 
+void ResolutionTaskBase::choose_among_optima(const LiteralVector& optimal_assumptions)
+{
+    if (solutions.empty() ||
+        !static_cast<const ResolutionSolution&>(*solutions.items.back()).is_insertion())
+        return;
+    // The last solve of the search may have been unsatisfiable: a model of
+    // the optima first.
+    LiteralVector assumptions = optimal_assumptions;
+    if (formula->solve_under(assumptions) != SAT_RESULT_SAT)
+        return;
+    const std::vector<SignalInsertion*>& candidates = candidate_insertions();
+    std::vector<bool> selected(candidates.size());
+    for (uint32_t i = 0; i < candidates.size(); ++i)
+        selected[i] = literal_true_in_model(*formula, candidate_literal(i));
+    for (uint32_t i = 0; i < candidates.size(); ++i) {
+        const Literal chosen = candidate_literal(i);
+        assumptions.push_back(chosen.negated());
+        if (!selected[i])
+            continue;
+        const SatResult result = formula->solve_under(assumptions);
+        if (result == SAT_RESULT_SAT) {
+            for (uint32_t j = i + 1; j < candidates.size(); ++j)
+                selected[j] = literal_true_in_model(*formula, candidate_literal(j));
+        } else if (result == SAT_RESULT_UNSAT) {
+            assumptions.back() = chosen;
+        } else {
+            return;
+        }
+    }
+    // Every candidate decided: the least selection's model.
+    if (formula->solve_under(assumptions) != SAT_RESULT_SAT)
+        return;
+    solutions.items.pop_back();
+    record_solution();
+}
+
 bool ResolutionTaskBase::solve_for_search()
 {
     const uint64_t start = read_performance_counter();
     const bool satisfiable = SatProblem::solve_for_search();
     record_search_solve(read_performance_counter() - start, satisfiable);
     return satisfiable;
+}
+
+void ResolutionTaskBase::count_search_solve(uint64_t ticks, bool satisfiable)
+{
+    record_search_solve(ticks, satisfiable);
 }
 
 void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)

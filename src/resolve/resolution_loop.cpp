@@ -50,7 +50,10 @@ void ResolutionTaskBase::reset_step()
     sum_literals.clear();
     delay_literals.clear();
     logic_cost_bits.clear();
+    logic_cost_pairs.clear();
+    cost_pairs.clear();
     lock_literals.clear();
+    lock_implications.clear();
     formula->reset();
 }
 

@@ -52,6 +52,7 @@ public:
     void min_cost_step(LiteralVector& cost_bits, BitVector& cost_value) override;
     // One solve of the search, timed for the step table (min_cost_step.cpp).
     bool solve_for_search() override;
+    void count_search_solve(uint64_t ticks, bool satisfiable) override;
     // The resolution loop.
     bool min_cost_search() override;
     // What the progress line adds to the step number (", 3 cores left").
@@ -85,9 +86,18 @@ public:
     virtual void apply_transformation(const ResolutionSolution& solution);
     // One solution with its cost per candidate reduction.
     virtual std::vector<std::unique_ptr<ResolutionSolution>> score_reductions();
-    // The weighted cost terms: parallel vectors of numbers and weights.
+    // The weighted cost terms: parallel vectors of numbers and weights;
+    // also the same sum as weighted literals in cost_pairs.
     virtual void setup_cost_terms(std::vector<LiteralVector>& terms,
                                   std::vector<uint64_t>& weights);
+    // The pairs of the last setup_cost_terms, unless the bit-by-bit
+    // descent is asked for (KX_RESOLVE_DESCENT=1 in the environment).
+    bool cost_literals(WeightedLiterals& out) override;
+    // Among the optimal insertion sets the least selection vector (the
+    // first candidate most significant, unselected before selected): in
+    // candidate order, each candidate that the model selects is tried
+    // unselected. A kept reduction stays. Implemented in min_cost_step.cpp.
+    void choose_among_optima(const LiteralVector& optimal_assumptions) override;
 
     // Candidates and their instances. Implemented in candidate_cache.cpp,
     // reduction_scoring.cpp, mutex_relation.cpp, resolution_loop.cpp
@@ -202,7 +212,17 @@ protected:
     bool in_min_cost_loop = false;
     LiteralVector delay_literals;
     LiteralVector logic_cost_bits;
+    // The logic term as weighted literals (weight 1 per trigger, or 2 to
+    // the power of the count with pwr_of_2).
+    WeightedLiterals logic_cost_pairs;
     LiteralVector lock_literals;
+    // Clauses implied by the lock term, each NOT lock_s followed by
+    // selection literals (lock_cost.cpp); added to the formula unless a
+    // test turns add_lock_implications off to probe them.
+    std::vector<LiteralVector> lock_implications;
+    bool add_lock_implications = true;
+    // The total cost of setup_cost_terms as weighted literals.
+    WeightedLiterals cost_pairs;
     uint32_t base_lock_number = 0;
     // The resolution loop stops with a warning after this many steps.
     uint32_t step_limit = kResolutionStepLimit;

@@ -1,6 +1,8 @@
 // The weighted cost terms of one step, as binary numbers of literals: the
 // SAT side of the cost of a recorded solution.
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "boolean/bit_vector_encoder.h"
 #include "boolean/sat_formula.h"
@@ -18,6 +20,19 @@ uint64_t weight(const OptionMap& options, const char* key)
     return static_cast<uint64_t>(static_cast<int64_t>(options.get(key)));
 }
 
+void add_count_pairs(WeightedLiterals& pairs, uint64_t weight, const LiteralVector& literals)
+{
+    for (Literal l : literals)
+        pairs.push_back({weight, l});
+}
+
+// Bit i of a binary number weighs 2^i.
+void add_binary_pairs(WeightedLiterals& pairs, uint64_t weight, const LiteralVector& bits)
+{
+    for (uint32_t i = 0; i < bits.size(); ++i)
+        pairs.push_back({i < 62 ? weight << i : UINT64_MAX, bits[i]});
+}
+
 }  // namespace
 
 void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
@@ -25,6 +40,7 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
 {
     terms.clear();
     weights.clear();
+    cost_pairs.clear();
     BitVectorEncoder encoder(*formula);
     const uint64_t delay = weight(options, kOptCoeffDelay);
     const uint64_t logic = weight(options, kOptCoeffLogic);
@@ -36,11 +52,15 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
         build_delay_literals(*this);
         weights.push_back(delay);
         terms.push_back(encoder.count_true(delay_literals, GROUP_PERMANENT, POLARITY_BOTH));
+        add_count_pairs(cost_pairs, delay, delay_literals);
     }
     if (logic != 0) {
         build_logic_cost(*this);
         weights.push_back(logic);
         terms.push_back(logic_cost_bits);
+        for (const WeightedLiteral& p : logic_cost_pairs)
+            cost_pairs.push_back(
+                {p.weight > UINT64_MAX / logic ? UINT64_MAX : p.weight * logic, p.literal});
     }
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     if (!candidates.empty() && (seq != 0 || conc != 0)) {
@@ -52,14 +72,17 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
             sequential.append(concurrent);
             weights.push_back(seq);
             terms.push_back(encoder.count_true(sequential, GROUP_PERMANENT, POLARITY_BOTH));
+            add_count_pairs(cost_pairs, seq, sequential);
         } else {
             if (seq != 0 && !sequential.empty()) {
                 weights.push_back(seq);
                 terms.push_back(encoder.count_true(sequential, GROUP_PERMANENT, POLARITY_BOTH));
+                add_count_pairs(cost_pairs, seq, sequential);
             }
             if (conc != 0 && !concurrent.empty()) {
                 weights.push_back(conc);
                 terms.push_back(encoder.count_true(concurrent, GROUP_PERMANENT, POLARITY_BOTH));
+                add_count_pairs(cost_pairs, conc, concurrent);
             }
         }
     }
@@ -73,11 +96,14 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
         terms.push_back(encoder.count_true(inputs, GROUP_PERMANENT, POLARITY_BOTH));
         weights.push_back(4 * lock);
         terms.push_back(encoder.count_true(locals, GROUP_PERMANENT, POLARITY_BOTH));
+        add_count_pairs(cost_pairs, 2 * lock, inputs);
+        add_count_pairs(cost_pairs, 4 * lock, locals);
         if (options.get(kOptUseConcurrencyReduction) != 0) {
             base_lock_number = stg_lock_number();
             if (base_lock_number != 0) {
                 weights.push_back(lock);
                 terms.push_back(encoder.constant(base_lock_number));
+                add_binary_pairs(cost_pairs, lock, terms.back());
             }
         }
     }
@@ -95,7 +121,18 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
     LiteralVector usc = usc_count_bits;
     usc.resize(std::min<uint32_t>(usc.size(), nbits(usc_core_count)));
     weights.push_back(weight(options, kOptCoeffCscCores));
+    add_binary_pairs(cost_pairs, weights.back(), csc);
     terms.push_back(std::move(csc));
     weights.push_back(weight(options, kOptCoeffUscCores));
+    add_binary_pairs(cost_pairs, weights.back(), usc);
     terms.push_back(std::move(usc));
+}
+
+bool ResolutionTaskBase::cost_literals(WeightedLiterals& out)
+{
+    const char* descent = getenv("KX_RESOLVE_DESCENT");
+    if (descent && strcmp(descent, "1") == 0)
+        return false;
+    out = cost_pairs;
+    return true;
 }

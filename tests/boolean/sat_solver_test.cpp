@@ -201,6 +201,91 @@ TEST_P(SolverTest, DifferentialAgainstBruteForce)
     }
 }
 
+TEST_P(SolverTest, FinalConflictNamesFailedAssumptionsOnly)
+{
+    uint32_t a = solver->new_frozen_variable(false);
+    uint32_t b = solver->new_frozen_variable(false);
+    uint32_t c = solver->new_frozen_variable(false);
+    Literal ab[2] = {neg(a), neg(b)};
+    solver->add_clause(2, ab, GROUP_PERMANENT);
+    LiteralVector conflict;
+    SatResult result = SAT_RESULT_ERROR;
+    ASSERT_TRUE(solver->solve_assuming(LiteralVector{pos(c), pos(a), pos(b)}, -1, result));
+    EXPECT_EQ(result, SAT_RESULT_UNSAT);
+    ASSERT_TRUE(solver->final_conflict(conflict));
+    std::vector<uint32_t> codes;
+    for (Literal l : conflict)
+        codes.push_back(l.code);
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<uint32_t>{pos(a).code, pos(b).code}));
+    // A satisfiable answer, or a plain solve after it, keeps no conflict.
+    ASSERT_TRUE(solver->solve_assuming(LiteralVector{pos(c), pos(a)}, -1, result));
+    EXPECT_EQ(result, SAT_RESULT_SAT);
+    EXPECT_FALSE(solver->final_conflict(conflict));
+    // A group clause counts as part of the formula, not as an assumption.
+    int32_t g = solver->new_clause_group();
+    Literal na = neg(a);
+    solver->add_clause(1, &na, g);
+    ASSERT_TRUE(solver->solve_assuming(LiteralVector{pos(a), pos(c)}, -1, result));
+    EXPECT_EQ(result, SAT_RESULT_UNSAT);
+    ASSERT_TRUE(solver->final_conflict(conflict));
+    ASSERT_EQ(conflict.size(), 1u);
+    EXPECT_EQ(conflict[0].code, pos(a).code);
+    solver->delete_clause_group(g);
+    // Unsatisfiable without the assumptions: an empty conflict.
+    solver->add_clause(0, nullptr, GROUP_PERMANENT);
+    ASSERT_TRUE(solver->solve_assuming(LiteralVector{pos(c)}, -1, result));
+    EXPECT_EQ(result, SAT_RESULT_UNSAT);
+    ASSERT_TRUE(solver->final_conflict(conflict));
+    EXPECT_TRUE(conflict.empty());
+}
+
+TEST_P(SolverTest, FinalConflictAgainstBruteForce)
+{
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937 rng(seed);
+        solver->reset();
+        std::vector<uint32_t> variables;
+        for (int i = 0; i < 8; ++i)
+            variables.push_back(solver->new_frozen_variable(false));
+        auto random_literal = [&] {
+            return make_literal(variables[rng() % variables.size()], rng() % 2);
+        };
+        std::vector<Clause> clauses;
+        int32_t g = solver->new_clause_group();
+        for (int i = 0; i < 12; ++i) {
+            Clause c;
+            for (uint32_t k = 0, n = 2 + rng() % 2; k < n; ++k)
+                c.push_back(random_literal());
+            solver->add_clause(c.size(), c.data(), rng() % 3 == 0 ? g : GROUP_PERMANENT);
+            clauses.push_back(c);
+        }
+        for (int round = 0; round < 6; ++round) {
+            LiteralVector assumptions;
+            for (uint32_t k = 0, n = 1 + rng() % 6; k < n; ++k)
+                assumptions.push_back(random_literal());
+            std::vector<Clause> with_units = clauses;
+            for (Literal l : assumptions)
+                with_units.push_back({l});
+            SatResult result = SAT_RESULT_ERROR;
+            ASSERT_TRUE(solver->solve_assuming(assumptions, -1, result));
+            const bool expected = brute_force_sat(with_units);
+            ASSERT_EQ(result == SAT_RESULT_SAT, expected) << "seed " << seed;
+            if (expected)
+                continue;
+            LiteralVector conflict;
+            ASSERT_TRUE(solver->final_conflict(conflict));
+            std::vector<Clause> with_core = clauses;
+            for (Literal l : conflict) {
+                EXPECT_NE(std::find(assumptions.begin(), assumptions.end(), l), assumptions.end())
+                    << "seed " << seed;
+                with_core.push_back({l});
+            }
+            EXPECT_FALSE(brute_force_sat(with_core)) << "seed " << seed;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSolvers, SolverTest, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return solver_name(info.param);

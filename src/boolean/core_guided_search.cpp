@@ -1,0 +1,199 @@
+#include "boolean/core_guided_search.h"
+
+#include <algorithm>
+
+#include "boolean/sat_formula.h"
+#include "boolean/sat_time.h"
+
+uint64_t model_cost(SatFormula& formula, const WeightedLiterals& costs)
+{
+    uint64_t total = 0;
+    for (const WeightedLiteral& c : costs)
+        if (formula.model_literal_value(c.literal) == SAT_VALUE_TRUE)
+            total += c.weight;
+    return total;
+}
+
+bool costs_fit(const WeightedLiterals& costs)
+{
+    uint64_t total = 0;
+    for (const WeightedLiteral& c : costs) {
+        if (c.weight > (UINT64_MAX >> 2) - total)
+            return false;
+        total += c.weight;
+    }
+    return true;
+}
+
+CoreGuidedSearch::CoreGuidedSearch(SatFormula& formula, const WeightedLiterals& costs)
+    : formula_(formula), costs_(costs)
+{
+    // Per literal the summed weight; a literal and its negation share the
+    // smaller weight as a constant.
+    std::map<uint32_t, uint64_t> merged;
+    for (const WeightedLiteral& c : costs) {
+        if (c.weight == 0 || c.literal == LIT_FALSE)
+            continue;
+        if (c.literal == LIT_TRUE)
+            lower_ += c.weight;
+        else
+            merged[c.literal.code] += c.weight;
+    }
+    for (auto& [code, w] : merged) {
+        auto opposite = merged.find(code ^ 1u);
+        if (opposite == merged.end() || (code & 1u) != 0)
+            continue;
+        const uint64_t shared = std::min(w, opposite->second);
+        lower_ += shared;
+        w -= shared;
+        opposite->second -= shared;
+    }
+    for (const WeightedLiteral& c : costs) {
+        if (c.literal == LIT_TRUE || c.literal == LIT_FALSE)
+            continue;
+        auto it = merged.find(c.literal.code);
+        if (it == merged.end() || it->second == 0)
+            continue;
+        add_assumption(c.literal.negated(), it->second);
+        it->second = 0;
+    }
+}
+
+void CoreGuidedSearch::add_assumption(Literal a, uint64_t weight)
+{
+    auto [it, fresh] = weight_.emplace(a.code, 0);
+    if (fresh)
+        order_.push_back(a);
+    it->second += weight;
+}
+
+LiteralVector CoreGuidedSearch::totalize(const LiteralVector& inputs)
+{
+    std::vector<LiteralVector> level;
+    for (Literal l : inputs)
+        level.push_back(LiteralVector{l});
+    while (level.size() > 1) {
+        std::vector<LiteralVector> next;
+        for (size_t i = 0; i + 1 < level.size(); i += 2) {
+            const LiteralVector& a = level[i];
+            const LiteralVector& b = level[i + 1];
+            LiteralVector r;
+            for (uint32_t k = 0; k < a.size() + b.size(); ++k)
+                r.push_back(formula_.solver->new_frozen_literal(false));
+            // At least i of a and j of b: at least i + j of both.
+            for (uint32_t i2 = 0; i2 <= a.size(); ++i2)
+                for (uint32_t j = 0; j <= b.size(); ++j) {
+                    if (i2 + j == 0)
+                        continue;
+                    LiteralVector clause;
+                    if (i2 > 0)
+                        clause.push_back(a[i2 - 1].negated());
+                    if (j > 0)
+                        clause.push_back(b[j - 1].negated());
+                    clause.push_back(r[i2 + j - 1]);
+                    formula_.solver->add_clause(clause, GROUP_PERMANENT);
+                }
+            next.push_back(std::move(r));
+        }
+        if (level.size() % 2 == 1)
+            next.push_back(std::move(level.back()));
+        level = std::move(next);
+    }
+    return level.empty() ? LiteralVector() : level.front();
+}
+
+void CoreGuidedSearch::relax(const LiteralVector& core)
+{
+    uint64_t least = UINT64_MAX;
+    for (Literal a : core)
+        least = std::min(least, weight_[a.code]);
+    lower_ += least;
+    LiteralVector violated;
+    for (Literal a : core) {
+        weight_[a.code] -= least;
+        violated.push_back(a.negated());
+        auto out = outputs_.find(a.code);
+        if (out == outputs_.end())
+            continue;
+        // At least k inputs of that totalizer may now hold: the next output
+        // takes the weight.
+        const auto [t, k] = out->second;
+        if (k + 1 < totalizers_[t].outputs.size()) {
+            const Literal next = totalizers_[t].outputs[k + 1].negated();
+            outputs_[next.code] = {t, k + 1};
+            add_assumption(next, least);
+        }
+    }
+    if (core.size() < 2)
+        return;
+    Totalizer t;
+    t.outputs = totalize(violated);
+    const uint32_t index = static_cast<uint32_t>(totalizers_.size());
+    totalizers_.push_back(std::move(t));
+    const Literal second = totalizers_[index].outputs[1].negated();
+    outputs_[second.code] = {index, 1};
+    add_assumption(second, least);
+}
+
+CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& found)
+{
+    upper_ = upper_bound;
+    uint64_t threshold = UINT64_MAX;
+    auto next_threshold = [&](uint64_t below) {
+        uint64_t best = 0;
+        for (Literal a : order_) {
+            const uint64_t w = weight_[a.code];
+            if (w < below && w > best)
+                best = w;
+        }
+        return best;
+    };
+    threshold = next_threshold(UINT64_MAX);
+    while (lower_ < upper_) {
+        if (threshold == 0) {
+            // Nothing left to assume: any model costs the lower bound.
+            threshold = 1;
+        }
+        LiteralVector assumptions;
+        for (Literal a : order_)
+            if (weight_[a.code] >= threshold)
+                assumptions.push_back(a);
+        ++solves_;
+        const uint64_t start = read_performance_counter();
+        const SatResult result = formula_.solve_under(assumptions);
+        if (on_solve)
+            on_solve(read_performance_counter() - start, result == SAT_RESULT_SAT);
+        if (result == SAT_RESULT_SAT) {
+            const uint64_t cost = model_cost(formula_, costs_);
+            if (cost < upper_) {
+                upper_ = cost;
+                found(cost);
+            }
+            const uint64_t lower = next_threshold(threshold);
+            if (lower == 0)
+                break;
+            threshold = lower;
+            continue;
+        }
+        if (result != SAT_RESULT_UNSAT)
+            return CORE_SEARCH_FAILED;
+        LiteralVector core;
+        formula_.solver->final_conflict(core);
+        if (core.empty()) {
+            // No model at all, or none that the bound has not ruled out.
+            lower_ = upper_;
+            break;
+        }
+        relax(core);
+    }
+    return CORE_SEARCH_DONE;
+}
+
+LiteralVector CoreGuidedSearch::optimal_assumptions() const
+{
+    LiteralVector out;
+    for (Literal a : order_)
+        if (weight_.at(a.code) > 0)
+            out.push_back(a);
+    return out;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Least total weight of the true literals over the models of a formula: a
+// core-guided search. Soft literals are assumed false a weight stratum at a
+// time; each final conflict is a core that raises the lower bound and is
+// relaxed by a totalizer over its literals; each model is an upper bound.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "boolean/literal.h"
+#include "boolean/literal_vector.h"
+
+class SatFormula;
+
+struct WeightedLiteral {
+    uint64_t weight = 0;
+    Literal literal = LIT_FALSE;
+};
+using WeightedLiterals = std::vector<WeightedLiteral>;
+
+// Sum of the weights of the literals true in the formula's last model.
+uint64_t model_cost(SatFormula& formula, const WeightedLiterals& costs);
+// False when the weights could overflow a 64-bit sum.
+bool costs_fit(const WeightedLiterals& costs);
+
+enum CoreSearchOutcome : int32_t {
+    CORE_SEARCH_DONE = 0,    // the last model reported is optimal, or none beats the bound
+    CORE_SEARCH_FAILED = 1,  // a solve failed (reported by the formula)
+};
+
+class CoreGuidedSearch {
+public:
+    // Called with the formula's model current, its cost below every earlier one.
+    using ModelFound = std::function<void(uint64_t cost)>;
+
+    CoreGuidedSearch(SatFormula& formula, const WeightedLiterals& costs);
+
+    // Looks for models cheaper than upper_bound; a model of cost equal to it
+    // is not reported.
+    CoreSearchOutcome run(uint64_t upper_bound, const ModelFound& found);
+
+    // Called after each solve with its time in performance-counter ticks.
+    std::function<void(uint64_t ticks, bool satisfiable)> on_solve;
+
+    uint64_t lower_bound() const { return lower_; }
+    uint64_t upper_bound() const { return upper_; }
+    uint32_t solves() const { return solves_; }
+    // Every soft literal of the costs false, given the optimum's cores: its
+    // models are exactly the optimal ones once run has ended with a model.
+    LiteralVector optimal_assumptions() const;
+
+private:
+    struct Totalizer {
+        LiteralVector outputs;  // outputs[k]: at least k + 1 inputs true
+    };
+    void add_assumption(Literal a, uint64_t weight);
+    // Outputs of a totalizer over the literals; clauses in the permanent group.
+    LiteralVector totalize(const LiteralVector& inputs);
+    void relax(const LiteralVector& core);
+
+    SatFormula& formula_;
+    WeightedLiterals costs_;
+    uint64_t lower_ = 0;
+    uint64_t upper_ = UINT64_MAX;
+    uint32_t solves_ = 0;
+    // Assumptions (negated soft literals) in the order first made.
+    LiteralVector order_;
+    std::map<uint32_t, uint64_t> weight_;
+    // Assumption NOT o_k of a totalizer output: (totalizer, k).
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> outputs_;
+    std::vector<Totalizer> totalizers_;
+};

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "boolean/core_guided_search.h"
+#include "boolean/sat_formula.h"
+#include "solver_test_support.h"
+
+using namespace test_support;
+
+namespace core_search_tests {
+
+class CoreSearchTest : public ::testing::TestWithParam<int> {};
+
+struct Problem {
+    uint32_t variables = 0;
+    std::vector<Clause> clauses;
+    // (weight, variable, negated)
+    std::vector<std::tuple<uint64_t, uint32_t, bool>> costs;
+};
+
+// Least cost over the satisfying assignments by brute force; UINT64_MAX when none.
+uint64_t brute_force_minimum(const Problem& p)
+{
+    uint64_t best = UINT64_MAX;
+    for (uint64_t a = 0; a < (uint64_t{1} << p.variables); ++a) {
+        bool satisfied = true;
+        for (const Clause& c : p.clauses)
+            satisfied = satisfied && clause_true(c, a);
+        if (!satisfied)
+            continue;
+        uint64_t cost = 0;
+        for (auto [w, v, negated] : p.costs)
+            if ((((a >> v) & 1u) != 0) != negated)
+                cost += w;
+        best = std::min(best, cost);
+    }
+    return best;
+}
+
+struct SearchRun {
+    uint64_t reported = UINT64_MAX;  // cost of the last model reported
+    uint32_t reports = 0;
+    uint64_t lower = 0;
+    bool optimal_assumptions_hold = true;
+};
+
+SearchRun run_search(int kind, const Problem& p, uint64_t bound, WeightedLiterals extra = {})
+{
+    SatFormula formula(kind, false, false);
+    std::vector<uint32_t> vars;
+    for (uint32_t i = 0; i < p.variables; ++i)
+        vars.push_back(formula.solver->new_frozen_variable(false));
+    for (const Clause& c : p.clauses) {
+        Clause mapped;
+        for (Literal l : c)
+            mapped.push_back(make_literal(vars[l.variable()], l.is_negated()));
+        formula.solver->add_clause(mapped.size(), mapped.data(), GROUP_PERMANENT);
+    }
+    WeightedLiterals costs = extra;
+    for (auto [w, v, negated] : p.costs)
+        costs.push_back({w, make_literal(vars[v], negated)});
+    CoreGuidedSearch search(formula, costs);
+    SearchRun run;
+    EXPECT_EQ(search.run(bound,
+                         [&](uint64_t cost) {
+                             EXPECT_LT(cost, run.reported);
+                             EXPECT_EQ(cost, model_cost(formula, costs));
+                             run.reported = cost;
+                             ++run.reports;
+                         }),
+              CORE_SEARCH_DONE);
+    run.lower = search.lower_bound();
+    if (run.reports > 0) {
+        // The optimal assumptions admit exactly the optimal models.
+        SatResult r = formula.solve_under(search.optimal_assumptions());
+        run.optimal_assumptions_hold =
+            r == SAT_RESULT_SAT && model_cost(formula, costs) == run.reported;
+    }
+    return run;
+}
+
+Literal pos(uint32_t v)
+{
+    return make_literal(v);
+}
+Literal neg(uint32_t v)
+{
+    return make_literal(v, true);
+}
+
+TEST_P(CoreSearchTest, Table)
+{
+    struct Case {
+        const char* name;
+        Problem problem;
+        WeightedLiterals constants;
+        uint64_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"no clauses", {2, {}, {{3, 0, false}, {4, 1, true}}}, {}, 0},
+        {"one of two", {2, {{pos(0), pos(1)}}, {{3, 0, false}, {5, 1, false}}}, {}, 3},
+        {"constants", {1, {}, {{2, 0, false}}}, {{7, LIT_TRUE}, {9, LIT_FALSE}}, 7},
+        {"both signs", {1, {}, {{2, 0, false}, {5, 0, true}}}, {}, 2},
+        {"repeated literal", {1, {{pos(0)}}, {{2, 0, false}, {3, 0, false}}}, {}, 5},
+        {"at least two of three",
+         {3,
+          {{pos(0), pos(1)}, {pos(0), pos(2)}, {pos(1), pos(2)}},
+          {{4, 0, false}, {4, 1, false}, {4, 2, false}}},
+         {},
+         8},
+        {"weights decide",
+         {3, {{pos(0), pos(1)}, {neg(0), pos(2)}}, {{1, 0, false}, {10, 1, false}, {1, 2, false}}},
+         {},
+         2},
+    };
+    for (const Case& c : cases) {
+        SearchRun run = run_search(GetParam(), c.problem, UINT64_MAX, c.constants);
+        EXPECT_EQ(run.reported, c.expected) << c.name;
+        EXPECT_EQ(run.lower, c.expected) << c.name;
+        EXPECT_TRUE(run.optimal_assumptions_hold) << c.name;
+        // A bound equal to the optimum admits no model; one above it does.
+        EXPECT_EQ(run_search(GetParam(), c.problem, c.expected, c.constants).reports, 0u) << c.name;
+        EXPECT_EQ(run_search(GetParam(), c.problem, c.expected + 1, c.constants).reported,
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST_P(CoreSearchTest, UnsatisfiableReportsNothing)
+{
+    Problem p{1, {{pos(0)}, {neg(0)}}, {{1, 0, false}}};
+    EXPECT_EQ(run_search(GetParam(), p, UINT64_MAX).reports, 0u);
+}
+
+TEST_P(CoreSearchTest, RandomAgainstBruteForce)
+{
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        std::mt19937 rng(seed);
+        Problem p;
+        p.variables = 4 + rng() % 6;
+        const uint32_t clauses = rng() % (3 * p.variables);
+        for (uint32_t i = 0; i < clauses; ++i) {
+            Clause c;
+            for (uint32_t k = 0, n = 1 + rng() % 3; k < n; ++k)
+                c.push_back(make_literal(rng() % p.variables, rng() % 2));
+            p.clauses.push_back(c);
+        }
+        // Few distinct weights some seeds, many others (strata).
+        const uint32_t spread = seed % 3 == 0 ? 2 : seed % 3 == 1 ? 9 : 1000;
+        for (uint32_t i = 0, n = 1 + rng() % (2 * p.variables); i < n; ++i)
+            p.costs.emplace_back(1 + rng() % spread, rng() % p.variables, rng() % 2 != 0);
+        const uint64_t expected = brute_force_minimum(p);
+        SearchRun run = run_search(GetParam(), p, UINT64_MAX);
+        if (expected == UINT64_MAX) {
+            EXPECT_EQ(run.reports, 0u) << "seed " << seed;
+            continue;
+        }
+        EXPECT_EQ(run.reported, expected) << "seed " << seed;
+        EXPECT_TRUE(run.optimal_assumptions_hold) << "seed " << seed;
+        if (expected > 0) {
+            EXPECT_EQ(run_search(GetParam(), p, expected).reports, 0u) << "seed " << seed;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSolvers, CoreSearchTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return solver_name(info.param);
+                         });
+
+}  // namespace core_search_tests
