@@ -13,6 +13,7 @@
 #include "compose/g_reader.h"
 #include "compose/stg_loader.h"
 #include "runtime/messages.h"
+#include "runtime/runtime.h"
 
 namespace {
 
@@ -70,18 +71,27 @@ void ComponentLoader::release_buffer()
     tables_.shrink_to_fit();
 }
 
+size_t ComponentLoader::next_capacity(bool regular, size_t expected) const
+{
+    // One byte more than the size, so that a file read whole shows its end
+    // by a short read.
+    size_t capacity = std::max<size_t>(capacity_ * 2, 4096);
+    if (regular && expected + 1 > capacity)
+        capacity = expected + 1;
+    // The size of a file is taken on trust only once its first part has
+    // shown no NUL byte: a sparse file of zeros ends there too.
+    if (size_ < kFirstPart)
+        capacity = std::min(capacity, std::max(capacity_ * 2, kFirstPart));
+    return capacity;
+}
+
 int ComponentLoader::read_all(int fd, bool regular, size_t expected)
 {
     size_ = 0;
     for (;;) {
-        if (capacity_ <= size_ || (size_ == 0 && capacity_ <= expected)) {
-            // One byte more than the size, so that a file read whole
-            // shows its end by a short read.
-            size_t capacity = std::max<size_t>({capacity_ * 2, expected + 1, 4096});
-            auto grown = std::make_unique<char[]>(capacity);
-            if (size_ > 0)
-                std::memcpy(grown.get(), buffer_.get(), size_);
-            buffer_ = std::move(grown);
+        if (capacity_ <= size_) {
+            const size_t capacity = next_capacity(regular, expected);
+            buffer_.reset(static_cast<char*>(checked_realloc(buffer_.release(), capacity)));
             capacity_ = capacity;
         }
         const size_t wanted = capacity_ - size_;
@@ -93,7 +103,12 @@ int ComponentLoader::read_all(int fd, bool regular, size_t expected)
         }
         if (n == 0)
             return 0;
+        const char* part = buffer_.get() + size_;
         size_ += static_cast<size_t>(n);
+        // No .g file holds a NUL byte: the scanner stops there with its
+        // error, so what follows (an endless device) is not read.
+        if (std::memchr(part, '\0', static_cast<size_t>(n)))
+            return 0;
         // A regular file that gave what its size promised, and no more, is
         // at its end.
         if (regular && size_ == expected && static_cast<size_t>(n) < wanted)

@@ -4,6 +4,7 @@
 // memory; other files go through the loader by name.
 #include <sys/types.h>
 
+#include <cstdlib>
 #include <istream>
 #include <memory>
 #include <streambuf>
@@ -46,6 +47,7 @@ private:
     bool load_g(const std::string& file_name);
     // Reads the open file into the buffer; 0 or the errno of a failed read.
     int read_all(int fd, bool regular, size_t expected);
+    size_t next_capacity(bool regular, size_t expected) const;
     void note_input(dev_t device, ino_t inode);
 
     ComponentTables tables_;
@@ -54,7 +56,13 @@ private:
     ino_t log_inode_ = 0;
     bool log_is_input_ = false;
 
-    std::unique_ptr<char[]> buffer_;
+    struct FreeBlock {
+        void operator()(char* block) const { std::free(block); }
+    };
+    // Read before a file's size decides the buffer's.
+    static constexpr size_t kFirstPart = size_t{1} << 20;
+
+    std::unique_ptr<char, FreeBlock> buffer_;
     size_t capacity_ = 0;
     size_t size_ = 0;
     BufferInput buffer_input_;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -175,7 +176,11 @@ TEST(DoruntCli, FilesThatCannotBeRead)
         {"A.g e.g missing.g", {{"e.g", ""}}, "\nError: unexpected EOF (file e.g, line 1)\n"},
         // Opens, but reading fails.
         {"m.g A.g", {}, "\nError: cannot read \"m.g\": Input/output error\n"},
-        // A NUL byte ends the read at once: an endless device is one error.
+        // A NUL byte ends the read at once: an endless device is one error,
+        // and so is a file of many gigabytes that is one hole.
+        {"A.g z.g", {}, "\nError: invalid character '\\0', code 0 (file z.g, line 1)\n"},
+        {"A.g full.g", {}, "\nError: invalid character '\\0', code 0 (file full.g, line 1)\n"},
+        {"A.g hole.g", {}, "\nError: invalid character '\\0', code 0 (file hole.g, line 1)\n"},
         {"@/dev/zero", {}, "\nError: syntax error (file /dev/zero, line 1)\n"},
         {"@n.txt",
          {{"n.txt", "A.g\nB.g\0\nmissing.g\n"s}},
@@ -187,6 +192,12 @@ TEST(DoruntCli, FilesThatCannotBeRead)
         Scratch scratch(files);
         ASSERT_EQ(mkdir(scratch.path("d.g").c_str(), 0755), 0);
         ASSERT_EQ(symlink("/proc/self/mem", scratch.path("m.g").c_str()), 0);
+        ASSERT_EQ(symlink("/dev/zero", scratch.path("z.g").c_str()), 0);
+        ASSERT_EQ(symlink("/dev/full", scratch.path("full.g").c_str()), 0);
+        const int hole = open(scratch.path("hole.g").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(hole, 0);
+        ASSERT_EQ(ftruncate(hole, off_t{1} << 36), 0);
+        close(hole);
         DoruntRun run = scratch.run(c.args);
         EXPECT_EQ(run.out, "") << c.args;
         EXPECT_EQ(run.err, c.err) << c.args;

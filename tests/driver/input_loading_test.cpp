@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,36 @@ TEST(KelvixInput, FileNamesChooseTheFormat)
                    (c.args[0] == "-D" ? "*.mci and *.mp files\n" : "*.mci files\n");
         EXPECT_EQ(run.err, std::string("\nError: ") + c.message + "\n" + hint) << c.args.back();
     }
+}
+
+// An input that is an endless device (or one of zeros) is one error at once,
+// never a read until memory runs out.
+TEST(KelvixInput, EndlessDevicesAreOneError)
+{
+    ScratchDir dir("kx_devices");
+    for (const char* name : {"z.pnml", "z.pnml.gz", "z.mci", "z.mp", "z.g"})
+        std::filesystem::create_symlink("/dev/zero", dir.path + "/" + name);
+    std::filesystem::create_symlink("/dev/full", dir.path + "/f.pnml");
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {KX_KELVIX_PATH, {"-D", "z.pnml"}, "invalid character '\\0'"},
+        {KX_KELVIX_PATH, {"-C", "f.pnml"}, "invalid character '\\0'"},
+        {KX_KELVIX_PATH, {"-D", "z.pnml.gz"}, "invalid character '\\0'"},
+        {KX_KELVIX_PATH, {"-C", "z.mci"}, "\"z.mci\" is not in the *.mci format"},
+        {KX_KELVIX_PATH, {"-D", "z.mp"}, "syntax error (file z.mp, line 1)"},
+        {KX_UNFOLD_PATH, {"z.g", "out.pnml"}, "invalid character '\\0', code 0 (file z.g, line 1)"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = run_in_dir(dir.path, c.program, c.args);
+        const std::string what = c.args[0] + " " + c.args[1];
+        EXPECT_EQ(run.exit_code, 2) << what;
+        EXPECT_EQ(occurrences(run.err, "Error: "), 1u) << what << run.err;
+        EXPECT_TRUE(contains(run.err, c.message)) << what << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/out.pnml"));
 }
 
 TEST(KelvixInput, ModesAcceptTheirNetTypes)
