@@ -27,6 +27,9 @@ public:
     void collect_garbage_if_needed();
 
     bool simplification_on() const { return use_simplification; }
+    // No variable, no solve and no simplification yet: in the state of a
+    // new engine.
+    bool untouched() const { return nVars() == 0 && solves == 0 && simpDB_assigns == -1; }
     bool is_frozen(Minisat::Var v) const { return frozen[v] != 0; }
     const Minisat::vec<Minisat::CRef>& problem_clauses() const { return clauses; }
     const Minisat::Clause& clause(Minisat::CRef ref) const { return ca[ref]; }

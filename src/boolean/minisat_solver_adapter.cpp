@@ -293,8 +293,11 @@ void MinisatSolverAdapter::export_clauses(std::vector<int32_t>& out)
 
 void MinisatSolverAdapter::reset()
 {
-    engine.reset();
-    engine = guarded([] { return std::make_unique<MinisatGroupEngine>(); });
+    // A new engine costs a large clause arena: an untouched one is kept.
+    if (!engine->untouched()) {
+        engine.reset();
+        engine = guarded([] { return std::make_unique<MinisatGroupEngine>(); });
+    }
     empty_groups.clear();
     unsat_forever = false;
     group_units.clear();

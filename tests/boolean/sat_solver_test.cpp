@@ -371,6 +371,36 @@ TEST(MinisatSolverAdapter, ExportDropsWhatTheUnitsDecide)
     EXPECT_EQ(records, std::vector<int32_t>{0});
 }
 
+// A reset after a solve or a simplification of the empty problem still gives
+// an engine that eliminates as a new one does: (a + b)(!a + c) loses its
+// clauses to variable elimination.
+TEST(MinisatSolverAdapter, ResetAfterEmptySolveEliminatesAsNew)
+{
+    auto clauses_after_elimination = [](MinisatSolverAdapter& solver) {
+        uint32_t a = solver.new_variable(false);
+        uint32_t b = solver.new_variable(false);
+        uint32_t c = solver.new_variable(false);
+        Literal first[2] = {pos(a), pos(b)}, second[2] = {neg(a), pos(c)};
+        solver.add_clause(2, first, GROUP_PERMANENT);
+        solver.add_clause(2, second, GROUP_PERMANENT);
+        EXPECT_EQ(solver.solve(true, true), SAT_RESULT_SAT);
+        return solver.num_clauses();
+    };
+    MinisatSolverAdapter fresh;
+    const uint32_t expected = clauses_after_elimination(fresh);
+    EXPECT_LT(expected, 2u);
+    for (bool solve : {true, false}) {
+        MinisatSolverAdapter solver;
+        solver.reset();
+        if (solve)
+            EXPECT_EQ(solver.solve(true, true), SAT_RESULT_SAT);
+        else
+            solver.simplify(true);
+        solver.reset();
+        EXPECT_EQ(clauses_after_elimination(solver), expected) << solve;
+    }
+}
+
 TEST(ZchaffSolverAdapter, ThirtyThirdGroupFails)
 {
     ZchaffSolverAdapter solver;
