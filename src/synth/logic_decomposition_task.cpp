@@ -131,11 +131,25 @@ void LogicDecompositionTask::note_insertion(const Signal* target)
 bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>& chosen,
                                               bool report)
 {
+    // An insertion that leaves its target's cost unchanged can still
+    // change the function left to map (a NAND moved into a new signal can
+    // turn a+bcd into a tree of two library cells), so a failing run takes
+    // one more such step per signal; kept gate trees stop at the first.
+    const uint32_t unchanged_allowed = report ? 2 : 1;
+    std::unordered_set<std::string> counted;
+    for (const auto& [target, cost] : last_targets) {
+        const Signal* s = find_signal(model, target);
+        if (!s || !counted.insert(target).second)
+            continue;
+        uint32_t& streak = unchanged_insertions[target];
+        streak = cg_solution_of(s).total_cost() == cost ? streak + 1 : 0;
+    }
     for (const Decomposition* d : chosen) {
         const std::string& name = d->signal->name;
         const char* why = nullptr;
         for (const auto& [target, cost] : last_targets)
-            if (target == name && cg_solution_of(d->signal).total_cost() == cost)
+            if (target == name && cg_solution_of(d->signal).total_cost() == cost &&
+                unchanged_insertions[name] >= unchanged_allowed)
                 why = "the last insertion left its cost unchanged";
         if (!why && insertions_per_target[name] >= kMaxInsertionsPerSignal)
             why = "the insertions for it reached the cap";

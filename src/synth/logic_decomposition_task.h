@@ -248,6 +248,8 @@ private:
     // Insertions made so far, in all and per target name.
     uint32_t insertions_made = 0;
     std::unordered_map<std::string, uint32_t> insertions_per_target;
+    // Consecutive insertions per target that left its cost unchanged.
+    std::unordered_map<std::string, uint32_t> unchanged_insertions;
 };
 
 // Caps on the insertions of one -T run.

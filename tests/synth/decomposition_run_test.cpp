@@ -474,3 +474,49 @@ TEST(DecompositionRunSlow, ResolvedFetchChainMapsOnAsynch)
 {
     expect_libraries_map({{"synth/fetch2_resolved.pnml", "asynch.genlib", 2147483647}});
 }
+
+namespace {
+
+// The libraries a designer maps controllers onto: the built-in one (null),
+// asynch.genlib as shipped, and the others with a unit-cost buffer added.
+std::vector<std::string> controller_libraries()
+{
+    std::vector<std::string> paths{"", std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib"};
+    for (const char* name : {"mcnc.genlib", "33-4.genlib", "example.genlib"}) {
+        std::string text = read_text_file(std::string(KX_TEST_DATA_DIR) + "/genlib/" + name);
+        text += "\nGATE \"buf\" 1 O=a;\nPIN * NONINV 1 999 1 0 1 0\n";
+        paths.push_back(write_genlib(std::string("unit_buffer_") + name, text));
+    }
+    return paths;
+}
+
+void expect_controllers_map(const std::vector<const char*>& fixtures)
+{
+    for (const std::string& library : controller_libraries())
+        for (const char* fixture : fixtures)
+            expect_mapped_gates_implement(fixture, true, library.empty() ? nullptr : &library);
+}
+
+}  // namespace
+
+// A chain of two fetch controllers resolved without concurrency reductions:
+// an insertion for csc2 moves a NAND into a new signal at equal cost, and
+// the next one leaves two library cells.
+TEST(DecompositionRunSlow, EqualCostInsertionIsFollowedUp)
+{
+    expect_controllers_map({"synth/controllers/fetch_chain2_no_reductions.pnml"});
+}
+
+// The eight handshake components (resolved where they have conflicts) and
+// chains of one to four fetch controllers (resolved with reductions), on
+// every library. A few minutes.
+TEST(DecompositionRunSlow, ControllersMapOntoEveryLibrary)
+{
+    expect_controllers_map(
+        {"synth/controllers/fetch.pnml", "synth/controllers/while_loop.pnml",
+         "synth/controllers/case_element.pnml", "synth/controllers/concur.pnml",
+         "synth/controllers/sequence.pnml", "synth/controllers/variable.pnml",
+         "synth/controllers/call_mux.pnml", "synth/controllers/binary_func.pnml",
+         "synth/controllers/fetch_chain1.pnml", "synth/controllers/fetch_chain2.pnml",
+         "synth/controllers/fetch_chain3.pnml", "synth/controllers/fetch_chain4.pnml"});
+}

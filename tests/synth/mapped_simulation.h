@@ -2,7 +2,7 @@
 // Simulation of recorded -T implementations on one state of the STG: every
 // gate is evaluated by its library function (the sum of products of the
 // gate's network, as the GENLIB reader built it), a latch with its own
-// output fed back.
+// output (before the output bubble) fed back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,7 +42,7 @@ struct Simulator {
         const bool own = net_value(s.signal_name);
         if (s.is_single()) {
             const GateInstance& g = s.instances.front();
-            return library_gate_value(g.gate_name, pins(g), own) != g.inverted;
+            return library_gate_value(g.gate_name, pins(g), own != g.inverted) != g.inverted;
         }
         std::vector<bool> nets;
         for (const GateInstance& g : s.instances) {
@@ -52,7 +52,7 @@ struct Simulator {
             EXPECT_EQ(v, library_gate_value(g.gate_name, in, true)) << g.gate_name;
             nets.push_back(v != g.inverted);
         }
-        return library_gate_value(s.gate_name, nets, own) != s.inverted;
+        return library_gate_value(s.gate_name, nets, own != s.inverted) != s.inverted;
     }
 };
 

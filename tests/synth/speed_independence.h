@@ -118,7 +118,8 @@ inline bool source_value(const Source& s, const std::vector<uint8_t>& nodes)
 // The gate's next output on the node values.
 inline bool gate_value(CircuitGate& g, const std::vector<uint8_t>& nodes)
 {
-    const bool own = nodes[static_cast<size_t>(g.output)] != 0;
+    // A latch holds its own output, before the output bubble.
+    const bool own = (nodes[static_cast<size_t>(g.output)] != 0) != g.inverted;
     size_t key = own ? 1 : 0;
     std::vector<bool> pins;
     for (const Source& s : g.pins) {
