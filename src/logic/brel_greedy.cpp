@@ -34,7 +34,7 @@ void brel_greedy_rotated(BrelSolver& solver, BrelRelation& record, unsigned k)
         if (link.is_empty()) {
             t->relation = brel_project(solver, *t, i, c);
         } else {
-            t->relation = bdd_and_exist_abstract(c, link, brel_others_cube(i, outputs));
+            t->relation = bdd_and_exist_abstract(c, link, record.variables->other_outputs(i));
             if (t->relation.is_one())
                 c = bdd_and(c, link);
         }

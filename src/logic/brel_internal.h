@@ -15,6 +15,10 @@ struct BrelVariables {
     std::vector<BddHandle> inputs;
     BddHandle output_cube;  // conjunction of the outputs
     BddHandle input_cube;   // conjunction of the inputs
+    // Per output position, the conjunction of the other outputs; made on
+    // first use.
+    mutable std::vector<BddHandle> others_cubes;
+    const BddHandle& other_outputs(unsigned skip) const;
 };
 
 // A relation with the functions found for its outputs. A record holds a

@@ -62,6 +62,16 @@ BddHandle brel_others_cube(unsigned skip, const std::vector<BddHandle>& variable
     return cube;
 }
 
+const BddHandle& BrelVariables::other_outputs(unsigned skip) const
+{
+    if (others_cubes.size() != outputs.size())
+        others_cubes.assign(outputs.size(), BddHandle());
+    BddHandle& cube = others_cubes[skip];
+    if (cube.is_empty())
+        cube = brel_others_cube(skip, outputs);
+    return cube;
+}
+
 BddHandle brel_abstract_others(unsigned skip, const BddHandle& f,
                                const std::vector<BddHandle>& variables)
 {
@@ -82,7 +92,9 @@ BddHandle brel_project(BrelSolver& solver, const BrelRelation& record, unsigned 
 {
     auto [entry, fresh] = solver.projections.try_emplace(memo_key(f, skip));
     if (fresh)
-        entry->second = {f, brel_abstract_others(skip, f, record.variables->outputs)};
+        entry->second = {f, skip < record.output_count()
+                                ? bdd_exist_abstract(f, record.variables->other_outputs(skip))
+                                : brel_abstract_others(skip, f, record.variables->outputs)};
     return entry->second.result;
 }
 
