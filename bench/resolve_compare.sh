@@ -10,10 +10,13 @@
 # MAX defaults to 8; a run past the time limit ($RESOLVE_COMPARE_LIMIT,
 # default 300 s) is reported and skipped. $RESOLVE_COMPARE_FLAGS, flag sets
 # separated by commas, replaces the two flag sets. Extra inputs (.g or prefixes) are
-# compared too. Work files go to $RESOLVE_COMPARE_DIR (default a fresh
-# temporary directory).
+# compared too. $RESOLVE_COMPARE_DESCENT (old, new or both) runs that side
+# with KX_RESOLVE_DESCENT=1, the bit-by-bit descent instead of the
+# core-guided search; without it both sides run with KX_RESOLVE_DESCENT
+# unset, whatever the caller's environment holds. Work files go to
+# $RESOLVE_COMPARE_DIR (default a fresh temporary directory).
 set -u
-[ $# -ge 2 ] || { sed -n '2,16p' "$0"; exit 2; }
+[ $# -ge 2 ] || { sed -n '2,20p' "$0"; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
 old=$(cd "$1" && pwd) || exit 2
@@ -26,7 +29,8 @@ mkdir -p "$work"
 # Copies, so that rebuilding during a run does not matter.
 mkdir -p "$work/bin_old" "$work/bin_new"
 cp "$old/src/driver/kelvix" "$work/bin_old/kelvix" && cp "$new/src/driver/kelvix" "$work/bin_new/kelvix" || exit 2
-unfold=$old/tests/tools/unfold
+unfold=$old/src/holvar/holvar
+[ -x "$unfold" ] || unfold=$old/tests/tools/unfold
 dorunt=$old/src/compose/dorunt
 
 inputs=()
@@ -54,11 +58,23 @@ prefix_of() {
     esac
 }
 
-run() {  # build dir, prefix, flags...
-    local build=$1 input=$2 dir=$3
-    shift 3
+# The environment of side old or new: KX_RESOLVE_DESCENT=1 where asked.
+descent_of() {
+    case ${RESOLVE_COMPARE_DESCENT:-} in
+    both | "$1") echo 1 ;;
+    old | new | "") echo ;;
+    *) echo "RESOLVE_COMPARE_DESCENT is old, new or both" >&2; exit 2 ;;
+    esac
+}
+descent_old=$(descent_of old) || exit 2
+descent_new=$(descent_of new) || exit 2
+
+run() {  # build dir, prefix, output dir, descent (1 or empty), flags...
+    local build=$1 input=$2 dir=$3 descent=$4
+    shift 4
     rm -rf "$dir" && mkdir -p "$dir"
-    (cd "$dir" && timeout "$limit" "$build/kelvix" "$@" "$input" > out.txt 2> err.txt; echo $? > rc)
+    (cd "$dir" && unset KX_RESOLVE_DESCENT && { [ -z "$descent" ] || export KX_RESOLVE_DESCENT=1; } &&
+        timeout "$limit" "$build/kelvix" "$@" "$input" > out.txt 2> err.txt; echo $? > rc)
     grep -v 'SAT/Total time' "$dir/out.txt" > "$dir/out.cmp"
 }
 
@@ -70,8 +86,8 @@ for input in "${inputs[@]}"; do
     IFS=, read -r -a flag_sets <<< "${RESOLVE_COMPARE_FLAGS:--R -f,-R -f -r}"
     for flags in "${flag_sets[@]}"; do
         tag=$(basename "$input")_$(echo "$flags" | tr -d ' -')
-        run "$work/bin_old" "$prefix" "$work/old_$tag" $flags
-        run "$work/bin_new" "$prefix" "$work/new_$tag" $flags
+        run "$work/bin_old" "$prefix" "$work/old_$tag" "$descent_old" $flags
+        run "$work/bin_new" "$prefix" "$work/new_$tag" "$descent_new" $flags
         if [ "$(cat "$work/old_$tag/rc")" = 124 ] || [ "$(cat "$work/new_$tag/rc")" = 124 ]; then
             echo "time limit: $input $flags"
             skipped=$((skipped + 1))

@@ -5,17 +5,20 @@
 # kind of work of the loop (candidate generation, instance search, cores,
 # reduction scoring, choice constraints, cost-term encodings, minimum-cost
 # search with its solves, applying, re-unfolding, the rest), the minimum-cost
-# search's solves (count, seconds, longest, share of the process's wall
-# time), the whole-process wall and CPU (user+sys) time, the peak memory and
+# search's solves (count, per step, seconds, longest, share of the
+# process's wall time), the whole-process wall and CPU (user+sys) time, the peak memory and
 # the prefix's .mci size. A summary ends the run:
 # per flag set, the growth exponent k of the whole-process time
 # (time ~ |E|^k) from the smallest to the largest N and between neighbours.
 #
-#   bench/resolve_speed.sh [-b BUILD] [-n SIZES] [-t SECONDS] [-g GEN] [-f FLAGS]...
+#   bench/resolve_speed.sh [-b BUILD] [-n SIZES] [-D] [-t SECONDS] [-g GEN] [-f FLAGS]...
 #
 #   -b BUILD   build directory with src/driver/kelvix, src/compose/dorunt and
-#              tests/tools/unfold (default build; Release gives the meaningful times)
+#              src/holvar/holvar or tests/tools/unfold (default build; Release
+#              gives the meaningful times)
 #   -n SIZES   comma-separated chain lengths (default 1,2,4,8,16)
+#   -D         the bit-by-bit descent instead of the core-guided search
+#              (exports KX_RESOLVE_DESCENT=1)
 #   -t SECONDS limit per kelvix run (default 600); a run past it ends the
 #              larger sizes of its flag set
 #   -g GEN     the family generator with fetch_chain (default
@@ -32,14 +35,15 @@ sizes=1,2,4,8,16
 limit=600
 gen=
 flag_sets=()
-while getopts "b:n:t:g:f:" opt; do
+while getopts "b:n:t:g:f:D" opt; do
     case $opt in
     b) build=$OPTARG ;;
     n) sizes=$OPTARG ;;
     t) limit=$OPTARG ;;
     g) gen=$OPTARG ;;
     f) flag_sets+=("$OPTARG") ;;
-    *) sed -n '2,27p' "$0"; exit 2 ;;
+    D) export KX_RESOLVE_DESCENT=1 ;;
+    *) sed -n '2,30p' "$0"; exit 2 ;;
     esac
 done
 [ ${#flag_sets[@]} -eq 0 ] && flag_sets=("-R -f" "-R -f -r")
@@ -59,7 +63,7 @@ summary=$work/summary
 header() {
     printf '%-9s %4s %6s %5s' flags N events steps
     for k in $kinds; do printf ' %9.9s' "$k"; done
-    printf ' %7s %8s %8s %5s %9s %9s %8s %7s %s\n' solves solve_s longest sat% process_s cpu_s peak_MB mci_KB status
+    printf ' %7s %6s %8s %8s %5s %9s %9s %8s %7s %s\n' solves /step solve_s longest sat% process_s cpu_s peak_MB mci_KB status
 }
 header
 for flags in "${flag_sets[@]}"; do
@@ -90,7 +94,8 @@ for flags in "${flag_sets[@]}"; do
         solve_s=$(sed -n 's/^resolve solve_seconds //p' err)
         longest=$(sed -n 's/^resolve longest_solve //p' err)
         share=$(awk -v a="${solve_s:-}" -v b="${elapsed:-0}" 'BEGIN {if (a == "" || b <= 0) print "-"; else printf "%.0f", 100 * a / b}')
-        printf ' %7s %8s %8s %5s' "${solves:--}" "${solve_s:--}" "${longest:--}" "$share"
+        per_step=$(awk -v a="${solves:-}" -v b="${steps:-0}" 'BEGIN {if (a == "" || b <= 0) print "-"; else printf "%.1f", a / b}')
+        printf ' %7s %6s %8s %8s %5s' "${solves:--}" "$per_step" "${solve_s:--}" "${longest:--}" "$share"
         mci=$(awk -v b="$(stat -c %s "$stem.mci")" 'BEGIN {printf "%.1f", b / 1024}')
         verdict=$(grep -E "^(all conflicts resolved|cannot make further progress)" out | tail -1 | cut -c1-30)
         [ "$status" = 124 ] && verdict="timeout after ${limit}s"

@@ -9,23 +9,39 @@
 #   bench/synth_compare.sh OLD_BUILD NEW_BUILD [-q] [-L LIBS] [MULLER_SIZES] [FETCH_SIZES]
 #
 # OLD_BUILD and NEW_BUILD are build directories (src/driver/kelvix,
-# tests/tools/unfold, src/compose/dorunt). -q: the fixtures only. -L: only
+# src/holvar/holvar or tests/tools/unfold, src/compose/dorunt). -q: the fixtures only. -L: only
 # `-T -d LIB` with its Verilog, once per library of the comma-separated
 # list ("builtin": no -d; FILE+buf: the file with the cell
 # `GATE "buf" 1 O=a; PIN * NONINV 1 999 1 0 1 0` added). Sizes default to
 # "3 5 10 20 40" and "1 2". Runs are cut at $SYNTH_COMPARE_LIMIT seconds
 # (default 120); a run that only the old build does not finish in time is
-# reported as such, not as a difference. Work files go to a fresh
-# temporary directory.
+# reported as such, not as a difference. $SYNTH_COMPARE_DESCENT (old, new
+# or both) runs that side with KX_RESOLVE_DESCENT=1, the bit-by-bit descent
+# instead of the core-guided search (-T's minimum-cost search, and the old
+# build's -R that makes the resolved chains); otherwise KX_RESOLVE_DESCENT
+# is unset. Work files go to a fresh temporary directory.
 set -u
 # A tool that only warns (the .mci writer always does) exits with 1.
 ok() {
     "$@"
     [ $? -le 1 ]
 }
-[ $# -ge 2 ] || { sed -n '2,20p' "$0"; exit 2; }
+[ $# -ge 2 ] || { sed -n '2,24p' "$0"; exit 2; }
 old=$(cd "$1" && pwd) new=$(cd "$2" && pwd)
 shift 2
+unfold=$old/src/holvar/holvar
+[ -x "$unfold" ] || unfold=$old/tests/tools/unfold
+unset KX_RESOLVE_DESCENT
+# descent_of old|new: 1 when that side runs the descent.
+descent_of() {
+    case ${SYNTH_COMPARE_DESCENT:-} in
+    both | "$1") echo 1 ;;
+    old | new | "") echo ;;
+    *) echo "SYNTH_COMPARE_DESCENT is old, new or both" >&2; exit 2 ;;
+    esac
+}
+descent_old=$(descent_of old) || exit 2
+descent_new=$(descent_of new) || exit 2
 quick=0
 if [ "${1:-}" = -q ]; then quick=1; shift; fi
 libraries=
@@ -59,12 +75,12 @@ for f in $(find "$data" -name '*.pnml' -o -name '*.mci' | sort); do
 done
 for g in $(find "$data" -name '*.g' | sort); do
     m=$work/$(basename "$g" .g)_$(basename "$(dirname "$g")").mci
-    ok "$old/tests/tools/unfold" --legacy-ok "$g" "$m" > /dev/null 2>&1 && inputs+=("$m")
+    ok "$unfold" --legacy-ok "$g" "$m" > /dev/null 2>&1 && inputs+=("$m")
 done
 if [ $quick = 0 ]; then
     for n in $mullers; do
         python3 "$here/gen_families.py" muller "$n" > "$work/muller$n.g"
-        ok "$old/tests/tools/unfold" "$work/muller$n.g" "$work/muller$n.mci" > /dev/null 2>&1 &&
+        ok "$unfold" "$work/muller$n.g" "$work/muller$n.mci" > /dev/null 2>&1 &&
             inputs+=("$work/muller$n.mci")
     done
     for n in $fetches; do
@@ -72,9 +88,9 @@ if [ $quick = 0 ]; then
         mkdir -p "$d"
         (cd "$d" && python3 "$here/gen_families.py" fetch_chain "$n" parts > /dev/null &&
             ok "$old/src/compose/dorunt" @parts/list > chain.g 2> /dev/null &&
-            ok "$old/tests/tools/unfold" chain.g chain.mci > /dev/null 2>&1 &&
-            ok timeout "$limit" "$old/src/driver/kelvix" -R -f chain.mci > /dev/null 2>&1 &&
-            ok "$old/tests/tools/unfold" kelvix.g "../fetch${n}_resolved.mci" > /dev/null 2>&1) &&
+            ok "$unfold" chain.g chain.mci > /dev/null 2>&1 &&
+            ok env ${descent_old:+KX_RESOLVE_DESCENT=1} timeout "$limit" "$old/src/driver/kelvix" -R -f chain.mci > /dev/null 2>&1 &&
+            ok "$unfold" kelvix.g "../fetch${n}_resolved.mci" > /dev/null 2>&1) &&
             inputs+=("$work/fetch${n}_resolved.mci")
     done
 fi
@@ -86,11 +102,11 @@ run() {
     shift 2
     local b
     for b in old new; do
-        local bin=$old/src/driver/kelvix
-        [ $b = new ] && bin=$new/src/driver/kelvix
+        local bin=$old/src/driver/kelvix descent=$descent_old
+        [ $b = new ] && bin=$new/src/driver/kelvix descent=$descent_new
         rm -rf "$work/run.$b" && mkdir "$work/run.$b"
         (cd "$work/run.$b" &&
-            timeout "$limit" /usr/bin/time -f "%e" -o ../time.$b "$bin" "$@" "$input" $output > out.raw 2> err < /dev/null
+            env ${descent:+KX_RESOLVE_DESCENT=1} timeout "$limit" /usr/bin/time -f "%e" -o ../time.$b "$bin" "$@" "$input" $output > out.raw 2> err < /dev/null
          echo $? > status
          grep -v 'SAT/Total time' out.raw > out
          rm -f out.raw)
