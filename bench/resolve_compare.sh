@@ -18,6 +18,7 @@
 set -u
 [ $# -ge 2 ] || { sed -n '2,20p' "$0"; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/descent_side.sh"
 repo=$(cd "$here/.." && pwd)
 old=$(cd "$1" && pwd) || exit 2
 new=$(cd "$2" && pwd) || exit 2
@@ -58,16 +59,8 @@ prefix_of() {
     esac
 }
 
-# The environment of side old or new: KX_RESOLVE_DESCENT=1 where asked.
-descent_of() {
-    case ${RESOLVE_COMPARE_DESCENT:-} in
-    both | "$1") echo 1 ;;
-    old | new | "") echo ;;
-    *) echo "RESOLVE_COMPARE_DESCENT is old, new or both" >&2; exit 2 ;;
-    esac
-}
-descent_old=$(descent_of old) || exit 2
-descent_new=$(descent_of new) || exit 2
+descent_old=$(descent_of RESOLVE_COMPARE_DESCENT old) || exit 2
+descent_new=$(descent_of RESOLVE_COMPARE_DESCENT new) || exit 2
 
 run() {  # build dir, prefix, output dir, descent (1 or empty), flags...
     local build=$1 input=$2 dir=$3 descent=$4

@@ -32,16 +32,9 @@ shift 2
 unfold=$old/src/holvar/holvar
 [ -x "$unfold" ] || unfold=$old/tests/tools/unfold
 unset KX_RESOLVE_DESCENT
-# descent_of old|new: 1 when that side runs the descent.
-descent_of() {
-    case ${SYNTH_COMPARE_DESCENT:-} in
-    both | "$1") echo 1 ;;
-    old | new | "") echo ;;
-    *) echo "SYNTH_COMPARE_DESCENT is old, new or both" >&2; exit 2 ;;
-    esac
-}
-descent_old=$(descent_of old) || exit 2
-descent_new=$(descent_of new) || exit 2
+. "$(dirname "$0")/descent_side.sh"
+descent_old=$(descent_of SYNTH_COMPARE_DESCENT old) || exit 2
+descent_new=$(descent_of SYNTH_COMPARE_DESCENT new) || exit 2
 quick=0
 if [ "${1:-}" = -q ]; then quick=1; shift; fi
 libraries=
