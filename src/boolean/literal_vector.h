@@ -29,6 +29,7 @@ public:
     Literal* end() { return data_ + size_; }
     const Literal* begin() const { return data_; }
     const Literal* end() const { return data_ + size_; }
+    Literal& back() { return data_[size_ - 1]; }
     Literal back() const { return data_[size_ - 1]; }
 
     void push_back(Literal literal)

@@ -187,9 +187,24 @@ bool SatProblem::min_cost_search()
         if (cost_literals(costs) && costs_fit(costs))
             minimise_cost_core_guided(costs, cost_value);
         else
-            minimise_cost_bits(cost_bits, cost_value);
+            minimise_cost_descending(cost_bits, cost_value);
     }
     return !run_stopped() && !solutions.empty();
+}
+
+void SatProblem::minimise_cost_descending(const LiteralVector& cost_bits, BitVector& cost_value)
+{
+    minimise_cost_bits(cost_bits, cost_value);
+    if (run_stopped() || solutions.empty())
+        return;
+    // The optimum's models: every cost bit at its value.
+    LiteralVector optimum;
+    for (uint32_t i = 0; i < cost_bits.size(); ++i) {
+        const Literal l = cost_bits[i];
+        if (l != LIT_TRUE && l != LIT_FALSE)
+            optimum.push_back(cost_value.test(i) ? l : l.negated());
+    }
+    choose_among_optima(optimum);
 }
 
 bool SatProblem::cost_literals(WeightedLiterals&)

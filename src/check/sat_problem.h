@@ -60,6 +60,10 @@ public:
     bool solve_and_record(const LiteralVector& cost_bits, BitVector& cost_value);
     // The bit-by-bit minimisation of the cost, most significant bit first.
     void minimise_cost_bits(const LiteralVector& cost_bits, BitVector& cost_value);
+    // minimise_cost_bits, then choose_among_optima with the cost bits at
+    // the value found; the descent's fixing clauses are still in the
+    // fixing group.
+    void minimise_cost_descending(const LiteralVector& cost_bits, BitVector& cost_value);
     // The cost of the last encode_cost as (weight, literal) pairs, for the
     // core-guided search; false (here) keeps the bit-by-bit minimisation.
     virtual bool cost_literals(WeightedLiterals& out);
@@ -71,8 +75,9 @@ public:
     // Each solve of the core-guided search, with its time in ticks. Does
     // nothing here.
     virtual void count_search_solve(uint64_t ticks, bool satisfiable);
-    // After the core-guided search found a model: may pick another one of
-    // the same cost under the assumptions. Does nothing here.
+    // After either search found a model: may pick another one of the same
+    // cost under the assumptions, whose models are exactly the optimal
+    // ones once the fixing group is emptied. Does nothing here.
     virtual void choose_among_optima(const LiteralVector& optimal_assumptions);
 
     std::vector<ConfigurationVariables> configurations;

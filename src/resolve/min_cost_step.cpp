@@ -52,6 +52,9 @@ void ResolutionTaskBase::choose_among_optima(const LiteralVector& optimal_assump
     if (solutions.empty() ||
         !static_cast<const ResolutionSolution&>(*solutions.items.back()).is_insertion())
         return;
+    // The descent leaves its fixing clauses behind, the last of them
+    // possibly unsatisfiable.
+    formula->groups[2] = formula->renew_clause_group(formula->groups[2]);
     // The last solve of the search may have been unsatisfiable: a model of
     // the optima first.
     LiteralVector assumptions = optimal_assumptions;
