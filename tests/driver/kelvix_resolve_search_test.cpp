@@ -1,9 +1,11 @@
 // Both minimum-cost searches of kelvix -R -f (the core-guided one and the
 // bit-by-bit descent, KX_RESOLVE_DESCENT=1) find the same step costs on the
 // same STGs: the input's first step, and the first step on a fresh
-// unfolding of every snapshot of the core-guided run. The written STG is
-// judged by unfolding it again: free of CSC conflicts, with the input's
-// deadlock verdict.
+// unfolding of every snapshot of the core-guided run. Among equal optima
+// both take the same one, with either solver: the same transformation and
+// cost in every step and the same written STG. The written STG is judged
+// by unfolding it again: free of CSC conflicts, with the input's deadlock
+// verdict.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,6 +30,17 @@ std::vector<unsigned long long> step_costs(const std::string& out)
          ++it)
         costs.push_back(std::stoull((*it)[1]));
     return costs;
+}
+
+// Each printed step: its transformation and cost line.
+std::vector<std::string> steps(const std::string& out)
+{
+    std::vector<std::string> found;
+    const std::regex block(R"(\nSOLUTION 0:\n([^\n]*\ncost: [^\n]*))");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), block);
+         it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1]);
+    return found;
 }
 
 ProgramRun resolve(const std::string& dir, const std::string& prefix, bool descent,
@@ -82,6 +95,22 @@ void compare_searches(const std::string& file, const Args& flags)
     EXPECT_EQ(contains(core.out, "all conflicts resolved"),
               contains(descent.out, "all conflicts resolved"))
         << file;
+    // The same choice in every step with either search and either solver.
+    const std::string written = read_file(dir.path + "/core/kelvix.g");
+    const struct {
+        const char* solver;
+        bool descent;
+    } others[] = {{"-$1", true}, {"-$0", false}, {"-$0", true}};
+    for (const auto& o : others) {
+        const std::string sub =
+            dir.path + "/solver" + std::string(1, o.solver[2]) + (o.descent ? "_descent" : "_core");
+        Args a = flags;
+        a.push_back(o.solver);
+        ProgramRun other = resolve(sub, input, o.descent, a);
+        EXPECT_EQ(steps(other.out), steps(core.out)) << file << " " << sub;
+        EXPECT_EQ(other.exit_code, core.exit_code) << file << " " << sub;
+        EXPECT_EQ(read_file(sub + "/kelvix.g"), written) << file << " " << sub;
+    }
     // Every snapshot, unfolded afresh: the same first step cost.
     for (size_t i = 1; i <= core_costs.size(); ++i) {
         const std::string snapshot = dir.path + "/core/kelvix" + std::to_string(i) + ".g";
