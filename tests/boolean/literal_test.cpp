@@ -79,6 +79,15 @@ TEST(LiteralVector, GrowthRules)
     EXPECT_EQ(v[0], 1u);
 }
 
+TEST(LiteralVector, BackOfAMutableVectorIsWritable)
+{
+    LiteralVector v = {1, 2, 3};
+    v.back() = 7;
+    EXPECT_EQ(as_vector(v), (std::vector<Literal>{1, 2, 7}));
+    const LiteralVector& c = v;
+    EXPECT_EQ(c.back(), 7u);
+}
+
 TEST(LiteralTable, GrowKeepsSlotsAndStoresOwner)
 {
     LiteralTable table;
