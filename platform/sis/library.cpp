@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <numeric>
 
-
 namespace {
 
 constexpr int kMaxTableInputs = 16;

@@ -200,8 +200,7 @@ BddHandle GateMatcher::new_selection(std::vector<BddHandle>& selection)
     return bdd_selector_mux(inputs, max_inputs, selection);
 }
 
-void GateMatcher::prepare(const GateLibrary& gates, bool inputs_invertible,
-                          bool output_invertible)
+void GateMatcher::prepare(const GateLibrary& gates, bool inputs_invertible, bool output_invertible)
 {
     library = &gates;
     next_variable = 0;

@@ -73,8 +73,8 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     for (const std::string& g : library_gates) {
         BDDCover cover = cover_quad_to_bdds(library.covers(g), vars);
         if (g_verbosity >= 4)
-            fprintf(stderr, "\nGate: %s (area=%g), Covers:\n%s", g.c_str(), library.class_min_area(g),
-                    bdd_cover_to_string(cover).c_str());
+            fprintf(stderr, "\nGate: %s (area=%g), Covers:\n%s", g.c_str(),
+                    library.class_min_area(g), bdd_cover_to_string(cover).c_str());
         gate_functions[g] = std::move(cover);
     }
 
@@ -117,16 +117,16 @@ void LogicDecompositionTask::load_gates(const char* file_name)
             p *= factorial(pin_class.size());
         return p;
     };
-    std::stable_sort(base_gates.begin(), base_gates.end(),
-                     [&](const std::string& a, const std::string& b) {
-                         const double aa = library.class_min_area(a), ab = library.class_min_area(b);
-                         if (aa != ab)
-                             return aa < ab;
-                         const double pa = pin_orders(a), pb = pin_orders(b);
-                         if (pa != pb)
-                             return pa > pb;
-                         return library.is_preferable(a, b);
-                     });
+    std::stable_sort(
+        base_gates.begin(), base_gates.end(), [&](const std::string& a, const std::string& b) {
+            const double aa = library.class_min_area(a), ab = library.class_min_area(b);
+            if (aa != ab)
+                return aa < ab;
+            const double pa = pin_orders(a), pb = pin_orders(b);
+            if (pa != pb)
+                return pa > pb;
+            return library.is_preferable(a, b);
+        });
 
     retained.clear();
     for (const std::string& g : base_gates) {
@@ -148,6 +148,7 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     }
     if (latches) {
         const std::vector<BddHandle> two = bdd_variables(0, 2);
-        c_element_match = match_function_to_gates(matcher, cover_quad_to_bdds(c_element_covers(), two));
+        c_element_match =
+            match_function_to_gates(matcher, cover_quad_to_bdds(c_element_covers(), two));
     }
 }

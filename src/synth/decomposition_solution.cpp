@@ -84,7 +84,8 @@ double DecompositionSolution::area() const
     if (inverted)
         sum += library->costs().inverter_area;
     for (const GateInstance& g : instances) {
-        double a = library->costs().is_buffer(g.gate_name) ? 0.0 : library->class_min_area(g.gate_name);
+        double a =
+            library->costs().is_buffer(g.gate_name) ? 0.0 : library->class_min_area(g.gate_name);
         if (g.inverted)
             a += library->costs().inverter_area;
         for (const PinConnection& p : g.pins)
@@ -126,8 +127,8 @@ std::string DecompositionSolution::instance_line(const GateInstance& g) const
         line += "; #PRAGMA: zero delay";
     line += "; pins/inputs:";
     for (size_t k = 0; k < g.pins.size(); ++k) {
-        line +=
-            " " + library->input_pin_name(g.gate_name, static_cast<unsigned>(k)) + "=" + g.pins[k].net;
+        line += " " + library->input_pin_name(g.gate_name, static_cast<unsigned>(k)) + "=" +
+                g.pins[k].net;
         if (g.pins[k].inverted)
             line += "'";
     }
@@ -151,8 +152,8 @@ void DecompositionSolution::print(FILE* stream) const
             text += " (inverted)";
         text += ", sub-functions:";
         for (size_t k = 0; k < instances.size(); ++k)
-            text += "\n pin " + library->input_pin_name(gate_name, static_cast<unsigned>(k)) + ":\t" +
-                    instance_line(instances[k]);
+            text += "\n pin " + library->input_pin_name(gate_name, static_cast<unsigned>(k)) +
+                    ":\t" + instance_line(instances[k]);
     }
     fputs(text.c_str(), stream);
 }
@@ -180,8 +181,8 @@ XmlNode* gate_element(XmlDocument& document, const GateInstance& g, bool single,
     for (size_t k = 0; k < g.pins.size(); ++k) {
         XmlNode* pin = document.allocate_node(rapidxml::node_element, "pin");
         pin->append_attribute(document.allocate_attribute(
-            "name",
-            xml_pool_string(document, library.input_pin_name(g.gate_name, static_cast<unsigned>(k)))));
+            "name", xml_pool_string(
+                        document, library.input_pin_name(g.gate_name, static_cast<unsigned>(k)))));
         pin->append_attribute(
             document.allocate_attribute("signal", xml_pool_string(document, g.pins[k].net)));
         pin->append_attribute(
@@ -215,8 +216,8 @@ XmlNode* DecompositionSolution::to_xml(XmlDocument& document) const
     for (size_t k = 0; k < instances.size(); ++k) {
         XmlNode* pin = document.allocate_node(rapidxml::node_element, "pin");
         pin->append_attribute(document.allocate_attribute(
-            "name",
-            xml_pool_string(document, library->input_pin_name(gate_name, static_cast<unsigned>(k)))));
+            "name", xml_pool_string(document,
+                                    library->input_pin_name(gate_name, static_cast<unsigned>(k)))));
         pin->append_node(gate_element(document, instances[k], false, *library));
         top->append_node(pin);
     }

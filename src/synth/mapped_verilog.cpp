@@ -47,7 +47,8 @@ struct NetlistWriter {
         std::string line = verilog_identifier(g.gate_name) + " " + name + "(." +
                            output_pin(*solution.library, g.gate_name) + "(" + net_text(out) + ")";
         for (size_t k = 0; k < pin_nets.size(); ++k)
-            line += ", ." + input_pin(*solution.library, g.gate_name, k) + "(" + net_text(pin_nets[k]) + ")";
+            line += ", ." + input_pin(*solution.library, g.gate_name, k) + "(" +
+                    net_text(pin_nets[k]) + ")";
         fprintf(stream, "\n%s%s);", kIndent, line.c_str());
     }
 
@@ -115,9 +116,11 @@ struct NetlistWriter {
         }
         const std::string u = unique_name(names, "U");
         std::string line = verilog_identifier(solution.gate_name) + " " + u + "(." +
-                           output_pin(*solution.library, solution.gate_name) + "(" + net_text(out) + ")";
+                           output_pin(*solution.library, solution.gate_name) + "(" + net_text(out) +
+                           ")";
         for (size_t k = 0; k < nets.size(); ++k)
-            line += ", ." + input_pin(*solution.library, solution.gate_name, k) + "(" + net_text(nets[k]) + ")";
+            line += ", ." + input_pin(*solution.library, solution.gate_name, k) + "(" +
+                    net_text(nets[k]) + ")";
         fprintf(stream, "\n%s%s);", kIndent, line.c_str());
     }
 };

@@ -63,7 +63,7 @@ void expect_mapped_gates_implement(const char* fixture, bool latches, const std:
             EXPECT_TRUE(lib_gate_type(g) == LATCH_COMBINATIONAL || lib_gate_type(g) == LATCH_ASYNCH)
                 << where << " " << gate;
             if (!latches) {
-                EXPECT_TRUE(!gate_is_sequential(gate) || s.library_costs.is_buffer(gate) ||
+                EXPECT_TRUE(!library.is_sequential(gate) || s.library_costs.is_buffer(gate) ||
                             s.library_costs.is_inverter(gate))
                     << where << " " << gate;
             }
