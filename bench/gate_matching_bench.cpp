@@ -32,7 +32,6 @@ void BM_LoadAndMatchAllThreeInputFunctions(benchmark::State& state)
                                 BddHandle::variable(62)};
     for (auto _ : state) {
         const GateLibrary library = load_gate_library(nullptr);
-        const GateLibraryCosts& costs = library.costs();
         GateMatcher matcher;
         matcher.gate_names = library.gate_names(true, 4);
         matcher.prepare(library, true, true);
@@ -60,7 +59,6 @@ BddHandle and_or(unsigned k, unsigned negated, const std::vector<BddHandle>& x)
 void BM_MatchWideCells(benchmark::State& state)
 {
     const GateLibrary library = load_gate_library(KX_SOURCE_DIR "/tests/data/genlib/asynch.genlib");
-    const GateLibraryCosts& costs = library.costs();
     std::vector<BddHandle> x;
     for (unsigned i = 0; i < 8; ++i)
         x.push_back(BddHandle::variable(60 + i));
@@ -83,7 +81,6 @@ void BM_MatchWideCells(benchmark::State& state)
                 match_function_to_gates(matcher, BDDCover(f, bdd_not(f))).gate_name.empty() ? 0 : 1;
         state.counters["matched"] = matched;
     }
-    const GateLibrary library = load_gate_library(nullptr);
 }
 BENCHMARK(BM_MatchWideCells)->Unit(benchmark::kMillisecond);
 

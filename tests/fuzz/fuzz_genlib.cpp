@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string name = fuzz_scratch_file(data, size, ".genlib");
     if (name.empty())
         return 0;
-    const GateLibrary library = load_gate_library(name.c_str());
+    load_gate_library(name.c_str());
     return 0;
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-BDDCover gate_bdds(const std::string& gate)
+BDDCover gate_bdds(const GateLibrary& library, const std::string& gate)
 {
     const CoverQuad& q = library.covers(gate);
     std::vector<BddHandle> vars = bdd_variables(0, std::max(1u, library.input_count(gate)));
@@ -106,7 +106,7 @@ TEST(GateSetup, MatchBetter)
     };
     for (const Case& c : cases)
         EXPECT_EQ(match_better(*c.x, *c.y, library), c.better)
-            << c.x->to_string(costs) << " vs " << c.y->to_string(costs);
+            << c.x->to_string(library) << " vs " << c.y->to_string(library);
 }
 
 TEST(GateSetup, PinSymmetryClassesAgreeWithPinSwaps)
@@ -122,7 +122,7 @@ TEST(GateSetup, PinSymmetryClassesAgreeWithPinSwaps)
         {"c_element0:asynch", {{0, 1}}},           {"sr_nand:asynch", {{0}, {1}}},
     };
     for (const Case& c : cases) {
-        const BDDCover cover = gate_bdds(c.gate);
+        const BDDCover cover = gate_bdds(library, c.gate);
         const auto classes = pin_symmetry_classes(cover);
         EXPECT_EQ(classes, c.classes) << c.gate;
         const unsigned n = library.input_count(c.gate);
@@ -181,14 +181,14 @@ TEST(GateSetup, BuiltInLibraryView)
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         ASSERT_FALSE(task.base_gates.empty());
         for (const std::string& g : task.base_gates) {
-            EXPECT_EQ(library.input_count(g), 2u) << g;
+            EXPECT_EQ(task.gate_library().input_count(g), 2u) << g;
             EXPECT_NE(std::find(task.library_gates.begin(), task.library_gates.end(), g),
                       task.library_gates.end());
         }
         for (const std::string& g : task.library_gates) {
             EXPECT_EQ(task.gate_symmetries.count(g), 1u) << g;
             EXPECT_EQ(task.gate_functions.count(g), 1u) << g;
-            EXPECT_TRUE(latches || !library.is_sequential(g) ||
+            EXPECT_TRUE(latches || !task.gate_library().is_sequential(g) ||
                         task.gate_library_costs().is_buffer(g) ||
                         task.gate_library_costs().is_inverter(g))
                 << g;

@@ -60,7 +60,7 @@ TEST(SpeedIndependence, JudgesCElementNetlists)
         SolutionList list(-1);
         auto s = std::make_unique<DecompositionSolution>();
         s->signal_name = "c";
-        s->library_costs = costs;
+        s->library = &library;
         s->single = c.instances.size() == 1;
         s->gate_name = s->single ? costs.cheapest_buffer.value_or("") : "or3";
         s->instances = std::move(c.instances);
