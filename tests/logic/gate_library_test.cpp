@@ -704,21 +704,22 @@ TEST(GateLibrary, LoadedLibrariesStayApart)
 
     BddHandle a = BddHandle::variable(20), b = BddHandle::variable(21);
     const BddHandle conjunction = bdd_and(a, b), disjunction = bdd_or(a, b);
+    auto matches = [](GateMatcher& m, const BddHandle& f) {
+        return !match_function_to_gates(m, BDDCover(f, bdd_not(f))).gate_name.empty();
+    };
+    const struct {
+        const GateLibrary* library;
+        BddHandle own, other;
+    } rounds[] = {{&with_and, conjunction, disjunction},
+                  {&with_or, disjunction, conjunction},
+                  {&with_and, conjunction, disjunction},
+                  {&with_or, disjunction, conjunction}};
     GateMatcher matcher;
     matcher.gate_names = {"g"};
-    for (int round = 0; round < 2; ++round) {
-        matcher.prepare(with_and, false, false);
-        EXPECT_EQ(
-            match_function_to_gates(matcher, BDDCover(conjunction, bdd_not(conjunction))).gate_name,
-            "g");
-        EXPECT_TRUE(match_function_to_gates(matcher, BDDCover(disjunction, bdd_not(disjunction)))
-                        .gate_name.empty());
-        matcher.prepare(with_or, false, false);
-        EXPECT_EQ(
-            match_function_to_gates(matcher, BDDCover(disjunction, bdd_not(disjunction))).gate_name,
-            "g");
-        EXPECT_TRUE(match_function_to_gates(matcher, BDDCover(conjunction, bdd_not(conjunction)))
-                        .gate_name.empty());
+    for (const auto& r : rounds) {
+        matcher.prepare(*r.library, false, false);
+        EXPECT_TRUE(matches(matcher, r.own));
+        EXPECT_FALSE(matches(matcher, r.other));
     }
 
     // A failed load gives a library without gates.
