@@ -31,14 +31,14 @@ void BM_LoadAndMatchAllThreeInputFunctions(benchmark::State& state)
     std::vector<BddHandle> x = {BddHandle::variable(60), BddHandle::variable(61),
                                 BddHandle::variable(62)};
     for (auto _ : state) {
-        const GateLibraryCosts costs = load_gate_library(nullptr);
+        const GateLibrary library = load_gate_library(nullptr);
         GateMatcher matcher;
-        matcher.gate_names = library_gate_names(costs, true, 4);
-        matcher.prepare(true, true);
+        matcher.gate_names = library.gate_names(true, 4);
+        matcher.prepare(library, true, true);
         unsigned matched = 0;
         for (unsigned table = 0; table < 256; ++table) {
             BddHandle f = function_of(table, x);
-            const GateMatch m = match_function_to_gates(matcher, costs, BDDCover(f, bdd_not(f)));
+            const GateMatch m = match_function_to_gates(matcher, BDDCover(f, bdd_not(f)));
             matched += m.gate_name.empty() ? 0 : 1;
         }
         state.counters["matched"] = matched;
@@ -58,8 +58,7 @@ BddHandle and_or(unsigned k, unsigned negated, const std::vector<BddHandle>& x)
 
 void BM_MatchWideCells(benchmark::State& state)
 {
-    const GateLibraryCosts costs =
-        load_gate_library(KX_SOURCE_DIR "/tests/data/genlib/asynch.genlib");
+    const GateLibrary library = load_gate_library(KX_SOURCE_DIR "/tests/data/genlib/asynch.genlib");
     std::vector<BddHandle> x;
     for (unsigned i = 0; i < 8; ++i)
         x.push_back(BddHandle::variable(60 + i));
@@ -74,17 +73,14 @@ void BM_MatchWideCells(benchmark::State& state)
     targets.push_back(bdd_xor(and_or(4, 0, x), x[0]));
     for (auto _ : state) {
         GateMatcher matcher;
-        matcher.gate_names = library_gate_names(costs, true, 8);
-        matcher.prepare(true, true);
+        matcher.gate_names = library.gate_names(true, 8);
+        matcher.prepare(library, true, true);
         unsigned matched = 0;
         for (const BddHandle& f : targets)
             matched +=
-                match_function_to_gates(matcher, costs, BDDCover(f, bdd_not(f))).gate_name.empty()
-                    ? 0
-                    : 1;
+                match_function_to_gates(matcher, BDDCover(f, bdd_not(f))).gate_name.empty() ? 0 : 1;
         state.counters["matched"] = matched;
     }
-    load_gate_library(nullptr);
 }
 BENCHMARK(BM_MatchWideCells)->Unit(benchmark::kMillisecond);
 

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <memory>
 
-#include "sis/genlib_format.h"
 #include "sis/library.h"
 
 namespace {
@@ -146,7 +145,7 @@ class GenlibParser {
 public:
     explicit GenlibParser(const std::string& text) : lexer_(text) {}
 
-    bool run(FILE* out)
+    bool run(std::vector<GateRecord>* records)
     {
         if (!advance())
             return false;
@@ -157,8 +156,7 @@ public:
             GateRecord record;
             if (!to_record(cell, &record))
                 return false;
-            if (!write_gate_record(out, record))
-                return fail(tok_.line, "cannot write the gate \"" + record.name + "\"");
+            records->push_back(std::move(record));
         }
         return true;
     }
@@ -564,13 +562,27 @@ std::string genlib_input_placeholder(size_t k)
     return "p" + std::to_string(k);
 }
 
-bool genlib_parse(FILE* in, FILE* out, const std::string& source_name, int flag, std::string* where)
+bool genlib_parse_text(const std::string& text, std::vector<GateRecord>* records,
+                       std::string* where)
 {
-    (void)source_name;
-    (void)flag;
+    records->clear();
     if (where)
         where->clear();
-    if (!in || !out)
+    GenlibParser parser(text);
+    if (parser.run(records))
+        return true;
+    records->clear();
+    if (where)
+        *where = parser.where();
+    return false;
+}
+
+bool genlib_parse(FILE* in, std::vector<GateRecord>* records, std::string* where)
+{
+    records->clear();
+    if (where)
+        where->clear();
+    if (!in)
         return false;
     std::string text;
     bool nul = false;
@@ -585,9 +597,5 @@ bool genlib_parse(FILE* in, FILE* out, const std::string& source_name, int flag,
                      ": invalid character '\\0'";
         return false;
     }
-    GenlibParser parser(text);
-    bool ok = parser.run(out) && std::fflush(out) == 0;
-    if (!ok && where)
-        *where = parser.where();
-    return ok;
+    return genlib_parse_text(text, records, where);
 }

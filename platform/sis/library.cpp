@@ -1,18 +1,16 @@
-// The current gate library: built from the intermediate form, grouped into
-// function classes, and queried by name and by function.
+// Gate libraries: built from the reader's records, grouped into function
+// classes, and queried by name and by function.
 
 #include "sis/library.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include "sis/genlib_format.h"
-
 namespace {
 
-std::unique_ptr<Library> g_library;
-
 constexpr int kMaxTableInputs = 16;
+// Far above any real cell: wider records are refused.
+constexpr size_t kMaxRecordInputs = 4096;
 constexpr int kMaxPermutedInputs = 8;
 const char* const kWireName = "**wire**";
 
@@ -135,17 +133,12 @@ bool matches(const std::vector<bool>& gate_table, const std::vector<bool>& table
 
 }  // namespace
 
-bool read_library(FILE* in, int flag1, int flag2)
+std::unique_ptr<Library> build_library(const std::vector<GateRecord>& records)
 {
-    (void)flag1;
-    (void)flag2;
-    g_library.reset();
-    if (!in)
-        return false;
     auto library = std::make_unique<Library>();
-    GateRecord record;
-    bool ok = true;
-    while (read_gate_record(in, &record, &ok)) {
+    for (const GateRecord& record : records) {
+        if (record.inputs.size() > kMaxRecordInputs)
+            return nullptr;
         auto gate = std::make_unique<LibGate>();
         gate->name = record.name;
         gate->area = record.area;
@@ -153,29 +146,16 @@ bool read_library(FILE* in, int flag1, int flag2)
         gate->latch_pin = record.latch_pin;
         gate->network = record_network(record);
         if (!gate->network)
-            return false;
+            return nullptr;
         add_gate(*library, std::move(gate), false);
     }
-    if (!ok)
-        return false;
     auto wire = std::make_unique<LibGate>();
     wire->name = kWireName;
     wire->area = 0.0;
     wire->type = LATCH_COMBINATIONAL;
     wire->network = read_eqn_string("O=A;");
     add_gate(*library, std::move(wire), true);
-    g_library = std::move(library);
-    return true;
-}
-
-Library* lib_get_library()
-{
-    return g_library.get();
-}
-
-void lib_free_library()
-{
-    g_library.reset();
+    return library;
 }
 
 std::vector<LibClass*> lib_gen_classes(const Library* library)

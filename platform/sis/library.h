@@ -40,16 +40,29 @@ struct Library {
     std::vector<std::unique_ptr<LibClass>> classes;
 };
 
-// Reads GENLIB text from `in` and writes the kit's intermediate form to
-// `out`; messages name `source_name`. False on any syntax error; `where`,
-// when given, then says which line is wrong and why ("line N: ...").
-bool genlib_parse(FILE* in, FILE* out, const std::string& source_name, int flag,
-                  std::string* where = nullptr);
-// Builds the current library from the intermediate form and adds the
-// pseudo-gate "**wire**"; false on a malformed file (no library then).
-bool read_library(FILE* in, int flag1, int flag2);
-Library* lib_get_library();  // the current library, or null
-void lib_free_library();     // frees the current library, if any
+// One cell as the GENLIB reader gives it.
+struct GateRecord {
+    std::string name;
+    double area = 0.0;
+    int type = LATCH_COMBINATIONAL;
+    std::string output;               // the output pin
+    std::string equation;             // "o=expr;", input k written as genlib_input_placeholder(k)
+    std::vector<std::string> inputs;  // network inputs: the pins in order, then the latch pin
+    int latch_pin = -1;               // index into inputs, or -1
+};
+
+// The name standing for input k in a record's equation.
+std::string genlib_input_placeholder(size_t k);
+
+// Reads the GENLIB text of `in` up to its end or a NUL byte into one record
+// per cell. False on any syntax error; `where`, when given, then says which
+// line is wrong and why ("line N: ...").
+bool genlib_parse(FILE* in, std::vector<GateRecord>* records, std::string* where = nullptr);
+bool genlib_parse_text(const std::string& text, std::vector<GateRecord>* records,
+                       std::string* where = nullptr);
+// The library of the records, grouped into function classes, with the
+// pseudo-gate "**wire**" added; null when a record is malformed.
+std::unique_ptr<Library> build_library(const std::vector<GateRecord>& records);
 
 std::vector<LibClass*> lib_gen_classes(const Library* library);
 const std::vector<LibGate*>& lib_class_gates(const LibClass* cls);

@@ -1,12 +1,6 @@
 #include "sis/lifecycle.h"
 
-#include "sis/library.h"
-
 SisCubeStructure sis_cube;
-
-namespace {
-bool g_sis_running = false;
-}
 
 void define_cube_size(int n)
 {
@@ -19,17 +13,13 @@ void define_cube_size(int n)
 
 void init_sis()
 {
-    g_sis_running = true;
+    define_cube_size(64);
 }
 
 void end_sis()
 {
-    lib_free_library();
-    g_sis_running = false;
+    setdown_cube();
 }
-
-// Families are released when their owners drop them; there is no pool.
-void sf_cleanup() {}
 
 void setdown_cube()
 {

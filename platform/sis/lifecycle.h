@@ -1,5 +1,5 @@
 #pragma once
-// Life-cycle calls of the logic kit and the global cube geometry.
+// Start and end of the logic kit and its global cube geometry.
 
 #include <vector>
 
@@ -13,9 +13,9 @@ extern SisCubeStructure sis_cube;
 
 // Sets the current binary-variable count; a negative count is ignored.
 void define_cube_size(int n);
+// Starts the kit with the cube geometry of 64 variables.
 void init_sis();
-// Ends the kit: frees the current library and the kit's globals.
+// Ends the kit: drops the cube geometry.
 void end_sis();
-void sf_cleanup();
 // Drops the geometry and its part-size table; safe when none is set.
 void setdown_cube();

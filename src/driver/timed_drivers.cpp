@@ -17,12 +17,23 @@
 #include "model/cost_expression.h"
 #include "runtime/globals.h"
 #include "runtime/option_keys.h"
+#include "sis/lifecycle.h"
 #include "synth/decomposition_results.h"
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_results.h"
 #include "synth/synthesis_task.h"
 
 namespace {
+
+// The synthesis modes use the logic kit from the task's construction to the
+// written results.
+class LogicKitScope {
+public:
+    LogicKitScope() { init_sis(); }
+    ~LogicKitScope() { end_sis(); }
+    LogicKitScope(const LogicKitScope&) = delete;
+    LogicKitScope& operator=(const LogicKitScope&) = delete;
+};
 
 // What every driver does before its task: the model's statistics and, for
 // an STG, the cost coefficients; false when an error stops the run.
@@ -80,6 +91,7 @@ void timed_driver_synthesis(StgPrefix& prefix, OptionMap options,
 {
     if (!prepare_run(prefix, options))
         return;
+    LogicKitScope kit;
     std::unique_ptr<SynthesisTask> task = construct(prefix, options);
     run_timed(*task, [](SynthesisTask& t) { write_synthesis_results(t, g_output_file_name); });
     destroy_synthesis_task(task);
@@ -259,6 +271,7 @@ void timed_driver_decompose(StgPrefix& prefix, OptionMap options)
 {
     if (!prepare_run(prefix, options))
         return;
+    LogicKitScope kit;
     std::unique_ptr<LogicDecompositionTask> task = construct_decomposition_task(prefix, options);
     run_timed(*task, [](LogicDecompositionTask& t) { write_decomposition_results(t); });
 }

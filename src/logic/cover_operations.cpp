@@ -96,7 +96,6 @@ CubeList cover_minimise(const CubeList& on, const CubeList& off)
     CubeList result = espresso_to_cover(*minimised);
     sf_free(minimised);
     sf_free(r);
-    sf_cleanup();
     std::sort(result.cubes.begin(), result.cubes.end(), cube_less);
     dump("\nMinimisation result:\n", result);
     return result;

@@ -3,12 +3,18 @@
 // text) with its checks, the cheapest buffer and inverter, the linear area
 // model, and the gate lookups.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "boolean/cube_list.h"
 #include "logic/bdd_cover.h"
+
+struct Library;
+struct LibGate;
 
 // What a load derives from the library: the preferred single-input gates
 // and the linear area model (literals * area_per_literal + area_offset) of
@@ -30,43 +36,86 @@ struct GateLibraryCosts {
     }
 };
 
+// A gate of a library: its index in the library's cell order.
+using GateId = uint32_t;
+
+// A loaded library: its gates grouped in function classes, the covers of
+// their functions and what the load derived. Names are looked up as the
+// first cell of that name. Empty (no gates, costs unset) by default and
+// after a failed load.
+class GateLibrary {
+public:
+    GateLibrary();
+    ~GateLibrary();
+    GateLibrary(GateLibrary&&) noexcept;
+    GateLibrary& operator=(GateLibrary&&) noexcept;
+
+    const GateLibraryCosts& costs() const { return costs_; }
+    // Distinguishes loads: what is derived from a library's gates is valid
+    // for the library of the same serial.
+    uint64_t serial() const { return serial_; }
+
+    std::optional<GateId> find(std::string_view name) const;
+    const std::string& name(GateId gate) const;
+    // Smallest area in the gate's function class.
+    double class_min_area(GateId gate) const { return class_min_area_[gate]; }
+    // False only for a combinational gate.
+    bool is_sequential(GateId gate) const;
+    // Inputs of the gate without its latch pin.
+    unsigned input_count(GateId gate) const { return input_count_[gate]; }
+    // Name of input pin k in the order of covers() (the latch pin skipped)
+    // and of the output pin.
+    std::string input_pin_name(GateId gate, unsigned k) const;
+    std::string output_pin_name(GateId gate) const;
+    // ER+, QR+, ER-, QR- of the gate's function over its pins (latch pin
+    // removed); computed once per gate.
+    const CoverQuad& covers(GateId gate) const;
+    const LibGate& kit_gate(GateId gate) const;
+
+    // The same by name. A name not in the library: sequential, 0 inputs,
+    // empty pin names; class_min_area and covers need a library gate.
+    double class_min_area(const std::string& name) const;
+    bool is_sequential(const std::string& name) const;
+    unsigned input_count(const std::string& name) const;
+    std::string input_pin_name(const std::string& name, unsigned k) const;
+    std::string output_pin_name(const std::string& name) const;
+    const CoverQuad& covers(const std::string& name) const;
+
+    // Strict preference order: area (0 for a name not in the library), then
+    // combinational first, then name.
+    bool is_preferable(const std::optional<std::string>& a,
+                       const std::optional<std::string>& b) const;
+    // A gate of the function class implementing the equation ("o=i1*i2;"):
+    // combinational gates first, then asynchronous latches.
+    std::optional<std::string> gate_for_function(const std::string& equation) const;
+    // Usable gates, most preferable first, each name once: combinational
+    // gates and, with `use_latches`, asynchronous latches ("**wire**" and
+    // clocked cells never); with a limit above 0 the cheapest buffer and
+    // inverter are always among them.
+    std::vector<std::string> gate_names(bool use_latches, unsigned input_limit) const;
+
+private:
+    friend GateLibrary load_gate_library(const char* file_name);
+    explicit GateLibrary(std::unique_ptr<Library> library);
+    const LibGate* smallest_gate(const std::string& equation) const;
+
+    std::unique_ptr<Library> library_;
+    uint64_t serial_ = 0;
+    std::unordered_map<std::string_view, GateId> by_name_;
+    std::vector<double> class_min_area_;
+    std::vector<unsigned> input_count_;
+    mutable std::vector<std::optional<CoverQuad>> covers_;
+    GateLibraryCosts costs_;
+};
+
 // The built-in library's GENLIB text.
 extern const char* const internal_gate_library;
 
 // Loads the library of the file (null: the built-in one) and checks it;
-// problems are reported as errors. Returns what the load derives.
-GateLibraryCosts load_gate_library(const char* file_name);
+// problems are reported as errors and give an empty library.
+GateLibrary load_gate_library(const char* file_name);
 
 std::string gate_missing_message(const std::string& name);
-
-// A gate of the function class implementing the equation ("o=i1*i2;"):
-// combinational gates first, then asynchronous latches.
-std::optional<std::string> library_gate_for_function(const std::string& equation);
-// Smallest area in the named gate's function class.
-double gate_class_min_area(const std::string& name);
-// False only for a combinational library gate.
-bool gate_is_sequential(const std::string& name);
-// Inputs of the gate without its latch pin (0 for a name not in the library).
-unsigned gate_input_count(const std::string& name);
-// Name of input pin k in the order of gate_covers (the latch pin skipped) and
-// of the output pin; empty for a name not in the library.
-std::string gate_input_pin_name(const std::string& name, unsigned k);
-std::string gate_output_pin_name(const std::string& name);
-// Strict preference order: area, then combinational first, then name.
-bool gate_is_preferable(const std::optional<std::string>& a, const std::optional<std::string>& b);
-// Usable gates, most preferable first, each name once: combinational gates
-// and, with `use_latches`, asynchronous latches ("**wire**" and clocked
-// cells never); with a limit above 0 the cheapest buffer and inverter are
-// always among them.
-std::vector<std::string> library_gate_names(const GateLibraryCosts& costs, bool use_latches,
-                                            unsigned input_limit);
-
-// ER+, QR+, ER-, QR- of the gate's function over its pins (latch pin
-// removed); computed once per gate and load.
-const CoverQuad& gate_covers(const std::string& name);
-// Counts the loads: what is derived from the library's gates is valid while
-// it does not change.
-uint64_t gate_library_generation();
 
 // The cube restricted to the don't-care positions of the restriction; none
 // when they contradict.

@@ -13,19 +13,16 @@
 
 using namespace kxbdd;
 
-GateMatch::GateMatch(const std::string& gate) : gate_name(gate)
-{
-    input_functions.reserve(gate_input_count(gate));
-}
+GateMatch::GateMatch(const std::string& gate) : gate_name(gate) {}
 
-std::string GateMatch::to_string(const GateLibraryCosts& costs) const
+std::string GateMatch::to_string(const GateLibrary& library) const
 {
     if (gate_name.empty())
         return "UNSUCCESSFUL MATCH";
     std::string text = "Gate: " + gate_name;
     if (output_inverted)
         text += " (inverted)";
-    text += ", area: " + format_message("%f", match_cost(*this, costs)) + ", inputs: ";
+    text += ", area: " + format_message("%f", match_cost(*this, library)) + ", inputs: ";
     for (size_t i = 0; i < input_functions.size(); ++i)
         text += (i ? ", " : "") + bdd_to_string(input_functions[i]);
     return text;
@@ -40,9 +37,10 @@ unsigned match_bubble_count(const GateMatch& match)
     return count;
 }
 
-double match_cost(const GateMatch& match, const GateLibraryCosts& costs)
+double match_cost(const GateMatch& match, const GateLibrary& library)
 {
-    return gate_class_min_area(match.gate_name) + match_bubble_count(match) * costs.inverter_area;
+    return library.class_min_area(match.gate_name) +
+           match_bubble_count(match) * library.costs().inverter_area;
 }
 
 namespace {
@@ -202,17 +200,21 @@ BddHandle GateMatcher::new_selection(std::vector<BddHandle>& selection)
     return bdd_selector_mux(inputs, max_inputs, selection);
 }
 
-void GateMatcher::prepare(bool inputs_invertible, bool output_invertible)
+void GateMatcher::prepare(const GateLibrary& gates, bool inputs_invertible, bool output_invertible)
 {
+    library = &gates;
     next_variable = 0;
     max_inputs = 0;
     inputs.clear();
     selections.clear();
     negations.clear();
-    for (const std::string& name : gate_names)
-        max_inputs = std::max(max_inputs, gate_input_count(name));
+    gates_.clear();
+    for (const std::string& name : gate_names) {
+        gates_.push_back(gates.find(name).value());
+        max_inputs = std::max(max_inputs, gates.input_count(gates_.back()));
+    }
     unsigned m = max_inputs;
-    const Key key{m, inputs_invertible, output_invertible, gate_library_generation()};
+    const Key key{m, inputs_invertible, output_invertible, gates.serial()};
     if (!prepared_ || !(key == key_))
         tables_.clear();
     key_ = key;
@@ -276,14 +278,14 @@ void GateMatcher::prepare(bool inputs_invertible, bool output_invertible)
     s_qr_minus = BddHandle::variable(next_variable++);
 }
 
-GateMatcher::GateTables& GateMatcher::tables(const std::string& gate)
+GateMatcher::GateTables& GateMatcher::tables(GateId gate)
 {
     auto found = tables_.find(gate);
     if (found != tables_.end())
         return found->second;
     GateTables t;
     t.vertex_parts.resize(max_inputs + 1);
-    const CoverQuad& quad = gate_covers(gate);
+    const CoverQuad& quad = library->covers(gate);
     const std::vector<BddHandle> vars = bdd_variables(0, quad.er_plus.variable_count);
     const BddHandle parts[4] = {cover_to_bdd(quad.er_plus, vars), cover_to_bdd(quad.qr_plus, vars),
                                 cover_to_bdd(quad.er_minus, vars),
@@ -298,8 +300,7 @@ GateMatcher::GateTables& GateMatcher::tables(const std::string& gate)
     return tables_.emplace(gate, std::move(t)).first->second;
 }
 
-const std::array<BddHandle, 4>& GateMatcher::vertex_parts(const std::string& gate, unsigned s,
-                                                          unsigned vertex)
+const std::array<BddHandle, 4>& GateMatcher::vertex_parts(GateId gate, unsigned s, unsigned vertex)
 {
     std::vector<std::array<BddHandle, 4>>& by_vertex = tables(gate).vertex_parts.at(s);
     if (by_vertex.empty())
@@ -320,7 +321,7 @@ const std::array<BddHandle, 4>& GateMatcher::vertex_parts(const std::string& gat
             pins.push_back(
                 bdd_xor(bdd_selector_mux(items, max_inputs, pin_selections[p]), pin_negations[p]));
     }
-    const CoverQuad& quad = gate_covers(gate);
+    const CoverQuad& quad = library->covers(gate);
     const BddHandle g[4] = {cover_to_bdd(quad.er_plus, pins), cover_to_bdd(quad.qr_plus, pins),
                             cover_to_bdd(quad.er_minus, pins), cover_to_bdd(quad.qr_minus, pins)};
     // The inverted output exchanges ER+ with ER- and QR+ with QR-.
@@ -329,14 +330,13 @@ const std::array<BddHandle, 4>& GateMatcher::vertex_parts(const std::string& gat
     return parts;
 }
 
-GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& costs,
-                                  const BDDCover& target)
+GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target)
 {
-    return match_function_to_gates(matcher, costs, target, {});
+    return match_function_to_gates(matcher, target, {});
 }
 
-GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& costs,
-                                  const BDDCover& target, const std::vector<std::string>& excluded)
+GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
+                                  const std::vector<std::string>& excluded)
 {
     if (g_verbosity >= 5)
         print_verbose("\nTrying to match %s", bdd_cover_to_string(target).c_str());
@@ -438,16 +438,21 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& 
     GateMatch best;
     double best_cost = 0.0;
     unsigned best_bubbles = 0;
+    // A matcher never prepared has no gates.
+    static const GateLibrary kNoGates;
+    const GateLibrary& library = matcher.library ? *matcher.library : kNoGates;
+    const double inverter_area = library.costs().inverter_area;
     for (size_t g = 0; g < matcher.gate_names.size(); ++g) {
         const std::string& name = matcher.gate_names[g];
-        unsigned gate_inputs = gate_input_count(name);
+        const GateId gate = matcher.gates_[g];
+        unsigned gate_inputs = library.input_count(gate);
         if (gate_inputs < s || std::find(excluded.begin(), excluded.end(), name) != excluded.end())
             continue;
-        double area = gate_class_min_area(name);
+        double area = library.class_min_area(gate);
         if (!best.gate_name.empty() &&
             (area > best_cost || (area == best_cost && best_bubbles == 0)))
             break;
-        const GateMatcher::GateTables& t = matcher.tables(name);
+        const GateMatcher::GateTables& t = matcher.tables(gate);
         if (g_verbosity < 7 &&
             (never_holds(t.disjoint_parts) || (gate_inputs == s && counts_differ(t)))) {
             if (g_verbosity >= 6)
@@ -458,7 +463,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& 
         for (unsigned v = 0; v < at_vertex.size() && !matches.is_zero(); ++v) {
             if (!at_vertex[v])
                 continue;
-            const std::array<BddHandle, 4>& parts = matcher.vertex_parts(name, s, v);
+            const std::array<BddHandle, 4>& parts = matcher.vertex_parts(gate, s, v);
             for (unsigned k = 0; k < 4 && !matches.is_zero(); ++k)
                 if ((at_vertex[v] >> k) & 1)
                     matches = bdd_and(matches, parts[k]);
@@ -486,7 +491,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& 
         unsigned bubbles = path.cost(matches);
         if (bubbles == kInfeasible)
             continue;
-        double cost = area + bubbles * costs.inverter_area;
+        double cost = area + bubbles * inverter_area;
         if (!best.gate_name.empty() &&
             (best_cost < cost || (best_cost == cost && best_bubbles <= bubbles))) {
             if (g_verbosity >= 6)
@@ -500,6 +505,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& 
             return !v.is_constant() && values[v.top_index()] == 1;
         };
         GateMatch match(name);
+        match.input_functions.reserve(gate_inputs);
         for (unsigned p = 0; p < gate_inputs; ++p) {
             unsigned code = 0;
             for (size_t j = 0; j < matcher.selections[p].size(); ++j)
@@ -518,7 +524,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& 
         if (best.gate_name.empty())
             print_verbose("\nNo match found");
         else
-            print_verbose("\nBest match: %s", best.to_string(costs).c_str());
+            print_verbose("\nBest match: %s", best.to_string(library).c_str());
     }
     return best;
 }

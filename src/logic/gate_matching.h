@@ -22,13 +22,13 @@ struct GateMatch {
     GateMatch(GateMatch&&) noexcept = default;
     GateMatch& operator=(GateMatch&&) noexcept = default;
 
-    std::string to_string(const GateLibraryCosts& costs) const;
+    std::string to_string(const GateLibrary& library) const;
 };
 
 // Inverted output plus complemented non-constant pin functions.
 unsigned match_bubble_count(const GateMatch& match);
 // Class area of the gate plus one inverter per bubble.
-double match_cost(const GateMatch& match, const GateLibraryCosts& costs);
+double match_cost(const GateMatch& match, const GateLibrary& library);
 
 // Item i selected by the binary code of i on the selectors (bit j on
 // selector j); codes of k or more select items of the right part.
@@ -37,7 +37,8 @@ BddHandle bdd_selector_mux(const std::vector<BddHandle>& items, unsigned k,
 
 struct GateMatcher {
     unsigned next_variable = 0;
-    std::vector<std::string> gate_names;
+    std::vector<std::string> gate_names;  // of library gates
+    const GateLibrary* library = nullptr;
     unsigned max_inputs = 0;
     std::vector<BddHandle> inputs;
     std::vector<std::vector<BddHandle>> selections;
@@ -45,9 +46,10 @@ struct GateMatcher {
     BddHandle inversion;
     BddHandle s_er_plus, s_qr_plus, s_er_minus, s_qr_minus;
 
-    // Allocates the variables from index 0 for the stored gate names; the
-    // gates' relations are built when a match first needs them.
-    void prepare(bool inputs_invertible, bool output_invertible);
+    // Allocates the variables from index 0 for the stored gate names of the
+    // library (which must outlive the matches); the gates' relations are
+    // built when a match first needs them.
+    void prepare(const GateLibrary& gates, bool inputs_invertible, bool output_invertible);
     // Fresh selection variables of one pin (to `selection`); the multiplexer
     // over the inputs.
     BddHandle new_selection(std::vector<BddHandle>& selection);
@@ -55,8 +57,7 @@ struct GateMatcher {
     // pin-ordered copies of the selection and negation variables, with the
     // pins fed by a target of s inputs at the vertex (bit i: input i) and the
     // rest tied (x_s to 0, the rest to 1).
-    const std::array<BddHandle, 4>& vertex_parts(const std::string& gate, unsigned s,
-                                                 unsigned vertex);
+    const std::array<BddHandle, 4>& vertex_parts(GateId gate, unsigned s, unsigned vertex);
 
     // The same variables (indices of negations, inversion and selections)
     // ordered pin by pin: inversion, then per pin its negation and
@@ -81,24 +82,23 @@ private:
     struct Key {
         unsigned m = 0;
         bool inputs_invertible = false, output_invertible = false;
-        uint64_t library = 0;
+        uint64_t library = 0;  // its serial
         bool operator==(const Key&) const = default;
     };
     Key key_;
     bool prepared_ = false;
-    std::unordered_map<std::string, GateTables> tables_;
+    std::vector<GateId> gates_;  // those of gate_names
+    std::unordered_map<GateId, GateTables> tables_;
     // Pin functions by target support size, then vertex; empty until built.
     std::vector<std::vector<std::vector<BddHandle>>> pins_;
 
-    GateTables& tables(const std::string& gate);
-    friend GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& costs,
-                                             const BDDCover& target,
+    GateTables& tables(GateId gate);
+    friend GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
                                              const std::vector<std::string>& excluded);
 };
 
 // The cheapest match of the target among the matcher's gates, or an empty one.
-GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& costs,
-                                  const BDDCover& target);
+GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target);
 // The same among the gates that are not excluded.
-GateMatch match_function_to_gates(GateMatcher& matcher, const GateLibraryCosts& costs,
-                                  const BDDCover& target, const std::vector<std::string>& excluded);
+GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
+                                  const std::vector<std::string>& excluded);

@@ -9,7 +9,6 @@
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
 #include "runtime/temp_files.h"
-#include "sis/sis.h"
 
 std::atomic<void*> g_memory_reserve{nullptr};
 
@@ -25,16 +24,10 @@ void startup_runtime()
     g_main_thread = std::this_thread::get_id();
     g_memory_reserve.store(malloc(kReserveSize));
     std::set_new_handler([] { out_of_memory_handler(); });
-    define_cube_size(64);
-    init_sis();
 }
 
 void shutdown_runtime()
 {
-    end_sis();
-    sf_cleanup();
-    if (sis_cube.set_up)
-        setdown_cube();
     if (void* reserve = g_memory_reserve.exchange(nullptr))
         free(reserve);
     delete_temp_files();

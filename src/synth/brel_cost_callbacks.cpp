@@ -56,7 +56,7 @@ double LogicDecompositionTask::brel_solution_cost(std::vector<BddHandle> functio
     double cost = 0.0;
     for (const BddHandle& f : functions) {
         if (is_literal(f)) {
-            if (f.top_index() == target.top_index() && gate_is_sequential(current_gate_name))
+            if (f.top_index() == target.top_index() && library.is_sequential(current_gate_name))
                 return DBL_MAX;
             continue;
         }

@@ -46,13 +46,13 @@ bool SubFunction::is_implementable() const
            (insertion && insertion->expected_implementation);
 }
 
-double SubFunction::area(const GateLibraryCosts& costs) const
+double SubFunction::area(const GateLibrary& library) const
 {
     if (function.is_constant())
         return 0.0;
     if (!match.gate_name.empty())
-        return match_cost(match, costs);
-    return literal_area_estimate(function, costs);
+        return match_cost(match, library);
+    return literal_area_estimate(function, library.costs());
 }
 
 Decomposition::Decomposition(DecompositionKind kind_, const Signal* signal_, uint32_t literals,

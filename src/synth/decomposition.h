@@ -31,7 +31,7 @@ struct SubFunction {
 
     bool is_trivial() const;
     bool is_implementable() const;
-    double area(const GateLibraryCosts& costs) const;
+    double area(const GateLibrary& library) const;
 };
 
 struct Decomposition {

@@ -32,10 +32,10 @@ const std::vector<SignalInsertion>* insertion_records(const SubfunctionInsertion
     return std::get_if<std::vector<SignalInsertion>>(&insertion.transformation);
 }
 
-double top_area(const Decomposition& d, const GateLibraryCosts& costs)
+double top_area(const Decomposition& d, const GateLibrary& library)
 {
-    return d.kind == COLLAPSED ? literal_area_estimate(d.collapsed_function, costs)
-                               : gate_class_min_area(d.gate_name);
+    return d.kind == COLLAPSED ? literal_area_estimate(d.collapsed_function, library.costs())
+                               : library.class_min_area(d.gate_name);
 }
 
 uint64_t quantise(double x, const GateLibraryCosts& costs)
@@ -59,7 +59,7 @@ GateMatch LogicDecompositionTask::library_match(const BDDCover& cover,
                                                 const std::vector<std::string>& excluded)
 {
     if (g_verbosity >= 5)
-        return match_function_to_gates(matcher, library_costs, cover, excluded);
+        return match_function_to_gates(matcher, cover, excluded);
     std::pair<std::array<int, 4>, std::vector<std::string>> key{
         {cover.er_plus.node(), cover.qr_plus.node(), cover.er_minus.node(), cover.qr_minus.node()},
         excluded};
@@ -68,7 +68,7 @@ GateMatch LogicDecompositionTask::library_match(const BDDCover& cover,
         return found->second.match;
     if (library_matches.size() >= kMaxKeptMatches)
         library_matches.clear();
-    GateMatch m = match_function_to_gates(matcher, library_costs, cover, excluded);
+    GateMatch m = match_function_to_gates(matcher, cover, excluded);
     library_matches.emplace(std::move(key), KeptMatch{cover, m});
     return m;
 }
@@ -99,7 +99,7 @@ BddHandle LogicDecompositionTask::remaining_function(const Decomposition& d, con
     for (const SubFunction& f : copy.subfunctions)
         all.push_back(&f);
     BDDCover c = compose_gate(copy, all);
-    if (!gate_is_sequential(d.gate_name))
+    if (!library.is_sequential(d.gate_name))
         return c.er_plus;
     return bdd_ite(signal_variable(d.signal), c.qr_plus, c.er_plus);
 }
@@ -135,7 +135,7 @@ bool LogicDecompositionTask::check_useful(Decomposition& d)
     for (const SubFunction& s : d.subfunctions) {
         if (is_literal(s.function)) {
             if (s.function.top_index() == own && d.kind != COLLAPSED &&
-                gate_is_sequential(d.gate_name))
+                library.is_sequential(d.gate_name))
                 return false;
             continue;
         }
@@ -179,7 +179,7 @@ SubFunction* LogicDecompositionTask::choose_subfunction(Decomposition& d)
         else if (c.insertion->total_cost() != best->insertion->total_cost())
             better = c.insertion->total_cost() < best->insertion->total_cost();
         else
-            better = c.area(library_costs) > best->area(library_costs);
+            better = c.area(library) > best->area(library);
         if (better) {
             best = &c;
             best_reduces = reduces;
@@ -228,13 +228,13 @@ void LogicDecompositionTask::compute_decomposition_cost(Decomposition& d)
 
     double a_area = 0.0;
     if (!direct) {
-        a_area = top_area(d, library_costs);
+        a_area = top_area(d, library);
         for (const SubFunction& s : d.subfunctions) {
             const bool matched = !s.match.gate_name.empty();
             if ((s.extra_acknowledgements == 0 && s.is_implementable() && matched) ||
                 (s.is_implementable() && s.insertion))
                 continue;
-            a_area += s.area(library_costs);
+            a_area += s.area(library);
         }
         if (d.kind != COLLAPSED) {
             std::vector<const SubFunction*> open;
@@ -248,23 +248,23 @@ void LogicDecompositionTask::compute_decomposition_cost(Decomposition& d)
     const uint64_t extra =
         direct || !d.chosen ? 0 : std::min<uint32_t>(d.chosen->extra_acknowledgements, 7);
     double m_area =
-        d.kind == COLLAPSED ? literal_area_estimate(d.collapsed_function, library_costs) : 0.0;
+        d.kind == COLLAPSED ? literal_area_estimate(d.collapsed_function, library.costs()) : 0.0;
     for (const SubFunction& s : d.subfunctions)
         if (s.match.gate_name.empty() && !s.function.is_constant())
-            m_area += literal_area_estimate(s.function, library_costs);
+            m_area += literal_area_estimate(s.function, library.costs());
     uint64_t insertion_cost = 0;
     if (!direct && d.chosen && d.chosen->insertion)
         insertion_cost =
             d.chosen->insertion->total_cost() / (static_cast<uint64_t>(model.dummies_begin) + 1);
-    double t_area = top_area(d, library_costs) + (d.inverted ? library_costs.inverter_area : 0.0);
+    double t_area = top_area(d, library) + (d.inverted ? library.costs().inverter_area : 0.0);
     for (const SubFunction& s : d.subfunctions)
-        t_area += s.area(library_costs);
+        t_area += s.area(library);
 
     const uint64_t priority = not_direct + not_expected + not_reduced + not_local +
-                              (quantise(a_area, library_costs) << 23) + (extra << 20) +
-                              (quantise(m_area, library_costs) << 15);
+                              (quantise(a_area, library.costs()) << 23) + (extra << 20) +
+                              (quantise(m_area, library.costs()) << 15);
     d.total_cost = static_cast<double>(priority) + 0.1 * static_cast<double>(insertion_cost) +
-                   2.0 * t_area / library_costs.inverter_area;
+                   2.0 * t_area / library.costs().inverter_area;
 
     if (g_verbosity >= 3)
         fprintf(

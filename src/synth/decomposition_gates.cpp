@@ -44,14 +44,16 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     or2_match = GateMatch{};
     c_element_match = GateMatch{};
 
-    library_costs = load_gate_library(file_name);
+    matcher = GateMatcher{};
+    library_matches.clear();
+    library = load_gate_library(file_name);
     if (run_stopped())
         return;
 
     const bool latches = options.get(kOptUseLatches) != 0;
-    for (std::string& g : library_gate_names(
-             library_costs, latches, static_cast<unsigned>(options.get(kOptMaxGateInputs)))) {
-        const unsigned inputs = gate_input_count(g);
+    for (std::string& g :
+         library.gate_names(latches, static_cast<unsigned>(options.get(kOptMaxGateInputs)))) {
+        const unsigned inputs = library.input_count(g);
         if (inputs > kWidestMatchedGate) {
             report_warning(format_message(
                 "the gate \"%s\" has %u inputs, more than the %u that gate matching takes: "
@@ -65,14 +67,14 @@ void LogicDecompositionTask::load_gates(const char* file_name)
 
     unsigned n = 1;
     for (const std::string& g : library_gates)
-        n = std::max(n, gate_input_count(g));
+        n = std::max(n, library.input_count(g));
     const std::vector<BddHandle> vars = bdd_variables(0, n);
 
     for (const std::string& g : library_gates) {
-        BDDCover cover = cover_quad_to_bdds(gate_covers(g), vars);
+        BDDCover cover = cover_quad_to_bdds(library.covers(g), vars);
         if (g_verbosity >= 4)
-            fprintf(stderr, "\nGate: %s (area=%g), Covers:\n%s", g.c_str(), gate_class_min_area(g),
-                    bdd_cover_to_string(cover).c_str());
+            fprintf(stderr, "\nGate: %s (area=%g), Covers:\n%s", g.c_str(),
+                    library.class_min_area(g), bdd_cover_to_string(cover).c_str());
         gate_functions[g] = std::move(cover);
     }
 
@@ -83,12 +85,12 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     GateMatcher local;
     for (const std::string& g : library_gates) {
         bool keep = true;
-        if (!retained.empty() && g != library_costs.cheapest_buffer &&
-            g != library_costs.cheapest_inverter) {
-            GateMatch m = match_function_to_gates(local, library_costs, gate_functions.at(g));
+        if (!retained.empty() && g != library.costs().cheapest_buffer &&
+            g != library.costs().cheapest_inverter) {
+            GateMatch m = match_function_to_gates(local, gate_functions.at(g));
             if (!m.gate_name.empty()) {
-                const double c = match_cost(m, library_costs);
-                const double a = gate_class_min_area(g);
+                const double c = match_cost(m, library);
+                const double a = library.class_min_area(g);
                 keep = !(a > c || (a == c && !m.output_inverted));
             }
         }
@@ -97,17 +99,17 @@ void LogicDecompositionTask::load_gates(const char* file_name)
             continue;
         }
         retained.push_back(g);
-        set_gates(local, retained, false, true);
+        set_gates(local, library, retained, false, true);
     }
     library_gates = std::move(retained);
 
-    set_gates(matcher, library_gates, true, true);
+    set_gates(matcher, library, library_gates, true, true);
     library_matches.clear();
     for (const std::string& g : library_gates)
         gate_symmetries[g] = pin_symmetry_classes(gate_functions.at(g));
 
     for (const std::string& g : library_gates)
-        if (gate_input_count(g) == 2)
+        if (library.input_count(g) == 2)
             base_gates.push_back(g);
     auto pin_orders = [&](const std::string& g) {
         double p = 1.0;
@@ -115,24 +117,24 @@ void LogicDecompositionTask::load_gates(const char* file_name)
             p *= factorial(pin_class.size());
         return p;
     };
-    std::stable_sort(base_gates.begin(), base_gates.end(),
-                     [&](const std::string& a, const std::string& b) {
-                         const double aa = gate_class_min_area(a), ab = gate_class_min_area(b);
-                         if (aa != ab)
-                             return aa < ab;
-                         const double pa = pin_orders(a), pb = pin_orders(b);
-                         if (pa != pb)
-                             return pa > pb;
-                         return gate_is_preferable(a, b);
-                     });
+    std::stable_sort(
+        base_gates.begin(), base_gates.end(), [&](const std::string& a, const std::string& b) {
+            const double aa = library.class_min_area(a), ab = library.class_min_area(b);
+            if (aa != ab)
+                return aa < ab;
+            const double pa = pin_orders(a), pb = pin_orders(b);
+            if (pa != pb)
+                return pa > pb;
+            return library.is_preferable(a, b);
+        });
 
     retained.clear();
     for (const std::string& g : base_gates) {
         if (!retained.empty() &&
-            !match_function_to_gates(local, library_costs, gate_functions.at(g)).gate_name.empty())
+            !match_function_to_gates(local, gate_functions.at(g)).gate_name.empty())
             continue;
         retained.push_back(g);
-        set_gates(local, retained, true, false);
+        set_gates(local, library, retained, true, false);
     }
     base_gates = std::move(retained);
 
@@ -141,12 +143,12 @@ void LogicDecompositionTask::load_gates(const char* file_name)
             cover_to_bdd(parse_cover_text("11", 2), {vars[0], bdd_variables(1, 1)[0]});
         const BddHandle or_on =
             cover_to_bdd(parse_cover_text("1- -1", 2), {vars[0], bdd_variables(1, 1)[0]});
-        and2_match = match_on_off(local, library_costs, and_on, bdd_not(and_on));
-        or2_match = match_on_off(local, library_costs, or_on, bdd_not(or_on));
+        and2_match = match_on_off(local, and_on, bdd_not(and_on));
+        or2_match = match_on_off(local, or_on, bdd_not(or_on));
     }
     if (latches) {
         const std::vector<BddHandle> two = bdd_variables(0, 2);
-        c_element_match = match_function_to_gates(matcher, library_costs,
-                                                  cover_quad_to_bdds(c_element_covers(), two));
+        c_element_match =
+            match_function_to_gates(matcher, cover_quad_to_bdds(c_element_covers(), two));
     }
 }

@@ -61,13 +61,13 @@ std::string LogicDecompositionTask::decomposition_to_string(const Decomposition&
     double top = 0.0;
     if (d.kind == COLLAPSED) {
         text += ": " + function_to_text(d.collapsed_function);
-        top = literal_area_estimate(d.collapsed_function, library_costs);
+        top = literal_area_estimate(d.collapsed_function, library.costs());
     } else {
-        top = gate_class_min_area(d.gate_name);
+        top = library.class_min_area(d.gate_name);
     }
     if (d.inverted) {
         text += " (inverted)";
-        top += library_costs.inverter_area;
+        top += library.costs().inverter_area;
     }
     text += " (cost=" + format_fixed2(top) + ")";
 
@@ -81,12 +81,12 @@ std::string LogicDecompositionTask::decomposition_to_string(const Decomposition&
         if (d.kind == COLLAPSED)
             text += "I" + std::to_string(i);
         else
-            text += gate_input_pin_name(d.gate_name, static_cast<unsigned>(i));
+            text += library.input_pin_name(d.gate_name, static_cast<unsigned>(i));
         text += "=" + function_to_text(s.function);
         if (calculated && !s.match.gate_name.empty())
             text += " " + s.match.gate_name;
         if (calculated)
-            text += " (cost=" + format_fixed2(s.area(library_costs)) + ")";
+            text += " (cost=" + format_fixed2(s.area(library)) + ")";
         const bool monot_done = d.kind == MONOT && s.extra_acknowledgements == 0 &&
                                 s.is_implementable() && !s.match.gate_name.empty();
         if (calculated && s.insertion && !monot_done)

@@ -40,14 +40,14 @@ DecompositionSolution::DecompositionSolution(LogicDecompositionTask& task, const
       reset_expression(d.reset_expression),
       trigger_names(std::move(triggers)),
       context_names(std::move(context)),
-      library_costs(task.gate_library_costs())
+      library(&task.gate_library())
 {
     single = d.kind != COLLAPSED;
     for (const SubFunction& s : d.subfunctions)
         if (!s.is_trivial())
             single = false;
     if (single) {
-        gate_name = library_costs.cheapest_buffer.value_or(std::string());
+        gate_name = library->costs().cheapest_buffer.value_or(std::string());
         GateInstance g;
         g.function = d.expression;
         g.gate_name = d.gate_name;
@@ -65,7 +65,7 @@ DecompositionSolution::DecompositionSolution(LogicDecompositionTask& task, const
         if (s.is_trivial()) {
             // A literal or a constant drives the pin directly: through the
             // buffer, which the netlist elides, and a bubble for a complement.
-            g.gate_name = library_costs.cheapest_buffer.value_or(std::string());
+            g.gate_name = library->costs().cheapest_buffer.value_or(std::string());
             g.pins.push_back(pin_from_function(task, s.function));
             instances.push_back(std::move(g));
             continue;
@@ -80,16 +80,17 @@ DecompositionSolution::DecompositionSolution(LogicDecompositionTask& task, const
 
 double DecompositionSolution::area() const
 {
-    double sum = library_costs.is_buffer(gate_name) ? 0.0 : gate_class_min_area(gate_name);
+    double sum = library->costs().is_buffer(gate_name) ? 0.0 : library->class_min_area(gate_name);
     if (inverted)
-        sum += library_costs.inverter_area;
+        sum += library->costs().inverter_area;
     for (const GateInstance& g : instances) {
-        double a = library_costs.is_buffer(g.gate_name) ? 0.0 : gate_class_min_area(g.gate_name);
+        double a =
+            library->costs().is_buffer(g.gate_name) ? 0.0 : library->class_min_area(g.gate_name);
         if (g.inverted)
-            a += library_costs.inverter_area;
+            a += library->costs().inverter_area;
         for (const PinConnection& p : g.pins)
             if (p.inverted)
-                a += library_costs.inverter_area;
+                a += library->costs().inverter_area;
         sum += a;
     }
     return sum;
@@ -122,12 +123,12 @@ std::string DecompositionSolution::instance_line(const GateInstance& g) const
     std::string line = "Equation: " + expr_to_equation(g.function) + "; Gate: " + g.gate_name;
     if (g.inverted)
         line += " (inverted)";
-    if (library_costs.is_inverter(g.gate_name) && !is_single())
+    if (library->costs().is_inverter(g.gate_name) && !is_single())
         line += "; #PRAGMA: zero delay";
     line += "; pins/inputs:";
     for (size_t k = 0; k < g.pins.size(); ++k) {
-        line +=
-            " " + gate_input_pin_name(g.gate_name, static_cast<unsigned>(k)) + "=" + g.pins[k].net;
+        line += " " + library->input_pin_name(g.gate_name, static_cast<unsigned>(k)) + "=" +
+                g.pins[k].net;
         if (g.pins[k].inverted)
             line += "'";
     }
@@ -151,8 +152,8 @@ void DecompositionSolution::print(FILE* stream) const
             text += " (inverted)";
         text += ", sub-functions:";
         for (size_t k = 0; k < instances.size(); ++k)
-            text += "\n pin " + gate_input_pin_name(gate_name, static_cast<unsigned>(k)) + ":\t" +
-                    instance_line(instances[k]);
+            text += "\n pin " + library->input_pin_name(gate_name, static_cast<unsigned>(k)) +
+                    ":\t" + instance_line(instances[k]);
     }
     fputs(text.c_str(), stream);
 }
@@ -170,18 +171,18 @@ XmlNode* named_gate(XmlDocument& document, const std::string& name)
 }
 
 XmlNode* gate_element(XmlDocument& document, const GateInstance& g, bool single,
-                      const GateLibraryCosts& costs)
+                      const GateLibrary& library)
 {
     XmlNode* gate = named_gate(document, g.gate_name);
     gate->append_attribute(document.allocate_attribute("inverted", g.inverted ? "true" : "false"));
-    if (costs.is_inverter(g.gate_name))
+    if (library.costs().is_inverter(g.gate_name))
         gate->append_attribute(
             document.allocate_attribute("zero_delay", single ? "false" : "true"));
     for (size_t k = 0; k < g.pins.size(); ++k) {
         XmlNode* pin = document.allocate_node(rapidxml::node_element, "pin");
         pin->append_attribute(document.allocate_attribute(
-            "name",
-            xml_pool_string(document, gate_input_pin_name(g.gate_name, static_cast<unsigned>(k)))));
+            "name", xml_pool_string(
+                        document, library.input_pin_name(g.gate_name, static_cast<unsigned>(k)))));
         pin->append_attribute(
             document.allocate_attribute("signal", xml_pool_string(document, g.pins[k].net)));
         pin->append_attribute(
@@ -206,7 +207,7 @@ XmlNode* DecompositionSolution::to_xml(XmlDocument& document) const
     attribute("triggers", joined(trigger_names, ", "));
     attribute("context", joined(context_names, ", "));
     if (is_single()) {
-        solution->append_node(gate_element(document, instances.front(), true, library_costs));
+        solution->append_node(gate_element(document, instances.front(), true, *library));
         return solution;
     }
     XmlNode* top = named_gate(document, gate_name);
@@ -215,9 +216,9 @@ XmlNode* DecompositionSolution::to_xml(XmlDocument& document) const
     for (size_t k = 0; k < instances.size(); ++k) {
         XmlNode* pin = document.allocate_node(rapidxml::node_element, "pin");
         pin->append_attribute(document.allocate_attribute(
-            "name",
-            xml_pool_string(document, gate_input_pin_name(gate_name, static_cast<unsigned>(k)))));
-        pin->append_node(gate_element(document, instances[k], false, library_costs));
+            "name", xml_pool_string(document,
+                                    library->input_pin_name(gate_name, static_cast<unsigned>(k)))));
+        pin->append_node(gate_element(document, instances[k], false, *library));
         top->append_node(pin);
     }
     solution->append_node(top);

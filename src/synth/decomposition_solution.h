@@ -55,6 +55,7 @@ public:
     // inverter.
     bool inverted = false;
     std::vector<GateInstance> instances;
-    // The task's, for the buffer, the inverter and its area.
-    GateLibraryCosts library_costs;
+    // The task's (which outlives the solution): the gates, the buffer, the
+    // inverter and its area.
+    const GateLibrary* library = nullptr;
 };

@@ -81,9 +81,9 @@ GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, con
     BDDCover feedback(bdd_cofactor(cover.er_plus, not_x), bdd_cofactor(cover.qr_plus, x),
                       bdd_cofactor(cover.er_minus, x), bdd_cofactor(cover.qr_minus, not_x));
     for (const BDDCover* c : {&cover, static_cast<const BDDCover*>(&feedback)})
-        if (library_costs.cheapest_buffer && c->is_on_off() && is_literal(c->on()) &&
+        if (library.costs().cheapest_buffer && c->is_on_off() && is_literal(c->on()) &&
             !c->on().is_complemented() && !(c->on() == x) && c->off() == bdd_not(c->on())) {
-            GateMatch wire(*library_costs.cheapest_buffer);
+            GateMatch wire(*library.costs().cheapest_buffer);
             wire.input_functions.push_back(c->on());
             return wire;
         }
@@ -91,7 +91,7 @@ GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, con
     if (!(feedback.er_plus == cover.er_plus) || !(feedback.qr_plus == cover.qr_plus) ||
         !(feedback.er_minus == cover.er_minus) || !(feedback.qr_minus == cover.qr_minus)) {
         GateMatch other = library_match(feedback, excluded);
-        if (!match_better(m, other, library_costs))
+        if (!match_better(m, other, library))
             m = std::move(other);
     }
     return m;
@@ -106,7 +106,7 @@ const char* LogicDecompositionTask::match_rejection(const GateMatch& match,
     for (const BddHandle& f : match.input_functions) {
         if (f.is_constant())
             return "every gate that matches it needs an input tied to a constant";
-        if (f.regular() == x && gate_is_sequential(match.gate_name))
+        if (f.regular() == x && library.is_sequential(match.gate_name))
             return "every gate that matches it is a latch with the signal itself at an input";
     }
     return nullptr;
@@ -168,7 +168,7 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
         GateMatch next = m;
         while (const char* reason = match_rejection(next, current_signal)) {
             if (g_verbosity >= 4)
-                fprintf(stderr, "\nMatch rejected: %s", next.to_string(library_costs).c_str());
+                fprintf(stderr, "\nMatch rejected: %s", next.to_string(library).c_str());
             if (rejected.empty())
                 rejection = reason;
             rejected.push_back(next.gate_name);

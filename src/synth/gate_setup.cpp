@@ -5,28 +5,28 @@
 
 #include "logic/gate_library.h"
 
-void set_gates(GateMatcher& matcher, const std::vector<std::string>& gates, bool inputs_invertible,
+void set_gates(GateMatcher& matcher, const GateLibrary& library,
+               const std::vector<std::string>& gates, bool inputs_invertible,
                bool output_invertible)
 {
     // prepare() keeps the gates' relations that stay valid.
     matcher.gate_names = gates;
-    matcher.prepare(inputs_invertible, output_invertible);
+    matcher.prepare(library, inputs_invertible, output_invertible);
 }
 
-GateMatch match_on_off(GateMatcher& matcher, const GateLibraryCosts& costs, const BddHandle& on,
-                       const BddHandle& off)
+GateMatch match_on_off(GateMatcher& matcher, const BddHandle& on, const BddHandle& off)
 {
-    return match_function_to_gates(matcher, costs, BDDCover(on, off));
+    return match_function_to_gates(matcher, BDDCover(on, off));
 }
 
-bool match_better(const GateMatch& a, const GateMatch& b, const GateLibraryCosts& costs)
+bool match_better(const GateMatch& a, const GateMatch& b, const GateLibrary& library)
 {
     if (a.gate_name.empty())
         return false;
     if (b.gate_name.empty())
         return true;
-    const double ca = match_cost(a, costs);
-    const double cb = match_cost(b, costs);
+    const double ca = match_cost(a, library);
+    const double cb = match_cost(b, library);
     if (ca != cb)
         return ca < cb;
     return match_bubble_count(a) < match_bubble_count(b);

@@ -9,14 +9,14 @@
 #include "logic/bdd_cover.h"
 #include "logic/gate_matching.h"
 
-// Prepares the matcher for a copy of the gates.
-void set_gates(GateMatcher& matcher, const std::vector<std::string>& gates, bool inputs_invertible,
+// Prepares the matcher for a copy of the gates of the library.
+void set_gates(GateMatcher& matcher, const GateLibrary& library,
+               const std::vector<std::string>& gates, bool inputs_invertible,
                bool output_invertible);
 // The match of the ON/OFF pair.
-GateMatch match_on_off(GateMatcher& matcher, const GateLibraryCosts& costs, const BddHandle& on,
-                       const BddHandle& off);
+GateMatch match_on_off(GateMatcher& matcher, const BddHandle& on, const BddHandle& off);
 // a is a better match than b: named, then cheaper, then fewer bubbles.
-bool match_better(const GateMatch& a, const GateMatch& b, const GateLibraryCosts& costs);
+bool match_better(const GateMatch& a, const GateMatch& b, const GateLibrary& library);
 // Cubes of n characters separated by white space.
 CubeList parse_cover_text(const std::string& text, uint32_t n);
 // The next state of a C-element with its second input inverted (SET, RESET).

@@ -78,7 +78,7 @@ std::vector<const Signal*> LogicDecompositionTask::decomposition_input_signals(
         for (unsigned v : s.function.support_indices())
             if (const Signal* signal = signal_of_variable(v))
                 inputs.push_back(signal);
-    if (d.kind != COLLAPSED && gate_is_sequential(d.gate_name))
+    if (d.kind != COLLAPSED && library.is_sequential(d.gate_name))
         inputs.push_back(d.signal);
     std::stable_sort(inputs.begin(), inputs.end(), signal_index_less);
     inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());

@@ -140,8 +140,9 @@ public:
     const Signal* decomposed_signal() const { return current_signal; }
     const LogicExpr& decomposed_expression() const { return current_expression; }
     uint32_t decomposed_literal_count() const { return current_literal_count; }
-    // What load_gates took from the library.
-    const GateLibraryCosts& gate_library_costs() const { return library_costs; }
+    // The library load_gates loaded, and what it derived.
+    const GateLibrary& gate_library() const { return library; }
+    const GateLibraryCosts& gate_library_costs() const { return library.costs(); }
 
 protected:
     GateMatch and2_match;
@@ -155,8 +156,9 @@ protected:
     std::unordered_map<std::string, BDDCover> gate_functions;
     std::unordered_map<std::string, std::vector<std::vector<unsigned>>> gate_symmetries;
     std::vector<std::string> base_gates;
+    // Declared before the matcher, which refers to it.
+    GateLibrary library;
     GateMatcher matcher;
-    GateLibraryCosts library_costs;
     uint32_t current_literal_count = 0;
     std::string current_gate_name;
     const Signal* current_signal = nullptr;

@@ -77,7 +77,8 @@ std::string component_library(const std::string& name)
 // every reachable state and for speed independence. Its solutions go to
 // `solutions` when given.
 void expect_component_maps(const std::string& dir, const std::string& component,
-                           const std::string& library, SolutionList* solutions = nullptr)
+                           const std::string& library, SolutionList* solutions = nullptr,
+                           GateLibraryCosts* costs = nullptr)
 {
     const std::string where =
         component + " on " + (library.empty() ? std::string("the built-in library") : library);
@@ -96,6 +97,8 @@ void expect_component_maps(const std::string& dir, const std::string& component,
     expect_solutions_implement_stg(prefix, task.solutions, where);
     if (solutions)
         *solutions = std::move(task.solutions);
+    if (costs)
+        *costs = task.gate_library_costs();
 }
 
 }  // namespace
@@ -130,14 +133,15 @@ TEST(KelvixDecomposeLibrary, ResolvedComponentsMapSpeedIndependently)
         ASSERT_TRUE(input) << component;
         for (const std::string& library : {std::string(), data_file("genlib/asynch.genlib")}) {
             SolutionList solutions(-1);
-            expect_component_maps(resolved.path, component, library, &solutions);
+            GateLibraryCosts costs;
+            expect_component_maps(resolved.path, component, library, &solutions, &costs);
             // Below a two-level form's top gate only literals and constants,
             // but for the SET and RESET covers of a latch.
             for (const auto& item : solutions.items) {
                 const auto& s = static_cast<const DecompositionSolution&>(*item);
                 for (const GateInstance& g : s.instances)
                     if (!s.is_single())
-                        EXPECT_TRUE(s.library_costs.is_buffer(g.gate_name) ||
+                        EXPECT_TRUE(costs.is_buffer(g.gate_name) ||
                                     s.reset_expression != LogicExpr(ExprAnd{}))
                             << component << " on " << library << " signal " << s.signal_name
                             << " gate " << g.gate_name;

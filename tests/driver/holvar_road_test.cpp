@@ -78,7 +78,8 @@ std::map<std::string, NetlistGate> netlist_drivers(const std::string& verilog)
 // Simulates the netlist on every reachable state of the STG: each signal's
 // gate, fed by the signals' values and the wires' gates (evaluated with the
 // library's own gate functions), gives the signal's implied value.
-void expect_netlist_implements_stg(const StgNet& net, const std::string& verilog)
+void expect_netlist_implements_stg(const GateLibrary& library, const StgNet& net,
+                                   const std::string& verilog)
 {
     const std::map<std::string, NetlistGate> drivers = netlist_drivers(verilog);
     for (const StgState& state : reachable_states(net)) {
@@ -95,7 +96,7 @@ void expect_netlist_implements_stg(const StgNet& net, const std::string& verilog
             std::vector<bool> pins;
             for (size_t k = 1; k < d->second.nets.size(); ++k)
                 pins.push_back(value(d->second.nets[k], nullptr));
-            return library_gate_value(d->second.gate, pins, own ? *own : false);
+            return library_gate_value(library, d->second.gate, pins, own ? *own : false);
         };
         for (uint32_t k = net.outputs_begin; k < net.dummies_begin; ++k) {
             const Signal* s = net.signals[k];
@@ -105,7 +106,7 @@ void expect_netlist_implements_stg(const StgNet& net, const std::string& verilog
             for (size_t j = 1; j < d->second.nets.size(); ++j)
                 pins.push_back(value(d->second.nets[j], nullptr));
             const bool current = state.code[s->index] != 0;
-            EXPECT_EQ(library_gate_value(d->second.gate, pins, current),
+            EXPECT_EQ(library_gate_value(library, d->second.gate, pins, current),
                       implied_value(net, state, s))
                 << s->name;
         }
@@ -180,12 +181,12 @@ TEST(HolvarRoad, FromAControllerToANetlistWithTheInstalledPrograms)
     g_exit_status = 0;
     testing::internal::CaptureStderr();
     LoadedInputPtr input = read_pnml_for_stg_modes(dir.path + "/resolved.pnml.gz");
-    load_gate_library(nullptr);
+    const GateLibrary library = load_gate_library(nullptr);
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(input);
     const std::string verilog = read_file(dir.path + "/case.v");
     ASSERT_TRUE(contains(verilog, "module KELVIX_mapped_implementation")) << verilog;
-    expect_netlist_implements_stg(std::get<StgPrefix>(*input), verilog);
+    expect_netlist_implements_stg(library, std::get<StgPrefix>(*input), verilog);
     g_exit_status = 0;
 }
 

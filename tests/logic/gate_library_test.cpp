@@ -47,7 +47,8 @@ const char* const kSmall =
 TEST(GateLibrary, BuiltInAreaModel)
 {
     g_exit_status = 0;
-    const GateLibraryCosts costs = load_gate_library(nullptr);
+    const GateLibrary library = load_gate_library(nullptr);
+    const GateLibraryCosts& costs = library.costs();
     EXPECT_EQ(g_exit_status, 0u);
     EXPECT_EQ(*costs.cheapest_inverter, "inv:combinational");
     EXPECT_EQ(*costs.cheapest_buffer, "delay:asynch");
@@ -68,7 +69,8 @@ TEST(GateLibrary, AreaModelOfOtherLibraries)
     };
     for (const Case& c : cases) {
         g_exit_status = 0;
-        const GateLibraryCosts costs = load_gate_library(write_library(kSmall + c.extra).c_str());
+        const GateLibrary library = load_gate_library(write_library(kSmall + c.extra).c_str());
+        const GateLibraryCosts& costs = library.costs();
         EXPECT_EQ(g_exit_status, 0u) << c.extra;
         EXPECT_EQ(costs.inverter_area, 2.0);
         EXPECT_EQ(costs.area_per_literal, c.per_literal) << c.extra;
@@ -96,14 +98,14 @@ TEST(GateLibrary, LoadErrorsLeaveCostsUnset)
          "\nError: the inverter \"inv\" has no positive area\n"},
     };
     for (const Case& c : cases) {
-        load_gate_library(nullptr);
         std::string name = c.text.empty() ? "nofile.genlib" : write_library(c.text);
         std::string expected = c.message;
         if (auto at = expected.find('@'); at != std::string::npos)
             expected.replace(at, 1, name);
         g_exit_status = 0;
         testing::internal::CaptureStderr();
-        const GateLibraryCosts costs = load_gate_library(name.c_str());
+        const GateLibrary library = load_gate_library(name.c_str());
+        const GateLibraryCosts& costs = library.costs();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
         EXPECT_EQ(g_exit_status, 2u);
         EXPECT_FALSE(costs.cheapest_buffer.has_value());
@@ -118,7 +120,7 @@ TEST(GateLibrary, LoadErrorsLeaveCostsUnset)
 TEST(GateLibrary, BuiltInGatesAndUsableList)
 {
     g_exit_status = 0;
-    const GateLibraryCosts costs = load_gate_library(nullptr);
+    const GateLibrary library = load_gate_library(nullptr);
     struct Row {
         const char* name;
         double area;
@@ -133,26 +135,26 @@ TEST(GateLibrary, BuiltInGatesAndUsableList)
         {"c_element0:asynch", 40, 2, true},    {"gated_latch1:asynch", 40, 2, true},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(gate_input_count(r.name), r.inputs) << r.name;
-        EXPECT_EQ(gate_is_sequential(r.name), r.sequential) << r.name;
-        EXPECT_EQ(gate_class_min_area(r.name), r.area) << r.name;
+        EXPECT_EQ(library.input_count(r.name), r.inputs) << r.name;
+        EXPECT_EQ(library.is_sequential(r.name), r.sequential) << r.name;
+        EXPECT_EQ(library.class_min_area(r.name), r.area) << r.name;
     }
-    EXPECT_EQ(library_gate_names(costs, true, 4).size(), 34u);
+    EXPECT_EQ(library.gate_names(true, 4).size(), 34u);
     EXPECT_TRUE(
-        gate_is_preferable(std::string("inv:combinational"), std::string("delay_inv:asynch")));
-    EXPECT_TRUE(
-        gate_is_preferable(std::string("nand2:combinational"), std::string("nor2:combinational")));
+        library.is_preferable(std::string("inv:combinational"), std::string("delay_inv:asynch")));
+    EXPECT_TRUE(library.is_preferable(std::string("nand2:combinational"),
+                                      std::string("nor2:combinational")));
 
-    std::vector<std::string> names = library_gate_names(costs, false, 2);
+    std::vector<std::string> names = library.gate_names(false, 2);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "delay:asynch");
     for (size_t i = 0; i < names.size(); ++i) {
-        EXPECT_LE(gate_input_count(names[i]), 2u) << names[i];
+        EXPECT_LE(library.input_count(names[i]), 2u) << names[i];
         if (names[i] != "delay:asynch") {
-            EXPECT_FALSE(gate_is_sequential(names[i])) << names[i];
+            EXPECT_FALSE(library.is_sequential(names[i])) << names[i];
         }
         if (i) {
-            EXPECT_FALSE(gate_is_preferable(names[i], names[i - 1])) << names[i];
+            EXPECT_FALSE(library.is_preferable(names[i], names[i - 1])) << names[i];
         }
     }
 }
@@ -180,8 +182,9 @@ TEST(GateLibrary, SisLibraries)
     for (const Case& c : cases) {
         g_exit_status = 0;
         testing::internal::CaptureStderr();
-        const GateLibraryCosts costs =
+        const GateLibrary library =
             load_gate_library((std::string(KX_TEST_DATA_DIR) + "/genlib/" + c.file).c_str());
+        const GateLibraryCosts& costs = library.costs();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.file;
         EXPECT_EQ(g_exit_status, c.message.empty() ? 0u : 2u) << c.file;
         EXPECT_EQ(costs.cheapest_buffer.value_or("none"), c.buffer ? c.buffer : "none") << c.file;
@@ -203,13 +206,14 @@ TEST(GateLibrary, ClockedCellsAreNoCandidates)
         "LATCH c_el 9 C = A*B+(A+B)*C_NEXT;\nPIN * NONINV 1 999 1 .2 1 .2\nSEQ C C_NEXT ASYNCH\n"
         "LATCH untyped 3 Q = A+Q_NEXT;\nPIN * NONINV 1 999 1 .2 1 .2\n";
     g_exit_status = 0;
-    const GateLibraryCosts costs = load_gate_library(write_library(text).c_str());
+    const GateLibrary library = load_gate_library(write_library(text).c_str());
+    const GateLibraryCosts& costs = library.costs();
     ASSERT_EQ(g_exit_status, 0u);
     EXPECT_EQ(*costs.cheapest_buffer, "buf");
-    EXPECT_EQ(gate_input_count("cel:rising_edge"), 2u);
-    EXPECT_TRUE(gate_is_sequential("dff:active_low"));
+    EXPECT_EQ(library.input_count("cel:rising_edge"), 2u);
+    EXPECT_TRUE(library.is_sequential("dff:active_low"));
     for (unsigned limit : {0u, 2u, 9u}) {
-        const std::vector<std::string> names = library_gate_names(costs, true, limit);
+        const std::vector<std::string> names = library.gate_names(true, limit);
         for (const char* clocked : {"cel:rising_edge", "dff:active_low", "untyped"})
             EXPECT_EQ(std::find(names.begin(), names.end(), clocked), names.end()) << clocked;
         EXPECT_EQ(std::find(names.begin(), names.end(), "c_el") != names.end(), limit >= 2)
@@ -217,10 +221,10 @@ TEST(GateLibrary, ClockedCellsAreNoCandidates)
     }
 
     // asynch.genlib: each name once, none of its twelve clocked cells.
-    const GateLibraryCosts asynch =
+    const GateLibrary asynch_library =
         load_gate_library((std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib").c_str());
     ASSERT_EQ(g_exit_status, 0u);
-    std::vector<std::string> names = library_gate_names(asynch, true, 100);
+    std::vector<std::string> names = asynch_library.gate_names(true, 100);
     EXPECT_EQ(names.size(), 35u);
     for (const std::string& n : names) {
         EXPECT_EQ(n.find("_edge"), std::string::npos) << n;
@@ -233,19 +237,19 @@ TEST(GateLibrary, ClockedCellsAreNoCandidates)
 TEST(GateLibrary, CoversOfGates)
 {
     g_exit_status = 0;
-    load_gate_library(nullptr);
+    const GateLibrary library = load_gate_library(nullptr);
     std::vector<BddHandle> v = bdd_variables(0, 2);
     BddHandle a = v[0], b = v[1];
-    const CoverQuad& c = gate_covers("c_element0:asynch");
+    const CoverQuad& c = library.covers("c_element0:asynch");
     EXPECT_EQ(c.er_plus.variable_count, 2u);
     EXPECT_EQ(cover_to_bdd(c.er_plus, v), bdd_and(a, b));
     EXPECT_EQ(cover_to_bdd(c.qr_plus, v), bdd_or(a, b));
     EXPECT_EQ(cover_to_bdd(c.er_minus, v), bdd_and(bdd_not(a), bdd_not(b)));
     EXPECT_EQ(cover_to_bdd(c.qr_minus, v), bdd_or(bdd_not(a), bdd_not(b)));
-    const CoverQuad& o = gate_covers("or2_1:combinational");
+    const CoverQuad& o = library.covers("or2_1:combinational");
     EXPECT_EQ(cover_to_bdd(o.er_plus, v), bdd_or(a, bdd_not(b)));
     EXPECT_EQ(cover_to_bdd(o.er_minus, v), bdd_and(bdd_not(a), b));
-    const CoverQuad& zero = gate_covers("const0:combinational");
+    const CoverQuad& zero = library.covers("const0:combinational");
     EXPECT_EQ(zero.er_plus.size(), 0u);
     EXPECT_EQ(zero.qr_minus.size(), 1u);
 }
@@ -277,14 +281,14 @@ TEST(GateLibrary, CubeCofactor)
 TEST(GateMatching, MatchesWithAndWithoutInversions)
 {
     g_exit_status = 0;
-    const GateLibraryCosts costs = load_gate_library(nullptr);
+    const GateLibrary library = load_gate_library(nullptr);
     BddHandle a = BddHandle::variable(20), b = BddHandle::variable(21);
     BddHandle f = bdd_and(bdd_not(a), bdd_not(b));
 
     GateMatcher plain;
     plain.gate_names = {"nor2:combinational", "and2:combinational"};
-    plain.prepare(false, false);
-    GateMatch m = match_function_to_gates(plain, costs, BDDCover(f, bdd_not(f)));
+    plain.prepare(library, false, false);
+    GateMatch m = match_function_to_gates(plain, BDDCover(f, bdd_not(f)));
     EXPECT_EQ(m.gate_name, "nor2:combinational");
     ASSERT_EQ(m.input_functions.size(), 2u);
     EXPECT_FALSE(m.output_inverted);
@@ -292,48 +296,48 @@ TEST(GateMatching, MatchesWithAndWithoutInversions)
 
     GateMatcher inverting;
     inverting.gate_names = {"inv:combinational", "nor2:combinational", "and2:combinational"};
-    inverting.prepare(true, true);
-    m = match_function_to_gates(inverting, costs, BDDCover(f, bdd_not(f)));
+    inverting.prepare(library, true, true);
+    m = match_function_to_gates(inverting, BDDCover(f, bdd_not(f)));
     EXPECT_EQ(m.gate_name, "nor2:combinational");
-    EXPECT_EQ(match_cost(m, costs), 24.0);
-    EXPECT_EQ(m.to_string(costs).rfind("Gate: nor2:combinational, area: 24.000000, inputs: ", 0),
+    EXPECT_EQ(match_cost(m, library), 24.0);
+    EXPECT_EQ(m.to_string(library).rfind("Gate: nor2:combinational, area: 24.000000, inputs: ", 0),
               0u);
 
     // a AND b through and2_1 needs a bubble; and2 needs none and wins.
     BddHandle g = bdd_and(a, b);
     GateMatcher two;
     two.gate_names = {"and2_1:combinational", "and2:combinational"};
-    two.prepare(true, true);
-    m = match_function_to_gates(two, costs, BDDCover(g, bdd_not(g)));
+    two.prepare(library, true, true);
+    m = match_function_to_gates(two, BDDCover(g, bdd_not(g)));
     EXPECT_EQ(m.gate_name, "and2:combinational");
     EXPECT_EQ(match_bubble_count(m), 0u);
 
     // A one-input target on a two-input AND: the other pin tied to one.
     GateMatcher tie;
     tie.gate_names = {"and2:combinational"};
-    tie.prepare(false, false);
-    m = match_function_to_gates(tie, costs, BDDCover(a, bdd_not(a)));
+    tie.prepare(library, false, false);
+    m = match_function_to_gates(tie, BDDCover(a, bdd_not(a)));
     ASSERT_EQ(m.gate_name, "and2:combinational");
     EXPECT_EQ(bdd_and(m.input_functions[0], m.input_functions[1]), a);
 
-    EXPECT_EQ(GateMatch().to_string(costs), "UNSUCCESSFUL MATCH");
+    EXPECT_EQ(GateMatch().to_string(library), "UNSUCCESSFUL MATCH");
 }
 
 TEST(GateMatching, TooManyInputs)
 {
     g_exit_status = 0;
-    const GateLibraryCosts costs = load_gate_library(nullptr);
+    const GateLibrary library = load_gate_library(nullptr);
     BddHandle f =
         bdd_and(BddHandle::variable(20), bdd_and(BddHandle::variable(21), BddHandle::variable(22)));
     for (std::vector<std::string> names :
          {std::vector<std::string>{"nand2:combinational"}, std::vector<std::string>{}}) {
         GateMatcher matcher;
         matcher.gate_names = names;
-        matcher.prepare(true, true);
+        matcher.prepare(library, true, true);
         uint32_t verbosity = g_verbosity;
         g_verbosity = 5;
         testing::internal::CaptureStderr();
-        GateMatch m = match_function_to_gates(matcher, costs, BDDCover(f, bdd_not(f)));
+        GateMatch m = match_function_to_gates(matcher, BDDCover(f, bdd_not(f)));
         std::string err = testing::internal::GetCapturedStderr();
         g_verbosity = verbosity;
         EXPECT_TRUE(m.gate_name.empty());
@@ -357,7 +361,7 @@ namespace {
 
 // The targets: the functions of up to two inputs and a sample of three as
 // ON/OFF sets, and the latches' next states.
-std::vector<BDDCover> matching_targets()
+std::vector<BDDCover> matching_targets(const GateLibrary& library)
 {
     const std::vector<BddHandle> x = {BddHandle::variable(40), BddHandle::variable(41),
                                       BddHandle::variable(42)};
@@ -377,7 +381,7 @@ std::vector<BDDCover> matching_targets()
         }
     for (const char* latch :
          {"c_element0:asynch", "c_element2:asynch", "sr_nand:asynch", "gated_latch1:asynch"}) {
-        const CoverQuad& q = gate_covers(latch);
+        const CoverQuad& q = library.covers(latch);
         const std::vector<BddHandle> two{x[0], x[1]};
         targets.emplace_back(cover_to_bdd(q.er_plus, two), cover_to_bdd(q.qr_plus, two),
                              cover_to_bdd(q.er_minus, two), cover_to_bdd(q.qr_minus, two));
@@ -398,37 +402,38 @@ struct MatchingCase {
 // gates that cannot match are skipped and relations are kept across
 // re-preparation (here after a first half of the list): the matches must
 // not differ.
-void expect_skipping_changes_no_match(const GateLibraryCosts& costs,
+void expect_skipping_changes_no_match(const GateLibrary& library,
                                       const std::vector<MatchingCase>& cases)
 {
-    const std::vector<BDDCover> targets = matching_targets();
+    const std::vector<BDDCover> targets = matching_targets(library);
     for (const MatchingCase& c : cases) {
         const bool inputs = c.flags & 1, output = c.flags & 2;
         const std::vector<std::string>& list = c.gates;
         GateMatcher reused;
         reused.gate_names =
             std::vector<std::string>(list.begin(), list.begin() + (list.size() + 1) / 2);
-        reused.prepare(inputs, output);
+        reused.prepare(library, inputs, output);
         for (const BDDCover& t : targets)
-            match_function_to_gates(reused, costs, t);
+            match_function_to_gates(reused, t);
         reused.gate_names = list;
-        reused.prepare(inputs, output);
+        reused.prepare(library, inputs, output);
         GateMatcher fresh;
         fresh.gate_names = list;
-        fresh.prepare(inputs, output);
+        fresh.prepare(library, inputs, output);
         for (size_t k = 0; k < targets.size(); ++k) {
             if (!((c.residues >> (k % 4)) & 1))
                 continue;
-            const GateMatch quick = match_function_to_gates(reused, costs, targets[k]);
+            const GateMatch quick = match_function_to_gates(reused, targets[k]);
             const uint32_t verbosity = g_verbosity;
             g_verbosity = 7;
             testing::internal::CaptureStderr();
-            const GateMatch full = match_function_to_gates(fresh, costs, targets[k]);
+            const GateMatch full = match_function_to_gates(fresh, targets[k]);
             testing::internal::GetCapturedStderr();
             g_verbosity = verbosity;
             EXPECT_TRUE(same_match(quick, full))
                 << "target " << k << " flags " << c.flags << " gates " << list.size() << " "
-                << list.front() << ": " << quick.to_string(costs) << " / " << full.to_string(costs);
+                << list.front() << ": " << quick.to_string(library) << " / "
+                << full.to_string(library);
         }
     }
 }
@@ -439,12 +444,12 @@ void expect_skipping_changes_no_match(const GateLibraryCosts& costs,
 // those of index k with g + flags + k divisible by 4 when `sample`, the
 // others when not: the sample meets every pair of list and setting, list
 // and target, setting and target.
-std::vector<MatchingCase> matching_cases(const GateLibraryCosts& costs, bool sample)
+std::vector<MatchingCase> matching_cases(const GateLibrary& library, bool sample)
 {
-    const std::vector<std::string> all = library_gate_names(costs, true, 4);
+    const std::vector<std::string> all = library.gate_names(true, 4);
     std::vector<std::vector<std::string>> lists{all};
     for (const std::string& gate : all)
-        if (gate_input_count(gate) >= 2)
+        if (library.input_count(gate) >= 2)
             lists.push_back({gate});
     std::vector<MatchingCase> cases;
     for (size_t g = 0; g < lists.size(); ++g)
@@ -462,15 +467,15 @@ TEST(GateMatching, SkippedGatesAndKeptRelationsChangeNoMatch)
     // A quarter of the sweep (the verbose searches are most of the time):
     // GateMatchingSlow has the rest.
     g_exit_status = 0;
-    const GateLibraryCosts costs = load_gate_library(nullptr);
-    expect_skipping_changes_no_match(costs, matching_cases(costs, true));
+    const GateLibrary library = load_gate_library(nullptr);
+    expect_skipping_changes_no_match(library, matching_cases(library, true));
 }
 
 TEST(GateMatchingSlow, SkippedGatesAndKeptRelationsChangeNoMatch)
 {
     g_exit_status = 0;
-    const GateLibraryCosts costs = load_gate_library(nullptr);
-    expect_skipping_changes_no_match(costs, matching_cases(costs, false));
+    const GateLibrary library = load_gate_library(nullptr);
+    expect_skipping_changes_no_match(library, matching_cases(library, false));
 }
 
 namespace {
@@ -497,11 +502,12 @@ std::vector<unsigned> part_table(const BDDCover& cover, const std::vector<BddHan
 // m > s and to 1 for m > s + 1 (s: the target's inputs). First: counting
 // every negation (what the matcher minimises); second: those of inputs only
 // (what a match reports).
-std::pair<int, int> fewest_bubbles(const std::string& gate, const BDDCover& target, unsigned m,
-                                   bool inputs_invertible, bool output_invertible)
+std::pair<int, int> fewest_bubbles(const GateLibrary& library, const std::string& gate,
+                                   const BDDCover& target, unsigned m, bool inputs_invertible,
+                                   bool output_invertible)
 {
-    const CoverQuad& q = gate_covers(gate);
-    const unsigned n = gate_input_count(gate);
+    const CoverQuad& q = library.covers(gate);
+    const unsigned n = library.input_count(gate);
     const std::vector<BddHandle> pins = bdd_variables(0, n);
     const BDDCover gate_cover(cover_to_bdd(q.er_plus, pins), cover_to_bdd(q.qr_plus, pins),
                               cover_to_bdd(q.er_minus, pins), cover_to_bdd(q.qr_minus, pins));
@@ -556,9 +562,9 @@ std::pair<int, int> fewest_bubbles(const std::string& gate, const BDDCover& targ
 }
 
 // The match's pins and output give the target's parts at every vertex.
-bool match_implements(const GateMatch& m, const BDDCover& target)
+bool match_implements(const GateLibrary& library, const GateMatch& m, const BDDCover& target)
 {
-    const CoverQuad& q = gate_covers(m.gate_name);
+    const CoverQuad& q = library.covers(m.gate_name);
     BDDCover gate(
         cover_to_bdd(q.er_plus, m.input_functions), cover_to_bdd(q.qr_plus, m.input_functions),
         cover_to_bdd(q.er_minus, m.input_functions), cover_to_bdd(q.qr_minus, m.input_functions));
@@ -581,7 +587,7 @@ TEST(GateMatching, MatchesAgreeWithEveryPinAssignment)
     // three inputs and the latches' next states: a match exactly where some
     // assignment of the pins works, with its fewest bubbles.
     g_exit_status = 0;
-    const GateLibraryCosts costs = load_gate_library(nullptr);
+    const GateLibrary library = load_gate_library(nullptr);
     const std::vector<BddHandle> x = {BddHandle::variable(40), BddHandle::variable(41),
                                       BddHandle::variable(42)};
     const BddHandle a = x[0], b = x[1], c = x[2];
@@ -595,27 +601,27 @@ TEST(GateMatching, MatchesAgreeWithEveryPinAssignment)
         BDDCover(bdd_and(a, b), bdd_and(bdd_not(a), bdd_not(b))),  // C-element, partial
     };
     for (const char* latch : {"c_element0:asynch", "sr_nand:asynch"}) {
-        const CoverQuad& q = gate_covers(latch);
+        const CoverQuad& q = library.covers(latch);
         const std::vector<BddHandle> two{b, c};
         targets.emplace_back(cover_to_bdd(q.er_plus, two), cover_to_bdd(q.qr_plus, two),
                              cover_to_bdd(q.er_minus, two), cover_to_bdd(q.qr_minus, two));
     }
-    for (const std::string& gate : library_gate_names(costs, true, 4))
+    for (const std::string& gate : library.gate_names(true, 4))
         for (unsigned flags = 0; flags < 4; ++flags) {
             GateMatcher matcher;
             matcher.gate_names = {gate};
-            matcher.prepare(flags & 1, flags & 2);
+            matcher.prepare(library, flags & 1, flags & 2);
             for (size_t k = 0; k < targets.size(); ++k) {
-                const GateMatch m = match_function_to_gates(matcher, costs, targets[k]);
-                const auto [all, visible] =
-                    fewest_bubbles(gate, targets[k], gate_input_count(gate), flags & 1, flags & 2);
+                const GateMatch m = match_function_to_gates(matcher, targets[k]);
+                const auto [all, visible] = fewest_bubbles(
+                    library, gate, targets[k], library.input_count(gate), flags & 1, flags & 2);
                 SCOPED_TRACE(gate + " target " + std::to_string(k) + " flags " +
                              std::to_string(flags));
                 ASSERT_EQ(!m.gate_name.empty(), all >= 0);
                 if (all >= 0) {
                     EXPECT_GE(static_cast<int>(match_bubble_count(m)), visible);
                     EXPECT_LE(static_cast<int>(match_bubble_count(m)), all);
-                    EXPECT_TRUE(match_implements(m, targets[k]));
+                    EXPECT_TRUE(match_implements(library, m, targets[k]));
                 }
             }
         }
@@ -630,14 +636,14 @@ TEST(GateMatching, WideCellWithInvertiblePins)
     const std::string file = write_library(std::string(internal_gate_library) +
                                            "\nGATE ao2222 10 O=a*b+c*d+e*f+g*h;\n"
                                            "PIN * NONINV 1 999 1 0 1 0\n");
-    const GateLibraryCosts costs = load_gate_library(file.c_str());
+    const GateLibrary library = load_gate_library(file.c_str());
     ASSERT_EQ(g_exit_status, 0);
-    const std::vector<std::string> all = library_gate_names(costs, true, 8);
+    const std::vector<std::string> all = library.gate_names(true, 8);
     std::string wide;
     for (const std::string& gate : all)
         if (gate.rfind("ao2222", 0) == 0)
             wide = gate;
-    ASSERT_EQ(gate_input_count(wide), 8u);
+    ASSERT_EQ(library.input_count(wide), 8u);
     const std::vector<BddHandle> x = bdd_variables(50, 8);
 
     // Products over x5 x2 | x7 ~x0 | ~x3 x1 | x6 ~x4: three bubbles.
@@ -647,27 +653,81 @@ TEST(GateMatching, WideCellWithInvertiblePins)
     for (const std::vector<std::string>& list : {std::vector<std::string>{wide}, all}) {
         GateMatcher matcher;
         matcher.gate_names = list;
-        matcher.prepare(true, true);
-        GateMatch m = match_function_to_gates(matcher, costs, complete(f));
+        matcher.prepare(library, true, true);
+        GateMatch m = match_function_to_gates(matcher, complete(f));
         ASSERT_EQ(m.gate_name, wide);
         EXPECT_EQ(match_bubble_count(m), 3u);
-        EXPECT_TRUE(match_implements(m, complete(f)));
-        m = match_function_to_gates(matcher, costs, complete(two));
+        EXPECT_TRUE(match_implements(library, m, complete(f)));
+        m = match_function_to_gates(matcher, complete(two));
         ASSERT_FALSE(m.gate_name.empty());
-        EXPECT_TRUE(match_implements(m, complete(two)));
+        EXPECT_TRUE(match_implements(library, m, complete(two)));
     }
     // Fewest bubbles: x0 ~x1 | ~x0 x1; x0 ~x1; the output of x0 | x1 inverted.
     GateMatcher matcher;
     matcher.gate_names = {wide};
-    matcher.prepare(true, true);
+    matcher.prepare(library, true, true);
     const std::pair<BddHandle, unsigned> small[] = {{bdd_xor(x[0], x[1]), 2},
                                                     {bdd_and(x[0], bdd_not(x[1])), 1},
                                                     {bdd_not(bdd_or(x[0], x[1])), 1}};
     for (const auto& [g, bubbles] : small) {
-        const GateMatch m = match_function_to_gates(matcher, costs, complete(g));
+        const GateMatch m = match_function_to_gates(matcher, complete(g));
         ASSERT_EQ(m.gate_name, wide);
         EXPECT_EQ(match_bubble_count(m), bubbles);
-        EXPECT_TRUE(match_implements(m, complete(g)));
+        EXPECT_TRUE(match_implements(library, m, complete(g)));
     }
-    load_gate_library(nullptr);
+}
+
+TEST(GateLibrary, LoadedLibrariesStayApart)
+{
+    // Two libraries with a gate "g" of different functions, both loaded:
+    // the first is unchanged by the second, and a matcher prepared on one
+    // and then on the other with the same names and flags matches each
+    // library's own gate.
+    const std::string and_text =
+        std::string(kSmall) + "GATE g 3 O=A*B;\nPIN * NONINV 1 999 1 .2 1 .2\n";
+    const std::string or_text =
+        std::string(kSmall) + "GATE g 3 O=A+B;\nPIN * NONINV 1 999 1 .2 1 .2\n";
+    g_exit_status = 0;
+    const GateLibrary with_and = load_gate_library(write_library(and_text).c_str());
+    const std::string or_name = testing::TempDir() + std::to_string(getpid()) + "_g1_or.genlib";
+    FILE* f = std::fopen(or_name.c_str(), "w");
+    std::fputs(or_text.c_str(), f);
+    std::fclose(f);
+    g_temp_files.push_back(or_name);
+    const GateLibrary with_or = load_gate_library(or_name.c_str());
+    ASSERT_EQ(g_exit_status, 0u);
+    EXPECT_NE(with_and.serial(), with_or.serial());
+
+    const std::vector<BddHandle> v = bdd_variables(0, 2);
+    EXPECT_EQ(cover_to_bdd(with_and.covers("g").er_plus, v), bdd_and(v[0], v[1]));
+    EXPECT_EQ(cover_to_bdd(with_or.covers("g").er_plus, v), bdd_or(v[0], v[1]));
+
+    BddHandle a = BddHandle::variable(20), b = BddHandle::variable(21);
+    const BddHandle conjunction = bdd_and(a, b), disjunction = bdd_or(a, b);
+    auto matches = [](GateMatcher& m, const BddHandle& f) {
+        return !match_function_to_gates(m, BDDCover(f, bdd_not(f))).gate_name.empty();
+    };
+    const struct {
+        const GateLibrary* library;
+        BddHandle own, other;
+    } rounds[] = {{&with_and, conjunction, disjunction},
+                  {&with_or, disjunction, conjunction},
+                  {&with_and, conjunction, disjunction},
+                  {&with_or, disjunction, conjunction}};
+    GateMatcher matcher;
+    matcher.gate_names = {"g"};
+    for (const auto& r : rounds) {
+        matcher.prepare(*r.library, false, false);
+        EXPECT_TRUE(matches(matcher, r.own));
+        EXPECT_FALSE(matches(matcher, r.other));
+    }
+
+    // A failed load gives a library without gates.
+    testing::internal::CaptureStderr();
+    const GateLibrary failed = load_gate_library("nofile.genlib");
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(failed.find("g"));
+    EXPECT_TRUE(failed.gate_names(true, 4).empty());
+    EXPECT_TRUE(with_and.find("g"));
+    g_exit_status = 0;
 }

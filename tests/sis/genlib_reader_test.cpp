@@ -50,7 +50,13 @@ void expect_function(const LibGate* g, const Function& f)
 
 class GenlibReaderTest : public ::testing::Test {
 protected:
-    void TearDown() override { lib_free_library(); }
+    bool load_genlib_text(const std::string& text, std::string* where = nullptr)
+    {
+        library = ::load_genlib_text(text, where);
+        return library != nullptr;
+    }
+
+    std::unique_ptr<Library> library;
 };
 
 }  // namespace
@@ -204,7 +210,7 @@ TEST_F(GenlibReaderTest, SisLibrariesLoad)
     for (const Library_& l : libraries) {
         std::string where;
         ASSERT_TRUE(load_genlib_text(library_text(l.file), &where)) << l.file << ": " << where;
-        Library* lib = lib_get_library();
+        Library* lib = library.get();
         ASSERT_TRUE(lib);
         EXPECT_EQ(lib->gates.size(), l.cells + 1) << l.file;  // and the wire
         for (const Row& r : l.rows) {
@@ -232,7 +238,7 @@ TEST_F(GenlibReaderTest, CellsOfOneNameAreKeptAndTheFirstIsFound)
         "GATE xor 5 O=!(a*b+!a*!b);\nPIN * UNKNOWN 2 999 1.9 0.5 1.9 0.5\n"
         "GATE xor 3 O=!a;\nPIN * INV 1 999 1 .2 1 .2\n";
     ASSERT_TRUE(load_genlib_text(text));
-    Library* lib = lib_get_library();
+    Library* lib = library.get();
     EXPECT_EQ(gates_named(*lib, "xor"), 3u);
     const LibGate* first = lib_get_gate(lib, "xor");
     ASSERT_EQ(first, lib->gates.front().get());
@@ -241,7 +247,7 @@ TEST_F(GenlibReaderTest, CellsOfOneNameAreKeptAndTheFirstIsFound)
     EXPECT_NE(lib_gate_class(lib->gates[2].get()), lib_gate_class(first));
 
     ASSERT_TRUE(load_genlib_text(library_text("asynch.genlib")));
-    lib = lib_get_library();
+    lib = library.get();
     EXPECT_EQ(gates_named(*lib, "c_element2:asynch"), 2u);
     EXPECT_EQ(gates_named(*lib, "xorbar:combinational"), 2u);
     // Both c_element2 forms and c_element1 are one function.
@@ -284,7 +290,7 @@ TEST_F(GenlibReaderTest, FormsTheFormatAllows)
     for (const Case& c : cases) {
         std::string where;
         ASSERT_TRUE(load_genlib_text(c.text, &where)) << c.text << where;
-        const LibGate* g = lib_get_library()->gates.front().get();
+        const LibGate* g = library.get()->gates.front().get();
         std::vector<std::string> pins;
         for (int k = 0; k < lib_gate_num_in(g); ++k)
             pins.push_back(lib_gate_pin_name(g, k, 1));
@@ -349,7 +355,7 @@ TEST_F(GenlibReaderTest, MalformedLinesNameTheirLine)
     for (const Case& c : cases) {
         std::string where;
         EXPECT_FALSE(load_genlib_text(c.text, &where)) << c.text;
-        EXPECT_EQ(lib_get_library(), nullptr) << c.text;
+        EXPECT_EQ(library.get(), nullptr) << c.text;
         const std::string prefix = "line " + std::to_string(c.line) + ": ";
         EXPECT_EQ(where.substr(0, prefix.size()), prefix) << c.text << "\n" << where;
     }

@@ -16,20 +16,21 @@ std::string builtin_text()
     return s.str();
 }
 
-bool load_text(const std::string& text)
-{
-    return load_genlib_text(text);
-}
-
-std::string chosen(const char* equation, int type)
-{
-    LibGate* g = lib_choose_smallest_gate(lib_get_library(), equation, type);
-    return g ? lib_gate_name(g) : "none";
-}
-
 class LibraryTest : public ::testing::Test {
 protected:
-    void TearDown() override { lib_free_library(); }
+    bool load_text(const std::string& text)
+    {
+        library = load_genlib_text(text);
+        return library != nullptr;
+    }
+
+    std::string chosen(const char* equation, int type) const
+    {
+        LibGate* g = lib_choose_smallest_gate(library.get(), equation, type);
+        return g ? lib_gate_name(g) : "none";
+    }
+
+    std::unique_ptr<Library> library;
 };
 
 }  // namespace
@@ -37,7 +38,7 @@ protected:
 TEST_F(LibraryTest, BuiltinTextLoadsEveryGate)
 {
     ASSERT_TRUE(load_text(builtin_text()));
-    Library* lib = lib_get_library();
+    Library* lib = library.get();
     ASSERT_TRUE(lib);
     EXPECT_EQ(lib->gates.size(), 35u);  // 34 gates and the wire
     ASSERT_TRUE(lib_get_gate(lib, "**wire**"));
@@ -128,7 +129,7 @@ TEST_F(LibraryTest, ClassesGroupEqualFunctionsAndPreferTheSmallest)
         "GATE small 5 Y=!(!P+!Q);\nPIN P NONINV 1 999 1 .2 1 .2\nPIN Q NONINV 1 999 1 .2 1 .2\n"
         "GATE zero 1 O=CONST0;\n";
     ASSERT_TRUE(load_text(text));
-    Library* lib = lib_get_library();
+    Library* lib = library.get();
     LibGate* big = lib_get_gate(lib, "big");
     LibGate* small = lib_get_gate(lib, "small");
     ASSERT_TRUE(big && small);
@@ -161,10 +162,10 @@ TEST_F(LibraryTest, MalformedTextsFail)
     };
     for (const char* text : bad) {
         EXPECT_FALSE(load_text(text)) << text;
-        EXPECT_EQ(lib_get_library(), nullptr) << text;
+        EXPECT_EQ(library.get(), nullptr) << text;
     }
     EXPECT_TRUE(load_text(""));  // an empty library holds only the wire
-    EXPECT_EQ(lib_get_library()->gates.size(), 1u);
+    EXPECT_EQ(library.get()->gates.size(), 1u);
 }
 
 TEST_F(LibraryTest, RandomBytesFailWithoutHarm)
@@ -182,24 +183,37 @@ TEST_F(LibraryTest, RandomBytesFailWithoutHarm)
     EXPECT_FALSE(load_text(printable));
 }
 
-TEST_F(LibraryTest, MalformedIntermediateFilesFail)
+TEST_F(LibraryTest, MalformedRecordsFail)
 {
-    const char* bad[] = {"X", "G 1:a 1:1 1:4 6:O=A;x; 2:-1 1:1 1:A \n", "G 9999999999:a",
-                         "G 1:a 1:1 1:9 4:O=0; 2:-1 1:0 \n"};
-    for (const char* text : bad) {
-        FILE* f = std::tmpfile();
-        std::fputs(text, f);
-        std::rewind(f);
-        EXPECT_FALSE(read_library(f, 1, 0)) << text;
-        std::fclose(f);
-        EXPECT_EQ(lib_get_library(), nullptr);
+    auto record = [](std::string equation, std::vector<std::string> inputs) {
+        GateRecord r;
+        r.name = "a";
+        r.area = 1;
+        r.output = "O";
+        r.equation = std::move(equation);
+        r.inputs = std::move(inputs);
+        return r;
+    };
+    GateRecord wide = record("o=" + genlib_input_placeholder(0) + ";", {});
+    for (int i = 0; i < 4097; ++i)
+        wide.inputs.push_back("A" + std::to_string(i));
+    const GateRecord bad[] = {
+        record("o=" + genlib_input_placeholder(0) + ";x;", {"A"}),  // not an equation
+        record("o=" + genlib_input_placeholder(1) + ";", {"A"}),    // an input not listed
+        wide,                                                       // too many inputs
+    };
+    const GateRecord good = record("o=" + genlib_input_placeholder(0) + ";", {"A"});
+    ASSERT_TRUE(build_library({good}));
+    for (const GateRecord& r : bad) {
+        EXPECT_FALSE(build_library({good, r})) << r.equation;
+        EXPECT_FALSE(build_library({r})) << r.equation;
     }
 }
 
 TEST_F(LibraryTest, GateNetworkToPla)
 {
     ASSERT_TRUE(load_text(builtin_text()));
-    LibGate* g = lib_get_gate(lib_get_library(), "c_element0:asynch");
+    LibGate* g = lib_get_gate(library.get(), "c_element0:asynch");
     define_cube_size(64);
     PlaPtr pla = network_to_pla(*lib_class_network(lib_gate_class(g)));
     ASSERT_TRUE(pla);
@@ -214,8 +228,7 @@ TEST_F(LibraryTest, GateNetworkToPla)
     discard_pla(pla);
     EXPECT_EQ(pla, nullptr);
     // The rs_nand network follows its pin order S, R, Q_NEXT.
-    PlaPtr rs =
-        network_to_pla(*lib_gate_network(lib_get_gate(lib_get_library(), "rs_nand:asynch")));
+    PlaPtr rs = network_to_pla(*lib_gate_network(lib_get_gate(library.get(), "rs_nand:asynch")));
     std::vector<bool> tr = truth_of(*rs->on);
     for (uint32_t m = 0; m < 8; ++m) {
         bool s = m & 1, r = m & 2, q = m & 4;

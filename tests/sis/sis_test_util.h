@@ -87,21 +87,16 @@ inline FamilyPtr random_cover(std::mt19937& rng, int n, int cubes)
     return f;
 }
 
-// Parses GENLIB text through the intermediate file into the current library;
-// `where` receives the parser's account of a syntax error.
-inline bool load_genlib_text(const std::string& text, std::string* where = nullptr)
+// The library of GENLIB text read from a file, or null; `where` receives
+// the parser's account of a syntax error.
+inline std::unique_ptr<Library> load_genlib_text(const std::string& text,
+                                                 std::string* where = nullptr)
 {
-    lib_free_library();
     FILE* in = std::tmpfile();
-    FILE* mid = std::tmpfile();
     std::fwrite(text.data(), 1, text.size(), in);
     std::rewind(in);
-    bool ok = genlib_parse(in, mid, "test", 1, where);
+    std::vector<GateRecord> records;
+    bool ok = genlib_parse(in, &records, where);
     std::fclose(in);
-    if (ok) {
-        std::rewind(mid);
-        ok = read_library(mid, 1, 0);
-    }
-    std::fclose(mid);
-    return ok;
+    return ok ? build_library(records) : nullptr;
 }

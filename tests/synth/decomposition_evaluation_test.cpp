@@ -102,11 +102,10 @@ TEST(DecompositionEvaluation, CostWordFields)
     auto cost_with = [&](uint32_t extra, bool expected) {
         Decomposition d =
             make_bool_decomposition(fx.c, 9, false, {ab, fx.var(fx.b)}, literal("e"), kC);
-        d.subfunctions[0].match = match_function_to_gates(
-            fx.task->matcher, fx.task->gate_library_costs(), BDDCover(ab, bdd_not(ab)));
-        d.subfunctions[1].match =
-            match_function_to_gates(fx.task->matcher, fx.task->gate_library_costs(),
-                                    BDDCover(fx.var(fx.b), bdd_not(fx.var(fx.b))));
+        d.subfunctions[0].match =
+            match_function_to_gates(fx.task->matcher, BDDCover(ab, bdd_not(ab)));
+        d.subfunctions[1].match = match_function_to_gates(
+            fx.task->matcher, BDDCover(fx.var(fx.b), bdd_not(fx.var(fx.b))));
         d.subfunctions[0].insertion = std::make_unique<SubfunctionInsertion>();
         d.subfunctions[0].insertion->expected_implementation = expected;
         d.subfunctions[0].extra_acknowledgements = extra;

@@ -58,13 +58,15 @@ void expect_mapped_gates_implement(const char* fixture, bool latches, const std:
             gates.push_back(s.gate_name);
         for (const std::string& gate : gates) {
             // Clocked cells never; latches only when allowed.
-            const LibGate* g = lib_get_gate(lib_get_library(), gate);
-            ASSERT_TRUE(g) << where << " " << gate;
+            const std::optional<GateId> id = task.gate_library().find(gate);
+            ASSERT_TRUE(id) << where << " " << gate;
+            const LibGate* g = &task.gate_library().kit_gate(*id);
             EXPECT_TRUE(lib_gate_type(g) == LATCH_COMBINATIONAL || lib_gate_type(g) == LATCH_ASYNCH)
                 << where << " " << gate;
             if (!latches) {
-                EXPECT_TRUE(!gate_is_sequential(gate) || s.library_costs.is_buffer(gate) ||
-                            s.library_costs.is_inverter(gate))
+                EXPECT_TRUE(!task.gate_library().is_sequential(gate) ||
+                            task.gate_library_costs().is_buffer(gate) ||
+                            task.gate_library_costs().is_inverter(gate))
                     << where << " " << gate;
             }
         }

@@ -18,13 +18,13 @@
 
 namespace {
 
-// The costs of the library loaded last, which the solutions below record.
-GateLibraryCosts loaded_costs;
+// The library loaded last, which the solutions below record.
+GateLibrary loaded_library;
 
 void load_library(const std::string& extra)
 {
     g_exit_status = 0;
-    loaded_costs = load_gate_library(
+    loaded_library = load_gate_library(
         write_genlib("solution.genlib", std::string(kBasicGates) + extra).c_str());
     ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
 }
@@ -49,7 +49,7 @@ std::unique_ptr<DecompositionSolution> single(const char* signal, GateInstance g
     s->single = true;
     s->gate_name = "bf";
     s->instances.push_back(std::move(g));
-    s->library_costs = loaded_costs;
+    s->library = &loaded_library;
     return s;
 }
 
@@ -63,7 +63,7 @@ std::unique_ptr<DecompositionSolution> two_level(const char* signal, const char*
     s->gate_name = top;
     s->inverted = inverted;
     s->instances = std::move(gs);
-    s->library_costs = loaded_costs;
+    s->library = &loaded_library;
     return s;
 }
 

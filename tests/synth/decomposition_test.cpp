@@ -14,7 +14,7 @@ struct Records : testing::Test {
     void SetUp() override
     {
         g_exit_status = 0;
-        costs = load_gate_library(nullptr);
+        library = load_gate_library(nullptr);
         signal.index = 4;
         signal.name = "z";
         a = BddHandle::variable(11);
@@ -29,7 +29,7 @@ struct Records : testing::Test {
     }
     Signal signal;
     BddHandle a, b, c;
-    GateLibraryCosts costs;
+    GateLibrary library;
 };
 
 }  // namespace
@@ -93,13 +93,13 @@ TEST_F(Records, SubFunctionPredicates)
     SubFunction constant(BddHandle::constant(true), false);
     constant.match = GateMatch("and2:combinational");
     EXPECT_TRUE(constant.is_trivial());
-    EXPECT_EQ(constant.area(costs), 0.0);
-    EXPECT_EQ(SubFunction(a, false).area(costs), 0.0);
+    EXPECT_EQ(constant.area(library), 0.0);
+    EXPECT_EQ(SubFunction(a, false).area(library), 0.0);
     SubFunction two(kxbdd::bdd_and(a, b), false);
     EXPECT_FALSE(two.is_implementable());
-    EXPECT_EQ(two.area(costs), 2 * 8.0 + 8.0);
+    EXPECT_EQ(two.area(library), 2 * 8.0 + 8.0);
     two.match = GateMatch("and2:combinational");
-    EXPECT_EQ(two.area(costs), 32.0);
+    EXPECT_EQ(two.area(library), 32.0);
     EXPECT_FALSE(two.is_implementable());
     two.monotonic = true;
     EXPECT_TRUE(two.is_implementable());

@@ -16,10 +16,10 @@
 
 namespace {
 
-BDDCover gate_bdds(const std::string& gate)
+BDDCover gate_bdds(const GateLibrary& library, const std::string& gate)
 {
-    const CoverQuad& q = gate_covers(gate);
-    std::vector<BddHandle> vars = bdd_variables(0, std::max(1u, gate_input_count(gate)));
+    const CoverQuad& q = library.covers(gate);
+    std::vector<BddHandle> vars = bdd_variables(0, std::max(1u, library.input_count(gate)));
     return BDDCover(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars),
                     cover_to_bdd(q.er_minus, vars), cover_to_bdd(q.qr_minus, vars));
 }
@@ -77,7 +77,8 @@ TEST(GateSetup, ParseCoverText)
 
 TEST(GateSetup, MatchBetter)
 {
-    const GateLibraryCosts costs = load_gate_library(nullptr);
+    const GateLibrary library = load_gate_library(nullptr);
+    const GateLibraryCosts& costs = library.costs();
     ASSERT_EQ(costs.inverter_area, 16.0);
     const BddHandle a = BddHandle::variable(0), b = BddHandle::variable(1);
     auto match = [](const char* gate, std::vector<BddHandle> inputs, bool inverted) {
@@ -104,13 +105,13 @@ TEST(GateSetup, MatchBetter)
         {&nor56, &nand40, false}, {&const_pin, &nand40, true}, {&c40, &c40, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(match_better(*c.x, *c.y, costs), c.better)
-            << c.x->to_string(costs) << " vs " << c.y->to_string(costs);
+        EXPECT_EQ(match_better(*c.x, *c.y, library), c.better)
+            << c.x->to_string(library) << " vs " << c.y->to_string(library);
 }
 
 TEST(GateSetup, PinSymmetryClassesAgreeWithPinSwaps)
 {
-    load_gate_library(nullptr);
+    const GateLibrary library = load_gate_library(nullptr);
     struct Case {
         const char* gate;
         std::vector<std::vector<unsigned>> classes;
@@ -121,10 +122,10 @@ TEST(GateSetup, PinSymmetryClassesAgreeWithPinSwaps)
         {"c_element0:asynch", {{0, 1}}},           {"sr_nand:asynch", {{0}, {1}}},
     };
     for (const Case& c : cases) {
-        const BDDCover cover = gate_bdds(c.gate);
+        const BDDCover cover = gate_bdds(library, c.gate);
         const auto classes = pin_symmetry_classes(cover);
         EXPECT_EQ(classes, c.classes) << c.gate;
-        const unsigned n = gate_input_count(c.gate);
+        const unsigned n = library.input_count(c.gate);
         for (const auto& pin_class : classes)
             for (unsigned v : pin_class)
                 EXPECT_TRUE(swap_invariant(cover, n, pin_class.front(), v))
@@ -180,14 +181,14 @@ TEST(GateSetup, BuiltInLibraryView)
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         ASSERT_FALSE(task.base_gates.empty());
         for (const std::string& g : task.base_gates) {
-            EXPECT_EQ(gate_input_count(g), 2u) << g;
+            EXPECT_EQ(task.gate_library().input_count(g), 2u) << g;
             EXPECT_NE(std::find(task.library_gates.begin(), task.library_gates.end(), g),
                       task.library_gates.end());
         }
         for (const std::string& g : task.library_gates) {
             EXPECT_EQ(task.gate_symmetries.count(g), 1u) << g;
             EXPECT_EQ(task.gate_functions.count(g), 1u) << g;
-            EXPECT_TRUE(latches || !gate_is_sequential(g) ||
+            EXPECT_TRUE(latches || !task.gate_library().is_sequential(g) ||
                         task.gate_library_costs().is_buffer(g) ||
                         task.gate_library_costs().is_inverter(g))
                 << g;

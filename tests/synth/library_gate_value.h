@@ -11,12 +11,14 @@
 
 // The gate's next output for its pin values (latch pin left out) and its
 // current output.
-inline bool library_gate_value(const std::string& gate, const std::vector<bool>& pins, bool output)
+inline bool library_gate_value(const GateLibrary& library, const std::string& gate,
+                               const std::vector<bool>& pins, bool output)
 {
-    const LibGate* g = lib_get_gate(lib_get_library(), gate);
-    EXPECT_TRUE(g) << gate;
-    if (!g)
+    const std::optional<GateId> id = library.find(gate);
+    EXPECT_TRUE(id) << gate;
+    if (!id)
         return false;
+    const LibGate* g = &library.kit_gate(*id);
     const SisNetwork& network = *lib_gate_network(g);
     std::vector<bool> inputs = pins;
     if (lib_gate_latch_pin(g) >= 0 && static_cast<size_t>(lib_gate_latch_pin(g)) <= inputs.size())

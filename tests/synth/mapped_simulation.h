@@ -28,31 +28,33 @@ struct Simulator {
         return s && state.code[s->index] != 0;
     }
 
-    std::vector<bool> pins(const GateInstance& g) const
+    std::vector<bool> pins(const GateLibrary& library, const GateInstance& g) const
     {
         std::vector<bool> values;
         for (const PinConnection& p : g.pins)
             values.push_back(net_value(p.net) != p.inverted);
-        EXPECT_EQ(values.size(), gate_input_count(g.gate_name)) << g.gate_name;
+        EXPECT_EQ(values.size(), library.input_count(g.gate_name)) << g.gate_name;
         return values;
     }
 
     bool value(const DecompositionSolution& s) const
     {
+        const GateLibrary& library = *s.library;
         const bool own = net_value(s.signal_name);
         if (s.is_single()) {
             const GateInstance& g = s.instances.front();
-            return library_gate_value(g.gate_name, pins(g), own != g.inverted) != g.inverted;
+            return library_gate_value(library, g.gate_name, pins(library, g), own != g.inverted) !=
+                   g.inverted;
         }
         std::vector<bool> nets;
         for (const GateInstance& g : s.instances) {
             // A sub-function instance has no state of its own.
-            const std::vector<bool> in = pins(g);
-            const bool v = library_gate_value(g.gate_name, in, false);
-            EXPECT_EQ(v, library_gate_value(g.gate_name, in, true)) << g.gate_name;
+            const std::vector<bool> in = pins(library, g);
+            const bool v = library_gate_value(library, g.gate_name, in, false);
+            EXPECT_EQ(v, library_gate_value(library, g.gate_name, in, true)) << g.gate_name;
             nets.push_back(v != g.inverted);
         }
-        return library_gate_value(s.gate_name, nets, own != s.inverted) != s.inverted;
+        return library_gate_value(library, s.gate_name, nets, own != s.inverted) != s.inverted;
     }
 };
 

@@ -35,8 +35,9 @@ GateInstance netlist_gate(const char* gate, std::vector<const char*> pins)
 TEST(SpeedIndependence, JudgesCElementNetlists)
 {
     g_exit_status = 0;
-    const GateLibraryCosts costs =
+    const GateLibrary library =
         load_gate_library(write_genlib("si.genlib", kCElementGates).c_str());
+    const GateLibraryCosts& costs = library.costs();
     ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     ASSERT_TRUE(input);
@@ -59,7 +60,7 @@ TEST(SpeedIndependence, JudgesCElementNetlists)
         SolutionList list(-1);
         auto s = std::make_unique<DecompositionSolution>();
         s->signal_name = "c";
-        s->library_costs = costs;
+        s->library = &library;
         s->single = c.instances.size() == 1;
         s->gate_name = s->single ? costs.cheapest_buffer.value_or("") : "or3";
         s->instances = std::move(c.instances);
