@@ -11,39 +11,47 @@
 
 class SatSolver;
 
+// A forward cursor over the words of the records: Words::read makes the
+// value at a word, Words::width tells how many words it takes.
+template <class Words>
+class RecordCursor {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = typename Words::Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = value_type;
+
+    explicit RecordCursor(const int32_t* at) : at_(at) {}
+    value_type operator*() const { return Words::read(at_); }
+    RecordCursor& operator++()
+    {
+        at_ += Words::width(at_);
+        return *this;
+    }
+    bool operator==(const RecordCursor& other) const { return at_ == other.at_; }
+    bool operator!=(const RecordCursor& other) const { return at_ != other.at_; }
+
+private:
+    const int32_t* at_;
+};
+
 class ClauseRecords {
 public:
+    struct LiteralWords {
+        using Value = Literal;
+        static Literal read(const int32_t* at) { return Literal(static_cast<uint32_t>(*at)); }
+        static size_t width(const int32_t*) { return 1; }
+    };
+
     // One clause of the records; valid while they are.
     class Clause {
     public:
-        class Iterator {
-        public:
-            using iterator_category = std::forward_iterator_tag;
-            using value_type = Literal;
-            using difference_type = std::ptrdiff_t;
-            using pointer = const Literal*;
-            using reference = Literal;
-
-            explicit Iterator(const int32_t* at) : at_(at) {}
-            Literal operator*() const { return Literal(static_cast<uint32_t>(*at_)); }
-            Iterator& operator++()
-            {
-                ++at_;
-                return *this;
-            }
-            bool operator==(const Iterator& other) const { return at_ == other.at_; }
-            bool operator!=(const Iterator& other) const { return at_ != other.at_; }
-
-        private:
-            const int32_t* at_;
-        };
+        using Iterator = RecordCursor<LiteralWords>;
 
         explicit Clause(const int32_t* record) : record_(record) {}
         uint32_t size() const { return static_cast<uint32_t>(record_[0]); }
-        Literal operator[](uint32_t k) const
-        {
-            return Literal(static_cast<uint32_t>(record_[1 + k]));
-        }
+        Literal operator[](uint32_t k) const { return LiteralWords::read(record_ + 1 + k); }
         uint32_t variable(uint32_t k) const { return (*this)[k].variable(); }
         Iterator begin() const { return Iterator(record_ + 1); }
         Iterator end() const { return Iterator(record_ + 1 + size()); }
@@ -53,27 +61,12 @@ public:
         const int32_t* record_;
     };
 
-    class Iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = Clause;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const Clause*;
-        using reference = Clause;
-
-        explicit Iterator(const int32_t* at) : at_(at) {}
-        Clause operator*() const { return Clause(at_); }
-        Iterator& operator++()
-        {
-            at_ += 1 + *at_;
-            return *this;
-        }
-        bool operator==(const Iterator& other) const { return at_ == other.at_; }
-        bool operator!=(const Iterator& other) const { return at_ != other.at_; }
-
-    private:
-        const int32_t* at_;
+    struct ClauseWords {
+        using Value = Clause;
+        static Clause read(const int32_t* at) { return Clause(at); }
+        static size_t width(const int32_t* at) { return 1 + static_cast<uint32_t>(*at); }
     };
+    using Iterator = RecordCursor<ClauseWords>;
 
     ClauseRecords() = default;
     explicit ClauseRecords(std::vector<int32_t> records);

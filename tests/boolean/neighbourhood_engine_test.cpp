@@ -34,17 +34,28 @@ TEST(NeighbourhoodEngine, GrowsByTheRadiiUntilTheHookDecidesOrNothingIsAdded)
         NearAnswer answer;
     };
     const Case cases[] = {
-        {{2, 10, Growth::kHalfAgain}, 0, NearAnswer::kSatisfiable, {3, 4, 5, 7, 10},
+        {{2, 10, Growth::kHalfAgain},
+         0,
+         NearAnswer::kSatisfiable,
+         {3, 4, 5, 7, 10},
          NearAnswer::kUndecided},
         // Past the chain's end nothing is added.
-        {{2, UINT32_MAX, Growth::kHalfAgain}, 0, NearAnswer::kSatisfiable,
-         {3, 4, 5, 7, 10, 14, 20}, NearAnswer::kUndecided},
-        {{0, UINT32_MAX, Growth::kDouble}, 0, NearAnswer::kSatisfiable, {1, 2, 3, 5, 9, 17, 20},
+        {{2, UINT32_MAX, Growth::kHalfAgain},
+         0,
+         NearAnswer::kSatisfiable,
+         {3, 4, 5, 7, 10, 14, 20},
          NearAnswer::kUndecided},
-        {{0, UINT32_MAX, Growth::kDouble}, 5, NearAnswer::kUnsatisfiable, {1, 2, 3, 5},
+        {{0, UINT32_MAX, Growth::kDouble},
+         0,
+         NearAnswer::kSatisfiable,
+         {1, 2, 3, 5, 9, 17, 20},
+         NearAnswer::kUndecided},
+        {{0, UINT32_MAX, Growth::kDouble},
+         5,
+         NearAnswer::kUnsatisfiable,
+         {1, 2, 3, 5},
          NearAnswer::kUnsatisfiable},
-        {{3, UINT32_MAX, Growth::kDouble}, 7, NearAnswer::kStopped, {4, 7},
-         NearAnswer::kStopped},
+        {{3, UINT32_MAX, Growth::kDouble}, 7, NearAnswer::kStopped, {4, 7}, NearAnswer::kStopped},
         {{1, 1, Growth::kDouble}, 0, NearAnswer::kSatisfiable, {2}, NearAnswer::kUndecided},
     };
     for (int kind : kSolverKinds) {
@@ -53,8 +64,9 @@ TEST(NeighbourhoodEngine, GrowsByTheRadiiUntilTheHookDecidesOrNothingIsAdded)
         for (uint32_t& v : chain)
             v = solver->new_variable(false);
         for (uint32_t k = 0; k + 1 < kChain; ++k)
-            solver->add_clause(LiteralVector{make_literal(chain[k], true), make_literal(chain[k + 1])},
-                               GROUP_PERMANENT);
+            solver->add_clause(
+                LiteralVector{make_literal(chain[k], true), make_literal(chain[k + 1])},
+                GROUP_PERMANENT);
         NeighbourhoodEngine engine(*solver, solver->num_variables(), {}, PartClauses::kTaken);
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << solver_name(kind) << ", first radius "
