@@ -53,6 +53,7 @@ public:
     NeighbourhoodEngine(SatSolver& solver, ClauseRecords records, uint32_t variables,
                         const std::vector<uint32_t>& fixed, PartClauses part_clauses);
 
+    bool is_fixed(uint32_t variable) const { return is_fixed_[variable] != 0; }
     // Whether the clauses taken hold the empty clause.
     bool contradictory() const { return contradictory_; }
 

@@ -129,12 +129,9 @@ ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, Clau
     const uint32_t variables = solver.num_variables();
     for (Literal selector : selectors)
         engine_.fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
-    std::vector<uint8_t> is_selector(variables, 0);
-    for (Literal selector : selectors)
-        is_selector[selector.variable()] = 1;
     for (uint32_t v = 0; v < variables; ++v) {
         solver.set_decision_variable(v, false);
-        if (!is_selector[v])
+        if (!engine_.is_fixed(v))
             plain_variables_.push_back(v);
     }
 }
