@@ -2,23 +2,18 @@
 
 #include <algorithm>
 
-ClauseGraph::ClauseGraph(uint32_t variables, const std::vector<int32_t>& records,
+ClauseGraph::ClauseGraph(uint32_t variables, const ClauseRecords& records,
                          const std::vector<uint8_t>& excluded)
     : variable_start_(variables + 1, 0), variable_mark_(variables, 0)
 {
     auto is_excluded = [&](uint32_t v) { return v < excluded.size() && excluded[v]; };
     clause_start_.push_back(0);
-    for (size_t position = 0; position < records.size();) {
-        const uint32_t length = static_cast<uint32_t>(records[position]);
-        const int32_t* literals = records.data() + position + 1;
-        position += 1 + length;
-        bool kept = true;
-        for (uint32_t i = 0; i < length && kept; ++i)
-            kept = !is_excluded(static_cast<uint32_t>(literals[i]) >> 1);
-        if (!kept || length < 2)
+    for (const ClauseRecords::Clause clause : records) {
+        if (clause.size() < 2 || std::any_of(clause.begin(), clause.end(),
+                                             [&](Literal l) { return is_excluded(l.variable()); }))
             continue;
-        for (uint32_t i = 0; i < length; ++i)
-            clause_variables_.push_back(static_cast<uint32_t>(literals[i]) >> 1);
+        for (Literal l : clause)
+            clause_variables_.push_back(l.variable());
         clause_start_.push_back(static_cast<uint32_t>(clause_variables_.size()));
     }
     const uint32_t clauses = static_cast<uint32_t>(clause_start_.size() - 1);

@@ -2,15 +2,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "boolean/clause_records.h"
+
 // The clauses of a formula as a graph over its variables, for the
 // neighbourhood of a set of variables: the variables reached from them
-// through clauses that hold two of them. Built from the records of
-// SatSolver::export_clauses.
+// through clauses that hold two of them.
 class ClauseGraph {
 public:
     // Leaves out every clause that holds a variable marked in `excluded`
     // (indexed by variable; shorter than the variable count is unmarked).
-    ClauseGraph(uint32_t variables, const std::vector<int32_t>& records,
+    ClauseGraph(uint32_t variables, const ClauseRecords& records,
                 const std::vector<uint8_t>& excluded);
 
     // Variables in more clauses than this are hubs.

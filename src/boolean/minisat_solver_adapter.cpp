@@ -5,6 +5,7 @@
 
 #include <minisat/mtl/XAlloc.h>
 
+#include "boolean/clause_records.h"
 #include "boolean/minisat_memory_guard.h"
 #include "runtime/runtime.h"
 
@@ -45,26 +46,30 @@ public:
 
 class MinisatClauseIterator : public SatClauseIterator {
 public:
-    explicit MinisatClauseIterator(SatSolver& solver)
+    explicit MinisatClauseIterator(SatSolver& solver) : records_(solver), at_(records_.begin())
     {
-        solver.export_clauses(records_);
+        clause_.reserve(8);
         next();
     }
     void next() override
     {
-        if (position_ >= records_.size()) {
+        if (!(at_ != records_.end())) {
             length = 0;
             literals = nullptr;
             return;
         }
-        length = static_cast<uint32_t>(records_[position_]);
-        literals = reinterpret_cast<const Literal*>(records_.data() + position_ + 1);
-        position_ += 1 + length;
+        const ClauseRecords::Clause clause = *at_;
+        ++at_;
+        clause_.assign(clause.begin(), clause.end());
+        length = clause.size();
+        literals = clause_.data();
     }
 
 private:
-    std::vector<int32_t> records_;
-    size_t position_ = 0;
+    ClauseRecords records_;
+    ClauseRecords::Iterator at_;
+    // The current clause; reserved, so that its storage is never null.
+    std::vector<Literal> clause_;
 };
 
 }  // namespace

@@ -4,13 +4,11 @@
 // the formula is unsatisfiable, which proves the whole formula
 // unsatisfiable, or until it is too large to be worth its own solve.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "boolean/clause_graph.h"
 #include "boolean/literal_vector.h"
+#include "boolean/neighbourhood_engine.h"
 #include "boolean/sat_solver.h"
-#include "boolean/subformula_solver.h"
 
 class NeighbourhoodRefuter {
 public:
@@ -19,10 +17,6 @@ public:
 
     // The first radius; each next one is half as large again.
     static constexpr uint32_t kFirstRadius = 2;
-    // A part is worth its own solve up to this share (1/k) of the
-    // variables, and up to kSmallestLimit variables at least.
-    static constexpr uint32_t kLimitShare = 4;
-    static constexpr uint32_t kSmallestLimit = 256;
 
     // True when some neighbourhood of the seeds is unsatisfiable together
     // with those of the `extra` clauses (implied by the formula, or added
@@ -33,10 +27,5 @@ public:
                  uint32_t last_radius = UINT32_MAX);
 
 private:
-    std::unique_ptr<ClauseGraph> graph_;
-    std::unique_ptr<SubformulaSolver> part_;
-    std::vector<uint32_t> near_;
-    uint32_t limit_ = 0;
-    // The solver's clauses hold the empty clause.
-    bool contradictory_ = false;
+    NeighbourhoodEngine engine_;
 };

@@ -8,7 +8,7 @@
 #include "boolean/minisat_memory_guard.h"
 #include "boolean/sat_time.h"
 
-SubformulaSolver::SubformulaSolver(uint32_t variables, std::vector<int32_t> records,
+SubformulaSolver::SubformulaSolver(uint32_t variables, ClauseRecords records,
                                    const std::vector<uint8_t>& fixable)
     : records_(std::move(records)),
       anchored_start_(variables + 1, 0),
@@ -18,29 +18,24 @@ SubformulaSolver::SubformulaSolver(uint32_t variables, std::vector<int32_t> reco
 {
     auto is_fixable = [&](uint32_t v) { return v < fixable.size() && fixable[v]; };
     std::vector<uint32_t> degree(variables, 0);
-    for (size_t position = 0; position < records_.size();) {
-        const uint32_t length = static_cast<uint32_t>(records_[position]);
-        for (uint32_t k = 1; k <= length; ++k)
-            ++degree[static_cast<uint32_t>(records_[position + k]) >> 1];
-        position += 1 + length;
-    }
+    for (const ClauseRecords::Clause clause : records_)
+        for (Literal l : clause)
+            ++degree[l.variable()];
     constexpr uint32_t kNoAnchor = ~0u;
     std::vector<uint32_t> anchor_of;
     std::vector<uint32_t> starts;
-    for (size_t position = 0; position < records_.size();) {
-        const uint32_t length = static_cast<uint32_t>(records_[position]);
+    for (const ClauseRecords::Clause clause : records_) {
         uint32_t anchor = kNoAnchor;
-        for (uint32_t k = 1; k <= length; ++k) {
-            const uint32_t v = static_cast<uint32_t>(records_[position + k]) >> 1;
+        for (Literal l : clause) {
+            const uint32_t v = l.variable();
             if (!is_fixable(v) && (anchor == kNoAnchor || degree[v] < degree[anchor]))
                 anchor = v;
         }
         if (anchor != kNoAnchor) {
             anchor_of.push_back(anchor);
-            starts.push_back(static_cast<uint32_t>(position));
+            starts.push_back(static_cast<uint32_t>(records_.offset(clause)));
             ++anchored_start_[anchor + 1];
         }
-        position += 1 + length;
     }
     for (uint32_t v = 0; v < variables; ++v)
         anchored_start_[v + 1] += anchored_start_[v];
@@ -71,20 +66,20 @@ bool SubformulaSolver::unsatisfiable_within(const std::vector<uint32_t>& variabl
                 local_number_[v] = static_cast<uint32_t>(solver.newVar());
             }
         Minisat::vec<Minisat::Lit> clause;
-        // Whether the literals form a clause of the part, left in `clause`.
-        auto within = [&](const auto* literals, uint32_t length) {
+        // Whether the clause's literals form a clause of the part, left in
+        // `clause`.
+        auto within = [&](const auto& literals) {
             clause.clear();
-            for (uint32_t k = 0; k < length; ++k) {
-                const uint32_t code = static_cast<uint32_t>(literals[k]);
-                const uint32_t u = code >> 1;
+            for (Literal l : literals) {
+                const uint32_t u = l.variable();
                 if (fixed_[u] != SAT_VALUE_UNDEFINED) {
-                    if (literal_value(Literal(code), fixed_[u]) == SAT_VALUE_TRUE)
+                    if (literal_value(l, fixed_[u]) == SAT_VALUE_TRUE)
                         return false;
                 } else if (variable_mark_[u] != stamp_) {
                     return false;
                 } else {
                     clause.push(Minisat::mkLit(static_cast<Minisat::Var>(local_number_[u]),
-                                               (code & 1u) != 0));
+                                               l.is_negated()));
                 }
             }
             return true;
@@ -92,13 +87,10 @@ bool SubformulaSolver::unsatisfiable_within(const std::vector<uint32_t>& variabl
         for (uint32_t v : variables) {
             if (variable_mark_[v] != stamp_)
                 continue;
-            for (uint32_t j = anchored_start_[v]; j < anchored_start_[v + 1]; ++j) {
-                const size_t position = anchored_[j];
-                const uint32_t length = static_cast<uint32_t>(records_[position]);
+            for (uint32_t j = anchored_start_[v]; j < anchored_start_[v + 1]; ++j)
                 // A clause left empty makes the solver unsatisfiable.
-                if (within(records_.data() + position + 1, length) && !solver.addClause_(clause))
+                if (within(records_.at(anchored_[j])) && !solver.addClause_(clause))
                     return true;
-            }
         }
         for (const LiteralVector& literals : extra) {
             bool constant_true = false;
@@ -109,8 +101,7 @@ bool SubformulaSolver::unsatisfiable_within(const std::vector<uint32_t>& variabl
             }
             if (constant_true || !real)
                 continue;
-            if (within(literals.data(), static_cast<uint32_t>(literals.size())) &&
-                !solver.addClause_(clause))
+            if (within(literals) && !solver.addClause_(clause))
                 return true;
         }
         return !solver.solve();

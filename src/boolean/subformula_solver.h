@@ -2,11 +2,11 @@
 // The part of a formula that lies within a set of its variables, solved on
 // its own. Leaving clauses out only relaxes a formula, so an unsatisfiable
 // part proves the whole formula unsatisfiable; a small part settles such a
-// question at the cost of its own size. Built from the records of
-// SatSolver::export_clauses.
+// question at the cost of its own size.
 #include <cstdint>
 #include <vector>
 
+#include "boolean/clause_records.h"
 #include "boolean/literal_vector.h"
 #include "boolean/sat_solver.h"
 
@@ -15,7 +15,7 @@ public:
     // `fixable` marks the variables that fix may give a value (indexed by
     // variable; shorter than the variable count is unmarked). A clause of
     // fixable variables only is in no part.
-    SubformulaSolver(uint32_t variables, std::vector<int32_t> records,
+    SubformulaSolver(uint32_t variables, ClauseRecords records,
                      const std::vector<uint8_t>& fixable);
 
     // The value a fixable variable takes in the next solves;
@@ -35,10 +35,10 @@ public:
                               const std::vector<LiteralVector>& extra);
 
 private:
-    std::vector<int32_t> records_;
+    ClauseRecords records_;
     // Each clause is listed once, under the variable of its that is not
-    // fixable and is in the fewest clauses: variable v's clauses start at
-    // records_[anchored_[anchored_start_[v] ... anchored_start_[v + 1])].
+    // fixable and is in the fewest clauses: variable v's clauses are
+    // records_.at(anchored_[anchored_start_[v] ... anchored_start_[v + 1])).
     std::vector<uint32_t> anchored_start_;
     std::vector<uint32_t> anchored_;
     std::vector<SatValue> fixed_;

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "boolean/clause_graph.h"
+#include "boolean/clause_records.h"
 #include "boolean/guarded_sat_solver.h"
+#include "boolean/neighbourhood_engine.h"
 #include "boolean/sat_formula.h"
-#include "boolean/subformula_solver.h"
 #include "check/code_conflict_problem.h"
 #include "runtime/exit_status.h"
 
@@ -30,54 +30,57 @@ class ItemSearch {
 public:
     ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius,
                int64_t near_propagations);
-    static constexpr int kUndecided = 2;
     // The budget of a near search before the neighbourhood's own solve:
     // near_propagations and so many per variable of the neighbourhood.
     static constexpr int64_t kPropagationsPerNearVariable = 2;
-    // The item's instance from the near searches: false, kUndecided, or -1
-    // when the solve failed.
-    int near_answer(uint32_t item);
-    // Every variable a decision variable until end_whole_searches: false,
-    // true, or -1 when the solve failed.
-    int whole_answer(uint32_t item);
+    // The item's instance from the near searches: unsatisfiable, undecided
+    // or stopped.
+    NearAnswer near_answer(uint32_t item);
+    // Every variable a decision variable until end_whole_searches:
+    // unsatisfiable, satisfiable or stopped.
+    NearAnswer whole_answer(uint32_t item);
     // Back to no decision variable, for near searches.
     void end_whole_searches();
 
 private:
+    ItemSearch(SatFormula& formula, const LiteralVector& selectors, ClauseRecords records,
+               uint32_t first_radius, int64_t near_propagations);
     // Solves under the item's selector within the budget of propagations
-    // (none when negative); kUndecided past the budget, -1 when the solve
-    // failed.
-    int solve(uint32_t item, int64_t propagations = -1);
-    // Whether the clauses of the neighbourhood near_ alone are unsatisfiable
+    // (none when negative): undecided past the budget, stopped when the
+    // solve failed.
+    NearAnswer solve(uint32_t item, int64_t propagations = -1);
+    // Whether the clauses of the neighbourhood alone are unsatisfiable
     // under the item's selector.
-    bool settled_by_neighbourhood(uint32_t item);
+    bool settled_by_neighbourhood(uint32_t item, const std::vector<uint32_t>& near);
 
     SatFormula& formula_;
     const LiteralVector& selectors_;
     std::vector<std::vector<uint32_t>> item_variables_;
     std::vector<uint32_t> plain_variables_;
-    std::unique_ptr<ClauseGraph> graph_;
-    // Made from the formula's clauses on first use: every selector false
-    // but the one of the item asked about.
-    std::unique_ptr<SubformulaSolver> part_;
-    std::vector<uint32_t> near_;
-    uint32_t limit_ = 0;
+    // The selectors are fixed: every one false but the one of the item
+    // asked about. The parts are made from the formula's clauses on first
+    // use.
+    NeighbourhoodEngine engine_;
     uint32_t first_radius_;
     int64_t near_propagations_;
     bool branching_on_all_ = false;
 };
 
-ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius,
-                       int64_t near_propagations)
-    : formula_(formula),
-      selectors_(selectors),
-      first_radius_(first_radius),
-      near_propagations_(near_propagations)
+std::vector<uint32_t> variables_of(const LiteralVector& literals)
 {
-    SatSolver& solver = *formula.solver;
-    const uint32_t variables = solver.num_variables();
-    std::vector<int32_t> records;
-    solver.export_clauses(records);
+    std::vector<uint32_t> variables;
+    for (Literal l : literals)
+        variables.push_back(l.variable());
+    return variables;
+}
+
+// The variables of each item's clauses but the selectors: an item's clauses
+// hold its negated selector; the clause of at least one selector holds them
+// all positive.
+std::vector<std::vector<uint32_t>> item_variables(const ClauseRecords& records,
+                                                  const LiteralVector& selectors,
+                                                  uint32_t variables)
+{
     constexpr uint32_t kNoItem = ~0u;
     std::vector<uint32_t> item_of(variables, kNoItem);
     std::vector<uint8_t> is_selector(variables, 0);
@@ -85,102 +88,99 @@ ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint
         item_of[selectors[i].variable()] = i;
         is_selector[selectors[i].variable()] = 1;
     }
-    // An item's clauses hold its negated selector; the clause of at least
-    // one selector holds them all positive.
-    item_variables_.resize(selectors.size());
-    for (size_t position = 0; position < records.size();) {
-        const uint32_t length = static_cast<uint32_t>(records[position]);
-        const int32_t* literals = records.data() + position + 1;
-        position += 1 + length;
+    std::vector<std::vector<uint32_t>> own(selectors.size());
+    for (const ClauseRecords::Clause clause : records) {
         uint32_t item = kNoItem;
-        for (uint32_t k = 0; k < length; ++k) {
-            const uint32_t code = static_cast<uint32_t>(literals[k]);
-            if (is_selector[code >> 1] && (code & 1u))
-                item = item_of[code >> 1];
-        }
+        for (Literal l : clause)
+            if (is_selector[l.variable()] && l.is_negated())
+                item = item_of[l.variable()];
         if (item == kNoItem)
             continue;
-        for (uint32_t k = 0; k < length; ++k) {
-            const uint32_t v = static_cast<uint32_t>(literals[k]) >> 1;
-            if (!is_selector[v])
-                item_variables_[item].push_back(v);
-        }
+        for (Literal l : clause)
+            if (!is_selector[l.variable()])
+                own[item].push_back(l.variable());
     }
-    for (std::vector<uint32_t>& own : item_variables_) {
-        std::sort(own.begin(), own.end());
-        own.erase(std::unique(own.begin(), own.end()), own.end());
+    for (std::vector<uint32_t>& variables_of_item : own) {
+        std::sort(variables_of_item.begin(), variables_of_item.end());
+        variables_of_item.erase(std::unique(variables_of_item.begin(), variables_of_item.end()),
+                                variables_of_item.end());
     }
-    graph_ = std::make_unique<ClauseGraph>(variables, records, is_selector);
-    for (uint32_t v = 0; v < variables; ++v) {
-        solver.set_decision_variable(v, false);
-        if (!is_selector[v])
-            plain_variables_.push_back(v);
-    }
-    // A neighbourhood of more than a quarter of the variables is as good
-    // as all of them.
-    limit_ = std::max<uint32_t>(variables / 4, 256);
+    return own;
 }
 
-int ItemSearch::solve(uint32_t item, int64_t propagations)
+ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius,
+                       int64_t near_propagations)
+    : ItemSearch(formula, selectors, ClauseRecords(*formula.solver), first_radius,
+                 near_propagations)
+{
+}
+
+ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, ClauseRecords records,
+                       uint32_t first_radius, int64_t near_propagations)
+    : formula_(formula),
+      selectors_(selectors),
+      item_variables_(item_variables(records, selectors, formula.solver->num_variables())),
+      engine_(*formula.solver, std::move(records), formula.solver->num_variables(),
+              variables_of(selectors), NeighbourhoodEngine::PartClauses::kAtFirstSolve),
+      first_radius_(first_radius),
+      near_propagations_(near_propagations)
+{
+    SatSolver& solver = *formula.solver;
+    const uint32_t variables = solver.num_variables();
+    for (Literal selector : selectors)
+        engine_.fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
+    for (uint32_t v = 0; v < variables; ++v) {
+        solver.set_decision_variable(v, false);
+        if (!engine_.is_fixed(v))
+            plain_variables_.push_back(v);
+    }
+}
+
+NearAnswer ItemSearch::solve(uint32_t item, int64_t propagations)
 {
     bool found = false;
     const LiteralVector assumption{selectors_[item]};
     bool decided = formula_.solve_assuming(assumption, propagations, found);
     if (run_stopped() || (!decided && propagations < 0))
-        return -1;
+        return NearAnswer::kStopped;
     if (!decided)
-        return kUndecided;
-    return found ? 1 : 0;
+        return NearAnswer::kUndecided;
+    return found ? NearAnswer::kSatisfiable : NearAnswer::kUnsatisfiable;
 }
 
-bool ItemSearch::settled_by_neighbourhood(uint32_t item)
+bool ItemSearch::settled_by_neighbourhood(uint32_t item, const std::vector<uint32_t>& near)
 {
-    if (!part_) {
-        SatSolver& solver = *formula_.solver;
-        const uint32_t variables = solver.num_variables();
-        std::vector<int32_t> records;
-        solver.export_clauses(records);
-        std::vector<uint8_t> is_selector(variables, 0);
-        for (Literal selector : selectors_)
-            is_selector[selector.variable()] = 1;
-        part_ = std::make_unique<SubformulaSolver>(variables, std::move(records), is_selector);
-        for (Literal selector : selectors_)
-            part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
-    }
     const Literal selector = selectors_[item];
-    part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_TRUE));
-    const bool settled = part_->unsatisfiable_within(near_);
-    part_->fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
+    engine_.fix(selector.variable(), literal_value(selector, SAT_VALUE_TRUE));
+    const bool settled = engine_.part_unsatisfiable(near);
+    engine_.fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
     return settled;
 }
 
-int ItemSearch::near_answer(uint32_t item)
+NearAnswer ItemSearch::near_answer(uint32_t item)
 {
     SatSolver& solver = *formula_.solver;
-    size_t reached = 0;
-    for (uint32_t radius = first_radius_;; radius = radius ? 2 * radius : 1) {
-        const bool whole = graph_->neighbourhood(item_variables_[item], radius, limit_, near_);
-        if (!whole || near_.size() == reached)
-            return kUndecided;
-        reached = near_.size();
-        for (uint32_t v : near_)
+    const NeighbourhoodEngine::Radii radii{first_radius_, UINT32_MAX,
+                                           NeighbourhoodEngine::Growth::kDouble};
+    return engine_.grow(item_variables_[item], radii, [&](const std::vector<uint32_t>& near) {
+        for (uint32_t v : near)
             solver.set_decision_variable(v, true);
         // A near search that a short budget settles costs less than the
         // neighbourhood's own solver; a satisfiable near search means a
         // satisfiable neighbourhood.
         const int64_t budget =
-            near_propagations_ + kPropagationsPerNearVariable * static_cast<int64_t>(near_.size());
-        int answer = solve(item, budget);
-        if (answer == kUndecided)
-            answer = settled_by_neighbourhood(item) ? 0 : solve(item);
-        for (uint32_t v : near_)
+            near_propagations_ + kPropagationsPerNearVariable * static_cast<int64_t>(near.size());
+        NearAnswer answer = solve(item, budget);
+        if (answer == NearAnswer::kUndecided)
+            answer =
+                settled_by_neighbourhood(item, near) ? NearAnswer::kUnsatisfiable : solve(item);
+        for (uint32_t v : near)
             solver.set_decision_variable(v, false);
-        if (answer != 1)
-            return answer;
-    }
+        return answer;
+    });
 }
 
-int ItemSearch::whole_answer(uint32_t item)
+NearAnswer ItemSearch::whole_answer(uint32_t item)
 {
     if (!std::exchange(branching_on_all_, true))
         for (uint32_t v : plain_variables_)
@@ -249,17 +249,17 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
             const uint32_t block_end = std::min(items, begin + length);
             undecided.clear();
             for (uint32_t item = begin; item < block_end; ++item) {
-                int answer = search.near_answer(item);
-                if (answer < 0)
+                const NearAnswer answer = search.near_answer(item);
+                if (answer == NearAnswer::kStopped)
                     return ItemScreen::STOPPED;
-                if (answer == ItemSearch::kUndecided)
+                if (answer == NearAnswer::kUndecided)
                     undecided.push_back(item);
             }
             for (size_t k = 0; k < undecided.size() && !some_item; ++k) {
-                int answer = search.whole_answer(undecided[k]);
-                if (answer < 0)
+                const NearAnswer answer = search.whole_answer(undecided[k]);
+                if (answer == NearAnswer::kStopped)
                     return ItemScreen::STOPPED;
-                some_item = answer == 1;
+                some_item = answer == NearAnswer::kSatisfiable;
             }
             search.end_whole_searches();
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "boolean/clause_graph.h"
@@ -14,7 +15,7 @@ namespace {
 
 using Clauses = std::vector<std::vector<uint32_t>>;
 
-std::vector<int32_t> as_records(const Clauses& clauses)
+ClauseRecords as_records(const Clauses& clauses)
 {
     std::vector<int32_t> records;
     for (const auto& clause : clauses) {
@@ -22,7 +23,7 @@ std::vector<int32_t> as_records(const Clauses& clauses)
         for (uint32_t v : clause)
             records.push_back(static_cast<int32_t>(2 * v + (v % 3 == 0)));
     }
-    return records;
+    return ClauseRecords(std::move(records));
 }
 
 // Steps from the seeds to each variable (-1 unreached), never going on from

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "boolean/subformula_solver.h"
@@ -17,7 +18,7 @@ namespace {
 using test_support::brute_force_sat;
 using test_support::Clause;
 
-std::vector<int32_t> as_records(const std::vector<Clause>& clauses)
+ClauseRecords as_records(const std::vector<Clause>& clauses)
 {
     std::vector<int32_t> records;
     for (const Clause& clause : clauses) {
@@ -25,7 +26,7 @@ std::vector<int32_t> as_records(const std::vector<Clause>& clauses)
         for (Literal l : clause)
             records.push_back(static_cast<int32_t>(l.code));
     }
-    return records;
+    return ClauseRecords(std::move(records));
 }
 
 // The part as documented, taken clause by clause.
