@@ -102,15 +102,21 @@ LiteralVector CoreGuidedSearch::totalize(const LiteralVector& inputs)
     return level.empty() ? LiteralVector() : level.front();
 }
 
-void CoreGuidedSearch::relax(const LiteralVector& core)
+uint64_t CoreGuidedSearch::take_weight(const LiteralVector& core)
 {
     uint64_t least = UINT64_MAX;
     for (Literal a : core)
         least = std::min(least, weight_[a.code]);
     lower_ += least;
+    for (Literal a : core)
+        weight_[a.code] -= least;
+    return least;
+}
+
+void CoreGuidedSearch::relax(const LiteralVector& core, uint64_t least)
+{
     LiteralVector violated;
     for (Literal a : core) {
-        weight_[a.code] -= least;
         violated.push_back(a.negated());
         auto out = outputs_.find(a.code);
         if (out == outputs_.end())
@@ -128,17 +134,96 @@ void CoreGuidedSearch::relax(const LiteralVector& core)
         return;
     Totalizer t;
     t.outputs = totalize(violated);
+    // While no model has more than k of the inputs true, at least k + 1 are.
+    uint32_t k = 1;
+    while (settings.exhaust_propagations > 0 && k < t.outputs.size() &&
+           solve({t.outputs[k].negated()}, settings.exhaust_propagations) == SAT_RESULT_UNSAT) {
+        lower_ += least;
+        ++k;
+    }
     const uint32_t index = static_cast<uint32_t>(totalizers_.size());
     totalizers_.push_back(std::move(t));
-    const Literal second = totalizers_[index].outputs[1].negated();
-    outputs_[second.code] = {index, 1};
-    add_assumption(second, least);
+    if (k == totalizers_[index].outputs.size())
+        return;
+    const Literal bound = totalizers_[index].outputs[k].negated();
+    outputs_[bound.code] = {index, k};
+    add_assumption(bound, least);
+}
+
+LiteralVector CoreGuidedSearch::stratum(uint64_t threshold)
+{
+    const uint64_t gap = upper_ - lower_;
+    LiteralVector assumptions;
+    for (Literal a : order_) {
+        const uint64_t w = weight_[a.code];
+        if (w >= threshold || (settings.harden && w > gap))
+            assumptions.push_back(a);
+    }
+    return assumptions;
+}
+
+SatResult CoreGuidedSearch::solve(const LiteralVector& assumptions, int64_t propagations)
+{
+    ++solves_;
+    const uint64_t start = read_performance_counter();
+    SatResult result = SAT_RESULT_TIMEOUT;
+    if (propagations < 0) {
+        result = formula_.solve_under(assumptions);
+    } else {
+        bool satisfiable = false;
+        if (formula_.solve_assuming(assumptions, propagations, satisfiable))
+            result = satisfiable ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
+    }
+    if (on_solve && result != SAT_RESULT_TIMEOUT)
+        on_solve(read_performance_counter() - start, result == SAT_RESULT_SAT);
+    return result;
+}
+
+void CoreGuidedSearch::trim(LiteralVector& core)
+{
+    for (uint32_t round = 0; round < settings.trim_rounds && core.size() > 1; ++round) {
+        if (solve(core, -1) != SAT_RESULT_UNSAT)
+            return;
+        LiteralVector smaller;
+        formula_.solver->final_conflict(smaller);
+        if (smaller.size() >= core.size() || smaller.empty())
+            return;
+        core = std::move(smaller);
+    }
+}
+
+void CoreGuidedSearch::shrink(LiteralVector& core)
+{
+    if (settings.shrink_propagations <= 0)
+        return;
+    // Drop the lightest first: the heavier ones raise the bound more.
+    std::stable_sort(core.begin(), core.end(),
+                     [&](Literal a, Literal b) { return weight_[a.code] < weight_[b.code]; });
+    for (size_t i = 0; i < core.size() && core.size() > 1;) {
+        LiteralVector rest;
+        for (size_t j = 0; j < core.size(); ++j)
+            if (j != i)
+                rest.push_back(core[j]);
+        if (solve(rest, settings.shrink_propagations) != SAT_RESULT_UNSAT) {
+            ++i;
+            continue;
+        }
+        LiteralVector smaller;
+        formula_.solver->final_conflict(smaller);
+        if (smaller.empty())
+            return;
+        // The literals before i stay needed; the rest keep their order.
+        LiteralVector kept;
+        for (size_t j = 0; j < core.size(); ++j)
+            if (j != i && std::find(smaller.begin(), smaller.end(), core[j]) != smaller.end())
+                kept.push_back(core[j]);
+        core = std::move(kept);
+    }
 }
 
 CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& found)
 {
     upper_ = upper_bound;
-    uint64_t threshold = UINT64_MAX;
     auto next_threshold = [&](uint64_t below) {
         uint64_t best = 0;
         for (Literal a : order_) {
@@ -148,26 +233,29 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
         }
         return best;
     };
-    threshold = next_threshold(UINT64_MAX);
+    // Cores whose weight is taken but that await their totalizers.
+    std::vector<std::pair<LiteralVector, uint64_t>> pending;
+    auto relax_pending = [&] {
+        for (const auto& [core, weight] : pending)
+            relax(core, weight);
+        pending.clear();
+    };
+    uint64_t threshold = next_threshold(UINT64_MAX);
     while (lower_ < upper_) {
         if (threshold == 0) {
             // Nothing left to assume: any model costs the lower bound.
             threshold = 1;
         }
-        LiteralVector assumptions;
-        for (Literal a : order_)
-            if (weight_[a.code] >= threshold)
-                assumptions.push_back(a);
-        ++solves_;
-        const uint64_t start = read_performance_counter();
-        const SatResult result = formula_.solve_under(assumptions);
-        if (on_solve)
-            on_solve(read_performance_counter() - start, result == SAT_RESULT_SAT);
+        const SatResult result = solve(stratum(threshold), -1);
         if (result == SAT_RESULT_SAT) {
             const uint64_t cost = model_cost(formula_, costs_);
             if (cost < upper_) {
                 upper_ = cost;
                 found(cost);
+            }
+            if (!pending.empty()) {
+                relax_pending();
+                continue;
             }
             const uint64_t lower = next_threshold(threshold);
             if (lower == 0)
@@ -184,8 +272,16 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
             lower_ = upper_;
             break;
         }
-        relax(core);
+        trim(core);
+        shrink(core);
+        const uint64_t least = take_weight(core);
+        if (settings.delay_relaxation)
+            pending.emplace_back(std::move(core), least);
+        else
+            relax(core, least);
     }
+    // The optimal assumptions need every core's totalizer.
+    relax_pending();
     return CORE_SEARCH_DONE;
 }
 

@@ -10,6 +10,7 @@
 
 #include "boolean/literal.h"
 #include "boolean/literal_vector.h"
+#include "boolean/sat_solver.h"
 
 class SatFormula;
 
@@ -29,6 +30,22 @@ enum CoreSearchOutcome : int32_t {
     CORE_SEARCH_FAILED = 1,  // a solve failed (reported by the formula)
 };
 
+// Refinements of the search; each keeps the optimum.
+struct CoreSearchSettings {
+    // Within a stratum, keep extracting cores (their weights taken off)
+    // and relax them only at the stratum's next model.
+    bool delay_relaxation = false;
+    // Assume every soft literal whose weight exceeds upper minus lower bound.
+    bool harden = true;
+    // Re-solves under a core while it shrinks, at most this often.
+    uint32_t trim_rounds = 3;
+    // Budget, in propagations, of each attempt to drop one literal of a
+    // core; 0 skips the deletion.
+    int64_t shrink_propagations = 100000;
+    // Budget of each attempt to raise a new totalizer's bound past one.
+    int64_t exhaust_propagations = 20000;
+};
+
 class CoreGuidedSearch {
 public:
     // Called with the formula's model current, its cost below every earlier one.
@@ -42,6 +59,7 @@ public:
 
     // Called after each solve with its time in performance-counter ticks.
     std::function<void(uint64_t ticks, bool satisfiable)> on_solve;
+    CoreSearchSettings settings;
 
     uint64_t lower_bound() const { return lower_; }
     uint64_t upper_bound() const { return upper_; }
@@ -57,7 +75,16 @@ private:
     void add_assumption(Literal a, uint64_t weight);
     // Outputs of a totalizer over the literals; clauses in the permanent group.
     LiteralVector totalize(const LiteralVector& inputs);
-    void relax(const LiteralVector& core);
+    // Takes the core's least weight off its assumptions into the lower bound.
+    uint64_t take_weight(const LiteralVector& core);
+    void relax(const LiteralVector& core, uint64_t weight);
+    // The assumptions of the stratum down to threshold, and the hardened ones.
+    LiteralVector stratum(uint64_t threshold);
+    // A solve timed for on_solve; within a budget when it is not negative.
+    // SAT_RESULT_TIMEOUT when the budget ran out.
+    SatResult solve(const LiteralVector& assumptions, int64_t propagations);
+    void trim(LiteralVector& core);
+    void shrink(LiteralVector& core);
 
     SatFormula& formula_;
     WeightedLiterals costs_;

@@ -123,6 +123,21 @@ void build_logic_cost(ResolutionTaskBase& task)
     BitVectorEncoder encoder(*task.formula);
     task.logic_cost_pairs.clear();
 
+    // The new signal triggers v / is triggered by v: one literal each.
+    auto or_per_signal = [&](const std::vector<std::vector<uint32_t>>& lists, uint32_t begin,
+                             uint32_t end) {
+        std::vector<Literal> out(net.signals.size(), LIT_FALSE);
+        for (uint32_t v = begin; v < end; ++v)
+            if (!lists[v].empty())
+                out[v] = or_of_candidates(task, lists[v]);
+        return out;
+    };
+    const std::vector<Literal> triggered_by =
+        or_per_signal(analysis.new_signal_trigger_candidates, 0, net.signals.size());
+    const std::vector<Literal> triggering =
+        or_per_signal(analysis.new_signal_target_candidates, net.outputs_begin, net.dummies_begin);
+
+    task.trigger_implications.clear();
     std::vector<LiteralVector> triggers(net.signals.size());
     for (const TriggerGroup& group : analysis.groups) {
         // The trigger survives unless every pair of its transitions is
@@ -136,24 +151,34 @@ void build_logic_cost(ResolutionTaskBase& task)
                 define_choice_gate(*task.formula, GATE_AND, unchosen, GROUP_PERMANENT));
         }
         const Literal p = define_choice_gate(*task.formula, GATE_OR, survivors, GROUP_PERMANENT);
-        if (p != LIT_FALSE)
-            triggers[group.target->index].push_back(p);
+        if (p == LIT_FALSE)
+            continue;
+        triggers[group.target->index].push_back(p);
+        // A candidate that breaks a pair has the source's transition before
+        // the new one and the target's after it.
+        if (!p.is_constant())
+            for (Literal broken_by :
+                 {triggered_by[group.source->index], triggering[group.target->index]})
+                if (!broken_by.is_constant())
+                    task.trigger_implications.push_back({p, broken_by});
     }
 
     std::vector<LiteralVector> summands;
     for (uint32_t s = net.outputs_begin; s < net.dummies_begin; ++s) {
         if (!analysis.new_signal_target_candidates[s].empty())
-            triggers[s].push_back(or_of_candidates(task, analysis.new_signal_target_candidates[s]));
+            triggers[s].push_back(triggering[s]);
         summands.push_back(
             trigger_count(encoder, triggers[s], power_of_two, task.logic_cost_pairs));
     }
     LiteralVector new_signal_triggers;
     for (uint32_t v = 0; v < net.signals.size(); ++v)
         if (!analysis.new_signal_trigger_candidates[v].empty())
-            new_signal_triggers.push_back(
-                or_of_candidates(task, analysis.new_signal_trigger_candidates[v]));
+            new_signal_triggers.push_back(triggered_by[v]);
     summands.push_back(
         trigger_count(encoder, new_signal_triggers, power_of_two, task.logic_cost_pairs));
+    if (task.add_lock_implications)
+        for (LiteralVector clause : task.trigger_implications)
+            task.formula->add_normalised_clause(clause, GROUP_PERMANENT);
 
     task.logic_cost_bits = encoder.add_numbers(summands, GROUP_PERMANENT, POLARITY_BOTH);
 }

@@ -54,6 +54,7 @@ void ResolutionTaskBase::reset_step()
     cost_pairs.clear();
     lock_literals.clear();
     lock_implications.clear();
+    trigger_implications.clear();
     formula->reset();
 }
 

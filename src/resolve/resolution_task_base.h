@@ -220,6 +220,10 @@ protected:
     // selection literals (lock_cost.cpp); added to the formula unless a
     // test turns add_lock_implications off to probe them.
     std::vector<LiteralVector> lock_implications;
+    // Clauses implied by the logic term, each a trigger literal followed by
+    // the new signal's trigger literal that breaking it makes true
+    // (logic_cost.cpp); added unless add_lock_implications is off.
+    std::vector<LiteralVector> trigger_implications;
     bool add_lock_implications = true;
     // The total cost of setup_cost_terms as weighted literals.
     WeightedLiterals cost_pairs;

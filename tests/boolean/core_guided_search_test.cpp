@@ -20,33 +20,82 @@ struct Problem {
     std::vector<std::tuple<uint64_t, uint32_t, bool>> costs;
 };
 
-// Least cost over the satisfying assignments by brute force; UINT64_MAX when none.
-uint64_t brute_force_minimum(const Problem& p)
-{
-    uint64_t best = UINT64_MAX;
-    for (uint64_t a = 0; a < (uint64_t{1} << p.variables); ++a) {
-        bool satisfied = true;
-        for (const Clause& c : p.clauses)
-            satisfied = satisfied && clause_true(c, a);
-        if (!satisfied)
-            continue;
-        uint64_t cost = 0;
-        for (auto [w, v, negated] : p.costs)
-            if ((((a >> v) & 1u) != 0) != negated)
-                cost += w;
-        best = std::min(best, cost);
-    }
-    return best;
-}
-
 struct SearchRun {
     uint64_t reported = UINT64_MAX;  // cost of the last model reported
     uint32_t reports = 0;
     uint64_t lower = 0;
     bool optimal_assumptions_hold = true;
+    // With every assignment checked: the optimal assumptions admit exactly
+    // the assignments of least cost.
+    bool optimal_assumptions_exact = true;
 };
 
-SearchRun run_search(int kind, const Problem& p, uint64_t bound, WeightedLiterals extra = {})
+bool satisfies(const Problem& p, uint64_t a)
+{
+    for (const Clause& c : p.clauses)
+        if (!clause_true(c, a))
+            return false;
+    return true;
+}
+
+uint64_t assignment_cost(const Problem& p, uint64_t a)
+{
+    uint64_t cost = 0;
+    for (auto [w, v, negated] : p.costs)
+        if ((((a >> v) & 1u) != 0) != negated)
+            cost += w;
+    return cost;
+}
+
+// Least cost over the satisfying assignments by brute force; UINT64_MAX when none.
+uint64_t brute_force_minimum(const Problem& p)
+{
+    uint64_t best = UINT64_MAX;
+    for (uint64_t a = 0; a < (uint64_t{1} << p.variables); ++a)
+        if (satisfies(p, a))
+            best = std::min(best, assignment_cost(p, a));
+    return best;
+}
+
+// The refinements, each alone and all together: every one keeps the optimum.
+std::vector<CoreSearchSettings> all_settings()
+{
+    std::vector<CoreSearchSettings> out;
+    CoreSearchSettings none;
+    none.delay_relaxation = false;
+    none.harden = false;
+    none.trim_rounds = 0;
+    none.shrink_propagations = 0;
+    none.exhaust_propagations = 0;
+    out.push_back(none);
+    for (int k = 0; k < 5; ++k) {
+        CoreSearchSettings one = none;
+        if (k == 0)
+            one.delay_relaxation = true;
+        if (k == 1)
+            one.harden = true;
+        if (k == 2)
+            one.trim_rounds = 3;
+        if (k == 3)
+            one.shrink_propagations = 1000;
+        if (k == 4)
+            one.exhaust_propagations = 1000;
+        out.push_back(one);
+    }
+    CoreSearchSettings all;
+    all.delay_relaxation = true;
+    all.harden = true;
+    all.trim_rounds = 3;
+    all.shrink_propagations = 1000;
+    all.exhaust_propagations = 1000;
+    out.push_back(all);
+    out.push_back(CoreSearchSettings());
+    return out;
+}
+
+SearchRun run_search(int kind, const Problem& p, uint64_t bound, WeightedLiterals extra = {},
+                     const CoreSearchSettings& settings = CoreSearchSettings(),
+                     bool check_every_assignment = false)
 {
     SatFormula formula(kind, false, false);
     std::vector<uint32_t> vars;
@@ -62,6 +111,7 @@ SearchRun run_search(int kind, const Problem& p, uint64_t bound, WeightedLiteral
     for (auto [w, v, negated] : p.costs)
         costs.push_back({w, make_literal(vars[v], negated)});
     CoreGuidedSearch search(formula, costs);
+    search.settings = settings;
     SearchRun run;
     EXPECT_EQ(search.run(bound,
                          [&](uint64_t cost) {
@@ -77,6 +127,16 @@ SearchRun run_search(int kind, const Problem& p, uint64_t bound, WeightedLiteral
         SatResult r = formula.solve_under(search.optimal_assumptions());
         run.optimal_assumptions_hold =
             r == SAT_RESULT_SAT && model_cost(formula, costs) == run.reported;
+        for (uint64_t a = 0; check_every_assignment && a < (uint64_t{1} << p.variables); ++a) {
+            if (!satisfies(p, a))
+                continue;
+            LiteralVector fixed = search.optimal_assumptions();
+            for (uint32_t v = 0; v < p.variables; ++v)
+                fixed.push_back(make_literal(vars[v], ((a >> v) & 1u) == 0));
+            const bool admitted = formula.solve_under(fixed) == SAT_RESULT_SAT;
+            if (admitted != (assignment_cost(p, a) == run.reported))
+                run.optimal_assumptions_exact = false;
+        }
     }
     return run;
 }
@@ -115,17 +175,21 @@ TEST_P(CoreSearchTest, Table)
          {},
          2},
     };
-    for (const Case& c : cases) {
-        SearchRun run = run_search(GetParam(), c.problem, UINT64_MAX, c.constants);
-        EXPECT_EQ(run.reported, c.expected) << c.name;
-        EXPECT_EQ(run.lower, c.expected) << c.name;
-        EXPECT_TRUE(run.optimal_assumptions_hold) << c.name;
-        // A bound equal to the optimum admits no model; one above it does.
-        EXPECT_EQ(run_search(GetParam(), c.problem, c.expected, c.constants).reports, 0u) << c.name;
-        EXPECT_EQ(run_search(GetParam(), c.problem, c.expected + 1, c.constants).reported,
-                  c.expected)
-            << c.name;
-    }
+    for (const CoreSearchSettings& settings : all_settings())
+        for (const Case& c : cases) {
+            SearchRun run = run_search(GetParam(), c.problem, UINT64_MAX, c.constants, settings);
+            EXPECT_EQ(run.reported, c.expected) << c.name;
+            EXPECT_EQ(run.lower, c.expected) << c.name;
+            EXPECT_TRUE(run.optimal_assumptions_hold) << c.name;
+            // A bound equal to the optimum admits no model; one above it does.
+            EXPECT_EQ(run_search(GetParam(), c.problem, c.expected, c.constants, settings).reports,
+                      0u)
+                << c.name;
+            EXPECT_EQ(
+                run_search(GetParam(), c.problem, c.expected + 1, c.constants, settings).reported,
+                c.expected)
+                << c.name;
+        }
 }
 
 TEST_P(CoreSearchTest, UnsatisfiableReportsNothing)
@@ -152,15 +216,20 @@ TEST_P(CoreSearchTest, RandomAgainstBruteForce)
         for (uint32_t i = 0, n = 1 + rng() % (2 * p.variables); i < n; ++i)
             p.costs.emplace_back(1 + rng() % spread, rng() % p.variables, rng() % 2 != 0);
         const uint64_t expected = brute_force_minimum(p);
-        SearchRun run = run_search(GetParam(), p, UINT64_MAX);
-        if (expected == UINT64_MAX) {
-            EXPECT_EQ(run.reports, 0u) << "seed " << seed;
-            continue;
-        }
-        EXPECT_EQ(run.reported, expected) << "seed " << seed;
-        EXPECT_TRUE(run.optimal_assumptions_hold) << "seed " << seed;
-        if (expected > 0) {
-            EXPECT_EQ(run_search(GetParam(), p, expected).reports, 0u) << "seed " << seed;
+        const std::vector<CoreSearchSettings> settings = all_settings();
+        for (size_t k = 0; k < settings.size(); ++k) {
+            SearchRun run = run_search(GetParam(), p, UINT64_MAX, {}, settings[k], true);
+            if (expected == UINT64_MAX) {
+                EXPECT_EQ(run.reports, 0u) << "seed " << seed << " settings " << k;
+                continue;
+            }
+            EXPECT_EQ(run.reported, expected) << "seed " << seed << " settings " << k;
+            EXPECT_TRUE(run.optimal_assumptions_hold) << "seed " << seed << " settings " << k;
+            EXPECT_TRUE(run.optimal_assumptions_exact) << "seed " << seed << " settings " << k;
+            if (expected > 0) {
+                EXPECT_EQ(run_search(GetParam(), p, expected, {}, settings[k]).reports, 0u)
+                    << "seed " << seed << " settings " << k;
+            }
         }
     }
 }

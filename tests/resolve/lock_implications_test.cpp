@@ -1,7 +1,8 @@
 // The clauses read off the prefix for the lock term ("s is not locked, or
-// one of these candidates is selected") are implied by the formula: with
-// them left out, assuming s locked and the candidates unselected is
-// unsatisfiable, on the resolution fixtures and the fetch chains.
+// one of these candidates is selected") and for the logic term ("the
+// trigger survives, or the new signal takes its place") are implied by the
+// formula: with them left out, assuming each clause false is unsatisfiable,
+// on the resolution fixtures and the fetch chains.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +24,7 @@ struct ProbeTask : OpenResolutionTask {
     using OpenResolutionTask::OpenResolutionTask;
     using ResolutionTaskBase::add_lock_implications;
     using ResolutionTaskBase::lock_implications;
+    using ResolutionTaskBase::trigger_implications;
 };
 
 std::unique_ptr<StgPrefix> load_prefix(const std::string& name, LoadedInputPtr& keep)
@@ -42,7 +44,7 @@ std::unique_ptr<StgPrefix> load_prefix(const std::string& name, LoadedInputPtr& 
     return prefix;
 }
 
-TEST(LockImplications, EachIsConfirmedByTheProbe)
+TEST(ImpliedCostClauses, EachIsConfirmedByTheProbe)
 {
     for (const char* file :
          {"resolve/two_outputs.pnml", "resolve/cr.pnml", "resolve/fetch_chain1.mci",
@@ -66,7 +68,11 @@ TEST(LockImplications, EachIsConfirmedByTheProbe)
         testing::internal::GetCapturedStderr();
         ASSERT_FALSE(task.cores.empty()) << file;
         EXPECT_FALSE(task.lock_implications.empty()) << file;
-        for (const LiteralVector& clause : task.lock_implications) {
+        EXPECT_FALSE(task.trigger_implications.empty()) << file;
+        std::vector<LiteralVector> implied = task.lock_implications;
+        implied.insert(implied.end(), task.trigger_implications.begin(),
+                       task.trigger_implications.end());
+        for (const LiteralVector& clause : implied) {
             LiteralVector probe;
             for (Literal l : clause)
                 probe.push_back(l.negated());
