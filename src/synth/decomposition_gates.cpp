@@ -8,7 +8,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 #include "synth/gate_setup.h"
 #include "synth/logic_decomposition_task.h"
 
@@ -48,9 +48,9 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     if (run_stopped())
         return;
 
-    const bool latches = options.get(kOptUseLatches) != 0;
-    for (std::string& g : library_gate_names(
-             library_costs, latches, static_cast<unsigned>(options.get(kOptMaxGateInputs)))) {
+    const bool latches = options.use_latches;
+    for (std::string& g : library_gate_names(library_costs, latches,
+                                             static_cast<unsigned>(options.max_gate_inputs))) {
         const unsigned inputs = gate_input_count(g);
         if (inputs > kWidestMatchedGate) {
             report_warning(format_message(

@@ -80,8 +80,8 @@ TEST(ResolutionSolution, ReductionCountsItsSourcesAsSequential)
 TEST(ResolutionSolution, TotalsAreWeightedSumsModuloTwoToTheSixtyFour)
 {
     RecordNet n;
-    OptionMap options = resolve_options();
-    options.set("coeff_non_locked_signals", 0x7fffffff);
+    Options options = resolve_options();
+    options.coeff_non_locked_signals = 0x7fffffff;
     struct Case {
         uint64_t delay, logic, lock, csc, usc;
     } cases[] = {
@@ -133,8 +133,8 @@ TEST(ResolutionSolution, AcknowledgementBreakdown)
 
 TEST(ResolutionSolutionDeath, MissingWeightIsRefused)
 {
-    OptionMap options;
-    options.set("coeff_delay", 1);
+    Options options;
+    options.coeff_delay = 1;
     EXPECT_DEATH(ResolutionSolution s(options), "");
 }
 
