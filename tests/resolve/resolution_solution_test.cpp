@@ -131,11 +131,28 @@ TEST(ResolutionSolution, AcknowledgementBreakdown)
     EXPECT_EQ(printed(s), "a -*-> t\ncost: ? = UNEXP_IMPL ACK(3) " + tail);
 }
 
-TEST(ResolutionSolutionDeath, MissingWeightIsRefused)
+// Every weight is a field: one never set is the unevaluated 0, and each
+// field feeds its own weight.
+TEST(ResolutionSolution, WeightsComeFromTheirOwnFields)
 {
     Options options;
+    const CostCoefficients unset = CostCoefficients::from_options(options);
+    EXPECT_EQ(unset.coeff_delay, 0);
+    EXPECT_EQ(unset.coeff_logic, 0);
+    EXPECT_EQ(unset.coeff_seq_insertions, 0);
+    EXPECT_EQ(unset.coeff_conc_insertions, 0);
+    EXPECT_EQ(unset.coeff_non_locked_signals, 0);
     options.coeff_delay = 1;
-    EXPECT_DEATH(ResolutionSolution s(options), "");
+    options.coeff_logic = 2;
+    options.coeff_seq_insertions = 3;
+    options.coeff_conc_insertions = 4;
+    options.coeff_non_locked_signals = 5;
+    const CostCoefficients set = CostCoefficients::from_options(options);
+    EXPECT_EQ(set.coeff_delay, 1);
+    EXPECT_EQ(set.coeff_logic, 2);
+    EXPECT_EQ(set.coeff_seq_insertions, 3);
+    EXPECT_EQ(set.coeff_conc_insertions, 4);
+    EXPECT_EQ(set.coeff_non_locked_signals, 5);
 }
 
 }  // namespace
