@@ -1,15 +1,12 @@
 #pragma once
 // The options of the benchmarks: the command line's defaults with the SAT
-// solver the command line would pick (MiniSat, 1, except for the synthesis
-// modes -E, -G and -S, which take 0).
-#include <cstdint>
+// solver the command line would pick (MiniSat, except for the synthesis
+// modes -E, -G and -S, which take the ZChaff stand-in).
+#include "runtime/options.h"
 
-#include "driver/command_line.h"
-#include "runtime/option_keys.h"
-
-inline OptionMap bench_options(int32_t solver = 1)
+inline Options bench_options(SolverKind solver = SolverKind::kMinisat)
 {
-    OptionMap options = default_options();
-    options.set(kOptSolver, solver);
+    Options options;
+    options.solver = solver;
     return options;
 }

@@ -9,7 +9,6 @@
 #include "bench_options.h"
 #include "check/deadlock_checker.h"
 #include "driver/command_line.h"
-#include "runtime/option_keys.h"
 
 namespace {
 
@@ -60,8 +59,8 @@ void BM_DeadlockCycles(benchmark::State& state)
 {
     PnPrefix prefix;
     make_cycles(prefix, static_cast<int>(state.range(0)), 10);
-    OptionMap options = bench_options();
-    options.set(kOptMethod, static_cast<int32_t>(state.range(1)));
+    Options options = bench_options();
+    options.method = static_cast<int32_t>(state.range(1));
     for (auto _ : state) {
         PnPrefixDeadlockChecker checker(prefix, options);
         benchmark::DoNotOptimize(checker.run());

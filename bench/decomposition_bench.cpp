@@ -13,7 +13,6 @@
 #include "driver/command_line.h"
 #include "formats/pnml_input.h"
 #include "runtime/exit_status.h"
-#include "runtime/option_keys.h"
 #include "synth/logic_decomposition_task.h"
 
 namespace {
@@ -39,8 +38,8 @@ void BM_Decomposition(benchmark::State& state)
     }
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    OptionMap options = bench_options();
-    options.set(kOptUseLatches, latches ? 1 : 0);
+    Options options = bench_options();
+    options.use_latches = latches;
     size_t mapped = 0, inserted = 0;
     for (auto _ : state) {
         g_exit_status = 0;

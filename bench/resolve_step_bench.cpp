@@ -24,7 +24,6 @@
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/maximal_cliques.h"
 #include "runtime/globals.h"
-#include "runtime/option_keys.h"
 #include "unfold/prefix_unfolder.h"
 
 namespace {
@@ -65,7 +64,7 @@ StgPrefix ring_prefix(int n, bool all_outputs = false)
 void BM_ResolveStep(benchmark::State& state)
 {
     StgPrefix prefix = ring_prefix(static_cast<int>(state.range(0)));
-    OptionMap options = bench_options();
+    Options options = bench_options();
     g_verbosity = 0;
     for (auto _ : state) {
         EncodingResolutionTask task(prefix, options);
@@ -91,8 +90,8 @@ template <class MakePrefix>
 void run_loop(benchmark::State& state, MakePrefix make_prefix)
 {
     enter_scratch_directory();
-    OptionMap options = bench_options();
-    options.set(kOptMinCost, 1);
+    Options options = bench_options();
+    options.min_cost = true;
     g_verbosity = 0;
     double steps = 0, seconds = 0, sat = 0;
     for (auto _ : state) {

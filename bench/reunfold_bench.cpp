@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "driver/command_line.h"
+#include "runtime/options.h"
 #include "model/prefix_records.h"
 #include "model/stg_fixture.h"
 #include "model/stg_check.h"
@@ -56,7 +56,7 @@ StgPrefix fork_join_prefix(int n)
 void BM_CandidateReductions(benchmark::State& state)
 {
     StgPrefix prefix = fork_join_prefix(static_cast<int>(state.range(0)));
-    OptionMap options = default_options();
+    Options options;
     size_t count = 0;
     for (auto _ : state)
         count = count_valid_reductions(prefix, options).size();

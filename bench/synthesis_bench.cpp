@@ -12,7 +12,6 @@
 #include "driver/command_line.h"
 #include "formats/pnml_input.h"
 #include "synth/synthesis_task.h"
-#include "runtime/option_keys.h"
 
 namespace {
 
@@ -74,10 +73,9 @@ void BM_Synthesis(benchmark::State& state)
         state.SkipWithError("the generated prefix did not load");
         return;
     }
-    OptionMap options = bench_options(0);
-    options.set(kOptSynthesisType, type);
+    Options options = bench_options(SolverKind::kZchaff);
     for (auto _ : state) {
-        SynthesisTask task(std::get<StgPrefix>(*input), options);
+        SynthesisTask task(std::get<StgPrefix>(*input), options, static_cast<SynthesisType>(type));
         benchmark::DoNotOptimize(task.run());
     }
     state.counters["signal"] = benchmark::Counter(

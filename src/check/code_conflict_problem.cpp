@@ -8,28 +8,28 @@
 #include "encode/stg_signal_literals.h"
 #include "model/configuration.h"
 #include "runtime/messages.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
-CodeConflictProblem::CodeConflictProblem(StgPrefix& prefix, const OptionMap& options)
+CodeConflictProblem::CodeConflictProblem(StgPrefix& prefix, const Options& options)
     : StgCodeProblem(prefix, options)
 {
-    if (this->options.get(kOptInclusionConstraints) == -1) {
+    if (this->options.inclusion_constraints == -1) {
         if (prefix_conflict_free) {
             fputs(kConflictFreeMessage, stdout);
-            this->options.set(kOptInclusionConstraints, 1);
+            this->options.inclusion_constraints = 1;
         } else {
-            this->options.set(kOptInclusionConstraints, 0);
+            this->options.inclusion_constraints = 0;
         }
     }
-    if (this->options.get(kOptMethod) == 0)
-        this->options.set(kOptMethod, 2);
+    if (this->options.method == 0)
+        this->options.method = 2;
 }
 
 CodeConflictProblem::~CodeConflictProblem() = default;
 
 bool CodeConflictProblem::relation_warns() const
 {
-    return options.get(kOptInclusionConstraints) == 1 && !prefix_conflict_free;
+    return options.inclusion_constraints == 1 && !prefix_conflict_free;
 }
 
 void CodeConflictProblem::emit_constraints(int32_t group)
@@ -39,7 +39,7 @@ void CodeConflictProblem::emit_constraints(int32_t group)
     rules.emit_configuration_constraints(model, configurations[0], group);
     rules.emit_configuration_constraints(model, configurations[1], group);
     encode_code_equality(group);
-    if (options.get(kOptInclusionConstraints) == 1) {
+    if (options.inclusion_constraints == 1) {
         if (!prefix_conflict_free && !std::exchange(relation_warning_given_, false))
             report_warning(
                 "+l is valid only for (dynamically) conflict-free nets; the result may be incorrect");

@@ -8,7 +8,7 @@
 
 #include "check/stg_code_problem.h"
 #include "model/signal_chains.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 inline constexpr const char* kConflictFreeMessage =
     "\nThe net is (dynamically) conflict-free: optimized method is used.";
@@ -17,7 +17,7 @@ class CodeConflictProblem : public StgCodeProblem {
 public:
     // Resolves `inclusion_constraints` -1 (1 on a conflict-free prefix,
     // with the message, else 0) and makes `method` 0 into 2.
-    CodeConflictProblem(StgPrefix& prefix, const OptionMap& options);
+    CodeConflictProblem(StgPrefix& prefix, const Options& options);
     ~CodeConflictProblem() override;
 
     void emit_constraints(int32_t group) override;
@@ -53,7 +53,7 @@ public:
     // As above, giving back the slots of the start through the journals, so
     // that a round costs what the previous one wrote.
     int32_t begin_item_round(bool first_round);
-    int32_t method() const { return options.get(kOptMethod); }
+    int32_t method() const { return options.method; }
     // The traces of a core to the solution: its smaller event set, then its
     // larger one.
     static void add_core_traces(Solution& solution, const ConflictCore& core);

@@ -9,7 +9,7 @@
 #include "boolean/sat_formula.h"
 #include "check/code_conflict_problem.h"
 #include "runtime/exit_status.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 int CodeConflictProblem::probe_first_items()
 {
@@ -76,7 +76,7 @@ bool CodeConflictProblem::solve_once()
 bool CodeConflictProblem::enumerate_all_solutions()
 {
     // -1 is the largest unsigned count: no limit.
-    const uint32_t limit = static_cast<uint32_t>(options.get(kOptAllSolutions));
+    const uint32_t limit = static_cast<uint32_t>(options.all_solutions);
     auto room = [&] { return cores.size() < limit; };
     if (room()) {
         if (method() == 1) {

@@ -12,7 +12,7 @@
 template <class Model>
 class ConfigurationSatProblem : public SatProblem {
 public:
-    ConfigurationSatProblem(Model& model, const OptionMap& options)
+    ConfigurationSatProblem(Model& model, const Options& options)
         : SatProblem(options), model(model)
     {
     }

@@ -7,7 +7,7 @@
 #include "check/result_output.h"
 #include "formats/xml_result.h"
 #include "model/configuration.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ XmlNode* CscConflictSolution::to_xml(XmlDocument& document) const
     return node;
 }
 
-CscChecker::CscChecker(StgPrefix& prefix, const OptionMap& options)
+CscChecker::CscChecker(StgPrefix& prefix, const Options& options)
     : EncodingConflictChecker(prefix, options)
 {
 }
@@ -63,8 +63,7 @@ void CscChecker::encode_code_relation(uint32_t first_block, uint32_t second_bloc
 
 void CscChecker::record_solution()
 {
-    auto solution =
-        std::make_unique<CscConflictSolution>(options.get(kOptOutputConfigurations) != 0);
+    auto solution = std::make_unique<CscConflictSolution>(options.output_configurations);
     list_solution_traces(*solution);
     if (method() == 1) {
         if (const Signal* signal = first_signal_differing_in(SLOT_SIGNAL_EXCITED))
@@ -93,7 +92,7 @@ void CscChecker::encode_all_items_difference(int32_t group)
 void CscChecker::solutions_from_cores()
 {
     solutions.items.clear();
-    const bool output_configurations = options.get(kOptOutputConfigurations) != 0;
+    const bool output_configurations = options.output_configurations;
     for (const auto& core : cores) {
         auto solution = std::make_unique<CscConflictSolution>(output_configurations);
         add_core_traces(*solution, *core);
@@ -114,7 +113,7 @@ void CscChecker::report_verdict()
     write_check_result(*this, kCscFoundText, kCscNoneText);
 }
 
-std::unique_ptr<CscChecker> construct_csc_checker(StgPrefix& prefix, OptionMap options)
+std::unique_ptr<CscChecker> construct_csc_checker(StgPrefix& prefix, Options options)
 {
     return std::make_unique<CscChecker>(prefix, options);
 }

@@ -25,7 +25,7 @@ public:
 
 class CscChecker : public EncodingConflictChecker {
 public:
-    CscChecker(StgPrefix& prefix, const OptionMap& options);
+    CscChecker(StgPrefix& prefix, const Options& options);
     ~CscChecker() override;
 
     XmlNode* make_xml_result(XmlDocument& document) override;
@@ -41,4 +41,4 @@ public:
     void report_verdict();
 };
 
-std::unique_ptr<CscChecker> construct_csc_checker(StgPrefix& prefix, OptionMap options);
+std::unique_ptr<CscChecker> construct_csc_checker(StgPrefix& prefix, Options options);

@@ -2,12 +2,12 @@
 
 #include "check/result_output.h"
 #include "runtime/messages.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
-OptionMap deadlock_options(OptionMap options)
+Options deadlock_options(Options options)
 {
-    options.set(kOptNoMaxDummies, 0);
-    options.set(kOptEnableViaDummies, 0);
+    options.no_max_dummies = false;
+    options.enable_via_dummies = false;
     return options;
 }
 
@@ -20,13 +20,13 @@ void warn_if_no_cutoffs(uint32_t cutoff_count)
 }
 
 std::unique_ptr<PnPrefixDeadlockChecker> construct_pn_prefix_deadlock_checker(PnPrefix& prefix,
-                                                                              OptionMap options)
+                                                                              Options options)
 {
     return std::make_unique<PnPrefixDeadlockChecker>(prefix, std::move(options));
 }
 
 std::unique_ptr<StgDeadlockChecker> construct_stg_deadlock_checker(StgPrefix& prefix,
-                                                                   OptionMap options)
+                                                                   Options options)
 {
     return std::make_unique<StgDeadlockChecker>(prefix, std::move(options));
 }

@@ -9,13 +9,13 @@
 
 #include "encode/deadlock_encoding.h"
 #include "check/prefix_sat_problem.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 inline constexpr const char* kDeadlockFoundText = "the system has a deadlock";
 inline constexpr const char* kDeadlockNoneText = "the system is deadlock-free";
 
 // Clears `no_max_dummies` and `enable_via_dummies`.
-OptionMap deadlock_options(OptionMap options);
+Options deadlock_options(Options options);
 // The warning for a model without cut-off events.
 void warn_if_no_cutoffs(uint32_t cutoff_count);
 
@@ -29,11 +29,11 @@ public:
 
     // Without warn_no_cutoffs a model without cut-off events is not
     // warned about (callers that set the cut-offs aside on purpose).
-    DeadlockCheckerBase(Model& model, OptionMap options, bool warn_no_cutoffs = true)
+    DeadlockCheckerBase(Model& model, Options options, bool warn_no_cutoffs = true)
         : Base(model, deadlock_options(std::move(options)))
     {
-        if (this->options.get(kOptMethod) == 0)
-            this->options.set(kOptMethod, 2);
+        if (this->options.method == 0)
+            this->options.method = 2;
         uint32_t cutoffs = 0;
         for (const auto* e : model.events)
             cutoffs += event_is_cutoff(e) ? 1 : 0;
@@ -56,7 +56,7 @@ public:
     void emit_constraints(int32_t group) override
     {
         Base::emit_constraints(group);
-        int32_t method = this->options.get(kOptMethod);
+        int32_t method = this->options.method;
         if (method == USE_CUTOFFS)
             encode_deadlock_using_cutoffs(0, group);
         else if (method == IGNORE_CUTOFFS)
@@ -107,9 +107,9 @@ using PnPrefixDeadlockChecker = DeadlockChecker<PnPrefixProblem>;
 using StgDeadlockChecker = DeadlockChecker<StgPrefixProblem>;
 
 std::unique_ptr<PnPrefixDeadlockChecker> construct_pn_prefix_deadlock_checker(PnPrefix& prefix,
-                                                                              OptionMap options);
+                                                                              Options options);
 std::unique_ptr<StgDeadlockChecker> construct_stg_deadlock_checker(StgPrefix& prefix,
-                                                                   OptionMap options);
+                                                                   Options options);
 
 // The verdict and solutions to the result destination.
 void report_deadlock_verdict(SatProblem& task);

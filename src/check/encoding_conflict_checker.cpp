@@ -4,7 +4,7 @@
 #include "encode/stg_signal_literals.h"
 #include "runtime/messages.h"
 
-EncodingConflictChecker::EncodingConflictChecker(StgPrefix& prefix, const OptionMap& options)
+EncodingConflictChecker::EncodingConflictChecker(StgPrefix& prefix, const Options& options)
     : CodeConflictProblem(prefix, options)
 {
     if (has_unreliable_dummy_cutoffs(prefix))

@@ -12,7 +12,7 @@ inline constexpr const char* kDummyCutoffsWarning =
 class EncodingConflictChecker : public CodeConflictProblem {
 public:
     // Warns when dummy cut-offs make the result unreliable.
-    EncodingConflictChecker(StgPrefix& prefix, const OptionMap& options);
+    EncodingConflictChecker(StgPrefix& prefix, const Options& options);
     ~EncodingConflictChecker() override;
 
     // Builds the excitation vectors of both blocks and adds nothing else.

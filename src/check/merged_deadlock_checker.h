@@ -48,6 +48,6 @@ using PnMergedDeadlockChecker = DeadlockChecker<MergedAcyclicProblem<PnMergedSat
 using StgMergedDeadlockChecker = DeadlockChecker<MergedAcyclicProblem<StgMergedSatProblem>>;
 
 std::unique_ptr<PnMergedDeadlockChecker> construct_pn_merged_deadlock_checker(
-    PnMergedProcess& process, OptionMap options);
+    PnMergedProcess& process, Options options);
 std::unique_ptr<StgMergedDeadlockChecker> construct_stg_merged_deadlock_checker(
-    StgMergedProcess& process, OptionMap options);
+    StgMergedProcess& process, Options options);

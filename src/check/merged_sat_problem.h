@@ -16,7 +16,7 @@
 #include "encode/merged_encoding.h"
 #include "check/sat_problem.h"
 #include "runtime/exit_status.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 template <class Process>
 class MergedSatProblem : public ConfigurationSatProblem<Process> {
@@ -24,13 +24,11 @@ public:
     // Reads `backward_conflict_constraints` and
     // `incremental_acyclic_constraint`; the generator is made by the first
     // encoding.
-    MergedSatProblem(Process& model, const OptionMap& options)
+    MergedSatProblem(Process& model, const Options& options)
         : ConfigurationSatProblem<Process>(model, options)
     {
-        rules.backward_conflict_constraints =
-            this->options.get(kOptBackwardConflictConstraints) != 0;
-        rules.incremental_acyclic_constraint =
-            this->options.get(kOptIncrementalAcyclicConstraint) != 0;
+        rules.backward_conflict_constraints = this->options.backward_conflict_constraints;
+        rules.incremental_acyclic_constraint = this->options.incremental_acyclic_constraint;
     }
 
     Trace configuration_trace(const ConfigurationVariables& block) const override
@@ -55,7 +53,7 @@ public:
 
 class PnMergedSatProblem : public MergedSatProblem<PnMergedProcess> {
 public:
-    PnMergedSatProblem(PnMergedProcess& process, const OptionMap& options)
+    PnMergedSatProblem(PnMergedProcess& process, const Options& options)
         : MergedSatProblem(process, options)
     {
     }
@@ -81,7 +79,7 @@ public:
 
 class StgMergedSatProblem : public MergedSatProblem<StgMergedProcess> {
 public:
-    StgMergedSatProblem(StgMergedProcess& process, const OptionMap& options)
+    StgMergedSatProblem(StgMergedProcess& process, const Options& options)
         : MergedSatProblem(process, options)
     {
     }
@@ -133,7 +131,7 @@ public:
 
     bool solve_once() override
     {
-        if (this->options.get(kOptIncrementalAcyclicConstraint) != 0 && this->rules.generator &&
+        if (this->options.incremental_acyclic_constraint && this->rules.generator &&
             !this->configurations.empty())
             this->rules.generator->build_graph(this->configurations[0], GROUP_PERMANENT);
         this->emit_constraints(GROUP_PERMANENT);
@@ -147,7 +145,7 @@ public:
     // before it is recorded and blocked.
     bool enumerate_all_solutions() override
     {
-        if (this->options.get(kOptIncrementalAcyclicConstraint) == 0)
+        if (!this->options.incremental_acyclic_constraint)
             return Base::enumerate_all_solutions();
         SatFormula& formula = *this->formula;
         this->emit_constraints(GROUP_PERMANENT);
@@ -156,8 +154,7 @@ public:
         if (run_stopped())
             return false;
         LiteralVector blocking;
-        for (auto limit = static_cast<uint32_t>(this->options.get(kOptAllSolutions)); limit > 0;
-             --limit) {
+        for (auto limit = static_cast<uint32_t>(this->options.all_solutions); limit > 0; --limit) {
             if (!solve_acyclic(false))
                 break;
             this->record_solution();
@@ -180,8 +177,7 @@ public:
     // the last model were added.
     virtual bool add_cycle_constraints_for_solution(uint32_t block)
     {
-        if (this->options.get(kOptIncrementalAcyclicConstraint) == 0 ||
-            this->configurations.empty())
+        if (!this->options.incremental_acyclic_constraint || this->configurations.empty())
             return false;
         if (!this->rules.generator)
             return false;
@@ -207,8 +203,7 @@ private:
             bool satisfiable = this->formula->solve();
             if (run_stopped() || !satisfiable)
                 return false;
-            if (this->options.get(kOptIncrementalAcyclicConstraint) == 0 ||
-                this->configurations.empty())
+            if (!this->options.incremental_acyclic_constraint || this->configurations.empty())
                 return true;
             std::vector<uint32_t> events =
                 this->configuration_event_indices(this->configurations[0]);

@@ -6,7 +6,7 @@
 #include "check/result_output.h"
 #include "encode/stg_signal_literals.h"
 #include "runtime/exit_status.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 #include "model/configuration.h"
 
 namespace {
@@ -22,7 +22,7 @@ Trace events_to_trace(const std::vector<StgEvent*>& events)
 
 }  // namespace
 
-NormalcyChecker::NormalcyChecker(StgPrefix& prefix, const OptionMap& options)
+NormalcyChecker::NormalcyChecker(StgPrefix& prefix, const Options& options)
     : EncodingConflictChecker(prefix, options)
 {
     compute_normalcy_hypotheses(prefix, *this);
@@ -113,7 +113,7 @@ void NormalcyChecker::solutions_from_cores() {}
 
 void NormalcyChecker::record_solution()
 {
-    auto solution = std::make_unique<NormalcySolution>(options.get(kOptOutputConfigurations) != 0);
+    auto solution = std::make_unique<NormalcySolution>(options.output_configurations);
     int32_t kind = early_kind;
     if (kind == NORMALCY_NO_EARLY_VIOLATION) {
         // A SAT solution: its kind and signal are its own.
@@ -205,8 +205,7 @@ bool NormalcyChecker::min_cost_search()
         if (!csc.solutions.empty()) {
             const auto& first =
                 static_cast<const CscConflictSolution&>(*csc.solutions.items.front());
-            auto solution =
-                std::make_unique<NormalcySolution>(options.get(kOptOutputConfigurations) != 0);
+            auto solution = std::make_unique<NormalcySolution>(options.output_configurations);
             solution->kind = NORMALCY_KIND_CSC_CONFLICT;
             solution->signal_name = first.signal_name;
             solution->traces = first.traces;
@@ -224,7 +223,7 @@ void NormalcyChecker::report_verdict()
     write_check_result(*this, kNormalcyFoundText, kNormalcyNoneText);
 }
 
-std::unique_ptr<NormalcyChecker> construct_normalcy_checker(StgPrefix& prefix, OptionMap options)
+std::unique_ptr<NormalcyChecker> construct_normalcy_checker(StgPrefix& prefix, Options options)
 {
     return std::make_unique<NormalcyChecker>(prefix, options);
 }

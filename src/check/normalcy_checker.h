@@ -17,7 +17,7 @@ inline constexpr const char* kNormalcyNoneText = "there are no normalcy violatio
 class NormalcyChecker : public EncodingConflictChecker, public NormalcyHypotheses {
 public:
     // Computes the hypotheses; a signal without one is an error.
-    NormalcyChecker(StgPrefix& prefix, const OptionMap& options);
+    NormalcyChecker(StgPrefix& prefix, const Options& options);
     ~NormalcyChecker() override;
 
     XmlNode* make_xml_result(XmlDocument& document) override;
@@ -53,4 +53,4 @@ public:
 Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal, int32_t group,
                                   int32_t polarity);
 
-std::unique_ptr<NormalcyChecker> construct_normalcy_checker(StgPrefix& prefix, OptionMap options);
+std::unique_ptr<NormalcyChecker> construct_normalcy_checker(StgPrefix& prefix, Options options);

@@ -12,12 +12,12 @@
 #include "check/sat_problem.h"
 #include "encode/stg_configuration_rules.h"
 #include "model/prefix.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 template <class Prefix>
 class PrefixSatProblem : public ConfigurationSatProblem<Prefix> {
 public:
-    PrefixSatProblem(Prefix& model, const OptionMap& options)
+    PrefixSatProblem(Prefix& model, const Options& options)
         : ConfigurationSatProblem<Prefix>(model, options)
     {
     }
@@ -30,8 +30,7 @@ public:
 
 class PnPrefixSatProblem : public PrefixSatProblem<PnPrefix> {
 public:
-    PnPrefixSatProblem(PnPrefix& prefix, const OptionMap& options)
-        : PrefixSatProblem(prefix, options)
+    PnPrefixSatProblem(PnPrefix& prefix, const Options& options) : PrefixSatProblem(prefix, options)
     {
     }
 
@@ -59,9 +58,9 @@ class StgSatProblem : public PrefixSatProblem<StgPrefix> {
 public:
     // With `no_max_dummies` set the configurations may not end with dummy
     // events.
-    StgSatProblem(StgPrefix& prefix, const OptionMap& options) : PrefixSatProblem(prefix, options)
+    StgSatProblem(StgPrefix& prefix, const Options& options) : PrefixSatProblem(prefix, options)
     {
-        if (this->options.get(kOptNoMaxDummies) != 0)
+        if (this->options.no_max_dummies)
             rules.enable_no_max_dummies();
     }
 
@@ -98,7 +97,7 @@ bool prefix_is_conflict_free(const Prefix& prefix)
 
 class PnPrefixProblem : public PnPrefixSatProblem {
 public:
-    PnPrefixProblem(PnPrefix& prefix, const OptionMap& options)
+    PnPrefixProblem(PnPrefix& prefix, const Options& options)
         : PnPrefixSatProblem(prefix, options), prefix_conflict_free(prefix_is_conflict_free(prefix))
     {
     }
@@ -107,7 +106,7 @@ public:
 
 class StgPrefixProblem : public StgSatProblem {
 public:
-    StgPrefixProblem(StgPrefix& prefix, const OptionMap& options)
+    StgPrefixProblem(StgPrefix& prefix, const Options& options)
         : StgSatProblem(prefix, options), prefix_conflict_free(prefix_is_conflict_free(prefix))
     {
     }

@@ -1,23 +1,20 @@
 #include "check/reachability_checker.h"
 
 #include "check/result_output.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
-OptionMap reachability_base_options(OptionMap options)
+Options reachability_base_options(Options options)
 {
-    auto found = options.find(kOptInclusionConstraints);
-    int32_t inclusion = found == options.end() ? 0 : found->value;
-    if (inclusion == -1)
-        inclusion = 0;
-    options.set(kOptMethod, 0);
-    options.set(kOptInclusionConstraints, inclusion);
+    if (options.inclusion_constraints == -1)
+        options.inclusion_constraints = 0;
+    options.method = 0;
     return options;
 }
 
-OptionMap reachability_options_without_dummies(OptionMap options)
+Options reachability_options_without_dummies(Options options)
 {
-    options.set(kOptNoMaxDummies, 0);
-    options.set(kOptEnableViaDummies, 0);
+    options.no_max_dummies = false;
+    options.enable_via_dummies = false;
     return options;
 }
 
@@ -35,7 +32,7 @@ void print_predicate_at_verbosity(const char* label, const VeliqExpr& predicate,
 namespace {
 
 template <class Checker, class Model>
-std::unique_ptr<Checker> construct_reading(Model& model, OptionMap options)
+std::unique_ptr<Checker> construct_reading(Model& model, Options options)
 {
     auto checker = std::make_unique<Checker>(model, std::move(options));
     checker->read_predicate();
@@ -45,27 +42,27 @@ std::unique_ptr<Checker> construct_reading(Model& model, OptionMap options)
 }  // namespace
 
 std::unique_ptr<PnPrefixReachabilityChecker> construct_pn_prefix_reachability_checker(
-    PnPrefix& prefix, OptionMap options)
+    PnPrefix& prefix, Options options)
 {
     return construct_reading<PnPrefixReachabilityChecker>(
         prefix, reachability_options_without_dummies(std::move(options)));
 }
 
 std::unique_ptr<StgReachabilityChecker> construct_stg_reachability_checker(StgPrefix& prefix,
-                                                                           OptionMap options)
+                                                                           Options options)
 {
     return construct_reading<StgReachabilityChecker>(
         prefix, reachability_options_without_dummies(std::move(options)));
 }
 
 std::unique_ptr<StgReachabilityChecker> construct_stg_dummy_reachability_checker(StgPrefix& prefix,
-                                                                                 OptionMap options)
+                                                                                 Options options)
 {
     return construct_reading<StgReachabilityChecker>(prefix, std::move(options));
 }
 
 std::unique_ptr<PnMergedReachabilityChecker> construct_pn_merged_reachability_checker(
-    PnMergedProcess& process, OptionMap options)
+    PnMergedProcess& process, Options options)
 {
     return construct_reading<PnMergedReachabilityChecker>(
         process, reachability_options_without_dummies(std::move(options)));

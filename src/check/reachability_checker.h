@@ -27,9 +27,9 @@ inline constexpr const char* kReachableNoneText = "no reachable state satisfies 
 
 // The options of every reachability checker: `method` 0, and
 // `inclusion_constraints` -1 made 0.
-OptionMap reachability_base_options(OptionMap options);
+Options reachability_base_options(Options options);
 // `-F`: also clears `no_max_dummies` and `enable_via_dummies`.
-OptionMap reachability_options_without_dummies(OptionMap options);
+Options reachability_options_without_dummies(Options options);
 // "\n Predicate before normalisation: " (or after) and the text, to the
 // error stream at verbosity 3 and above.
 void print_predicate_at_verbosity(const char* label, const VeliqExpr& predicate, const char* end);
@@ -45,7 +45,7 @@ public:
     using Types = VeliqModelTypes<Model>;
     static constexpr bool kMerged = std::is_same_v<Model, PnMergedProcess>;
 
-    ReachabilityChecker(Model& model, OptionMap options)
+    ReachabilityChecker(Model& model, Options options)
         : Base(model, reachability_base_options(std::move(options))),
           predicate(make_veliq_fail("predicate is not specified"))
     {
@@ -82,7 +82,7 @@ public:
     // What the encoder asks of the task.
     const Model& veliq_model() const override { return this->model; }
     SatFormula& veliq_formula() override { return *this->formula; }
-    const OptionMap& veliq_options() const override { return this->options; }
+    const Options& veliq_options() const override { return this->options; }
 
     // Every block up to k, each with its configuration clauses. In a merged
     // process with incremental acyclicity the search checks only block 0
@@ -183,13 +183,13 @@ using PnMergedReachabilityChecker = ReachabilityChecker<MergedAcyclicProblem<PnM
 
 // -F on the two prefix kinds, -Fs on an STG prefix.
 std::unique_ptr<PnPrefixReachabilityChecker> construct_pn_prefix_reachability_checker(
-    PnPrefix& prefix, OptionMap options);
+    PnPrefix& prefix, Options options);
 std::unique_ptr<StgReachabilityChecker> construct_stg_reachability_checker(StgPrefix& prefix,
-                                                                           OptionMap options);
+                                                                           Options options);
 std::unique_ptr<StgReachabilityChecker> construct_stg_dummy_reachability_checker(StgPrefix& prefix,
-                                                                                 OptionMap options);
+                                                                                 Options options);
 std::unique_ptr<PnMergedReachabilityChecker> construct_pn_merged_reachability_checker(
-    PnMergedProcess& process, OptionMap options);
+    PnMergedProcess& process, Options options);
 
 // The verdict and solutions to the result destination.
 void report_reachability_verdict(SatProblem& task);

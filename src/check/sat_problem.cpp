@@ -1,7 +1,7 @@
 #include "check/sat_problem.h"
 
 #include "runtime/exit_status.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 namespace {
 
@@ -17,11 +17,11 @@ SatValue value_in_model(SatFormula& formula, Literal l)
 
 }  // namespace
 
-SatProblem::SatProblem(const OptionMap& options_in)
-    : formula(std::make_unique<SatFormula>(options_in.get(kOptSolver),
-                                           options_in.get(kOptRestrictBranching) != 0,
-                                           options_in.get(kOptStoreCnfFormula) != 0)),
-      solutions(options_in.get(kOptAllSolutions)),
+SatProblem::SatProblem(const Options& options_in)
+    : formula(std::make_unique<SatFormula>(static_cast<int>(options_in.solver),
+                                           options_in.restrict_branching,
+                                           options_in.store_cnf_formula)),
+      solutions(options_in.all_solutions),
       options(options_in)
 {
 }
@@ -30,9 +30,9 @@ SatProblem::~SatProblem() = default;
 
 bool SatProblem::run()
 {
-    if (options.get(kOptAllSolutions) != 0)
+    if (options.all_solutions != 0)
         return enumerate_all_solutions();
-    if (options.get(kOptMinCost) != 0)
+    if (options.min_cost)
         return min_cost_search();
     return solve_once();
 }
@@ -47,7 +47,7 @@ void SatProblem::encode_code_relation(uint32_t, uint32_t, int32_t) {}
 
 void SatProblem::record_solution()
 {
-    auto solution = std::make_unique<Solution>(options.get(kOptOutputConfigurations) != 0);
+    auto solution = std::make_unique<Solution>(options.output_configurations);
     list_solution_traces(*solution);
     solutions.add(std::move(solution));
 }
@@ -80,7 +80,7 @@ bool SatProblem::enumerate_all_solutions()
     if (run_stopped())
         return false;
     formula->enumerate_models(projection, formula->groups[0], record_enumerated_model, this,
-                              static_cast<uint32_t>(options.get(kOptAllSolutions)));
+                              static_cast<uint32_t>(options.all_solutions));
     return !solutions.empty();
 }
 

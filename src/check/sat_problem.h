@@ -13,7 +13,7 @@
 #include "boolean/sat_formula.h"
 #include "encode/configuration_variables.h"
 #include "check/solution.h"
-#include "runtime/option_map.h"
+#include "runtime/options.h"
 #include "formats/xml_stream.h"
 #include "model/bit_vector.h"
 
@@ -21,7 +21,7 @@ class SatProblem {
 public:
     // Builds the formula from `store_cnf_formula`, `restrict_branching` and
     // `solver`, takes `all_solutions` and copies the options. Never solves.
-    explicit SatProblem(const OptionMap& options);
+    explicit SatProblem(const Options& options);
     SatProblem(const SatProblem&) = delete;
     SatProblem& operator=(const SatProblem&) = delete;
 
@@ -83,7 +83,7 @@ public:
     std::vector<ConfigurationVariables> configurations;
     std::unique_ptr<SatFormula> formula;
     SolutionList solutions;
-    OptionMap options;
+    Options options;
 };
 
 // The enumeration callback: records a solution of the task in `context`.

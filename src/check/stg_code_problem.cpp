@@ -4,7 +4,7 @@
 
 #include "boolean/sat_formula.h"
 
-StgCodeProblem::StgCodeProblem(StgPrefix& prefix, const OptionMap& options)
+StgCodeProblem::StgCodeProblem(StgPrefix& prefix, const Options& options)
     : StgPrefixProblem(prefix, options),
       event_difference_slots(prefix.events.size(), UNALLOCATED_LITERAL_SLOT)
 {

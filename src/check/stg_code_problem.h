@@ -13,7 +13,7 @@
 
 class StgCodeProblem : public StgPrefixProblem {
 public:
-    StgCodeProblem(StgPrefix& prefix, const OptionMap& options);
+    StgCodeProblem(StgPrefix& prefix, const Options& options);
     ~StgCodeProblem() override;
 
     // Added after the fifteen operations of SatProblem.

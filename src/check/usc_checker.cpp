@@ -5,9 +5,9 @@
 #include "encode/prefix_encoding.h"
 #include "check/result_output.h"
 #include "model/configuration.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
-UscChecker::UscChecker(StgPrefix& prefix, const OptionMap& options)
+UscChecker::UscChecker(StgPrefix& prefix, const Options& options)
     : CodeConflictProblem(prefix, options), conditions_by_place(prefix.places.size())
 {
 }
@@ -74,7 +74,7 @@ void UscChecker::encode_item_difference(int32_t group)
 void UscChecker::solutions_from_cores()
 {
     solutions.items.clear();
-    const bool output_configurations = options.get(kOptOutputConfigurations) != 0;
+    const bool output_configurations = options.output_configurations;
     for (const auto& core : cores) {
         auto solution = std::make_unique<Solution>(output_configurations);
         add_core_traces(*solution, *core);
@@ -87,7 +87,7 @@ void UscChecker::report_verdict()
     write_check_result(*this, kUscFoundText, kUscNoneText);
 }
 
-std::unique_ptr<UscChecker> construct_usc_checker(StgPrefix& prefix, OptionMap options)
+std::unique_ptr<UscChecker> construct_usc_checker(StgPrefix& prefix, Options options)
 {
     return std::make_unique<UscChecker>(prefix, options);
 }

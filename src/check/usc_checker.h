@@ -12,7 +12,7 @@ inline constexpr const char* kUscNoneText = "there are no USC conflicts";
 
 class UscChecker : public CodeConflictProblem {
 public:
-    UscChecker(StgPrefix& prefix, const OptionMap& options);
+    UscChecker(StgPrefix& prefix, const Options& options);
     ~UscChecker() override;
 
     XmlNode* make_xml_result(XmlDocument& document) override;
@@ -36,4 +36,4 @@ public:
     std::vector<std::vector<StgCondition*>> conditions_by_place;
 };
 
-std::unique_ptr<UscChecker> construct_usc_checker(StgPrefix& prefix, OptionMap options);
+std::unique_ptr<UscChecker> construct_usc_checker(StgPrefix& prefix, Options options);

@@ -9,7 +9,6 @@
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "runtime/mode.h"
-#include "runtime/option_keys.h"
 #include "model/cost_expression.h"
 
 namespace {
@@ -52,7 +51,7 @@ const char* const kPresetLiteralsDecompose[kCostExpressionCount] = {"0",    "0",
                                                                     "#s*1", "#s*2", "8"};
 
 // Applies one -c argument; false when it has none of the accepted forms.
-bool apply_cost_option(const char* arg, bool decompose, OptionMap& options)
+bool apply_cost_option(const char* arg, bool decompose, Options& options)
 {
     const char* const* preset = nullptr;
     if (strcmp(arg, "-cs") == 0)
@@ -62,7 +61,7 @@ bool apply_cost_option(const char* arg, bool decompose, OptionMap& options)
     if (preset) {
         for (size_t i = 0; i < kCostExpressionCount; ++i)
             g_cost_expressions[i].text = preset[i];
-        options.set(kOptPwrOf2, 0);
+        options.pwr_of_2 = false;
         return true;
     }
     for (size_t i = 0; i < kCostExpressionCount; ++i) {
@@ -118,7 +117,7 @@ OptionResult read_value(const OptionRow& row, const char* rest, int32_t* value)
 }
 
 // -g[[!][N]]: the "!" clears use_latches, N is the row's value.
-OptionResult apply_gates_option(const OptionRow& row, const char* rest, OptionMap& options)
+OptionResult apply_gates_option(const OptionRow& row, const char* rest, Options& options)
 {
     bool no_latches = *rest == '!';
     if (no_latches)
@@ -128,24 +127,24 @@ OptionResult apply_gates_option(const OptionRow& row, const char* rest, OptionMa
     if (has_number && (!read_whole_number(rest, &n) || n < row.low || n > row.high))
         return OptionResult::UNRECOGNIZED;
     if (no_latches)
-        options.set(kOptUseLatches, 0);
+        options.use_latches = false;
     if (has_number)
-        options.set(row.key, static_cast<int32_t>(n));
+        row.set(options, static_cast<int32_t>(n));
     return OptionResult::OK;
 }
 
 // False, after the error, when the option that the row excludes was given.
-bool exclusion_holds(const OptionRow& row, const OptionMap& options)
+bool exclusion_holds(const OptionRow& row, const Options& options)
 {
-    if (options.get(row.excludes) == 0)
-        return true;
     const OptionRow* other = find_key_row(row.excludes);
+    if (other->get(options) == 0)
+        return true;
     report_error(option_error_exclusive(std::string("-") + other->flag + ", -" + row.flag));
     return false;
 }
 
 // Handles the option at argv[*index] (advancing past any data it takes).
-OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionMap& options)
+OptionResult handle_option(int argc, char** argv, int* index, Mode mode, Options& options)
 {
     const char* arg = argv[*index];
     const OptionRow* row = find_option_row(arg[1]);
@@ -181,21 +180,11 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, OptionM
         return result;
     if (row->exclusion == Exclusion::kBeforeSetting && !exclusion_holds(*row, options))
         return OptionResult::REPORTED;
-    options.set(row->key, value);
+    row->set(options, value);
     return OptionResult::OK;
 }
 
 }  // namespace
-
-OptionMap default_options()
-{
-    OptionMap options;
-    for (size_t i = 0; i < kOptionRowCount; ++i) {
-        if (kOptionRows[i].key)
-            options.set(kOptionRows[i].key, kOptionRows[i].fallback);
-    }
-    return options;
-}
 
 std::string option_error_exclusive(const std::string& pair)
 {
@@ -207,9 +196,9 @@ std::string option_error_invalid_in_mode(const std::string& argument)
     return "option " + argument + " is invalid in the current mode";
 }
 
-std::unique_ptr<OptionMap> parse_command_line(int argc, char** argv)
+std::unique_ptr<Options> parse_command_line(int argc, char** argv)
 {
-    OptionMap options = default_options();
+    Options options;
     restore_default_cost_expressions();
     g_input_file_name.clear();
     g_output_file_name.clear();
@@ -233,7 +222,7 @@ std::unique_ptr<OptionMap> parse_command_line(int argc, char** argv)
         report_error(std::string("unrecognized mode: ") + argv[1]);
         return nullptr;
     }
-    options.set(kOptMode, mode);
+    options.mode = mode;
 
     int i = 2;
     bool xml_results = false;
@@ -263,10 +252,10 @@ std::unique_ptr<OptionMap> parse_command_line(int argc, char** argv)
             "the -d option must be used in the current mode to provide additional information");
         return nullptr;
     }
-    if (options.get(kOptSolver) == -1) {
+    if (options.solver == SolverKind::kByMode) {
         bool synthesis =
             mode == MODE_COMPLEX_GATE || mode == MODE_GC_ELEMENT || mode == MODE_STANDARD_C;
-        options.set(kOptSolver, synthesis ? 0 : 1);
+        options.solver = synthesis ? SolverKind::kZchaff : SolverKind::kMinisat;
     }
     if (i >= argc) {
         report_error("unfolding file name must be specified");
@@ -283,5 +272,5 @@ std::unique_ptr<OptionMap> parse_command_line(int argc, char** argv)
     } else if (xml_results) {
         g_output_file_name = "kelvix.xml";
     }
-    return std::make_unique<OptionMap>(options);
+    return std::make_unique<Options>(options);
 }

@@ -118,13 +118,13 @@ void print_mode_list(bool brief)
 }
 
 // What the full help prints between an option's details and their tail.
-void print_help_value(const OptionRow& row, const OptionMap& options)
+void print_help_value(const OptionRow& row, const Options& options)
 {
     switch (row.help_value) {
         case HelpValue::kNone:
             break;
         case HelpValue::kDefault:
-            printf("%d", options.get(row.key));
+            printf("%d", row.get(options));
             break;
         case HelpValue::kCostExpressions:
             for (size_t i = 0; i < kCostExpressionCount; ++i) {
@@ -137,7 +137,7 @@ void print_help_value(const OptionRow& row, const OptionMap& options)
 
 // The options with a help line, by their flag character: the line in both
 // helps; in the full help the details, the value, the tail and a line break.
-void print_option_list(bool brief, const OptionMap& options)
+void print_option_list(bool brief, const Options& options)
 {
     std::vector<const OptionRow*> rows;
     for (size_t i = 0; i < kOptionRowCount; ++i) {
@@ -174,7 +174,7 @@ void print_version()
     fflush(stdout);
 }
 
-void print_help(bool brief, const OptionMap& options)
+void print_help(bool brief, const Options& options)
 {
     put("\n");
     print_version_text();

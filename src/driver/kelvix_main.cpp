@@ -11,7 +11,7 @@
 #include "runtime/output_file.h"
 #include "runtime/progress_line.h"
 #include "runtime/runtime.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 #include "driver/wait_for_enter.h"
 
 namespace {
@@ -28,7 +28,7 @@ void check_standard_output()
 int main(int argc, char** argv)
 {
     startup_runtime();
-    std::unique_ptr<OptionMap> options = parse_command_line(argc, argv);
+    std::unique_ptr<Options> options = parse_command_line(argc, argv);
     if (!options) {
         check_standard_output();
         uint32_t status = raise_exit_status(0);
@@ -36,9 +36,9 @@ int main(int argc, char** argv)
         return static_cast<int>(status);
     }
 
-    g_verbosity = static_cast<uint32_t>(options->get(kOptVerbosity));
-    int32_t mode = options->get(kOptMode);
-    uint32_t wait_mode = static_cast<uint32_t>(options->get(kOptWaitMode));
+    g_verbosity = static_cast<uint32_t>(options->verbosity);
+    int32_t mode = options->mode;
+    uint32_t wait_mode = static_cast<uint32_t>(options->wait_mode);
 
     printf("\nfile: %s", g_input_file_name.c_str());
     progress_begin(std::string("kelvix ") + argv[1]);

@@ -9,7 +9,7 @@ namespace {
 constexpr const char kNotSupported[] = "This mode is currently not supported";
 
 template <class Model>
-void run_driver(ModeDriver<Model> driver, Model& model, const OptionMap& options)
+void run_driver(ModeDriver<Model> driver, Model& model, const Options& options)
 {
     if (driver)
         driver(model, options);
@@ -19,7 +19,7 @@ void run_driver(ModeDriver<Model> driver, Model& model, const OptionMap& options
 
 }  // namespace
 
-void run_mode(Mode mode, OptionMap options)
+void run_mode(Mode mode, Options options)
 {
     const ModeRow* row = mode > MODE_NONE && mode < kModeCount ? &kModeRows[mode] : nullptr;
     if (!row) {

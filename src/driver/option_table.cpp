@@ -4,8 +4,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "runtime/option_keys.h"
-
 namespace {
 
 constexpr uint32_t kSolvingModes = mode_bit(MODE_DEADLOCK) | mode_bit(MODE_REACHABILITY) |
@@ -19,8 +17,6 @@ constexpr uint32_t kInclusionModes =
     kAllModes & ~mode_bit(MODE_DEADLOCK) & ~mode_bit(MODE_REACHABILITY);
 constexpr uint32_t kMethodModes =
     mode_bit(MODE_DEADLOCK) | mode_bit(MODE_USC) | mode_bit(MODE_CSC) | mode_bit(MODE_NORMALCY);
-
-constexpr int32_t kNoLimit = INT32_MAX;
 
 // Texts of the help's option list: the line of both helps, then the details
 // of the full help.
@@ -248,141 +244,36 @@ constexpr const char kSaveLine[] = "\n  -x - Saves the results in kelvix.xml.";
 
 constexpr const char kSaveDetails[] = "\n  This option is available in all modes.";
 
+// No help texts.
+constexpr const char* kNoneLine = nullptr;
+constexpr const char kNoneDetails[] = "";
+
+#define KX_OPTION_ROW(field, type, fallback_value, low_value, high_value, flag_char, form_name, \
+                      mode_bits, help, ...)                                                     \
+    {.key = #field,                                                                             \
+     .get = [](const Options& o) { return static_cast<int32_t>(o.field); },                     \
+     .set = [](Options& o, int32_t v) { o.field = static_cast<type>(v); },                      \
+     .fallback = static_cast<int32_t>(fallback_value),                                          \
+     .low = low_value,                                                                          \
+     .high = high_value,                                                                        \
+     .flag = flag_char,                                                                         \
+     .form = OptionForm::form_name,                                                             \
+     .modes = mode_bits,                                                                        \
+     .help_line = k##help##Line,                                                                \
+     .help_details = k##help##Details,                                                          \
+     __VA_ARGS__},
+
 }  // namespace
 
-// The keyed rows in the order of the defaults, then the flags without a key.
+// The rows of the option list, then the flags without a field.
 const OptionRow kOptionRows[] = {
-    {.key = kOptMode, .chosen_later = true, .low = 1, .high = kModeCount - 1},
-    {.key = kOptSolver,
-     .fallback = -1,
-     .chosen_later = true,
-     .flag = '$',
-     .form = OptionForm::kDigit,
-     .help_line = kSolverLine,
-     .help_details = kSolverDetails},
-    {.key = kOptStoreCnfFormula,
-     .flag = 's',
-     .form = OptionForm::kSwitch,
-     .help_line = kStoreLine,
-     .help_details = kStoreDetails},
-    {.key = kOptRestrictBranching,
-     .flag = '!',
-     .form = OptionForm::kSwitch,
-     .help_line = kRestrictLine,
-     .help_details = kRestrictDetails},
-    {.key = kOptOutputConfigurations,
-     .flag = '@',
-     .form = OptionForm::kSwitch,
-     .help_line = kConfigurationsLine,
-     .help_details = kConfigurationsDetails},
-    {.key = kOptAllSolutions,
-     .low = -1,
-     .high = kNoLimit,
-     .flag = 'a',
-     .form = OptionForm::kNumber,
-     .bare = -1,
-     .modes = kSolvingModes,
-     .exclusion = Exclusion::kBeforeModeTest,
-     .excludes = kOptMinCost,
-     .help_line = kAllLine,
-     .help_details = kAllDetails},
-    {.key = kOptMethod,
-     .chosen_later = true,
-     .low = 1,
-     .high = 2,
-     .flag = 'm',
-     .form = OptionForm::kDigit,
-     .out_of_range = OutOfRange::kInvalidInMode,
-     .modes = kMethodModes,
-     .help_line = kMethodLine,
-     .help_details = kMethodDetails},
-    {.key = kOptMinCost,
-     .flag = 'f',
-     .form = OptionForm::kSwitch,
-     .modes = kSolvingModes,
-     .exclusion = Exclusion::kBeforeSetting,
-     .excludes = kOptAllSolutions,
-     .help_line = kMinCostLine,
-     .help_details = kMinCostDetails},
-    {.key = kOptWaitMode,
-     .high = 3,
-     .flag = 'w',
-     .form = OptionForm::kDigit,
-     .bare = 3,
-     .has_bare = true,
-     .help_line = kWaitLine,
-     .help_details = kWaitDetails,
-     .help_value = HelpValue::kDefault,
-     .help_tail = kWaitTail},
-    {.key = kOptNoMaxDummies, .fallback = 1},
-    {.key = kOptEnableViaDummies, .fallback = 1},
-    {.key = kOptInclusionConstraints,
-     .fallback = -1,
-     .chosen_later = true,
-     .flag = 'l',
-     .form = OptionForm::kSign,
-     .modes = kInclusionModes,
-     .help_line = kInclusionLine,
-     .help_details = kInclusionDetails},
-    {.key = kOptBackwardConflictConstraints,
-     .fallback = 1,
-     .flag = 'b',
-     .form = OptionForm::kSwitch,
-     .help_line = kBackwardLine,
-     .help_details = kBackwardDetails},
-    {.key = kOptIncrementalAcyclicConstraint, .flag = '+', .form = OptionForm::kSwitch},
-    {.key = kOptConcurrentInsertions,
-     .high = 2,
-     .flag = 'p',
-     .form = OptionForm::kDigit,
-     .modes = kCostModes,
-     .help_line = kParallelLine,
-     .help_details = kParallelDetails,
-     .help_value = HelpValue::kDefault,
-     .help_tail = "."},
-    {.key = kOptPwrOf2},
-    {.key = kOptUseConcurrencyReduction,
-     .flag = 'r',
-     .form = OptionForm::kSwitch,
-     .modes = mode_bit(MODE_RESOLVE),
-     .help_line = kReductionLine,
-     .help_details = kReductionDetails},
-    {.key = kOptDecomposeDownToTrivial,
-     .flag = 't',
-     .form = OptionForm::kSwitch,
-     .modes = mode_bit(MODE_DECOMPOSE),
-     .help_line = kTrivialLine,
-     .help_details = kTrivialDetails},
-    // Cleared by the "!" of -g.
-    {.key = kOptUseLatches, .fallback = 1},
-    {.key = kOptMaxGateInputs,
-     .fallback = kNoLimit,
-     .high = kNoLimit,
-     .flag = 'g',
-     .form = OptionForm::kGates,
-     .help_line = kGatesLine,
-     .help_details = kGatesDetails},
-    {.key = kOptVerbosity,
-     .high = 9,
-     .flag = 'v',
-     .form = OptionForm::kDigit,
-     .help_line = kVerbosityLine,
-     .help_details = kVerbosityDetails},
-    // Placeholders until the cost expressions are evaluated for an STG.
-    {.key = kOptCoeffCscCores, .fallback = 8, .high = kNoLimit},
-    {.key = kOptCoeffUscCores, .fallback = 4, .high = kNoLimit},
-    {.key = kOptCoeffDelay, .fallback = 2, .high = kNoLimit},
-    {.key = kOptCoeffLogic, .fallback = 1, .high = kNoLimit},
-    {.key = kOptCoeffSeqInsertions, .fallback = 4, .high = kNoLimit},
-    {.key = kOptCoeffConcInsertions, .fallback = 4, .high = kNoLimit},
-    {.key = kOptCoeffNonLockedSignals, .fallback = 50, .high = kNoLimit},
-    {.flag = 'c',
-     .form = OptionForm::kCost,
-     .modes = kCostModes,
-     .help_line = kCostLine,
-     .help_details = kCostDetails,
-     .help_value = HelpValue::kCostExpressions,
-     .help_tail = kCostTail},
+    KX_OPTIONS(KX_OPTION_ROW){.flag = 'c',
+                              .form = OptionForm::kCost,
+                              .modes = kCostModes,
+                              .help_line = kCostLine,
+                              .help_details = kCostDetails,
+                              .help_value = HelpValue::kCostExpressions,
+                              .help_tail = kCostTail},
     {.flag = 'd',
      .form = OptionForm::kData,
      .modes = kDataModes,
@@ -391,6 +282,8 @@ const OptionRow kOptionRows[] = {
     // In the help only: the parser rejects it.
     {.flag = 'x', .help_line = kSaveLine, .help_details = kSaveDetails},
 };
+
+#undef KX_OPTION_ROW
 
 const size_t kOptionRowCount = std::size(kOptionRows);
 

@@ -1,11 +1,12 @@
 #pragma once
-// The table of options: one row per option key and per command-line flag,
-// from which the defaults, the parser's checks and the help's option list
-// are made.
+// The table of options: one row per line of the option list and per
+// command-line flag without a field, from which the parser's checks and the
+// help's option list are made.
 #include <cstddef>
 #include <cstdint>
 
 #include "runtime/mode.h"
+#include "runtime/options.h"
 
 constexpr uint32_t mode_bit(Mode mode)
 {
@@ -37,21 +38,24 @@ enum class Exclusion { kNone, kBeforeModeTest, kBeforeSetting };
 enum class HelpValue { kNone, kDefault, kCostExpressions };
 
 struct OptionRow {
-    const char* key = nullptr;  // null for a flag that feeds no key
-    int32_t fallback = 0;       // the default
-    bool chosen_later = false;  // the default marks "not given", outside the range
-    int32_t low = 0;            // the values the key may take
+    const char* key = nullptr;  // null for a flag that feeds no field
+    // The field of the key, read and written as a whole number.
+    int32_t (*get)(const Options& options) = nullptr;
+    void (*set)(Options& options, int32_t value) = nullptr;
+    int32_t fallback = 0;  // the default
+    int32_t low = 0;       // the values the key may take
     int32_t high = 1;
     char flag = '\0';  // the character after "-", '\0' for none
     OptionForm form = OptionForm::kNone;
-    int32_t bare = 1;       // the value of the flag given alone
-    bool has_bare = false;  // kDigit: the flag alone is accepted too
-    OutOfRange out_of_range = OutOfRange::kUnrecognized;
     uint32_t modes = kAllModes;  // where the flag is valid
-    Exclusion exclusion = Exclusion::kNone;
-    const char* excludes = nullptr;  // the key of the option it excludes
     const char* help_line = nullptr;
     const char* help_details = "";  // full help only
+    bool chosen_later = false;      // the default marks "not given", outside the range
+    int32_t bare = 1;               // the value of the flag given alone
+    bool has_bare = false;          // kDigit: the flag alone is accepted too
+    OutOfRange out_of_range = OutOfRange::kUnrecognized;
+    Exclusion exclusion = Exclusion::kNone;
+    const char* excludes = nullptr;  // the key of the option it excludes
     HelpValue help_value = HelpValue::kNone;
     const char* help_tail = "";  // full help only, after the value
 };

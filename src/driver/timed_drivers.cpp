@@ -16,7 +16,7 @@
 #include "runtime/progress_line.h"
 #include "model/cost_expression.h"
 #include "runtime/globals.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 #include "sis/lifecycle.h"
 #include "synth/decomposition_results.h"
 #include "synth/logic_decomposition_task.h"
@@ -37,23 +37,23 @@ public:
 
 // What every driver does before its task: the model's statistics and, for
 // an STG, the cost coefficients; false when an error stops the run.
-bool prepare_run(const PnPrefix& prefix, OptionMap&)
+bool prepare_run(const PnPrefix& prefix, Options&)
 {
     print_pn_prefix_statistics(prefix);
     return !run_stopped();
 }
-bool prepare_run(const StgPrefix& prefix, OptionMap& options)
+bool prepare_run(const StgPrefix& prefix, Options& options)
 {
     print_stg_prefix_statistics(prefix);
     evaluate_cost_coefficients(prefix, options);
     return !run_stopped();
 }
-bool prepare_run(const PnMergedProcess& process, OptionMap&)
+bool prepare_run(const PnMergedProcess& process, Options&)
 {
     print_pn_merged_statistics(process);
     return !run_stopped();
 }
-bool prepare_run(const StgMergedProcess& process, OptionMap& options)
+bool prepare_run(const StgMergedProcess& process, Options& options)
 {
     print_stg_merged_statistics(process);
     evaluate_cost_coefficients(process, options);
@@ -79,15 +79,8 @@ void run_timed(Task& task, Report report)
     printf("\n SAT/Total time: %s/%s", format_fixed2(sat).c_str(), format_fixed2(total).c_str());
 }
 
-std::unique_ptr<SynthesisTask> construct_synthesis_task(StgPrefix& prefix, OptionMap options,
-                                                        int32_t type)
-{
-    options.set(kOptSynthesisType, type);
-    return std::make_unique<SynthesisTask>(prefix, options);
-}
-
-void timed_driver_synthesis(StgPrefix& prefix, OptionMap options,
-                            std::unique_ptr<SynthesisTask> (*construct)(StgPrefix&, OptionMap))
+void timed_driver_synthesis(StgPrefix& prefix, Options options,
+                            std::unique_ptr<SynthesisTask> (*construct)(StgPrefix&, Options))
 {
     if (!prepare_run(prefix, options))
         return;
@@ -99,7 +92,7 @@ void timed_driver_synthesis(StgPrefix& prefix, OptionMap options,
 
 }  // namespace
 
-void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, OptionMap options)
+void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, Options options)
 {
     if (!prepare_run(prefix, options))
         return;
@@ -107,7 +100,7 @@ void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, OptionMap options)
     run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
 }
 
-void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, OptionMap options)
+void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, Options options)
 {
     if (!prepare_run(prefix, options))
         return;
@@ -115,7 +108,7 @@ void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, OptionMap options)
     run_timed(*task, [](SatProblem& t) { report_stg_deadlock_verdict(t); });
 }
 
-void timed_driver_deadlock_pn_merged(PnMergedProcess& process, OptionMap options)
+void timed_driver_deadlock_pn_merged(PnMergedProcess& process, Options options)
 {
     if (!prepare_run(process, options))
         return;
@@ -123,7 +116,7 @@ void timed_driver_deadlock_pn_merged(PnMergedProcess& process, OptionMap options
     run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
 }
 
-void timed_driver_deadlock_stg_merged(StgMergedProcess& process, OptionMap options)
+void timed_driver_deadlock_stg_merged(StgMergedProcess& process, Options options)
 {
     if (!prepare_run(process, options))
         return;
@@ -131,7 +124,7 @@ void timed_driver_deadlock_stg_merged(StgMergedProcess& process, OptionMap optio
     run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
 }
 
-void timed_driver_usc(StgPrefix& prefix, OptionMap options)
+void timed_driver_usc(StgPrefix& prefix, Options options)
 {
     if (!prepare_run(prefix, options))
         return;
@@ -139,7 +132,7 @@ void timed_driver_usc(StgPrefix& prefix, OptionMap options)
     run_timed(*task, [](UscChecker& t) { t.report_verdict(); });
 }
 
-void timed_driver_csc(StgPrefix& prefix, OptionMap options)
+void timed_driver_csc(StgPrefix& prefix, Options options)
 {
     if (!prepare_run(prefix, options))
         return;
@@ -147,7 +140,7 @@ void timed_driver_csc(StgPrefix& prefix, OptionMap options)
     run_timed(*task, [](CscChecker& t) { t.report_verdict(); });
 }
 
-void timed_driver_normalcy(StgPrefix& prefix, OptionMap options)
+void timed_driver_normalcy(StgPrefix& prefix, Options options)
 {
     if (!prepare_run(prefix, options))
         return;
@@ -156,12 +149,12 @@ void timed_driver_normalcy(StgPrefix& prefix, OptionMap options)
 }
 
 std::unique_ptr<EncodingResolutionTask> construct_resolution_task(StgPrefix& prefix,
-                                                                  OptionMap options)
+                                                                  Options options)
 {
     return std::make_unique<EncodingResolutionTask>(prefix, options);
 }
 
-void timed_driver_resolve(StgPrefix& prefix, OptionMap options)
+void timed_driver_resolve(StgPrefix& prefix, Options options)
 {
     if (!prepare_run(prefix, options))
         return;
@@ -174,7 +167,7 @@ void timed_driver_resolve(StgPrefix& prefix, OptionMap options)
         }
     // A transition without events keeps no arcs when read from .mci: the
     // re-unfolding would take it as always enabled.
-    if (options.get(kOptUseConcurrencyReduction) != 0) {
+    if (options.use_concurrency_reduction) {
         std::string arcless;
         for (const StgTransition* t : prefix.transitions)
             if (t->preset.empty() && t->postset.empty())
@@ -189,7 +182,7 @@ void timed_driver_resolve(StgPrefix& prefix, OptionMap options)
     run_timed(*task, [](EncodingResolutionTask& t) { t.report(); });
 }
 
-void timed_driver_reachability_pn_prefix(PnPrefix& prefix, OptionMap options)
+void timed_driver_reachability_pn_prefix(PnPrefix& prefix, Options options)
 {
     if (!prepare_run(prefix, options))
         return;
@@ -197,7 +190,7 @@ void timed_driver_reachability_pn_prefix(PnPrefix& prefix, OptionMap options)
     run_timed(*task, [](SatProblem& t) { report_reachability_verdict(t); });
 }
 
-void timed_driver_reachability_stg_prefix(StgPrefix& prefix, OptionMap options)
+void timed_driver_reachability_stg_prefix(StgPrefix& prefix, Options options)
 {
     if (!prepare_run(prefix, options))
         return;
@@ -205,7 +198,7 @@ void timed_driver_reachability_stg_prefix(StgPrefix& prefix, OptionMap options)
     run_timed(*task, [](SatProblem& t) { report_stg_reachability_verdict(t); });
 }
 
-void timed_driver_reachability_pn_merged(PnMergedProcess& process, OptionMap options)
+void timed_driver_reachability_pn_merged(PnMergedProcess& process, Options options)
 {
     if (!prepare_run(process, options))
         return;
@@ -213,7 +206,7 @@ void timed_driver_reachability_pn_merged(PnMergedProcess& process, OptionMap opt
     run_timed(*task, [](SatProblem& t) { report_reachability_verdict(t); });
 }
 
-void timed_driver_reachability_stg(StgPrefix& prefix, OptionMap options)
+void timed_driver_reachability_stg(StgPrefix& prefix, Options options)
 {
     if (!prepare_run(prefix, options))
         return;
@@ -222,20 +215,20 @@ void timed_driver_reachability_stg(StgPrefix& prefix, OptionMap options)
 }
 
 std::unique_ptr<SynthesisTask> construct_complex_gate_synthesis_task(StgPrefix& prefix,
-                                                                     OptionMap options)
+                                                                     Options options)
 {
-    return construct_synthesis_task(prefix, std::move(options), 0);
+    return std::make_unique<SynthesisTask>(prefix, options, SynthesisType::kComplexGate);
 }
 
-std::unique_ptr<SynthesisTask> construct_gc_synthesis_task(StgPrefix& prefix, OptionMap options)
+std::unique_ptr<SynthesisTask> construct_gc_synthesis_task(StgPrefix& prefix, Options options)
 {
-    return construct_synthesis_task(prefix, std::move(options), 2);
+    return std::make_unique<SynthesisTask>(prefix, options, SynthesisType::kGeneralisedC);
 }
 
 std::unique_ptr<SynthesisTask> construct_standard_c_synthesis_task(StgPrefix& prefix,
-                                                                   OptionMap options)
+                                                                   Options options)
 {
-    return construct_synthesis_task(prefix, std::move(options), 3);
+    return std::make_unique<SynthesisTask>(prefix, options, SynthesisType::kStandardC);
 }
 
 void destroy_synthesis_task(std::unique_ptr<SynthesisTask>& task)
@@ -243,23 +236,23 @@ void destroy_synthesis_task(std::unique_ptr<SynthesisTask>& task)
     task.reset();
 }
 
-void timed_driver_complex_gate(StgPrefix& prefix, OptionMap options)
+void timed_driver_complex_gate(StgPrefix& prefix, Options options)
 {
     timed_driver_synthesis(prefix, std::move(options), construct_complex_gate_synthesis_task);
 }
 
-void timed_driver_gc_element(StgPrefix& prefix, OptionMap options)
+void timed_driver_gc_element(StgPrefix& prefix, Options options)
 {
     timed_driver_synthesis(prefix, std::move(options), construct_gc_synthesis_task);
 }
 
-void timed_driver_standard_c(StgPrefix& prefix, OptionMap options)
+void timed_driver_standard_c(StgPrefix& prefix, Options options)
 {
     timed_driver_synthesis(prefix, std::move(options), construct_standard_c_synthesis_task);
 }
 
 std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(StgPrefix& prefix,
-                                                                     OptionMap options)
+                                                                     Options options)
 {
     auto task = std::make_unique<LogicDecompositionTask>(prefix, options);
     if (!g_mode_data.empty())
@@ -267,7 +260,7 @@ std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(StgPrefix& 
     return task;
 }
 
-void timed_driver_decompose(StgPrefix& prefix, OptionMap options)
+void timed_driver_decompose(StgPrefix& prefix, Options options)
 {
     if (!prepare_run(prefix, options))
         return;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/option_map.h"
+#include "runtime/name_hash.h"
 
 enum XmlIdKind : uint8_t {
     XML_ID_PLACE,

@@ -2,8 +2,7 @@
 
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
-#include "runtime/option_map.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 #include "model/cost_expression_context.h"
 #include "model/stg_net.h"
 #include "cost_expression_parser.h"
@@ -11,10 +10,13 @@
 namespace {
 
 const CostExpression kDefaultCostExpressions[kCostExpressionCount] = {
-    {"csc", "#s*8", kOptCoeffCscCores},        {"usc", "#s*4", kOptCoeffUscCores},
-    {"del", "#s*2", kOptCoeffDelay},           {"trig", "#s*1", kOptCoeffLogic},
-    {"seq", "#s*4", kOptCoeffSeqInsertions},   {"conc", "#s*8", kOptCoeffConcInsertions},
-    {"lock", "50", kOptCoeffNonLockedSignals},
+    {"csc", "#s*8", &Options::coeff_CSC_cores},
+    {"usc", "#s*4", &Options::coeff_USC_cores},
+    {"del", "#s*2", &Options::coeff_delay},
+    {"trig", "#s*1", &Options::coeff_logic},
+    {"seq", "#s*4", &Options::coeff_seq_insertions},
+    {"conc", "#s*8", &Options::coeff_conc_insertions},
+    {"lock", "50", &Options::coeff_non_locked_signals},
 };
 
 // Token codes of the generated parser; characters stand for themselves.
@@ -168,13 +170,13 @@ int32_t evaluate_cost_expression(const char* text, const StgNet& net)
     return evaluate_cost_expression(text, stg_counts(net));
 }
 
-void evaluate_cost_coefficients(const StgCounts& counts, OptionMap& options)
+void evaluate_cost_coefficients(const StgCounts& counts, Options& options)
 {
     for (const CostExpression& e : g_cost_expressions)
-        options.set(e.option_key, evaluate_cost_expression(e.text, counts));
+        options.*e.coefficient = evaluate_cost_expression(e.text, counts);
 }
 
-void evaluate_cost_coefficients(const StgNet& net, OptionMap& options)
+void evaluate_cost_coefficients(const StgNet& net, Options& options)
 {
     evaluate_cost_coefficients(stg_counts(net), options);
 }

@@ -3,16 +3,17 @@
 #include <cstdint>
 #include <string>
 
-class OptionMap;
+#include "runtime/options.h"
+
 class StgNet;
 
 // One cost-coefficient expression: its name in `-c` and in the help, its
-// text, and the option key that its value feeds. The text is either a
+// text, and the option field that its value feeds. The text is either a
 // constant of the system or the tail of a command-line argument.
 struct CostExpression {
     const char* name;
     const char* text;
-    const char* option_key;
+    int32_t Options::*coefficient;
 };
 
 constexpr size_t kCostExpressionCount = 7;
@@ -42,10 +43,10 @@ StgCounts stg_counts(const StgNet& net);
 int32_t evaluate_cost_expression(const char* text, const StgCounts& counts);
 int32_t evaluate_cost_expression(const char* text, const StgNet& net);
 
-// Evaluates the seven expressions in order into their `coeff_` keys; every
+// Evaluates the seven expressions in order into their `coeff_` fields; every
 // expression is evaluated even after a failure (a failed one gives 0).
-void evaluate_cost_coefficients(const StgCounts& counts, OptionMap& options);
-void evaluate_cost_coefficients(const StgNet& net, OptionMap& options);
+void evaluate_cost_coefficients(const StgCounts& counts, Options& options);
+void evaluate_cost_coefficients(const StgNet& net, Options& options);
 
 std::string bad_coefficient_message(const std::string& reason, const std::string& text);
 std::string cost_expression_bad_char_message(char c);

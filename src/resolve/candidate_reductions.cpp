@@ -257,8 +257,7 @@ std::vector<ConcurrencyReduction> reductions_for_target(StgTransition* t,
     return records;
 }
 
-std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix,
-                                                         const OptionMap& options)
+std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix, const Options& options)
 {
     std::vector<ConcurrencyReduction> records;
     std::unique_ptr<UndirectedGraph> relation = transition_concurrency_relation(prefix);

@@ -10,7 +10,7 @@
 #include "model/prefix.h"
 #include "resolve/concurrency_reduction.h"
 #include "resolve/maximal_cliques.h"
-#include "runtime/option_map.h"
+#include "runtime/options.h"
 
 class SatFormula;
 
@@ -18,8 +18,7 @@ class SatFormula;
 // input-bound, sorted by ConcurrencyReduction::less. `options` gives the
 // keys of the deadlock checker (the validity check overrides eight). At
 // verbosity 5 writes "\nNumber of valid concurrency reductions: N".
-std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix,
-                                                         const OptionMap& options);
+std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix, const Options& options);
 
 // Per event of a prefix, the transitions (sorted indices) of its local
 // configuration, and those of them with an odd number of events there.
@@ -65,4 +64,4 @@ bool source_follows_target(const std::vector<StgTransition*>& sources, const Stg
 // and future can refill the place. The rest keep their order. Every cut-off
 // mark of the prefix is as before afterwards, whatever happens.
 void validate_reductions(std::vector<ConcurrencyReduction>& records, StgPrefix& prefix,
-                         const OptionMap& options);
+                         const Options& options);

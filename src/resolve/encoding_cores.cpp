@@ -7,7 +7,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 namespace {
 
@@ -86,20 +86,20 @@ std::vector<ConflictCore> carry_over_cores(const StgPrefix& prefix,
     return out;
 }
 
-void compute_encoding_cores(StgPrefix& prefix, const OptionMap& options, const Signal* s,
+void compute_encoding_cores(StgPrefix& prefix, const Options& options, const Signal* s,
                             std::vector<ConflictCore>& cores)
 {
     cores = carry_over_cores(prefix, cores, s);
     const auto usc_only = partition_cores(prefix, cores.begin(), cores.end());
     const size_t first_usc_only = static_cast<size_t>(usc_only - cores.begin());
 
-    OptionMap inner = options;
-    inner.set(kOptMethod, 0);
-    inner.set(kOptAllSolutions, 100);
-    inner.set(kOptStoreCnfFormula, 0);
-    inner.set(kOptMinCost, 0);
-    inner.set(kOptOutputConfigurations, 1);
-    inner.set(kOptInclusionConstraints, -1);
+    Options inner = options;
+    inner.method = 0;
+    inner.all_solutions = 100;
+    inner.store_cnf_formula = false;
+    inner.min_cost = false;
+    inner.output_configurations = true;
+    inner.inclusion_constraints = -1;
 
     std::vector<ConflictCore> found;
     {

@@ -6,7 +6,7 @@
 
 #include "check/conflict_core.h"
 #include "model/prefix.h"
-#include "runtime/option_map.h"
+#include "runtime/options.h"
 
 // The variants of configuration c (sorted by index) for the signal s: c
 // without its last event of s when nothing of c follows that event, else c
@@ -23,5 +23,5 @@ std::vector<ConflictCore> carry_over_cores(const StgPrefix& prefix,
 // Replaces `cores` by the cores of the prefix: empty when no CSC conflict
 // is left (USC-only conflicts alone are not resolved). `s` is the signal of
 // the last applied insertion (null before the first).
-void compute_encoding_cores(StgPrefix& prefix, const OptionMap& options, const Signal* s,
+void compute_encoding_cores(StgPrefix& prefix, const Options& options, const Signal* s,
                             std::vector<ConflictCore>& cores);

@@ -4,7 +4,7 @@
 #include "check/result_output.h"
 #include "runtime/exit_status.h"
 
-EncodingResolutionTask::EncodingResolutionTask(StgPrefix& prefix, const OptionMap& options)
+EncodingResolutionTask::EncodingResolutionTask(StgPrefix& prefix, const Options& options)
     : ResolutionTaskBase("csc", prefix, options)
 {
 }

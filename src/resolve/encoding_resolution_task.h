@@ -10,7 +10,7 @@
 class EncodingResolutionTask : public ResolutionTaskBase {
 public:
     // Task name "csc"; keeps its own copy of the options; never solves.
-    EncodingResolutionTask(StgPrefix& prefix, const OptionMap& options);
+    EncodingResolutionTask(StgPrefix& prefix, const Options& options);
     // Frees the conflict-core lists, then the base.
     ~EncodingResolutionTask() override;
 

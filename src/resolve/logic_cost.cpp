@@ -12,7 +12,7 @@
 #include "resolve/choice_constraints.h"
 #include "resolve/cost_terms.h"
 #include "resolve/resolution_task_base.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ void build_logic_cost(ResolutionTaskBase& task)
     const StgNet& net = task.model;
     const std::vector<SignalInsertion*> candidates = task.candidate_insertions();
     const TriggerAnalysis analysis = task.list_insertions(candidates);
-    const bool power_of_two = task.options.get(kOptPwrOf2) != 0;
+    const bool power_of_two = task.options.pwr_of_2;
     BitVectorEncoder encoder(*task.formula);
     task.logic_cost_pairs.clear();
 

@@ -10,11 +10,11 @@
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/step_clock.h"
 #include "runtime/exit_status.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
 {
-    const bool reductions = options.get(kOptUseConcurrencyReduction) != 0;
+    const bool reductions = options.use_concurrency_reduction;
     if (reductions) {
         StepClock clock(STEP_REDUCTIONS);
         record_best_reduction();

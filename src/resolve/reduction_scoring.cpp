@@ -11,7 +11,7 @@
 #include "resolve/cost_terms.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/signal_lock.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reduc
         return scored;
     const std::vector<uint32_t> levels = event_levels(model);
     const auto triggers = trigger_signals(model);
-    const bool pwr_of_2 = options.get(kOptPwrOf2) != 0;
+    const bool pwr_of_2 = options.pwr_of_2;
     LockBaseMarks lock_marks;
     for (const ConcurrencyReduction* r : reductions) {
         std::unique_ptr<ResolutionSolution> solution = make_solution();

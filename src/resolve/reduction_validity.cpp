@@ -8,7 +8,7 @@
 #include "model/configuration.h"
 #include "resolve/candidate_reductions.h"
 #include "runtime/exit_status.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 namespace {
 
@@ -37,23 +37,16 @@ private:
     std::vector<CutoffInfo<StgEvent>> saved_;
 };
 
-OptionMap validity_options(OptionMap options)
+Options validity_options(Options options)
 {
-    const struct {
-        const char* key;
-        int32_t value;
-    } entries[] = {
-        {kOptMethod, 1},
-        {kOptSolver, 1},
-        {kOptAllSolutions, 0},
-        {kOptRestrictBranching, 0},
-        {kOptStoreCnfFormula, 0},
-        {kOptMinCost, 0},
-        {kOptOutputConfigurations, 1},
-        {kOptInclusionConstraints, 0},
-    };
-    for (const auto& e : entries)
-        options.set(e.key, e.value);
+    options.method = 1;
+    options.solver = SolverKind::kMinisat;
+    options.all_solutions = 0;
+    options.restrict_branching = false;
+    options.store_cnf_formula = false;
+    options.min_cost = false;
+    options.output_configurations = true;
+    options.inclusion_constraints = 0;
     return options;
 }
 
@@ -67,7 +60,7 @@ size_t count_common(const std::vector<StgEvent*>& a, const std::vector<StgEvent*
 }  // namespace
 
 void validate_reductions(std::vector<ConcurrencyReduction>& records, StgPrefix& prefix,
-                         const OptionMap& options)
+                         const Options& options)
 {
     if (records.empty() || run_stopped())
         return;

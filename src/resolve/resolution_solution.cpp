@@ -4,7 +4,7 @@
 
 #include "formats/xml_result.h"
 #include "resolve/transformation_text.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 std::string cost_to_string(uint64_t value)
 {
@@ -13,23 +13,21 @@ std::string cost_to_string(uint64_t value)
     return std::to_string(value);
 }
 
-int32_t cost_weight(const OptionMap& options, const char* key)
+int32_t cost_weight(int32_t value)
 {
-    assert(options.find(key) != options.end());
-    int32_t value = options.get(key);
     // The cost expressions never give negative weights.
     assert(value >= 0);
     return value;
 }
 
-CostCoefficients CostCoefficients::from_options(const OptionMap& options)
+CostCoefficients CostCoefficients::from_options(const Options& options)
 {
     CostCoefficients c;
-    c.coeff_delay = cost_weight(options, kOptCoeffDelay);
-    c.coeff_logic = cost_weight(options, kOptCoeffLogic);
-    c.coeff_seq_insertions = cost_weight(options, kOptCoeffSeqInsertions);
-    c.coeff_conc_insertions = cost_weight(options, kOptCoeffConcInsertions);
-    c.coeff_non_locked_signals = cost_weight(options, kOptCoeffNonLockedSignals);
+    c.coeff_delay = cost_weight(options.coeff_delay);
+    c.coeff_logic = cost_weight(options.coeff_logic);
+    c.coeff_seq_insertions = cost_weight(options.coeff_seq_insertions);
+    c.coeff_conc_insertions = cost_weight(options.coeff_conc_insertions);
+    c.coeff_non_locked_signals = cost_weight(options.coeff_non_locked_signals);
     return c;
 }
 
@@ -52,7 +50,7 @@ std::string weighted_term(int32_t w, const std::string& value, const char* label
 
 }  // namespace
 
-ResolutionSolution::ResolutionSolution(const OptionMap& options)
+ResolutionSolution::ResolutionSolution(const Options& options)
     : Solution(false), coefficients(CostCoefficients::from_options(options))
 {
 }
@@ -161,10 +159,10 @@ XmlNode* ResolutionSolution::to_xml(XmlDocument& document) const
     return solution;
 }
 
-ResolutionSolutionWithCores::ResolutionSolutionWithCores(const OptionMap& options)
+ResolutionSolutionWithCores::ResolutionSolutionWithCores(const Options& options)
     : ResolutionSolution(options),
-      coeff_CSC_cores(cost_weight(options, kOptCoeffCscCores)),
-      coeff_USC_cores(cost_weight(options, kOptCoeffUscCores))
+      coeff_CSC_cores(cost_weight(options.coeff_CSC_cores)),
+      coeff_USC_cores(cost_weight(options.coeff_USC_cores))
 {
 }
 

@@ -8,7 +8,7 @@
 
 #include "check/solution.h"
 #include "resolve/transformation.h"
-#include "runtime/option_map.h"
+#include "runtime/options.h"
 
 inline constexpr uint64_t kCostUnset = ~uint64_t{0};
 
@@ -23,16 +23,16 @@ struct CostCoefficients {
     int32_t coeff_conc_insertions = 0;
     int32_t coeff_non_locked_signals = 0;
 
-    static CostCoefficients from_options(const OptionMap& options);
+    static CostCoefficients from_options(const Options& options);
 };
 
-// A weight option: present and not negative.
-int32_t cost_weight(const OptionMap& options, const char* key);
+// A weight option's value, which is never negative.
+int32_t cost_weight(int32_t value);
 
 class ResolutionSolution : public Solution {
 public:
     // Terms unset; the transformation is an empty reduction.
-    explicit ResolutionSolution(const OptionMap& options);
+    explicit ResolutionSolution(const Options& options);
     // Terms unset, over given weights.
     explicit ResolutionSolution(const CostCoefficients& coefficients);
 
@@ -66,7 +66,7 @@ public:
 // -R: the conflicts left by the transformation.
 class ResolutionSolutionWithCores : public ResolutionSolution {
 public:
-    explicit ResolutionSolutionWithCores(const OptionMap& options);
+    explicit ResolutionSolutionWithCores(const Options& options);
 
     uint64_t total_cost() const override;
     std::string cost_breakdown() const override;
@@ -81,7 +81,7 @@ public:
 // both set by the decomposition task.
 class ResolutionSolutionWithAcks : public ResolutionSolution {
 public:
-    explicit ResolutionSolutionWithAcks(const OptionMap& options) : ResolutionSolution(options) {}
+    explicit ResolutionSolutionWithAcks(const Options& options) : ResolutionSolution(options) {}
 
     std::string cost_breakdown() const override;
 

@@ -9,7 +9,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 namespace {
 
@@ -41,8 +41,7 @@ uint32_t count_true_literals(SatFormula& formula, const LiteralVector& literals)
     return n;
 }
 
-ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix,
-                                       const OptionMap& options)
+ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, const Options& options)
     : EncodingConflictChecker(prefix, options),
       insertion_instance_map(kInitialBuckets),
       reduction_instance_map(kInitialBuckets),
@@ -138,7 +137,7 @@ void ResolutionTaskBase::record_solution()
     for (uint32_t i = 0; i < candidates.size(); ++i)
         if (literal_true_in_model(*formula, candidate_literal(i)))
             solution->add_insertion(*candidates[i]);
-    if (options.get(kOptMinCost) != 0) {
+    if (options.min_cost) {
         const CostCoefficients& c = solution->coefficients;
         BitVectorEncoder encoder(*formula);
         solution->delay = c.coeff_delay != 0 ? count_true_literals(*formula, delay_literals) : 0;
@@ -174,14 +173,14 @@ void ResolutionTaskBase::record_best_reduction()
         [](const auto& a, const auto& b) { return a->total_cost() < b->total_cost(); });
     if (cheapest == scored.end())
         return;
-    if (options.get(kOptAllSolutions) == 0)
+    if (options.all_solutions == 0)
         solutions.items.clear();
     solutions.add(std::move(*cheapest));
 }
 
 bool ResolutionTaskBase::solve_once()
 {
-    if (options.get(kOptUseConcurrencyReduction) != 0) {
+    if (options.use_concurrency_reduction) {
         record_best_reduction();
         if (!solutions.empty())
             return true;
@@ -198,7 +197,7 @@ bool ResolutionTaskBase::solve_once()
 
 bool ResolutionTaskBase::enumerate_all_solutions()
 {
-    if (options.get(kOptUseConcurrencyReduction) != 0) {
+    if (options.use_concurrency_reduction) {
         std::vector<std::unique_ptr<ResolutionSolution>> scored = score_reductions();
         std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
             return a->total_cost() < b->total_cost();

@@ -31,7 +31,7 @@ class ResolutionTaskBase : public EncodingConflictChecker {
 public:
     // Implemented in resolution_task_base.cpp.
     // task_name ("csc" or "deco") is the stem of the inserted signals' names.
-    ResolutionTaskBase(const char* task_name, StgPrefix& prefix, const OptionMap& options);
+    ResolutionTaskBase(const char* task_name, StgPrefix& prefix, const Options& options);
     ~ResolutionTaskBase() override;
 
     // Operations of the code-conflict chain. Implemented in

@@ -10,14 +10,14 @@
 #include "resolve/cost_terms.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/resolution_task_base.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 namespace {
 
 // Weights are option values, sign-extended to 64 bits.
-uint64_t weight(const OptionMap& options, const char* key)
+uint64_t weight(int32_t value)
 {
-    return static_cast<uint64_t>(static_cast<int64_t>(options.get(key)));
+    return static_cast<uint64_t>(static_cast<int64_t>(value));
 }
 
 void add_count_pairs(WeightedLiterals& pairs, uint64_t weight, const LiteralVector& literals)
@@ -42,11 +42,11 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
     weights.clear();
     cost_pairs.clear();
     BitVectorEncoder encoder(*formula);
-    const uint64_t delay = weight(options, kOptCoeffDelay);
-    const uint64_t logic = weight(options, kOptCoeffLogic);
-    const uint64_t seq = weight(options, kOptCoeffSeqInsertions);
-    const uint64_t conc = weight(options, kOptCoeffConcInsertions);
-    const uint64_t lock = weight(options, kOptCoeffNonLockedSignals);
+    const uint64_t delay = weight(options.coeff_delay);
+    const uint64_t logic = weight(options.coeff_logic);
+    const uint64_t seq = weight(options.coeff_seq_insertions);
+    const uint64_t conc = weight(options.coeff_conc_insertions);
+    const uint64_t lock = weight(options.coeff_non_locked_signals);
 
     if (delay != 0) {
         build_delay_literals(*this);
@@ -98,7 +98,7 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
         terms.push_back(encoder.count_true(locals, GROUP_PERMANENT, POLARITY_BOTH));
         add_count_pairs(cost_pairs, 2 * lock, inputs);
         add_count_pairs(cost_pairs, 4 * lock, locals);
-        if (options.get(kOptUseConcurrencyReduction) != 0) {
+        if (options.use_concurrency_reduction) {
             base_lock_number = stg_lock_number();
             if (base_lock_number != 0) {
                 weights.push_back(lock);
@@ -113,17 +113,17 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
                                               std::vector<uint64_t>& weights)
 {
     ResolutionTaskBase::setup_cost_terms(terms, weights);
-    if (options.get(kOptCoeffCscCores) == 0 && options.get(kOptCoeffUscCores) == 0)
+    if (options.coeff_CSC_cores == 0 && options.coeff_USC_cores == 0)
         return;
     encode_core_resolution(*this);
     LiteralVector csc = csc_count_bits;
     csc.resize(std::min<uint32_t>(csc.size(), nbits(csc_core_count)));
     LiteralVector usc = usc_count_bits;
     usc.resize(std::min<uint32_t>(usc.size(), nbits(usc_core_count)));
-    weights.push_back(weight(options, kOptCoeffCscCores));
+    weights.push_back(weight(options.coeff_CSC_cores));
     add_binary_pairs(cost_pairs, weights.back(), csc);
     terms.push_back(std::move(csc));
-    weights.push_back(weight(options, kOptCoeffUscCores));
+    weights.push_back(weight(options.coeff_USC_cores));
     add_binary_pairs(cost_pairs, weights.back(), usc);
     terms.push_back(std::move(usc));
 }

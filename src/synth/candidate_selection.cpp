@@ -7,7 +7,7 @@
 #include "model/stg_transition_utils.h"
 #include "resolve/instance_events.h"
 #include "runtime/exit_status.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 #include "synth/decomposition_task_base.h"
 
 namespace {
@@ -100,14 +100,14 @@ bool DecompositionTaskBase::run()
     candidate_insertions_cache = std::make_unique<std::vector<SignalInsertion*>>(useful_insertions);
     candidate_literals.clear();
     build_mutex_relation();
-    const int32_t coeff_logic = options.get(kOptCoeffLogic);
+    const int32_t coeff_logic = options.coeff_logic;
     if (local_only)
-        options.set(kOptCoeffLogic, 0);
-    const int32_t min_cost = options.get(kOptMinCost);
-    const int32_t all_solutions = options.get(kOptAllSolutions);
+        options.coeff_logic = 0;
+    const bool min_cost = options.min_cost;
+    const int32_t all_solutions = options.all_solutions;
     const int32_t limit = solutions.all_solutions;
-    options.set(kOptMinCost, 0);
-    options.set(kOptAllSolutions, kEnumerationLimit);
+    options.min_cost = false;
+    options.all_solutions = kEnumerationLimit;
     solutions.all_solutions = kEnumerationLimit;
     const bool found = StgSatProblem::run();
     if (found && !run_stopped()) {
@@ -116,7 +116,7 @@ bool DecompositionTaskBase::run()
             if (auto* r = dynamic_cast<SubfunctionInsertion*>(item.get()))
                 records.push_back(r);
         std::vector<SignalInsertion*> delaying;
-        if (options.get(kOptCoeffDelay) != 0)
+        if (options.coeff_delay != 0)
             collect_candidate_literals(delaying);
         for (SubfunctionInsertion* r : records) {
             uint64_t delay = 0;
@@ -131,9 +131,9 @@ bool DecompositionTaskBase::run()
             r->logic = 0;
             r->lock = 0;
         }
-        if (options.get(kOptCoeffLogic) != 0)
+        if (options.coeff_logic != 0)
             logic_complexity();
-        if (options.get(kOptCoeffNonLockedSignals) != 0)
+        if (options.coeff_non_locked_signals != 0)
             unlock_number();
         for (SubfunctionInsertion* r : records) {
             TransitionList followers;
@@ -153,11 +153,11 @@ bool DecompositionTaskBase::run()
         }
         compute_expected_implementation();
     }
-    options.set(kOptMinCost, min_cost);
-    options.set(kOptAllSolutions, all_solutions);
+    options.min_cost = min_cost;
+    options.all_solutions = all_solutions;
     solutions.all_solutions = limit;
     if (local_only)
-        options.set(kOptCoeffLogic, coeff_logic);
+        options.coeff_logic = coeff_logic;
     list_candidate_records();
     candidate_literals.clear();
     return found;

@@ -8,7 +8,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 #include "synth/gate_setup.h"
 #include "synth/logic_decomposition_task.h"
 
@@ -50,9 +50,9 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     if (run_stopped())
         return;
 
-    const bool latches = options.get(kOptUseLatches) != 0;
+    const bool latches = options.use_latches;
     for (std::string& g :
-         library.gate_names(latches, static_cast<unsigned>(options.get(kOptMaxGateInputs)))) {
+         library.gate_names(latches, static_cast<unsigned>(options.max_gate_inputs))) {
         const unsigned inputs = library.input_count(g);
         if (inputs > kWidestMatchedGate) {
             report_warning(format_message(

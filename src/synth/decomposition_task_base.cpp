@@ -51,7 +51,7 @@ bool insertion_better(const SubfunctionInsertion& a, const SubfunctionInsertion&
     return a.total_cost() < b.total_cost();
 }
 
-DecompositionTaskBase::DecompositionTaskBase(StgPrefix& prefix, const OptionMap& options)
+DecompositionTaskBase::DecompositionTaskBase(StgPrefix& prefix, const Options& options)
     : ResolutionTaskBase("deco", prefix, options),
       new_signal("$1", SIGNAL_INTERNAL),
       insertion_cache(kInitialBuckets),

@@ -79,7 +79,7 @@ public:
     // Implemented in decomposition_task_base.cpp, but run
     // (candidate_selection.cpp), emit_constraints (insertion_constraints.cpp)
     // and general_insertions (general_insertions.cpp).
-    DecompositionTaskBase(StgPrefix& prefix, const OptionMap& options);
+    DecompositionTaskBase(StgPrefix& prefix, const Options& options);
     ~DecompositionTaskBase() override;
 
     // The candidate selection for the question set by set_insertion_target.

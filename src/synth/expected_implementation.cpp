@@ -13,7 +13,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 #include "synth/decomposition_task_base.h"
 #include "synth/gate_literal.h"
 
@@ -45,10 +45,10 @@ void DecompositionTaskBase::compute_expected_implementation()
         print_verbose("\n Computing the expected implementation field for\n $1=%s in [%s]=%s",
                       function_to_text(subfunction).c_str(), target_signal->name.c_str(),
                       function_to_text(target_function).c_str());
-    SatFormula check(options.get(kOptSolver), options.get(kOptRestrictBranching) != 0,
-                     options.get(kOptStoreCnfFormula) != 0);
+    SatFormula check(static_cast<int>(options.solver), options.restrict_branching,
+                     options.store_cnf_formula);
     ConfigurationVariables block;
-    block.init_for_stg(model, check, options.get(kOptRestrictBranching) != 0);
+    block.init_for_stg(model, check, options.restrict_branching);
     StgConfigurationRules plain;
     plain.enable_no_max_dummies();
     plain.emit_configuration_constraints(model, block, GROUP_PERMANENT);

@@ -116,12 +116,12 @@ void SynthesisTask::encode_signal_code_constraints(int32_t group)
     ConfigurationVariables& c1 = configurations[0];
     ConfigurationVariables& c2 = configurations[1];
     switch (synthesis_type()) {
-        case 0:
-        case 1:
+        case SynthesisType::kComplexGate:
+        case SynthesisType::kComplexGateRegions:
             current_item = static_cast<int32_t>(current_signal);
             ::encode_signal_code_constraints(*this, group);
             break;
-        case 2: {
+        case SynthesisType::kGeneralisedC: {
             encode_excited_in(signal, function_kind, c1, group);
             const bool set = function_kind == FUNCTION_SET;
             Literal next = encode_signal_literal_in_configuration(
@@ -129,11 +129,9 @@ void SynthesisTask::encode_signal_code_constraints(int32_t group)
             assert_literal(*formula, next, set, group);
             break;
         }
-        case 3:
+        case SynthesisType::kStandardC:
             encode_excited_in(signal, function_kind, c1, group);
             encode_not_excited_in(signal, function_kind, c2, group);
-            break;
-        default:
             break;
     }
 }

@@ -10,7 +10,7 @@
 #include "resolve/transformation_text.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 #include "synth/decomposition_task_base.h"
 #include "synth/gate_literal.h"
 
@@ -21,7 +21,7 @@ ConfigurationVariables& DecompositionTaskBase::reset_first_block()
     formula->reset();
     candidate_literals.clear();
     ConfigurationVariables& block = configurations[0];
-    block.init_for_stg(model, *formula, options.get(kOptRestrictBranching) != 0);
+    block.init_for_stg(model, *formula, options.restrict_branching);
     emit_configuration(block, GROUP_PERMANENT);
     return block;
 }

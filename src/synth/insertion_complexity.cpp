@@ -14,7 +14,7 @@
 #include "resolve/transformation_text.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 #include "synth/decomposition_task_base.h"
 
 namespace {
@@ -89,7 +89,7 @@ void DecompositionTaskBase::logic_complexity()
     const TriggerAnalysis tables = list_insertions(listed);
     const std::vector<std::vector<bool>> holds = containment(records, x);
     for (size_t j = 0; j < records.size(); ++j) {
-        const bool power = options.get(kOptPwrOf2) != 0;
+        const bool power = options.pwr_of_2;
         std::vector<uint32_t> k(model.signals.size(), 0);
         for (const TriggerGroup& group : tables.groups) {
             bool survives = std::any_of(
@@ -107,7 +107,7 @@ void DecompositionTaskBase::logic_complexity()
         uint32_t k_new = 0;
         for (uint32_t s = 0; s < model.signals.size(); ++s)
             k_new += contains_any(tables.new_signal_trigger_candidates[s], holds[j]) ? 1 : 0;
-        sum += weight(k_new, options.get(kOptPwrOf2) != 0);
+        sum += weight(k_new, options.pwr_of_2);
         records[j]->logic = sum;
         if (g_verbosity >= 6)
             print_verbose("\nLogic complexity is %llu for the insertion %s",

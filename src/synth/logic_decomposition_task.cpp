@@ -12,7 +12,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 #include "runtime/progress_line.h"
 #include "synth/decomposition_results.h"
 #include "synth/decomposition_solution.h"
@@ -39,9 +39,6 @@ const std::string kAts(kRuleWidth, '@');
 // Every solution kept.
 constexpr int32_t kAllSolutions = -1;
 
-// The synthesis_type of the equations the loop decomposes.
-constexpr int32_t kComplexGateSynthesis = 1;
-constexpr int32_t kStandardCSynthesis = 3;
 // The alternatives an equation keeps (trim_alternatives): up to index Kept,
 // and up to index Tied while they cost as much.
 constexpr uint32_t kComplexGateKept = 4;
@@ -56,7 +53,7 @@ constexpr uint32_t kVerboseIntermediateStgs = 3;
 
 }  // namespace
 
-LogicDecompositionTask::LogicDecompositionTask(StgPrefix& prefix, const OptionMap& options)
+LogicDecompositionTask::LogicDecompositionTask(StgPrefix& prefix, const Options& options)
     : DecompositionTaskBase(prefix, options)
 {
 }
@@ -164,15 +161,14 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
     return false;
 }
 
-std::unique_ptr<SynthesisTask> LogicDecompositionTask::make_synthesis_task(int32_t type) const
+std::unique_ptr<SynthesisTask> LogicDecompositionTask::make_synthesis_task(SynthesisType type) const
 {
-    OptionMap copy = options;
-    copy.set(kOptSynthesisType, type);
-    copy.set(kOptSolver, 0);
-    return std::make_unique<SynthesisTask>(model, copy);
+    Options copy = options;
+    copy.solver = SolverKind::kZchaff;
+    return std::make_unique<SynthesisTask>(model, copy, type);
 }
 
-std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(int32_t type)
+std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(SynthesisType type)
 {
     return run_synthesis(make_synthesis_task(type));
 }
@@ -201,7 +197,7 @@ std::vector<std::string> LogicDecompositionTask::newest_signal_names(size_t coun
 
 std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates()
 {
-    std::unique_ptr<SynthesisTask> cg_task = synthesise(kComplexGateSynthesis);
+    std::unique_ptr<SynthesisTask> cg_task = synthesise(SynthesisType::kComplexGateRegions);
     if (!cg_task)
         return nullptr;
     for (auto& s : cg_task->solutions.items)
@@ -232,7 +228,7 @@ void LogicDecompositionTask::trim_standard_c(SolutionList& list)
 
 bool LogicDecompositionTask::synthesise_standard_c()
 {
-    std::unique_ptr<SynthesisTask> sc_task = make_synthesis_task(kStandardCSynthesis);
+    std::unique_ptr<SynthesisTask> sc_task = make_synthesis_task(SynthesisType::kStandardC);
     if (standard_c_on_demand(*sc_task) && !run_stopped()) {
         standard_c_task = std::move(sc_task);
         set_solutions.items.resize(local_signal_count());
@@ -466,7 +462,7 @@ bool LogicDecompositionTask::run()
         // waits for can lag behind its inputs and glitch the signal it drives.
         // Without -t a tree whose insertions make no progress is kept.
         const bool to_trivial = chosen.empty();
-        const bool keep_trees = options.get(kOptDecomposeDownToTrivial) == 0;
+        const bool keep_trees = !options.decompose_down_to_trivial;
         if (to_trivial)
             choose_down_to_trivial(chosen);
         if (chosen.empty())

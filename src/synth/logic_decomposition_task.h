@@ -17,6 +17,7 @@
 #include "synth/decomposition.h"
 #include "synth/decomposition_helpers.h"
 #include "synth/decomposition_task_base.h"
+#include "synth/synthesis_type.h"
 
 struct SynthesisAlternative;
 class SynthesisSolution;
@@ -45,7 +46,7 @@ class LogicDecompositionTask : public DecompositionTaskBase {
 public:
     // Implemented in logic_decomposition_task.cpp.
     // Never solves.
-    LogicDecompositionTask(StgPrefix& prefix, const OptionMap& options);
+    LogicDecompositionTask(StgPrefix& prefix, const Options& options);
     ~LogicDecompositionTask() override;
 
     XmlNode* make_xml_result(XmlDocument& document) override;
@@ -184,9 +185,9 @@ private:
     // signals getting empty slots.
     void follow_signals();
     // A synthesis task of the type on the current STG, not run yet.
-    std::unique_ptr<SynthesisTask> make_synthesis_task(int32_t type) const;
+    std::unique_ptr<SynthesisTask> make_synthesis_task(SynthesisType type) const;
     // Runs one synthesis of the type; null after a failure.
-    std::unique_ptr<SynthesisTask> synthesise(int32_t type);
+    std::unique_ptr<SynthesisTask> synthesise(SynthesisType type);
     // Runs the task; null after a failure (reported).
     std::unique_ptr<SynthesisTask> run_synthesis(std::unique_ptr<SynthesisTask> task);
     // Whether the task's SET and RESET solutions may be derived per signal

@@ -2,9 +2,7 @@
 
 SubfunctionInsertion::SubfunctionInsertion() : ResolutionSolution(CostCoefficients{}) {}
 
-SubfunctionInsertion::SubfunctionInsertion(const OptionMap& options) : ResolutionSolution(options)
-{
-}
+SubfunctionInsertion::SubfunctionInsertion(const Options& options) : ResolutionSolution(options) {}
 
 SubfunctionInsertion::SubfunctionInsertion(const SubfunctionInsertion& other)
     : ResolutionSolution(other.coefficients),

@@ -12,7 +12,7 @@ class SubfunctionInsertion : public ResolutionSolution {
 public:
     // No weights.
     SubfunctionInsertion();
-    explicit SubfunctionInsertion(const OptionMap& options);
+    explicit SubfunctionInsertion(const Options& options);
     // Copies the weights, the three cached terms, the transformation and
     // both fields.
     SubfunctionInsertion(const SubfunctionInsertion& other);

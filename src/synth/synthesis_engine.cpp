@@ -13,10 +13,10 @@
 
 namespace {
 
-CubeList minimise(int32_t type, const CubeList& on, const CubeList& off,
+CubeList minimise(SynthesisType type, const CubeList& on, const CubeList& off,
                   const std::vector<CubePair>& pairs)
 {
-    if (type == 3) {
+    if (type == SynthesisType::kStandardC) {
         ExactCoverSolver solver(on, off, pairs);
         return solver.solve();
     }
@@ -34,7 +34,7 @@ void swap_cube_pairs(std::vector<CubePair>& pairs)
 std::vector<SynthesisAlternative> SynthesisTask::synthesise_alternatives(const CubeList& supports)
 {
     std::vector<SynthesisAlternative> alternatives;
-    const int32_t type = synthesis_type();
+    const SynthesisType type = synthesis_type();
     for (const TernaryVector& cube : supports.cubes) {
         constraint_pairs.clear();
         on_cover.cubes.clear();
@@ -56,21 +56,19 @@ std::vector<SynthesisAlternative> SynthesisTask::synthesise_alternatives(const C
         on_cover = CubeList(n);
         off_cover = CubeList(n);
         switch (type) {
-            case 0:
+            case SynthesisType::kComplexGate:
                 collect_next_state_sets(support);
                 break;
-            case 1: {
+            case SynthesisType::kComplexGateRegions: {
                 CoverQuad regions = collect_region_covers(support);
                 alternative.covers.swap(regions);
                 break;
             }
-            case 2:
+            case SynthesisType::kGeneralisedC:
                 collect_gc_sets(support);
                 break;
-            case 3:
+            case SynthesisType::kStandardC:
                 collect_standard_c_sets(support);
-                break;
-            default:
                 break;
         }
         if (run_stopped())

@@ -21,7 +21,7 @@ struct SynthesisAlternative {
     // The chosen support signals beyond the triggers, in signal order.
     std::vector<std::string> context;
     LogicExpr equation;
-    // The four region covers with `synthesis_type` 1, else four empty covers.
+    // The four region covers for complex gates with the region covers kept, else four empty covers.
     CoverQuad covers;
     // Literal count of the equation.
     uint32_t cost = 0;

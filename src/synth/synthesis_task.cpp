@@ -7,25 +7,26 @@
 #include "encode/stg_signal_literals.h"
 #include "model/configuration.h"
 #include "runtime/exit_status.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 namespace {
 
-OptionMap synthesis_options(OptionMap options)
+Options synthesis_options(Options options)
 {
-    options.set(kOptMethod, 0);
-    options.set(kOptAllSolutions, 2147483647);
-    options.set(kOptMinCost, 0);
+    options.method = 0;
+    options.all_solutions = 2147483647;
+    options.min_cost = false;
     return options;
 }
 
 }  // namespace
 
-SynthesisTask::SynthesisTask(StgPrefix& prefix, const OptionMap& options)
+SynthesisTask::SynthesisTask(StgPrefix& prefix, const Options& options, SynthesisType type)
     : EncodingConflictChecker(prefix, synthesis_options(options)),
       signal_events(events_by_signal(prefix, true)),
       signal_chains(group_events_into_signal_chains(prefix)),
-      dummy_predicate([](const StgEvent* e) { return event_is_dummy(e); })
+      dummy_predicate([](const StgEvent* e) { return event_is_dummy(e); }),
+      type_(type)
 {
     trigger_lists = compute_trigger_lists(prefix, dummy_predicate);
 }
@@ -59,14 +60,14 @@ bool SynthesisTask::derive_signal_functions(uint32_t signal)
 {
     current_signal = signal;
     current_item = static_cast<int32_t>(signal);
-    const int32_t type = synthesis_type();
-    if (type == 0 || type == 1) {
+    const SynthesisType type = synthesis_type();
+    if (type == SynthesisType::kComplexGate || type == SynthesisType::kComplexGateRegions) {
         function_kind = FUNCTION_NEXT_STATE;
         std::unique_ptr<SynthesisSolution> solution = derive_signal_function();
         if (run_stopped())
             return false;
         solutions.add(std::move(solution));
-    } else if (type == 2 || type == 3) {
+    } else if (type == SynthesisType::kGeneralisedC || type == SynthesisType::kStandardC) {
         for (SynthesisFunctionKind kind : {FUNCTION_SET, FUNCTION_RESET}) {
             function_kind = kind;
             std::unique_ptr<SynthesisSolution> solution = derive_signal_function();
@@ -93,7 +94,7 @@ std::unique_ptr<SynthesisSolution> SynthesisTask::derive_signal_function()
     std::stable_sort(alternatives.begin(), alternatives.end(), alternative_less);
     return std::make_unique<SynthesisSolution>(*model.signals[current_signal], current_triggers(),
                                                std::move(alternatives),
-                                               options.get(kOptOutputConfigurations) != 0);
+                                               options.output_configurations);
 }
 
 const std::vector<Signal*>& SynthesisTask::current_triggers() const

@@ -1,8 +1,6 @@
 #pragma once
 // The task of -E, -G and -S: the equations of every output and internal
-// signal by the option `synthesis_type` (0 complex gate, 1 complex gate with
-// the region covers kept, 2 generalised C-element, 3 standard C-element;
-// SET then RESET for 2 and 3).
+// signal by its synthesis type (SET then RESET for the C-elements).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,8 +13,9 @@
 #include "logic/exact_cover_solver.h"
 #include "model/signal_chains.h"
 #include "synth/synthesis_solution.h"
+#include "synth/synthesis_type.h"
 #include "synth/trigger_lists.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 enum SynthesisFunctionKind : uint32_t {
     FUNCTION_SET = 0,
@@ -36,7 +35,7 @@ class SynthesisTask : public EncodingConflictChecker {
 public:
     // Sets its own `method`, `all_solutions` and `min_cost` in its copy of
     // the options; never solves.
-    SynthesisTask(StgPrefix& prefix, const OptionMap& options);
+    SynthesisTask(StgPrefix& prefix, const Options& options, SynthesisType type);
     ~SynthesisTask() override;
 
     XmlNode* make_xml_result(XmlDocument& document) override;
@@ -67,7 +66,7 @@ public:
     std::unique_ptr<SynthesisSolution> derive_signal_function();
     // The sum of the solutions' costs.
     uint64_t total_literals() const;
-    int32_t synthesis_type() const { return options.get(kOptSynthesisType); }
+    SynthesisType synthesis_type() const { return type_; }
 
     // Value literals of every non-dummy signal in both blocks, kept only in
     // the blocks' memos.
@@ -139,6 +138,9 @@ public:
     bool difference_encoded = false;
     // By event index (enabling_sets_of).
     std::vector<EnablingSets> enabling_sets;
+
+private:
+    SynthesisType type_;
 };
 
 // "CSC conflict for output signal <name>: cannot derive equation".

@@ -141,17 +141,15 @@ void write_unmapped_verilog(SynthesisTask& task, FILE* stream)
     fputc('\n', stream);
     std::string init = format_initial_state(prefix);
     switch (task.synthesis_type()) {
-        case 0:
-        case 1:
+        case SynthesisType::kComplexGate:
+        case SynthesisType::kComplexGateRegions:
             write_complex_gates(task, stream);
             break;
-        case 2:
+        case SynthesisType::kGeneralisedC:
             write_gc_elements(task, stream);
             break;
-        case 3:
+        case SynthesisType::kStandardC:
             write_standard_c_elements(task, stream, init);
-            break;
-        default:
             break;
     }
     fprintf(stream, "\n\n    // initial values of the signals\n    // %s\nendmodule\n",

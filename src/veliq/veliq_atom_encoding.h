@@ -7,13 +7,13 @@
 
 #include "boolean/sat_formula.h"
 #include "veliq/veliq_encoder.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 
 template <class Model>
 bool VeliqEncoder<Model>::through_dummies() const
 {
     if constexpr (std::is_same_v<Model, StgPrefix>)
-        return checker.veliq_options().get(kOptEnableViaDummies) != 0;
+        return checker.veliq_options().enable_via_dummies;
     else
         return false;
 }

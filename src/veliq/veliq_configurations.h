@@ -8,7 +8,7 @@
 
 #include "boolean/literal.h"
 #include "boolean/literal_slot.h"
-#include "runtime/option_map.h"
+#include "runtime/options.h"
 #include "model/merged_process.h"
 #include "model/prefix.h"
 #include "model/signal_chains.h"
@@ -36,7 +36,7 @@ public:
 
     virtual const Model& veliq_model() const = 0;
     virtual SatFormula& veliq_formula() = 0;
-    virtual const OptionMap& veliq_options() const = 0;
+    virtual const Options& veliq_options() const = 0;
 
     // Makes block k exist; every block up to k is initialised and carries its
     // configuration clauses in `group`.

@@ -158,9 +158,9 @@ bool check_regimes(const StgPrefix& prefix, const BruteForce& brute, bool csc_ki
 {
     const long least = brute.min_conflict_cost(csc_kind);
     for (const Regime& r : regimes) {
-        OptionMap options = check_options(1, r.method, r.all_solutions);
-        options.set("inclusion_constraints", r.inclusion);
-        options.set("min_cost", r.min_cost);
+        Options options = check_options(1, r.method, r.all_solutions);
+        options.inclusion_constraints = r.inclusion;
+        options.min_cost = r.min_cost;
         StgPrefix& model = const_cast<StgPrefix&>(prefix);
         std::unique_ptr<CodeConflictProblem> task;
         if (csc_kind)
@@ -259,8 +259,8 @@ TEST(CodeConflictCheckers, CompositeCoreWithKnownPartsBlocksItsModel)
         read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/code/two_conflicts.pnml");
     ASSERT_TRUE(input);
     StgPrefix& prefix = std::get<StgPrefix>(*input);
-    OptionMap options = check_options(1, 1, -1);
-    options.set("inclusion_constraints", 0);
+    Options options = check_options(1, 1, -1);
+    options.inclusion_constraints = 0;
     CscChecker task(prefix, options);
     task.emit_constraints(GROUP_PERMANENT);
     auto events_named = [&](std::initializer_list<const char*> names) {

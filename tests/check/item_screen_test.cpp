@@ -23,8 +23,8 @@ enum Kind { USC, CSC, NORMALCY };
 
 std::unique_ptr<CodeConflictProblem> make_task(Kind kind, StgPrefix& prefix, int inclusion)
 {
-    OptionMap options = check_options(1, 2);
-    options.set("inclusion_constraints", inclusion);
+    Options options = check_options(1, 2);
+    options.inclusion_constraints = inclusion;
     if (kind == USC)
         return std::make_unique<UscChecker>(prefix, options);
     if (kind == CSC)

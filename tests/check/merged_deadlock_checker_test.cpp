@@ -19,13 +19,13 @@
 
 namespace {
 
-OptionMap merged_options(int solver, int method, int incremental, int all_solutions = 0,
-                         int min_cost = 0)
+Options merged_options(int solver, int method, int incremental, int all_solutions = 0,
+                       int min_cost = 0)
 {
-    OptionMap options = check_options(solver, method, all_solutions);
-    options.set("backward_conflict_constraints", 1);
-    options.set("incremental_acyclic_constraint", incremental);
-    options.set("min_cost", min_cost);
+    Options options = check_options(solver, method, all_solutions);
+    options.backward_conflict_constraints = true;
+    options.incremental_acyclic_constraint = incremental;
+    options.min_cost = min_cost;
     return options;
 }
 
@@ -81,14 +81,14 @@ TEST(MergedDeadlockChecker, ConstructorDefaultsAndWarning)
         testing::internal::GetCapturedStderr(),
         "\nWarning: the prefix has no cut-off events; if they were discarded by the unfolder then false "
         "deadlocks could have been introduced\n");
-    EXPECT_EQ(checker.options.get("method"), 2);
-    EXPECT_EQ(checker.options.get("no_max_dummies"), 0);
-    EXPECT_EQ(checker.options.get("enable_via_dummies"), 0);
+    EXPECT_EQ(checker.options.method, 2);
+    EXPECT_EQ(checker.options.no_max_dummies, 0);
+    EXPECT_EQ(checker.options.enable_via_dummies, 0);
     process.events[0]->cutoff = true;
     testing::internal::CaptureStderr();
     PnMergedDeadlockChecker with_cutoff(process, merged_options(1, 1, 0));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(with_cutoff.options.get("method"), 1);
+    EXPECT_EQ(with_cutoff.options.method, 1);
     g_exit_status = STATUS_OK;
 }
 

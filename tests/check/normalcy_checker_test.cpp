@@ -241,12 +241,12 @@ void expect_valid_witness(const StgPrefix& prefix, const NormalcyChecker& checke
     EXPECT_EQ(solution.kind, outputs_differ ? NORMALCY_KIND_OTHER : NORMALCY_KIND_CSC_CONFLICT);
 }
 
-OptionMap normalcy_options(int solver, int method, bool inclusion, int all_solutions, bool min_cost)
+Options normalcy_options(int solver, int method, bool inclusion, int all_solutions, bool min_cost)
 {
-    OptionMap options = check_options(solver, method, all_solutions);
-    options.set("no_max_dummies", 0);
-    options.set("inclusion_constraints", inclusion ? 1 : 0);
-    options.set("min_cost", min_cost ? 1 : 0);
+    Options options = check_options(solver, method, all_solutions);
+    options.no_max_dummies = false;
+    options.inclusion_constraints = inclusion ? 1 : 0;
+    options.min_cost = min_cost ? 1 : 0;
     return options;
 }
 

@@ -107,8 +107,8 @@ TEST(PrefixEncoding, NoMaximalDummyRule)
         {1, {{}, {0}}},
     };
     for (const Case& c : cases) {
-        OptionMap options = check_options(1, 0, -1);
-        options.set("no_max_dummies", c.no_max_dummies);
+        Options options = check_options(1, 0, -1);
+        options.no_max_dummies = c.no_max_dummies;
         ConfigurationEnumerator<StgPrefixProblem> task(prefix, options);
         EXPECT_EQ(enumerate_configurations(task), c.configurations) << c.no_max_dummies;
     }

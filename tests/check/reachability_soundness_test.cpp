@@ -311,8 +311,8 @@ std::unique_ptr<ReachabilityChecker<
     std::conditional_t<std::is_same_v<Prefix, StgPrefix>, StgPrefixProblem, PnPrefixProblem>>>
 construct(Prefix& prefix, bool dummies, int solver)
 {
-    OptionMap options = check_options(solver, 0);
-    options.set("inclusion_constraints", -1);
+    Options options = check_options(solver, 0);
+    options.inclusion_constraints = -1;
     if constexpr (std::is_same_v<Prefix, StgPrefix>)
         return dummies ? construct_stg_dummy_reachability_checker(prefix, options)
                        : construct_stg_reachability_checker(prefix, options);
@@ -432,10 +432,10 @@ TEST(ReachabilitySoundness, GeneratedPredicatesMatchExplicitSearch)
         ExplicitConfigurations<PnMergedProcess> world(process, std::move(found));
         int incremental = built % 2;
         auto make = [&process, incremental](int solver) {
-            OptionMap options = check_options(solver, 0);
-            options.set("inclusion_constraints", -1);
-            options.set("backward_conflict_constraints", 1);
-            options.set("incremental_acyclic_constraint", incremental);
+            Options options = check_options(solver, 0);
+            options.inclusion_constraints = -1;
+            options.backward_conflict_constraints = true;
+            options.incremental_acyclic_constraint = incremental;
             return construct_pn_merged_reachability_checker(process, options);
         };
         check_model(process, world, make, seed++, 30, "merged process " + std::to_string(built),

@@ -8,7 +8,7 @@
 
 #include "check/result_output.h"
 #include "runtime/exit_status.h"
-#include "runtime/option_map.h"
+#include "runtime/options.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ const std::string kStep = "a+";
 // A task whose solutions are set by hand; nothing is ever solved.
 class StubTask : public SatProblem {
 public:
-    explicit StubTask(const OptionMap& options) : SatProblem(options) {}
+    explicit StubTask(const Options& options) : SatProblem(options) {}
     XmlNode* make_xml_result(XmlDocument& document) override
     {
         return solutions.write_xml_result(document, "found", "none");
@@ -29,13 +29,11 @@ public:
     uint32_t add_configuration_variables() override { return 0; }
 };
 
-OptionMap stub_options()
+Options stub_options()
 {
-    OptionMap o;
-    for (const char* key : {"solver", "restrict_branching", "store_cnf_formula", "all_solutions"})
-        o.set(key, 0);
-    o.set("solver", 1);
-    o.set("all_solutions", 5);
+    Options o;
+    o.solver = SolverKind::kMinisat;
+    o.all_solutions = 5;
     return o;
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "option_field.h"
+#include "driver/option_table.h"
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
 #include "model/cost_expression.h"
@@ -23,7 +25,7 @@ protected:
         g_exit_status = 0;
     }
 
-    std::unique_ptr<OptionMap> parse(std::initializer_list<const char*> args)
+    std::unique_ptr<Options> parse(std::initializer_list<const char*> args)
     {
         storage_.clear();
         storage_.emplace_back("kelvix");
@@ -47,7 +49,7 @@ protected:
     std::string out_, err_;
 };
 
-TEST_F(CommandLine, DefaultsInInsertionOrder)
+TEST_F(CommandLine, DefaultsInListOrder)
 {
     const std::pair<const char*, int32_t> expected[] = {
         {"mode", 0},
@@ -71,72 +73,78 @@ TEST_F(CommandLine, DefaultsInInsertionOrder)
         {"use_latches", 1},
         {"max_gate_inputs", 2147483647},
         {"verbosity", 0},
-        {"coeff_CSC_cores", 8},
-        {"coeff_USC_cores", 4},
-        {"coeff_delay", 2},
-        {"coeff_logic", 1},
-        {"coeff_seq_insertions", 4},
-        {"coeff_conc_insertions", 4},
-        {"coeff_non_locked_signals", 50},
+        // Evaluated from the cost expressions for each STG.
+        {"coeff_CSC_cores", 0},
+        {"coeff_USC_cores", 0},
+        {"coeff_delay", 0},
+        {"coeff_logic", 0},
+        {"coeff_seq_insertions", 0},
+        {"coeff_conc_insertions", 0},
+        {"coeff_non_locked_signals", 0},
     };
-    OptionMap options = default_options();
-    ASSERT_EQ(options.size(), std::size(expected));
+    const Options options;
     size_t i = 0;
-    for (const OptionMap::Entry& e : options) {
-        EXPECT_STREQ(e.key, expected[i].first);
-        EXPECT_EQ(e.value, expected[i].second) << e.key;
+    for (size_t r = 0; r < kOptionRowCount; ++r) {
+        const OptionRow& row = kOptionRows[r];
+        if (!row.key)
+            continue;
+        ASSERT_LT(i, std::size(expected));
+        EXPECT_STREQ(row.key, expected[i].first);
+        EXPECT_EQ(row.get(options), expected[i].second) << row.key;
+        EXPECT_EQ(row.fallback, expected[i].second) << row.key;
         ++i;
     }
+    EXPECT_EQ(i, std::size(expected));
 }
 
-TEST_F(CommandLine, AcceptedOptionsSetTheirKeys)
+TEST_F(CommandLine, AcceptedOptionsSetTheirFields)
 {
     struct Case {
         std::initializer_list<const char*> args;
-        const char* key;
+        int32_t (*read)(const Options&);
         int32_t value;
     } cases[] = {
-        {{"-D", "f"}, "solver", 1},
-        {{"-C", "f"}, "solver", 1},
-        {{"-E", "f"}, "solver", 0},
-        {{"-G", "f"}, "solver", 0},
-        {{"-S", "f"}, "solver", 0},
-        {{"-E", "-$1", "f"}, "solver", 1},
-        {{"-D", "-$0", "f"}, "solver", 0},
-        {{"-Fs", "-d", "p", "f"}, "mode", 3},
-        {{"-T", "f"}, "mode", 11},
-        {{"-D", "-v3", "-v5", "f"}, "verbosity", 5},
-        {{"-D", "-a", "f"}, "all_solutions", -1},
-        {{"-D", "-a5", "f"}, "all_solutions", 5},
-        {{"-D", "-a0", "f"}, "all_solutions", 0},
-        {{"-D", "-a-1", "f"}, "all_solutions", -1},
-        {{"-D", "-a+7", "f"}, "all_solutions", 7},
-        {{"-D", "-a 12", "f"}, "all_solutions", 12},
-        {{"-D", "-a2147483647", "f"}, "all_solutions", 2147483647},
-        {{"-D", "-a0", "-f", "f"}, "min_cost", 1},
-        {{"-C", "-g", "f"}, "max_gate_inputs", 2147483647},
-        {{"-C", "-g", "f"}, "use_latches", 1},
-        {{"-D", "-g!", "f"}, "use_latches", 0},
-        {{"-D", "-g!", "f"}, "max_gate_inputs", 2147483647},
-        {{"-T", "-g!2", "f"}, "use_latches", 0},
-        {{"-T", "-g!2", "f"}, "max_gate_inputs", 2},
-        {{"-T", "-g3", "f"}, "use_latches", 1},
-        {{"-T", "-g3", "f"}, "max_gate_inputs", 3},
-        {{"-D", "-m1", "f"}, "method", 1},
-        {{"-N", "-m2", "f"}, "method", 2},
-        {{"-Fs", "-l+", "-d", "p", "f"}, "inclusion_constraints", 1},
-        {{"-U", "-l-", "f"}, "inclusion_constraints", 0},
-        {{"-R", "-p2", "f"}, "concurrent_insertions", 2},
-        {{"-R", "-r", "f"}, "use_concurrency_reduction", 1},
-        {{"-T", "-t", "f"}, "decompose_down_to_trivial", 1},
-        {{"-D", "-s", "f"}, "store_cnf_formula", 1},
-        {{"-D", "-!", "f"}, "restrict_branching", 1},
-        {{"-D", "-+", "f"}, "incremental_acyclic_constraint", 1},
-        {{"-D", "-@", "f"}, "output_configurations", 1},
-        {{"-D", "-b", "f"}, "backward_conflict_constraints", 1},
-        {{"-D", "-w", "f"}, "wait_mode", 3},
-        {{"-D", "-w2", "f"}, "wait_mode", 2},
-        {{"-R", "-cs", "f"}, "pwr_of_2", 0},
+        {{"-D", "f"}, OPTION_FIELD(solver), 1},
+        {{"-C", "f"}, OPTION_FIELD(solver), 1},
+        {{"-E", "f"}, OPTION_FIELD(solver), 0},
+        {{"-G", "f"}, OPTION_FIELD(solver), 0},
+        {{"-S", "f"}, OPTION_FIELD(solver), 0},
+        {{"-E", "-$1", "f"}, OPTION_FIELD(solver), 1},
+        {{"-D", "-$0", "f"}, OPTION_FIELD(solver), 0},
+        {{"-Fs", "-d", "p", "f"}, OPTION_FIELD(mode), 3},
+        {{"-T", "f"}, OPTION_FIELD(mode), 11},
+        {{"-D", "-v3", "-v5", "f"}, OPTION_FIELD(verbosity), 5},
+        {{"-D", "-a", "f"}, OPTION_FIELD(all_solutions), -1},
+        {{"-D", "-a5", "f"}, OPTION_FIELD(all_solutions), 5},
+        {{"-D", "-a0", "f"}, OPTION_FIELD(all_solutions), 0},
+        {{"-D", "-a-1", "f"}, OPTION_FIELD(all_solutions), -1},
+        {{"-D", "-a+7", "f"}, OPTION_FIELD(all_solutions), 7},
+        {{"-D", "-a 12", "f"}, OPTION_FIELD(all_solutions), 12},
+        {{"-D", "-a2147483647", "f"}, OPTION_FIELD(all_solutions), 2147483647},
+        {{"-D", "-a0", "-f", "f"}, OPTION_FIELD(min_cost), 1},
+        {{"-C", "-g", "f"}, OPTION_FIELD(max_gate_inputs), 2147483647},
+        {{"-C", "-g", "f"}, OPTION_FIELD(use_latches), 1},
+        {{"-D", "-g!", "f"}, OPTION_FIELD(use_latches), 0},
+        {{"-D", "-g!", "f"}, OPTION_FIELD(max_gate_inputs), 2147483647},
+        {{"-T", "-g!2", "f"}, OPTION_FIELD(use_latches), 0},
+        {{"-T", "-g!2", "f"}, OPTION_FIELD(max_gate_inputs), 2},
+        {{"-T", "-g3", "f"}, OPTION_FIELD(use_latches), 1},
+        {{"-T", "-g3", "f"}, OPTION_FIELD(max_gate_inputs), 3},
+        {{"-D", "-m1", "f"}, OPTION_FIELD(method), 1},
+        {{"-N", "-m2", "f"}, OPTION_FIELD(method), 2},
+        {{"-Fs", "-l+", "-d", "p", "f"}, OPTION_FIELD(inclusion_constraints), 1},
+        {{"-U", "-l-", "f"}, OPTION_FIELD(inclusion_constraints), 0},
+        {{"-R", "-p2", "f"}, OPTION_FIELD(concurrent_insertions), 2},
+        {{"-R", "-r", "f"}, OPTION_FIELD(use_concurrency_reduction), 1},
+        {{"-T", "-t", "f"}, OPTION_FIELD(decompose_down_to_trivial), 1},
+        {{"-D", "-s", "f"}, OPTION_FIELD(store_cnf_formula), 1},
+        {{"-D", "-!", "f"}, OPTION_FIELD(restrict_branching), 1},
+        {{"-D", "-+", "f"}, OPTION_FIELD(incremental_acyclic_constraint), 1},
+        {{"-D", "-@", "f"}, OPTION_FIELD(output_configurations), 1},
+        {{"-D", "-b", "f"}, OPTION_FIELD(backward_conflict_constraints), 1},
+        {{"-D", "-w", "f"}, OPTION_FIELD(wait_mode), 3},
+        {{"-D", "-w2", "f"}, OPTION_FIELD(wait_mode), 2},
+        {{"-R", "-cs", "f"}, OPTION_FIELD(pwr_of_2), 0},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -144,7 +152,7 @@ TEST_F(CommandLine, AcceptedOptionsSetTheirKeys)
             line += std::string(a) + " ";
         auto options = parse(c.args);
         ASSERT_NE(options, nullptr) << line << err_;
-        EXPECT_EQ(options->get(c.key), c.value) << line;
+        EXPECT_EQ(c.read(*options), c.value) << line;
         EXPECT_EQ(err_, "") << line;
         EXPECT_EQ(raise_exit_status(0), 0u) << line;
     }

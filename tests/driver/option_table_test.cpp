@@ -7,42 +7,35 @@
 #include "driver/command_line.h"
 #include "driver/mode_table.h"
 #include "driver/option_table.h"
+#include "option_field.h"
 #include "runtime/exit_status.h"
-#include "runtime/option_keys.h"
+#include "runtime/options.h"
 #include "model/cost_expression.h"
 
 namespace {
 
-bool is_key_constant(const char* key)
+TEST(OptionTable, EveryKeyHasOneRowThatReadsAndWritesItsOwnField)
 {
-    for (const char* k : kOptionKeys) {
-        if (strcmp(k, key) == 0)
-            return true;
-    }
-    return false;
-}
-
-TEST(OptionTable, EveryKeyConstantHasOneRowAndEveryRowKeyIsAConstant)
-{
-    for (const char* key : kOptionKeys) {
-        int rows = 0;
-        for (size_t i = 0; i < kOptionRowCount; ++i)
-            rows += kOptionRows[i].key && strcmp(kOptionRows[i].key, key) == 0;
-        EXPECT_EQ(rows, 1) << key;
-    }
     for (size_t i = 0; i < kOptionRowCount; ++i) {
-        if (kOptionRows[i].key) {
-            EXPECT_TRUE(is_key_constant(kOptionRows[i].key)) << kOptionRows[i].key;
+        const OptionRow& row = kOptionRows[i];
+        if (!row.key)
+            continue;
+        EXPECT_EQ(find_key_row(row.key), &row) << row.key;
+        ASSERT_NE(row.get, nullptr) << row.key;
+        ASSERT_NE(row.set, nullptr) << row.key;
+        // Writing one field leaves every other row's value at its default.
+        Options options;
+        const int32_t value = row.fallback == row.high ? row.low : row.high;
+        row.set(options, value);
+        EXPECT_EQ(row.get(options), value) << row.key;
+        for (size_t j = 0; j < kOptionRowCount; ++j) {
+            const OptionRow& other = kOptionRows[j];
+            if (other.key && j != i) {
+                EXPECT_EQ(other.get(options), other.fallback) << row.key << " " << other.key;
+            }
         }
     }
-    // The keys the tasks set themselves have no default.
-    OptionMap defaults = default_options();
-    for (const char* key : kTaskOptionKeys) {
-        EXPECT_EQ(find_key_row(key), nullptr) << key;
-        EXPECT_EQ(defaults.find(key), defaults.end()) << key;
-    }
-    for (const char* key : kOptionKeys)
-        EXPECT_NE(defaults.find(key), defaults.end()) << key;
+    EXPECT_EQ(find_key_row("synthesis_type"), nullptr);
 }
 
 TEST(OptionTable, DefaultsLieInTheirRangesUnlessTheyMeanNotGiven)
@@ -82,42 +75,42 @@ TEST(OptionTable, RangeEndsKeepTheirErrors)
 {
     struct Case {
         std::vector<std::string> args;
-        const char* key;
-        int32_t value;      // when accepted
-        const char* error;  // else
+        int32_t (*read)(const Options&);  // null when refused
+        int32_t value;                    // when accepted
+        const char* error;                // else
     } cases[] = {
-        {{"-D", "-$0"}, kOptSolver, 0, nullptr},
-        {{"-E", "-$1"}, kOptSolver, 1, nullptr},
+        {{"-D", "-$0"}, OPTION_FIELD(solver), 0, nullptr},
+        {{"-E", "-$1"}, OPTION_FIELD(solver), 1, nullptr},
         {{"-D", "-$2"}, nullptr, 0, "unrecognized option: -$2"},
         {{"-D", "-$-"}, nullptr, 0, "unrecognized option: -$-"},
         {{"-D", "-$"}, nullptr, 0, "unrecognized option: -$"},
-        {{"-D", "-v0"}, kOptVerbosity, 0, nullptr},
-        {{"-D", "-v9"}, kOptVerbosity, 9, nullptr},
+        {{"-D", "-v0"}, OPTION_FIELD(verbosity), 0, nullptr},
+        {{"-D", "-v9"}, OPTION_FIELD(verbosity), 9, nullptr},
         {{"-D", "-v"}, nullptr, 0, "unrecognized option: -v"},
-        {{"-D", "-w0"}, kOptWaitMode, 0, nullptr},
-        {{"-D", "-w3"}, kOptWaitMode, 3, nullptr},
+        {{"-D", "-w0"}, OPTION_FIELD(wait_mode), 0, nullptr},
+        {{"-D", "-w3"}, OPTION_FIELD(wait_mode), 3, nullptr},
         {{"-D", "-w4"}, nullptr, 0, "unrecognized option: -w4"},
-        {{"-R", "-p0"}, kOptConcurrentInsertions, 0, nullptr},
-        {{"-T", "-p2"}, kOptConcurrentInsertions, 2, nullptr},
+        {{"-R", "-p0"}, OPTION_FIELD(concurrent_insertions), 0, nullptr},
+        {{"-T", "-p2"}, OPTION_FIELD(concurrent_insertions), 2, nullptr},
         {{"-R", "-p3"}, nullptr, 0, "unrecognized option: -p3"},
         {{"-D", "-p1"}, nullptr, 0, "option -p1 is invalid in the current mode"},
-        {{"-U", "-m1"}, kOptMethod, 1, nullptr},
-        {{"-C", "-m2"}, kOptMethod, 2, nullptr},
+        {{"-U", "-m1"}, OPTION_FIELD(method), 1, nullptr},
+        {{"-C", "-m2"}, OPTION_FIELD(method), 2, nullptr},
         {{"-N", "-m0"}, nullptr, 0, "option -m0 is invalid in the current mode"},
         {{"-D", "-m3"}, nullptr, 0, "option -m3 is invalid in the current mode"},
         {{"-D", "-m9"}, nullptr, 0, "option -m9 is invalid in the current mode"},
         {{"-D", "-m"}, nullptr, 0, "unrecognized option: -m"},
         {{"-E", "-m1"}, nullptr, 0, "option -m1 is invalid in the current mode"},
-        {{"-D", "-a-1"}, kOptAllSolutions, -1, nullptr},
-        {{"-D", "-a2147483647"}, kOptAllSolutions, 2147483647, nullptr},
+        {{"-D", "-a-1"}, OPTION_FIELD(all_solutions), -1, nullptr},
+        {{"-D", "-a2147483647"}, OPTION_FIELD(all_solutions), 2147483647, nullptr},
         {{"-D", "-a-2"}, nullptr, 0, "unrecognized option: -a-2"},
         {{"-D", "-a2147483648"}, nullptr, 0, "unrecognized option: -a2147483648"},
-        {{"-T", "-g0"}, kOptMaxGateInputs, 0, nullptr},
-        {{"-T", "-g!2147483647"}, kOptMaxGateInputs, 2147483647, nullptr},
+        {{"-T", "-g0"}, OPTION_FIELD(max_gate_inputs), 0, nullptr},
+        {{"-T", "-g!2147483647"}, OPTION_FIELD(max_gate_inputs), 2147483647, nullptr},
         {{"-T", "-g2147483648"}, nullptr, 0, "unrecognized option: -g2147483648"},
         {{"-T", "-g-1"}, nullptr, 0, "unrecognized option: -g-1"},
-        {{"-U", "-l+"}, kOptInclusionConstraints, 1, nullptr},
-        {{"-U", "-l-"}, kOptInclusionConstraints, 0, nullptr},
+        {{"-U", "-l+"}, OPTION_FIELD(inclusion_constraints), 1, nullptr},
+        {{"-U", "-l-"}, OPTION_FIELD(inclusion_constraints), 0, nullptr},
         {{"-U", "-l0"}, nullptr, 0, "unrecognized option: -l0"},
         {{"-F", "-l+"}, nullptr, 0, "option -l+ is invalid in the current mode"},
         {{"-D", "-f", "-a0"}, nullptr, 0, "only one option among -f, -a may be specified"},
@@ -131,7 +124,7 @@ TEST(OptionTable, RangeEndsKeepTheirErrors)
     for (const Case& c : cases) {
         std::vector<std::string> storage = {"kelvix"};
         storage.insert(storage.end(), c.args.begin(), c.args.end());
-        if (c.key)
+        if (c.read)
             storage.push_back("f.pnml");
         std::vector<char*> argv;
         for (std::string& s : storage)
@@ -142,9 +135,9 @@ TEST(OptionTable, RangeEndsKeepTheirErrors)
         testing::internal::CaptureStderr();
         auto options = parse_command_line(static_cast<int>(storage.size()), argv.data());
         std::string err = testing::internal::GetCapturedStderr();
-        if (c.key) {
+        if (c.read) {
             ASSERT_NE(options, nullptr) << line << err;
-            EXPECT_EQ(options->get(c.key), c.value) << line;
+            EXPECT_EQ(c.read(*options), c.value) << line;
             EXPECT_EQ(err, "") << line;
         } else {
             EXPECT_EQ(options, nullptr) << line;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runtime/exit_status.h"
-#include "runtime/option_map.h"
+#include "runtime/options.h"
 #include "model/cost_expression.h"
 #include "model/parser_token_name.h"
 #include "model/prefix_records.h"
@@ -175,16 +175,16 @@ TEST(CostExpression, AnEarlierErrorMakesEveryValueZero)
 TEST(CostCoefficients, DefaultsOverTheStgSizes)
 {
     restore_default_cost_expressions();
-    OptionMap options;
+    Options options;
     g_exit_status = 0;
     evaluate_cost_coefficients(small_stg(), options);
-    EXPECT_EQ(options.get("coeff_CSC_cores"), 48);
-    EXPECT_EQ(options.get("coeff_USC_cores"), 24);
-    EXPECT_EQ(options.get("coeff_delay"), 12);
-    EXPECT_EQ(options.get("coeff_logic"), 6);
-    EXPECT_EQ(options.get("coeff_seq_insertions"), 24);
-    EXPECT_EQ(options.get("coeff_conc_insertions"), 48);
-    EXPECT_EQ(options.get("coeff_non_locked_signals"), 50);
+    EXPECT_EQ(options.coeff_CSC_cores, 48);
+    EXPECT_EQ(options.coeff_USC_cores, 24);
+    EXPECT_EQ(options.coeff_delay, 12);
+    EXPECT_EQ(options.coeff_logic, 6);
+    EXPECT_EQ(options.coeff_seq_insertions, 24);
+    EXPECT_EQ(options.coeff_conc_insertions, 48);
+    EXPECT_EQ(options.coeff_non_locked_signals, 50);
     EXPECT_EQ(raise_exit_status(0), 0u);
 }
 
@@ -214,10 +214,10 @@ TEST(CostCoefficients, CountsComeFromTheStg)
     }
 
     restore_default_cost_expressions();
-    OptionMap options;
+    Options options;
     evaluate_cost_coefficients(net, options);
-    EXPECT_EQ(options.get("coeff_CSC_cores"), 48);
-    EXPECT_EQ(options.get("coeff_non_locked_signals"), 50);
+    EXPECT_EQ(options.coeff_CSC_cores, 48);
+    EXPECT_EQ(options.coeff_non_locked_signals, 50);
     EXPECT_EQ(raise_exit_status(0), 0u);
 }
 
@@ -226,7 +226,10 @@ TEST(CostCoefficients, AFailureZeroesItAndEveryLaterOneButAllAreParsed)
     restore_default_cost_expressions();
     g_cost_expressions[2].text = "4/0";  // del
     g_cost_expressions[5].text = "2x";   // conc: still scanned, so reported
-    OptionMap options;
+    Options options;
+    // Values from before, which a failure must not leave in place.
+    for (const CostExpression& e : g_cost_expressions)
+        options.*e.coefficient = 99;
     g_exit_status = 0;
     testing::internal::CaptureStderr();
     evaluate_cost_coefficients(small_stg(), options);
@@ -234,11 +237,13 @@ TEST(CostCoefficients, AFailureZeroesItAndEveryLaterOneButAllAreParsed)
     EXPECT_EQ(err,
               "\nError: bad coefficient option: division by 0 when parsing 4/0<<<ERROR>>>\n"
               "\nError: incorrect character: x\n");
-    EXPECT_EQ(options.get("coeff_CSC_cores"), 48);
-    EXPECT_EQ(options.get("coeff_USC_cores"), 24);
-    for (const char* key : {"coeff_delay", "coeff_logic", "coeff_seq_insertions",
-                            "coeff_conc_insertions", "coeff_non_locked_signals"})
-        EXPECT_EQ(options.get(key), 0) << key;
+    EXPECT_EQ(options.coeff_CSC_cores, 48);
+    EXPECT_EQ(options.coeff_USC_cores, 24);
+    EXPECT_EQ(options.coeff_delay, 0);
+    EXPECT_EQ(options.coeff_logic, 0);
+    EXPECT_EQ(options.coeff_seq_insertions, 0);
+    EXPECT_EQ(options.coeff_conc_insertions, 0);
+    EXPECT_EQ(options.coeff_non_locked_signals, 0);
     EXPECT_EQ(raise_exit_status(0), 2u);
     g_exit_status = 0;
     restore_default_cost_expressions();

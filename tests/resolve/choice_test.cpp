@@ -34,8 +34,8 @@ TEST(MutexRelation, SymmetricWithoutLoopsAndDumpedAtVerbosityFour)
         LoadedInputPtr input = load(file);
         ASSERT_TRUE(input);
         StgPrefix& prefix = std::get<StgPrefix>(*input);
-        OptionMap options = resolve_options();
-        options.set("concurrent_insertions", 2);
+        Options options = resolve_options();
+        options.concurrent_insertions = 2;
         EncodingResolutionTask task(prefix, options);
         const uint32_t saved = g_verbosity;
         g_verbosity = 4;
@@ -74,9 +74,9 @@ TEST(Choice, SuggestionIsCompatibleAndFreeOfMutexEdges)
     LoadedInputPtr input = load("resolve/two_outputs.pnml");
     ASSERT_TRUE(input);
     StgPrefix& prefix = std::get<StgPrefix>(*input);
-    OptionMap options = resolve_options();
-    options.set("concurrent_insertions", 2);
-    options.set("all_solutions", 10);
+    Options options = resolve_options();
+    options.concurrent_insertions = 2;
+    options.all_solutions = 10;
     EncodingResolutionTask task(prefix, options);
     const uint32_t saved = g_verbosity;
     g_verbosity = 4;

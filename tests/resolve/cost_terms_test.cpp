@@ -111,8 +111,8 @@ TEST(LogicTerm, TriggerCountsOrTheirPowersOfTwoWithNothingChosen)
     // Triggers: b+ by a, c+ by a, e+ by b, d+ by e, c and a (three).
     for (int power : {0, 1}) {
         StgPrefix prefix = behaviour::unfold_checked_stg(kFork);
-        OptionMap options = resolve_options();
-        options.set("pwr_of_2", power);
+        Options options = resolve_options();
+        options.pwr_of_2 = power;
         OpenResolutionTask task(prefix, options);
         build_logic_cost(task);
         LiteralVector none;
@@ -175,7 +175,7 @@ DirectTerms direct_terms(EncodingResolutionTask& task, const std::vector<bool>& 
         (candidates[i]->is_sequential() ? d.seq : d.par) += 1;
     }
 
-    const bool power = task.options.get("pwr_of_2") != 0;
+    const bool power = task.options.pwr_of_2;
     auto w = [&](uint64_t k) { return power ? uint64_t{1} << k : k; };
     const TriggerAnalysis analysis = task.list_insertions(candidates);
     std::vector<uint64_t> k(prefix.signals.size(), 0);
@@ -309,10 +309,10 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
         unfolded = behaviour::unfold_checked_stg(c.text);
     }
     StgPrefix& prefix = input ? std::get<StgPrefix>(*input) : unfolded;
-    OptionMap options = resolve_options();
-    options.set("min_cost", 1);
-    options.set("concurrent_insertions", c.concurrent);
-    options.set("pwr_of_2", c.power);
+    Options options = resolve_options();
+    options.min_cost = true;
+    options.concurrent_insertions = c.concurrent;
+    options.pwr_of_2 = c.power;
     OpenResolutionTask task(prefix, options);
     testing::internal::CaptureStderr();
     task.compute_cores();

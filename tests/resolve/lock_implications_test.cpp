@@ -55,8 +55,8 @@ TEST(ImpliedCostClauses, EachIsConfirmedByTheProbe)
         std::unique_ptr<StgPrefix> owned = load_prefix(file, input);
         StgPrefix* prefix = owned ? owned.get() : input ? &std::get<StgPrefix>(*input) : nullptr;
         ASSERT_NE(prefix, nullptr) << file;
-        OptionMap options = resolve_options();
-        options.set("min_cost", 1);
+        Options options = resolve_options();
+        options.min_cost = true;
         ProbeTask task(*prefix, options);
         task.add_lock_implications = false;
         task.compute_cores();

@@ -24,10 +24,10 @@ LoadedInputPtr load_cr()
     return input;
 }
 
-OptionMap reduction_options()
+Options reduction_options()
 {
-    OptionMap o = resolve_options();
-    o.set("use_concurrency_reduction", 1);
+    Options o = resolve_options();
+    o.use_concurrency_reduction = true;
     return o;
 }
 
@@ -73,10 +73,11 @@ TEST(ReductionScoring, ZeroWeightsGiveZeroTermsAndTheFirstCandidateIsRecorded)
 {
     LoadedInputPtr input = load_cr();
     ASSERT_TRUE(input);
-    OptionMap o = reduction_options();
-    for (const char* key :
-         {"coeff_delay", "coeff_logic", "coeff_non_locked_signals", "coeff_seq_insertions"})
-        o.set(key, 0);
+    Options o = reduction_options();
+    o.coeff_delay = 0;
+    o.coeff_logic = 0;
+    o.coeff_non_locked_signals = 0;
+    o.coeff_seq_insertions = 0;
     EncodingResolutionTask task(std::get<StgPrefix>(*input), o);
     task.compute_cores();
     std::vector<std::unique_ptr<ResolutionSolution>> scored = task.score_reductions();

@@ -85,10 +85,10 @@ size_t occurrences(const std::string& text, const std::string& part)
     return n;
 }
 
-OptionMap loop_options()
+Options loop_options()
 {
-    OptionMap options = resolve_options();
-    options.set("min_cost", 1);
+    Options options = resolve_options();
+    options.min_cost = true;
     return options;
 }
 

@@ -80,8 +80,8 @@ TEST(ResolutionSolution, ReductionCountsItsSourcesAsSequential)
 TEST(ResolutionSolution, TotalsAreWeightedSumsModuloTwoToTheSixtyFour)
 {
     RecordNet n;
-    OptionMap options = resolve_options();
-    options.set("coeff_non_locked_signals", 0x7fffffff);
+    Options options = resolve_options();
+    options.coeff_non_locked_signals = 0x7fffffff;
     struct Case {
         uint64_t delay, logic, lock, csc, usc;
     } cases[] = {
@@ -131,11 +131,28 @@ TEST(ResolutionSolution, AcknowledgementBreakdown)
     EXPECT_EQ(printed(s), "a -*-> t\ncost: ? = UNEXP_IMPL ACK(3) " + tail);
 }
 
-TEST(ResolutionSolutionDeath, MissingWeightIsRefused)
+// Every weight is a field: one never set is the unevaluated 0, and each
+// field feeds its own weight.
+TEST(ResolutionSolution, WeightsComeFromTheirOwnFields)
 {
-    OptionMap options;
-    options.set("coeff_delay", 1);
-    EXPECT_DEATH(ResolutionSolution s(options), "");
+    Options options;
+    const CostCoefficients unset = CostCoefficients::from_options(options);
+    EXPECT_EQ(unset.coeff_delay, 0);
+    EXPECT_EQ(unset.coeff_logic, 0);
+    EXPECT_EQ(unset.coeff_seq_insertions, 0);
+    EXPECT_EQ(unset.coeff_conc_insertions, 0);
+    EXPECT_EQ(unset.coeff_non_locked_signals, 0);
+    options.coeff_delay = 1;
+    options.coeff_logic = 2;
+    options.coeff_seq_insertions = 3;
+    options.coeff_conc_insertions = 4;
+    options.coeff_non_locked_signals = 5;
+    const CostCoefficients set = CostCoefficients::from_options(options);
+    EXPECT_EQ(set.coeff_delay, 1);
+    EXPECT_EQ(set.coeff_logic, 2);
+    EXPECT_EQ(set.coeff_seq_insertions, 3);
+    EXPECT_EQ(set.coeff_conc_insertions, 4);
+    EXPECT_EQ(set.coeff_non_locked_signals, 5);
 }
 
 }  // namespace

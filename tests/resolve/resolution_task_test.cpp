@@ -98,8 +98,8 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     LoadedInputPtr input = load("csc4.pnml");
     ASSERT_TRUE(input);
     StgPrefix& prefix = std::get<StgPrefix>(*input);
-    OptionMap options = resolve_options();
-    options.set("min_cost", 1);
+    Options options = resolve_options();
+    options.min_cost = true;
     OpenResolutionTask task(prefix, options);
     StgTransition* a_plus = transition_named(prefix, "a+");
     StgTransition* b_plus = transition_named(prefix, "b+");

@@ -33,11 +33,11 @@ struct LoadedTask {
     explicit LoadedTask(const std::string& fixture, int type = 0)
         : input(read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + fixture))
     {
-        OptionMap options = check_options(0, 0);
-        options.set("inclusion_constraints", -1);
-        options.set("synthesis_type", type);
+        Options options = check_options(0, 0);
+        options.inclusion_constraints = -1;
         if (input)
-            task = std::make_unique<SynthesisTask>(std::get<StgPrefix>(*input), options);
+            task = std::make_unique<SynthesisTask>(std::get<StgPrefix>(*input), options,
+                                                   static_cast<SynthesisType>(type));
     }
 };
 

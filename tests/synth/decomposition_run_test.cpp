@@ -268,9 +268,9 @@ TEST(DecompositionRun, FailureWritesNothing)
         ScratchWorkingDir dir;
         LoadedInputPtr input = load_fixture(c.fixture);
         ASSERT_TRUE(input);
-        OptionMap options = decomposition_options(c.latches);
+        Options options = decomposition_options(c.latches);
         if (c.max_gate_inputs)
-            options.set("max_gate_inputs", c.max_gate_inputs);
+            options.max_gate_inputs = c.max_gate_inputs;
         LogicDecompositionTask task(std::get<StgPrefix>(*input), options);
         testing::internal::CaptureStderr();
         if (c.library)
@@ -323,8 +323,8 @@ void expect_libraries_map(const std::vector<LibraryCase>& cases)
         LoadedInputPtr input = load_fixture(c.fixture);
         ASSERT_TRUE(input) << where;
         StgPrefix& prefix = std::get<StgPrefix>(*input);
-        OptionMap options = decomposition_options(true);
-        options.set("max_gate_inputs", c.max_gate_inputs);
+        Options options = decomposition_options(true);
+        options.max_gate_inputs = c.max_gate_inputs;
         testing::internal::CaptureStderr();
         LogicDecompositionTask task(prefix, options);
         task.load_gates(library_with_buffer(c.library).c_str());
@@ -437,8 +437,8 @@ TEST(DecompositionRun, TwoInputCElementWithConcurrentInsertions)
         LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
         StgPrefix& prefix = std::get<StgPrefix>(*input);
-        OptionMap options = decomposition_options(false);
-        options.set("concurrent_insertions", mode);
+        Options options = decomposition_options(false);
+        options.concurrent_insertions = mode;
         testing::internal::CaptureStderr();
         LogicDecompositionTask task(prefix, options);
         task.load_gates(write_genlib("and_or2.genlib", kAndOr2Gates).c_str());

@@ -16,12 +16,12 @@
 #include "runtime/temp_files.h"
 #include "written_stgs.h"
 
-inline OptionMap decomposition_options(bool latches)
+inline Options decomposition_options(bool latches)
 {
-    OptionMap o = resolve_options();
-    o.set("use_latches", latches ? 1 : 0);
-    o.set("max_gate_inputs", 2147483647);
-    o.set("decompose_down_to_trivial", 0);
+    Options o = resolve_options();
+    o.use_latches = latches ? 1 : 0;
+    o.max_gate_inputs = 2147483647;
+    o.decompose_down_to_trivial = false;
     return o;
 }
 

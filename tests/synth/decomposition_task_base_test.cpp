@@ -304,7 +304,7 @@ TEST(InsertSubfunction, TheInsertedSignalImplementsTheSubfunction)
 TEST(InsertSubfunction, PowerOfTwoWeighsEveryTriggerCount)
 {
     RingFixture f;
-    f.task.options.set("pwr_of_2", 1);
+    f.task.options.pwr_of_2 = true;
     RingQuestion q(f);
     std::unique_ptr<SubfunctionInsertion> r =
         f.task.insert_subfunction(q.g, q.target, false, q.function);
@@ -315,14 +315,14 @@ TEST(InsertSubfunction, PowerOfTwoWeighsEveryTriggerCount)
 TEST(InsertSubfunction, OptionsAndCandidatesAreRestored)
 {
     RingFixture f;
-    f.task.options.set("all_solutions", 3);
-    f.task.options.set("min_cost", 1);
+    f.task.options.all_solutions = 3;
+    f.task.options.min_cost = true;
     RingQuestion q(f);
     const size_t candidates = f.task.candidate_insertions().size();
     ASSERT_NE(f.task.insert_subfunction(q.g, q.target, false, q.function), nullptr);
-    EXPECT_EQ(f.task.options.get("all_solutions"), 3);
-    EXPECT_EQ(f.task.options.get("min_cost"), 1);
-    EXPECT_EQ(f.task.options.get("coeff_logic"), 1);
+    EXPECT_EQ(f.task.options.all_solutions, 3);
+    EXPECT_EQ(f.task.options.min_cost, 1);
+    EXPECT_EQ(f.task.options.coeff_logic, 1);
     EXPECT_EQ(f.task.candidate_insertions().size(), candidates);
     EXPECT_EQ(f.task.candidate_concurrent_signals.size(), candidates);
 }
@@ -570,7 +570,7 @@ TEST(InsertSubfunction, SomeSubfunctionsInsertOnlyConcurrently)
         const std::string where = std::string(c.fixture) + " " + c.target;
         for (int mode : {0, 1}) {
             Fixture f(c.fixture);
-            f.task.options.set("concurrent_insertions", mode);
+            f.task.options.concurrent_insertions = mode;
             const Signal* target = f.signal(c.target);
             ASSERT_NE(target, nullptr) << where;
             std::unique_ptr<SubfunctionInsertion> r =

@@ -14,11 +14,10 @@
 
 namespace {
 
-OptionMap synthesis_options(int type)
+Options synthesis_options()
 {
-    OptionMap options = check_options(0, 0);
-    options.set("inclusion_constraints", -1);
-    options.set("synthesis_type", type);
+    Options options = check_options(0, 0);
+    options.inclusion_constraints = -1;
     return options;
 }
 
@@ -80,7 +79,7 @@ TEST(SynthesisEquations, EveryAlternativeGivesTheImpliedValue)
                 read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + fixture);
             ASSERT_TRUE(input) << where;
             StgPrefix& prefix = std::get<StgPrefix>(*input);
-            SynthesisTask task(prefix, synthesis_options(type));
+            SynthesisTask task(prefix, synthesis_options(), static_cast<SynthesisType>(type));
             ASSERT_TRUE(task.run()) << where;
             expect_implied_values(task, type, where);
         }
@@ -121,14 +120,14 @@ TEST(SynthesisEquations, OneSignalAloneGivesTheWholeRunsFunctions)
                 read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + fixture);
             ASSERT_TRUE(input) << where;
             StgPrefix& prefix = std::get<StgPrefix>(*input);
-            SynthesisTask whole(prefix, synthesis_options(type));
+            SynthesisTask whole(prefix, synthesis_options(), static_cast<SynthesisType>(type));
             ASSERT_TRUE(whole.run()) << where;
             const size_t per_signal = type == 3 ? 2 : 1;
             ASSERT_EQ(whole.solutions.size(),
                       (prefix.dummies_begin - prefix.outputs_begin) * per_signal)
                 << where;
             // Backwards, and each signal on a task that derived others first.
-            SynthesisTask alone(prefix, synthesis_options(type));
+            SynthesisTask alone(prefix, synthesis_options(), static_cast<SynthesisType>(type));
             for (uint32_t x = prefix.dummies_begin; x-- > prefix.outputs_begin;) {
                 alone.solutions.items.clear();
                 ASSERT_TRUE(alone.derive_signal_functions(x)) << where;
@@ -153,7 +152,8 @@ TEST(SynthesisEquations, ConflictEndsTheRunAndKeepsEarlierSolutions)
             read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/synth/conflict_second.pnml");
         ASSERT_TRUE(input);
         g_exit_status.store(STATUS_OK);
-        SynthesisTask task(std::get<StgPrefix>(*input), synthesis_options(type));
+        SynthesisTask task(std::get<StgPrefix>(*input), synthesis_options(),
+                           static_cast<SynthesisType>(type));
         testing::internal::CaptureStderr();
         EXPECT_FALSE(task.run()) << type;
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -170,7 +170,8 @@ TEST(SynthesisEquations, OtherTypesDeriveNothing)
     LoadedInputPtr input =
         read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/synth/fx_c.pnml");
     ASSERT_TRUE(input);
-    SynthesisTask task(std::get<StgPrefix>(*input), synthesis_options(4));
+    SynthesisTask task(std::get<StgPrefix>(*input), synthesis_options(),
+                       static_cast<SynthesisType>(4));
     EXPECT_TRUE(task.run());
     EXPECT_TRUE(task.solutions.empty());
     EXPECT_EQ(task.total_literals(), 0u);

@@ -1,0 +1,19 @@
+#pragma once
+// The options of a run as typed fields, one per line of the option list.
+#include <cstdint>
+
+#include "runtime/mode.h"
+#include "runtime/option_list.h"
+
+// The SAT solver behind a formula; kByMode until the command line chooses.
+enum class SolverKind : int32_t {
+    kByMode = -1,
+    kZchaff = 0,
+    kMinisat = 1,
+};
+
+struct Options {
+#define KX_OPTION_FIELD(field, type, fallback, ...) type field = fallback;
+    KX_OPTIONS(KX_OPTION_FIELD)
+#undef KX_OPTION_FIELD
+};
