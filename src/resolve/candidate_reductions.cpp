@@ -5,7 +5,7 @@
 
 #include "boolean/sat_formula.h"
 #include "check/conflict_core.h"
-#include "check/sums_table.h"
+#include "encode/sums_table.h"
 #include "model/configuration.h"
 #include "model/stg_transition_utils.h"
 #include "resolve/choice_constraints.h"

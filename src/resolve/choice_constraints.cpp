@@ -5,7 +5,7 @@
 
 #include "boolean/gate.h"
 #include "boolean/sat_formula.h"
-#include "check/sums_table.h"
+#include "encode/sums_table.h"
 #include "model/configuration.h"
 #include "resolve/candidate_insertions.h"
 #include "resolve/choice_constraints.h"

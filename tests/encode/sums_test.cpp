@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "boolean/sat_formula.h"
-#include "check/sums_set_tree.h"
-#include "check/sums_table.h"
+#include "encode/sums_set_tree.h"
+#include "encode/sums_table.h"
 #include "runtime/globals.h"
 
 namespace {

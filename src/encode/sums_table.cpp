@@ -1,11 +1,11 @@
-#include "check/sums_table.h"
+#include "encode/sums_table.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "boolean/gate.h"
 #include "boolean/sat_formula.h"
-#include "check/sums_set_tree.h"
+#include "encode/sums_set_tree.h"
 #include "runtime/globals.h"
 #include "runtime/messages.h"
 
