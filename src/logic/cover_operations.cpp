@@ -87,10 +87,6 @@ CubeList cover_minimise(const CubeList& on, const CubeList& off)
     FamilyPtr joined = sf_join(*f, *r);
     FamilyPtr d = complement(cube1list(*joined));
     sf_free(joined);
-    recompute_onset = 0;
-    unwrap_onset = 0;
-    single_expand = 1;
-    skip_make_sparse = 1;
     FamilyPtr minimised = espresso(std::move(f), *d, *r);
     sf_free(d);
     CubeList result = espresso_to_cover(*minimised);
