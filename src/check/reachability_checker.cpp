@@ -2,6 +2,7 @@
 
 #include "check/result_output.h"
 #include "runtime/option_keys.h"
+#include "runtime/verbosity.h"
 
 OptionMap reachability_base_options(OptionMap options)
 {

@@ -6,7 +6,7 @@
 
 #include "logic/cover_families.h"
 #include "logic/cube_text.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "sis/sis_cube_list.h"
 #include "sis/espresso.h"
@@ -16,11 +16,7 @@ namespace {
 
 void dump(const char* heading, const CubeList& cover)
 {
-    if (g_verbosity < 6)
-        return;
-    fputs(heading, stderr);
-    fputs(cover_to_string(cover).c_str(), stderr);
-    fflush(stderr);
+    print_verbose(6, [&] { return heading + cover_to_string(cover); });
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "resolve/choice_constraints.h"
 #include "resolve/transition_concurrency.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -277,8 +277,7 @@ std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix,
     }
     std::sort(records.begin(), records.end(), ConcurrencyReduction::less);
     validate_reductions(records, prefix, options);
-    if (g_verbosity >= 5)
-        print_verbose("\nNumber of valid concurrency reductions: %u",
-                      static_cast<unsigned>(records.size()));
+    print_verbose(5, "\nNumber of valid concurrency reductions: %u",
+                  static_cast<unsigned>(records.size()));
     return records;
 }

@@ -12,7 +12,7 @@
 #include "boolean/sat_formula.h"
 #include "encode/sums_set_tree.h"
 #include "encode/sums_table.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 
 namespace {
 
