@@ -23,7 +23,7 @@
 #include "model/stg_check.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/maximal_cliques.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "unfold/prefix_unfolder.h"
 
 namespace {

@@ -31,10 +31,6 @@ void BM_MinimiseRandom16(benchmark::State& state)
     for (int& k : kind)
         k = static_cast<int>(rng() % 3);
     FamilyPtr on = minterm_family(n, kind, 1), off = minterm_family(n, kind, 0);
-    recompute_onset = 0;
-    unwrap_onset = 0;
-    single_expand = 1;
-    skip_make_sparse = 1;
     for (auto _ : state) {
         FamilyPtr joined = sf_join(*on, *off);
         FamilyPtr d = complement(cube1list(*joined));

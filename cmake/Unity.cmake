@@ -11,7 +11,6 @@ set(KX_UNITY_ALONE
   tests/boolean/literal_test.cpp
   tests/boolean/sat_solver_test.cpp
   tests/check/conflict_core_test.cpp
-  tests/check/merged_encoding_test.cpp
   tests/check/normalcy_checker_test.cpp
   tests/check/reachability_soundness_test.cpp
   tests/check/stg_signal_literals_test.cpp
@@ -20,6 +19,7 @@ set(KX_UNITY_ALONE
   tests/driver/kelvix_resolve_loop_test.cpp
   tests/driver/kelvix_run_test.cpp
   tests/driver/synthesis_run_test.cpp
+  tests/encode/merged_encoding_test.cpp
   tests/formats/mp_reader_test.cpp
   tests/formats/stg_check_test.cpp
   tests/formats/xml_stream_test.cpp

@@ -9,12 +9,6 @@
 
 #include "sis/cube_ops.h"
 
-// Accepted and ignored (see espresso.h).
-int recompute_onset = 1;
-int unwrap_onset = 1;
-int single_expand = 0;
-int skip_make_sparse = 0;
-
 namespace {
 
 bool single_bit(const uint64_t* x, int w)

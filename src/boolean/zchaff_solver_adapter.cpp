@@ -5,7 +5,7 @@
 #include <minisat/mtl/XAlloc.h>
 
 #include "boolean/minisat_memory_guard.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
 
@@ -213,8 +213,8 @@ SatResult ZchaffSolverAdapter::kit_solve(const LiteralVector* assumptions)
     last_assuming_unsat = false;
     if (state_ == ZCHAFF_FAILED)
         return SAT_RESULT_ERROR;
-    if (!assumptions && state_ == ZCHAFF_SOLVED && g_verbosity >= 1)
-        print_verbose("\nSolving the same SAT instance");
+    if (!assumptions && state_ == ZCHAFF_SOLVED)
+        print_verbose(1, "\nSolving the same SAT instance");
     if (state_ != ZCHAFF_FRESH)
         csolver->reset_for_resolve();
     std::vector<int> assumed;

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <unordered_map>
 
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "model/configuration.h"
 #include "model/net_checks.h"
@@ -103,9 +103,10 @@ std::vector<ConflictCore> split_composite_core(const ConflictCore& x, const Conf
                                                const CoreAcceptance& accept)
 {
     std::vector<ConflictCore> result;
-    if (g_verbosity >= 6)
-        print_verbose("\nChecking if the core\n%s\nis composite due to\n%s", x.to_string().c_str(),
-                      y.to_string().c_str());
+    print_verbose(6, [&] {
+        return format_message("\nChecking if the core\n%s\nis composite due to\n%s",
+                              x.to_string().c_str(), y.to_string().c_str());
+    });
     if (!is_subset(y.difference, x.difference))
         return result;
     EventSet rest = set_minus(x.difference, y.difference);

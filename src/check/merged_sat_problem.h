@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "check/configuration_sat_problem.h"
-#include "check/cost_counters.h"
+#include "encode/cost_counters.h"
 #include "check/merged_decoding.h"
 #include "encode/merged_encoding.h"
 #include "check/sat_problem.h"

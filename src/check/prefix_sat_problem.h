@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "check/configuration_sat_problem.h"
-#include "check/cost_counters.h"
+#include "encode/cost_counters.h"
 #include "check/prefix_decoding.h"
 #include "encode/prefix_encoding.h"
 #include "check/sat_problem.h"

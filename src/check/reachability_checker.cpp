@@ -2,6 +2,7 @@
 
 #include "check/result_output.h"
 #include "runtime/options.h"
+#include "runtime/verbosity.h"
 
 Options reachability_base_options(Options options)
 {

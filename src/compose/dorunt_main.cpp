@@ -12,7 +12,7 @@
 #include "compose/dummy_renaming.h"
 #include "compose/usage.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/heap_pages.h"
 #include "runtime/messages.h"
 #include "runtime/output_file.h"

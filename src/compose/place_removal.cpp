@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 void remove_places(StgNet& net, const std::vector<StgPlace*>& places)
@@ -82,10 +82,11 @@ void prune_shared_input_places(ComponentTables& tables,
         for (uint32_t p = 0; p < bad.size(); ++p) {
             if (bad[p])
                 continue;
-            if (g_verbosity >= 3)
-                print_to_stream(stderr, "\n Removing place %s in STG %u",
-                                std::string(tables.place_name(p_begin + p)).c_str(),
-                                static_cast<unsigned>(c));
+            print_verbose(3, [&] {
+                return format_message("\n Removing place %s in STG %u",
+                                      std::string(tables.place_name(p_begin + p)).c_str(),
+                                      static_cast<unsigned>(c));
+            });
             tables.place_pruned[p_begin + p] = 1;
         }
     }

@@ -7,6 +7,7 @@
 #include "driver/mode_table.h"
 #include "runtime/exit_status.h"
 #include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/output_file.h"
 #include "runtime/progress_line.h"

@@ -6,7 +6,7 @@
 
 #include "boolean/sat_formula.h"
 #include "graph/scc_ordering.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "model/merged_process.h"
 
@@ -41,10 +41,10 @@ void CycleConstraintGenerator::build_graph(ConfigurationVariables& target, int32
 void CycleConstraintGenerator::add_constraints_for_all_sccs()
 {
     for (SccVertexList& component : components) {
-        if (g_verbosity >= 3)
-            print_verbose(
-                "\nExceeded the threshold on the number of chordless cycles: |SCC|=%u, threshold=%llu",
-                static_cast<unsigned>(component.size()), 0ULL);
+        print_verbose(
+            3,
+            "\nExceeded the threshold on the number of chordless cycles: |SCC|=%u, threshold=%llu",
+            static_cast<unsigned>(component.size()), 0ULL);
         add_constraints_for_scc(component);
     }
 }

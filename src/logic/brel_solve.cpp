@@ -7,7 +7,7 @@
 #include "boolean/bdd_operations.h"
 #include "logic/bdd_conversions.h"
 #include "logic/brel_internal.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 
 using namespace kxbdd;
 

@@ -6,7 +6,7 @@
 
 #include "logic/cover_families.h"
 #include "logic/cube_text.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "sis/sis_cube_list.h"
 #include "sis/espresso.h"
@@ -16,11 +16,7 @@ namespace {
 
 void dump(const char* heading, const CubeList& cover)
 {
-    if (g_verbosity < 6)
-        return;
-    fputs(heading, stderr);
-    fputs(cover_to_string(cover).c_str(), stderr);
-    fflush(stderr);
+    print_verbose(6, [&] { return heading + cover_to_string(cover); });
 }
 
 }  // namespace
@@ -87,10 +83,6 @@ CubeList cover_minimise(const CubeList& on, const CubeList& off)
     FamilyPtr joined = sf_join(*f, *r);
     FamilyPtr d = complement(cube1list(*joined));
     sf_free(joined);
-    recompute_onset = 0;
-    unwrap_onset = 0;
-    single_expand = 1;
-    skip_make_sparse = 1;
     FamilyPtr minimised = espresso(std::move(f), *d, *r);
     sf_free(d);
     CubeList result = espresso_to_cover(*minimised);

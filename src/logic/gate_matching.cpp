@@ -8,7 +8,7 @@
 #include "boolean/bdd_operations.h"
 #include "logic/bdd_conversions.h"
 #include "logic/gate_library.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 using namespace kxbdd;
@@ -338,14 +338,14 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target)
 GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
                                   const std::vector<std::string>& excluded)
 {
-    if (g_verbosity >= 5)
-        print_verbose("\nTrying to match %s", bdd_cover_to_string(target).c_str());
+    print_verbose(5, [&] {
+        return format_message("\nTrying to match %s", bdd_cover_to_string(target).c_str());
+    });
     std::vector<BddHandle> support = bdd_cover_support(target);
     unsigned s = static_cast<unsigned>(support.size());
     unsigned m = matcher.max_inputs;
     if (s > m) {
-        if (g_verbosity >= 5)
-            print_verbose("\nNo match found - too many inputs");
+        print_verbose(5, "\nNo match found - too many inputs");
         return GateMatch();
     }
     // Every renaming is one simultaneous composition: the matcher's
@@ -357,9 +357,10 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
     for (unsigned i = 0; i < s; ++i)
         sigma[support[i].top_index()] = matcher.inputs[i];
     BDDCover renamed = bdd_cover_compose(target, sigma);
-    if (g_verbosity >= 7)
-        print_verbose("\nCovers after substituting variables: %s",
-                      bdd_cover_to_string(renamed).c_str());
+    print_verbose(7, [&] {
+        return format_message("\nCovers after substituting variables: %s",
+                              bdd_cover_to_string(renamed).c_str());
+    });
 
     // The parts of the target holding at each vertex of its inputs: the
     // relation of a gate, universally quantified over the inputs, is the
@@ -455,8 +456,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         const GateMatcher::GateTables& t = matcher.tables(gate);
         if (g_verbosity < 7 &&
             (never_holds(t.disjoint_parts) || (gate_inputs == s && counts_differ(t)))) {
-            if (g_verbosity >= 6)
-                print_verbose("\nNo match for gate %s", name.c_str());
+            print_verbose(6, "\nNo match for gate %s", name.c_str());
             continue;
         }
         BddHandle matches = BddHandle::constant(true);
@@ -468,15 +468,15 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
                 if ((at_vertex[v] >> k) & 1)
                     matches = bdd_and(matches, parts[k]);
         }
-        if (g_verbosity >= 7)
-            print_verbose("\nBDD for gate %s: %s", name.c_str(), bdd_to_string(matches).c_str());
+        print_verbose(7, [&] {
+            return format_message("\nBDD for gate %s: %s", name.c_str(),
+                                  bdd_to_string(matches).c_str());
+        });
         if (matches.is_zero()) {
-            if (g_verbosity >= 6)
-                print_verbose("\nNo match for gate %s", name.c_str());
+            print_verbose(6, "\nNo match for gate %s", name.c_str());
             continue;
         }
-        if (g_verbosity >= 6)
-            print_verbose("\nMatch(es) exist for gate %s", name.c_str());
+        print_verbose(6, "\nMatch(es) exist for gate %s", name.c_str());
         matches = bdd_and(matches, matcher.pin_validity);
         if (g_verbosity >= 6) {
             std::vector<BddHandle> back;
@@ -484,7 +484,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
                 back.push_back(BddHandle::variable(v));
             for (const auto& [variable, pin_copy] : order)
                 back[pin_copy.top_index()] = variable;
-            print_verbose("\nBDD for all matches: %s",
+            print_verbose(6, "\nBDD for all matches: %s",
                           bdd_to_string(bdd_vector_compose(matches, back)).c_str());
         }
         CheapestPath path(weighted);
@@ -494,12 +494,10 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         double cost = area + bubbles * inverter_area;
         if (!best.gate_name.empty() &&
             (best_cost < cost || (best_cost == cost && best_bubbles <= bubbles))) {
-            if (g_verbosity >= 6)
-                print_verbose("\nNo improvement in cost with gate %s; skip the gate", name.c_str());
+            print_verbose(6, "\nNo improvement in cost with gate %s; skip the gate", name.c_str());
             continue;
         }
-        if (g_verbosity >= 6)
-            print_verbose("\nBetter match found with gate %s", name.c_str());
+        print_verbose(6, "\nBetter match found with gate %s", name.c_str());
         std::vector<int> values = cheapest_in_order(path, matches, order, weighted);
         auto value_of = [&](const BddHandle& v) {
             return !v.is_constant() && values[v.top_index()] == 1;
@@ -522,9 +520,9 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
     }
     if (g_verbosity >= 5) {
         if (best.gate_name.empty())
-            print_verbose("\nNo match found");
+            print_verbose(5, "\nNo match found");
         else
-            print_verbose("\nBest match: %s", best.to_string(library).c_str());
+            print_verbose(5, "\nBest match: %s", best.to_string(library).c_str());
     }
     return best;
 }

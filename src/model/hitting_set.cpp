@@ -1,6 +1,6 @@
 #include "model/hitting_set.h"
 
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 void clear_id_vectors(std::vector<std::vector<uint32_t>>& vectors)
@@ -73,9 +73,8 @@ void HittingSetSolver::take_out_of_bucket(Entry& entry)
 
 const std::vector<uint32_t>& HittingSetSolver::compute()
 {
-    if (g_verbosity >= 5)
-        print_verbose("\n Computing Hitting Set of %u non-singleton sets",
-                      static_cast<unsigned>(sets.size()));
+    print_verbose(5, "\n Computing Hitting Set of %u non-singleton sets",
+                  static_cast<unsigned>(sets.size()));
     open_sets = static_cast<uint32_t>(sets.size());
     for (uint32_t i = 0; i < sets.size(); ++i) {
         std::vector<uint32_t>& s = sets[i];
@@ -131,9 +130,8 @@ const std::vector<uint32_t>& HittingSetSolver::compute()
             --open_sets;
         }
     }
-    if (g_verbosity >= 5)
-        print_verbose("\n The cardinality of the computed Hitting Set is %u",
-                      static_cast<unsigned>(result.size()));
+    print_verbose(5, "\n The cardinality of the computed Hitting Set is %u",
+                  static_cast<unsigned>(result.size()));
     return result;
 }
 

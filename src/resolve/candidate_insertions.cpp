@@ -8,7 +8,7 @@
 #include "model/stg_transition_utils.h"
 #include "resolve/subset_enumerator.h"
 #include "resolve/transformation_text.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -258,11 +258,10 @@ std::vector<SignalInsertion> count_valid_insertions(const StgPrefix& prefix, uin
     std::vector<SignalInsertion> records = CandidateSearch(prefix, mode).run();
     std::sort(records.begin(), records.end(), SignalInsertion::less);
     if (g_verbosity >= 8) {
-        print_verbose("\nInsertions:");
+        print_verbose(8, "\nInsertions:");
         for (size_t i = 0; i < records.size(); ++i)
-            print_verbose("\n%zu: %s", i, insertion_text(records[i]).c_str());
+            print_verbose(8, "\n%zu: %s", i, insertion_text(records[i]).c_str());
     }
-    if (g_verbosity >= 5)
-        print_verbose("\nNumber of valid transition insertions: %zu", records.size());
+    print_verbose(5, "\nNumber of valid transition insertions: %zu", records.size());
     return records;
 }

@@ -5,13 +5,13 @@
 
 #include "boolean/sat_formula.h"
 #include "check/conflict_core.h"
-#include "check/sums_table.h"
+#include "encode/sums_table.h"
 #include "model/configuration.h"
 #include "model/stg_transition_utils.h"
 #include "resolve/choice_constraints.h"
 #include "resolve/transition_concurrency.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -276,8 +276,7 @@ std::vector<ConcurrencyReduction> count_valid_reductions(StgPrefix& prefix, cons
     }
     std::sort(records.begin(), records.end(), ConcurrencyReduction::less);
     validate_reductions(records, prefix, options);
-    if (g_verbosity >= 5)
-        print_verbose("\nNumber of valid concurrency reductions: %u",
-                      static_cast<unsigned>(records.size()));
+    print_verbose(5, "\nNumber of valid concurrency reductions: %u",
+                  static_cast<unsigned>(records.size()));
     return records;
 }

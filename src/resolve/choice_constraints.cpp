@@ -5,14 +5,14 @@
 
 #include "boolean/gate.h"
 #include "boolean/sat_formula.h"
-#include "check/sums_table.h"
+#include "encode/sums_table.h"
 #include "model/configuration.h"
 #include "resolve/candidate_insertions.h"
 #include "resolve/choice_constraints.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/instance_events.h"
 #include "resolve/insertion_relations.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 Literal define_choice_gate(SatFormula& formula, GateOp op, LiteralVector operands, int32_t group)
@@ -87,8 +87,7 @@ void emit_mutex_cover(ResolutionTaskBase& task, int32_t group)
         for (const SccVertex* w : v->out_neighbours)
             if (w->number > v->number)
                 ++sets;
-    if (g_verbosity >= 4)
-        print_verbose("\nCover statistics: |cover|=%u ||cover||=%u", sets, 2 * sets);
+    print_verbose(4, "\nCover statistics: |cover|=%u ||cover||=%u", sets, 2 * sets);
     for (const auto& v : vertices)
         for (const SccVertex* w : v->out_neighbours)
             if (w->number > v->number) {

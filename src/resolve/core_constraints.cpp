@@ -2,7 +2,7 @@
 // resolve, and the clause that some core is resolved.
 #include "boolean/gate.h"
 #include "boolean/sat_formula.h"
-#include "check/sums_table.h"
+#include "encode/sums_table.h"
 #include "model/configuration.h"
 #include "model/stg_check.h"
 #include "resolve/step_clock.h"

@@ -11,7 +11,7 @@
 #include "model/configuration.h"
 #include "resolve/choice_constraints.h"
 #include "resolve/encoding_resolution_task.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -99,7 +99,7 @@ CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix,
                     line += "[usc]";
                 line += cores[v].to_string();
             }
-            fputs(line.c_str(), stderr);
+            print_verbose(4, line);
         }
     return graph;
 }

@@ -5,7 +5,7 @@
 #include "check/usc_checker.h"
 #include "model/configuration.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/options.h"
 
@@ -129,8 +129,7 @@ void compute_encoding_cores(StgPrefix& prefix, const Options& options, const Sig
     UscChecker usc(prefix, inner);
     for (const ConflictCore& core : found) {
         if (!usc.is_conflict_pair(core.smaller_events, core.larger_events)) {
-            if (g_verbosity >= 3)
-                print_verbose("\nIgnoring an incorrect due to dummy cut-offs CSC core");
+            print_verbose(3, "\nIgnoring an incorrect due to dummy cut-offs CSC core");
             continue;
         }
         usc.cores.insert(core);

@@ -12,7 +12,7 @@
 #include "model/configuration.h"
 #include "resolve/choice_constraints.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -253,7 +253,7 @@ void remove_implicit_places(StgPrefix& prefix)
     std::vector<StgPlace*> implicit = find_implicit_places(prefix);
     if (g_verbosity >= 4) {
         if (implicit.empty()) {
-            print_verbose("\n No implicit places found");
+            print_verbose(4, "\n No implicit places found");
         } else {
             std::string names;
             for (const StgPlace* p : implicit) {
@@ -261,7 +261,7 @@ void remove_implicit_places(StgPrefix& prefix)
                     names += ", ";
                 names += p->name;
             }
-            print_verbose("\n %u implicit places removed: %s",
+            print_verbose(4, "\n %u implicit places removed: %s",
                           static_cast<unsigned>(implicit.size()), names.c_str());
         }
     }

@@ -10,7 +10,7 @@
 #include "resolve/node_order.h"
 #include "resolve/resolution_task_base.h"
 #include "resolve/transformation_text.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 
 namespace {
 
@@ -272,8 +272,7 @@ std::vector<InsertionInstanceList> report_instances(const std::vector<const Sign
             std::string text = "\nInstances of " + insertion_text(*k) + ":";
             for (const InsertionInstance& instance : list)
                 text += "\n  " + instance_text(instance);
-            fputs(text.c_str(), stderr);
-            fflush(stderr);
+            print_verbose(6, text);
         }
     }
     if (encodings_built != nullptr)

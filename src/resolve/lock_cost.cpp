@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "boolean/sat_formula.h"
-#include "check/sums_table.h"
+#include "encode/sums_table.h"
 #include "model/configuration.h"
 #include "resolve/choice_constraints.h"
 #include "resolve/cost_terms.h"

@@ -7,7 +7,7 @@
 
 #include "model/stg_transition_utils.h"
 #include "resolve/maximal_cliques.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -136,19 +136,19 @@ bool transitions_contain(const std::vector<StgTransition*>& sorted, const StgTra
 
 }  // namespace
 
-void print_lock_graph(const SccVertexList& graph)
+std::string lock_graph_text(const SccVertexList& graph)
 {
     size_t arcs = 0;
     for (const auto& v : graph)
         arcs += v->out_neighbours.size();
-    fprintf(stderr, "%zu %zu\n", graph.size(), arcs);
+    std::string text = std::to_string(graph.size()) + " " + std::to_string(arcs) + "\n";
     for (const auto& v : graph) {
-        fprintf(stderr, "%d:", v->number);
+        text += std::to_string(v->number) + ":";
         for (const SccVertex* w : v->out_neighbours)
-            fprintf(stderr, " %d", w->number);
-        fputc('\n', stderr);
+            text += " " + std::to_string(w->number);
+        text += "\n";
     }
-    fflush(stderr);
+    return text;
 }
 
 std::vector<SignalInsertion> compute_lock_relation(const std::vector<StgTransition*>& destinations,
@@ -168,15 +168,13 @@ std::vector<SignalInsertion> compute_lock_relation(const std::vector<StgTransiti
             return result;
     }
     SccVertexList h = restrict_lock_graph(r);
-    if (g_verbosity >= 7) {
-        print_verbose("\nRestriction of the lock relation on max_destinations:\n");
-        print_lock_graph(h);
-    }
+    print_verbose(7, [&] {
+        return "\nRestriction of the lock relation on max_destinations:\n" + lock_graph_text(h);
+    });
     UndirectedGraph relation = symmetric_lock_relation(h);
-    if (g_verbosity >= 7) {
-        print_verbose("\nSymmetric lock relation on max_destinations:\n");
-        print_relation(relation);
-    }
+    print_verbose(7, [&] {
+        return "\nSymmetric lock relation on max_destinations:\n" + relation_text(relation);
+    });
     for (uint32_t i = 1; i < relation.size(); ++i)
         for (uint32_t j = 0; j < i; ++j) {
             if (adjacent_unsorted(relation.vertex(i), relation.vertex(j)))
@@ -195,19 +193,17 @@ std::vector<SignalInsertion> compute_lock_relation(const std::vector<StgTransiti
             if (split)
                 relation.add_edge(i, j);
         }
-    if (g_verbosity >= 6) {
-        print_verbose("\nIncompatibility relation on max_destinations:\n");
-        print_relation(relation);
-    }
+    print_verbose(6, [&] {
+        return "\nIncompatibility relation on max_destinations:\n" + relation_text(relation);
+    });
     UndirectedGraph compatible = complement_relation(relation);
-    if (g_verbosity >= 6) {
-        print_verbose("\nCompatibility relation on max_destinations:\n");
-        print_relation(compatible);
-    }
+    print_verbose(6, [&] {
+        return "\nCompatibility relation on max_destinations:\n" + relation_text(compatible);
+    });
     std::vector<Clique> cliques;
     all_cliques(compatible, cliques);
     if (g_verbosity >= 5) {
-        print_verbose("\n%zu cliques in the compatibility relation computed:", cliques.size());
+        print_verbose(5, "\n%zu cliques in the compatibility relation computed:", cliques.size());
         for (const Clique& k : cliques) {
             std::string text = "\n{";
             for (size_t i = 0; i < k.size(); ++i) {
@@ -216,7 +212,7 @@ std::vector<SignalInsertion> compute_lock_relation(const std::vector<StgTransiti
                 text += std::to_string(k[i]->index);
             }
             text += "}";
-            print_verbose("%s", text.c_str());
+            print_verbose(5, "%s", text.c_str());
         }
     }
     for (const Clique& k : cliques) {

@@ -2,6 +2,7 @@
 // General insertion candidates of -T from the lock graph: the transitions
 // lock-related to every destination, grouped into cliques of pairwise
 // compatible transitions.
+#include <string>
 #include <vector>
 
 #include "graph/scc_graph.h"
@@ -17,5 +18,5 @@ std::vector<SignalInsertion> compute_lock_relation(const std::vector<StgTransiti
                                                    const SccVertexList& lock_graph);
 
 // "n m" (m the number of arcs), then "i: j k ..." per vertex with its lock
-// successors, to the standard error stream.
-void print_lock_graph(const SccVertexList& graph);
+// successors.
+std::string lock_graph_text(const SccVertexList& graph);

@@ -220,14 +220,15 @@ void all_cliques(const UndirectedGraph& graph, std::vector<Clique>& out)
     std::sort(out.begin(), out.end(), clique_less);
 }
 
-void print_relation(const UndirectedGraph& graph)
+std::string relation_text(const UndirectedGraph& graph)
 {
-    fprintf(stderr, "%u %u\n", graph.size(), graph.edge_count());
+    std::string text =
+        std::to_string(graph.size()) + " " + std::to_string(graph.edge_count()) + "\n";
     for (uint32_t i = 0; i < graph.size(); ++i) {
-        fprintf(stderr, "%u:", i);
+        text += std::to_string(i) + ":";
         for (const UndirectedVertex* w : graph.vertex(i)->adjacent)
-            fprintf(stderr, " %u", w->index);
-        fputc('\n', stderr);
+            text += " " + std::to_string(w->index);
+        text += "\n";
     }
-    fflush(stderr);
+    return text;
 }

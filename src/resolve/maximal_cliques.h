@@ -3,6 +3,7 @@
 // cliques by a pivoting Bron-Kerbosch search, and every sub-clique of them.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct UndirectedVertex {
@@ -41,5 +42,5 @@ bool maximal_cliques(const UndirectedGraph& graph, std::vector<Clique>& out);
 // sorted by clique_less.
 void all_cliques(const UndirectedGraph& graph, std::vector<Clique>& out);
 
-// "n m" then one line "i: j k ..." per vertex, to the standard error stream.
-void print_relation(const UndirectedGraph& graph);
+// "n m" then one line "i: j k ..." per vertex.
+std::string relation_text(const UndirectedGraph& graph);

@@ -11,7 +11,7 @@
 #include "resolve/instance_events.h"
 #include "resolve/insertion_relations.h"
 #include "resolve/resolution_task_base.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 std::vector<StgTransition*> dummy_trigger_chain(const SignalInsertion& insertion)
@@ -159,13 +159,13 @@ void ResolutionTaskBase::build_mutex_relation()
         size_t total = 0;
         for (const auto& v : vertices)
             total += v->out_neighbours.size();
-        print_verbose("\nMutex relation: |V|=%zu |E|=%zu:\n", vertices.size(), total / 2);
-        print_verbose("%zu %zu\n", vertices.size(), total / 2);
+        print_verbose(4, "\nMutex relation: |V|=%zu |E|=%zu:\n", vertices.size(), total / 2);
+        print_verbose(4, "%zu %zu\n", vertices.size(), total / 2);
         for (const auto& v : vertices) {
             std::string line = std::to_string(v->number) + ":";
             for (const SccVertex* w : v->out_neighbours)
                 line += " " + std::to_string(w->number);
-            print_verbose("%s\n", line.c_str());
+            print_verbose(4, "%s\n", line.c_str());
         }
     }
 }

@@ -12,7 +12,7 @@
 #include "resolve/step_clock.h"
 #include "resolve/encoding_resolution_task.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/progress_line.h"
 

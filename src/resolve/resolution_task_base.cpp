@@ -7,7 +7,7 @@
 #include "resolve/reduction_instances.h"
 #include "resolve/step_clock.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/options.h"
 
@@ -144,16 +144,14 @@ void ResolutionTaskBase::record_solution()
         solution->logic = c.coeff_logic != 0 ? encoder.model_value(logic_cost_bits) : 0;
         uint64_t lock = base_lock_number;
         if (c.coeff_non_locked_signals != 0) {
-            if (g_verbosity >= 4)
-                print_verbose("\nLocked signals:");
+            print_verbose(4, "\nLocked signals:");
             for (uint32_t s = 0; s < model.dummies_begin; ++s) {
                 const Signal* signal = model.signals[s];
                 // A signal without a lock literal counts as not locked.
                 bool locked =
                     s < lock_literals.size() && literal_true_in_model(*formula, lock_literals[s]);
                 if (locked) {
-                    if (g_verbosity >= 4)
-                        print_verbose(" %s", signal->name.c_str());
+                    print_verbose(4, " %s", signal->name.c_str());
                 } else {
                     lock += signal->kind == SIGNAL_INPUT ? 2 : 4;
                 }

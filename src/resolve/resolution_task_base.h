@@ -11,7 +11,7 @@
 #include "boolean/literal_vector.h"
 #include "check/encoding_conflict_checker.h"
 #include "graph/scc_graph.h"
-#include "check/sums_table.h"
+#include "encode/sums_table.h"
 #include "resolve/cost_terms.h"
 #include "resolve/insertion_instance.h"
 #include "resolve/resolution_solution.h"

@@ -4,7 +4,7 @@
 #include "model/stg_check.h"
 #include "resolve/prefix_edit.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "unfold/prefix_unfolder.h"
 
@@ -32,8 +32,7 @@ bool reunfold_after_concurrency_reduction(const ConcurrencyReduction& reduction,
                                           const UnfolderOptions& options)
 {
     add_reduction_place(reduction, prefix);
-    if (g_verbosity >= 2)
-        print_verbose("\n re-unfolding the STG");
+    print_verbose(2, "\n re-unfolding the STG");
     StgPrefix fresh;
     {
         PrefixUnfolder unfolder(prefix, options);

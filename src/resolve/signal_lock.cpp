@@ -8,7 +8,7 @@
 #include "model/stack_set.h"
 #include "resolve/resolution_task_base.h"
 #include "resolve/transformation_text.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -236,10 +236,10 @@ uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction,
 {
     if (g_verbosity >= 4) {
         if (reduction != nullptr)
-            print_verbose("\nLock relation after concurrency reduction %s:\n",
+            print_verbose(4, "\nLock relation after concurrency reduction %s:\n",
                           reduction_to_string(*reduction).c_str());
         else
-            print_verbose("\nLocked signals of the STG:\n");
+            print_verbose(4, "\nLocked signals of the STG:\n");
     }
     std::unique_ptr<UndirectedGraph> graph =
         signal_lock_relation(prefix, reduction, instances, base);
@@ -251,8 +251,7 @@ uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction,
                 continue;
             const Signal* sa = reinterpret_cast<const Signal*>(va->payload);
             const Signal* sb = reinterpret_cast<const Signal*>(vb->payload);
-            if (g_verbosity >= 4)
-                print_verbose(" {%s,%s}", sa->name.c_str(), sb->name.c_str());
+            print_verbose(4, " {%s,%s}", sa->name.c_str(), sb->name.c_str());
             locked += lock_pair_weight(sa, sb);
         }
     }
@@ -262,8 +261,7 @@ uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction,
     if (others != 0)
         total += 2 * others * (inputs + others - 1);
     uint32_t unlock = total - locked;
-    if (g_verbosity >= 1)
-        print_verbose("\nLock/Unlock numbers: %u/%u", locked, unlock);
+    print_verbose(1, "\nLock/Unlock numbers: %u/%u", locked, unlock);
     return unlock;
 }
 

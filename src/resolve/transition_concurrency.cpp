@@ -5,7 +5,7 @@
 #include "model/configuration.h"
 #include "model/configuration_walker.h"
 #include "model/stack_set.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 void mark_past_and_future(ConfigurationWalker& walker, StgEvent* e)
@@ -43,7 +43,6 @@ std::unique_ptr<UndirectedGraph> transition_concurrency_relation(StgPrefix& pref
                       return x->index < y->index;
                   });
     }
-    if (g_verbosity >= 3)
-        print_verbose("\nConcurrency relation: |V|=%u |E|=%u", graph->size(), graph->edge_count());
+    print_verbose(3, "\nConcurrency relation: |V|=%u |E|=%u", graph->size(), graph->edge_count());
     return graph;
 }

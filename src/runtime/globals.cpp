@@ -3,4 +3,3 @@
 std::string g_input_file_name;
 std::string g_output_file_name;
 std::string g_mode_data;
-uint32_t g_verbosity = 0;

@@ -6,6 +6,3 @@
 extern std::string g_input_file_name;
 extern std::string g_output_file_name;
 extern std::string g_mode_data;
-
-// Verbosity level 0-9, copied from the option `verbosity`.
-extern uint32_t g_verbosity;

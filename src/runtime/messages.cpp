@@ -44,17 +44,6 @@ void print_to_stream(FILE* stream, const char* format, ...)
     fflush(stream);
 }
 
-void print_verbose(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string s = format_message_v(format, args);
-    va_end(args);
-    progress_hide();
-    fwrite(s.data(), 1, s.size(), stderr);
-    fflush(stderr);
-}
-
 void report_error(const std::string& message)
 {
     print_to_stream(stderr, "\nError: %s\n", message.c_str());

@@ -15,9 +15,6 @@ std::string format_message_v(const char* format, va_list args);
 // Formats, writes to `stream` and flushes it.
 void print_to_stream(FILE* stream, const char* format, ...) KX_PRINTF(2, 3);
 
-// Progress and statistics at raised verbosity: to standard error, flushed.
-void print_verbose(const char* format, ...) KX_PRINTF(1, 2);
-
 // "\nError: %s\n" on standard error, status at least 2.
 void report_error(const std::string& message);
 // "\nWarning: %s\n" on standard error, status at least 1.

@@ -11,7 +11,7 @@
 #include "logic/cover_families.h"
 #include "model/stg_check.h"
 #include "runtime/fnv_hash.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "sis/lifecycle.h"
 #include "synth/decomposition_helpers.h"
 #include "synth/decomposition_task_base.h"
@@ -166,9 +166,8 @@ BddHandle AlgebraicDecomposer::node_to_bdd(const SisNode* node)
 
 std::vector<AlgebraicRecord> AlgebraicDecomposer::decompose(const BddHandle& f)
 {
-    if (g_verbosity >= 6)
-        fprintf(stderr, "\n\nAlgebraic decomposition called on:\n%s",
-                task->function_to_text(f).c_str());
+    print_verbose(
+        6, [&] { return "\n\nAlgebraic decomposition called on:\n" + task->function_to_text(f); });
     if (!cube_case(f)) {
         NodePtr node = bdd_to_node(f);
         function_node = node.get();
@@ -183,10 +182,10 @@ std::vector<AlgebraicRecord> AlgebraicDecomposer::decompose(const BddHandle& f)
     }
     for (const BddHandle& d : division_order) {
         const DivisionEntry& e = divisions.at(d);
-        if (g_verbosity >= 6)
-            fprintf(stderr, "\nD=%s\nQ1=%s\nQ0=%s\nR=%s", task->function_to_text(d).c_str(),
-                    task->function_to_text(e.q1).c_str(), task->function_to_text(e.q0).c_str(),
-                    task->function_to_text(e.r).c_str());
+        print_verbose(6, [&] {
+            return "\nD=" + task->function_to_text(d) + "\nQ1=" + task->function_to_text(e.q1) +
+                   "\nQ0=" + task->function_to_text(e.q0) + "\nR=" + task->function_to_text(e.r);
+        });
         combine(d, e);
     }
     divisions = decltype(divisions)(8);
@@ -417,8 +416,7 @@ void AlgebraicDecomposer::insert_record(AlgebraicRecord r)
 {
     if (!records.insert(r).second)
         return;
-    if (g_verbosity >= 4)
-        fprintf(stderr, "\n\nNew alg. decomposition: %s",
-                algebraic_record_to_string(r, *task).c_str());
+    print_verbose(
+        4, [&] { return "\n\nNew alg. decomposition: " + algebraic_record_to_string(r, *task); });
     record_order.push_back(std::move(r));
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/stg_check.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "synth/algebraic_decomposer.h"
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"
@@ -15,10 +15,10 @@ void LogicDecompositionTask::algebraic_decomposition(const SynthesisSolution& so
     const std::string stars(52, '*');
     current_signal = find_signal(model, solution.name);
     for (const SynthesisAlternative& alternative : solution.alternatives) {
-        if (g_verbosity >= 4)
-            fprintf(stderr, "\n\n\n\n\n%s\nTrying algebraic decomposition: %s = %s\n%s",
-                    stars.c_str(), solution.name.c_str(),
-                    expr_to_equation(alternative.equation).c_str(), stars.c_str());
+        print_verbose(4, [&] {
+            return "\n\n\n\n\n" + stars + "\nTrying algebraic decomposition: " + solution.name +
+                   " = " + expr_to_equation(alternative.equation) + "\n" + stars;
+        });
         current_literal_count = alternative.cost;
         current_expression = alternative.equation;
         const BddHandle f = expression_to_bdd(alternative.equation);

@@ -14,7 +14,7 @@
 #include "logic/cube_text.h"
 #include "model/stg_check.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "synth/brel_cost_callbacks.h"
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"
@@ -46,9 +46,10 @@ void LogicDecompositionTask::boolean_decomposition(const SynthesisSolution& solu
     current_signal = find_signal(model, solution.name);
     for (const SynthesisAlternative& alternative : solution.alternatives) {
         const std::string equation = expr_to_equation(alternative.equation);
-        if (g_verbosity >= 4)
-            fprintf(stderr, "\n\n\n\n\n%s\nTrying Boolean decomposition: %s = %s\n%s",
-                    stars.c_str(), solution.name.c_str(), equation.c_str(), stars.c_str());
+        print_verbose(4, [&] {
+            return "\n\n\n\n\n" + stars + "\nTrying Boolean decomposition: " + solution.name +
+                   " = " + equation + "\n" + stars;
+        });
         current_literal_count = alternative.cost;
         current_expression = alternative.equation;
 
@@ -58,9 +59,10 @@ void LogicDecompositionTask::boolean_decomposition(const SynthesisSolution& solu
             if (run_stopped())
                 return;
             current_gate_name = gate;
-            if (g_verbosity >= 4)
-                fprintf(stderr, "\n\n\n\n\n%s\nDecomposing %s = %s\nwith G=%s\n", dashes.c_str(),
-                        solution.name.c_str(), equation.c_str(), gate.c_str());
+            print_verbose(4, [&] {
+                return "\n\n\n\n\n" + dashes + "\nDecomposing " + solution.name + " = " + equation +
+                       "\nwith G=" + gate + "\n";
+            });
             const BDDCover& g = gate_functions.at(gate);
             const CoverQuad& q = alternative.covers;
             BDDCover f(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars),
@@ -72,9 +74,10 @@ void LogicDecompositionTask::boolean_decomposition(const SynthesisSolution& solu
 
 void LogicDecompositionTask::decompose_with_gate(const BDDCover& f, const BDDCover& g)
 {
-    if (g_verbosity >= 5)
-        fprintf(stderr, "\ndecompose is called:\nFUN:\n%s\nG:\n%s", bdd_cover_to_text(f).c_str(),
-                bdd_cover_to_string(g).c_str());
+    print_verbose(5, [&] {
+        return "\ndecompose is called:\nFUN:\n" + bdd_cover_to_text(f) + "\nG:\n" +
+               bdd_cover_to_string(g);
+    });
     const std::vector<BddHandle> pins = bdd_cover_support(g);
 
     // Each pin gets a fresh variable that no STG signal owns.
@@ -99,7 +102,7 @@ void LogicDecompositionTask::decompose_with_gate(const BDDCover& f, const BDDCov
         CubeList cover;
         std::vector<BddHandle> support;
         bdd_to_min_cover(relation, cover, support);
-        fprintf(stderr, "\nCharacteristic function:\n%s", cover_to_string(cover).c_str());
+        print_verbose(5, "\nCharacteristic function:\n" + cover_to_string(cover));
     }
 
     // From verbosity 6 on the exploration cost writes a trace: every
@@ -121,9 +124,8 @@ void LogicDecompositionTask::collect_boolean_candidates()
         entries.resize(5);
     }
     for (const auto& [cost, d] : entries) {
-        if (g_verbosity >= 4)
-            fprintf(stderr, "\nNew Bool. decomposition:\n%s\n",
-                    decomposition_to_string(*d).c_str());
+        print_verbose(
+            4, [&] { return "\nNew Bool. decomposition:\n" + decomposition_to_string(*d) + "\n"; });
         candidate_set.insert(*d);
     }
     boolean_decomposition_cache = std::unordered_map<Decomposition, double, DecompositionHasher>(8);

@@ -8,7 +8,7 @@
 #include "boolean/bdd_handle.h"
 #include "logic/bdd_conversions.h"
 #include "logic/gate_library.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "synth/decomposition_helpers.h"
 #include "synth/logic_decomposition_task.h"
 
@@ -16,17 +16,14 @@ double* brel_easy_cost(BddManager*, const BddHandle* functions, unsigned count, 
 {
     auto& t = *static_cast<LogicDecompositionTask*>(task);
     double cost = 0.0;
-    if (g_verbosity >= 6)
-        fputs("\n EASY_COST:", stderr);
+    print_verbose(6, "\n EASY_COST:");
     for (unsigned i = 0; i < count; ++i) {
         const BddHandle& h = functions[i];
-        if (g_verbosity >= 6)
-            fprintf(stderr, "\nH[%u]=%s", i, t.function_to_text(h).c_str());
+        print_verbose(6, [&] { return format_message("\nH[%u]=", i) + t.function_to_text(h); });
         if (!h.is_constant() && !is_literal(h))
             cost += kxbdd::bdd_node_count(h);
     }
-    if (g_verbosity >= 6)
-        fprintf(stderr, "\neasy cost=%.2f", cost);
+    print_verbose(6, "\neasy cost=%.2f", cost);
     return brel_new_cost(cost);
 }
 

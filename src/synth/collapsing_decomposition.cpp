@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "synth/logic_decomposition_task.h"
 
 void LogicDecompositionTask::collapsing_decomposition()
@@ -48,10 +48,11 @@ void LogicDecompositionTask::collapsing_decomposition()
                                                       pins, d.expression, m.gate_name);
             if (!candidate_set.insert(n))
                 continue;
-            if (g_verbosity >= 3)
-                fprintf(stderr,
-                        "\nNew decomposition obtained by collapsing sub-function H%zu in\n%s:\n%s",
-                        j, decomposition_to_string(d).c_str(), decomposition_to_string(n).c_str());
+            print_verbose(3, [&] {
+                return format_message(
+                           "\nNew decomposition obtained by collapsing sub-function H%zu in\n", j) +
+                       decomposition_to_string(d) + ":\n" + decomposition_to_string(n);
+            });
             work.push_back(candidate_set.size() - 1);
         }
     }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"
 
@@ -58,29 +58,29 @@ void LogicDecompositionTask::decompose_signal(const Signal* signal)
         evaluate_decomposition(copy);
         if (copy.useful)
             useful.push_back(std::move(copy));
-        else if (g_verbosity >= 5)
-            fprintf(stderr, "\n\nDeleting useless decomposition:\n\n%s",
-                    decomposition_to_string(copy).c_str());
+        else
+            print_verbose(5, [&] {
+                return "\n\nDeleting useless decomposition:\n\n" + decomposition_to_string(copy);
+            });
     }
     candidate_set.clear();
     std::stable_sort(useful.begin(), useful.end(), cost_less);
 
-    if (g_verbosity >= 3) {
-        fprintf(stderr, "\n\nUseful decompositions for %s:", signal->name.c_str());
+    print_verbose(3, [&] {
+        std::string text = "\n\nUseful decompositions for " + signal->name + ":";
         for (const Decomposition& d : useful)
-            fprintf(stderr, "\n\n%s", decomposition_to_string(d).c_str());
-    }
+            text += "\n\n" + decomposition_to_string(d);
+        return text;
+    });
     Decomposition best = useful.empty() ? Decomposition() : std::move(useful.front());
-    if (g_verbosity >= 2) {
+    print_verbose(2, [&] {
         const std::string rule(52, '$');
-        fprintf(stderr, "\n\n\n\n\n%s", rule.c_str());
-        if (best.kind != UNINITIALISED)
-            fprintf(stderr, "\nBest decomposition for %s\n%s", signal->name.c_str(),
-                    decomposition_to_string(best).c_str());
-        else
-            fprintf(stderr, "\nNo decomposition for %s", signal->name.c_str());
-        fprintf(stderr, "\n%s", rule.c_str());
-    }
+        const std::string verdict =
+            best.kind != UNINITIALISED
+                ? "\nBest decomposition for " + signal->name + "\n" + decomposition_to_string(best)
+                : "\nNo decomposition for " + signal->name;
+        return "\n\n\n\n\n" + rule + verdict + "\n" + rule;
+    });
     decompositions[i] = std::move(best);
 }
 

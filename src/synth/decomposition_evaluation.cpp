@@ -9,7 +9,7 @@
 #include "logic/bdd_conversions.h"
 #include "logic/gate_library.h"
 #include "resolve/insertion_relations.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "synth/gate_setup.h"
 #include "synth/logic_decomposition_task.h"
 
@@ -266,13 +266,14 @@ void LogicDecompositionTask::compute_decomposition_cost(Decomposition& d)
     d.total_cost = static_cast<double>(priority) + 0.1 * static_cast<double>(insertion_cost) +
                    2.0 * t_area / library.costs().inverter_area;
 
-    if (g_verbosity >= 3)
-        fprintf(
-            stderr,
-            "\n Evaluating the cost of decomposition\n%s\n\tnot directly implementable=%d\n\tchosen not "
-            "expected=%d\n\tnot reduced literals=%d\n\tnot local=%d\n\tnon-splittable area=%g\n\textra "
-            "acknowledgements=%llu\n\tnon-mappable area=%g\n\tinsertion cost=%llu\n\ttotal area=%g",
-            decomposition_to_string(d).c_str(), not_direct != 0, not_expected != 0,
-            not_reduced != 0, not_local != 0, a_area, static_cast<unsigned long long>(extra),
-            m_area, static_cast<unsigned long long>(insertion_cost), t_area);
+    print_verbose(3, [&] {
+        return "\n Evaluating the cost of decomposition\n" + decomposition_to_string(d) +
+               format_message(
+                   "\n\tnot directly implementable=%d\n\tchosen not expected=%d\n\tnot reduced "
+                   "literals=%d\n\tnot local=%d\n\tnon-splittable area=%g\n\textra "
+                   "acknowledgements=%llu\n\tnon-mappable area=%g\n\tinsertion cost=%llu\n\ttotal area=%g",
+                   not_direct != 0, not_expected != 0, not_reduced != 0, not_local != 0, a_area,
+                   static_cast<unsigned long long>(extra), m_area,
+                   static_cast<unsigned long long>(insertion_cost), t_area);
+    });
 }

@@ -8,7 +8,7 @@
 #include "logic/bdd_conversions.h"
 #include "logic/cover_expression.h"
 #include "logic/cover_operations.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "synth/decomposition_helpers.h"
 #include "synth/decomposition_task_base.h"
@@ -88,9 +88,10 @@ Literal DecompositionTaskBase::derivative_literal(const BddHandle& f, const Sign
     BddHandle d = kxbdd::bdd_boolean_diff(f, signal_variable(s).top_index());
     LiteralVector map = variable_literal_map(signals, literals);
     Literal l = formula->bdd_to_literal(d, map, group);
-    if (g_verbosity >= 7)
-        print_verbose("Derivative of %s wrt. %s is %s", function_to_text(f).c_str(),
-                      s->name.c_str(), l.to_string().c_str());
+    print_verbose(7, [&] {
+        return format_message("Derivative of %s wrt. %s is %s", function_to_text(f).c_str(),
+                              s->name.c_str(), l.to_string().c_str());
+    });
     return l;
 }
 

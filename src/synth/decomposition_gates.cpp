@@ -6,7 +6,7 @@
 #include "logic/bdd_conversions.h"
 #include "logic/gate_library.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/options.h"
 #include "synth/gate_setup.h"
@@ -72,9 +72,11 @@ void LogicDecompositionTask::load_gates(const char* file_name)
 
     for (const std::string& g : library_gates) {
         BDDCover cover = cover_quad_to_bdds(library.covers(g), vars);
-        if (g_verbosity >= 4)
-            fprintf(stderr, "\nGate: %s (area=%g), Covers:\n%s", g.c_str(),
-                    library.class_min_area(g), bdd_cover_to_string(cover).c_str());
+        print_verbose(4, [&] {
+            return "\nGate: " + g +
+                   format_message(" (area=%g), Covers:\n", library.class_min_area(g)) +
+                   bdd_cover_to_string(cover);
+        });
         gate_functions[g] = std::move(cover);
     }
 

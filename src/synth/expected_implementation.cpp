@@ -11,7 +11,7 @@
 #include "model/signal_chains.h"
 #include "resolve/instance_events.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/options.h"
 #include "synth/decomposition_task_base.h"
@@ -41,10 +41,12 @@ void DecompositionTaskBase::compute_expected_implementation()
 {
     if (target_signal == nullptr || solutions.empty())
         return;
-    if (g_verbosity >= 6)
-        print_verbose("\n Computing the expected implementation field for\n $1=%s in [%s]=%s",
-                      function_to_text(subfunction).c_str(), target_signal->name.c_str(),
-                      function_to_text(target_function).c_str());
+    print_verbose(6, [&] {
+        return format_message(
+            "\n Computing the expected implementation field for\n $1=%s in [%s]=%s",
+            function_to_text(subfunction).c_str(), target_signal->name.c_str(),
+            function_to_text(target_function).c_str());
+    });
     SatFormula check(static_cast<int>(options.solver), options.restrict_branching,
                      options.store_cnf_formula);
     ConfigurationVariables block;

@@ -8,7 +8,7 @@
 #include "logic/bdd_conversions.h"
 #include "logic/gate_library.h"
 #include "model/stg_check.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "synth/decomposition_helpers.h"
 #include "synth/gate_setup.h"
@@ -146,10 +146,10 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
     bool usable = false;
     std::string rejection;
     for (const SynthesisAlternative& alternative : solution.alternatives) {
-        if (g_verbosity >= 4)
-            fprintf(stderr, "\n\n\n\n\n%s\nTrying to match: %s = %s\n%s", kStars.c_str(),
-                    solution.name.c_str(), expr_to_equation(alternative.equation).c_str(),
-                    kStars.c_str());
+        print_verbose(4, [&] {
+            return "\n\n\n\n\n" + kStars + "\nTrying to match: " + solution.name + " = " +
+                   expr_to_equation(alternative.equation) + "\n" + kStars;
+        });
         current_literal_count = alternative.cost;
         current_expression = alternative.equation;
 
@@ -167,8 +167,7 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
         std::vector<std::string> rejected;
         GateMatch next = m;
         while (const char* reason = match_rejection(next, current_signal)) {
-            if (g_verbosity >= 4)
-                fprintf(stderr, "\nMatch rejected: %s", next.to_string(library).c_str());
+            print_verbose(4, [&] { return "\nMatch rejected: " + next.to_string(library); });
             if (rejected.empty())
                 rejection = reason;
             rejected.push_back(next.gate_name);
@@ -178,9 +177,8 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
             continue;
         m = std::move(next);
         usable = true;
-        if (g_verbosity >= 4)
-            fprintf(stderr, "\nTrivially implementable by %s (perhaps, with inverters)",
-                    m.gate_name.c_str());
+        print_verbose(4, "\nTrivially implementable by %s (perhaps, with inverters)",
+                      m.gate_name.c_str());
         current_gate_name = m.gate_name;
         std::vector<BddHandle> inputs = m.input_functions;
         if (inputs.size() >= 2)

@@ -8,7 +8,7 @@
 #include "model/signal_chains.h"
 #include "resolve/lock_relation.h"
 #include "resolve/transformation_text.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/options.h"
 #include "synth/decomposition_task_base.h"
@@ -123,9 +123,9 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
     }
     std::sort(result.begin(), result.end(), SignalInsertion::less);
     if (g_verbosity >= 5) {
-        print_verbose("\n%zu relevant general insertions computed:", result.size());
+        print_verbose(5, "\n%zu relevant general insertions computed:", result.size());
         for (size_t i = 0; i < result.size(); ++i)
-            print_verbose("\n%zu: %s", i, insertion_text(result[i]).c_str());
+            print_verbose(5, "\n%zu: %s", i, insertion_text(result[i]).c_str());
     }
     return result;
 }

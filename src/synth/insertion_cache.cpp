@@ -5,7 +5,7 @@
 
 #include "boolean/bdd_operations.h"
 #include "resolve/transformation_text.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "synth/decomposition_task_base.h"
 
@@ -151,8 +151,7 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
             text += " LOCALLY";
         return text;
     };
-    if (g_verbosity >= 5)
-        print_verbose("%s", question_text().c_str());
+    print_verbose(5, [&] { return format_message("%s", question_text().c_str()); });
     InsertionCacheEntry* entry = find_cache_entry(g, target, f);
     if (entry != nullptr) {
         const SubfunctionInsertion* used = nullptr;
@@ -161,8 +160,7 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
         else if (entry->best.is_record())
             used = entry->chosen(entry->best);
         if (used != nullptr) {
-            if (g_verbosity >= 5)
-                print_verbose("\nThe result is retrieved from the cache");
+            print_verbose(5, "\nThe result is retrieved from the cache");
             return clone_subfunction_insertion(*used);
         }
     } else {
@@ -171,7 +169,7 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
         entry = &entries.back();
     }
     if (g_verbosity == 4)
-        print_verbose("%s", question_text().c_str());
+        print_verbose(4, "%s", question_text().c_str());
     formula->reset();
     set_insertion_target(g, target, local, f);
     // The run may add entries for other questions: keep the key to find the
@@ -205,28 +203,28 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
                            target->name + "]=" + function_to_text(f);
         if (local)
             text += " LOCALLY";
-        print_verbose("%s", text.c_str());
+        print_verbose(4, "%s", text.c_str());
     }
     if (g_verbosity >= 5) {
-        print_verbose(":");
+        print_verbose(5, ":");
         for (const auto& s : entry->solutions)
-            print_verbose("\n%s%llu,%llu %s", s->expected_implementation ? " " : "#",
+            print_verbose(5, "\n%s%llu,%llu %s", s->expected_implementation ? " " : "#",
                           static_cast<unsigned long long>(s->acknowledgements),
                           static_cast<unsigned long long>(s->total_cost()),
                           insertion_to_string(s->insertions()).c_str());
     }
     const SubfunctionInsertion* r = entry->chosen(local ? entry->best_local : entry->best);
     if (r == nullptr) {
-        if (g_verbosity >= 4)
-            print_verbose("\nCannot insert a signal");
+        print_verbose(4, "\nCannot insert a signal");
         return nullptr;
     }
     std::unique_ptr<SubfunctionInsertion> copy = clone_subfunction_insertion(*r);
-    if (g_verbosity >= 4)
-        print_verbose("\nThe computed best insertion%s%s cost=%llu:\n %s",
-                      copy->expected_implementation ? " EXP_IMPL" : "",
-                      copy->acknowledgements == 1 ? " LOCAL" : "",
-                      static_cast<unsigned long long>(copy->total_cost()),
-                      insertion_to_string(copy->insertions()).c_str());
+    print_verbose(4, [&] {
+        return format_message("\nThe computed best insertion%s%s cost=%llu:\n %s",
+                              copy->expected_implementation ? " EXP_IMPL" : "",
+                              copy->acknowledgements == 1 ? " LOCAL" : "",
+                              static_cast<unsigned long long>(copy->total_cost()),
+                              insertion_to_string(copy->insertions()).c_str());
+    });
     return copy;
 }

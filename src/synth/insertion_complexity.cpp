@@ -12,7 +12,7 @@
 #include "resolve/insertion_occurrence.h"
 #include "resolve/instance_events.h"
 #include "resolve/transformation_text.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/options.h"
 #include "synth/decomposition_task_base.h"
@@ -109,10 +109,11 @@ void DecompositionTaskBase::logic_complexity()
             k_new += contains_any(tables.new_signal_trigger_candidates[s], holds[j]) ? 1 : 0;
         sum += weight(k_new, options.pwr_of_2);
         records[j]->logic = sum;
-        if (g_verbosity >= 6)
-            print_verbose("\nLogic complexity is %llu for the insertion %s",
-                          static_cast<unsigned long long>(sum),
-                          insertion_to_string(records[j]->insertions()).c_str());
+        print_verbose(6, [&] {
+            return format_message("\nLogic complexity is %llu for the insertion %s",
+                                  static_cast<unsigned long long>(sum),
+                                  insertion_to_string(records[j]->insertions()).c_str());
+        });
     }
 }
 
@@ -234,9 +235,10 @@ void DecompositionTaskBase::unlock_number()
             names += " " + s->name;
         }
         records[j]->lock = number;
-        if (g_verbosity >= 6)
-            print_verbose("\nSignals unlocked with insertion %s:\n%s (unlock_number=%llu)",
-                          insertion_to_string(records[j]->insertions()).c_str(), names.c_str(),
-                          static_cast<unsigned long long>(number));
+        print_verbose(6, [&] {
+            return format_message("\nSignals unlocked with insertion %s:\n%s (unlock_number=%llu)",
+                                  insertion_to_string(records[j]->insertions()).c_str(),
+                                  names.c_str(), static_cast<unsigned long long>(number));
+        });
     }
 }

@@ -7,7 +7,7 @@
 #include "logic/cube_text.h"
 #include "model/stg_transition_utils.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "synth/decomposition_task_base.h"
 #include "synth/gate_literal.h"
@@ -132,7 +132,7 @@ void DecompositionTaskBase::emit_constraints(int32_t group)
         for (const TernaryVector& cube : cover.cubes)
             for (uint32_t i = 0; i < cube.variable_count(); ++i)
                 literals += cube.get(i) != 2 ? 1 : 0;
-        print_verbose("\n Fun statistics: %u clauses, %u literals\n%s", cover.size(), literals,
+        print_verbose(5, "\n Fun statistics: %u clauses, %u literals\n%s", cover.size(), literals,
                       cover_to_string(cover).c_str());
     }
     formula->reset();

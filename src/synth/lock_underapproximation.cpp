@@ -5,7 +5,7 @@
 
 #include "model/configuration.h"
 #include "resolve/lock_relation.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "synth/decomposition_task_base.h"
 
@@ -137,10 +137,8 @@ SccVertexList build_lock_underapproximation(const StgPrefix& prefix)
                 graph[i]->out_neighbours.push_back(graph[j].get());
                 graph[j]->in_neighbours.push_back(graph[i].get());
             }
-    if (g_verbosity >= 6) {
-        print_verbose("\nUnderapproximation of the lock relation:\n");
-        print_lock_graph(graph);
-    }
+    print_verbose(
+        6, [&] { return "\nUnderapproximation of the lock relation:\n" + lock_graph_text(graph); });
     return graph;
 }
 

@@ -10,7 +10,7 @@
 #include "logic/gate_library.h"
 #include "model/stg_check.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/options.h"
 #include "runtime/progress_line.h"
@@ -204,10 +204,10 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates(
         static_cast<SynthesisSolution&>(*s).trim_alternatives(kComplexGateKept, kComplexGateTied);
     if (g_verbosity >= kVerboseProgress) {
         write_synthesis_results(*cg_task, "cerr");
-        fputs("\nCG signals' costs:", stderr);
+        std::string costs = "\nCG signals' costs:";
         for (auto& s : cg_task->solutions.items)
-            fprintf(stderr, " %llu", static_cast<unsigned long long>(s->total_cost()));
-        fputc('\n', stderr);
+            costs += " " + std::to_string(s->total_cost());
+        print_verbose(kVerboseProgress, costs + "\n");
     }
     cg_solutions = std::move(cg_task->solutions);
     return cg_task;
@@ -295,11 +295,11 @@ void LogicDecompositionTask::reset_decompositions_over(const std::vector<std::st
         else
             reused.push_back(signal);
     }
-    if (g_verbosity >= kVerboseReuse)
-        for (const Signal* signal : reused)
-            fprintf(stderr, "\n\n\n\n\n%s\nRe-using decomposition for %s:\n%s\n%s",
-                    kDollars.c_str(), signal->name.c_str(),
-                    decomposition_to_string(slot_of(signal)).c_str(), kDollars.c_str());
+    for (const Signal* signal : reused)
+        print_verbose(kVerboseReuse, [&] {
+            return "\n\n\n\n\n" + kDollars + "\nRe-using decomposition for " + signal->name +
+                   ":\n" + decomposition_to_string(slot_of(signal)) + "\n" + kDollars;
+        });
 }
 
 void LogicDecompositionTask::choose_down_to_trivial(std::vector<Decomposition*>& chosen)
@@ -365,12 +365,11 @@ bool LogicDecompositionTask::record_decompositions()
 size_t LogicDecompositionTask::insert_chosen(const std::vector<Decomposition*>& chosen)
 {
     last_targets.clear();
-    if (g_verbosity >= kVerboseProgress)
-        fprintf(stderr, "\n\n%s\nChosen decomposition(s):", kAts.c_str());
+    print_verbose(kVerboseProgress, "\n\n" + kAts + "\nChosen decomposition(s):");
     for (Decomposition* d : chosen) {
-        if (g_verbosity >= kVerboseProgress)
-            fprintf(stderr, "\n\nSignal %s:\n%s", d->signal->name.c_str(),
-                    decomposition_to_string(*d).c_str());
+        print_verbose(kVerboseProgress, [&] {
+            return "\n\nSignal " + d->signal->name + ":\n" + decomposition_to_string(*d);
+        });
         std::vector<SubFunction*> inserted;
         if (d->directly_implementable && d->kind != MONOT) {
             for (SubFunction& f : d->subfunctions)
@@ -390,8 +389,8 @@ size_t LogicDecompositionTask::insert_chosen(const std::vector<Decomposition*>& 
         d->reset();
     }
     const size_t n_new = local_signal_count() - decompositions.size();
-    if (g_verbosity >= kVerboseProgress)
-        fprintf(stderr, "\n%zu new signal(s) inserted\n%s", n_new, kAts.c_str());
+    print_verbose(kVerboseProgress,
+                  "\n" + std::to_string(n_new) + " new signal(s) inserted\n" + kAts);
     return n_new;
 }
 

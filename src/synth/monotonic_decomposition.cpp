@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/stg_check.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"
 
@@ -28,10 +28,10 @@ void LogicDecompositionTask::monotonic_decomposition(const SynthesisSolution& se
         for (const SynthesisAlternative& r : reset.alternatives) {
             if (r.cost >= limit)
                 break;
-            if (g_verbosity >= 4)
-                fprintf(stderr, "\n\n\n\n\n%s\nMonotonic decomposition of %s: SET %s, RESET %s",
-                        dashes.c_str(), name.c_str(), expr_to_equation(s.equation).c_str(),
-                        expr_to_equation(r.equation).c_str());
+            print_verbose(4, [&] {
+                return "\n\n\n\n\n" + dashes + "\nMonotonic decomposition of " + name + ": SET " +
+                       expr_to_equation(s.equation) + ", RESET " + expr_to_equation(r.equation);
+            });
             std::vector<BddHandle> pins;
             for (const BddHandle& input : c_element_match.input_functions) {
                 if (input.is_constant()) {

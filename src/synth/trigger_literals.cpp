@@ -10,7 +10,7 @@
 #include "model/configuration.h"
 #include "resolve/instance_events.h"
 #include "resolve/transformation_text.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "synth/decomposition_task_base.h"
 #include "synth/gate_literal.h"
@@ -160,9 +160,10 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
         }
     }
     Literal result = define_gate(*formula, GATE_OR, alternatives, group);
-    if (g_verbosity >= 7)
-        print_verbose(
+    print_verbose(7, [&] {
+        return format_message(
             "I <=> C is such that C[x> and this x triggers I is %s, where\nx is %s and I is %s",
             result.to_string().c_str(), s->name.c_str(), insertion_text(insertion).c_str());
+    });
     return result;
 }

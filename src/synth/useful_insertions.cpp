@@ -10,7 +10,7 @@
 #include "resolve/instance_events.h"
 #include "resolve/transformation_text.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "synth/decomposition_task_base.h"
 #include "synth/gate_literal.h"
@@ -143,9 +143,11 @@ void DecompositionTaskBase::compute_useful_insertions()
             }
             formula->add_normalised_clause(pending, group);
             if (formula->solve()) {
-                if (g_verbosity >= 6)
-                    print_verbose("\n Insertion %s is concurrent with %s in a sensitive state",
-                                  insertion_text(*r).c_str(), target_signal->name.c_str());
+                print_verbose(6, [&] {
+                    return format_message(
+                        "\n Insertion %s is concurrent with %s in a sensitive state",
+                        insertion_text(*r).c_str(), target_signal->name.c_str());
+                });
                 useful_insertions[k] = nullptr;
             }
             formula->groups[1] = formula->renew_clause_group(group);
@@ -171,8 +173,10 @@ void DecompositionTaskBase::compute_useful_insertions()
             incompatible = formula->solve();
         }
         if (incompatible) {
-            if (g_verbosity >= 6)
-                print_verbose("\n Insertion %s is incompatible", insertion_text(*r).c_str());
+            print_verbose(6, [&] {
+                return format_message("\n Insertion %s is incompatible",
+                                      insertion_text(*r).c_str());
+            });
             r = nullptr;
         }
         formula->groups[1] = formula->renew_clause_group(group);
@@ -186,6 +190,6 @@ void DecompositionTaskBase::compute_useful_insertions()
                 text += "\n ";
             text += insertion_text(*useful_insertions[i]);
         }
-        print_verbose("%s", text.c_str());
+        print_verbose(5, "%s", text.c_str());
     }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
 
@@ -121,8 +121,7 @@ PrefixUnfolder::~PrefixUnfolder()
 
 void PrefixUnfolder::abandon_relation()
 {
-    if (g_verbosity >= 2)
-        print_to_stream(stderr, "%s", kRelationAbandoned);
+    print_verbose(2, "%s", kRelationAbandoned);
     delete concurrency_relation_;
     concurrency_relation_ = nullptr;
 }

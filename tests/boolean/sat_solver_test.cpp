@@ -9,7 +9,7 @@
 #include "boolean/sat_solver.h"
 #include "boolean/zchaff_solver_adapter.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "solver_test_support.h"
 
 using namespace test_support;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "explicit_deadlocks.h"
-#include "merged_processes.h"
+#include "../encode/merged_processes.h"
 #include "model/merged_process.h"
 
 // A random merged process over places of their own (every condition at

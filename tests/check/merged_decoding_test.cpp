@@ -10,7 +10,7 @@
 #include "check/merged_decoding.h"
 #include "encode/prefix_encoding.h"
 #include "runtime/exit_status.h"
-#include "merged_processes.h"
+#include "../encode/merged_processes.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "formats/pnml_input.h"
 #include "explicit_configurations.h"
 #include "occurrence_nets.h"
-#include "random_merged_nets.h"
+#include "../encode/random_merged_nets.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "compose/composition.h"
 #include "compose/place_removal.h"
 #include "compose_test_util.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 
 namespace {
 

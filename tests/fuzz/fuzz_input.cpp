@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "logic/bdd_conversions.h"
 #include "logic/brel.h"
 #include "logic/brel_internal.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 
 using namespace kxbdd;
 

@@ -6,7 +6,7 @@
 #include "logic/cover_operations.h"
 #include "logic/exact_cover_solver.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "logic/gate_library.h"
 #include "logic/gate_matching.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "runtime/temp_files.h"
 
 namespace {

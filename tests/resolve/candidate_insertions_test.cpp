@@ -10,7 +10,7 @@
 #include "formats/pnml_input.h"
 #include "model/configuration.h"
 #include "resolve/transformation_text.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "resolve/mutex_relation.h"
 #include "resolve/transformation_text.h"
 #include "resolve_options.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 
 namespace {
 

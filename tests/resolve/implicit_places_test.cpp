@@ -5,7 +5,7 @@
 
 #include "net_behaviour.h"
 #include "resolve/implicit_places.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/transformation_text.h"
 #include "resolve_options.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "net_behaviour.h"
 #include "reduction_stgs.h"
 #include "resolve/reunfold.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 
 namespace {
 

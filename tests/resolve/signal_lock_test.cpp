@@ -9,7 +9,7 @@
 #include "resolve/reunfold.h"
 #include "resolve/signal_lock.h"
 #include "resolve/transformation_text.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 
 namespace {
 

@@ -11,10 +11,6 @@ FamilyPtr minimise(const SetFamily& on, const SetFamily& off)
     FamilyPtr joined = sf_join(on, off);
     FamilyPtr d = complement(cube1list(*joined));
     sf_free(joined);
-    recompute_onset = 0;
-    unwrap_onset = 0;
-    single_expand = 1;
-    skip_make_sparse = 1;
     return espresso(std::move(f), *d, off);
 }
 

@@ -13,7 +13,7 @@
 
 #include "logic/bdd_conversions.h"
 #include "model/stg_check.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "synth/algebraic_decomposer.h"
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"

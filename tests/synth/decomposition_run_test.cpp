@@ -13,7 +13,7 @@
 #include "formats/xml_stream.h"
 #include "logic/gate_library.h"
 #include "model/stg_check.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "synth/decomposition_solution.h"
 #include "synth/logic_decomposition_task.h"
 #include "decomposition_support.h"

@@ -16,7 +16,7 @@
 #include "resolve/resolve_options.h"
 #include "boolean/bdd_operations.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "synth/decomposition_helpers.h"
 #include "synth/decomposition_task_base.h"
 #include "resolve/cycle_stgs.h"

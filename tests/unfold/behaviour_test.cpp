@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "generated_nets.h"
 #include "nets.h"
 #include "stg_builder.h"

@@ -1,12 +1,12 @@
-#include "check/sums_table.h"
+#include "encode/sums_table.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "boolean/gate.h"
 #include "boolean/sat_formula.h"
-#include "check/sums_set_tree.h"
-#include "runtime/globals.h"
+#include "encode/sums_set_tree.h"
+#include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
 size_t SumsTable::OperandSetHash::operator()(const std::vector<uint32_t>& operands) const
@@ -70,7 +70,7 @@ void SumsTable::define_sums(int32_t group)
     std::unique_ptr<SumsSetTree::Node> root = build_sums_set_tree(list);
     if (g_verbosity >= 5) {
         if (!root) {
-            print_verbose("\n SUMS set tree is empty");
+            print_verbose(5, "\n SUMS set tree is empty");
         } else {
             const uint32_t nodes = root->count_nodes();
             const uint32_t optimised = root->count_ids();
@@ -78,7 +78,7 @@ void SumsTable::define_sums(int32_t group)
             for (const auto& c : root->children)
                 plain += c->weight(static_cast<uint32_t>(c->ids.size()));
             print_verbose(
-                "\n SUMS set tree: nodes=%u, optimised/non-optimised weight=%u/%u=%.2f\n", nodes,
+                5, "\n SUMS set tree: nodes=%u, optimised/non-optimised weight=%u/%u=%.2f\n", nodes,
                 optimised, plain,
                 static_cast<double>(optimised) / (plain == 0 ? 1.0 : static_cast<double>(plain)));
         }

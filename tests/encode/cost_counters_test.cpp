@@ -1,4 +1,4 @@
-#include "check/cost_counters.h"
+#include "encode/cost_counters.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "boolean/sat_formula.h"
-#include "check/sums_set_tree.h"
-#include "check/sums_table.h"
-#include "runtime/globals.h"
+#include "encode/sums_set_tree.h"
+#include "encode/sums_table.h"
+#include "runtime/verbosity.h"
 
 namespace {
 

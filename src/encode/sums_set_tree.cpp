@@ -1,13 +1,14 @@
-#include "check/sums_set_tree.h"
+#include "encode/sums_set_tree.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 #include "boolean/gate.h"
 #include "boolean/literal_slot.h"
 #include "boolean/sat_formula.h"
-#include "check/conflict_core.h"
+#include "model/event_set.h"
 
 namespace SumsSetTree {
 

@@ -10,7 +10,7 @@
 
 #include "encode/merged_deadlock_encoding.h"
 #include "encode/merged_encoding.h"
-#include "runtime/globals.h"
+#include "runtime/verbosity.h"
 #include "merged_processes.h"
 #include "random_merged_nets.h"
 
