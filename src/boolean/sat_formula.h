@@ -12,6 +12,7 @@
 #include "boolean/literal_vector.h"
 #include "boolean/sat_solver.h"
 #include "boolean/ternary_vector.h"
+#include "runtime/solver_kind.h"
 
 namespace kxbdd {
 class BddHandle;
@@ -27,6 +28,10 @@ public:
     // Kind 0 is the ZChaff-backed solver, 1 the MiniSat-backed one; any other
     // kind is a warning and gives MiniSat.
     SatFormula(int solver_kind, bool restrict_branching, bool store_cnf_formula);
+    SatFormula(SolverKind kind, bool restrict_branching, bool store_cnf_formula)
+        : SatFormula(static_cast<int>(kind), restrict_branching, store_cnf_formula)
+    {
+    }
     ~SatFormula();
     SatFormula(const SatFormula&) = delete;
     SatFormula& operator=(const SatFormula&) = delete;

@@ -33,40 +33,41 @@ void print_predicate_at_verbosity(const char* label, const VeliqExpr& predicate,
 namespace {
 
 template <class Checker, class Model>
-std::unique_ptr<Checker> construct_reading(Model& model, Options options)
+std::unique_ptr<Checker> construct_reading(Model& model, Options options,
+                                           const std::string& property)
 {
     auto checker = std::make_unique<Checker>(model, std::move(options));
-    checker->read_predicate();
+    checker->read_predicate(property);
     return checker;
 }
 
 }  // namespace
 
 std::unique_ptr<PnPrefixReachabilityChecker> construct_pn_prefix_reachability_checker(
-    PnPrefix& prefix, Options options)
+    PnPrefix& prefix, Options options, const std::string& property)
 {
     return construct_reading<PnPrefixReachabilityChecker>(
-        prefix, reachability_options_without_dummies(std::move(options)));
+        prefix, reachability_options_without_dummies(std::move(options)), property);
 }
 
-std::unique_ptr<StgReachabilityChecker> construct_stg_reachability_checker(StgPrefix& prefix,
-                                                                           Options options)
+std::unique_ptr<StgReachabilityChecker> construct_stg_reachability_checker(
+    StgPrefix& prefix, Options options, const std::string& property)
 {
     return construct_reading<StgReachabilityChecker>(
-        prefix, reachability_options_without_dummies(std::move(options)));
+        prefix, reachability_options_without_dummies(std::move(options)), property);
 }
 
-std::unique_ptr<StgReachabilityChecker> construct_stg_dummy_reachability_checker(StgPrefix& prefix,
-                                                                                 Options options)
+std::unique_ptr<StgReachabilityChecker> construct_stg_dummy_reachability_checker(
+    StgPrefix& prefix, Options options, const std::string& property)
 {
-    return construct_reading<StgReachabilityChecker>(prefix, std::move(options));
+    return construct_reading<StgReachabilityChecker>(prefix, std::move(options), property);
 }
 
 std::unique_ptr<PnMergedReachabilityChecker> construct_pn_merged_reachability_checker(
-    PnMergedProcess& process, Options options)
+    PnMergedProcess& process, Options options, const std::string& property)
 {
     return construct_reading<PnMergedReachabilityChecker>(
-        process, reachability_options_without_dummies(std::move(options)));
+        process, reachability_options_without_dummies(std::move(options)), property);
 }
 
 void report_reachability_verdict(SatProblem& task)

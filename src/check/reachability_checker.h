@@ -51,7 +51,7 @@ public:
     {
     }
 
-    void read_predicate() { predicate = read_veliq_property(); }
+    void read_predicate(const std::string& property) { predicate = read_veliq_property(property); }
 
     XmlNode* make_xml_result(XmlDocument& document) override
     {
@@ -182,14 +182,15 @@ using StgReachabilityChecker = ReachabilityChecker<StgPrefixProblem>;
 using PnMergedReachabilityChecker = ReachabilityChecker<MergedAcyclicProblem<PnMergedSatProblem>>;
 
 // -F on the two prefix kinds, -Fs on an STG prefix.
+// Each reads its predicate from `property`, the text of -d.
 std::unique_ptr<PnPrefixReachabilityChecker> construct_pn_prefix_reachability_checker(
-    PnPrefix& prefix, Options options);
-std::unique_ptr<StgReachabilityChecker> construct_stg_reachability_checker(StgPrefix& prefix,
-                                                                           Options options);
-std::unique_ptr<StgReachabilityChecker> construct_stg_dummy_reachability_checker(StgPrefix& prefix,
-                                                                                 Options options);
+    PnPrefix& prefix, Options options, const std::string& property);
+std::unique_ptr<StgReachabilityChecker> construct_stg_reachability_checker(
+    StgPrefix& prefix, Options options, const std::string& property);
+std::unique_ptr<StgReachabilityChecker> construct_stg_dummy_reachability_checker(
+    StgPrefix& prefix, Options options, const std::string& property);
 std::unique_ptr<PnMergedReachabilityChecker> construct_pn_merged_reachability_checker(
-    PnMergedProcess& process, Options options);
+    PnMergedProcess& process, Options options, const std::string& property);
 
 // The verdict and solutions to the result destination.
 void report_reachability_verdict(SatProblem& task);

@@ -18,8 +18,7 @@ SatValue value_in_model(SatFormula& formula, Literal l)
 }  // namespace
 
 SatProblem::SatProblem(const Options& options_in)
-    : formula(std::make_unique<SatFormula>(static_cast<int>(options_in.solver),
-                                           options_in.restrict_branching,
+    : formula(std::make_unique<SatFormula>(options_in.solver, options_in.restrict_branching,
                                            options_in.store_cnf_formula)),
       solutions(options_in.all_solutions),
       options(options_in)
@@ -80,7 +79,7 @@ bool SatProblem::enumerate_all_solutions()
     if (run_stopped())
         return false;
     formula->enumerate_models(projection, formula->groups[0], record_enumerated_model, this,
-                              static_cast<uint32_t>(options.all_solutions));
+                              static_cast<uint32_t>(solutions.all_solutions));
     return !solutions.empty();
 }
 

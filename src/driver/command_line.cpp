@@ -51,7 +51,7 @@ const char* const kPresetLiteralsDecompose[kCostExpressionCount] = {"0",    "0",
                                                                     "#s*1", "#s*2", "8"};
 
 // Applies one -c argument; false when it has none of the accepted forms.
-bool apply_cost_option(const char* arg, bool decompose, Options& options)
+bool apply_cost_option(const char* arg, bool decompose, ParsedCommandLine& line)
 {
     const char* const* preset = nullptr;
     if (strcmp(arg, "-cs") == 0)
@@ -60,14 +60,14 @@ bool apply_cost_option(const char* arg, bool decompose, Options& options)
         preset = decompose ? kPresetLiteralsDecompose : kPresetLiteralsResolve;
     if (preset) {
         for (size_t i = 0; i < kCostExpressionCount; ++i)
-            g_cost_expressions[i].text = preset[i];
-        options.pwr_of_2 = false;
+            line.cost_texts[i] = preset[i];
+        line.options.pwr_of_2 = false;
         return true;
     }
     for (size_t i = 0; i < kCostExpressionCount; ++i) {
         size_t n = strlen(kCoefficientPrefixes[i]);
         if (strncmp(arg, kCoefficientPrefixes[i], n) == 0) {
-            g_cost_expressions[i].text = arg + n;
+            line.cost_texts[i] = arg + n;
             return true;
         }
     }
@@ -144,8 +144,9 @@ bool exclusion_holds(const OptionRow& row, const Options& options)
 }
 
 // Handles the option at argv[*index] (advancing past any data it takes).
-OptionResult handle_option(int argc, char** argv, int* index, Mode mode, Options& options)
+OptionResult handle_option(int argc, char** argv, int* index, Mode mode, ParsedCommandLine& line)
 {
+    Options& options = line.options;
     const char* arg = argv[*index];
     const OptionRow* row = find_option_row(arg[1]);
     if (!row)
@@ -157,7 +158,7 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, Options
         return OptionResult::INVALID_IN_MODE;
     switch (row->form) {
         case OptionForm::kCost:
-            return apply_cost_option(arg, mode == MODE_DECOMPOSE, options)
+            return apply_cost_option(arg, mode == MODE_DECOMPOSE, line)
                        ? OptionResult::OK
                        : OptionResult::UNRECOGNIZED;
         case OptionForm::kData:
@@ -167,7 +168,7 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, Options
                 report_error("no data is provided with the -d option");
                 return OptionResult::REPORTED;
             }
-            g_mode_data = argv[++*index];
+            line.mode_data = argv[++*index];
             return OptionResult::OK;
         case OptionForm::kGates:
             return apply_gates_option(*row, rest, options);
@@ -196,20 +197,19 @@ std::string option_error_invalid_in_mode(const std::string& argument)
     return "option " + argument + " is invalid in the current mode";
 }
 
-std::unique_ptr<Options> parse_command_line(int argc, char** argv)
+std::unique_ptr<ParsedCommandLine> parse_command_line(int argc, char** argv)
 {
-    Options options;
-    restore_default_cost_expressions();
+    auto line = std::make_unique<ParsedCommandLine>();
+    Options& options = line->options;
     g_input_file_name.clear();
     g_output_file_name.clear();
-    g_mode_data.clear();
 
     if (argc < 2) {
-        print_help(true, options);
+        print_help(true, *line);
         return nullptr;
     }
     if (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0) {
-        print_help(false, options);
+        print_help(false, *line);
         return nullptr;
     }
     if (strcmp(argv[1], "--version") == 0) {
@@ -231,7 +231,7 @@ std::unique_ptr<Options> parse_command_line(int argc, char** argv)
             xml_results = true;
             continue;
         }
-        switch (handle_option(argc, argv, &i, mode, options)) {
+        switch (handle_option(argc, argv, &i, mode, *line)) {
             case OptionResult::OK:
                 break;
             case OptionResult::UNRECOGNIZED:
@@ -247,7 +247,7 @@ std::unique_ptr<Options> parse_command_line(int argc, char** argv)
         }
     }
 
-    if (g_mode_data.empty() && (mode == MODE_REACHABILITY || mode == MODE_REACHABILITY_STG)) {
+    if (line->mode_data.empty() && (mode == MODE_REACHABILITY || mode == MODE_REACHABILITY_STG)) {
         report_error(
             "the -d option must be used in the current mode to provide additional information");
         return nullptr;
@@ -272,5 +272,5 @@ std::unique_ptr<Options> parse_command_line(int argc, char** argv)
     } else if (xml_results) {
         g_output_file_name = "kelvix.xml";
     }
-    return std::make_unique<Options>(options);
+    return line;
 }

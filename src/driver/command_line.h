@@ -2,13 +2,20 @@
 #include <memory>
 #include <string>
 
+#include "model/cost_expression.h"
 #include "runtime/options.h"
 
+// What the command line gives a run besides the file names.
+struct ParsedCommandLine {
+    Options options;
+    CostTexts cost_texts = default_cost_texts();
+    std::string mode_data;  // the text after -d
+};
+
 // Parses `kelvix [-h]` or `kelvix mode [options] inputfilename
-// [outputfilename]` into the options, the three global strings and the
-// cost-expression table. Null when help was printed or an error was
-// reported.
-std::unique_ptr<Options> parse_command_line(int argc, char** argv);
+// [outputfilename]`; the file names go to their globals. Null when help was
+// printed or an error was reported. The cost texts may point into argv.
+std::unique_ptr<ParsedCommandLine> parse_command_line(int argc, char** argv);
 
 std::string option_error_exclusive(const std::string& pair);
 std::string option_error_invalid_in_mode(const std::string& argument);

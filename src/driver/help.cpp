@@ -118,18 +118,18 @@ void print_mode_list(bool brief)
 }
 
 // What the full help prints between an option's details and their tail.
-void print_help_value(const OptionRow& row, const Options& options)
+void print_help_value(const OptionRow& row, const ParsedCommandLine& line)
 {
     switch (row.help_value) {
         case HelpValue::kNone:
             break;
         case HelpValue::kDefault:
-            printf("%d", row.get(options));
+            printf("%d", row.get(line.options));
             break;
         case HelpValue::kCostExpressions:
             for (size_t i = 0; i < kCostExpressionCount; ++i) {
                 put(kCostSeparators[i]);
-                put(g_cost_expressions[i].text);
+                put(line.cost_texts[i]);
             }
             break;
     }
@@ -137,7 +137,7 @@ void print_help_value(const OptionRow& row, const Options& options)
 
 // The options with a help line, by their flag character: the line in both
 // helps; in the full help the details, the value, the tail and a line break.
-void print_option_list(bool brief, const Options& options)
+void print_option_list(bool brief, const ParsedCommandLine& line)
 {
     std::vector<const OptionRow*> rows;
     for (size_t i = 0; i < kOptionRowCount; ++i) {
@@ -152,7 +152,7 @@ void print_option_list(bool brief, const Options& options)
         if (brief)
             continue;
         put(row->help_details);
-        print_help_value(*row, options);
+        print_help_value(*row, line);
         put(row->help_tail);
         put("\n");
     }
@@ -174,7 +174,7 @@ void print_version()
     fflush(stdout);
 }
 
-void print_help(bool brief, const Options& options)
+void print_help(bool brief, const ParsedCommandLine& line)
 {
     put("\n");
     print_version_text();
@@ -199,7 +199,7 @@ void print_help(bool brief, const Options& options)
         put(kModesNotesTail);
     }
     put("\n\nOptions:");
-    print_option_list(brief, options);
+    print_option_list(brief, line);
     if (brief) {
         put(kBriefEnd);
         put("\n");

@@ -1,9 +1,8 @@
 #pragma once
-#include "runtime/options.h"
+#include "driver/command_line.h"
 
 // Writes the brief or the full help to the standard output; the full help
-// prints the defaults it mentions from `options` and the current
-// cost-expression texts.
-void print_help(bool brief, const Options& options);
+// prints the defaults it mentions and the cost texts from `line`.
+void print_help(bool brief, const ParsedCommandLine& line);
 // The first line of the help banner, with a line break.
 void print_version();

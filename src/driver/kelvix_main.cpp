@@ -29,21 +29,21 @@ void check_standard_output()
 int main(int argc, char** argv)
 {
     startup_runtime();
-    std::unique_ptr<Options> options = parse_command_line(argc, argv);
-    if (!options) {
+    std::unique_ptr<ParsedCommandLine> line = parse_command_line(argc, argv);
+    if (!line) {
         check_standard_output();
         uint32_t status = raise_exit_status(0);
         shutdown_runtime();
         return static_cast<int>(status);
     }
 
-    g_verbosity = static_cast<uint32_t>(options->verbosity);
-    int32_t mode = options->mode;
-    uint32_t wait_mode = static_cast<uint32_t>(options->wait_mode);
+    g_verbosity = static_cast<uint32_t>(line->options.verbosity);
+    Mode mode = line->options.mode;
+    uint32_t wait_mode = static_cast<uint32_t>(line->options.wait_mode);
 
     printf("\nfile: %s", g_input_file_name.c_str());
     progress_begin(std::string("kelvix ") + argv[1]);
-    run_mode(static_cast<Mode>(mode), *options);
+    run_mode(mode, *line);
     progress_end();
     check_standard_output();
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
         wait_for_enter();
 
     uint32_t status = raise_exit_status(0);
-    options.reset();
+    line.reset();
     shutdown_runtime();
     return static_cast<int>(status);
 }

@@ -9,17 +9,17 @@ namespace {
 constexpr const char kNotSupported[] = "This mode is currently not supported";
 
 template <class Model>
-void run_driver(ModeDriver<Model> driver, Model& model, const Options& options)
+void run_driver(ModeDriver<Model> driver, Model& model, const ParsedCommandLine& line)
 {
     if (driver)
-        driver(model, options);
+        driver(model, line);
     else
         report_error(kNotSupported);
 }
 
 }  // namespace
 
-void run_mode(Mode mode, Options options)
+void run_mode(Mode mode, const ParsedCommandLine& line)
 {
     const ModeRow* row = mode > MODE_NONE && mode < kModeCount ? &kModeRows[mode] : nullptr;
     if (!row) {
@@ -35,13 +35,13 @@ void run_mode(Mode mode, Options options)
         [&](auto& model) {
             using Model = std::decay_t<decltype(model)>;
             if constexpr (std::is_same_v<Model, PnPrefix>)
-                run_driver(row->pn_prefix, model, options);
+                run_driver(row->pn_prefix, model, line);
             else if constexpr (std::is_same_v<Model, StgPrefix>)
-                run_driver(row->stg_prefix, model, options);
+                run_driver(row->stg_prefix, model, line);
             else if constexpr (std::is_same_v<Model, PnMergedProcess>)
-                run_driver(row->pn_merged, model, options);
+                run_driver(row->pn_merged, model, line);
             else
-                run_driver(row->stg_merged, model, options);
+                run_driver(row->stg_merged, model, line);
         },
         *input);
 }

@@ -3,10 +3,10 @@
 // of its input and its driver for each input kind.
 #include "formats/pnml_input.h"
 #include "runtime/mode.h"
-#include "runtime/options.h"
+#include "driver/command_line.h"
 
 template <class Model>
-using ModeDriver = void (*)(Model& model, Options options);
+using ModeDriver = void (*)(Model& model, const ParsedCommandLine& line);
 
 // Reads g_input_file_name; null after a reported error.
 using InputLoader = LoadedInputPtr (*)();
@@ -36,4 +36,4 @@ Mode find_mode(const char* flag);
 // Loads the input of the mode and hands the model to the mode's driver for
 // its kind; "This mode is currently not supported" for the empty slot and
 // for a kind without a driver. Reports through messages and the exit status.
-void run_mode(Mode mode, Options options);
+void run_mode(Mode mode, const ParsedCommandLine& line);

@@ -37,26 +37,26 @@ public:
 
 // What every driver does before its task: the model's statistics and, for
 // an STG, the cost coefficients; false when an error stops the run.
-bool prepare_run(const PnPrefix& prefix, Options&)
+bool prepare_run(const PnPrefix& prefix, const CostTexts&, Options&)
 {
     print_pn_prefix_statistics(prefix);
     return !run_stopped();
 }
-bool prepare_run(const StgPrefix& prefix, Options& options)
+bool prepare_run(const StgPrefix& prefix, const CostTexts& texts, Options& options)
 {
     print_stg_prefix_statistics(prefix);
-    evaluate_cost_coefficients(prefix, options);
+    evaluate_cost_coefficients(texts, prefix, options);
     return !run_stopped();
 }
-bool prepare_run(const PnMergedProcess& process, Options&)
+bool prepare_run(const PnMergedProcess& process, const CostTexts&, Options&)
 {
     print_pn_merged_statistics(process);
     return !run_stopped();
 }
-bool prepare_run(const StgMergedProcess& process, Options& options)
+bool prepare_run(const StgMergedProcess& process, const CostTexts& texts, Options& options)
 {
     print_stg_merged_statistics(process);
-    evaluate_cost_coefficients(process, options);
+    evaluate_cost_coefficients(texts, process, options);
     return !run_stopped();
 }
 
@@ -79,10 +79,11 @@ void run_timed(Task& task, Report report)
     printf("\n SAT/Total time: %s/%s", format_fixed2(sat).c_str(), format_fixed2(total).c_str());
 }
 
-void timed_driver_synthesis(StgPrefix& prefix, Options options,
+void timed_driver_synthesis(StgPrefix& prefix, const ParsedCommandLine& line,
                             std::unique_ptr<SynthesisTask> (*construct)(StgPrefix&, Options))
 {
-    if (!prepare_run(prefix, options))
+    Options options = line.options;
+    if (!prepare_run(prefix, line.cost_texts, options))
         return;
     LogicKitScope kit;
     std::unique_ptr<SynthesisTask> task = construct(prefix, options);
@@ -92,57 +93,64 @@ void timed_driver_synthesis(StgPrefix& prefix, Options options,
 
 }  // namespace
 
-void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, Options options)
+void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, const ParsedCommandLine& line)
 {
-    if (!prepare_run(prefix, options))
+    Options options = line.options;
+    if (!prepare_run(prefix, line.cost_texts, options))
         return;
     auto task = construct_pn_prefix_deadlock_checker(prefix, options);
     run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
 }
 
-void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, Options options)
+void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, const ParsedCommandLine& line)
 {
-    if (!prepare_run(prefix, options))
+    Options options = line.options;
+    if (!prepare_run(prefix, line.cost_texts, options))
         return;
     auto task = construct_stg_deadlock_checker(prefix, options);
     run_timed(*task, [](SatProblem& t) { report_stg_deadlock_verdict(t); });
 }
 
-void timed_driver_deadlock_pn_merged(PnMergedProcess& process, Options options)
+void timed_driver_deadlock_pn_merged(PnMergedProcess& process, const ParsedCommandLine& line)
 {
-    if (!prepare_run(process, options))
+    Options options = line.options;
+    if (!prepare_run(process, line.cost_texts, options))
         return;
     auto task = construct_pn_merged_deadlock_checker(process, options);
     run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
 }
 
-void timed_driver_deadlock_stg_merged(StgMergedProcess& process, Options options)
+void timed_driver_deadlock_stg_merged(StgMergedProcess& process, const ParsedCommandLine& line)
 {
-    if (!prepare_run(process, options))
+    Options options = line.options;
+    if (!prepare_run(process, line.cost_texts, options))
         return;
     auto task = construct_stg_merged_deadlock_checker(process, options);
     run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
 }
 
-void timed_driver_usc(StgPrefix& prefix, Options options)
+void timed_driver_usc(StgPrefix& prefix, const ParsedCommandLine& line)
 {
-    if (!prepare_run(prefix, options))
+    Options options = line.options;
+    if (!prepare_run(prefix, line.cost_texts, options))
         return;
     auto task = construct_usc_checker(prefix, options);
     run_timed(*task, [](UscChecker& t) { t.report_verdict(); });
 }
 
-void timed_driver_csc(StgPrefix& prefix, Options options)
+void timed_driver_csc(StgPrefix& prefix, const ParsedCommandLine& line)
 {
-    if (!prepare_run(prefix, options))
+    Options options = line.options;
+    if (!prepare_run(prefix, line.cost_texts, options))
         return;
     auto task = construct_csc_checker(prefix, options);
     run_timed(*task, [](CscChecker& t) { t.report_verdict(); });
 }
 
-void timed_driver_normalcy(StgPrefix& prefix, Options options)
+void timed_driver_normalcy(StgPrefix& prefix, const ParsedCommandLine& line)
 {
-    if (!prepare_run(prefix, options))
+    Options options = line.options;
+    if (!prepare_run(prefix, line.cost_texts, options))
         return;
     auto task = construct_normalcy_checker(prefix, options);
     run_timed(*task, [](NormalcyChecker& t) { t.report_verdict(); });
@@ -154,9 +162,10 @@ std::unique_ptr<EncodingResolutionTask> construct_resolution_task(StgPrefix& pre
     return std::make_unique<EncodingResolutionTask>(prefix, options);
 }
 
-void timed_driver_resolve(StgPrefix& prefix, Options options)
+void timed_driver_resolve(StgPrefix& prefix, const ParsedCommandLine& line)
 {
-    if (!prepare_run(prefix, options))
+    Options options = line.options;
+    if (!prepare_run(prefix, line.cost_texts, options))
         return;
     // The new signal's value at a cut-off is compared with its value at the
     // correspondents: without them no transformation can be checked.
@@ -182,35 +191,39 @@ void timed_driver_resolve(StgPrefix& prefix, Options options)
     run_timed(*task, [](EncodingResolutionTask& t) { t.report(); });
 }
 
-void timed_driver_reachability_pn_prefix(PnPrefix& prefix, Options options)
+void timed_driver_reachability_pn_prefix(PnPrefix& prefix, const ParsedCommandLine& line)
 {
-    if (!prepare_run(prefix, options))
+    Options options = line.options;
+    if (!prepare_run(prefix, line.cost_texts, options))
         return;
-    auto task = construct_pn_prefix_reachability_checker(prefix, options);
+    auto task = construct_pn_prefix_reachability_checker(prefix, options, line.mode_data);
     run_timed(*task, [](SatProblem& t) { report_reachability_verdict(t); });
 }
 
-void timed_driver_reachability_stg_prefix(StgPrefix& prefix, Options options)
+void timed_driver_reachability_stg_prefix(StgPrefix& prefix, const ParsedCommandLine& line)
 {
-    if (!prepare_run(prefix, options))
+    Options options = line.options;
+    if (!prepare_run(prefix, line.cost_texts, options))
         return;
-    auto task = construct_stg_reachability_checker(prefix, options);
+    auto task = construct_stg_reachability_checker(prefix, options, line.mode_data);
     run_timed(*task, [](SatProblem& t) { report_stg_reachability_verdict(t); });
 }
 
-void timed_driver_reachability_pn_merged(PnMergedProcess& process, Options options)
+void timed_driver_reachability_pn_merged(PnMergedProcess& process, const ParsedCommandLine& line)
 {
-    if (!prepare_run(process, options))
+    Options options = line.options;
+    if (!prepare_run(process, line.cost_texts, options))
         return;
-    auto task = construct_pn_merged_reachability_checker(process, options);
+    auto task = construct_pn_merged_reachability_checker(process, options, line.mode_data);
     run_timed(*task, [](SatProblem& t) { report_reachability_verdict(t); });
 }
 
-void timed_driver_reachability_stg(StgPrefix& prefix, Options options)
+void timed_driver_reachability_stg(StgPrefix& prefix, const ParsedCommandLine& line)
 {
-    if (!prepare_run(prefix, options))
+    Options options = line.options;
+    if (!prepare_run(prefix, line.cost_texts, options))
         return;
-    auto task = construct_stg_dummy_reachability_checker(prefix, options);
+    auto task = construct_stg_dummy_reachability_checker(prefix, options, line.mode_data);
     run_timed(*task, [](SatProblem& t) { report_stg_reachability_verdict(t); });
 }
 
@@ -236,35 +249,38 @@ void destroy_synthesis_task(std::unique_ptr<SynthesisTask>& task)
     task.reset();
 }
 
-void timed_driver_complex_gate(StgPrefix& prefix, Options options)
+void timed_driver_complex_gate(StgPrefix& prefix, const ParsedCommandLine& line)
 {
-    timed_driver_synthesis(prefix, std::move(options), construct_complex_gate_synthesis_task);
+    timed_driver_synthesis(prefix, line, construct_complex_gate_synthesis_task);
 }
 
-void timed_driver_gc_element(StgPrefix& prefix, Options options)
+void timed_driver_gc_element(StgPrefix& prefix, const ParsedCommandLine& line)
 {
-    timed_driver_synthesis(prefix, std::move(options), construct_gc_synthesis_task);
+    timed_driver_synthesis(prefix, line, construct_gc_synthesis_task);
 }
 
-void timed_driver_standard_c(StgPrefix& prefix, Options options)
+void timed_driver_standard_c(StgPrefix& prefix, const ParsedCommandLine& line)
 {
-    timed_driver_synthesis(prefix, std::move(options), construct_standard_c_synthesis_task);
+    timed_driver_synthesis(prefix, line, construct_standard_c_synthesis_task);
 }
 
 std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(StgPrefix& prefix,
-                                                                     Options options)
+                                                                     Options options,
+                                                                     const std::string& library)
 {
     auto task = std::make_unique<LogicDecompositionTask>(prefix, options);
-    if (!g_mode_data.empty())
-        task->load_gates(g_mode_data.c_str());
+    if (!library.empty())
+        task->load_gates(library.c_str());
     return task;
 }
 
-void timed_driver_decompose(StgPrefix& prefix, Options options)
+void timed_driver_decompose(StgPrefix& prefix, const ParsedCommandLine& line)
 {
-    if (!prepare_run(prefix, options))
+    Options options = line.options;
+    if (!prepare_run(prefix, line.cost_texts, options))
         return;
     LogicKitScope kit;
-    std::unique_ptr<LogicDecompositionTask> task = construct_decomposition_task(prefix, options);
+    std::unique_ptr<LogicDecompositionTask> task =
+        construct_decomposition_task(prefix, options, line.mode_data);
     run_timed(*task, [](LogicDecompositionTask& t) { write_decomposition_results(t); });
 }

@@ -11,19 +11,19 @@ class EncodingResolutionTask;
 class LogicDecompositionTask;
 class SynthesisTask;
 
-void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, Options options);
-void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, Options options);
-void timed_driver_deadlock_pn_merged(PnMergedProcess& process, Options options);
-void timed_driver_deadlock_stg_merged(StgMergedProcess& process, Options options);
-void timed_driver_usc(StgPrefix& prefix, Options options);
-void timed_driver_csc(StgPrefix& prefix, Options options);
-void timed_driver_normalcy(StgPrefix& prefix, Options options);
-void timed_driver_reachability_pn_prefix(PnPrefix& prefix, Options options);
-void timed_driver_reachability_stg_prefix(StgPrefix& prefix, Options options);
-void timed_driver_reachability_pn_merged(PnMergedProcess& process, Options options);
-void timed_driver_resolve(StgPrefix& prefix, Options options);
+void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, const ParsedCommandLine& line);
+void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, const ParsedCommandLine& line);
+void timed_driver_deadlock_pn_merged(PnMergedProcess& process, const ParsedCommandLine& line);
+void timed_driver_deadlock_stg_merged(StgMergedProcess& process, const ParsedCommandLine& line);
+void timed_driver_usc(StgPrefix& prefix, const ParsedCommandLine& line);
+void timed_driver_csc(StgPrefix& prefix, const ParsedCommandLine& line);
+void timed_driver_normalcy(StgPrefix& prefix, const ParsedCommandLine& line);
+void timed_driver_reachability_pn_prefix(PnPrefix& prefix, const ParsedCommandLine& line);
+void timed_driver_reachability_stg_prefix(StgPrefix& prefix, const ParsedCommandLine& line);
+void timed_driver_reachability_pn_merged(PnMergedProcess& process, const ParsedCommandLine& line);
+void timed_driver_resolve(StgPrefix& prefix, const ParsedCommandLine& line);
 // -Fs.
-void timed_driver_reachability_stg(StgPrefix& prefix, Options options);
+void timed_driver_reachability_stg(StgPrefix& prefix, const ParsedCommandLine& line);
 
 // -E, -G and -S: the task of complex gates, generalised and standard C-elements.
 std::unique_ptr<SynthesisTask> construct_complex_gate_synthesis_task(StgPrefix& prefix,
@@ -32,9 +32,9 @@ std::unique_ptr<SynthesisTask> construct_gc_synthesis_task(StgPrefix& prefix, Op
 std::unique_ptr<SynthesisTask> construct_standard_c_synthesis_task(StgPrefix& prefix,
                                                                    Options options);
 void destroy_synthesis_task(std::unique_ptr<SynthesisTask>& task);
-void timed_driver_complex_gate(StgPrefix& prefix, Options options);
-void timed_driver_gc_element(StgPrefix& prefix, Options options);
-void timed_driver_standard_c(StgPrefix& prefix, Options options);
+void timed_driver_complex_gate(StgPrefix& prefix, const ParsedCommandLine& line);
+void timed_driver_gc_element(StgPrefix& prefix, const ParsedCommandLine& line);
+void timed_driver_standard_c(StgPrefix& prefix, const ParsedCommandLine& line);
 
 // The -R task over the prefix, with its own copy of the options.
 std::unique_ptr<EncodingResolutionTask> construct_resolution_task(StgPrefix& prefix,
@@ -42,5 +42,6 @@ std::unique_ptr<EncodingResolutionTask> construct_resolution_task(StgPrefix& pre
 
 // The -T task, with the GENLIB library of -d loaded when one was given.
 std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(StgPrefix& prefix,
-                                                                     Options options);
-void timed_driver_decompose(StgPrefix& prefix, Options options);
+                                                                     Options options,
+                                                                     const std::string& library);
+void timed_driver_decompose(StgPrefix& prefix, const ParsedCommandLine& line);

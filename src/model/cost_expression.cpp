@@ -9,16 +9,6 @@
 
 namespace {
 
-const CostExpression kDefaultCostExpressions[kCostExpressionCount] = {
-    {"csc", "#s*8", &Options::coeff_CSC_cores},
-    {"usc", "#s*4", &Options::coeff_USC_cores},
-    {"del", "#s*2", &Options::coeff_delay},
-    {"trig", "#s*1", &Options::coeff_logic},
-    {"seq", "#s*4", &Options::coeff_seq_insertions},
-    {"conc", "#s*8", &Options::coeff_conc_insertions},
-    {"lock", "50", &Options::coeff_non_locked_signals},
-};
-
 // Token codes of the generated parser; characters stand for themselves.
 constexpr int kEndToken = COST_EXPRESSION_EOF;
 constexpr int kNumToken = NUM;
@@ -57,16 +47,22 @@ bool macro_value(char letter, const StgCounts& c, uint32_t* value)
 
 }  // namespace
 
-CostExpression g_cost_expressions[kCostExpressionCount] = {
-    kDefaultCostExpressions[0], kDefaultCostExpressions[1], kDefaultCostExpressions[2],
-    kDefaultCostExpressions[3], kDefaultCostExpressions[4], kDefaultCostExpressions[5],
-    kDefaultCostExpressions[6],
+const CostCoefficient kCostCoefficients[kCostExpressionCount] = {
+    {"csc", "#s*8", &Options::coeff_CSC_cores},
+    {"usc", "#s*4", &Options::coeff_USC_cores},
+    {"del", "#s*2", &Options::coeff_delay},
+    {"trig", "#s*1", &Options::coeff_logic},
+    {"seq", "#s*4", &Options::coeff_seq_insertions},
+    {"conc", "#s*8", &Options::coeff_conc_insertions},
+    {"lock", "50", &Options::coeff_non_locked_signals},
 };
 
-void restore_default_cost_expressions()
+CostTexts default_cost_texts()
 {
+    CostTexts texts;
     for (size_t i = 0; i < kCostExpressionCount; ++i)
-        g_cost_expressions[i] = kDefaultCostExpressions[i];
+        texts[i] = kCostCoefficients[i].default_text;
+    return texts;
 }
 
 std::string bad_coefficient_message(const std::string& reason, const std::string& text)
@@ -170,13 +166,13 @@ int32_t evaluate_cost_expression(const char* text, const StgNet& net)
     return evaluate_cost_expression(text, stg_counts(net));
 }
 
-void evaluate_cost_coefficients(const StgCounts& counts, Options& options)
+void evaluate_cost_coefficients(const CostTexts& texts, const StgCounts& counts, Options& options)
 {
-    for (const CostExpression& e : g_cost_expressions)
-        options.*e.coefficient = evaluate_cost_expression(e.text, counts);
+    for (size_t i = 0; i < kCostExpressionCount; ++i)
+        options.*kCostCoefficients[i].field = evaluate_cost_expression(texts[i], counts);
 }
 
-void evaluate_cost_coefficients(const StgNet& net, Options& options)
+void evaluate_cost_coefficients(const CostTexts& texts, const StgNet& net, Options& options)
 {
-    evaluate_cost_coefficients(stg_counts(net), options);
+    evaluate_cost_coefficients(texts, stg_counts(net), options);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,23 +8,25 @@
 
 class StgNet;
 
-// One cost-coefficient expression: its name in `-c` and in the help, its
-// text, and the option field that its value feeds. The text is either a
-// constant of the system or the tail of a command-line argument.
-struct CostExpression {
+// One cost coefficient: its name in `-c` and in the help, its default
+// expression, and the option field that its value feeds.
+struct CostCoefficient {
     const char* name;
-    const char* text;
-    int32_t Options::*coefficient;
+    const char* default_text;
+    int32_t Options::*field;
 };
 
 constexpr size_t kCostExpressionCount = 7;
 
-// csc, usc, del, trig, seq, conc, lock, in this order.
-extern CostExpression g_cost_expressions[kCostExpressionCount];
+// csc, usc, del, trig, seq, conc, lock, in this order; the defaults are
+// "#s*8", "#s*4", "#s*2", "#s*1", "#s*4", "#s*8" and "50".
+extern const CostCoefficient kCostCoefficients[kCostExpressionCount];
 
-// Puts the default texts back ("#s*8", "#s*4", "#s*2", "#s*1", "#s*4",
-// "#s*8", "50").
-void restore_default_cost_expressions();
+// The expression of each coefficient, in the order above: a constant of the
+// system or the tail of a command-line argument.
+using CostTexts = std::array<const char*, kCostExpressionCount>;
+
+CostTexts default_cost_texts();
 
 // The sizes of an STG that the macros #i #o #I #d #s #p #t refer to.
 struct StgCounts {
@@ -45,8 +48,8 @@ int32_t evaluate_cost_expression(const char* text, const StgNet& net);
 
 // Evaluates the seven expressions in order into their `coeff_` fields; every
 // expression is evaluated even after a failure (a failed one gives 0).
-void evaluate_cost_coefficients(const StgCounts& counts, Options& options);
-void evaluate_cost_coefficients(const StgNet& net, Options& options);
+void evaluate_cost_coefficients(const CostTexts& texts, const StgCounts& counts, Options& options);
+void evaluate_cost_coefficients(const CostTexts& texts, const StgNet& net, Options& options);
 
 std::string bad_coefficient_message(const std::string& reason, const std::string& text);
 std::string cost_expression_bad_char_message(char c);

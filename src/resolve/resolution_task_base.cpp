@@ -137,7 +137,7 @@ void ResolutionTaskBase::record_solution()
     for (uint32_t i = 0; i < candidates.size(); ++i)
         if (literal_true_in_model(*formula, candidate_literal(i)))
             solution->add_insertion(*candidates[i]);
-    if (options.min_cost) {
+    if (records_costs()) {
         const CostCoefficients& c = solution->coefficients;
         BitVectorEncoder encoder(*formula);
         solution->delay = c.coeff_delay != 0 ? count_true_literals(*formula, delay_literals) : 0;
@@ -171,7 +171,7 @@ void ResolutionTaskBase::record_best_reduction()
         [](const auto& a, const auto& b) { return a->total_cost() < b->total_cost(); });
     if (cheapest == scored.end())
         return;
-    if (options.all_solutions == 0)
+    if (solutions.all_solutions == 0)
         solutions.items.clear();
     solutions.add(std::move(*cheapest));
 }

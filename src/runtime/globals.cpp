@@ -2,4 +2,3 @@
 
 std::string g_input_file_name;
 std::string g_output_file_name;
-std::string g_mode_data;

@@ -4,13 +4,7 @@
 
 #include "runtime/mode.h"
 #include "runtime/option_list.h"
-
-// The SAT solver behind a formula; kByMode until the command line chooses.
-enum class SolverKind : int32_t {
-    kByMode = -1,
-    kZchaff = 0,
-    kMinisat = 1,
-};
+#include "runtime/solver_kind.h"
 
 struct Options {
 #define KX_OPTION_FIELD(field, type, fallback, ...) type field = fallback;

@@ -100,16 +100,11 @@ bool DecompositionTaskBase::run()
     candidate_insertions_cache = std::make_unique<std::vector<SignalInsertion*>>(useful_insertions);
     candidate_literals.clear();
     build_mutex_relation();
-    const int32_t coeff_logic = options.coeff_logic;
-    if (local_only)
-        options.coeff_logic = 0;
-    const bool min_cost = options.min_cost;
-    const int32_t all_solutions = options.all_solutions;
+    // Every candidate set up to the limit, without -f's cost terms.
     const int32_t limit = solutions.all_solutions;
-    options.min_cost = false;
-    options.all_solutions = kEnumerationLimit;
     solutions.all_solutions = kEnumerationLimit;
-    const bool found = StgSatProblem::run();
+    listing_candidates = true;
+    const bool found = enumerate_all_solutions();
     if (found && !run_stopped()) {
         std::vector<SubfunctionInsertion*> records;
         for (auto& item : solutions.items)
@@ -131,7 +126,7 @@ bool DecompositionTaskBase::run()
             r->logic = 0;
             r->lock = 0;
         }
-        if (options.coeff_logic != 0)
+        if (options.coeff_logic != 0 && !local_only)
             logic_complexity();
         if (options.coeff_non_locked_signals != 0)
             unlock_number();
@@ -153,11 +148,8 @@ bool DecompositionTaskBase::run()
         }
         compute_expected_implementation();
     }
-    options.min_cost = min_cost;
-    options.all_solutions = all_solutions;
+    listing_candidates = false;
     solutions.all_solutions = limit;
-    if (local_only)
-        options.coeff_logic = coeff_logic;
     list_candidate_records();
     candidate_literals.clear();
     return found;

@@ -129,7 +129,15 @@ void DecompositionTaskBase::drop_trailing_candidates()
 
 std::unique_ptr<ResolutionSolution> DecompositionTaskBase::make_solution()
 {
-    return std::make_unique<SubfunctionInsertion>(options);
+    CostCoefficients weights = CostCoefficients::from_options(options);
+    if (listing_candidates && local_only)
+        weights.coeff_logic = 0;
+    return std::make_unique<SubfunctionInsertion>(weights);
+}
+
+bool DecompositionTaskBase::records_costs() const
+{
+    return options.min_cost && !listing_candidates;
 }
 
 bool DecompositionTaskBase::insertion_apply_flag()

@@ -96,7 +96,10 @@ public:
     // The initial value of the signal being applied (the list handed to
     // apply_transformation).
     bool insertion_apply_flag() override;
+    // While the candidates are listed: the trigger term when not
+    // local_only, no cost terms from the model.
     std::unique_ptr<ResolutionSolution> make_solution() override;
+    bool records_costs() const override;
     // The base's application, then the new signal gets its BDD variable.
     void apply_transformation(const ResolutionSolution& solution) override;
 
@@ -198,6 +201,8 @@ protected:
     std::vector<Signal*> support_signals;
     const Signal* target_signal = nullptr;
     bool local_only = false;
+    // True while run lists the candidate insertions.
+    bool listing_candidates = false;
     BddHandle target_function;
     std::vector<BddHandle> aux_variables;
     Signal new_signal;

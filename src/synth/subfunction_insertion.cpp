@@ -4,6 +4,11 @@ SubfunctionInsertion::SubfunctionInsertion() : ResolutionSolution(CostCoefficien
 
 SubfunctionInsertion::SubfunctionInsertion(const Options& options) : ResolutionSolution(options) {}
 
+SubfunctionInsertion::SubfunctionInsertion(const CostCoefficients& weights)
+    : ResolutionSolution(weights)
+{
+}
+
 SubfunctionInsertion::SubfunctionInsertion(const SubfunctionInsertion& other)
     : ResolutionSolution(other.coefficients),
       expected_implementation(other.expected_implementation),

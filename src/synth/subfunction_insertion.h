@@ -13,6 +13,7 @@ public:
     // No weights.
     SubfunctionInsertion();
     explicit SubfunctionInsertion(const Options& options);
+    explicit SubfunctionInsertion(const CostCoefficients& weights);
     // Copies the weights, the three cached terms, the transformation and
     // both fields.
     SubfunctionInsertion(const SubfunctionInsertion& other);

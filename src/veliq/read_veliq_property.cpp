@@ -21,9 +21,8 @@ VeliqExpr read_failure()
 }
 
 // The file to read the predicate from, rewound; null after an error.
-FILE* open_predicate_input(std::string& name)
+FILE* open_predicate_input(const std::string& data, std::string& name)
 {
-    const std::string& data = g_mode_data;
     if (!data.empty() && data[0] == '@') {
         name = data.substr(1);
         struct stat info;
@@ -65,10 +64,10 @@ int parse_veliq_file(FILE* file, VeliqTypeScope& scope, VeliqExpr& result, const
     return code;
 }
 
-VeliqExpr read_veliq_property()
+VeliqExpr read_veliq_property(const std::string& data)
 {
     std::string name;
-    FILE* file = open_predicate_input(name);
+    FILE* file = open_predicate_input(data, name);
     if (!file)
         return read_failure();
     VeliqTypeScope scope;

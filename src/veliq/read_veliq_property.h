@@ -6,11 +6,11 @@
 #include "veliq/veliq_expr.h"
 #include "veliq/veliq_type.h"
 
-// Reads the predicate named by g_mode_data: the text itself, or after an
-// `@` the name of a file holding it. Returns the type-checked tree, or a
+// Reads the predicate named by `data` (the text of -d): the text itself, or
+// after an `@` the name of a file holding it. Returns the type-checked tree, or a
 // VELIQ_FAIL with the message "Failed to read the property" when anything
 // went wrong (the cause has been reported; the exit status is 2).
-VeliqExpr read_veliq_property();
+VeliqExpr read_veliq_property(const std::string& data);
 
 // A type table as the parser expects it: the predefined names in the
 // outermost scope and one more, empty scope open.

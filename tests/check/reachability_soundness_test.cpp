@@ -309,15 +309,15 @@ std::vector<uint8_t> trace_configuration(const Trace& trace, size_t events)
 template <class Prefix>
 std::unique_ptr<ReachabilityChecker<
     std::conditional_t<std::is_same_v<Prefix, StgPrefix>, StgPrefixProblem, PnPrefixProblem>>>
-construct(Prefix& prefix, bool dummies, int solver)
+construct(Prefix& prefix, bool dummies, int solver, const std::string& predicate)
 {
     Options options = check_options(solver, 0);
     options.inclusion_constraints = -1;
     if constexpr (std::is_same_v<Prefix, StgPrefix>)
-        return dummies ? construct_stg_dummy_reachability_checker(prefix, options)
-                       : construct_stg_reachability_checker(prefix, options);
+        return dummies ? construct_stg_dummy_reachability_checker(prefix, options, predicate)
+                       : construct_stg_reachability_checker(prefix, options, predicate);
     else
-        return construct_pn_prefix_reachability_checker(prefix, options);
+        return construct_pn_prefix_reachability_checker(prefix, options, predicate);
 }
 
 // Checks `rounds` predicates on the prefix; adds to `satisfiable` those
@@ -341,8 +341,7 @@ void check_model(Prefix& prefix, const ExplicitConfigurations<Prefix>& world, Ma
                 for (const auto& c1 : world.configurations)
                     expected = expected || evaluate(p, world, {&c0, &c1}, nullptr);
         }
-        g_mode_data = predicate;
-        auto checker = make(round % 2);
+        auto checker = make(round % 2, predicate);
         checker->run();
         ASSERT_LT(raise_exit_status(STATUS_OK), static_cast<uint32_t>(STATUS_ERROR));
         bool found = !checker->solutions.empty();
@@ -376,8 +375,11 @@ void check_prefix(Prefix& prefix, bool dummies, uint32_t seed, int rounds, const
 {
     ExplicitConfigurations<Prefix> world(prefix, dummies);
     check_model(
-        prefix, world, [&](int solver) { return construct(prefix, dummies, solver); }, seed, rounds,
-        label + (dummies ? " -Fs" : " -F"), satisfiable);
+        prefix, world,
+        [&](int solver, const std::string& predicate) {
+            return construct(prefix, dummies, solver, predicate);
+        },
+        seed, rounds, label + (dummies ? " -Fs" : " -F"), satisfiable);
 }
 
 std::unique_ptr<LoadedInput> load(const std::string& name)
@@ -431,12 +433,12 @@ TEST(ReachabilitySoundness, GeneratedPredicatesMatchExplicitSearch)
         }
         ExplicitConfigurations<PnMergedProcess> world(process, std::move(found));
         int incremental = built % 2;
-        auto make = [&process, incremental](int solver) {
+        auto make = [&process, incremental](int solver, const std::string& predicate) {
             Options options = check_options(solver, 0);
             options.inclusion_constraints = -1;
             options.backward_conflict_constraints = true;
             options.incremental_acyclic_constraint = incremental;
-            return construct_pn_merged_reachability_checker(process, options);
+            return construct_pn_merged_reachability_checker(process, options, predicate);
         };
         check_model(process, world, make, seed++, 30, "merged process " + std::to_string(built),
                     satisfiable);

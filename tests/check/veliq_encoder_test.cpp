@@ -30,8 +30,7 @@ struct PnModel {
         g_exit_status = STATUS_OK;
         input = read_pnml_for_predicate(std::string(KX_TEST_DATA_DIR) + "/deadlock/chain2.pnml");
         prefix = &std::get<PnPrefix>(*input);
-        g_mode_data = "true";
-        checker = construct_pn_prefix_reachability_checker(*prefix, check_options(1, 0));
+        checker = construct_pn_prefix_reachability_checker(*prefix, check_options(1, 0), "true");
     }
 
     VeliqExpr place(const char* name, uint32_t count = 0) const
@@ -223,8 +222,8 @@ TEST(VeliqEncoder, CheckerRunsOneTracePerBlock)
     g_exit_status = STATUS_OK;
     auto input = read_pnml_for_predicate(std::string(KX_TEST_DATA_DIR) + "/reach/pn_cycle.pnml");
     PnPrefix& prefix = std::get<PnPrefix>(*input);
-    g_mode_data = "$$$P \"p2\"";
-    auto checker = construct_pn_prefix_reachability_checker(prefix, check_options(1, 0));
+    auto checker =
+        construct_pn_prefix_reachability_checker(prefix, check_options(1, 0), "$$$P \"p2\"");
     EXPECT_TRUE(checker->run());
     ASSERT_EQ(checker->solutions.size(), 1u);
     const Solution& solution = *checker->solutions.items[0];
@@ -247,11 +246,10 @@ TEST(VeliqEncoder, StgEventEnabledThroughDummiesOnlyWithTheOption)
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     const StgEvent* b_plus = prefix.events[2];
     ASSERT_EQ(b_plus->transition->name, "b+");
-    g_mode_data = "true";
     for (bool dummies : {false, true}) {
-        auto checker = dummies
-                           ? construct_stg_dummy_reachability_checker(prefix, check_options(1, 0))
-                           : construct_stg_reachability_checker(prefix, check_options(1, 0));
+        auto checker =
+            dummies ? construct_stg_dummy_reachability_checker(prefix, check_options(1, 0), "true")
+                    : construct_stg_reachability_checker(prefix, check_options(1, 0), "true");
         VeliqExpr atom = make_veliq_counted(VELIQ_ENABLED, 0, make_veliq_event(b_plus));
         VeliqEncoder<StgPrefix> encoder(*checker, GROUP_PERMANENT);
         Literal enabled = encoder.literal(atom, POLARITY_BOTH).literal;

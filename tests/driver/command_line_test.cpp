@@ -19,13 +19,9 @@ namespace {
 // may point into them.
 class CommandLine : public testing::Test {
 protected:
-    void TearDown() override
-    {
-        restore_default_cost_expressions();
-        g_exit_status = 0;
-    }
+    void TearDown() override { g_exit_status = 0; }
 
-    std::unique_ptr<Options> parse(std::initializer_list<const char*> args)
+    std::unique_ptr<ParsedCommandLine> parse(std::initializer_list<const char*> args)
     {
         storage_.clear();
         storage_.emplace_back("kelvix");
@@ -152,7 +148,7 @@ TEST_F(CommandLine, AcceptedOptionsSetTheirFields)
             line += std::string(a) + " ";
         auto options = parse(c.args);
         ASSERT_NE(options, nullptr) << line << err_;
-        EXPECT_EQ(c.read(*options), c.value) << line;
+        EXPECT_EQ(c.read(options->options), c.value) << line;
         EXPECT_EQ(err_, "") << line;
         EXPECT_EQ(raise_exit_status(0), 0u) << line;
     }
@@ -162,7 +158,7 @@ TEST_F(CommandLine, FileNamesAndData)
 {
     auto options = parse({"-F", "-d", "-D", "in.pnml", "out.xml", "extra", "more"});
     ASSERT_NE(options, nullptr) << err_;
-    EXPECT_EQ(g_mode_data, "-D");
+    EXPECT_EQ(options->mode_data, "-D");
     EXPECT_EQ(g_input_file_name, "in.pnml");
     EXPECT_EQ(g_output_file_name, "out.xml");
 
@@ -185,7 +181,7 @@ TEST_F(CommandLine, FileNamesAndData)
     options = parse({"-D", "f.pnml"});
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(g_output_file_name, "");
-    EXPECT_EQ(g_mode_data, "");
+    EXPECT_EQ(options->mode_data, "");
 }
 
 TEST_F(CommandLine, CostPresetsDependOnTheMode)
@@ -209,9 +205,7 @@ TEST_F(CommandLine, CostPresetsDependOnTheMode)
     for (const Case& c : cases) {
         auto options = parse(c.args);
         ASSERT_NE(options, nullptr) << err_;
-        Texts texts;
-        for (const CostExpression& e : g_cost_expressions)
-            texts.push_back(e.text);
+        Texts texts(options->cost_texts.begin(), options->cost_texts.end());
         EXPECT_EQ(texts, c.texts) << *(c.args.begin() + 1);
     }
 }

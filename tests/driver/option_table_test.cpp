@@ -137,7 +137,7 @@ TEST(OptionTable, RangeEndsKeepTheirErrors)
         std::string err = testing::internal::GetCapturedStderr();
         if (c.read) {
             ASSERT_NE(options, nullptr) << line << err;
-            EXPECT_EQ(c.read(*options), c.value) << line;
+            EXPECT_EQ(c.read(options->options), c.value) << line;
             EXPECT_EQ(err, "") << line;
         } else {
             EXPECT_EQ(options, nullptr) << line;
@@ -146,7 +146,6 @@ TEST(OptionTable, RangeEndsKeepTheirErrors)
         }
     }
     g_exit_status = 0;
-    restore_default_cost_expressions();
 }
 
 TEST(ModeTable, FlagsGiveTheModeCodes)

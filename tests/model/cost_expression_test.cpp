@@ -174,10 +174,10 @@ TEST(CostExpression, AnEarlierErrorMakesEveryValueZero)
 
 TEST(CostCoefficients, DefaultsOverTheStgSizes)
 {
-    restore_default_cost_expressions();
+    const CostTexts texts = default_cost_texts();
     Options options;
     g_exit_status = 0;
-    evaluate_cost_coefficients(small_stg(), options);
+    evaluate_cost_coefficients(texts, small_stg(), options);
     EXPECT_EQ(options.coeff_CSC_cores, 48);
     EXPECT_EQ(options.coeff_USC_cores, 24);
     EXPECT_EQ(options.coeff_delay, 12);
@@ -213,9 +213,8 @@ TEST(CostCoefficients, CountsComeFromTheStg)
         EXPECT_EQ(evaluate_cost_expression(c.text, net), c.value) << c.text;
     }
 
-    restore_default_cost_expressions();
     Options options;
-    evaluate_cost_coefficients(net, options);
+    evaluate_cost_coefficients(default_cost_texts(), net, options);
     EXPECT_EQ(options.coeff_CSC_cores, 48);
     EXPECT_EQ(options.coeff_non_locked_signals, 50);
     EXPECT_EQ(raise_exit_status(0), 0u);
@@ -223,16 +222,16 @@ TEST(CostCoefficients, CountsComeFromTheStg)
 
 TEST(CostCoefficients, AFailureZeroesItAndEveryLaterOneButAllAreParsed)
 {
-    restore_default_cost_expressions();
-    g_cost_expressions[2].text = "4/0";  // del
-    g_cost_expressions[5].text = "2x";   // conc: still scanned, so reported
+    CostTexts texts = default_cost_texts();
+    texts[2] = "4/0";  // del
+    texts[5] = "2x";   // conc: still scanned, so reported
     Options options;
     // Values from before, which a failure must not leave in place.
-    for (const CostExpression& e : g_cost_expressions)
-        options.*e.coefficient = 99;
+    for (const CostCoefficient& c : kCostCoefficients)
+        options.*c.field = 99;
     g_exit_status = 0;
     testing::internal::CaptureStderr();
-    evaluate_cost_coefficients(small_stg(), options);
+    evaluate_cost_coefficients(texts, small_stg(), options);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err,
               "\nError: bad coefficient option: division by 0 when parsing 4/0<<<ERROR>>>\n"
@@ -246,7 +245,6 @@ TEST(CostCoefficients, AFailureZeroesItAndEveryLaterOneButAllAreParsed)
     EXPECT_EQ(options.coeff_non_locked_signals, 0);
     EXPECT_EQ(raise_exit_status(0), 2u);
     g_exit_status = 0;
-    restore_default_cost_expressions();
 }
 
 TEST(CostMessages, Builders)

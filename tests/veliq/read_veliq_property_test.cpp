@@ -27,10 +27,9 @@ struct Read {
 Read read_property(const std::string& mode_data, uint32_t status_before = 0)
 {
     Read out;
-    g_mode_data = mode_data;
     g_exit_status.store(status_before);
     testing::internal::CaptureStderr();
-    out.result = read_veliq_property();
+    out.result = read_veliq_property(mode_data);
     out.messages = testing::internal::GetCapturedStderr();
     out.status = g_exit_status.load();
     g_exit_status.store(0);
@@ -95,8 +94,7 @@ TEST(ReadVeliqProperty, TheTextGoesThroughATemporaryFileRemovedAtShutdown)
     EXPECT_EQ(ok.messages, "");
     EXPECT_EQ(veliq_expr_to_string(ok.result), "$$ P \"p1\" | forall s in SIGNALS { s' }");
 
-    g_mode_data = "true";
-    VeliqExpr t = read_veliq_property();
+    VeliqExpr t = read_veliq_property("true");
     ASSERT_EQ(g_temp_files.size(), before + 1);
     std::string name = g_temp_files.back();
     EXPECT_NE(name.find("_tmp"), std::string::npos);
