@@ -9,43 +9,43 @@
 // stay 0 until their expressions are evaluated over an STG.
 #include <cstdint>
 
-#define KX_OPTIONS(X)                                                                            \
-    X(mode, Mode, MODE_NONE, 1, kModeCount - 1, '\0', kNone, kAllModes, None,                    \
-      .chosen_later = true)                                                                      \
-    X(solver, SolverKind, SolverKind::kByMode, 0, 1, '$', kDigit, kAllModes, Solver,             \
-      .chosen_later = true)                                                                      \
-    X(store_cnf_formula, bool, false, 0, 1, 's', kSwitch, kAllModes, Store)                      \
-    X(restrict_branching, bool, false, 0, 1, '!', kSwitch, kAllModes, Restrict)                  \
-    X(output_configurations, bool, false, 0, 1, '@', kSwitch, kAllModes, Configurations)         \
-    X(all_solutions, int32_t, 0, -1, INT32_MAX, 'a', kNumber, kSolvingModes, All, .bare = -1,    \
-      .exclusion = Exclusion::kBeforeModeTest, .excludes = "min_cost")                           \
-    X(method, int32_t, 0, 1, 2, 'm', kDigit, kMethodModes, Method, .chosen_later = true,         \
-      .out_of_range = OutOfRange::kInvalidInMode)                                                \
-    X(min_cost, bool, false, 0, 1, 'f', kSwitch, kSolvingModes, MinCost,                         \
-      .exclusion = Exclusion::kBeforeSetting, .excludes = "all_solutions")                       \
-    X(wait_mode, int32_t, 0, 0, 3, 'w', kDigit, kAllModes, Wait, .bare = 3, .has_bare = true,    \
-      .help_value = HelpValue::kDefault, .help_tail = kWaitTail)                                 \
-    X(no_max_dummies, bool, true, 0, 1, '\0', kNone, kAllModes, None)                            \
-    X(enable_via_dummies, bool, true, 0, 1, '\0', kNone, kAllModes, None)                        \
-    X(inclusion_constraints, int32_t, -1, 0, 1, 'l', kSign, kInclusionModes, Inclusion,          \
-      .chosen_later = true)                                                                      \
-    X(backward_conflict_constraints, bool, true, 0, 1, 'b', kSwitch, kAllModes, Backward)        \
-    X(incremental_acyclic_constraint, bool, false, 0, 1, '+', kSwitch, kAllModes, None)          \
-    X(concurrent_insertions, int32_t, 0, 0, 2, 'p', kDigit, kCostModes, Parallel,                \
-      .help_value = HelpValue::kDefault, .help_tail = ".")                                       \
-    X(pwr_of_2, bool, false, 0, 1, '\0', kNone, kAllModes, None)                                 \
-    X(use_concurrency_reduction, bool, false, 0, 1, 'r', kSwitch, mode_bit(MODE_RESOLVE),        \
-      Reduction)                                                                                 \
-    X(decompose_down_to_trivial, bool, false, 0, 1, 't', kSwitch, mode_bit(MODE_DECOMPOSE),      \
-      Trivial)                                                                                   \
-    /* Cleared by the "!" of -g. */                                                              \
-    X(use_latches, bool, true, 0, 1, '\0', kNone, kAllModes, None)                               \
-    X(max_gate_inputs, int32_t, INT32_MAX, 0, INT32_MAX, 'g', kGates, kAllModes, Gates)          \
-    X(verbosity, int32_t, 0, 0, 9, 'v', kDigit, kAllModes, Verbosity)                            \
-    X(coeff_CSC_cores, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)                   \
-    X(coeff_USC_cores, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)                   \
-    X(coeff_delay, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)                       \
-    X(coeff_logic, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)                       \
-    X(coeff_seq_insertions, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)              \
-    X(coeff_conc_insertions, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)             \
+#define KX_OPTIONS(X)                                                                         \
+    X(mode, Mode, MODE_NONE, 1, kModeCount - 1, '\0', kNone, kAllModes, None,                 \
+      .chosen_later = true)                                                                   \
+    X(solver, SolverKind, SolverKind::kByMode, 0, 1, '$', kDigit, kAllModes, Solver,          \
+      .chosen_later = true)                                                                   \
+    X(store_cnf_formula, bool, false, 0, 1, 's', kSwitch, kAllModes, Store)                   \
+    X(restrict_branching, bool, false, 0, 1, '!', kSwitch, kAllModes, Restrict)               \
+    X(output_configurations, bool, false, 0, 1, '@', kSwitch, kAllModes, Configurations)      \
+    X(all_solutions, int32_t, 0, -1, INT32_MAX, 'a', kNumber, kSolvingModes, All, .bare = -1, \
+      .exclusion = Exclusion::kBeforeModeTest, .excludes = "min_cost")                        \
+    X(method, int32_t, 0, 1, 2, 'm', kDigit, kMethodModes, Method, .chosen_later = true,      \
+      .out_of_range = OutOfRange::kInvalidInMode)                                             \
+    X(min_cost, bool, false, 0, 1, 'f', kSwitch, kSolvingModes, MinCost,                      \
+      .exclusion = Exclusion::kBeforeSetting, .excludes = "all_solutions")                    \
+    X(wait_mode, int32_t, 0, 0, 3, 'w', kDigit, kAllModes, Wait, .bare = 3, .has_bare = true, \
+      .help_value = HelpValue::kDefault, .help_tail = kWaitTail)                              \
+    X(no_max_dummies, bool, true, 0, 1, '\0', kNone, kAllModes, None)                         \
+    X(enable_via_dummies, bool, true, 0, 1, '\0', kNone, kAllModes, None)                     \
+    X(inclusion_constraints, int32_t, -1, 0, 1, 'l', kSign, kInclusionModes, Inclusion,       \
+      .chosen_later = true)                                                                   \
+    X(backward_conflict_constraints, bool, true, 0, 1, 'b', kSwitch, kAllModes, Backward)     \
+    X(incremental_acyclic_constraint, bool, false, 0, 1, '+', kSwitch, kAllModes, None)       \
+    X(concurrent_insertions, int32_t, 0, 0, 2, 'p', kDigit, kCostModes, Parallel,             \
+      .help_value = HelpValue::kDefault, .help_tail = ".")                                    \
+    X(pwr_of_2, bool, false, 0, 1, '\0', kNone, kAllModes, None)                              \
+    X(use_concurrency_reduction, bool, false, 0, 1, 'r', kSwitch, mode_bit(MODE_RESOLVE),     \
+      Reduction)                                                                              \
+    X(decompose_down_to_trivial, bool, false, 0, 1, 't', kSwitch, mode_bit(MODE_DECOMPOSE),   \
+      Trivial)                                                                                \
+    /* Cleared by the "!" of -g. */                                                           \
+    X(use_latches, bool, true, 0, 1, '\0', kNone, kAllModes, None)                            \
+    X(max_gate_inputs, int32_t, INT32_MAX, 0, INT32_MAX, 'g', kGates, kAllModes, Gates)       \
+    X(verbosity, int32_t, 0, 0, 9, 'v', kDigit, kAllModes, Verbosity)                         \
+    X(coeff_CSC_cores, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)                \
+    X(coeff_USC_cores, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)                \
+    X(coeff_delay, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)                    \
+    X(coeff_logic, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)                    \
+    X(coeff_seq_insertions, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)           \
+    X(coeff_conc_insertions, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)          \
     X(coeff_non_locked_signals, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)
