@@ -18,7 +18,7 @@ void print_verbose(uint32_t level, const std::string& text);
 // At verbosity `level` and above: writes the text that `make_text` returns;
 // below it the text is not built.
 template <typename MakeText>
-    requires std::is_invocable_r_v<std::string, MakeText&>
+requires std::is_invocable_r_v<std::string, MakeText&>
 void print_verbose(uint32_t level, MakeText&& make_text)
 {
     if (g_verbosity >= level)

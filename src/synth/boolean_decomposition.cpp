@@ -123,7 +123,8 @@ void LogicDecompositionTask::collect_boolean_candidates()
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         entries.resize(5);
     }
-    for (const auto& [cost, d] : entries) {
+    for (const auto& entry : entries) {
+        const Decomposition* d = entry.second;
         print_verbose(
             4, [&] { return "\nNew Bool. decomposition:\n" + decomposition_to_string(*d) + "\n"; });
         candidate_set.insert(*d);
