@@ -11,11 +11,8 @@
 #include "runtime/messages.h"
 #include "synth/synthesis_task.h"
 
-namespace {
-
-// Puts the kept two-configuration formula and its blocks in the task's
-// place for its lifetime, and the collectors' back afterwards.
-class DifferenceFormulaScope {
+// The collectors' formula and blocks go back at its end.
+class SynthesisTask::DifferenceFormulaScope {
 public:
     explicit DifferenceFormulaScope(SynthesisTask& task) : task_(task) { swap(); }
     ~DifferenceFormulaScope() { swap(); }
@@ -25,13 +22,11 @@ public:
 private:
     void swap()
     {
-        std::swap(task_.formula, task_.difference_formula);
-        std::swap(task_.configurations, task_.difference_blocks);
+        std::swap(task_.formula, task_.difference_formula_);
+        std::swap(task_.configurations, task_.difference_blocks_);
     }
     SynthesisTask& task_;
 };
-
-}  // namespace
 
 CubeList SynthesisTask::enumerate_difference_sets()
 {
@@ -43,12 +38,12 @@ CubeList SynthesisTask::enumerate_difference_sets()
     const bool shared = !formula->store_cnf_formula && !relation_warns();
     std::optional<DifferenceFormulaScope> scope;
     if (shared) {
-        if (!difference_formula)
-            difference_formula = std::make_unique<SatFormula>(formula->solver_is_zchaff ? 0 : 1,
-                                                              formula->restrict_branching, false);
+        if (!difference_formula_)
+            difference_formula_ = std::make_unique<SatFormula>(formula->solver_is_zchaff ? 0 : 1,
+                                                               formula->restrict_branching, false);
         scope.emplace(*this);
     }
-    if (!shared || !difference_encoded) {
+    if (!shared || !difference_encoded_) {
         formula->reset();
         while (configurations.size() < 2)
             add_configuration_variables();
@@ -60,7 +55,7 @@ CubeList SynthesisTask::enumerate_difference_sets()
         if (shared) {
             for (ConfigurationVariables& block : configurations)
                 block.start_slot_journal();
-            difference_encoded = true;
+            difference_encoded_ = true;
         }
     } else {
         for (size_t k = 0; k < 3; ++k)
@@ -75,7 +70,7 @@ CubeList SynthesisTask::enumerate_difference_sets()
     if (run_stopped())
         return CubeList(model.dummies_begin);
     if (differences.size() == 1 && cube_is_all_dont_care(differences.cubes[0])) {
-        report_error(csc_conflict_message(model.signals[current_signal]->name));
+        report_error(csc_conflict_message(model.signals[current_signal_]->name));
         return CubeList(0);
     }
     return differences;
@@ -91,22 +86,22 @@ constexpr uint32_t kLikelySatisfiableRadius = 3;
 
 CubeList SynthesisTask::minimal_difference_sets()
 {
-    const uint32_t n = static_cast<uint32_t>(equality_literals.size());
+    const uint32_t n = static_cast<uint32_t>(equality_literals_.size());
     CubeList result(n);
     // The signals on which the two states of the last model differ; the
     // triggers, without an equality literal, never do.
     auto model_difference = [&](std::vector<uint32_t>& difference) {
         difference.clear();
         for (uint32_t t = 0; t < n; ++t)
-            if (equality_literals[t] != LIT_UNSET &&
-                formula->model_literal_value(first_values[t]) !=
-                    formula->model_literal_value(second_values[t]))
+            if (equality_literals_[t] != LIT_UNSET &&
+                formula->model_literal_value(first_values_[t]) !=
+                    formula->model_literal_value(second_values_[t]))
                 difference.push_back(t);
     };
     auto some_equal = [&](const std::vector<uint32_t>& set) {
         LiteralVector clause;
         for (uint32_t t : set)
-            clause.push_back(equality_literals[t]);
+            clause.push_back(equality_literals_[t]);
         return clause;
     };
     // Unsatisfiable answers are the rule where a set stops shrinking and at
@@ -117,7 +112,7 @@ CubeList SynthesisTask::minimal_difference_sets()
     // are those of the whole formula. (A formula that is written out for
     // each solve is solved whole.)
     const bool near_proofs =
-        !formula->store_cnf_formula && formula->solver->num_variables() >= near_proof_variables;
+        !formula->store_cnf_formula && formula->solver->num_variables() >= near_proof_variables_;
     // Made from the formula before the first set is blocked; the blocking
     // clauses since then, and the trial's, are given to it apart.
     std::unique_ptr<NeighbourhoodRefuter> refuter;
@@ -125,8 +120,8 @@ CubeList SynthesisTask::minimal_difference_sets()
     // The signals whose literals seed the neighbourhood: the function's
     // own, its triggers' and those of every set blocked or tried.
     std::vector<uint8_t> seed_signal(n, 0);
-    if (current_signal < n)
-        seed_signal[current_signal] = 1;
+    if (current_signal_ < n)
+        seed_signal[current_signal_] = 1;
     for (const Signal* trigger : current_triggers())
         if (trigger->index < n)
             seed_signal[trigger->index] = 1;
@@ -137,7 +132,7 @@ CubeList SynthesisTask::minimal_difference_sets()
         seeds.clear();
         for (uint32_t t = 0; t < n; ++t)
             if (seed_signal[t] || std::find(tried.begin(), tried.end(), t) != tried.end())
-                for (Literal l : {equality_literals[t], first_values[t], second_values[t]})
+                for (Literal l : {equality_literals_[t], first_values_[t], second_values_[t]})
                     if (l != LIT_UNSET && !l.is_constant())
                         seeds.push_back(l.variable());
         return refuter->refutes(seeds, added, last_radius);
@@ -164,15 +159,15 @@ CubeList SynthesisTask::minimal_difference_sets()
         std::vector<uint32_t> tried;
         const size_t before = added.size();
         for (uint32_t t = 0; t < n; ++t) {
-            if (equality_literals[t] == LIT_UNSET)
+            if (equality_literals_[t] == LIT_UNSET)
                 continue;
             if (inside[t]) {
                 tried.push_back(t);
                 continue;
             }
-            formula->add_unit_clauses(1, &equality_literals[t], trial, false);
+            formula->add_unit_clauses(1, &equality_literals_[t], trial, false);
             if (near_proofs)
-                added.push_back(LiteralVector{equality_literals[t]});
+                added.push_back(LiteralVector{equality_literals_[t]});
         }
         if (!clause.empty()) {
             if (near_proofs)
@@ -193,14 +188,14 @@ CubeList SynthesisTask::minimal_difference_sets()
     auto solve_sharing_other_events = [&](std::vector<uint32_t>& found) {
         const int32_t trial = formula->groups[2];
         for (uint32_t t = 0; t < n; ++t)
-            if (equality_literals[t] != LIT_UNSET && t != current_signal)
-                formula->add_unit_clauses(1, &equality_literals[t], trial, false);
+            if (equality_literals_[t] != LIT_UNSET && t != current_signal_)
+                formula->add_unit_clauses(1, &equality_literals_[t], trial, false);
         const std::vector<LiteralSlot>& first = configurations[0].slot_tables[SLOT_EVENT];
         const std::vector<LiteralSlot>& second = configurations[1].slot_tables[SLOT_EVENT];
-        for (uint32_t s = 0; s < signal_events.size(); ++s) {
-            if (s == current_signal)
+        for (uint32_t s = 0; s < signal_events_.size(); ++s) {
+            if (s == current_signal_)
                 continue;
-            for (const StgEvent* e : signal_events[s]) {
+            for (const StgEvent* e : signal_events_[s]) {
                 const Literal a = first[e->index].literal;
                 const Literal b = second[e->index].literal;
                 if (a == LIT_UNSET || b == LIT_UNSET || a.is_constant() || b.is_constant())
@@ -221,7 +216,7 @@ CubeList SynthesisTask::minimal_difference_sets()
     // signal alone is tried first. Pairs of states that differ on it only
     // are the rule (a C-element's memory) and hard to reach by shrinking a
     // far pair; one forced solve finds or rules them out.
-    bool try_alone = current_signal < n && equality_literals[current_signal] != LIT_UNSET;
+    bool try_alone = current_signal_ < n && equality_literals_[current_signal_] != LIT_UNSET;
     // A set found is blocked, so no later one contains it, and a later one
     // inside it replaces it: the list ends with exactly the minimal sets.
     // The first solve, with nothing blocked, and the signal alone mostly
@@ -229,11 +224,11 @@ CubeList SynthesisTask::minimal_difference_sets()
     while (solve({}, 0, !result.cubes.empty())) {
         model_difference(difference);
         if (try_alone && difference.size() > 1 &&
-            std::find(difference.begin(), difference.end(), current_signal) != difference.end()) {
+            std::find(difference.begin(), difference.end(), current_signal_) != difference.end()) {
             try_alone = false;
             inside.assign(n, false);
-            inside[current_signal] = true;
-            if ((!formula->store_cnf_formula && function_kind != FUNCTION_NEXT_STATE &&
+            inside[current_signal_] = true;
+            if ((!formula->store_cnf_formula && function_kind_ != FUNCTION_NEXT_STATE &&
                  solve_sharing_other_events(smaller)) ||
                 (!run_stopped() && solve_equal_outside(inside, LiteralVector(), smaller, false)))
                 difference.swap(smaller);
