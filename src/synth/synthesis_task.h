@@ -12,6 +12,7 @@
 #include "logic/bdd_cover.h"
 #include "logic/exact_cover_solver.h"
 #include "model/signal_chains.h"
+#include "synth/minimal_difference_search.h"
 #include "synth/synthesis_solution.h"
 #include "synth/synthesis_type.h"
 #include "synth/trigger_lists.h"
@@ -90,9 +91,7 @@ public:
     {
         return trigger_lists_[signal - model.outputs_begin];
     }
-    // A difference-set formula of fewer variables is solved whole: its
-    // neighbourhoods would be most of it.
-    static constexpr uint32_t kNearProofVariables = 4096;
+    // Difference-set formulas of fewer variables are solved whole.
     void set_near_proof_variables(uint32_t variables) { near_proof_variables_ = variables; }
 
 private:
@@ -112,9 +111,6 @@ private:
                            ConfigurationVariables& block, int32_t group);
     void encode_not_excited_in(const Signal* signal, SynthesisFunctionKind kind,
                                ConfigurationVariables& block, int32_t group);
-    // The enumeration behind it: each model's difference is shrunk while a
-    // smaller one exists, so that few models are needed.
-    CubeList minimal_difference_sets();
     // One alternative per support; empty when the status reached 2.
     std::vector<SynthesisAlternative> synthesise_alternatives(const CubeList& supports);
     void collect_next_state_sets(const std::vector<Signal*>& support);
@@ -130,7 +126,7 @@ private:
     };
     const EnablingSets& enabling_sets_of(StgEvent* e);
 
-    uint32_t near_proof_variables_ = kNearProofVariables;
+    uint32_t near_proof_variables_ = MinimalDifferenceSearch::kNearProofVariables;
 
     uint32_t current_signal_ = 0;
     SynthesisFunctionKind function_kind_ = FUNCTION_NEXT_STATE;
