@@ -42,19 +42,19 @@ bool cube_is_all_dont_care(const TernaryVector& cube)
 Literal SynthesisTask::signal_value_literal(const Signal* signal, ConfigurationVariables& block,
                                             int32_t group, int32_t polarity)
 {
-    return encode_event_set_literal(signal, signal_chains, block, group, polarity);
+    return encode_event_set_literal(signal, signal_chains_, block, group, polarity);
 }
 
 void SynthesisTask::encode_excited_in(const Signal* signal, SynthesisFunctionKind kind,
                                       ConfigurationVariables& block, int32_t group)
 {
     std::vector<StgEvent*> events;
-    for (StgEvent* e : signal_events[signal->index])
+    for (StgEvent* e : signal_events_[signal->index])
         if (event_matches(e, kind))
             events.push_back(e);
     LiteralVector clause;
     append_node_literals(events.begin(), events.end(), clause, group, POLARITY_POSITIVE, block,
-                         dummy_predicate);
+                         dummy_predicate_);
     formula->add_normalised_clause(clause, group);
 }
 
@@ -62,31 +62,31 @@ void SynthesisTask::encode_not_excited_in(const Signal* signal, SynthesisFunctio
                                           ConfigurationVariables& block, int32_t group)
 {
     std::vector<StgEvent*> events;
-    for (StgEvent* e : signal_events[signal->index])
+    for (StgEvent* e : signal_events_[signal->index])
         if (event_matches(e, kind))
             events.push_back(e);
     LiteralVector literals;
     append_node_literals(events.begin(), events.end(), literals, group, POLARITY_NEGATIVE, block,
-                         dummy_predicate);
+                         dummy_predicate_);
     formula->add_unit_clauses(literals.size(), literals.data(), group, true);
 }
 
 void SynthesisTask::encode_equality_literals(int32_t group)
 {
     const uint32_t n = model.dummies_begin;
-    equality_literals.clear();
-    equality_literals.resize(n);
-    first_values.clear();
-    first_values.resize(n);
-    second_values.clear();
-    second_values.resize(n);
+    equality_literals_.clear();
+    equality_literals_.resize(n);
+    first_values_.clear();
+    first_values_.resize(n);
+    second_values_.clear();
+    second_values_.resize(n);
     const std::vector<Signal*>& triggers = current_triggers();
     for (uint32_t t = 0; t < n; ++t) {
         const Signal* signal = model.signals[t];
         Literal a = signal_value_literal(signal, configurations[0], group, POLARITY_BOTH);
         Literal b = signal_value_literal(signal, configurations[1], group, POLARITY_BOTH);
-        first_values[t] = a;
-        second_values[t] = b;
+        first_values_[t] = a;
+        second_values_[t] = b;
         const bool trigger = std::find(triggers.begin(), triggers.end(), signal) != triggers.end();
         LiteralVector clause;
         if (trigger) {
@@ -96,12 +96,12 @@ void SynthesisTask::encode_equality_literals(int32_t group)
             formula->add_normalised_clause(clause, group);
             continue;
         }
-        if (equality_literals[t] == LIT_UNSET) {
+        if (equality_literals_[t] == LIT_UNSET) {
             uint32_t x = formula->solver->new_variable(false);
             formula->solver->set_frozen(x, true);
-            equality_literals[t] = make_literal(x);
+            equality_literals_[t] = make_literal(x);
         }
-        Literal e = equality_literals[t];
+        Literal e = equality_literals_[t];
         clause = {a.negated(), b, e.negated()};
         formula->add_normalised_clause(clause, group);
         clause = {a, b.negated(), e.negated()};
@@ -112,26 +112,26 @@ void SynthesisTask::encode_equality_literals(int32_t group)
 void SynthesisTask::encode_signal_code_constraints(int32_t group)
 {
     encode_equality_literals(group);
-    const Signal* signal = model.signals[current_signal];
+    const Signal* signal = model.signals[current_signal_];
     ConfigurationVariables& c1 = configurations[0];
     ConfigurationVariables& c2 = configurations[1];
     switch (synthesis_type()) {
         case SynthesisType::kComplexGate:
         case SynthesisType::kComplexGateRegions:
-            current_item = static_cast<int32_t>(current_signal);
+            current_item = static_cast<int32_t>(current_signal_);
             ::encode_signal_code_constraints(*this, group);
             break;
         case SynthesisType::kGeneralisedC: {
-            encode_excited_in(signal, function_kind, c1, group);
-            const bool set = function_kind == FUNCTION_SET;
+            encode_excited_in(signal, function_kind_, c1, group);
+            const bool set = function_kind_ == FUNCTION_SET;
             Literal next = encode_signal_literal_in_configuration(
                 *this, c2, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, group);
             assert_literal(*formula, next, set, group);
             break;
         }
         case SynthesisType::kStandardC:
-            encode_excited_in(signal, function_kind, c1, group);
-            encode_not_excited_in(signal, function_kind, c2, group);
+            encode_excited_in(signal, function_kind_, c1, group);
+            encode_not_excited_in(signal, function_kind_, c2, group);
             break;
     }
 }

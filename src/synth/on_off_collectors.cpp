@@ -83,11 +83,11 @@ void restore_literal_tables(ConfigurationVariables& block,
 
 const SynthesisTask::EnablingSets& SynthesisTask::enabling_sets_of(StgEvent* e)
 {
-    if (e->index >= enabling_sets.size())
-        enabling_sets.resize(static_cast<size_t>(e->index) + 1);
-    EnablingSets& sets = enabling_sets[e->index];
+    if (e->index >= enabling_sets_.size())
+        enabling_sets_.resize(static_cast<size_t>(e->index) + 1);
+    EnablingSets& sets = enabling_sets_[e->index];
     if (!sets.known) {
-        collect_enabling_sets(e, dummy_predicate, sets.required, sets.excluded);
+        collect_enabling_sets(e, dummy_predicate_, sets.required, sets.excluded);
         sets.known = true;
     }
     return sets;
@@ -95,9 +95,9 @@ const SynthesisTask::EnablingSets& SynthesisTask::enabling_sets_of(StgEvent* e)
 
 void SynthesisTask::classify_state(const TernaryVector& cube)
 {
-    const Signal* signal = model.signals[current_signal];
+    const Signal* signal = model.signals[current_signal_];
     const ConfigurationVariables& block = configurations[0];
-    const auto& events = signal_events[current_signal];
+    const auto& events = signal_events_[current_signal_];
     SignalRegion region = signal->initial_value == VALUE_1 ? REGION_QR_PLUS : REGION_QR_MINUS;
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
         StgEvent* e = *it;
@@ -120,7 +120,7 @@ void SynthesisTask::classify_state(const TernaryVector& cube)
         }
     }
     bool on = false;
-    switch (function_kind) {
+    switch (function_kind_) {
         case FUNCTION_SET:
             on = region == REGION_ER_PLUS;
             break;
@@ -131,7 +131,7 @@ void SynthesisTask::classify_state(const TernaryVector& cube)
             on = region == REGION_ER_PLUS || region == REGION_QR_PLUS;
             break;
     }
-    (on ? on_cover : off_cover).cubes.push_back(cube);
+    (on ? on_cover_ : off_cover_).cubes.push_back(cube);
 }
 
 void SynthesisTask::collect_next_state_sets(const std::vector<Signal*>& support)
@@ -144,7 +144,7 @@ void SynthesisTask::collect_next_state_sets(const std::vector<Signal*>& support)
 
 CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& support)
 {
-    const Signal* signal = model.signals[current_signal];
+    const Signal* signal = model.signals[current_signal_];
     const uint32_t n = static_cast<uint32_t>(support.size());
     ConfigurationVariables& block = fresh_first_block(*this);
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
@@ -157,10 +157,10 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     enumerate_codes(*this, code, nullptr);
     if (run_stopped())
         return CoverQuad();
-    CubeList er_plus = std::move(on_cover);
-    CubeList er_minus = std::move(off_cover);
-    on_cover = CubeList(n);
-    off_cover = CubeList(n);
+    CubeList er_plus = std::move(on_cover_);
+    CubeList er_minus = std::move(off_cover_);
+    on_cover_ = CubeList(n);
+    off_cover_ = CubeList(n);
     renew_groups(*this, block, saved);
     encode_not_excited_in(signal, FUNCTION_NEXT_STATE, block, formula->groups[1]);
     if (run_stopped())
@@ -168,32 +168,32 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     enumerate_codes(*this, code, nullptr);
     if (run_stopped())
         return CoverQuad();
-    CubeList qr_plus = on_cover;
-    CubeList qr_minus = off_cover;
-    on_cover.cubes.insert(on_cover.cubes.end(), er_plus.cubes.begin(), er_plus.cubes.end());
-    off_cover.cubes.insert(off_cover.cubes.end(), er_minus.cubes.begin(), er_minus.cubes.end());
+    CubeList qr_plus = on_cover_;
+    CubeList qr_minus = off_cover_;
+    on_cover_.cubes.insert(on_cover_.cubes.end(), er_plus.cubes.begin(), er_plus.cubes.end());
+    off_cover_.cubes.insert(off_cover_.cubes.end(), er_minus.cubes.begin(), er_minus.cubes.end());
     return CoverQuad(std::move(er_plus), std::move(qr_plus), std::move(er_minus),
                      std::move(qr_minus));
 }
 
 void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
 {
-    const Signal* signal = model.signals[current_signal];
+    const Signal* signal = model.signals[current_signal_];
     ConfigurationVariables& block = fresh_first_block(*this);
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
     const auto saved = block.slot_tables;
-    encode_excited_in(signal, function_kind, block, formula->groups[1]);
+    encode_excited_in(signal, function_kind_, block, formula->groups[1]);
     if (run_stopped())
         return;
-    enumerate_codes(*this, code, &on_cover);
+    enumerate_codes(*this, code, &on_cover_);
     if (run_stopped())
         return;
     renew_groups(*this, block, saved);
-    const bool set = function_kind == FUNCTION_SET;
+    const bool set = function_kind_ == FUNCTION_SET;
     Literal next = encode_signal_literal_in_configuration(
         *this, block, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, formula->groups[1]);
     formula->add_unit_clauses(1, &next, formula->groups[1], set);
-    enumerate_codes(*this, code, &off_cover);
+    enumerate_codes(*this, code, &off_cover_);
 }
 
 void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
@@ -201,8 +201,8 @@ void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
     collect_gc_sets(support);
     if (run_stopped())
         return;
-    const Signal* signal = model.signals[current_signal];
-    const bool set = function_kind == FUNCTION_SET;
+    const Signal* signal = model.signals[current_signal_];
+    const bool set = function_kind_ == FUNCTION_SET;
     ConfigurationVariables& block = fresh_first_block(*this);
     const int32_t group = formula->groups[1];
     LiteralVector code = support_code(*this, support, block, group);
@@ -212,8 +212,8 @@ void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
     encode_not_excited_in(signal, set ? FUNCTION_RESET : FUNCTION_SET, block, group);
     LiteralVector excited;
     for (const Signal* s : support)
-        excited.push_back(cached_gate_literal(s, signal_events[s->index], block, group,
-                                              POLARITY_POSITIVE, dummy_predicate));
+        excited.push_back(cached_gate_literal(s, signal_events_[s->index], block, group,
+                                              POLARITY_POSITIVE, dummy_predicate_));
     LiteralVector all = excited;
     formula->add_normalised_clause(all, group);
     const uint32_t n = static_cast<uint32_t>(support.size());
@@ -237,7 +237,7 @@ void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
             if (v == SAT_VALUE_TRUE) {
                 TernaryVector fired = state;
                 fired.set(j, state.get(j) == 1 ? 0 : 1);
-                constraint_pairs.push_back(CubePair{std::move(fired), state});
+                constraint_pairs_.push_back(CubePair{std::move(fired), state});
             } else if (v == SAT_VALUE_FALSE) {
                 blocking.push_back(excited[j]);
             }

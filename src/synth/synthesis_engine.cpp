@@ -36,9 +36,9 @@ std::vector<SynthesisAlternative> SynthesisTask::synthesise_alternatives(const C
     std::vector<SynthesisAlternative> alternatives;
     const SynthesisType type = synthesis_type();
     for (const TernaryVector& cube : supports.cubes) {
-        constraint_pairs.clear();
-        on_cover.cubes.clear();
-        off_cover.cubes.clear();
+        constraint_pairs_.clear();
+        on_cover_.cubes.clear();
+        off_cover_.cubes.clear();
         std::vector<Signal*> support = current_triggers();
         SynthesisAlternative alternative;
         for (uint32_t i = 0; i < cube.variable_count(); ++i) {
@@ -52,9 +52,9 @@ std::vector<SynthesisAlternative> SynthesisTask::synthesise_alternatives(const C
         const uint32_t n = static_cast<uint32_t>(support.size());
         alternative.covers = CoverQuad(CubeList(n), CubeList(n), CubeList(n), CubeList(n));
         alternative.self_dependent = std::binary_search(support.begin(), support.end(),
-                                                        model.signals[current_signal], by_index);
-        on_cover = CubeList(n);
-        off_cover = CubeList(n);
+                                                        model.signals[current_signal_], by_index);
+        on_cover_ = CubeList(n);
+        off_cover_ = CubeList(n);
         switch (type) {
             case SynthesisType::kComplexGate:
                 collect_next_state_sets(support);
@@ -73,10 +73,10 @@ std::vector<SynthesisAlternative> SynthesisTask::synthesise_alternatives(const C
         }
         if (run_stopped())
             return {};
-        CubeList positive = minimise(type, on_cover, off_cover, constraint_pairs);
-        swap_cube_pairs(constraint_pairs);
-        CubeList negative = minimise(type, off_cover, on_cover, constraint_pairs);
-        swap_cube_pairs(constraint_pairs);
+        CubeList positive = minimise(type, on_cover_, off_cover_, constraint_pairs_);
+        swap_cube_pairs(constraint_pairs_);
+        CubeList negative = minimise(type, off_cover_, on_cover_, constraint_pairs_);
+        swap_cube_pairs(constraint_pairs_);
         std::vector<std::string> names;
         for (const Signal* signal : support)
             names.push_back(signal->name);

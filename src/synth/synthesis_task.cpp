@@ -23,12 +23,12 @@ Options synthesis_options(Options options)
 
 SynthesisTask::SynthesisTask(StgPrefix& prefix, const Options& options, SynthesisType type)
     : EncodingConflictChecker(prefix, synthesis_options(options)),
-      signal_events(events_by_signal(prefix, true)),
-      signal_chains(group_events_into_signal_chains(prefix)),
-      dummy_predicate([](const StgEvent* e) { return event_is_dummy(e); }),
+      signal_events_(events_by_signal(prefix, true)),
+      signal_chains_(group_events_into_signal_chains(prefix)),
+      dummy_predicate_([](const StgEvent* e) { return event_is_dummy(e); }),
       type_(type)
 {
-    trigger_lists = compute_trigger_lists(prefix, dummy_predicate);
+    trigger_lists_ = compute_trigger_lists(prefix, dummy_predicate_);
 }
 
 SynthesisTask::~SynthesisTask() = default;
@@ -56,20 +56,25 @@ bool SynthesisTask::run()
     return true;
 }
 
+void SynthesisTask::select_function(uint32_t signal, SynthesisFunctionKind kind)
+{
+    current_signal_ = signal;
+    current_item = static_cast<int32_t>(signal);
+    function_kind_ = kind;
+}
+
 bool SynthesisTask::derive_signal_functions(uint32_t signal)
 {
-    current_signal = signal;
-    current_item = static_cast<int32_t>(signal);
     const SynthesisType type = synthesis_type();
     if (type == SynthesisType::kComplexGate || type == SynthesisType::kComplexGateRegions) {
-        function_kind = FUNCTION_NEXT_STATE;
+        select_function(signal, FUNCTION_NEXT_STATE);
         std::unique_ptr<SynthesisSolution> solution = derive_signal_function();
         if (run_stopped())
             return false;
         solutions.add(std::move(solution));
     } else if (type == SynthesisType::kGeneralisedC || type == SynthesisType::kStandardC) {
         for (SynthesisFunctionKind kind : {FUNCTION_SET, FUNCTION_RESET}) {
-            function_kind = kind;
+            select_function(signal, kind);
             std::unique_ptr<SynthesisSolution> solution = derive_signal_function();
             if (run_stopped())
                 return false;
@@ -92,15 +97,15 @@ std::unique_ptr<SynthesisSolution> SynthesisTask::derive_signal_function()
     if (run_stopped())
         return nullptr;
     std::stable_sort(alternatives.begin(), alternatives.end(), alternative_less);
-    return std::make_unique<SynthesisSolution>(*model.signals[current_signal], current_triggers(),
+    return std::make_unique<SynthesisSolution>(*model.signals[current_signal_], current_triggers(),
                                                std::move(alternatives),
                                                options.output_configurations);
 }
 
 const std::vector<Signal*>& SynthesisTask::current_triggers() const
 {
-    const TriggerLists& lists = trigger_lists[current_signal - model.outputs_begin];
-    switch (function_kind) {
+    const TriggerLists& lists = trigger_lists_[current_signal_ - model.outputs_begin];
+    switch (function_kind_) {
         case FUNCTION_SET:
             return lists.set_triggers;
         case FUNCTION_RESET:
@@ -163,7 +168,7 @@ void SynthesisTask::encode_configuration_codes(int32_t group)
     for (ConfigurationVariables& block :
          {std::ref(configurations[0]), std::ref(configurations[1])}) {
         LiteralVector code;
-        encode_signal_chain_values(0, model.dummies_begin, model, signal_chains, block, group,
+        encode_signal_chain_values(0, model.dummies_begin, model, signal_chains_, block, group,
                                    code);
     }
 }

@@ -12,6 +12,7 @@
 #include "logic/bdd_cover.h"
 #include "logic/exact_cover_solver.h"
 #include "model/signal_chains.h"
+#include "synth/minimal_difference_search.h"
 #include "synth/synthesis_solution.h"
 #include "synth/synthesis_type.h"
 #include "synth/trigger_lists.h"
@@ -62,11 +63,41 @@ public:
     // reached 2. A signal's functions do not depend on the signals derived
     // before it.
     bool derive_signal_functions(uint32_t signal);
-    // One function of current_signal; null when the status reached 2.
+    // One function of current_signal_; null when the status reached 2.
     std::unique_ptr<SynthesisSolution> derive_signal_function();
     // The sum of the solutions' costs.
     uint64_t total_literals() const;
     SynthesisType synthesis_type() const { return type_; }
+
+    // The triggers of current_signal_ for function_kind_.
+    const std::vector<Signal*>& current_triggers() const;
+    // The minimal sets of signals on which two states the function must
+    // tell apart differ; empty after an error (a CSC conflict included).
+    CubeList enumerate_difference_sets();
+    CubeList candidate_supports(const CubeList& difference_sets);
+
+    // The enumeration callback: files the state of C1 in the last model.
+    void classify_state(const TernaryVector& cube);
+    // The value literal of a signal in a block.
+    Literal signal_value_literal(const Signal* signal, ConfigurationVariables& block, int32_t group,
+                                 int32_t polarity);
+
+    // Makes that function of the signal of that index the current one, as
+    // derive_signal_functions does before each.
+    void select_function(uint32_t signal, SynthesisFunctionKind kind);
+    SynthesisFunctionKind function_kind() const { return function_kind_; }
+    // The triggers of the output or internal signal of that index.
+    const TriggerLists& trigger_lists_of(uint32_t signal) const
+    {
+        return trigger_lists_[signal - model.outputs_begin];
+    }
+    // Difference-set formulas of fewer variables are solved whole.
+    void set_near_proof_variables(uint32_t variables) { near_proof_variables_ = variables; }
+
+private:
+    // Puts the difference formula and its blocks in place of the base's
+    // for its lifetime.
+    class DifferenceFormulaScope;
 
     // Value literals of every non-dummy signal in both blocks, kept only in
     // the blocks' memos.
@@ -80,24 +111,12 @@ public:
                            ConfigurationVariables& block, int32_t group);
     void encode_not_excited_in(const Signal* signal, SynthesisFunctionKind kind,
                                ConfigurationVariables& block, int32_t group);
-    // The triggers of current_signal for function_kind.
-    const std::vector<Signal*>& current_triggers() const;
-    // The minimal sets of signals on which two states the function must
-    // tell apart differ; empty after an error (a CSC conflict included).
-    CubeList enumerate_difference_sets();
-    // The enumeration behind it: each model's difference is shrunk while a
-    // smaller one exists, so that few models are needed.
-    CubeList minimal_difference_sets();
-    CubeList candidate_supports(const CubeList& difference_sets);
-
     // One alternative per support; empty when the status reached 2.
     std::vector<SynthesisAlternative> synthesise_alternatives(const CubeList& supports);
     void collect_next_state_sets(const std::vector<Signal*>& support);
     CoverQuad collect_region_covers(const std::vector<Signal*>& support);
     void collect_gc_sets(const std::vector<Signal*>& support);
     void collect_standard_c_sets(const std::vector<Signal*>& support);
-    // The enumeration callback: files the state of C1 in the last model.
-    void classify_state(const TernaryVector& cube);
     // The events whose presence (required) and absence (excluded) enable
     // an event, through the dummies; found once per event.
     struct EnablingSets {
@@ -106,40 +125,34 @@ public:
         std::vector<StgEvent*> excluded;
     };
     const EnablingSets& enabling_sets_of(StgEvent* e);
-    Literal signal_value_literal(const Signal* signal, ConfigurationVariables& block, int32_t group,
-                                 int32_t polarity);
 
-    // A difference-set formula of fewer variables is solved whole: its
-    // neighbourhoods would be most of it.
-    static constexpr uint32_t kNearProofVariables = 4096;
-    uint32_t near_proof_variables = kNearProofVariables;
+    uint32_t near_proof_variables_ = MinimalDifferenceSearch::kNearProofVariables;
 
-    uint32_t current_signal = 0;
-    SynthesisFunctionKind function_kind = FUNCTION_NEXT_STATE;
+    uint32_t current_signal_ = 0;
+    SynthesisFunctionKind function_kind_ = FUNCTION_NEXT_STATE;
     // Per signal index, its events in prefix order, cut-offs included.
-    std::vector<std::vector<StgEvent*>> signal_events;
+    std::vector<std::vector<StgEvent*>> signal_events_;
     // Per output and internal signal in signal order.
-    std::vector<TriggerLists> trigger_lists;
+    std::vector<TriggerLists> trigger_lists_;
     // Per non-dummy signal: true forces equal values in C1 and C2.
-    LiteralVector equality_literals;
+    LiteralVector equality_literals_;
     // Per non-dummy signal: its value literals in C1 and C2.
-    LiteralVector first_values;
-    LiteralVector second_values;
-    CubeList on_cover;
-    CubeList off_cover;
-    std::vector<CubePair> constraint_pairs;
-    SignalChains signal_chains;
-    EventPredicate dummy_predicate;
+    LiteralVector first_values_;
+    LiteralVector second_values_;
+    CubeList on_cover_;
+    CubeList off_cover_;
+    std::vector<CubePair> constraint_pairs_;
+    SignalChains signal_chains_;
+    EventPredicate dummy_predicate_;
     // The formula of both configurations that every function's difference
     // sets share, with its blocks, while the collectors use the task's own
     // (enumerate_difference_sets); encoded once it is made.
-    std::unique_ptr<SatFormula> difference_formula;
-    std::vector<ConfigurationVariables> difference_blocks;
-    bool difference_encoded = false;
+    std::unique_ptr<SatFormula> difference_formula_;
+    std::vector<ConfigurationVariables> difference_blocks_;
+    bool difference_encoded_ = false;
     // By event index (enabling_sets_of).
-    std::vector<EnablingSets> enabling_sets;
+    std::vector<EnablingSets> enabling_sets_;
 
-private:
     SynthesisType type_;
 };
 

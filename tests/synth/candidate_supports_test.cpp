@@ -119,9 +119,9 @@ std::set<SignalSet> explicit_difference_sets(const SynthesisTask& task, int type
     std::set<uint64_t> firsts;
     std::map<uint64_t, std::set<uint64_t>> seconds;
     for (const StateFacts& state : states) {
-        if (first_side(state, type, task.function_kind))
+        if (first_side(state, type, task.function_kind()))
             firsts.insert(state.code);
-        if (second_side(state, type, task.function_kind))
+        if (second_side(state, type, task.function_kind()))
             seconds[state.code & trigger_mask].insert(state.code);
     }
     // The minimal differences so far: a difference within none of them
@@ -178,7 +178,7 @@ TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
             ASSERT_TRUE(loaded.task) << fixture;
             SynthesisTask& task = *loaded.task;
             if (c.near_proofs_always)
-                task.near_proof_variables = 0;
+                task.set_near_proof_variables(0);
             const std::vector<StgState> states = reachable_states(task.model);
             const std::vector<SynthesisFunctionKind> kinds =
                 type == 0 ? std::vector<SynthesisFunctionKind>{FUNCTION_NEXT_STATE}
@@ -187,9 +187,7 @@ TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
                 const std::vector<StateFacts> facts =
                     state_facts(task.model, states, task.model.signals[x]);
                 for (SynthesisFunctionKind kind : kinds) {
-                    task.current_signal = x;
-                    task.current_item = static_cast<int32_t>(x);
-                    task.function_kind = kind;
+                    task.select_function(x, kind);
                     const std::string where =
                         std::string(fixture) + (c.near_proofs_always ? " near" : "") + " type " +
                         std::to_string(type) + " signal " + task.model.signals[x]->name;
@@ -235,7 +233,7 @@ TEST(TriggerLists, RisingFallingAndThroughDummies)
             if (prefix.signals[s]->name != c.signal)
                 continue;
             found = true;
-            const TriggerLists& lists = loaded.task->trigger_lists[s - prefix.outputs_begin];
+            const TriggerLists& lists = loaded.task->trigger_lists_of(s);
             EXPECT_EQ(names(lists.set_triggers), c.set) << c.fixture;
             EXPECT_EQ(names(lists.reset_triggers), c.reset) << c.fixture;
             EXPECT_EQ(names(lists.all_triggers), c.all) << c.fixture;
