@@ -69,21 +69,21 @@ bool write_xml_result_file(SatProblem& task)
 void write_check_result(SatProblem& task, const char* found_text, const char* none_text)
 {
     if (g_output_file_name.empty() || string_equals_cstr(g_output_file_name, "cerr")) {
-        write_text_result(task.solutions, stdout, found_text, none_text);
+        write_text_result(task.solutions(), stdout, found_text, none_text);
         return;
     }
     if (ends_with(g_output_file_name, ".xml")) {
         write_xml_result_file(task);
         return;
     }
-    write_text_result_file(task.solutions, g_output_file_name, found_text, none_text);
+    write_text_result_file(task.solutions(), g_output_file_name, found_text, none_text);
 }
 
 void write_results_by_name(SatProblem& task, const std::string& name, const char* found_text,
                            const char* none_text)
 {
     if (name.empty() || name == "cerr") {
-        write_text_result(task.solutions, stdout, found_text, none_text);
+        write_text_result(task.solutions(), stdout, found_text, none_text);
         return;
     }
     if (name.size() >= 4 && ends_with(name, ".xml")) {
@@ -92,5 +92,5 @@ void write_results_by_name(SatProblem& task, const std::string& name, const char
         write_xml_plain(name, document);
         return;
     }
-    write_text_result_file(task.solutions, name, found_text, none_text);
+    write_text_result_file(task.solutions(), name, found_text, none_text);
 }
