@@ -10,19 +10,24 @@
 #include "runtime/messages.h"
 #include "runtime/options.h"
 
-CodeConflictProblem::CodeConflictProblem(StgPrefix& prefix, const Options& options)
-    : StgCodeProblem(prefix, options)
+namespace {
+
+Options code_conflict_options(const StgPrefix& prefix, Options options)
 {
-    if (this->options().inclusion_constraints == -1) {
-        if (prefix_conflict_free) {
-            fputs(kConflictFreeMessage, stdout);
-            this->mutable_options().inclusion_constraints = 1;
-        } else {
-            this->mutable_options().inclusion_constraints = 0;
-        }
-    }
-    if (this->options().method == 0)
-        this->mutable_options().method = 2;
+    if (options.inclusion_constraints == -1)
+        options.inclusion_constraints = prefix_is_conflict_free(prefix) ? 1 : 0;
+    if (options.method == 0)
+        options.method = 2;
+    return options;
+}
+
+}  // namespace
+
+CodeConflictProblem::CodeConflictProblem(StgPrefix& prefix, const Options& options)
+    : StgCodeProblem(prefix, code_conflict_options(prefix, options))
+{
+    if (options.inclusion_constraints == -1 && prefix_conflict_free)
+        fputs(kConflictFreeMessage, stdout);
 }
 
 CodeConflictProblem::~CodeConflictProblem() = default;

@@ -8,6 +8,8 @@ Options deadlock_options(Options options)
 {
     options.no_max_dummies = false;
     options.enable_via_dummies = false;
+    if (options.method == 0)
+        options.method = 2;
     return options;
 }
 

@@ -14,7 +14,7 @@
 inline constexpr const char* kDeadlockFoundText = "the system has a deadlock";
 inline constexpr const char* kDeadlockNoneText = "the system is deadlock-free";
 
-// Clears `no_max_dummies` and `enable_via_dummies`.
+// Clears `no_max_dummies` and `enable_via_dummies`; `method` 0 becomes 2.
 Options deadlock_options(Options options);
 // The warning for a model without cut-off events.
 void warn_if_no_cutoffs(uint32_t cutoff_count);
@@ -32,8 +32,6 @@ public:
     DeadlockCheckerBase(Model& model, Options options, bool warn_no_cutoffs = true)
         : Base(model, deadlock_options(std::move(options)))
     {
-        if (this->options().method == 0)
-            this->mutable_options().method = 2;
         uint32_t cutoffs = 0;
         for (const auto* e : model.events)
             cutoffs += event_is_cutoff(e) ? 1 : 0;

@@ -91,7 +91,6 @@ public:
     SolutionList& solution_list() { return solutions_; }
 
 protected:
-    Options& mutable_options() { return options_; }
     // Puts `formula` and `blocks` in place of the task's own, which they
     // receive.
     void swap_formula(std::unique_ptr<SatFormula>& formula,
@@ -101,7 +100,7 @@ private:
     std::vector<ConfigurationVariables> configurations_;
     std::unique_ptr<SatFormula> formula_;
     SolutionList solutions_;
-    Options options_;
+    const Options options_;
 };
 
 // The enumeration callback: records a solution of the task in `context`.

@@ -292,4 +292,44 @@ TEST(CodeConflictCheckers, CompositeCoreWithKnownPartsBlocksItsModel)
     EXPECT_FALSE(task.formula().solve());
 }
 
+TEST(CodeConflictCheckers, ConstructorResolvesInclusionAndMethod)
+{
+    // The message goes out only when -l is left to the prefix and the
+    // prefix is conflict-free; a given -l and -m are kept.
+    struct Case {
+        const char* file;
+        int inclusion;
+        int method;
+        int resolved_inclusion;
+        int resolved_method;
+        bool message;
+    } cases[] = {
+        {"code/csc4.pnml", -1, 0, 1, 2, true},    {"code/csc4.pnml", -1, 1, 1, 1, true},
+        {"code/csc4.pnml", 0, 0, 0, 2, false},    {"code/csc4.pnml", 1, 1, 1, 1, false},
+        {"code/choice.pnml", -1, 0, 0, 2, false}, {"code/choice.pnml", 1, 2, 1, 2, false},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.file) + " l" + std::to_string(c.inclusion) + " m" +
+                                  std::to_string(c.method);
+        LoadedInputPtr input =
+            read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + c.file);
+        ASSERT_TRUE(input) << where;
+        StgPrefix& prefix = std::get<StgPrefix>(*input);
+        Options options = check_options(1, c.method);
+        options.inclusion_constraints = c.inclusion;
+        for (bool csc_kind : {false, true}) {
+            testing::internal::CaptureStdout();
+            std::unique_ptr<CodeConflictProblem> task;
+            if (csc_kind)
+                task = std::make_unique<CscChecker>(prefix, options);
+            else
+                task = std::make_unique<UscChecker>(prefix, options);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message ? kConflictFreeMessage : "")
+                << where;
+            EXPECT_EQ(task->options().inclusion_constraints, c.resolved_inclusion) << where;
+            EXPECT_EQ(task->options().method, c.resolved_method) << where;
+        }
+    }
+}
+
 }  // namespace
