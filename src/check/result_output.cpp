@@ -70,21 +70,21 @@ void write_check_result(SatProblem& task, const std::string& output_file_name,
 {
     const std::string& name = output_file_name;
     if (name.empty() || string_equals_cstr(name, "cerr")) {
-        write_text_result(task.solutions, stdout, found_text, none_text);
+        write_text_result(task.solutions(), stdout, found_text, none_text);
         return;
     }
     if (ends_with(name, ".xml")) {
         write_xml_result_file(task, name);
         return;
     }
-    write_text_result_file(task.solutions, name, found_text, none_text);
+    write_text_result_file(task.solutions(), name, found_text, none_text);
 }
 
 void write_results_by_name(SatProblem& task, const std::string& name, const char* found_text,
                            const char* none_text)
 {
     if (name.empty() || name == "cerr") {
-        write_text_result(task.solutions, stdout, found_text, none_text);
+        write_text_result(task.solutions(), stdout, found_text, none_text);
         return;
     }
     if (name.size() >= 4 && ends_with(name, ".xml")) {
@@ -93,5 +93,5 @@ void write_results_by_name(SatProblem& task, const std::string& name, const char
         write_xml_plain(name, document);
         return;
     }
-    write_text_result_file(task.solutions, name, found_text, none_text);
+    write_text_result_file(task.solutions(), name, found_text, none_text);
 }
