@@ -108,9 +108,9 @@ void CscChecker::solutions_from_cores()
     }
 }
 
-void CscChecker::report_verdict()
+void CscChecker::report_verdict(const std::string& output_file_name)
 {
-    write_check_result(*this, kCscFoundText, kCscNoneText);
+    write_check_result(*this, output_file_name, kCscFoundText, kCscNoneText);
 }
 
 std::unique_ptr<CscChecker> construct_csc_checker(StgPrefix& prefix, Options options)

@@ -5,6 +5,7 @@
 // transitions).
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "encode/deadlock_encoding.h"
@@ -111,5 +112,4 @@ std::unique_ptr<StgDeadlockChecker> construct_stg_deadlock_checker(StgPrefix& pr
                                                                    Options options);
 
 // The verdict and solutions to the result destination.
-void report_deadlock_verdict(SatProblem& task);
-void report_stg_deadlock_verdict(SatProblem& task);
+void report_deadlock_verdict(SatProblem& task, const std::string& output_file_name);

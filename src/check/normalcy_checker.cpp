@@ -219,9 +219,9 @@ bool NormalcyChecker::min_cost_search()
     return EncodingConflictChecker::min_cost_search();
 }
 
-void NormalcyChecker::report_verdict()
+void NormalcyChecker::report_verdict(const std::string& output_file_name)
 {
-    write_check_result(*this, kNormalcyFoundText, kNormalcyNoneText);
+    write_check_result(*this, output_file_name, kNormalcyFoundText, kNormalcyNoneText);
 }
 
 std::unique_ptr<NormalcyChecker> construct_normalcy_checker(StgPrefix& prefix, Options options)

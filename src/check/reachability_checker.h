@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -13,7 +14,6 @@
 #include "check/prefix_sat_problem.h"
 #include "encode/stg_configuration_rules.h"
 #include "encode/stg_signal_literals.h"
-#include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "veliq/read_veliq_property.h"
 #include "veliq/veliq_configurations.h"
@@ -194,5 +194,4 @@ std::unique_ptr<PnMergedReachabilityChecker> construct_pn_merged_reachability_ch
     PnMergedProcess& process, Options options, const std::string& property);
 
 // The verdict and solutions to the result destination.
-void report_reachability_verdict(SatProblem& task);
-void report_stg_reachability_verdict(SatProblem& task);
+void report_reachability_verdict(SatProblem& task, const std::string& output_file_name);

@@ -83,9 +83,9 @@ void UscChecker::solutions_from_cores()
     }
 }
 
-void UscChecker::report_verdict()
+void UscChecker::report_verdict(const std::string& output_file_name)
 {
-    write_check_result(*this, kUscFoundText, kUscNoneText);
+    write_check_result(*this, output_file_name, kUscFoundText, kUscNoneText);
 }
 
 std::unique_ptr<UscChecker> construct_usc_checker(StgPrefix& prefix, Options options)

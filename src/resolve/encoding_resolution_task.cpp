@@ -72,9 +72,10 @@ std::string EncodingResolutionTask::negative_message() const
     return out;
 }
 
-void EncodingResolutionTask::report()
+void EncodingResolutionTask::report(const std::string& output_file_name)
 {
-    write_check_result(*this, kSuggestedTransformationMessage, negative_message().c_str());
+    write_check_result(*this, output_file_name, kSuggestedTransformationMessage,
+                       negative_message().c_str());
 }
 
 XmlNode* EncodingResolutionTask::make_xml_result(XmlDocument& document)

@@ -16,7 +16,6 @@
 #include "check/reachability_checker.h"
 #include "check_options.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
 #include "formats/pnml_input.h"
 #include "explicit_configurations.h"
 #include "occurrence_nets.h"

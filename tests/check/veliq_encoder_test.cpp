@@ -13,7 +13,6 @@
 #include "check/reachability_checker.h"
 #include "check_options.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
 #include "explicit_configurations.h"
 #include "formats/pnml_input.h"
 

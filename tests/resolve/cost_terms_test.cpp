@@ -27,7 +27,6 @@
 #include "resolve/transformation_text.h"
 #include "resolve_options.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
 #include "unfold/stg_builder.h"
 
 namespace {

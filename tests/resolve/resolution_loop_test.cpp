@@ -12,7 +12,6 @@
 #include "resolve/encoding_resolution_task.h"
 #include "resolve_options.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
 #include "unfold/stg_builder.h"
 #include "written_stgs.h"
 
