@@ -93,7 +93,7 @@ void ResolutionTaskBase::emit_mutex_cover(int32_t group)
             if (w->number > v->number) {
                 LiteralVector pair = {candidate_literal(mutex_vertex_candidate(v.get())),
                                       candidate_literal(mutex_vertex_candidate(w))};
-                formula->add_at_most_one(pair, group);
+                formula().add_at_most_one(pair, group);
             }
 }
 
@@ -125,11 +125,11 @@ void ResolutionTaskBase::emit_sign_consistency(int32_t group)
                                               parities.begin()));
         if (parities.size() < 2)
             continue;
-        const Literal g = define_choice_gate(*formula, GATE_OR, members, group);
+        const Literal g = define_choice_gate(formula(), GATE_OR, members, group);
         for (uint32_t i = 0; i < parities.size(); ++i) {
             LiteralVector clause = {g.negated(), parities[i].negated(),
                                     parities[(i + 1) % parities.size()]};
-            formula->add_normalised_clause(clause, group);
+            formula().add_normalised_clause(clause, group);
         }
     }
 }
@@ -153,7 +153,7 @@ void ResolutionTaskBase::emit_cutoff_consistency(int32_t group)
                 parity.push_back(candidate_literal(i));
         }
         const Literal x = sum_literals.sum_literal(parity).negated();
-        formula->add_unit_clauses(1, &x, group, false);
+        formula().add_unit_clauses(1, &x, group, false);
     }
 }
 

@@ -19,7 +19,7 @@ void EncodingResolutionTask::compute_cores()
     StepClock clock(STEP_CORES);
     const Signal* last =
         applied_insertions.empty() ? nullptr : find_signal(model, applied_insertions.back());
-    compute_encoding_cores(model, options, last, cores_);
+    compute_encoding_cores(model, options(), last, cores_);
 }
 
 std::pair<Literal, Literal> EncodingResolutionTask::encode_core_literals(const ConflictCore& core,
@@ -47,17 +47,17 @@ std::pair<Literal, Literal> EncodingResolutionTask::encode_core_literals(const C
         if (parity)
             flipping.push_back(candidate_literal(i));
     }
-    const Literal a = define_choice_gate(*formula, GATE_OR, touching, group);
+    const Literal a = define_choice_gate(formula(), GATE_OR, touching, group);
     const Literal sum = sum_literals.sum_literal(flipping);
-    const Literal r = define_choice_gate(*formula, GATE_AND, {a.negated(), sum}, group);
+    const Literal r = define_choice_gate(formula(), GATE_AND, {a.negated(), sum}, group);
     if (r == LIT_FALSE) {
         if (is_csc_conflict(model, core.smaller_events, core.larger_events)) {
             report_warning("structurally irreducible CSC conflict: " + core.to_string());
             LiteralVector empty;
-            formula->add_normalised_clause(empty, group);
+            formula().add_normalised_clause(empty, group);
         } else {
             const Literal not_a = a.negated();
-            formula->add_unit_clauses(1, &not_a, group, false);
+            formula().add_unit_clauses(1, &not_a, group, false);
         }
     }
     return {a, r};
@@ -73,5 +73,5 @@ void EncodingResolutionTask::emit_core_constraints(int32_t group)
         core_resolved_literals_.push_back(r);
     }
     LiteralVector clause = core_resolved_literals_;
-    formula->add_normalised_clause(clause, group);
+    formula().add_normalised_clause(clause, group);
 }

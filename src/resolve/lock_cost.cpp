@@ -121,18 +121,18 @@ void ResolutionTaskBase::build_lock_literals()
             if (at_instances[s].empty())
                 continue;
             const Literal all =
-                define_choice_gate(*formula, GATE_AND, at_instances[s], GROUP_PERMANENT);
+                define_choice_gate(formula(), GATE_AND, at_instances[s], GROUP_PERMANENT);
             consistency[s].push_back(
-                define_choice_gate(*formula, GATE_OR, {chosen.negated(), all}, GROUP_PERMANENT));
+                define_choice_gate(formula(), GATE_OR, {chosen.negated(), all}, GROUP_PERMANENT));
         }
     }
     for (uint32_t s = 0; s < n; ++s)
-        lock_literals[s] = define_choice_gate(*formula, GATE_AND, consistency[s], GROUP_PERMANENT);
+        lock_literals[s] = define_choice_gate(formula(), GATE_AND, consistency[s], GROUP_PERMANENT);
     lock_implications.clear();
     for (uint32_t s = 0; s < n; ++s)
         add_lock_implications(lock_literals[s], signal_events[s], lock_implications);
     if (!add_implied_clauses)
         return;
     for (LiteralVector clause : lock_implications)
-        formula->add_normalised_clause(clause, GROUP_PERMANENT);
+        formula().add_normalised_clause(clause, GROUP_PERMANENT);
 }

@@ -91,7 +91,7 @@ Literal or_of_candidates(ResolutionTaskBase& task, const std::vector<uint32_t>& 
     LiteralVector operands;
     for (uint32_t p : positions)
         operands.push_back(task.candidate_literal(p));
-    return define_choice_gate(*task.formula, GATE_OR, operands, GROUP_PERMANENT);
+    return define_choice_gate(task.formula(), GATE_OR, operands, GROUP_PERMANENT);
 }
 
 // The count of true literals, or its one-hot decoding over 0..n (read as a
@@ -119,8 +119,8 @@ void ResolutionTaskBase::build_logic_cost()
     const StgNet& net = model;
     const std::vector<SignalInsertion*> candidates = candidate_insertions();
     const TriggerAnalysis analysis = list_insertions(candidates);
-    const bool power_of_two = options.pwr_of_2;
-    BitVectorEncoder encoder(*formula);
+    const bool power_of_two = options().pwr_of_2;
+    BitVectorEncoder encoder(formula());
     logic_cost_pairs.clear();
 
     // The new signal triggers v / is triggered by v: one literal each.
@@ -147,9 +147,9 @@ void ResolutionTaskBase::build_logic_cost()
             LiteralVector unchosen;
             for (uint32_t p : entry)
                 unchosen.push_back(candidate_literal(p).negated());
-            survivors.push_back(define_choice_gate(*formula, GATE_AND, unchosen, GROUP_PERMANENT));
+            survivors.push_back(define_choice_gate(formula(), GATE_AND, unchosen, GROUP_PERMANENT));
         }
-        const Literal p = define_choice_gate(*formula, GATE_OR, survivors, GROUP_PERMANENT);
+        const Literal p = define_choice_gate(formula(), GATE_OR, survivors, GROUP_PERMANENT);
         if (p == LIT_FALSE)
             continue;
         triggers[group.target->index].push_back(p);
@@ -175,7 +175,7 @@ void ResolutionTaskBase::build_logic_cost()
     summands.push_back(trigger_count(encoder, new_signal_triggers, power_of_two, logic_cost_pairs));
     if (add_implied_clauses)
         for (LiteralVector clause : trigger_implications)
-            formula->add_normalised_clause(clause, GROUP_PERMANENT);
+            formula().add_normalised_clause(clause, GROUP_PERMANENT);
 
     logic_cost_bits = encoder.add_numbers(summands, GROUP_PERMANENT, POLARITY_BOTH);
 }

@@ -117,7 +117,7 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     EXPECT_EQ(again[2], selection[2]);
 
     Literal units[] = {selection[0], selection[1].negated(), selection[2]};
-    task.formula->add_unit_clauses(3, units, GROUP_PERMANENT, false);
+    task.formula().add_unit_clauses(3, units, GROUP_PERMANENT, false);
     ResolutionTaskBase::CostTermLiterals terms;
     terms.delay = {LIT_TRUE, selection[1], selection[0]};
     terms.logic_bits = {LIT_TRUE, LIT_FALSE, LIT_TRUE};
@@ -128,11 +128,11 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     counts.csc_bits = {LIT_TRUE, selection[0]};
     counts.usc_bits = {selection[1]};
     task.set_conflict_counts_for_test(counts);
-    ASSERT_TRUE(task.formula->solve());
+    ASSERT_TRUE(task.formula().solve());
     task.record_solution();
     task.record_solution();
-    ASSERT_EQ(task.solutions.size(), 1u);
-    const auto& s = static_cast<const ResolutionSolutionWithCores&>(*task.solutions.items[0]);
+    ASSERT_EQ(task.solutions().size(), 1u);
+    const auto& s = static_cast<const ResolutionSolutionWithCores&>(*task.solutions().items[0]);
     ASSERT_TRUE(s.is_insertion());
     EXPECT_EQ(s.transformation_text(), "a+|, a+ -||-> b+");
     EXPECT_EQ(s.delay, 2u);
