@@ -123,7 +123,7 @@ int32_t CodeConflictProblem::begin_item_round(bool first_round)
         formula().renew_clause_group(formula().groups[1]);
         for (ConfigurationVariables& block : configurations())
             block.undo_slot_writes();
-        assert(same_slot_tables(item_snapshot, configurations) &&
+        assert(same_slot_tables(item_snapshot, configurations()) &&
                "a slot was written past its journal");
     }
     return formula().groups[1];
