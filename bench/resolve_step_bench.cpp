@@ -69,7 +69,7 @@ void BM_ResolveStep(benchmark::State& state)
     for (auto _ : state) {
         EncodingResolutionTask task(prefix, options);
         benchmark::DoNotOptimize(task.solve_once());
-        state.counters["cores"] = static_cast<double>(task.cores.size());
+        state.counters["cores"] = static_cast<double>(task.cores().size());
         state.counters["candidates"] = static_cast<double>(task.candidate_insertions().size());
     }
 }

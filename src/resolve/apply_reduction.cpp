@@ -1,21 +1,20 @@
-#include "resolve/apply_reduction.h"
-
+// Applying a chosen concurrency reduction to the task's STG and prefix.
 #include "resolve/implicit_places.h"
 #include "resolve/resolution_task_base.h"
 #include "resolve/reunfold.h"
 #include "resolve/step_clock.h"
 #include "runtime/exit_status.h"
 
-void apply_concurrency_reduction(ResolutionTaskBase& task, const ConcurrencyReduction& reduction)
+void ResolutionTaskBase::apply_concurrency_reduction(const ConcurrencyReduction& reduction)
 {
     bool consistent;
     {
         StepClock clock(STEP_REUNFOLD);
-        consistent = reunfold_after_concurrency_reduction(reduction, task.model);
+        consistent = reunfold_after_concurrency_reduction(reduction, model);
     }
-    task.clear_candidate_caches();
-    task.forget_prefix_signal_caches();
-    ++task.applied_reduction_count;
+    clear_candidate_caches();
+    forget_prefix_signal_caches();
+    ++applied_reduction_count;
     if (consistent && !run_stopped())
-        remove_implicit_places(task.model);
+        remove_implicit_places(model);
 }

@@ -8,7 +8,6 @@
 #include "model/configuration.h"
 #include "model/stg_check.h"
 #include "resolve/step_clock.h"
-#include "resolve/apply_reduction.h"
 #include "resolve/insertion_apply.h"
 #include "resolve/insertion_occurrence.h"
 #include "resolve/instance_events.h"
@@ -58,7 +57,7 @@ void ResolutionTaskBase::apply_transformation(const ResolutionSolution& solution
 {
     StepClock clock(STEP_APPLY);
     if (!solution.is_insertion()) {
-        apply_concurrency_reduction(*this, std::get<ConcurrencyReduction>(solution.transformation));
+        apply_concurrency_reduction(std::get<ConcurrencyReduction>(solution.transformation));
         return;
     }
     const auto& list = std::get<std::vector<SignalInsertion>>(solution.transformation);
@@ -66,17 +65,17 @@ void ResolutionTaskBase::apply_transformation(const ResolutionSolution& solution
         return;
     for (const SignalInsertion& r : list)
         register_insertion(r);
-    Signal* signal = apply_signal_insertion(*this, list, insertion_apply_flag());
+    Signal* signal = apply_signal_insertion(list, insertion_apply_flag());
     applied_insertions.push_back(signal->name);
 }
 
-Signal* apply_signal_insertion(ResolutionTaskBase& task,
-                               const std::vector<SignalInsertion>& insertions, bool initial_value)
+Signal* ResolutionTaskBase::apply_signal_insertion(const std::vector<SignalInsertion>& insertions,
+                                                   bool initial_value)
 {
-    StgPrefix& prefix = task.model;
+    StgPrefix& prefix = model;
     std::vector<const InsertionInstanceList*> instances;
     for (const SignalInsertion& r : insertions)
-        instances.push_back(&task.insertion_instances(r));
+        instances.push_back(&insertion_instances(r));
     std::vector<bool> falling;
     for (size_t i = 0; i < insertions.size(); ++i) {
         uint32_t parity = initial_value ? 1 : 0;
@@ -92,7 +91,7 @@ Signal* apply_signal_insertion(ResolutionTaskBase& task,
         }
         falling.push_back(parity % 2 != 0);
     }
-    Signal* signal = add_signal_to_stg(prefix, task.task_name);
+    Signal* signal = add_signal_to_stg(prefix, task_name);
     signal->initial_value = initial_value ? VALUE_1 : VALUE_0;
     prefix.sort_signals();
     for (size_t i = 0; i < insertions.size(); ++i)
@@ -108,10 +107,10 @@ Signal* apply_signal_insertion(ResolutionTaskBase& task,
         StgPrefix fresh = unfolder.run_all();
         adopt_unfolding(prefix, fresh);
         check_stg(prefix);
-        ++task.prefix_replacements;
+        ++prefix_replacements;
         // The instance lists name the old events.
-        task.insertion_instance_map.clear();
-        task.reduction_instance_map.clear();
+        insertion_instance_map.clear();
+        reduction_instance_map.clear();
     }
     return signal;
 }

@@ -79,9 +79,9 @@ LiteralVector insertion_parity_literals(ResolutionTaskBase& task,
     return out;
 }
 
-void emit_mutex_cover(ResolutionTaskBase& task, int32_t group)
+void ResolutionTaskBase::emit_mutex_cover(int32_t group)
 {
-    const SccVertexList& vertices = task.mutex_relation.vertices;
+    const SccVertexList& vertices = mutex_relation.vertices;
     uint32_t sets = 0;
     for (const auto& v : vertices)
         for (const SccVertex* w : v->out_neighbours)
@@ -91,15 +91,15 @@ void emit_mutex_cover(ResolutionTaskBase& task, int32_t group)
     for (const auto& v : vertices)
         for (const SccVertex* w : v->out_neighbours)
             if (w->number > v->number) {
-                LiteralVector pair = {task.candidate_literal(mutex_vertex_candidate(v.get())),
-                                      task.candidate_literal(mutex_vertex_candidate(w))};
-                task.formula().add_at_most_one(pair, group);
+                LiteralVector pair = {candidate_literal(mutex_vertex_candidate(v.get())),
+                                      candidate_literal(mutex_vertex_candidate(w))};
+                formula().add_at_most_one(pair, group);
             }
 }
 
-void emit_sign_consistency(ResolutionTaskBase& task, int32_t group)
+void ResolutionTaskBase::emit_sign_consistency(int32_t group)
 {
-    const auto& candidates = task.candidate_insertions();
+    const auto& candidates = candidate_insertions();
     std::vector<SignalInsertion*> order = candidates;
     std::sort(order.begin(), order.end(), transformation_ptr_less);
     for (size_t first = 0; first < order.size();) {
@@ -108,8 +108,8 @@ void emit_sign_consistency(ResolutionTaskBase& task, int32_t group)
             ++last;
         LiteralVector members;
         for (size_t k = first; k <= last; ++k)
-            members.push_back(task.candidate_literal(candidate_index(candidates, order[k])));
-        const auto& instances = task.insertion_instances(*order[last]);
+            members.push_back(candidate_literal(candidate_index(candidates, order[k])));
+        const auto& instances = insertion_instances(*order[last]);
         first = last + 1;
         if (instances.size() < 2)
             continue;
@@ -118,42 +118,42 @@ void emit_sign_consistency(ResolutionTaskBase& task, int32_t group)
             std::vector<StgEvent*> closure = insertion_source_events(q);
             const EventClosure set = causal_closure(closure);
             parities.push_back(
-                task.sum_literals.sum_literal(insertion_parity_literals(task, closure, set)));
+                sum_literals.sum_literal(insertion_parity_literals(*this, closure, set)));
         }
         std::sort(parities.begin(), parities.end());
         parities.resize(static_cast<uint32_t>(std::unique(parities.begin(), parities.end()) -
                                               parities.begin()));
         if (parities.size() < 2)
             continue;
-        const Literal g = define_choice_gate(task.formula(), GATE_OR, members, group);
+        const Literal g = define_choice_gate(formula(), GATE_OR, members, group);
         for (uint32_t i = 0; i < parities.size(); ++i) {
             LiteralVector clause = {g.negated(), parities[i].negated(),
                                     parities[(i + 1) % parities.size()]};
-            task.formula().add_normalised_clause(clause, group);
+            formula().add_normalised_clause(clause, group);
         }
     }
 }
 
-void emit_cutoff_consistency(ResolutionTaskBase& task, int32_t group)
+void ResolutionTaskBase::emit_cutoff_consistency(int32_t group)
 {
-    const auto& candidates = task.candidate_insertions();
-    for (StgEvent* e : task.model.events) {
+    const auto& candidates = candidate_insertions();
+    for (StgEvent* e : model.events) {
         if (!e->cutoff.is_cutoff() || e->cutoff.state() == CUTOFF_UNKNOWN)
             continue;
         std::vector<StgEvent*> a = {e};
         const EventClosure a_set = causal_closure(a);
         std::vector<StgEvent*> b = cutoff_correspondents(e->cutoff);
         const EventClosure b_set = causal_closure(b);
-        LiteralVector parity = insertion_parity_literals(task, a, a_set);
-        parity.append(insertion_parity_literals(task, b, b_set));
+        LiteralVector parity = insertion_parity_literals(*this, a, a_set);
+        parity.append(insertion_parity_literals(*this, b, b_set));
         for (uint32_t i = 0; i < candidates.size(); ++i) {
             const SignalInsertion& c = *candidates[i];
             if (c.kind == INSERT_AFTER && !insertion_conflicts_with_events(c, a, a_set) &&
                 insertion_conflicts_with_events(c, b, b_set))
-                parity.push_back(task.candidate_literal(i));
+                parity.push_back(candidate_literal(i));
         }
-        const Literal x = task.sum_literals.sum_literal(parity).negated();
-        task.formula().add_unit_clauses(1, &x, group, false);
+        const Literal x = sum_literals.sum_literal(parity).negated();
+        formula().add_unit_clauses(1, &x, group, false);
     }
 }
 
@@ -161,9 +161,9 @@ void ResolutionTaskBase::emit_constraints(int32_t group)
 {
     grow_literal_array(candidate_literals, static_cast<uint32_t>(candidate_insertions().size()));
     candidate_literals_no_branch = false;
-    emit_mutex_cover(*this, group);
-    emit_sign_consistency(*this, group);
-    emit_cutoff_consistency(*this, group);
+    emit_mutex_cover(group);
+    emit_sign_consistency(group);
+    emit_cutoff_consistency(group);
     if (!in_min_cost_loop)
         sum_literals.define_sums(group);
 }
@@ -173,7 +173,7 @@ void EncodingResolutionTask::emit_constraints(int32_t group)
     const bool was_in_loop = in_min_cost_loop;
     in_min_cost_loop = true;
     ResolutionTaskBase::emit_constraints(group);
-    emit_core_constraints(*this, group);
+    emit_core_constraints(group);
     in_min_cost_loop = was_in_loop;
     if (!was_in_loop)
         sum_literals.define_sums(group);

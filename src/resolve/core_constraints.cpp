@@ -19,21 +19,19 @@ void EncodingResolutionTask::compute_cores()
     StepClock clock(STEP_CORES);
     const Signal* last =
         applied_insertions.empty() ? nullptr : find_signal(model, applied_insertions.back());
-    compute_encoding_cores(model, options(), last, cores);
+    compute_encoding_cores(model, options(), last, cores_);
 }
 
-std::pair<Literal, Literal> encode_core_literals(EncodingResolutionTask& task,
-                                                 const ConflictCore& core, int32_t group)
+std::pair<Literal, Literal> EncodingResolutionTask::encode_core_literals(const ConflictCore& core,
+                                                                         int32_t group)
 {
-    StgPrefix& model = task.model;
-    SatFormula* formula = &task.formula();
     const BitVector odd = transition_parity_bits(model, core.difference);
-    const auto& candidates = task.candidate_insertions();
+    const auto& candidates = candidate_insertions();
     LiteralVector touching, flipping;
     for (uint32_t i = 0; i < candidates.size(); ++i) {
         const SignalInsertion& c = *candidates[i];
-        if (any_insertion_touches_core(model, task.insertion_instances(c), core, core)) {
-            touching.push_back(task.candidate_literal(i));
+        if (any_insertion_touches_core(model, insertion_instances(c), core, core)) {
+            touching.push_back(candidate_literal(i));
             continue;
         }
         bool parity = false;
@@ -47,33 +45,33 @@ std::pair<Literal, Literal> encode_core_literals(EncodingResolutionTask& task,
                 break;
         }
         if (parity)
-            flipping.push_back(task.candidate_literal(i));
+            flipping.push_back(candidate_literal(i));
     }
-    const Literal a = define_choice_gate(*formula, GATE_OR, touching, group);
-    const Literal sum = task.sum_literals.sum_literal(flipping);
-    const Literal r = define_choice_gate(*formula, GATE_AND, {a.negated(), sum}, group);
+    const Literal a = define_choice_gate(formula(), GATE_OR, touching, group);
+    const Literal sum = sum_literals.sum_literal(flipping);
+    const Literal r = define_choice_gate(formula(), GATE_AND, {a.negated(), sum}, group);
     if (r == LIT_FALSE) {
         if (is_csc_conflict(model, core.smaller_events, core.larger_events)) {
             report_warning("structurally irreducible CSC conflict: " + core.to_string());
             LiteralVector empty;
-            formula->add_normalised_clause(empty, group);
+            formula().add_normalised_clause(empty, group);
         } else {
             const Literal not_a = a.negated();
-            formula->add_unit_clauses(1, &not_a, group, false);
+            formula().add_unit_clauses(1, &not_a, group, false);
         }
     }
     return {a, r};
 }
 
-void emit_core_constraints(EncodingResolutionTask& task, int32_t group)
+void EncodingResolutionTask::emit_core_constraints(int32_t group)
 {
-    task.core_resolved_literals.clear();
-    task.core_touched_literals.clear();
-    for (const ConflictCore& core : task.cores) {
-        const auto [a, r] = encode_core_literals(task, core, group);
-        task.core_touched_literals.push_back(a);
-        task.core_resolved_literals.push_back(r);
+    core_resolved_literals_.clear();
+    core_touched_literals_.clear();
+    for (const ConflictCore& core : cores_) {
+        const auto [a, r] = encode_core_literals(core, group);
+        core_touched_literals_.push_back(a);
+        core_resolved_literals_.push_back(r);
     }
-    LiteralVector clause = task.core_resolved_literals;
-    task.formula().add_normalised_clause(clause, group);
+    LiteralVector clause = core_resolved_literals_;
+    formula().add_normalised_clause(clause, group);
 }

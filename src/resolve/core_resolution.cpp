@@ -10,7 +10,6 @@
 #include "boolean/sat_formula.h"
 #include "model/configuration.h"
 #include "resolve/choice_constraints.h"
-#include "resolve/encoding_resolution_task.h"
 #include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
@@ -104,14 +103,12 @@ CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix,
     return graph;
 }
 
-void encode_core_resolution(EncodingResolutionTask& task)
+CoreConflictCounts encode_core_resolution(const StgPrefix& prefix, SatFormula& formula,
+                                          const std::vector<ConflictCore>& cores,
+                                          const LiteralVector& a, const LiteralVector& r)
 {
-    SatFormula& formula = task.formula();
-    const std::vector<ConflictCore>& cores = task.cores;
-    const CoreAdjacencyGraph graph = build_core_adjacency_graph(task.model, cores);
+    const CoreAdjacencyGraph graph = build_core_adjacency_graph(prefix, cores);
     const uint32_t n = static_cast<uint32_t>(cores.size());
-    const LiteralVector& a = task.core_touched_literals;
-    const LiteralVector& r = task.core_resolved_literals;
     auto or_gate = [&](Literal x, Literal y) {
         return define_choice_gate(formula, GATE_OR, {x, y}, GROUP_PERMANENT);
     };
@@ -119,17 +116,16 @@ void encode_core_resolution(EncodingResolutionTask& task)
         return define_choice_gate(formula, GATE_AND, {x, y}, GROUP_PERMANENT);
     };
 
-    task.csc_core_count = 0;
-    task.usc_core_count = 0;
+    CoreConflictCounts counts;
     LiteralVector csc, usc;
     std::vector<Literal> changed(n, LIT_UNSET);
     for (uint32_t i = 0; i < n; ++i) {
-        ++task.csc_core_count;
-        if (is_csc_conflict(task.model, cores[i].smaller_events, cores[i].larger_events)) {
+        ++counts.csc_conflicts;
+        if (is_csc_conflict(prefix, cores[i].smaller_events, cores[i].larger_events)) {
             csc.push_back(r[i].negated());
         } else {
             // A touched USC-only core may become a CSC conflict.
-            ++task.usc_core_count;
+            ++counts.usc_conflicts;
             csc.push_back(a[i]);
             changed[i] = or_gate(r[i], a[i]);
             usc.push_back(changed[i].negated());
@@ -142,10 +138,10 @@ void encode_core_resolution(EncodingResolutionTask& task)
             if (changed[v] == LIT_UNSET)
                 changed[v] = or_gate(r[v], a[v]);
             const Literal both = and_gate(changed[u], changed[v]);
-            ++task.csc_core_count;
+            ++counts.csc_conflicts;
             if (std::binary_search(graph.usc_arcs.begin(), graph.usc_arcs.end(),
                                    std::make_pair(u, v))) {
-                ++task.usc_core_count;
+                ++counts.usc_conflicts;
                 csc.push_back(and_gate(or_gate(a[u], a[v]), both));
                 usc.push_back(and_gate(r[u], r[v]));
             } else {
@@ -153,6 +149,7 @@ void encode_core_resolution(EncodingResolutionTask& task)
             }
         }
     BitVectorEncoder encoder(formula);
-    task.csc_count_bits = encoder.count_true(csc, GROUP_PERMANENT, POLARITY_BOTH);
-    task.usc_count_bits = encoder.count_true(usc, GROUP_PERMANENT, POLARITY_BOTH);
+    counts.csc_bits = encoder.count_true(csc, GROUP_PERMANENT, POLARITY_BOTH);
+    counts.usc_bits = encoder.count_true(usc, GROUP_PERMANENT, POLARITY_BOTH);
+    return counts;
 }

@@ -5,9 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "boolean/literal_vector.h"
 #include "check/conflict_core.h"
 
-class EncodingResolutionTask;
+class SatFormula;
 
 // False when the causal closure of the core's events is in conflict with
 // c; otherwise every non-dummy event of that closure outside c belongs to
@@ -24,6 +25,17 @@ struct CoreAdjacencyGraph {
 CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix,
                                               const std::vector<ConflictCore>& cores);
 
-// Fills csc_count_bits, usc_count_bits and the two counts (group -2); needs
-// the per-core literals of the step's core constraints.
-void encode_core_resolution(EncodingResolutionTask& task);
+// The conflicts left as two binary numbers (group -2), and how many
+// conflicts each can count.
+struct CoreConflictCounts {
+    LiteralVector csc_bits;
+    LiteralVector usc_bits;
+    uint32_t csc_conflicts = 0;
+    uint32_t usc_conflicts = 0;
+};
+// Over the per-core touched and resolved literals of the step's core
+// constraints (one each per core).
+CoreConflictCounts encode_core_resolution(const StgPrefix& prefix, SatFormula& formula,
+                                          const std::vector<ConflictCore>& cores,
+                                          const LiteralVector& touched,
+                                          const LiteralVector& resolved);

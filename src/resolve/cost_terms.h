@@ -10,8 +10,6 @@
 #include "model/prefix.h"
 #include "resolve/signal_insertion.h"
 
-class ResolutionTaskBase;
-
 // 3 for an input event, 1 for an output or internal one, 0 for a dummy.
 uint32_t event_delay(const StgEvent* e);
 // Per event index: the largest level among the producers of its preset
@@ -52,8 +50,3 @@ struct TriggerAnalysis {
 // replaced by their predecessors / successors.
 std::vector<StgTransition*> insertion_source_side(const SignalInsertion& r);
 std::vector<StgTransition*> insertion_target_side(const SignalInsertion& r);
-
-// The three terms of a step, in the task's members (group -2).
-void build_delay_literals(ResolutionTaskBase& task);
-void build_logic_cost(ResolutionTaskBase& task);
-void build_lock_literals(ResolutionTaskBase& task);

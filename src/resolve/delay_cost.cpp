@@ -92,12 +92,12 @@ void ResolutionTaskBase::collect_candidate_literals(std::vector<SignalInsertion*
     std::sort(result.begin(), result.end(), transformation_ptr_less);
 }
 
-void build_delay_literals(ResolutionTaskBase& task)
+void ResolutionTaskBase::build_delay_literals()
 {
-    task.delay_literals.clear();
+    delay_literals.clear();
     std::vector<SignalInsertion*> delaying;
-    task.collect_candidate_literals(delaying);
-    std::vector<SignalInsertion*> order = task.candidate_insertions();
+    collect_candidate_literals(delaying);
+    std::vector<SignalInsertion*> order = candidate_insertions();
     std::vector<uint32_t> position(order.size());
     for (uint32_t i = 0; i < position.size(); ++i)
         position[i] = i;
@@ -109,7 +109,7 @@ void build_delay_literals(ResolutionTaskBase& task)
         while (k < delaying.size() && transformation_ptr_less(delaying[k], order[i]))
             ++k;
         if (k < delaying.size() && delaying[k] == order[i])
-            task.delay_literals.push_back(task.candidate_literal(i));
+            delay_literals.push_back(candidate_literal(i));
     }
 }
 

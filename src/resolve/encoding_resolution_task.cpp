@@ -21,55 +21,58 @@ void EncodingResolutionTask::record_solution()
     ResolutionTaskBase::record_solution();
     auto& solution = static_cast<ResolutionSolutionWithCores&>(*solutions().items.back());
     BitVectorEncoder encoder(formula());
-    solution.csc = solution.coeff_CSC_cores != 0 ? encoder.model_value(csc_count_bits) : 0;
-    solution.usc = solution.coeff_USC_cores != 0 ? encoder.model_value(usc_count_bits) : 0;
+    solution.csc =
+        solution.coeff_CSC_cores != 0 ? encoder.model_value(conflict_counts_.csc_bits) : 0;
+    solution.usc =
+        solution.coeff_USC_cores != 0 ? encoder.model_value(conflict_counts_.usc_bits) : 0;
 }
 
-namespace {
-
-// The step before each search of -R: false when there is nothing to do.
-bool cores_to_resolve(EncodingResolutionTask& task)
+bool EncodingResolutionTask::cores_to_resolve()
 {
     if (run_stopped())
         return false;
-    task.compute_cores();
-    if (run_stopped() || task.cores.empty())
+    compute_cores();
+    if (run_stopped() || cores_.empty())
         return false;
     fprintf(stderr, "\n Encoding conflicts detected: %u core(s)\n",
-            static_cast<unsigned>(task.cores.size()));
+            static_cast<unsigned>(cores_.size()));
     return true;
 }
 
-}  // namespace
-
 bool EncodingResolutionTask::solve_once()
 {
-    return cores_to_resolve(*this) && ResolutionTaskBase::solve_once();
+    return cores_to_resolve() && ResolutionTaskBase::solve_once();
 }
 
 bool EncodingResolutionTask::enumerate_all_solutions()
 {
-    return cores_to_resolve(*this) && ResolutionTaskBase::enumerate_all_solutions();
+    return cores_to_resolve() && ResolutionTaskBase::enumerate_all_solutions();
 }
 
 void EncodingResolutionTask::apply_transformation(const ResolutionSolution& solution)
 {
-    const uint32_t replacements = prefix_replacements;
+    const uint32_t replacements = prefix_replacement_count();
     ResolutionTaskBase::apply_transformation(solution);
     // A re-unfolded prefix frees the events that the cores point to.
-    if (!solution.is_insertion() || prefix_replacements != replacements)
-        cores.clear();
+    if (!solution.is_insertion() || prefix_replacement_count() != replacements)
+        cores_.clear();
+}
+
+std::string resolution_outcome_message(bool conflicts_left, size_t insertions, size_t reductions)
+{
+    std::string out = conflicts_left ? "cannot make further progress" : "all conflicts resolved";
+    out += " (";
+    out += std::to_string(insertions);
+    out += " signal insertion(s) and ";
+    out += std::to_string(reductions);
+    out += " concurrency reduction(s) applied)";
+    return out;
 }
 
 std::string EncodingResolutionTask::negative_message() const
 {
-    std::string out = cores.empty() ? "all conflicts resolved" : "cannot make further progress";
-    out += " (";
-    out += std::to_string(applied_insertions.size());
-    out += " signal insertion(s) and ";
-    out += std::to_string(applied_reduction_count);
-    out += " concurrency reduction(s) applied)";
-    return out;
+    return resolution_outcome_message(!cores_.empty(), inserted_signal_names().size(),
+                                      applied_reductions());
 }
 
 void EncodingResolutionTask::report(const std::string& output_file_name)

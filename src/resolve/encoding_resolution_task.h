@@ -1,10 +1,13 @@
 #pragma once
 // The task of -R: resolves the encoding conflicts of the STG step by step.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/conflict_core.h"
+#include "resolve/core_resolution.h"
 #include "resolve/resolution_task_base.h"
 
 class EncodingResolutionTask : public ResolutionTaskBase {
@@ -34,9 +37,9 @@ public:
                           std::vector<uint64_t>& weights) override;
     std::string progress_detail() const override
     {
-        return ", " + std::to_string(cores.size()) + " cores left";
+        return ", " + std::to_string(cores_.size()) + " cores left";
     }
-    // Added after those of the base: recomputes `cores`.
+    // Added after those of the base: recomputes the cores.
     virtual void compute_cores();
 
     // After the run: the verdict through the result writer, "suggested a
@@ -46,13 +49,39 @@ public:
     // The message of an empty solution list.
     std::string negative_message() const;
 
-    std::vector<ConflictCore> cores;
-    LiteralVector core_resolved_literals;
-    LiteralVector core_touched_literals;
-    LiteralVector csc_count_bits;
-    LiteralVector usc_count_bits;
-    uint32_t csc_core_count = 0;
-    uint32_t usc_core_count = 0;
+    // The conflict cores left to resolve, as of the last compute_cores.
+    const std::vector<ConflictCore>& cores() const { return cores_; }
+    // Per core, from the last choice constraints: whether the chosen
+    // insertions touch it / resolve it.
+    const LiteralVector& core_touched_literals() const { return core_touched_literals_; }
+    const LiteralVector& core_resolved_literals() const { return core_resolved_literals_; }
+
+    // Test seam: the csc and usc terms that record_solution reads, set
+    // instead of encoded. Not used by the task.
+    void set_conflict_counts_for_test(CoreConflictCounts counts)
+    {
+        conflict_counts_ = std::move(counts);
+    }
+
+private:
+    // The step before each search: computes the cores; false when there is
+    // nothing to do (also after a stop).
+    bool cores_to_resolve();
+    // The touched literal a and the resolved literal r of one core; an
+    // irreducible CSC core is warned about and makes the step
+    // unsatisfiable. Both in core_constraints.cpp.
+    std::pair<Literal, Literal> encode_core_literals(const ConflictCore& core, int32_t group);
+    // Fills the per-core literals and asserts that some core is resolved.
+    void emit_core_constraints(int32_t group);
+
+    std::vector<ConflictCore> cores_;
+    LiteralVector core_resolved_literals_;
+    LiteralVector core_touched_literals_;
+    CoreConflictCounts conflict_counts_;
 };
+
+// "all conflicts resolved" or "cannot make further progress", with the
+// counts of the applied transformations.
+std::string resolution_outcome_message(bool conflicts_left, size_t insertions, size_t reductions);
 
 inline constexpr const char* kSuggestedTransformationMessage = "suggested a transformation";

@@ -8,19 +8,12 @@
 #include "model/prefix.h"
 #include "resolve/insertion_instance.h"
 
-class ResolutionTaskBase;
-
 struct InsertionApplyContext {
     const InsertionInstanceList& instances;
     StgPrefix& prefix;
     StgTransition* x;  // the new transition
 };
 
-// Applies the non-empty list with the new signal's initial value; the signs
-// come from the parity of the occurrences before each record's first
-// instance. Returns the new signal (owned by the STG).
-Signal* apply_signal_insertion(ResolutionTaskBase& task,
-                               const std::vector<SignalInsertion>& insertions, bool initial_value);
 // Takes the events and conditions of `fresh`, a complete prefix unfolded
 // from `prefix`'s own STG, onto `prefix`'s STG records; `fresh` keeps the
 // old ones.

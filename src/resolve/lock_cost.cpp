@@ -69,13 +69,13 @@ void add_lock_implications(Literal lock, const std::vector<SignalEvent>& events,
 
 }  // namespace
 
-void build_lock_literals(ResolutionTaskBase& task)
+void ResolutionTaskBase::build_lock_literals()
 {
-    const StgPrefix& prefix = task.model;
+    const StgPrefix& prefix = model;
     const uint32_t n = prefix.dummies_begin;
-    task.lock_literals.clear();
+    lock_literals.clear();
     for (uint32_t s = 0; s < n; ++s)
-        task.lock_literals.push_back(LIT_UNSET);
+        lock_literals.push_back(LIT_UNSET);
     std::vector<Literal> reference(n, LIT_UNSET);
     std::vector<LiteralVector> consistency(n);
     std::vector<std::vector<SignalEvent>> signal_events(n);
@@ -86,8 +86,8 @@ void build_lock_literals(ResolutionTaskBase& task)
         const uint32_t s = e->transition->signal->index;
         std::vector<StgEvent*> local = {e};
         EventClosure set = causal_closure(local);
-        LiteralVector parity = insertion_parity_literals(task, local, set);
-        const Literal v = task.sum_literals.sum_literal(parity);
+        LiteralVector parity = insertion_parity_literals(*this, local, set);
+        const Literal v = sum_literals.sum_literal(parity);
         const std::vector<uint32_t> counts = signal_event_counts(prefix, local);
         const bool first = reference[s] == LIT_UNSET;
         // Locked: the new signal's parity at e against the reference is
@@ -98,43 +98,41 @@ void build_lock_literals(ResolutionTaskBase& task)
             reference[s] = v;
             continue;
         }
-        consistency[s].push_back(relative_value(task.sum_literals, reference[s], counts[s], v));
+        consistency[s].push_back(relative_value(sum_literals, reference[s], counts[s], v));
     }
     for (uint32_t s = 0; s < n; ++s)
         if (reference[s] == LIT_UNSET)
             reference[s] = LIT_TRUE;
 
-    const std::vector<SignalInsertion*> candidates = task.candidate_insertions();
+    const std::vector<SignalInsertion*> candidates = candidate_insertions();
     for (uint32_t i = 0; i < candidates.size(); ++i) {
         std::vector<LiteralVector> at_instances(n);
-        for (const InsertionInstance& instance : task.insertion_instances(*candidates[i])) {
+        for (const InsertionInstance& instance : insertion_instances(*candidates[i])) {
             std::vector<StgEvent*> source = insertion_source_events(instance);
             const EventClosure set = causal_closure(source);
             const Literal v =
-                task.sum_literals.sum_literal(insertion_parity_literals(task, source, set));
+                sum_literals.sum_literal(insertion_parity_literals(*this, source, set));
             const std::vector<uint32_t> counts = signal_event_counts(prefix, source);
             for (uint32_t s = 0; s < n; ++s)
-                at_instances[s].push_back(
-                    relative_value(task.sum_literals, reference[s], counts[s], v));
+                at_instances[s].push_back(relative_value(sum_literals, reference[s], counts[s], v));
         }
-        const Literal chosen = task.candidate_literal(i);
+        const Literal chosen = candidate_literal(i);
         for (uint32_t s = 0; s < n; ++s) {
             if (at_instances[s].empty())
                 continue;
             const Literal all =
-                define_choice_gate(task.formula(), GATE_AND, at_instances[s], GROUP_PERMANENT);
-            consistency[s].push_back(define_choice_gate(task.formula(), GATE_OR,
-                                                        {chosen.negated(), all}, GROUP_PERMANENT));
+                define_choice_gate(formula(), GATE_AND, at_instances[s], GROUP_PERMANENT);
+            consistency[s].push_back(
+                define_choice_gate(formula(), GATE_OR, {chosen.negated(), all}, GROUP_PERMANENT));
         }
     }
     for (uint32_t s = 0; s < n; ++s)
-        task.lock_literals[s] =
-            define_choice_gate(task.formula(), GATE_AND, consistency[s], GROUP_PERMANENT);
-    task.lock_implications.clear();
+        lock_literals[s] = define_choice_gate(formula(), GATE_AND, consistency[s], GROUP_PERMANENT);
+    lock_implications.clear();
     for (uint32_t s = 0; s < n; ++s)
-        add_lock_implications(task.lock_literals[s], signal_events[s], task.lock_implications);
-    if (!task.add_lock_implications)
+        add_lock_implications(lock_literals[s], signal_events[s], lock_implications);
+    if (!add_implied_clauses)
         return;
-    for (LiteralVector clause : task.lock_implications)
-        task.formula().add_normalised_clause(clause, GROUP_PERMANENT);
+    for (LiteralVector clause : lock_implications)
+        formula().add_normalised_clause(clause, GROUP_PERMANENT);
 }

@@ -114,14 +114,14 @@ LiteralVector trigger_count(BitVectorEncoder& encoder, const LiteralVector& trig
 
 }  // namespace
 
-void build_logic_cost(ResolutionTaskBase& task)
+void ResolutionTaskBase::build_logic_cost()
 {
-    const StgNet& net = task.model;
-    const std::vector<SignalInsertion*> candidates = task.candidate_insertions();
-    const TriggerAnalysis analysis = task.list_insertions(candidates);
-    const bool power_of_two = task.options().pwr_of_2;
-    BitVectorEncoder encoder(task.formula());
-    task.logic_cost_pairs.clear();
+    const StgNet& net = model;
+    const std::vector<SignalInsertion*> candidates = candidate_insertions();
+    const TriggerAnalysis analysis = list_insertions(candidates);
+    const bool power_of_two = options().pwr_of_2;
+    BitVectorEncoder encoder(formula());
+    logic_cost_pairs.clear();
 
     // The new signal triggers v / is triggered by v: one literal each.
     auto or_per_signal = [&](const std::vector<std::vector<uint32_t>>& lists, uint32_t begin,
@@ -129,7 +129,7 @@ void build_logic_cost(ResolutionTaskBase& task)
         std::vector<Literal> out(net.signals.size(), LIT_FALSE);
         for (uint32_t v = begin; v < end; ++v)
             if (!lists[v].empty())
-                out[v] = or_of_candidates(task, lists[v]);
+                out[v] = or_of_candidates(*this, lists[v]);
         return out;
     };
     const std::vector<Literal> triggered_by =
@@ -137,7 +137,7 @@ void build_logic_cost(ResolutionTaskBase& task)
     const std::vector<Literal> triggering =
         or_per_signal(analysis.new_signal_target_candidates, net.outputs_begin, net.dummies_begin);
 
-    task.trigger_implications.clear();
+    trigger_implications.clear();
     std::vector<LiteralVector> triggers(net.signals.size());
     for (const TriggerGroup& group : analysis.groups) {
         // The trigger survives unless every pair of its transitions is
@@ -146,11 +146,10 @@ void build_logic_cost(ResolutionTaskBase& task)
         for (const std::vector<uint32_t>& entry : group.entries) {
             LiteralVector unchosen;
             for (uint32_t p : entry)
-                unchosen.push_back(task.candidate_literal(p).negated());
-            survivors.push_back(
-                define_choice_gate(task.formula(), GATE_AND, unchosen, GROUP_PERMANENT));
+                unchosen.push_back(candidate_literal(p).negated());
+            survivors.push_back(define_choice_gate(formula(), GATE_AND, unchosen, GROUP_PERMANENT));
         }
-        const Literal p = define_choice_gate(task.formula(), GATE_OR, survivors, GROUP_PERMANENT);
+        const Literal p = define_choice_gate(formula(), GATE_OR, survivors, GROUP_PERMANENT);
         if (p == LIT_FALSE)
             continue;
         triggers[group.target->index].push_back(p);
@@ -160,25 +159,23 @@ void build_logic_cost(ResolutionTaskBase& task)
             for (Literal broken_by :
                  {triggered_by[group.source->index], triggering[group.target->index]})
                 if (!broken_by.is_constant())
-                    task.trigger_implications.push_back({p, broken_by});
+                    trigger_implications.push_back({p, broken_by});
     }
 
     std::vector<LiteralVector> summands;
     for (uint32_t s = net.outputs_begin; s < net.dummies_begin; ++s) {
         if (!analysis.new_signal_target_candidates[s].empty())
             triggers[s].push_back(triggering[s]);
-        summands.push_back(
-            trigger_count(encoder, triggers[s], power_of_two, task.logic_cost_pairs));
+        summands.push_back(trigger_count(encoder, triggers[s], power_of_two, logic_cost_pairs));
     }
     LiteralVector new_signal_triggers;
     for (uint32_t v = 0; v < net.signals.size(); ++v)
         if (!analysis.new_signal_trigger_candidates[v].empty())
             new_signal_triggers.push_back(triggered_by[v]);
-    summands.push_back(
-        trigger_count(encoder, new_signal_triggers, power_of_two, task.logic_cost_pairs));
-    if (task.add_lock_implications)
-        for (LiteralVector clause : task.trigger_implications)
-            task.formula().add_normalised_clause(clause, GROUP_PERMANENT);
+    summands.push_back(trigger_count(encoder, new_signal_triggers, power_of_two, logic_cost_pairs));
+    if (add_implied_clauses)
+        for (LiteralVector clause : trigger_implications)
+            formula().add_normalised_clause(clause, GROUP_PERMANENT);
 
-    task.logic_cost_bits = encoder.add_numbers(summands, GROUP_PERMANENT, POLARITY_BOTH);
+    logic_cost_bits = encoder.add_numbers(summands, GROUP_PERMANENT, POLARITY_BOTH);
 }

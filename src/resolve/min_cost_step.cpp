@@ -12,6 +12,22 @@
 #include "runtime/exit_status.h"
 #include "runtime/options.h"
 
+LiteralVector ResolutionTaskBase::encode_step()
+{
+    // The constraints leave their sums to the cost terms.
+    in_min_cost_loop = true;
+    {
+        StepClock clock(STEP_CONSTRAINTS);
+        build_mutex_relation();
+        emit_constraints(GROUP_PERMANENT);
+    }
+    StepClock clock(STEP_COST_TERMS);
+    LiteralVector cost_bits = encode_cost(POLARITY_BOTH);
+    // Also the sums that the cost terms asked for.
+    sum_literals.define_sums(GROUP_PERMANENT);
+    return cost_bits;
+}
+
 void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
 {
     const bool reductions = options().use_concurrency_reduction;
@@ -19,17 +35,7 @@ void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost
         StepClock clock(STEP_REDUCTIONS);
         record_best_reduction();
     }
-    {
-        StepClock clock(STEP_CONSTRAINTS);
-        build_mutex_relation();
-        emit_constraints(GROUP_PERMANENT);
-    }
-    {
-        StepClock clock(STEP_COST_TERMS);
-        cost_bits = encode_cost(POLARITY_BOTH);
-        // Also the sums that the cost terms asked for.
-        sum_literals.define_sums(GROUP_PERMANENT);
-    }
+    cost_bits = encode_step();
     if (run_stopped())
         return;
     if (reductions && !solutions().empty()) {
@@ -101,12 +107,6 @@ void ResolutionTaskBase::count_search_solve(uint64_t ticks, bool satisfiable)
 
 void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
 {
-    if (run_stopped())
-        return;
-    compute_cores();
-    if (run_stopped() || cores.empty())
-        return;
-    fprintf(stderr, "\n Encoding conflicts detected: %u core(s)\n",
-            static_cast<unsigned>(cores.size()));
-    ResolutionTaskBase::min_cost_step(cost_bits, cost_value);
+    if (cores_to_resolve())
+        ResolutionTaskBase::min_cost_step(cost_bits, cost_value);
 }

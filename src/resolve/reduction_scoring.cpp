@@ -144,26 +144,26 @@ std::vector<std::unique_ptr<ResolutionSolution>> EncodingResolutionTask::score_r
     std::vector<const ConcurrencyReduction*> kept;
     std::vector<std::pair<uint64_t, uint64_t>> survivors;
     std::vector<bool> csc_core;
-    for (const ConflictCore& core : cores)
+    for (const ConflictCore& core : cores_)
         csc_core.push_back(is_csc_conflict(model, core.smaller_events, core.larger_events));
     for (const ConcurrencyReduction* r : candidates) {
         // A core counts as destroyed when some instance destroys it.
-        std::vector<bool> destroyed(cores.size(), false);
+        std::vector<bool> destroyed(cores_.size(), false);
         for (const ReductionInstance& instance : reduction_instances(*r)) {
             std::vector<StgEvent*> seed = {instance.target_event};
             std::unordered_set<StgEvent*> after = causal_future(seed);
-            for (size_t i = 0; i < cores.size(); ++i)
+            for (size_t i = 0; i < cores_.size(); ++i)
                 if (!destroyed[i])
                     destroyed[i] =
                         instance_destroys_core(instance.target_event, instance.concurrent_events,
-                                               after, cores[i].difference);
+                                               after, cores_[i].difference);
         }
         uint64_t csc = 0;
         uint64_t usc = 0;
-        for (size_t i = 0; i < cores.size(); ++i)
+        for (size_t i = 0; i < cores_.size(); ++i)
             if (!destroyed[i])
                 ++(csc_core[i] ? csc : usc);
-        if (csc + usc == cores.size())
+        if (csc + usc == cores_.size())
             continue;
         kept.push_back(r);
         survivors.emplace_back(csc, usc);

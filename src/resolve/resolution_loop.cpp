@@ -105,7 +105,7 @@ bool EncodingResolutionTask::min_cost_search()
 {
     if (!ResolutionTaskBase::min_cost_search())
         return false;
-    if (!cores.empty()) {
+    if (!cores_.empty()) {
         report_warning("failed to resolve some of the encoding conflicts");
         return false;
     }

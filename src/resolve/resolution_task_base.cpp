@@ -45,8 +45,8 @@ ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, cons
     : EncodingConflictChecker(prefix, options),
       insertion_instance_map(kInitialBuckets),
       reduction_instance_map(kInitialBuckets),
-      task_name(name),
-      sum_literals(formula())
+      sum_literals(formula()),
+      task_name(name)
 {
     insertion_instance_map.max_load_factor(1.0f);
     reduction_instance_map.max_load_factor(1.0f);
@@ -264,4 +264,20 @@ const ReductionInstanceList& ResolutionTaskBase::reduction_instances(
     for (size_t i = 0; i < pending.size(); ++i)
         pending[i]->second = std::move(lists[i]);
     return *it->second;
+}
+
+void ResolutionTaskBase::set_candidates_for_test(const std::vector<SignalInsertion>& records)
+{
+    candidate_insertion_records.clear();
+    for (const SignalInsertion& r : records)
+        candidate_insertion_records.push_back(std::make_unique<SignalInsertion>(r));
+    list_candidate_records();
+}
+
+void ResolutionTaskBase::set_cost_terms_for_test(const CostTermLiterals& terms)
+{
+    delay_literals = terms.delay;
+    logic_cost_bits = terms.logic_bits;
+    lock_literals = terms.lock;
+    base_lock_number = terms.base_lock_number;
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "boolean/literal_vector.h"
@@ -23,9 +22,6 @@ inline constexpr uint32_t kResolutionStepLimit = 1000;
 struct MutexRelation {
     SccVertexList vertices;
 };
-
-class EncodingResolutionTask;
-struct ConflictCore;
 
 class ResolutionTaskBase : public EncodingConflictChecker {
 public:
@@ -163,26 +159,36 @@ public:
     const MutexRelation& candidate_mutex_relation() const { return mutex_relation; }
     void set_step_limit(uint32_t limit) { step_limit = limit; }
 
-protected:
-    // The cost terms (cost_terms.h), the choice constraints
-    // (choice_constraints.h), the conflict cores' constraints
-    // (core_constraints.cpp) and the transformations (insertion_apply.h,
-    // apply_reduction.h) work on the task's state.
-    friend void build_delay_literals(ResolutionTaskBase& task);
-    friend void build_logic_cost(ResolutionTaskBase& task);
-    friend void build_lock_literals(ResolutionTaskBase& task);
-    friend void emit_mutex_cover(ResolutionTaskBase& task, int32_t group);
-    friend void emit_sign_consistency(ResolutionTaskBase& task, int32_t group);
-    friend void emit_cutoff_consistency(ResolutionTaskBase& task, int32_t group);
-    friend std::pair<Literal, Literal> encode_core_literals(EncodingResolutionTask& task,
-                                                            const ConflictCore& core,
-                                                            int32_t group);
-    friend Signal* apply_signal_insertion(ResolutionTaskBase& task,
-                                          const std::vector<SignalInsertion>& insertions,
-                                          bool initial_value);
-    friend void apply_concurrency_reduction(ResolutionTaskBase& task,
-                                            const ConcurrencyReduction& reduction);
+    // One step of the minimum-cost search up to its first solve: the mutex
+    // relation, the choice constraints, then the cost as one binary number
+    // and the sums both asked for, all in the permanent group.
+    // Implemented in min_cost_step.cpp.
+    LiteralVector encode_step();
+    // The clauses implied by the lock and the logic term of the last cost
+    // encoding (see lock_implications and trigger_implications).
+    const std::vector<LiteralVector>& lock_implication_clauses() const { return lock_implications; }
+    const std::vector<LiteralVector>& trigger_implication_clauses() const
+    {
+        return trigger_implications;
+    }
 
+    // Test seam: state that unit tests set instead of computing it. Not
+    // used by the tasks.
+    // The encoding leaves the implied clauses out of the formula, so that
+    // a test can probe that they are implied.
+    void leave_out_implied_clauses_for_test() { add_implied_clauses = false; }
+    // The candidates become these records, in this order (unregistered).
+    void set_candidates_for_test(const std::vector<SignalInsertion>& records);
+    // The literals of the cost terms that record_solution reads.
+    struct CostTermLiterals {
+        LiteralVector delay;       // one per delaying candidate
+        LiteralVector logic_bits;  // a binary number
+        LiteralVector lock;        // per signal: locked
+        uint32_t base_lock_number = 0;
+    };
+    void set_cost_terms_for_test(const CostTermLiterals& terms);
+
+protected:
     InsertionInstanceMap insertion_instance_map;
     // The candidate records, owned here alone, sorted by
     // SignalInsertion::less; empty until first use.
@@ -200,40 +206,65 @@ protected:
     // The names of the signals inserted by the applied steps, one per step
     // (a re-unfolding replaces every Signal record).
     std::vector<std::string> applied_insertions;
+    // One selection literal per candidate, LIT_UNSET until made.
+    LiteralVector candidate_literals;
+    SumsTable sum_literals;
+    bool in_min_cost_loop = false;
+    LiteralVector delay_literals;
+    LiteralVector logic_cost_bits;
+    LiteralVector lock_literals;
+    // The total cost of setup_cost_terms as weighted literals.
+    WeightedLiterals cost_pairs;
+
+private:
+    // The three terms of a step, in the members (group -2): delay_cost.cpp,
+    // logic_cost.cpp, lock_cost.cpp.
+    void build_delay_literals();
+    void build_logic_cost();
+    void build_lock_literals();
+    // The choice constraints (choice_constraints.cpp): at most one of the
+    // two candidates of every mutex edge; every new transition changes the
+    // new signal in one direction; the new signal has one value at a
+    // cut-off and at its correspondents.
+    void emit_mutex_cover(int32_t group);
+    void emit_sign_consistency(int32_t group);
+    void emit_cutoff_consistency(int32_t group);
+    // Applies the non-empty list with the new signal's initial value; the
+    // signs come from the parity of the occurrences before each record's
+    // first instance. Returns the new signal (owned by the STG).
+    // Implemented in apply_transformation.cpp.
+    Signal* apply_signal_insertion(const std::vector<SignalInsertion>& insertions,
+                                   bool initial_value);
+    // Adds the reduction's place, re-unfolds the STG, counts the reduction,
+    // and removes the implicit places and the transitions without events.
+    // Every node record of the old STG and prefix is gone afterwards, so
+    // the candidate caches (whose keys and instances point at them) are
+    // dropped at once. Implemented in apply_reduction.cpp.
+    void apply_concurrency_reduction(const ConcurrencyReduction& reduction);
+
     uint32_t applied_reduction_count = 0;
     // How often a signal insertion had the prefix unfolded afresh: its
     // events and conditions are new (the STG's records stay), and records
     // that point to the old ones are void then.
     uint32_t prefix_replacements = 0;
     std::string task_name;
-    // One selection literal per candidate, LIT_UNSET until made.
-    LiteralVector candidate_literals;
     bool candidate_literals_no_branch = false;
-    SumsTable sum_literals;
     MutexRelation mutex_relation;
-    bool in_min_cost_loop = false;
-    LiteralVector delay_literals;
-    LiteralVector logic_cost_bits;
     // The logic term as weighted literals (weight 1 per trigger, or 2 to
     // the power of the count with pwr_of_2).
     WeightedLiterals logic_cost_pairs;
-    LiteralVector lock_literals;
     // Clauses implied by the lock term, each NOT lock_s followed by
     // selection literals (lock_cost.cpp); added to the formula unless a
-    // test turns add_lock_implications off to probe them.
+    // test turns add_implied_clauses off to probe them.
     std::vector<LiteralVector> lock_implications;
     // Clauses implied by the logic term, each a trigger literal followed by
     // the new signal's trigger literal that breaking it makes true
-    // (logic_cost.cpp); added unless add_lock_implications is off.
+    // (logic_cost.cpp); added unless add_implied_clauses is off.
     std::vector<LiteralVector> trigger_implications;
-    bool add_lock_implications = true;
-    // The total cost of setup_cost_terms as weighted literals.
-    WeightedLiterals cost_pairs;
+    bool add_implied_clauses = true;
     uint32_t base_lock_number = 0;
     // The resolution loop stops with a warning after this many steps.
     uint32_t step_limit = kResolutionStepLimit;
-
-private:
     uint32_t instance_batches = 0;
 };
 

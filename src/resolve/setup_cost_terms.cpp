@@ -49,13 +49,13 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
     const uint64_t lock = weight(options().coeff_non_locked_signals);
 
     if (delay != 0) {
-        build_delay_literals(*this);
+        build_delay_literals();
         weights.push_back(delay);
         terms.push_back(encoder.count_true(delay_literals, GROUP_PERMANENT, POLARITY_BOTH));
         add_count_pairs(cost_pairs, delay, delay_literals);
     }
     if (logic != 0) {
-        build_logic_cost(*this);
+        build_logic_cost();
         weights.push_back(logic);
         terms.push_back(logic_cost_bits);
         for (const WeightedLiteral& p : logic_cost_pairs)
@@ -87,7 +87,7 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
         }
     }
     if (lock != 0) {
-        build_lock_literals(*this);
+        build_lock_literals();
         LiteralVector inputs, locals;
         for (uint32_t s = 0; s < model.dummies_begin; ++s)
             (model.signals[s]->kind == SIGNAL_INPUT ? inputs : locals)
@@ -115,11 +115,12 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
     ResolutionTaskBase::setup_cost_terms(terms, weights);
     if (options().coeff_CSC_cores == 0 && options().coeff_USC_cores == 0)
         return;
-    encode_core_resolution(*this);
-    LiteralVector csc = csc_count_bits;
-    csc.resize(std::min<uint32_t>(csc.size(), nbits(csc_core_count)));
-    LiteralVector usc = usc_count_bits;
-    usc.resize(std::min<uint32_t>(usc.size(), nbits(usc_core_count)));
+    conflict_counts_ = encode_core_resolution(model, formula(), cores_, core_touched_literals_,
+                                              core_resolved_literals_);
+    LiteralVector csc = conflict_counts_.csc_bits;
+    csc.resize(std::min<uint32_t>(csc.size(), nbits(conflict_counts_.csc_conflicts)));
+    LiteralVector usc = conflict_counts_.usc_bits;
+    usc.resize(std::min<uint32_t>(usc.size(), nbits(conflict_counts_.usc_conflicts)));
     weights.push_back(weight(options().coeff_CSC_cores));
     add_binary_pairs(cost_pairs, weights.back(), csc);
     terms.push_back(std::move(csc));

@@ -7,6 +7,7 @@
 
 #include "formats/pnml_input.h"
 #include "resolve/choice_constraints.h"
+#include "resolve/encoding_resolution_task.h"
 #include "resolve/insertion_relations.h"
 #include "resolve/mutex_relation.h"
 #include "resolve/transformation_text.h"

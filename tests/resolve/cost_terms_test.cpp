@@ -19,7 +19,6 @@
 #include "resolve/core_resolution.h"
 #include "resolve/cost_terms.h"
 #include "net_behaviour.h"
-#include "open_resolution_task.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/insertion_occurrence.h"
 #include "resolve/insertion_relations.h"
@@ -112,8 +111,19 @@ TEST(LogicTerm, TriggerCountsOrTheirPowersOfTwoWithNothingChosen)
         StgPrefix prefix = behaviour::unfold_checked_stg(kFork);
         Options options = resolve_options();
         options.pwr_of_2 = power;
-        OpenResolutionTask task(prefix, options);
-        build_logic_cost(task);
+        // The logic term alone, weighing 1.
+        options.coeff_delay = 0;
+        options.coeff_logic = 1;
+        options.coeff_seq_insertions = 0;
+        options.coeff_conc_insertions = 0;
+        options.coeff_non_locked_signals = 0;
+        options.coeff_CSC_cores = 0;
+        options.coeff_USC_cores = 0;
+        EncodingResolutionTask task(prefix, options);
+        std::vector<LiteralVector> terms;
+        std::vector<uint64_t> weights;
+        task.setup_cost_terms(terms, weights);
+        ASSERT_EQ(terms.size(), 1u);
         LiteralVector none;
         for (uint32_t i = 0; i < task.candidate_insertions().size(); ++i)
             none.push_back(task.candidate_literal(i).negated());
@@ -122,7 +132,7 @@ TEST(LogicTerm, TriggerCountsOrTheirPowersOfTwoWithNothingChosen)
         BitVectorEncoder encoder(task.formula());
         // a 0, b 1, c 1, d 3, e 1, the new signal 0.
         const uint64_t expected = power ? 1 + 2 + 2 + 8 + 2 + 1 : 0 + 1 + 1 + 3 + 1 + 0;
-        EXPECT_EQ(encoder.model_value(task.logic_cost_bits), expected) << "pwr_of_2 " << power;
+        EXPECT_EQ(encoder.model_value(terms[0]), expected) << "pwr_of_2 " << power;
     }
 }
 
@@ -222,12 +232,12 @@ DirectTerms direct_terms(EncodingResolutionTask& task, const std::vector<bool>& 
 
     // The conflicts left, from the model's touched and resolved literals.
     auto value = [&](Literal l) { return literal_true_in_model(task.formula(), l); };
-    const CoreAdjacencyGraph graph = build_core_adjacency_graph(prefix, task.cores);
+    const CoreAdjacencyGraph graph = build_core_adjacency_graph(prefix, task.cores());
     std::vector<bool> a, r;
-    for (uint32_t i = 0; i < task.cores.size(); ++i) {
-        a.push_back(value(task.core_touched_literals[i]));
-        r.push_back(value(task.core_resolved_literals[i]));
-        const ConflictCore& core = task.cores[i];
+    for (uint32_t i = 0; i < task.cores().size(); ++i) {
+        a.push_back(value(task.core_touched_literals()[i]));
+        r.push_back(value(task.core_resolved_literals()[i]));
+        const ConflictCore& core = task.cores()[i];
         if (is_csc_conflict(prefix, core.smaller_events, core.larger_events)) {
             d.csc += r[i] ? 0 : 1;
         } else {
@@ -312,15 +322,11 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
     options.min_cost = true;
     options.concurrent_insertions = c.concurrent;
     options.pwr_of_2 = c.power;
-    OpenResolutionTask task(prefix, options);
+    EncodingResolutionTask task(prefix, options);
     testing::internal::CaptureStderr();
     task.compute_cores();
-    ASSERT_FALSE(task.cores.empty());
-    task.build_mutex_relation();
-    task.in_min_cost_loop = true;
-    task.emit_constraints(GROUP_PERMANENT);
-    const LiteralVector cost = task.encode_cost(POLARITY_BOTH);
-    task.sum_literals.define_sums(GROUP_PERMANENT);
+    ASSERT_FALSE(task.cores().empty());
+    const LiteralVector cost = task.encode_step();
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(raise_exit_status(STATUS_OK), STATUS_OK);
 
@@ -380,11 +386,10 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
         again = load(c.file);
     else
         unfolded_again = behaviour::unfold_checked_stg(c.text);
-    OpenResolutionTask search(again ? std::get<StgPrefix>(*again) : unfolded_again, options);
+    EncodingResolutionTask search(again ? std::get<StgPrefix>(*again) : unfolded_again, options);
     LiteralVector bits;
     BitVector value;
     testing::internal::CaptureStderr();
-    search.in_min_cost_loop = true;
     search.SatProblem::min_cost_search();
     testing::internal::GetCapturedStderr();
     ASSERT_FALSE(search.solutions().empty());

@@ -14,18 +14,11 @@
 #include "formats/mci_stg.h"
 #include "model/net_checks.h"
 #include "formats/pnml_input.h"
-#include "open_resolution_task.h"
+#include "resolve/encoding_resolution_task.h"
 #include "resolve_options.h"
 #include "runtime/exit_status.h"
 
 namespace lock_implication_tests {
-
-struct ProbeTask : OpenResolutionTask {
-    using OpenResolutionTask::OpenResolutionTask;
-    using ResolutionTaskBase::add_lock_implications;
-    using ResolutionTaskBase::lock_implications;
-    using ResolutionTaskBase::trigger_implications;
-};
 
 std::unique_ptr<StgPrefix> load_prefix(const std::string& name, LoadedInputPtr& keep)
 {
@@ -57,21 +50,17 @@ TEST(ImpliedCostClauses, EachIsConfirmedByTheProbe)
         ASSERT_NE(prefix, nullptr) << file;
         Options options = resolve_options();
         options.min_cost = true;
-        ProbeTask task(*prefix, options);
-        task.add_lock_implications = false;
+        EncodingResolutionTask task(*prefix, options);
+        task.leave_out_implied_clauses_for_test();
         task.compute_cores();
-        task.build_mutex_relation();
-        task.in_min_cost_loop = true;
-        task.emit_constraints(GROUP_PERMANENT);
-        task.encode_cost(POLARITY_BOTH);
-        task.sum_literals.define_sums(GROUP_PERMANENT);
+        task.encode_step();
         testing::internal::GetCapturedStderr();
-        ASSERT_FALSE(task.cores.empty()) << file;
-        EXPECT_FALSE(task.lock_implications.empty()) << file;
-        EXPECT_FALSE(task.trigger_implications.empty()) << file;
-        std::vector<LiteralVector> implied = task.lock_implications;
-        implied.insert(implied.end(), task.trigger_implications.begin(),
-                       task.trigger_implications.end());
+        ASSERT_FALSE(task.cores().empty()) << file;
+        EXPECT_FALSE(task.lock_implication_clauses().empty()) << file;
+        EXPECT_FALSE(task.trigger_implication_clauses().empty()) << file;
+        std::vector<LiteralVector> implied = task.lock_implication_clauses();
+        implied.insert(implied.end(), task.trigger_implication_clauses().begin(),
+                       task.trigger_implication_clauses().end());
         for (const LiteralVector& clause : implied) {
             LiteralVector probe;
             for (Literal l : clause)

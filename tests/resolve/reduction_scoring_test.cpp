@@ -39,7 +39,7 @@ size_t cores_after(const StgPrefix& prefix, const ConcurrencyReduction& r)
                                                      unfold_test::options(1)));
     EncodingResolutionTask task(copy, reduction_options());
     task.compute_cores();
-    return task.cores.size();
+    return task.cores().size();
 }
 
 TEST(ReductionScoring, KeptExactlyWhenTheReducedStgHasNoConflictLeft)
@@ -49,7 +49,7 @@ TEST(ReductionScoring, KeptExactlyWhenTheReducedStgHasNoConflictLeft)
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     EncodingResolutionTask task(prefix, reduction_options());
     task.compute_cores();
-    ASSERT_EQ(task.cores.size(), 1u);
+    ASSERT_EQ(task.cores().size(), 1u);
     std::vector<std::string> kept;
     for (const auto& s : task.score_reductions()) {
         const auto& solution = static_cast<const ResolutionSolutionWithCores&>(*s);
@@ -106,7 +106,7 @@ TEST(ReductionScoring, ApplyingReplacesThePrefixAndDropsTheCores)
     scored.clear();
     EXPECT_EQ(task.applied_reductions(), 1u);
     EXPECT_TRUE(task.inserted_signal_names().empty());
-    EXPECT_TRUE(task.cores.empty());
+    EXPECT_TRUE(task.cores().empty());
     EXPECT_FALSE(task.has_candidate_reductions());
     bool found = false;
     for (const StgPlace* p : prefix.places)
@@ -115,7 +115,7 @@ TEST(ReductionScoring, ApplyingReplacesThePrefixAndDropsTheCores)
     for (size_t i = 0; i < prefix.events.size(); ++i)
         EXPECT_EQ(prefix.events[i]->index, i);
     task.compute_cores();
-    EXPECT_TRUE(task.cores.empty());
+    EXPECT_TRUE(task.cores().empty());
 }
 
 }  // namespace

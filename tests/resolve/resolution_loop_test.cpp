@@ -166,7 +166,7 @@ TEST(ResolutionLoop, CoresAreDroppedWhenAnInsertionReplacesThePrefix)
     testing::internal::CaptureStdout();
     task.compute_cores();
     testing::internal::GetCapturedStdout();
-    ASSERT_FALSE(task.cores.empty());
+    ASSERT_FALSE(task.cores().empty());
     ResolutionSolution solution(task.options());
     solution.add_insertion(
         SignalInsertion::after(transition_named(prefix, "b+"), {place_named(prefix, "B1")}));
@@ -174,11 +174,11 @@ TEST(ResolutionLoop, CoresAreDroppedWhenAnInsertionReplacesThePrefix)
         SignalInsertion::after(transition_named(prefix, "b-"), {place_named(prefix, "B0")}));
     task.apply_transformation(solution);
     EXPECT_EQ(task.prefix_replacement_count(), 1u);
-    EXPECT_TRUE(task.cores.empty());
+    EXPECT_TRUE(task.cores().empty());
     testing::internal::CaptureStdout();
     task.compute_cores();
     testing::internal::GetCapturedStdout();
-    for (const ConflictCore& core : task.cores)
+    for (const ConflictCore& core : task.cores())
         for (const StgEvent* e : core.difference)
             EXPECT_EQ(task.model.events[e->index], e);
 }

@@ -4,7 +4,6 @@
 
 #include "formats/pnml_input.h"
 #include "formats/stderr_capture.h"
-#include "open_resolution_task.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/transformation_text.h"
 #include "resolve_options.h"
@@ -100,15 +99,14 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     Options options = resolve_options();
     options.min_cost = true;
-    OpenResolutionTask task(prefix, options);
+    EncodingResolutionTask task(prefix, options);
     StgTransition* a_plus = transition_named(prefix, "a+");
     StgTransition* b_plus = transition_named(prefix, "b+");
+    std::vector<SignalInsertion> candidates;
     for (StgTransition* t : {a_plus, b_plus})
-        task.candidate_insertion_records.push_back(
-            std::make_unique<SignalInsertion>(SignalInsertion::after(t, {t->postset[0]})));
-    task.candidate_insertion_records.push_back(
-        std::make_unique<SignalInsertion>(SignalInsertion::concurrent(a_plus, false, b_plus)));
-    task.list_candidate_records();
+        candidates.push_back(SignalInsertion::after(t, {t->postset[0]}));
+    candidates.push_back(SignalInsertion::concurrent(a_plus, false, b_plus));
+    task.set_candidates_for_test(candidates);
 
     LiteralVector selection;
     task.solution_literals(selection);
@@ -120,12 +118,16 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
 
     Literal units[] = {selection[0], selection[1].negated(), selection[2]};
     task.formula().add_unit_clauses(3, units, GROUP_PERMANENT, false);
-    task.delay_literals = {LIT_TRUE, selection[1], selection[0]};
-    task.logic_cost_bits = {LIT_TRUE, LIT_FALSE, LIT_TRUE};
-    task.lock_literals = {LIT_FALSE, LIT_TRUE};  // a (input) not locked, b locked
-    task.base_lock_number = 5;
-    task.csc_count_bits = {LIT_TRUE, selection[0]};
-    task.usc_count_bits = {selection[1]};
+    ResolutionTaskBase::CostTermLiterals terms;
+    terms.delay = {LIT_TRUE, selection[1], selection[0]};
+    terms.logic_bits = {LIT_TRUE, LIT_FALSE, LIT_TRUE};
+    terms.lock = {LIT_FALSE, LIT_TRUE};  // a (input) not locked, b locked
+    terms.base_lock_number = 5;
+    task.set_cost_terms_for_test(terms);
+    CoreConflictCounts counts;
+    counts.csc_bits = {LIT_TRUE, selection[0]};
+    counts.usc_bits = {selection[1]};
+    task.set_conflict_counts_for_test(counts);
     ASSERT_TRUE(task.formula().solve());
     task.record_solution();
     task.record_solution();
@@ -146,18 +148,23 @@ TEST(ResolutionTask, NegativeMessageCountsAppliedSteps)
 {
     LoadedInputPtr input = load("csc4.pnml");
     ASSERT_TRUE(input);
-    OpenResolutionTask task(std::get<StgPrefix>(*input), resolve_options());
+    EncodingResolutionTask task(std::get<StgPrefix>(*input), resolve_options());
     EXPECT_EQ(
         task.negative_message(),
         "all conflicts resolved (0 signal insertion(s) and 0 concurrency reduction(s) applied)");
-    task.applied_insertions = {"csc0", "csc1"};
-    task.applied_reduction_count = 1;
-    task.cores.emplace_back(EventSet{}, EventSet{});
+    testing::internal::CaptureStderr();
+    task.compute_cores();
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(task.cores().empty());
     EXPECT_EQ(
         task.negative_message(),
+        "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)");
+    // Two insertions and one reduction applied, a core left.
+    EXPECT_EQ(
+        resolution_outcome_message(true, 2, 1),
         "cannot make further progress (2 signal insertion(s) and 1 concurrency reduction(s) applied)");
     task.drop_trailing_candidates();
-    EXPECT_EQ(task.candidate_insertions_cache, nullptr);
+    EXPECT_FALSE(task.has_candidate_insertions());
 }
 
 }  // namespace
