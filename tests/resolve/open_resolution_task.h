@@ -7,11 +7,8 @@ struct OpenResolutionTask : EncodingResolutionTask {
     using ResolutionTaskBase::applied_insertions;
     using ResolutionTaskBase::applied_reduction_count;
     using ResolutionTaskBase::base_lock_number;
-    using ResolutionTaskBase::candidate_insertion_records;
-    using ResolutionTaskBase::candidate_insertions_cache;
     using ResolutionTaskBase::delay_literals;
     using ResolutionTaskBase::in_min_cost_loop;
-    using ResolutionTaskBase::list_candidate_records;
     using ResolutionTaskBase::lock_literals;
     using ResolutionTaskBase::logic_cost_bits;
     using ResolutionTaskBase::sum_literals;

@@ -103,12 +103,13 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     OpenResolutionTask task(prefix, options);
     StgTransition* a_plus = transition_named(prefix, "a+");
     StgTransition* b_plus = transition_named(prefix, "b+");
+    std::vector<std::unique_ptr<SignalInsertion>> records;
     for (StgTransition* t : {a_plus, b_plus})
-        task.candidate_insertion_records.push_back(
+        records.push_back(
             std::make_unique<SignalInsertion>(SignalInsertion::after(t, {t->postset[0]})));
-    task.candidate_insertion_records.push_back(
+    records.push_back(
         std::make_unique<SignalInsertion>(SignalInsertion::concurrent(a_plus, false, b_plus)));
-    task.list_candidate_records();
+    task.candidate_cache().assign(std::move(records));
 
     LiteralVector selection;
     task.solution_literals(selection);
@@ -157,7 +158,7 @@ TEST(ResolutionTask, NegativeMessageCountsAppliedSteps)
         task.negative_message(),
         "cannot make further progress (2 signal insertion(s) and 1 concurrency reduction(s) applied)");
     task.drop_trailing_candidates();
-    EXPECT_EQ(task.candidate_insertions_cache, nullptr);
+    EXPECT_FALSE(task.has_candidate_insertions());
 }
 
 }  // namespace

@@ -36,7 +36,6 @@ public:
     using DecompositionTaskBase::new_signal;
     using DecompositionTaskBase::next_bdd_variable;
     using DecompositionTaskBase::signal_variables;
-    using DecompositionTaskBase::useful_insertions;
     using DecompositionTaskBase::variable_signals;
     XmlNode* make_xml_result(XmlDocument&) override { return nullptr; }
 };
@@ -463,8 +462,8 @@ TEST(InsertSubfunction, NoUsefulInsertionRecordsNothing)
     // Locally c+ and c- follow only b+ and b-, which g = a does not read.
     BddHandle g = f.var("a");
     f.task.set_insertion_target(g, f.signal("c"), true, f.task.aux_variables[0]);
-    EXPECT_FALSE(f.task.run());
-    EXPECT_TRUE(f.task.useful_insertions.empty());
+    EXPECT_TRUE(f.task.select_insertions().empty());
+    EXPECT_TRUE(f.task.candidate_cache().useful().empty());
     EXPECT_TRUE(f.task.solutions.empty());
     EXPECT_EQ(f.task.candidates_subfunction, g);
 }
