@@ -12,7 +12,8 @@
 namespace {
 
 struct CacheRecords {
-    CacheRecords() : input(read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/code/csc4.pnml"))
+    CacheRecords()
+        : input(read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/code/csc4.pnml"))
     {
         for (StgTransition* t : std::get<StgPrefix>(*input).transitions) {
             if (t->name == "a+")
@@ -21,7 +22,10 @@ struct CacheRecords {
                 b = t;
         }
     }
-    SignalInsertion after(StgTransition* t) const { return SignalInsertion::after(t, {t->postset[0]}); }
+    SignalInsertion after(StgTransition* t) const
+    {
+        return SignalInsertion::after(t, {t->postset[0]});
+    }
     SignalInsertion general() const { return SignalInsertion::general({a}, BitVector(1), {b}); }
 
     LoadedInputPtr input;

@@ -326,6 +326,29 @@ TEST(InsertSubfunction, OptionsAndCandidatesAreRestored)
     EXPECT_EQ(f.task.candidate_concurrent_signals.size(), candidates);
 }
 
+TEST(InsertSubfunction, SelectionListsSetsOfUsefulCandidatesForTheCaller)
+{
+    RingFixture f;
+    RingQuestion q(f);
+    f.task.set_insertion_target(q.g, q.target, false, q.function);
+    const InsertionSets sets = f.task.select_insertions();
+    ASSERT_FALSE(sets.empty());
+    const std::vector<SignalInsertion*>& useful = f.task.candidate_cache().useful();
+    for (const std::unique_ptr<SubfunctionInsertion>& r : sets) {
+        EXPECT_EQ(r->coefficients.coeff_logic, f.task.options.coeff_logic);
+        const std::vector<SignalInsertion>& chosen = insertions_of(*r);
+        ASSERT_FALSE(chosen.empty());
+        for (const SignalInsertion& x : chosen)
+            EXPECT_TRUE(std::any_of(useful.begin(), useful.end(),
+                                    [&](const SignalInsertion* u) { return *u == x; }));
+    }
+    // The sets are the caller's; the search shows all candidates again.
+    EXPECT_TRUE(f.task.solutions.empty());
+    EXPECT_EQ(f.task.candidate_cache().view(), CandidateCache::View::ALL);
+    EXPECT_EQ(f.task.candidate_insertions(), f.task.candidate_cache().all());
+    EXPECT_GT(f.task.candidate_insertions().size(), useful.size());
+}
+
 TEST(InsertSubfunction, CacheAnswersRepeatedAndComplementedQuestions)
 {
     RingFixture f;
