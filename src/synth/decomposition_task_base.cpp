@@ -123,7 +123,7 @@ void DecompositionTaskBase::drop_trailing_candidates()
 
 std::unique_ptr<ResolutionSolution> DecompositionTaskBase::make_solution()
 {
-    return std::make_unique<SubfunctionInsertion>(CostCoefficients::from_options(options));
+    return std::make_unique<SubfunctionInsertion>(CostCoefficients::from_options(options()));
 }
 
 bool DecompositionTaskBase::insertion_apply_flag()
@@ -177,7 +177,7 @@ void DecompositionTaskBase::end_of_solve_reset()
     delay_literals.clear();
     logic_cost_bits.clear();
     lock_literals.clear();
-    formula->reset();
+    formula().reset();
 }
 
 bool DecompositionTaskBase::solve_once()
@@ -185,7 +185,7 @@ bool DecompositionTaskBase::solve_once()
     in_min_cost_loop = false;
     emit_constraints(GROUP_PERMANENT);
     bool recorded = false;
-    if (!run_stopped() && formula->solve() && !run_stopped()) {
+    if (!run_stopped() && formula().solve() && !run_stopped()) {
         record_solution();
         recorded = true;
     }
@@ -201,7 +201,7 @@ InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
         DecompositionTaskBase* task;
         CostCoefficients weights;
         InsertionSets sets;
-    } listing{this, CostCoefficients::from_options(options), {}};
+    } listing{this, CostCoefficients::from_options(options()), {}};
     // A local question ranks without the logic term.
     if (local_only)
         listing.weights.coeff_logic = 0;
@@ -217,7 +217,7 @@ InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
         l.task->add_selected_insertions(*set);
         l.sets.push_back(std::move(set));
     };
-    formula->enumerate_models(projection, formula->groups[0], add_set, &listing, limit);
+    formula().enumerate_models(projection, formula().groups[0], add_set, &listing, limit);
     if (run_stopped())
         return {};
     end_of_solve_reset();

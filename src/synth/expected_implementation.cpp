@@ -47,9 +47,9 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
             function_to_text(subfunction).c_str(), target_signal->name.c_str(),
             function_to_text(target_function).c_str());
     });
-    SatFormula check(options.solver, options.restrict_branching, options.store_cnf_formula);
+    SatFormula check(options().solver, options().restrict_branching, options().store_cnf_formula);
     ConfigurationVariables block;
-    block.init_for_stg(model, check, options.restrict_branching);
+    block.init_for_stg(model, check, options().restrict_branching);
     StgConfigurationRules plain;
     plain.enable_no_max_dummies();
     plain.emit_configuration_constraints(model, block, GROUP_PERMANENT);

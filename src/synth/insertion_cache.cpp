@@ -170,7 +170,7 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
     }
     if (g_verbosity == 4)
         print_verbose(4, "%s", question_text().c_str());
-    formula->reset();
+    formula().reset();
     set_insertion_target(g, target, local, f);
     InsertionSets found = select_insertions();
     // The selection may add entries for other questions: find the entry

@@ -88,7 +88,7 @@ void DecompositionTaskBase::logic_complexity(const InsertionSets& sets)
     const TriggerAnalysis tables = list_insertions(listed);
     const std::vector<std::vector<bool>> holds = containment(records, x);
     for (size_t j = 0; j < records.size(); ++j) {
-        const bool power = options.pwr_of_2;
+        const bool power = options().pwr_of_2;
         std::vector<uint32_t> k(model.signals.size(), 0);
         for (const TriggerGroup& group : tables.groups) {
             bool survives = std::any_of(
@@ -106,7 +106,7 @@ void DecompositionTaskBase::logic_complexity(const InsertionSets& sets)
         uint32_t k_new = 0;
         for (uint32_t s = 0; s < model.signals.size(); ++s)
             k_new += contains_any(tables.new_signal_trigger_candidates[s], holds[j]) ? 1 : 0;
-        sum += weight(k_new, options.pwr_of_2);
+        sum += weight(k_new, options().pwr_of_2);
         records[j]->logic = sum;
         print_verbose(6, [&] {
             return format_message("\nLogic complexity is %llu for the insertion %s",
