@@ -1,5 +1,6 @@
+#include "resolve/candidate_cache.h"
+
 #include <algorithm>
-#include <memory>
 
 #include "resolve/candidate_insertions.h"
 #include "resolve/insertion_relations.h"
@@ -7,39 +8,77 @@
 #include "resolve/step_clock.h"
 #include "runtime/options.h"
 
+void CandidateCache::assign(std::vector<std::unique_ptr<SignalInsertion>> records)
+{
+    records_ = std::move(records);
+    list_all();
+}
+
+void CandidateCache::merge(const std::vector<SignalInsertion>& more)
+{
+    for (const SignalInsertion& r : more)
+        records_.push_back(std::make_unique<SignalInsertion>(r));
+    std::sort(
+        records_.begin(), records_.end(),
+        [](const std::unique_ptr<SignalInsertion>& a, const std::unique_ptr<SignalInsertion>& b) {
+            return SignalInsertion::less(*a, *b);
+        });
+    records_.erase(std::unique(records_.begin(), records_.end(),
+                               [](const std::unique_ptr<SignalInsertion>& a,
+                                  const std::unique_ptr<SignalInsertion>& b) { return *a == *b; }),
+                   records_.end());
+    list_all();
+}
+
+void CandidateCache::drop_trailing_general()
+{
+    while (!records_.empty() && records_.back()->kind == INSERT_GENERAL)
+        records_.pop_back();
+    list_all();
+}
+
+void CandidateCache::clear()
+{
+    records_.clear();
+    all_.clear();
+    useful_.clear();
+    view_ = View::ALL;
+    computed_ = false;
+}
+
+void CandidateCache::list_all()
+{
+    computed_ = true;
+    view_ = View::ALL;
+    useful_.clear();
+    all_.clear();
+    all_.reserve(records_.size());
+    for (const std::unique_ptr<SignalInsertion>& r : records_)
+        all_.push_back(r.get());
+}
+
 const std::vector<SignalInsertion*>& ResolutionTaskBase::candidate_insertions()
 {
-    if (candidate_insertions_cache)
-        return *candidate_insertions_cache;
+    if (candidates_.computed())
+        return candidates_.listed();
     StepClock clock(STEP_CANDIDATES);
     const uint32_t mode = static_cast<uint32_t>(options().concurrent_insertions) & 0xffu;
     const std::vector<SignalInsertion> sequential = count_valid_insertions(model, mode);
     const std::vector<SignalInsertion> general = general_insertions();
-    candidate_insertion_records.clear();
-    candidate_insertion_records.reserve(sequential.size() + general.size());
+    std::vector<std::unique_ptr<SignalInsertion>> records;
+    records.reserve(sequential.size() + general.size());
     // The task owns its copies; every record is also a key of the instance
     // map, registered without instances.
-    for (const auto* records : {&sequential, &general})
-        for (const SignalInsertion& r : *records) {
+    for (const auto* list : {&sequential, &general})
+        for (const SignalInsertion& r : *list) {
             register_insertion(r);
-            candidate_insertion_records.push_back(std::make_unique<SignalInsertion>(r));
+            records.push_back(std::make_unique<SignalInsertion>(r));
         }
     std::sort(
-        candidate_insertion_records.begin(), candidate_insertion_records.end(),
+        records.begin(), records.end(),
         [](const std::unique_ptr<SignalInsertion>& a, const std::unique_ptr<SignalInsertion>& b) {
             return transformation_ptr_less(a.get(), b.get());
         });
-    list_candidate_records();
-    return *candidate_insertions_cache;
-}
-
-void ResolutionTaskBase::list_candidate_records()
-{
-    if (!candidate_insertions_cache)
-        candidate_insertions_cache = std::make_unique<std::vector<SignalInsertion*>>();
-    std::vector<SignalInsertion*>& list = *candidate_insertions_cache;
-    list.clear();
-    list.reserve(candidate_insertion_records.size());
-    for (const std::unique_ptr<SignalInsertion>& r : candidate_insertion_records)
-        list.push_back(r.get());
+    candidates_.assign(std::move(records));
+    return candidates_.listed();
 }

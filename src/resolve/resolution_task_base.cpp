@@ -59,8 +59,7 @@ ResolutionTaskBase::~ResolutionTaskBase()
 
 void ResolutionTaskBase::clear_candidate_caches()
 {
-    candidate_insertions_cache.reset();
-    candidate_insertion_records.clear();
+    candidates_.clear();
     candidate_reductions_cache.reset();
     reset_map(insertion_instance_map);
     reset_map(reduction_instance_map);
@@ -68,12 +67,8 @@ void ResolutionTaskBase::clear_candidate_caches()
 
 void ResolutionTaskBase::drop_trailing_candidates()
 {
-    if (!candidate_insertions_cache)
-        return;
-    auto& records = candidate_insertion_records;
-    while (!records.empty() && records.back()->kind == INSERT_GENERAL)
-        records.pop_back();
-    list_candidate_records();
+    if (candidates_.computed())
+        candidates_.drop_trailing_general();
 }
 
 std::vector<SignalInsertion> ResolutionTaskBase::general_insertions()
@@ -130,13 +125,18 @@ LiteralVector ResolutionTaskBase::encode_cost(int32_t polarity)
     return encoder.weighted_sum(weights, terms, GROUP_PERMANENT, polarity);
 }
 
-void ResolutionTaskBase::record_solution()
+void ResolutionTaskBase::add_selected_insertions(ResolutionSolution& solution)
 {
-    std::unique_ptr<ResolutionSolution> solution = make_solution();
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     for (uint32_t i = 0; i < candidates.size(); ++i)
         if (literal_true_in_model(formula(), candidate_literal(i)))
-            solution->add_insertion(*candidates[i]);
+            solution.add_insertion(*candidates[i]);
+}
+
+void ResolutionTaskBase::record_solution()
+{
+    std::unique_ptr<ResolutionSolution> solution = make_solution();
+    add_selected_insertions(*solution);
     if (records_costs()) {
         const CostCoefficients& c = solution->coefficients;
         BitVectorEncoder encoder(formula());
@@ -268,10 +268,10 @@ const ReductionInstanceList& ResolutionTaskBase::reduction_instances(
 
 void ResolutionTaskBase::set_candidates_for_test(const std::vector<SignalInsertion>& records)
 {
-    candidate_insertion_records.clear();
+    std::vector<std::unique_ptr<SignalInsertion>> owned;
     for (const SignalInsertion& r : records)
-        candidate_insertion_records.push_back(std::make_unique<SignalInsertion>(r));
-    list_candidate_records();
+        owned.push_back(std::make_unique<SignalInsertion>(r));
+    candidates_.assign(std::move(owned));
 }
 
 void ResolutionTaskBase::set_cost_terms_for_test(const CostTermLiterals& terms)

@@ -11,6 +11,7 @@
 #include "check/encoding_conflict_checker.h"
 #include "graph/scc_graph.h"
 #include "encode/sums_table.h"
+#include "resolve/candidate_cache.h"
 #include "resolve/cost_terms.h"
 #include "resolve/insertion_instance.h"
 #include "resolve/resolution_solution.h"
@@ -102,8 +103,13 @@ public:
     // (reset_step), delay_cost.cpp (collect_candidate_literals), logic_cost.cpp
     // (list_insertions) and resolution_task_base.cpp.
     // The candidate insertions in transformation order, computed on first
-    // use.
+    // use; while a task searches among its useful candidates, those.
     const std::vector<SignalInsertion*>& candidate_insertions();
+    // The records behind candidate_insertions and the view it shows.
+    CandidateCache& candidate_cache() { return candidates_; }
+    const CandidateCache& candidate_cache() const { return candidates_; }
+    // Adds the candidates that the formula's last model selects.
+    void add_selected_insertions(ResolutionSolution& solution);
     // The valid candidate reductions, sorted, computed on first use; each
     // points at its key in reduction_instance_map.
     const std::vector<const ConcurrencyReduction*>& candidate_reductions();
@@ -154,7 +160,7 @@ public:
     uint32_t prefix_replacement_count() const { return prefix_replacements; }
     // Records registered for their insertion instances.
     size_t registered_insertion_count() const { return insertion_instance_map.size(); }
-    bool has_candidate_insertions() const { return candidate_insertions_cache != nullptr; }
+    bool has_candidate_insertions() const { return candidates_.computed(); }
     bool has_candidate_reductions() const { return candidate_reductions_cache != nullptr; }
     const MutexRelation& candidate_mutex_relation() const { return mutex_relation; }
     void set_step_limit(uint32_t limit) { step_limit = limit; }
@@ -190,16 +196,6 @@ public:
 
 protected:
     InsertionInstanceMap insertion_instance_map;
-    // The candidate records, owned here alone, sorted by
-    // SignalInsertion::less; empty until first use.
-    std::vector<std::unique_ptr<SignalInsertion>> candidate_insertion_records;
-    // What candidate_insertions() returns, pointing into the records: all
-    // of them in order, or while the -T selection solves, its useful ones;
-    // null until first use.
-    std::unique_ptr<std::vector<SignalInsertion*>> candidate_insertions_cache;
-    // Points candidate_insertions_cache at all the records. Implemented in
-    // candidate_cache.cpp.
-    void list_candidate_records();
     ReductionInstanceMap reduction_instance_map;
     // Keys of reduction_instance_map; null until first use.
     std::unique_ptr<std::vector<const ConcurrencyReduction*>> candidate_reductions_cache;
@@ -266,6 +262,7 @@ private:
     // The resolution loop stops with a warning after this many steps.
     uint32_t step_limit = kResolutionStepLimit;
     uint32_t instance_batches = 0;
+    CandidateCache candidates_;
 };
 
 // The current solutions on standard output: "suggested a transformation"

@@ -1,6 +1,6 @@
-// The run of the -T task base: the useful candidate insertions for the
-// current sub-function, all their valid combinations (at most 1000) and the
-// cost terms that rank them.
+// The candidate selection of the -T task base: the useful candidate
+// insertions for the current sub-function, all their valid combinations
+// (at most 1000) and the cost terms that rank them.
 #include <algorithm>
 
 #include "model/configuration_walker.h"
@@ -11,8 +11,6 @@
 #include "synth/decomposition_task_base.h"
 
 namespace {
-
-constexpr int32_t kEnumerationLimit = 1000;
 
 void mark_excluded(ConfigurationWalker& walker, StgEvent* e)
 {
@@ -58,28 +56,15 @@ void DecompositionTaskBase::collect_concurrent_signals()
     }
 }
 
-bool DecompositionTaskBase::run()
+InsertionSets DecompositionTaskBase::select_insertions()
 {
-    if (candidate_insertions_cache && !candidates_subfunction.is_empty() &&
+    CandidateCache& cache = candidate_cache();
+    if (cache.computed() && !candidates_subfunction.is_empty() &&
         !(candidates_subfunction == subfunction)) {
         drop_trailing_candidates();
-        const std::vector<SignalInsertion*> before = *candidate_insertions_cache;
-        auto& records = candidate_insertion_records;
-        for (const SignalInsertion& r : general_insertions())
-            records.push_back(std::make_unique<SignalInsertion>(r));
-        std::sort(records.begin(), records.end(),
-                  [](const std::unique_ptr<SignalInsertion>& a,
-                     const std::unique_ptr<SignalInsertion>& b) {
-                      return SignalInsertion::less(*a, *b);
-                  });
-        // Of equal records the first stays.
-        records.erase(
-            std::unique(records.begin(), records.end(),
-                        [](const std::unique_ptr<SignalInsertion>& a,
-                           const std::unique_ptr<SignalInsertion>& b) { return *a == *b; }),
-            records.end());
-        list_candidate_records();
-        const std::vector<SignalInsertion*>& list = *candidate_insertions_cache;
+        const std::vector<SignalInsertion*> before = cache.all();
+        cache.merge(general_insertions());
+        const std::vector<SignalInsertion*>& list = cache.all();
         // The concurrent-signal lists follow the candidates by index: keep
         // those whose candidate kept its position.
         size_t same = 0;
@@ -91,29 +76,22 @@ bool DecompositionTaskBase::run()
     candidates_subfunction = subfunction;
     collect_concurrent_signals();
     compute_useful_insertions();
-    if (useful_insertions.empty())
-        return false;
+    if (cache.useful().empty())
+        return {};
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     if (!candidates.empty())
         insertion_instances(*candidates.front());
-    // The solve numbers the useful candidates alone; the records stay.
-    candidate_insertions_cache = std::make_unique<std::vector<SignalInsertion*>>(useful_insertions);
+    // The solve numbers the useful candidates alone.
+    cache.show(CandidateCache::View::USEFUL);
     candidate_literals.clear();
     build_mutex_relation();
     // Every candidate set up to the limit, without -f's cost terms.
-    const int32_t limit = solutions().all_solutions;
-    solution_list().all_solutions = kEnumerationLimit;
-    listing_candidates = true;
-    const bool found = enumerate_all_solutions();
-    if (found && !run_stopped()) {
-        std::vector<SubfunctionInsertion*> records;
-        for (auto& item : solutions().items)
-            if (auto* r = dynamic_cast<SubfunctionInsertion*>(item.get()))
-                records.push_back(r);
+    InsertionSets sets = enumerate_insertion_sets(kInsertionSetLimit);
+    if (!sets.empty()) {
         std::vector<SignalInsertion*> delaying;
         if (options().coeff_delay != 0)
             collect_candidate_literals(delaying);
-        for (SubfunctionInsertion* r : records) {
+        for (const std::unique_ptr<SubfunctionInsertion>& r : sets) {
             uint64_t delay = 0;
             for (const SignalInsertion& x : r->insertions())
                 delay += std::binary_search(delaying.begin(), delaying.end(), &x,
@@ -127,10 +105,10 @@ bool DecompositionTaskBase::run()
             r->lock = 0;
         }
         if (options().coeff_logic != 0 && !local_only)
-            logic_complexity();
+            logic_complexity(sets);
         if (options().coeff_non_locked_signals != 0)
-            unlock_number();
-        for (SubfunctionInsertion* r : records) {
+            unlock_number(sets);
+        for (const std::unique_ptr<SubfunctionInsertion>& r : sets) {
             TransitionList followers;
             for (const SignalInsertion& x : r->insertions()) {
                 TransitionList b = insertion_visit_b(x);
@@ -146,11 +124,9 @@ bool DecompositionTaskBase::run()
                                 acknowledging.end());
             r->acknowledgements = acknowledging.size();
         }
-        compute_expected_implementation();
+        compute_expected_implementation(sets);
     }
-    listing_candidates = false;
-    solution_list().all_solutions = limit;
-    list_candidate_records();
+    cache.show(CandidateCache::View::ALL);
     candidate_literals.clear();
-    return found;
+    return sets;
 }

@@ -66,12 +66,7 @@ DecompositionTaskBase::DecompositionTaskBase(StgPrefix& prefix, const Options& o
         register_signal(model.signals[s]);
 }
 
-DecompositionTaskBase::~DecompositionTaskBase()
-{
-    // The candidate records go with the base; nothing here points into them
-    // after this.
-    useful_insertions.clear();
-}
+DecompositionTaskBase::~DecompositionTaskBase() = default;
 
 bool DecompositionTaskBase::event_counts_as_dummy(const StgEvent* e) const
 {
@@ -110,7 +105,6 @@ Signal* DecompositionTaskBase::signal_of_variable(unsigned index)
 
 void DecompositionTaskBase::clear_candidate_caches()
 {
-    useful_insertions.clear();
     ResolutionTaskBase::clear_candidate_caches();
     lock_underapproximation.clear();
     candidate_concurrent_signals.clear();
@@ -122,22 +116,14 @@ void DecompositionTaskBase::clear_candidate_caches()
 void DecompositionTaskBase::drop_trailing_candidates()
 {
     ResolutionTaskBase::drop_trailing_candidates();
-    if (candidate_insertions_cache &&
-        candidate_concurrent_signals.size() > candidate_insertions_cache->size())
-        candidate_concurrent_signals.resize(candidate_insertions_cache->size());
+    const CandidateCache& cache = candidate_cache();
+    if (cache.computed() && candidate_concurrent_signals.size() > cache.all().size())
+        candidate_concurrent_signals.resize(cache.all().size());
 }
 
 std::unique_ptr<ResolutionSolution> DecompositionTaskBase::make_solution()
 {
-    CostCoefficients weights = CostCoefficients::from_options(options());
-    if (listing_candidates && local_only)
-        weights.coeff_logic = 0;
-    return std::make_unique<SubfunctionInsertion>(weights);
-}
-
-bool DecompositionTaskBase::records_costs() const
-{
-    return options().min_cost && !listing_candidates;
+    return std::make_unique<SubfunctionInsertion>(CostCoefficients::from_options(options()));
 }
 
 bool DecompositionTaskBase::insertion_apply_flag()
@@ -209,14 +195,33 @@ bool DecompositionTaskBase::solve_once()
     return recorded;
 }
 
-bool DecompositionTaskBase::enumerate_all_solutions()
+InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
 {
+    struct Listing {
+        DecompositionTaskBase* task;
+        CostCoefficients weights;
+        InsertionSets sets;
+    } listing{this, CostCoefficients::from_options(options()), {}};
+    // A local question ranks without the logic term.
+    if (local_only)
+        listing.weights.coeff_logic = 0;
     in_min_cost_loop = false;
-    bool found = SatProblem::enumerate_all_solutions();
+    emit_constraints(GROUP_PERMANENT);
+    LiteralVector projection;
+    solution_literals(projection);
     if (run_stopped())
-        return false;
+        return {};
+    auto add_set = [](const TernaryVector&, void* context) {
+        auto& l = *static_cast<Listing*>(context);
+        auto set = std::make_unique<SubfunctionInsertion>(l.weights);
+        l.task->add_selected_insertions(*set);
+        l.sets.push_back(std::move(set));
+    };
+    formula().enumerate_models(projection, formula().groups[0], add_set, &listing, limit);
+    if (run_stopped())
+        return {};
     end_of_solve_reset();
-    return found;
+    return std::move(listing.sets);
 }
 
 void DecompositionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)

@@ -43,6 +43,9 @@ struct CachedBest {
     static CachedBest none() { return {CachedChoice::NONE, 0}; }
 };
 
+// Insertion sets of the new signal, each with its cost terms.
+using InsertionSets = std::vector<std::unique_ptr<SubfunctionInsertion>>;
+
 // The insertions found for one question (g, target, F).
 struct InsertionCacheEntry {
     InsertionCacheEntry() = default;
@@ -63,7 +66,7 @@ struct InsertionCacheEntry {
     BddHandle target_function;
     CachedBest best;
     CachedBest best_local;
-    std::vector<std::unique_ptr<SubfunctionInsertion>> solutions;
+    InsertionSets solutions;
 };
 
 using InsertionCache = std::unordered_map<BddHandle, std::vector<InsertionCacheEntry>, BddNodeHash>;
@@ -74,19 +77,19 @@ struct TransitionIdsHash {
 
 using GeneralInsertionMap = std::unordered_map<std::vector<uint32_t>, bool, TransitionIdsHash>;
 
+// The most insertion sets one question lists.
+inline constexpr uint32_t kInsertionSetLimit = 1000;
+
 class DecompositionTaskBase : public ResolutionTaskBase {
 public:
-    // Implemented in decomposition_task_base.cpp, but run
-    // (candidate_selection.cpp), emit_constraints (insertion_constraints.cpp)
-    // and general_insertions (general_insertions.cpp).
+    // Implemented in decomposition_task_base.cpp, but emit_constraints
+    // (insertion_constraints.cpp) and general_insertions
+    // (general_insertions.cpp).
     DecompositionTaskBase(StgPrefix& prefix, const Options& options);
     ~DecompositionTaskBase() override;
 
-    // The candidate selection for the question set by set_insertion_target.
-    bool run() override;
     void emit_constraints(int32_t group) override;
     bool solve_once() override;
-    bool enumerate_all_solutions() override;
     void min_cost_step(LiteralVector& cost_bits, BitVector& cost_value) override;
     bool min_cost_search() override;
 
@@ -96,10 +99,7 @@ public:
     // The initial value of the signal being applied (the list handed to
     // apply_transformation).
     bool insertion_apply_flag() override;
-    // While the candidates are listed: the trigger term when not
-    // local_only, no cost terms from the model.
     std::unique_ptr<ResolutionSolution> make_solution() override;
-    bool records_costs() const override;
     // The base's application, then the new signal gets its BDD variable.
     void apply_transformation(const ResolutionSolution& solution) override;
 
@@ -109,9 +109,9 @@ public:
     // One cube per sensitive excitation of a support signal: 0 at the
     // useful insertions it triggers.
     virtual CubeList trigger_cover_cubes();
-    // Set the logic / non-locked-signals term of every recorded solution.
-    virtual void logic_complexity();
-    virtual void unlock_number();
+    // Set the logic / non-locked-signals term of every set.
+    virtual void logic_complexity(const InsertionSets& sets);
+    virtual void unlock_number(const InsertionSets& sets);
 
     // Implemented in decomposition_task_base.cpp.
     // The initial value of the new signal for these insertions: g in the
@@ -159,7 +159,7 @@ public:
                                const std::vector<Signal*>& signals, const LiteralVector& literals,
                                int32_t group);
     LiteralVector support_derivative_literals(const LiteralVector& literals, int32_t group);
-    void compute_expected_implementation();
+    void compute_expected_implementation(const InsertionSets& sets);
 
     // Enabled events and triggers in the task's first block. Implemented in
     // trigger_literals.cpp.
@@ -178,9 +178,15 @@ public:
     bool sources_within_support(const std::vector<StgEvent*>& events) const;
     bool targets_only_signal(const SignalInsertion& insertion) const;
 
-    // The candidate selection helpers. Implemented in
-    // candidate_selection.cpp.
+    // The candidate selection. Implemented in candidate_selection.cpp.
+    // For the question set by set_insertion_target: every valid set of the
+    // useful candidates (at most kInsertionSetLimit) with its cost terms;
+    // none when no candidate is useful or the run stopped.
+    InsertionSets select_insertions();
     void collect_concurrent_signals();
+    // The solve over the useful candidates: every model of the choice
+    // constraints, at most `limit`, as the sets they select.
+    InsertionSets enumerate_insertion_sets(uint32_t limit);
 
     // Implemented in general_insertions.cpp.
     // Resets the formula and the first block and emits the configuration
@@ -201,8 +207,6 @@ protected:
     std::vector<Signal*> support_signals;
     const Signal* target_signal = nullptr;
     bool local_only = false;
-    // True while run lists the candidate insertions.
-    bool listing_candidates = false;
     BddHandle target_function;
     std::vector<BddHandle> aux_variables;
     Signal new_signal;
@@ -213,7 +217,6 @@ protected:
     std::vector<std::vector<Signal*>> candidate_concurrent_signals;
     InsertionCache insertion_cache;
     GeneralInsertionMap general_insertion_map;
-    std::vector<SignalInsertion*> useful_insertions;
 
 private:
     // Clears the per-solve literals and resets the formula.
@@ -238,8 +241,8 @@ bool instance_precedes_event(const InsertionInstance& instance, StgEvent* e, Stg
 // The same from the instance's target events and the event's local
 // configuration (both sorted), for callers that ask about many pairs.
 bool targets_precede(const std::vector<StgEvent*>& targets, const std::vector<StgEvent*>& past);
-// X: every insertion record of the recorded solutions, sorted by the
-// transformation order, each once.
-std::vector<const SignalInsertion*> recorded_insertion_set(SolutionList& solutions);
+// X: every insertion record of the sets, sorted by the transformation
+// order, each once.
+std::vector<const SignalInsertion*> recorded_insertion_set(const InsertionSets& sets);
 // The lock underapproximation of the prefix: one vertex per transition.
 SccVertexList build_lock_underapproximation(const StgPrefix& prefix);

@@ -37,9 +37,9 @@ Literal instance_literal(const InsertionInstance& instance, StgPrefix& prefix,
 
 }  // namespace
 
-void DecompositionTaskBase::compute_expected_implementation()
+void DecompositionTaskBase::compute_expected_implementation(const InsertionSets& sets)
 {
-    if (target_signal == nullptr || solutions().empty())
+    if (target_signal == nullptr || sets.empty())
         return;
     print_verbose(6, [&] {
         return format_message(
@@ -93,11 +93,10 @@ void DecompositionTaskBase::compute_expected_implementation()
     append_node_literals(x_events.begin(), x_events.end(), enabled, GROUP_PERMANENT, POLARITY_BOTH,
                          block, plain.dummy_predicate);
 
-    for (auto& item : solutions().items) {
+    for (const std::unique_ptr<SubfunctionInsertion>& solution : sets) {
         if (run_stopped())
             break;
-        auto* solution = dynamic_cast<SubfunctionInsertion*>(item.get());
-        if (solution == nullptr || !solution->is_insertion())
+        if (!solution->is_insertion())
             continue;
         std::vector<InsertionInstance> instances;
         for (const SignalInsertion& r :

@@ -172,30 +172,18 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
         print_verbose(4, "%s", question_text().c_str());
     formula().reset();
     set_insertion_target(g, target, local, f);
-    // The run may add entries for other questions: keep the key to find the
-    // entry again.
-    bool found = DecompositionTaskBase::run();
+    InsertionSets found = select_insertions();
+    // The selection may add entries for other questions: find the entry
+    // again by its key.
     entry = find_cache_entry(g, target, f);
     assert(entry != nullptr);
-    if (found) {
-        bool moved = false;
-        while (!solutions().items.empty()) {
-            std::unique_ptr<Solution> s = std::move(solution_list().items.back());
-            solution_list().items.pop_back();
-            auto* record = dynamic_cast<SubfunctionInsertion*>(s.get());
-            assert(record != nullptr);
-            if (record == nullptr)
-                continue;
-            s.release();
-            entry->solutions.emplace_back(record);
-            moved = true;
-        }
-        if (moved) {
-            entry->best = CachedBest{};
-            entry->best_local = CachedBest{};
-        }
+    if (!found.empty()) {
+        // Kept last found first.
+        for (auto it = found.rbegin(); it != found.rend(); ++it)
+            entry->solutions.push_back(std::move(*it));
+        entry->best = CachedBest{};
+        entry->best_local = CachedBest{};
     }
-    solution_list().items.clear();
     choose_best(*entry, local);
     if (g_verbosity >= 4) {
         std::string text = "\n\n" + std::to_string(entry->solutions.size()) +

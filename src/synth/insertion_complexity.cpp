@@ -24,12 +24,11 @@ bool pointer_less(const SignalInsertion* a, const SignalInsertion* b)
     return SignalInsertion::less(*a, *b);
 }
 
-std::vector<SubfunctionInsertion*> recorded(SolutionList& solutions)
+std::vector<SubfunctionInsertion*> recorded(const InsertionSets& sets)
 {
     std::vector<SubfunctionInsertion*> out;
-    for (auto& item : solutions.items)
-        if (auto* r = dynamic_cast<SubfunctionInsertion*>(item.get()))
-            out.push_back(r);
+    for (const std::unique_ptr<SubfunctionInsertion>& r : sets)
+        out.push_back(r.get());
     return out;
 }
 
@@ -65,10 +64,10 @@ uint64_t weight(uint32_t k, bool power_of_two)
 
 }  // namespace
 
-std::vector<const SignalInsertion*> recorded_insertion_set(SolutionList& solutions)
+std::vector<const SignalInsertion*> recorded_insertion_set(const InsertionSets& sets)
 {
     std::vector<const SignalInsertion*> x;
-    for (SubfunctionInsertion* r : recorded(solutions))
+    for (const std::unique_ptr<SubfunctionInsertion>& r : sets)
         for (const SignalInsertion& i : r->insertions())
             x.push_back(&i);
     std::sort(x.begin(), x.end(), pointer_less);
@@ -77,12 +76,12 @@ std::vector<const SignalInsertion*> recorded_insertion_set(SolutionList& solutio
     return x;
 }
 
-void DecompositionTaskBase::logic_complexity()
+void DecompositionTaskBase::logic_complexity(const InsertionSets& sets)
 {
-    std::vector<SubfunctionInsertion*> records = recorded(solution_list());
+    std::vector<SubfunctionInsertion*> records = recorded(sets);
     if (records.empty())
         return;
-    const std::vector<const SignalInsertion*> x = recorded_insertion_set(solution_list());
+    const std::vector<const SignalInsertion*> x = recorded_insertion_set(sets);
     std::vector<SignalInsertion*> listed;
     for (const SignalInsertion* r : x)
         listed.push_back(const_cast<SignalInsertion*>(r));
@@ -140,12 +139,12 @@ CountedConfiguration counted(const StgPrefix& prefix, std::vector<StgEvent*> eve
 
 }  // namespace
 
-void DecompositionTaskBase::unlock_number()
+void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
 {
-    std::vector<SubfunctionInsertion*> records = recorded(solution_list());
+    std::vector<SubfunctionInsertion*> records = recorded(sets);
     if (records.empty())
         return;
-    const std::vector<const SignalInsertion*> x = recorded_insertion_set(solution_list());
+    const std::vector<const SignalInsertion*> x = recorded_insertion_set(sets);
     const std::vector<std::vector<bool>> holds = containment(records, x);
     const uint32_t signals = model.dummies_begin;
     const std::vector<TransitionList> by_signal = transitions_by_signal(model, false);

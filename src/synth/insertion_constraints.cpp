@@ -88,7 +88,8 @@ const StgTransition* waited_transition(const SignalInsertion& r, const Signal* x
 
 CubeList DecompositionTaskBase::trigger_cover_cubes()
 {
-    const uint32_t n = static_cast<uint32_t>(useful_insertions.size());
+    const std::vector<SignalInsertion*>& useful = candidate_cache().useful();
+    const uint32_t n = static_cast<uint32_t>(useful.size());
     CubeList result(n);
     CubeList found(n);
     ConfigurationVariables& block = reset_first_block();
@@ -108,7 +109,7 @@ CubeList DecompositionTaskBase::trigger_cover_cubes()
                 excited.push_back(event_enabled_literal(e, block, group));
         formula().add_normalised_clause(excited, group);
         LiteralVector triggers;
-        for (SignalInsertion* r : useful_insertions)
+        for (SignalInsertion* r : useful)
             triggers.push_back(trigger_literal(s, *r, group));
         block_cubes(formula(), found, triggers, group);
         CubeList cubes = formula().enumerate_one_cubes(triggers, formula().groups[0]);

@@ -80,14 +80,14 @@ Literal DecompositionTaskBase::incompatibility_literal(const SignalInsertion& in
 void DecompositionTaskBase::compute_useful_insertions()
 {
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
-    useful_insertions.assign(candidates.begin(), candidates.end());
+    std::vector<SignalInsertion*>& useful = candidate_cache().useful();
+    useful.assign(candidates.begin(), candidates.end());
     if (local_only)
-        for (SignalInsertion*& r : useful_insertions)
+        for (SignalInsertion*& r : useful)
             if (!targets_only_signal(*r))
                 r = nullptr;
-    if (std::all_of(useful_insertions.begin(), useful_insertions.end(),
-                    [](const auto* r) { return r == nullptr; })) {
-        useful_insertions.clear();
+    if (std::all_of(useful.begin(), useful.end(), [](const auto* r) { return r == nullptr; })) {
+        useful.clear();
         return;
     }
     if (target_signal != nullptr) {
@@ -114,8 +114,8 @@ void DecompositionTaskBase::compute_useful_insertions()
                 x_events.push_back(e);
                 x_pasts.push_back(local_configuration(e));
             }
-        for (size_t k = 0; k < useful_insertions.size() && !run_stopped(); ++k) {
-            SignalInsertion* r = useful_insertions[k];
+        for (size_t k = 0; k < useful.size() && !run_stopped(); ++k) {
+            SignalInsertion* r = useful[k];
             if (r == nullptr)
                 continue;
             const std::vector<Signal*>& concurrent = k < candidate_concurrent_signals.size()
@@ -148,21 +148,21 @@ void DecompositionTaskBase::compute_useful_insertions()
                         "\n Insertion %s is concurrent with %s in a sensitive state",
                         insertion_text(*r).c_str(), target_signal->name.c_str());
                 });
-                useful_insertions[k] = nullptr;
+                useful[k] = nullptr;
             }
             formula().groups[1] = formula().renew_clause_group(group);
             restore_literal_tables(block, phase_a_tables);
         }
         support_signals = saved;
     }
-    drop_nulls(useful_insertions);
-    if (useful_insertions.empty() || run_stopped())
+    drop_nulls(useful);
+    if (useful.empty() || run_stopped())
         return;
     ConfigurationVariables& block = reset_first_block();
     LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
     LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
     const std::vector<std::vector<LiteralSlot>> saved = block.slot_tables;
-    for (SignalInsertion*& r : useful_insertions) {
+    for (SignalInsertion*& r : useful) {
         if (run_stopped())
             break;
         int32_t group = formula().groups[1];
@@ -182,13 +182,13 @@ void DecompositionTaskBase::compute_useful_insertions()
         formula().groups[1] = formula().renew_clause_group(group);
         restore_literal_tables(block, saved);
     }
-    drop_nulls(useful_insertions);
+    drop_nulls(useful);
     if (g_verbosity >= 5) {
         std::string text = "\nUseful insertions:\n ";
-        for (size_t i = 0; i < useful_insertions.size(); ++i) {
+        for (size_t i = 0; i < useful.size(); ++i) {
             if (i)
                 text += "\n ";
-            text += insertion_text(*useful_insertions[i]);
+            text += insertion_text(*useful[i]);
         }
         print_verbose(5, "%s", text.c_str());
     }

@@ -36,7 +36,6 @@ public:
     using DecompositionTaskBase::new_signal;
     using DecompositionTaskBase::next_bdd_variable;
     using DecompositionTaskBase::signal_variables;
-    using DecompositionTaskBase::useful_insertions;
     using DecompositionTaskBase::variable_signals;
     XmlNode* make_xml_result(XmlDocument&) override { return nullptr; }
 };
@@ -329,6 +328,29 @@ TEST(InsertSubfunction, OptionsAndCandidatesAreRestored)
     EXPECT_EQ(f.task.candidate_concurrent_signals.size(), candidates);
 }
 
+TEST(InsertSubfunction, SelectionListsSetsOfUsefulCandidatesForTheCaller)
+{
+    RingFixture f;
+    RingQuestion q(f);
+    f.task.set_insertion_target(q.g, q.target, false, q.function);
+    const InsertionSets sets = f.task.select_insertions();
+    ASSERT_FALSE(sets.empty());
+    const std::vector<SignalInsertion*>& useful = f.task.candidate_cache().useful();
+    for (const std::unique_ptr<SubfunctionInsertion>& r : sets) {
+        EXPECT_EQ(r->coefficients.coeff_logic, f.task.options().coeff_logic);
+        const std::vector<SignalInsertion>& chosen = insertions_of(*r);
+        ASSERT_FALSE(chosen.empty());
+        for (const SignalInsertion& x : chosen)
+            EXPECT_TRUE(std::any_of(useful.begin(), useful.end(),
+                                    [&](const SignalInsertion* u) { return *u == x; }));
+    }
+    // The sets are the caller's; the search shows all candidates again.
+    EXPECT_TRUE(f.task.solutions().empty());
+    EXPECT_EQ(f.task.candidate_cache().view(), CandidateCache::View::ALL);
+    EXPECT_EQ(f.task.candidate_insertions(), f.task.candidate_cache().all());
+    EXPECT_GT(f.task.candidate_insertions().size(), useful.size());
+}
+
 TEST(InsertSubfunction, CacheAnswersRepeatedAndComplementedQuestions)
 {
     RingFixture f;
@@ -465,8 +487,8 @@ TEST(InsertSubfunction, NoUsefulInsertionRecordsNothing)
     // Locally c+ and c- follow only b+ and b-, which g = a does not read.
     BddHandle g = f.var("a");
     f.task.set_insertion_target(g, f.signal("c"), true, f.task.aux_variables[0]);
-    EXPECT_FALSE(f.task.run());
-    EXPECT_TRUE(f.task.useful_insertions.empty());
+    EXPECT_TRUE(f.task.select_insertions().empty());
+    EXPECT_TRUE(f.task.candidate_cache().useful().empty());
     EXPECT_TRUE(f.task.solutions().empty());
     EXPECT_EQ(f.task.candidates_subfunction, g);
 }
