@@ -11,6 +11,12 @@ EncodingConflictChecker::EncodingConflictChecker(StgPrefix& prefix, const Option
         report_warning(kDummyCutoffsWarning);
 }
 
+EncodingConflictChecker::EncodingConflictChecker(StgPrefix& prefix, const Options& resolved,
+                                                 Unreported)
+    : CodeConflictProblem(prefix, resolved)
+{
+}
+
 EncodingConflictChecker::~EncodingConflictChecker() = default;
 
 LiteralVector EncodingConflictChecker::excitation_vector(uint32_t block, int32_t group)
