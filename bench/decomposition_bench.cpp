@@ -48,7 +48,7 @@ void BM_Decomposition(benchmark::State& state)
             read_pnml_for_stg_modes(std::string(KX_SOURCE_DIR) + "/tests/data/" + fixture);
         LogicDecompositionTask task(std::get<StgPrefix>(*copy), options);
         benchmark::DoNotOptimize(task.run());
-        mapped = task.solutions.size();
+        mapped = task.solutions().size();
         inserted = task.inserted_signal_names().size();
     }
     std::filesystem::current_path(saved);

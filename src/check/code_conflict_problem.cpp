@@ -13,33 +13,33 @@
 CodeConflictProblem::CodeConflictProblem(StgPrefix& prefix, const Options& options)
     : StgCodeProblem(prefix, options)
 {
-    if (this->options.inclusion_constraints == -1) {
+    if (this->options().inclusion_constraints == -1) {
         if (prefix_conflict_free) {
             fputs(kConflictFreeMessage, stdout);
-            this->options.inclusion_constraints = 1;
+            this->mutable_options().inclusion_constraints = 1;
         } else {
-            this->options.inclusion_constraints = 0;
+            this->mutable_options().inclusion_constraints = 0;
         }
     }
-    if (this->options.method == 0)
-        this->options.method = 2;
+    if (this->options().method == 0)
+        this->mutable_options().method = 2;
 }
 
 CodeConflictProblem::~CodeConflictProblem() = default;
 
 bool CodeConflictProblem::relation_warns() const
 {
-    return options.inclusion_constraints == 1 && !prefix_conflict_free;
+    return options().inclusion_constraints == 1 && !prefix_conflict_free;
 }
 
 void CodeConflictProblem::emit_constraints(int32_t group)
 {
-    while (configurations.size() < 2)
+    while (configurations().size() < 2)
         add_configuration_variables();
-    rules.emit_configuration_constraints(model, configurations[0], group);
-    rules.emit_configuration_constraints(model, configurations[1], group);
+    rules.emit_configuration_constraints(model, configurations()[0], group);
+    rules.emit_configuration_constraints(model, configurations()[1], group);
     encode_code_equality(group);
-    if (options.inclusion_constraints == 1) {
+    if (options().inclusion_constraints == 1) {
         if (!prefix_conflict_free && !std::exchange(relation_warning_given_, false))
             report_warning(
                 "+l is valid only for (dynamically) conflict-free nets; the result may be incorrect");
@@ -47,42 +47,42 @@ void CodeConflictProblem::emit_constraints(int32_t group)
     }
     if (method() == 1)
         encode_all_items_difference(group);
-    readd_conflict_cores(cores, event_difference_slots, configurations[0], configurations[1],
-                         formula->groups[0], conflict_acceptance());
+    readd_conflict_cores(cores, event_difference_slots, configurations()[0], configurations()[1],
+                         formula().groups[0], conflict_acceptance());
 }
 
 void CodeConflictProblem::encode_code_equality(int32_t group)
 {
     const uint32_t signals = model.dummies_begin;
     LiteralVector code0, code1;
-    encode_signal_range_codes(0, signals, model, configurations[0], configurations[1], group, code0,
-                              code1);
+    encode_signal_range_codes(0, signals, model, configurations()[0], configurations()[1], group,
+                              code0, code1);
     for (uint32_t i = 0; i < code0.size(); ++i)
-        formula->add_equivalence(code0[i], code1[i], group);
+        formula().add_equivalence(code0[i], code1[i], group);
 }
 
 CodeConflictProblem::SlotSnapshot CodeConflictProblem::snapshot_slot_tables() const
 {
     SlotSnapshot snapshot;
-    snapshot.reserve(configurations.size());
-    for (const ConfigurationVariables& block : configurations)
+    snapshot.reserve(configurations().size());
+    for (const ConfigurationVariables& block : configurations())
         snapshot.push_back(block.slot_tables);
     return snapshot;
 }
 
 void CodeConflictProblem::restore_slot_tables(const SlotSnapshot& snapshot)
 {
-    for (size_t k = 0; k < snapshot.size() && k < configurations.size(); ++k)
-        configurations[k].slot_tables = snapshot[k];
+    for (size_t k = 0; k < snapshot.size() && k < configurations().size(); ++k)
+        configurations()[k].slot_tables = snapshot[k];
 }
 
 int32_t CodeConflictProblem::begin_item_round(bool first_round, const SlotSnapshot& snapshot)
 {
     if (!first_round) {
-        formula->renew_clause_group(formula->groups[1]);
+        formula().renew_clause_group(formula().groups[1]);
         restore_slot_tables(snapshot);
     }
-    return formula->groups[1];
+    return formula().groups[1];
 }
 
 void CodeConflictProblem::start_item_rounds()
@@ -90,7 +90,7 @@ void CodeConflictProblem::start_item_rounds()
 #ifndef NDEBUG
     item_snapshot = snapshot_slot_tables();
 #endif
-    for (ConfigurationVariables& block : configurations)
+    for (ConfigurationVariables& block : configurations())
         block.start_slot_journal();
 }
 
@@ -120,13 +120,13 @@ namespace {
 int32_t CodeConflictProblem::begin_item_round(bool first_round)
 {
     if (!first_round) {
-        formula->renew_clause_group(formula->groups[1]);
-        for (ConfigurationVariables& block : configurations)
+        formula().renew_clause_group(formula().groups[1]);
+        for (ConfigurationVariables& block : configurations())
             block.undo_slot_writes();
-        assert(same_slot_tables(item_snapshot, configurations) &&
+        assert(same_slot_tables(item_snapshot, configurations()) &&
                "a slot was written past its journal");
     }
-    return formula->groups[1];
+    return formula().groups[1];
 }
 
 void CodeConflictProblem::add_core_traces(Solution& solution, const ConflictCore& core)
@@ -141,13 +141,13 @@ void CodeConflictProblem::add_core_traces(Solution& solution, const ConflictCore
 
 Signal* CodeConflictProblem::first_signal_differing_in(SlotTable table)
 {
-    const auto& slots0 = configurations[0].slot_tables[table];
-    const auto& slots1 = configurations[1].slot_tables[table];
+    const auto& slots0 = configurations()[0].slot_tables[table];
+    const auto& slots1 = configurations()[1].slot_tables[table];
     for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s) {
         if (slots0[s].literal == LIT_UNSET || slots1[s].literal == LIT_UNSET)
             continue;
-        SatValue v0 = formula->model_literal_value(slots0[s].literal);
-        SatValue v1 = formula->model_literal_value(slots1[s].literal);
+        SatValue v0 = formula().model_literal_value(slots0[s].literal);
+        SatValue v1 = formula().model_literal_value(slots1[s].literal);
         if (v0 != SAT_VALUE_UNDEFINED && v1 != SAT_VALUE_UNDEFINED && v0 != v1)
             return model.signals[s];
     }

@@ -53,7 +53,7 @@ public:
     // As above, giving back the slots of the start through the journals, so
     // that a round costs what the previous one wrote.
     int32_t begin_item_round(bool first_round);
-    int32_t method() const { return options.method; }
+    int32_t method() const { return options().method; }
     // The traces of a core to the solution: its smaller event set, then its
     // larger one.
     static void add_core_traces(Solution& solution, const ConflictCore& core);

@@ -201,20 +201,18 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
 {
     const int32_t first = first_item_index();
     const int32_t end = end_item_index();
-    if (first >= end || !cores.empty() || formula->solver_is_zchaff)
+    if (first >= end || !cores.empty() || formula().solver_is_zchaff)
         return ItemScreen::SOME_ITEM;
     // Nothing is encoded yet: the task's empty formula and blocks are put
     // aside, the screen is built in their place.
-    std::unique_ptr<SatFormula> item_formula = std::move(formula);
-    std::vector<ConfigurationVariables> item_blocks = std::move(configurations);
+    std::unique_ptr<SatFormula> item_formula = std::make_unique<SatFormula>(
+        formula().solver_kind, formula().restrict_branching, formula().store_cnf_formula);
+    std::vector<ConfigurationVariables> item_blocks;
+    swap_formula(item_formula, item_blocks);
     std::vector<LiteralSlot> item_differences = event_difference_slots;
-    configurations.clear();
-    formula =
-        std::make_unique<SatFormula>(item_formula->solver_kind, item_formula->restrict_branching,
-                                     item_formula->store_cnf_formula);
-    auto guarded = std::make_unique<GuardedSatSolver>(std::move(formula->solver));
+    auto guarded = std::make_unique<GuardedSatSolver>(std::move(formula().solver));
     GuardedSatSolver& guard = *guarded;
-    formula->solver = std::move(guarded);
+    formula().solver = std::move(guarded);
 
     emit_constraints(GROUP_PERMANENT);
     start_item_rounds();
@@ -222,9 +220,9 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
     for (current_item = first; current_item < end; ++current_item) {
         // Every item defines its own literals, as in its own instance.
         if (current_item != first)
-            for (ConfigurationVariables& block : configurations)
+            for (ConfigurationVariables& block : configurations())
                 block.undo_slot_writes();
-        Literal selector = formula->solver->new_frozen_literal(true);
+        Literal selector = formula().solver->new_frozen_literal(true);
         selectors.push_back(selector);
         guard.set_guard(selector.negated());
         encode_item_difference(GROUP_PERMANENT);
@@ -232,16 +230,16 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
     }
     // Unsatisfiable exactly when no item's instance is satisfiable: the
     // formula that a screen finding no item stores.
-    formula->add_normalised_clause(selectors, GROUP_PERMANENT);
-    if (formula->store_cnf_formula)
-        formula->dump_cnf();
+    formula().add_normalised_clause(selectors, GROUP_PERMANENT);
+    if (formula().store_cnf_formula)
+        formula().dump_cnf();
     bool some_item = false;
     {
         // Blocks of items, each twice as long as the one before: the items
         // of a block that no neighbourhood settles go to the whole search
         // after the block's near searches, so that the decision flags change
         // once a block and a satisfiable item is met soon.
-        ItemSearch search(*formula, selectors, screen_first_radius, screen_near_propagations);
+        ItemSearch search(formula(), selectors, screen_first_radius, screen_near_propagations);
         std::vector<uint32_t> undecided;
         const uint32_t items = static_cast<uint32_t>(selectors.size());
         for (uint32_t begin = 0, length = 1; begin < items && !some_item;
@@ -266,8 +264,7 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
     }
     if (!some_item)
         return ItemScreen::NO_ITEM;
-    formula = std::move(item_formula);
-    configurations = std::move(item_blocks);
+    swap_formula(item_formula, item_blocks);
     event_difference_slots = std::move(item_differences);
     current_item = -1;
     relation_warning_given_ = relation_warns();

@@ -15,18 +15,18 @@ int CodeConflictProblem::probe_first_items()
 {
     const int32_t first = first_item_index();
     const int32_t end = std::min(end_item_index(), first + kProbedItems);
-    if (first >= end || !cores.empty() || formula->solver_is_zchaff || run_stopped())
+    if (first >= end || !cores.empty() || formula().solver_is_zchaff || run_stopped())
         return 0;
     const std::vector<LiteralSlot> differences = event_difference_slots;
     emit_constraints(GROUP_PERMANENT);
     start_item_rounds();
     // About what a solve that finds a model at once takes: an item that is
     // hard to settle is left to the screen.
-    const int64_t budget = 4 * static_cast<int64_t>(formula->solver->num_literals()) + 10000;
+    const int64_t budget = 4 * static_cast<int64_t>(formula().solver->num_literals()) + 10000;
     for (current_item = first; current_item < end; ++current_item) {
         encode_item_difference(begin_item_round(current_item == first));
         bool satisfiable = false;
-        const bool decided = formula->solve_within(budget, satisfiable);
+        const bool decided = formula().solve_within(budget, satisfiable);
         if (run_stopped())
             return -1;
         if (!decided)
@@ -36,8 +36,8 @@ int CodeConflictProblem::probe_first_items()
     }
     // The warning of the inclusion relation stays given.
     relation_warning_given_ = relation_warns();
-    formula->reset();
-    configurations.clear();
+    formula().reset();
+    configurations().clear();
     event_difference_slots = differences;
     item_snapshot.clear();
     current_item = -1;
@@ -62,7 +62,7 @@ bool CodeConflictProblem::solve_once()
     for (current_item = first; current_item < end_item_index(); ++current_item) {
         int32_t group = begin_item_round(current_item == first);
         encode_item_difference(group);
-        bool satisfiable = formula->solve();
+        bool satisfiable = formula().solve();
         if (run_stopped())
             return false;
         if (satisfiable) {
@@ -76,14 +76,14 @@ bool CodeConflictProblem::solve_once()
 bool CodeConflictProblem::enumerate_all_solutions()
 {
     // -1 is the largest unsigned count: no limit.
-    const uint32_t limit = static_cast<uint32_t>(options.all_solutions);
+    const uint32_t limit = static_cast<uint32_t>(options().all_solutions);
     auto room = [&] { return cores.size() < limit; };
     if (room()) {
         if (method() == 1) {
             if (solve_once()) {
                 while (room()) {
                     add_core_of_last_solution();
-                    bool satisfiable = formula->solve();
+                    bool satisfiable = formula().solve();
                     if (run_stopped())
                         return false;
                     if (!satisfiable)
@@ -114,14 +114,14 @@ bool CodeConflictProblem::enumerate_all_solutions()
                     if (probe == 0 || current_item != start) {
                         int32_t group = begin_item_round(current_item == first);
                         encode_item_difference(group);
-                        satisfiable = formula->solve();
+                        satisfiable = formula().solve();
                     }
                     if (run_stopped())
                         return false;
                     while (satisfiable && room()) {
                         record_solution();
                         add_core_of_last_solution();
-                        satisfiable = formula->solve();
+                        satisfiable = formula().solve();
                         if (run_stopped())
                             return false;
                     }
@@ -130,7 +130,7 @@ bool CodeConflictProblem::enumerate_all_solutions()
         }
     }
     solutions_from_cores();
-    return !solutions.empty();
+    return !solutions().empty();
 }
 
 bool CodeConflictProblem::min_cost_search()
@@ -140,7 +140,7 @@ bool CodeConflictProblem::min_cost_search()
     LiteralVector cost_bits;
     BitVector cost_value;
     min_cost_step(cost_bits, cost_value);
-    if (run_stopped() || solutions.empty())
+    if (run_stopped() || solutions().empty())
         return false;
     // Restoring the snapshot of the permanent constraints, not the slots as
     // they are now: those of the found item were defined in the per-item

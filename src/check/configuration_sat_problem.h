@@ -20,7 +20,7 @@ public:
     void list_solution_traces(Solution& solution) override
     {
         solution.traces.clear();
-        for (const ConfigurationVariables& block : configurations)
+        for (const ConfigurationVariables& block : configurations())
             solution.traces.push_back(configuration_trace(block));
     }
 
@@ -34,16 +34,16 @@ public:
 
     void emit_constraints(int32_t group) override
     {
-        if (configurations.empty())
+        if (configurations().empty())
             add_configuration_variables();
-        emit_configuration(configurations[0], group);
+        emit_configuration(configurations()[0], group);
     }
 
     void solution_literals(LiteralVector& out) override
     {
         out.clear();
-        out.reserve_total(static_cast<uint32_t>(configurations.size() * model.events.size()));
-        for (const ConfigurationVariables& block : configurations) {
+        out.reserve_total(static_cast<uint32_t>(configurations().size() * model.events.size()));
+        for (const ConfigurationVariables& block : configurations()) {
             const auto& slots = block.slot_tables[SLOT_EVENT];
             for (const auto* e : model.events) {
                 Literal l = slots[e->index].literal;

@@ -48,22 +48,22 @@ CscChecker::~CscChecker() = default;
 
 XmlNode* CscChecker::make_xml_result(XmlDocument& document)
 {
-    return solutions.write_xml_result(document, kCscFoundText, kCscNoneText);
+    return solutions().write_xml_result(document, kCscFoundText, kCscNoneText);
 }
 
 void CscChecker::encode_code_relation(uint32_t first_block, uint32_t second_block, int32_t group)
 {
     if (method() == 1)
-        encode_stg_inclusion(model, configurations[first_block], configurations[second_block],
+        encode_stg_inclusion(model, configurations()[first_block], configurations()[second_block],
                              group);
     else
-        encode_stg_comparable(model, configurations[first_block], configurations[second_block],
+        encode_stg_comparable(model, configurations()[first_block], configurations()[second_block],
                               group);
 }
 
 void CscChecker::record_solution()
 {
-    auto solution = std::make_unique<CscConflictSolution>(options.output_configurations);
+    auto solution = std::make_unique<CscConflictSolution>(options().output_configurations);
     list_solution_traces(*solution);
     if (method() == 1) {
         if (const Signal* signal = first_signal_differing_in(SLOT_SIGNAL_EXCITED))
@@ -71,7 +71,7 @@ void CscChecker::record_solution()
     } else if (current_item >= 0 && static_cast<uint32_t>(current_item) < model.signals.size()) {
         solution->signal_name = model.signals[static_cast<uint32_t>(current_item)]->name;
     }
-    solutions.add(std::move(solution));
+    solution_list().add(std::move(solution));
 }
 
 bool CscChecker::is_conflict_pair(const EventSet& c1, const EventSet& c2)
@@ -85,14 +85,14 @@ bool CscChecker::is_conflict_pair(const EventSet& c1, const EventSet& c2)
 void CscChecker::encode_all_items_difference(int32_t group)
 {
     EncodingConflictChecker::encode_all_items_difference(group);
-    encode_code_difference(*formula, excitation_vector(0, group), excitation_vector(1, group),
+    encode_code_difference(formula(), excitation_vector(0, group), excitation_vector(1, group),
                            group);
 }
 
 void CscChecker::solutions_from_cores()
 {
-    solutions.items.clear();
-    const bool output_configurations = options.output_configurations;
+    solution_list().items.clear();
+    const bool output_configurations = options().output_configurations;
     for (const auto& core : cores) {
         auto solution = std::make_unique<CscConflictSolution>(output_configurations);
         add_core_traces(*solution, *core);
@@ -104,13 +104,13 @@ void CscChecker::solutions_from_cores()
                                       std::back_inserter(differing), signal_less);
         if (!differing.empty())
             solution->signal_name = differing.front()->name;
-        solutions.add(std::move(solution));
+        solution_list().add(std::move(solution));
     }
 }
 
-void CscChecker::report_verdict()
+void CscChecker::report_verdict(const std::string& output_file_name)
 {
-    write_check_result(*this, kCscFoundText, kCscNoneText);
+    write_check_result(*this, output_file_name, kCscFoundText, kCscNoneText);
 }
 
 std::unique_ptr<CscChecker> construct_csc_checker(StgPrefix& prefix, Options options)

@@ -38,7 +38,7 @@ public:
     void solutions_from_cores() override;
 
     // The verdict and solutions to the result destination.
-    void report_verdict();
+    void report_verdict(const std::string& output_file_name);
 };
 
 std::unique_ptr<CscChecker> construct_csc_checker(StgPrefix& prefix, Options options);

@@ -31,12 +31,7 @@ std::unique_ptr<StgDeadlockChecker> construct_stg_deadlock_checker(StgPrefix& pr
     return std::make_unique<StgDeadlockChecker>(prefix, std::move(options));
 }
 
-void report_deadlock_verdict(SatProblem& task)
+void report_deadlock_verdict(SatProblem& task, const std::string& output_file_name)
 {
-    write_check_result(task, kDeadlockFoundText, kDeadlockNoneText);
-}
-
-void report_stg_deadlock_verdict(SatProblem& task)
-{
-    write_check_result(task, kDeadlockFoundText, kDeadlockNoneText);
+    write_check_result(task, output_file_name, kDeadlockFoundText, kDeadlockNoneText);
 }

@@ -5,6 +5,7 @@
 // transitions).
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "encode/deadlock_encoding.h"
@@ -32,8 +33,8 @@ public:
     DeadlockCheckerBase(Model& model, Options options, bool warn_no_cutoffs = true)
         : Base(model, deadlock_options(std::move(options)))
     {
-        if (this->options.method == 0)
-            this->options.method = 2;
+        if (this->options().method == 0)
+            this->mutable_options().method = 2;
         uint32_t cutoffs = 0;
         for (const auto* e : model.events)
             cutoffs += event_is_cutoff(e) ? 1 : 0;
@@ -43,7 +44,7 @@ public:
 
     XmlNode* make_xml_result(XmlDocument& document) override
     {
-        return this->solutions.write_xml_result(document, kDeadlockFoundText, kDeadlockNoneText);
+        return this->solutions().write_xml_result(document, kDeadlockFoundText, kDeadlockNoneText);
     }
 
     bool validate_solution(Solution& solution) override
@@ -56,7 +57,7 @@ public:
     void emit_constraints(int32_t group) override
     {
         Base::emit_constraints(group);
-        int32_t method = this->options.method;
+        int32_t method = this->options().method;
         if (method == USE_CUTOFFS)
             encode_deadlock_using_cutoffs(0, group);
         else if (method == IGNORE_CUTOFFS)
@@ -82,13 +83,13 @@ public:
 
     void encode_deadlock_using_cutoffs(uint32_t block, int32_t group) override
     {
-        encode_deadlock_using_cutoffs_clauses(this->model, this->configurations[block], group);
+        encode_deadlock_using_cutoffs_clauses(this->model, this->configurations()[block], group);
     }
 
     void encode_deadlock_ignoring_cutoffs(uint32_t block, int32_t group) override
     {
         encode_deadlock_ignoring_cutoffs_clauses(
-            this->model, this->configurations[block], group,
+            this->model, this->configurations()[block], group,
             [this, block, group](const auto* place, const auto& list) {
                 return place_marked_literal(place, list, block, group, POLARITY_NEGATIVE);
             });
@@ -99,7 +100,8 @@ public:
         const std::vector<typename PrefixType::ConditionType*>& conditions, uint32_t block,
         int32_t group, int32_t)
     {
-        return encode_place_marked_one_sided(place, conditions, this->configurations[block], group);
+        return encode_place_marked_one_sided(place, conditions, this->configurations()[block],
+                                             group);
     }
 };
 
@@ -112,5 +114,4 @@ std::unique_ptr<StgDeadlockChecker> construct_stg_deadlock_checker(StgPrefix& pr
                                                                    Options options);
 
 // The verdict and solutions to the result destination.
-void report_deadlock_verdict(SatProblem& task);
-void report_stg_deadlock_verdict(SatProblem& task);
+void report_deadlock_verdict(SatProblem& task, const std::string& output_file_name);

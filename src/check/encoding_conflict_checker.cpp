@@ -22,7 +22,7 @@ EncodingConflictChecker::~EncodingConflictChecker() = default;
 LiteralVector EncodingConflictChecker::excitation_vector(uint32_t block, int32_t group)
 {
     return encode_signal_range_excitation(model, model.outputs_begin, model.dummies_begin,
-                                          configurations[block], group, POLARITY_BOTH);
+                                          configurations()[block], group, POLARITY_BOTH);
 }
 
 void EncodingConflictChecker::encode_all_items_difference(int32_t group)

@@ -26,12 +26,12 @@ public:
 
     void encode_deadlock_using_cutoffs(uint32_t block, int32_t group) override
     {
-        encode_merged_deadlock_using_cutoffs(this->model, this->configurations[block], group);
+        encode_merged_deadlock_using_cutoffs(this->model, this->configurations()[block], group);
     }
 
     void encode_deadlock_ignoring_cutoffs(uint32_t block, int32_t group) override
     {
-        encode_merged_deadlock_ignoring_cutoffs(this->model, this->configurations[block], group);
+        encode_merged_deadlock_ignoring_cutoffs(this->model, this->configurations()[block], group);
     }
 
     // The merged-process marking literal of the place over its conditions.
@@ -40,7 +40,8 @@ public:
         const std::vector<typename Process::ConditionType*>& conditions, uint32_t block,
         int32_t group, int32_t polarity)
     {
-        return encode_place_marked(place, conditions, this->configurations[block], group, polarity);
+        return encode_place_marked(place, conditions, this->configurations()[block], group,
+                                   polarity);
     }
 };
 

@@ -27,8 +27,8 @@ public:
     MergedSatProblem(Process& model, const Options& options)
         : ConfigurationSatProblem<Process>(model, options)
     {
-        rules.backward_conflict_constraints = this->options.backward_conflict_constraints;
-        rules.incremental_acyclic_constraint = this->options.incremental_acyclic_constraint;
+        rules.backward_conflict_constraints = this->options().backward_conflict_constraints;
+        rules.incremental_acyclic_constraint = this->options().incremental_acyclic_constraint;
     }
 
     Trace configuration_trace(const ConfigurationVariables& block) const override
@@ -60,9 +60,9 @@ public:
 
     uint32_t add_configuration_variables() override
     {
-        configurations.emplace_back();
-        init_for_net(configurations.back(), model, *formula);
-        return static_cast<uint32_t>(configurations.size() - 1);
+        configurations().emplace_back();
+        init_for_net(configurations().back(), model, formula());
+        return static_cast<uint32_t>(configurations().size() - 1);
     }
 
     void emit_configuration(ConfigurationVariables& block, int32_t group) override
@@ -73,7 +73,7 @@ public:
     LiteralVector encode_cost(int32_t polarity) override
     {
         LiteralVector cost;
-        return encode_pn_merged_cost(cost, model, configurations, GROUP_PERMANENT, polarity);
+        return encode_pn_merged_cost(cost, model, configurations(), GROUP_PERMANENT, polarity);
     }
 };
 
@@ -86,9 +86,9 @@ public:
 
     uint32_t add_configuration_variables() override
     {
-        configurations.emplace_back();
-        configurations.back().init_for_stg_merged(model, *formula);
-        return static_cast<uint32_t>(configurations.size() - 1);
+        configurations().emplace_back();
+        configurations().back().init_for_stg_merged(model, formula());
+        return static_cast<uint32_t>(configurations().size() - 1);
     }
 
     void emit_configuration(ConfigurationVariables& block, int32_t group) override
@@ -99,7 +99,7 @@ public:
     LiteralVector encode_cost(int32_t polarity) override
     {
         LiteralVector cost;
-        return encode_stg_merged_cost(cost, model, configurations, GROUP_PERMANENT, polarity);
+        return encode_stg_merged_cost(cost, model, configurations(), GROUP_PERMANENT, polarity);
     }
 };
 
@@ -131,9 +131,9 @@ public:
 
     bool solve_once() override
     {
-        if (this->options.incremental_acyclic_constraint && this->rules.generator &&
-            !this->configurations.empty())
-            this->rules.generator->build_graph(this->configurations[0], GROUP_PERMANENT);
+        if (this->options().incremental_acyclic_constraint && this->rules.generator &&
+            !this->configurations().empty())
+            this->rules.generator->build_graph(this->configurations()[0], GROUP_PERMANENT);
         this->emit_constraints(GROUP_PERMANENT);
         if (!solve_acyclic(true))
             return false;
@@ -145,16 +145,17 @@ public:
     // before it is recorded and blocked.
     bool enumerate_all_solutions() override
     {
-        if (!this->options.incremental_acyclic_constraint)
+        if (!this->options().incremental_acyclic_constraint)
             return Base::enumerate_all_solutions();
-        SatFormula& formula = *this->formula;
+        SatFormula& formula = this->formula();
         this->emit_constraints(GROUP_PERMANENT);
         LiteralVector projection;
         this->solution_literals(projection);
         if (run_stopped())
             return false;
         LiteralVector blocking;
-        for (auto limit = static_cast<uint32_t>(this->options.all_solutions); limit > 0; --limit) {
+        for (auto limit = static_cast<uint32_t>(this->options().all_solutions); limit > 0;
+             --limit) {
             if (!solve_acyclic(false))
                 break;
             this->record_solution();
@@ -168,7 +169,7 @@ public:
             }
             formula.add_normalised_clause(blocking, formula.groups[0]);
         }
-        return !this->solutions.empty();
+        return !this->solutions().empty();
     }
 
     bool solve_for_search() override { return solve_acyclic(false); }
@@ -177,14 +178,14 @@ public:
     // the last model were added.
     virtual bool add_cycle_constraints_for_solution(uint32_t block)
     {
-        if (!this->options.incremental_acyclic_constraint || this->configurations.empty())
+        if (!this->options().incremental_acyclic_constraint || this->configurations().empty())
             return false;
         if (!this->rules.generator)
             return false;
         std::vector<uint32_t> events =
-            this->configuration_event_indices(this->configurations[block]);
+            this->configuration_event_indices(this->configurations()[block]);
         // The block list may have grown since the graph was built.
-        this->rules.generator->block = &this->configurations[block];
+        this->rules.generator->block = &this->configurations()[block];
         if (!this->rules.generator->add_constraints_for_solution(events))
             return false;
         report_cycle_constraints_added();
@@ -199,14 +200,14 @@ private:
         std::set<std::vector<uint32_t>> cyclic;
         for (;;) {
             if (print_sizes)
-                print_instance_size(*this->formula);
-            bool satisfiable = this->formula->solve();
+                print_instance_size(this->formula());
+            bool satisfiable = this->formula().solve();
             if (run_stopped() || !satisfiable)
                 return false;
-            if (!this->options.incremental_acyclic_constraint || this->configurations.empty())
+            if (!this->options().incremental_acyclic_constraint || this->configurations().empty())
                 return true;
             std::vector<uint32_t> events =
-                this->configuration_event_indices(this->configurations[0]);
+                this->configuration_event_indices(this->configurations()[0]);
             if (cyclic.count(events) != 0) {
                 report_repeated_cycle();
                 return false;

@@ -32,13 +32,14 @@ NormalcyChecker::~NormalcyChecker() = default;
 
 XmlNode* NormalcyChecker::make_xml_result(XmlDocument& document)
 {
-    return solutions.write_xml_result(document, kNormalcyFoundText, kNormalcyNoneText);
+    return solutions().write_xml_result(document, kNormalcyFoundText, kNormalcyNoneText);
 }
 
 void NormalcyChecker::encode_code_relation(uint32_t first_block, uint32_t second_block,
                                            int32_t group)
 {
-    encode_stg_comparable(model, configurations[first_block], configurations[second_block], group);
+    encode_stg_comparable(model, configurations()[first_block], configurations()[second_block],
+                          group);
 }
 
 Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal, int32_t group,
@@ -56,9 +57,9 @@ Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal
     };
     const auto& events = checker.signal_events[signal->index];
     Literal x2 = encode_signal_state_literal(signal, checker.signal_chains, events,
-                                             checker.configurations[1], group, -q, dummy);
+                                             checker.configurations()[1], group, -q, dummy);
     Literal x1 = encode_signal_state_literal(signal, checker.signal_chains, events,
-                                             checker.configurations[0], group, q, dummy);
+                                             checker.configurations()[0], group, q, dummy);
     LiteralVector operands;
     if (opposite) {
         operands.push_back(x1.negated());
@@ -68,7 +69,7 @@ Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal
         operands.push_back(x2.negated());
     }
     LiteralSlot slot;
-    checker.formula->define_gate_literal(slot, GATE_AND, operands, group, polarity);
+    checker.formula().define_gate_literal(slot, GATE_AND, operands, group, polarity);
     return slot.literal;
 }
 
@@ -80,20 +81,20 @@ void NormalcyChecker::encode_all_items_difference(int32_t group)
         violation_literals.push_back(
             encode_normalcy_violation(*this, model.signals[s], group, POLARITY_POSITIVE));
     LiteralVector clause = violation_literals;
-    formula->add_normalised_clause(clause, group);
+    formula().add_normalised_clause(clause, group);
 }
 
 void NormalcyChecker::encode_code_equality(int32_t group)
 {
     const uint32_t signals = model.dummies_begin;
     LiteralVector code0, code1;
-    encode_signal_range_codes(0, signals, model, configurations[0], configurations[1], group, code0,
-                              code1);
+    encode_signal_range_codes(0, signals, model, configurations()[0], configurations()[1], group,
+                              code0, code1);
     for (uint32_t i = 0; i < code0.size(); ++i) {
         LiteralVector clause;
         clause.push_back(code0[i].negated());
         clause.push_back(code1[i]);
-        formula->add_normalised_clause(clause, group);
+        formula().add_normalised_clause(clause, group);
     }
 }
 
@@ -101,7 +102,7 @@ void NormalcyChecker::encode_item_difference(int32_t group)
 {
     Literal violation = encode_normalcy_violation(
         *this, model.signals[static_cast<uint32_t>(current_item)], group, POLARITY_POSITIVE);
-    formula->add_unit_clauses(1, &violation, group, false);
+    formula().add_unit_clauses(1, &violation, group, false);
 }
 
 bool NormalcyChecker::is_conflict_pair(const EventSet&, const EventSet&)
@@ -113,14 +114,14 @@ void NormalcyChecker::solutions_from_cores() {}
 
 void NormalcyChecker::record_solution()
 {
-    auto solution = std::make_unique<NormalcySolution>(options.output_configurations);
+    auto solution = std::make_unique<NormalcySolution>(options().output_configurations);
     int32_t kind = early_kind;
     if (kind == NORMALCY_NO_EARLY_VIOLATION) {
         // A SAT solution: its kind and signal are its own.
         violating_signal = nullptr;
         if (method() == 1) {
             for (uint32_t i = 0; i < violation_literals.size() && violating_signal == nullptr; ++i)
-                if (formula->model_literal_value(violation_literals[i]) == SAT_VALUE_TRUE)
+                if (formula().model_literal_value(violation_literals[i]) == SAT_VALUE_TRUE)
                     violating_signal = model.signals[model.outputs_begin + i];
         } else {
             violating_signal = model.signals[static_cast<uint32_t>(current_item)];
@@ -171,7 +172,7 @@ void NormalcyChecker::record_solution()
             break;
         }
     }
-    solutions.add(std::move(solution));
+    solution_list().add(std::move(solution));
 }
 
 bool NormalcyChecker::solve_once()
@@ -200,16 +201,16 @@ bool NormalcyChecker::min_cost_search()
     }
     bool found = false;
     {
-        CscChecker csc(model, options);
+        CscChecker csc(model, options());
         csc.run();
-        if (!csc.solutions.empty()) {
+        if (!csc.solutions().empty()) {
             const auto& first =
-                static_cast<const CscConflictSolution&>(*csc.solutions.items.front());
-            auto solution = std::make_unique<NormalcySolution>(options.output_configurations);
+                static_cast<const CscConflictSolution&>(*csc.solutions().items.front());
+            auto solution = std::make_unique<NormalcySolution>(options().output_configurations);
             solution->kind = NORMALCY_KIND_CSC_CONFLICT;
             solution->signal_name = first.signal_name;
             solution->traces = first.traces;
-            solutions.add(std::move(solution));
+            solution_list().add(std::move(solution));
             found = true;
         }
     }
@@ -218,9 +219,9 @@ bool NormalcyChecker::min_cost_search()
     return EncodingConflictChecker::min_cost_search();
 }
 
-void NormalcyChecker::report_verdict()
+void NormalcyChecker::report_verdict(const std::string& output_file_name)
 {
-    write_check_result(*this, kNormalcyFoundText, kNormalcyNoneText);
+    write_check_result(*this, output_file_name, kNormalcyFoundText, kNormalcyNoneText);
 }
 
 std::unique_ptr<NormalcyChecker> construct_normalcy_checker(StgPrefix& prefix, Options options)

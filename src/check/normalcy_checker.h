@@ -5,6 +5,7 @@
 // code(C1) <= code(C2) whose next-state values violate a hypothesis.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "check/encoding_conflict_checker.h"
 #include "check/normalcy_hypotheses.h"
@@ -37,7 +38,7 @@ public:
     void encode_item_difference(int32_t group) override;
     void solutions_from_cores() override;
 
-    void report_verdict();
+    void report_verdict(const std::string& output_file_name);
 
     // Built on first use by encode_normalcy_violation.
     bool chains_built = false;

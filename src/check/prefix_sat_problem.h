@@ -36,9 +36,9 @@ public:
 
     uint32_t add_configuration_variables() override
     {
-        configurations.emplace_back();
-        init_for_net(configurations.back(), model, *formula);
-        return static_cast<uint32_t>(configurations.size() - 1);
+        configurations().emplace_back();
+        init_for_net(configurations().back(), model, formula());
+        return static_cast<uint32_t>(configurations().size() - 1);
     }
 
     void emit_configuration(ConfigurationVariables& block, int32_t group) override
@@ -50,7 +50,7 @@ public:
     LiteralVector encode_cost(int32_t polarity) override
     {
         LiteralVector cost;
-        return encode_pn_prefix_cost(cost, model, configurations, GROUP_PERMANENT, polarity);
+        return encode_pn_prefix_cost(cost, model, configurations(), GROUP_PERMANENT, polarity);
     }
 };
 
@@ -60,15 +60,15 @@ public:
     // events.
     StgSatProblem(StgPrefix& prefix, const Options& options) : PrefixSatProblem(prefix, options)
     {
-        if (this->options.no_max_dummies)
+        if (this->options().no_max_dummies)
             rules.enable_no_max_dummies();
     }
 
     uint32_t add_configuration_variables() override
     {
-        configurations.emplace_back();
-        configurations.back().init_for_stg(model, *formula, false);
-        return static_cast<uint32_t>(configurations.size() - 1);
+        configurations().emplace_back();
+        configurations().back().init_for_stg(model, formula(), false);
+        return static_cast<uint32_t>(configurations().size() - 1);
     }
 
     void emit_configuration(ConfigurationVariables& block, int32_t group) override
@@ -79,7 +79,7 @@ public:
     LiteralVector encode_cost(int32_t polarity) override
     {
         LiteralVector cost;
-        return encode_stg_prefix_cost(cost, model, configurations, GROUP_PERMANENT, polarity);
+        return encode_stg_prefix_cost(cost, model, configurations(), GROUP_PERMANENT, polarity);
     }
 
     StgConfigurationRules rules;

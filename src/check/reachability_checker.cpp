@@ -70,12 +70,7 @@ std::unique_ptr<PnMergedReachabilityChecker> construct_pn_merged_reachability_ch
         process, reachability_options_without_dummies(std::move(options)), property);
 }
 
-void report_reachability_verdict(SatProblem& task)
+void report_reachability_verdict(SatProblem& task, const std::string& output_file_name)
 {
-    write_check_result(task, kReachableFoundText, kReachableNoneText);
-}
-
-void report_stg_reachability_verdict(SatProblem& task)
-{
-    write_check_result(task, kReachableFoundText, kReachableNoneText);
+    write_check_result(task, output_file_name, kReachableFoundText, kReachableNoneText);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -13,7 +14,6 @@
 #include "check/prefix_sat_problem.h"
 #include "encode/stg_configuration_rules.h"
 #include "encode/stg_signal_literals.h"
-#include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "veliq/read_veliq_property.h"
 #include "veliq/veliq_configurations.h"
@@ -55,7 +55,8 @@ public:
 
     XmlNode* make_xml_result(XmlDocument& document) override
     {
-        return this->solutions.write_xml_result(document, kReachableFoundText, kReachableNoneText);
+        return this->solutions().write_xml_result(document, kReachableFoundText,
+                                                  kReachableNoneText);
     }
 
     // The predicate only: its atoms make the blocks they refer to.
@@ -66,7 +67,7 @@ public:
         print_predicate_at_verbosity("\n Predicate after normalisation: ", predicate, "\n");
         if (report_veliq_expansion_fail(predicate))
             return;
-        SatFormula& formula = *this->formula;
+        SatFormula& formula = this->formula();
         if (predicate.kind() == VELIQ_BOOL) {
             fputs("\n Trivial case\n", stderr);
             fflush(stderr);
@@ -81,8 +82,8 @@ public:
 
     // What the encoder asks of the task.
     const Model& veliq_model() const override { return this->model; }
-    SatFormula& veliq_formula() override { return *this->formula; }
-    const Options& veliq_options() const override { return this->options; }
+    SatFormula& veliq_formula() override { return this->formula(); }
+    const Options& veliq_options() const override { return this->options(); }
 
     // Every block up to k, each with its configuration clauses. In a merged
     // process with incremental acyclicity the search checks only block 0
@@ -90,11 +91,11 @@ public:
     // and the cycle generator is given block 0 back.
     void configuration_block(uint32_t k, int32_t group) override
     {
-        if (this->configurations.size() > k)
+        if (this->configurations().size() > k)
             return;
-        while (this->configurations.size() <= k) {
+        while (this->configurations().size() <= k) {
             uint32_t index = this->add_configuration_variables();
-            ConfigurationVariables& block = this->configurations[index];
+            ConfigurationVariables& block = this->configurations()[index];
             this->emit_configuration(block, group);
             if constexpr (kMerged)
                 if (index > 0 && this->rules.incremental_acyclic_constraint &&
@@ -103,31 +104,31 @@ public:
         }
         if constexpr (kMerged)
             if (this->rules.incremental_acyclic_constraint && this->rules.generator)
-                this->rules.generator->build_graph(this->configurations[0], group);
+                this->rules.generator->build_graph(this->configurations()[0], group);
     }
 
     Literal veliq_event_in_configuration(uint32_t k, const typename Types::EventT* event) override
     {
-        return this->configurations[k].slot_variable_literal(event);
+        return this->configurations()[k].slot_variable_literal(event);
     }
 
     Literal veliq_condition_in_cut(uint32_t k, const typename Types::ConditionT* condition,
                                    int32_t group, int32_t p) override
     {
-        return encode_condition_in_final_cut(this->configurations[k], condition, group, p);
+        return encode_condition_in_final_cut(this->configurations()[k], condition, group, p);
     }
 
     Literal veliq_place_marked(uint32_t k, const typename Types::PlaceT* place,
                                const std::vector<typename Types::ConditionT*>& conditions,
                                int32_t group, int32_t p) override
     {
-        return encode_place_marked(place, conditions, this->configurations[k], group, p);
+        return encode_place_marked(place, conditions, this->configurations()[k], group, p);
     }
 
     Literal veliq_event_enabled(uint32_t k, const typename Types::EventT* event, int32_t group,
                                 int32_t p, bool through_dummies) override
     {
-        ConfigurationVariables& block = this->configurations[k];
+        ConfigurationVariables& block = this->configurations()[k];
         if constexpr (std::is_same_v<Model, StgPrefix>) {
             EventPredicate none;
             return node_set_literal(block, const_cast<StgEvent*>(event), group, p,
@@ -141,21 +142,21 @@ public:
     LiteralSlot& veliq_transition_enabled_slot(
         uint32_t k, const typename Types::TransitionT* transition) override
     {
-        return this->configurations[k].slot_tables[SLOT_TRANSITION][transition->index];
+        return this->configurations()[k].slot_tables[SLOT_TRANSITION][transition->index];
     }
 
     // The signal atoms of the STG interface (unused on the other kinds).
     Literal veliq_signal_value(uint32_t k, const Signal* signal, const SignalChains& chains,
                                int32_t group, int32_t p)
     {
-        return encode_event_set_literal(signal, chains, this->configurations[k], group, p);
+        return encode_event_set_literal(signal, chains, this->configurations()[k], group, p);
     }
     Literal veliq_signal_enabled(uint32_t k, const Signal* signal,
                                  const std::vector<StgEvent*>& events, int32_t group, int32_t p,
                                  bool through_dummies)
     {
         EventPredicate none;
-        return cached_gate_literal(signal, events, this->configurations[k], group, p,
+        return cached_gate_literal(signal, events, this->configurations()[k], group, p,
                                    through_dummies ? dummy_event_predicate() : none);
     }
     Literal veliq_signal_next(uint32_t k, const Signal* signal, const SignalChains& chains,
@@ -163,7 +164,7 @@ public:
                               bool through_dummies)
     {
         EventPredicate none;
-        return encode_signal_state_literal(signal, chains, events, this->configurations[k], group,
+        return encode_signal_state_literal(signal, chains, events, this->configurations()[k], group,
                                            p, through_dummies ? dummy_event_predicate() : none);
     }
 
@@ -193,5 +194,4 @@ std::unique_ptr<PnMergedReachabilityChecker> construct_pn_merged_reachability_ch
     PnMergedProcess& process, Options options, const std::string& property);
 
 // The verdict and solutions to the result destination.
-void report_reachability_verdict(SatProblem& task);
-void report_stg_reachability_verdict(SatProblem& task);
+void report_reachability_verdict(SatProblem& task, const std::string& output_file_name);

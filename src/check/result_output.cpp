@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "runtime/progress_line.h"
-#include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "runtime/output_file.h"
 
@@ -57,33 +56,35 @@ void write_text_result(const SolutionList& solutions, FILE* stream, const char* 
     }
 }
 
-bool write_xml_result_file(SatProblem& task)
+bool write_xml_result_file(SatProblem& task, const std::string& name)
 {
     XmlDocument document;
     document.append_node(task.make_xml_result(document));
-    if (ends_with(g_output_file_name, ".gz"))
-        return write_xml_gz(g_output_file_name, document);
-    return write_xml_plain(g_output_file_name, document);
+    if (ends_with(name, ".gz"))
+        return write_xml_gz(name, document);
+    return write_xml_plain(name, document);
 }
 
-void write_check_result(SatProblem& task, const char* found_text, const char* none_text)
+void write_check_result(SatProblem& task, const std::string& output_file_name,
+                        const char* found_text, const char* none_text)
 {
-    if (g_output_file_name.empty() || string_equals_cstr(g_output_file_name, "cerr")) {
-        write_text_result(task.solutions, stdout, found_text, none_text);
+    const std::string& name = output_file_name;
+    if (name.empty() || string_equals_cstr(name, "cerr")) {
+        write_text_result(task.solutions(), stdout, found_text, none_text);
         return;
     }
-    if (ends_with(g_output_file_name, ".xml")) {
-        write_xml_result_file(task);
+    if (ends_with(name, ".xml")) {
+        write_xml_result_file(task, name);
         return;
     }
-    write_text_result_file(task.solutions, g_output_file_name, found_text, none_text);
+    write_text_result_file(task.solutions(), name, found_text, none_text);
 }
 
 void write_results_by_name(SatProblem& task, const std::string& name, const char* found_text,
                            const char* none_text)
 {
     if (name.empty() || name == "cerr") {
-        write_text_result(task.solutions, stdout, found_text, none_text);
+        write_text_result(task.solutions(), stdout, found_text, none_text);
         return;
     }
     if (name.size() >= 4 && ends_with(name, ".xml")) {
@@ -92,5 +93,5 @@ void write_results_by_name(SatProblem& task, const std::string& name, const char
         write_xml_plain(name, document);
         return;
     }
-    write_text_result_file(task.solutions, name, found_text, none_text);
+    write_text_result_file(task.solutions(), name, found_text, none_text);
 }

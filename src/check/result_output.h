@@ -7,7 +7,10 @@
 
 #include "check/sat_problem.h"
 
-void write_check_result(SatProblem& task, const char* found_text, const char* none_text);
+// To the output file named on the command line (empty: the console); an XML
+// result is compressed when the name ends in ".gz".
+void write_check_result(SatProblem& task, const std::string& output_file_name,
+                        const char* found_text, const char* none_text);
 // The same choice by an explicit name ("cerr" is the console too); an XML
 // result is written plain, never compressed.
 void write_results_by_name(SatProblem& task, const std::string& name, const char* found_text,
@@ -17,5 +20,5 @@ void write_results_by_name(SatProblem& task, const std::string& name, const char
 void write_text_result(const SolutionList& solutions, FILE* stream, const char* found_text,
                        const char* none_text);
 // The task's result element as the root of a document in the output file.
-bool write_xml_result_file(SatProblem& task);
+bool write_xml_result_file(SatProblem& task, const std::string& name);
 bool string_equals_cstr(const std::string& text, const char* cstr);

@@ -18,20 +18,27 @@ SatValue value_in_model(SatFormula& formula, Literal l)
 }  // namespace
 
 SatProblem::SatProblem(const Options& options_in)
-    : formula(std::make_unique<SatFormula>(options_in.solver, options_in.restrict_branching,
-                                           options_in.store_cnf_formula)),
-      solutions(options_in.all_solutions),
-      options(options_in)
+    : formula_(std::make_unique<SatFormula>(options_in.solver, options_in.restrict_branching,
+                                            options_in.store_cnf_formula)),
+      solutions_(options_in.all_solutions),
+      options_(options_in)
 {
+}
+
+void SatProblem::swap_formula(std::unique_ptr<SatFormula>& formula,
+                              std::vector<ConfigurationVariables>& blocks)
+{
+    std::swap(formula_, formula);
+    std::swap(configurations_, blocks);
 }
 
 SatProblem::~SatProblem() = default;
 
 bool SatProblem::run()
 {
-    if (options.all_solutions != 0)
+    if (options_.all_solutions != 0)
         return enumerate_all_solutions();
-    if (options.min_cost)
+    if (options_.min_cost)
         return min_cost_search();
     return solve_once();
 }
@@ -39,16 +46,16 @@ bool SatProblem::run()
 void SatProblem::print_solver_statistics(FILE* stream)
 {
     fputs("\n", stream);
-    formula->print_statistics(stream);
+    formula_->print_statistics(stream);
 }
 
 void SatProblem::encode_code_relation(uint32_t, uint32_t, int32_t) {}
 
 void SatProblem::record_solution()
 {
-    auto solution = std::make_unique<Solution>(options.output_configurations);
+    auto solution = std::make_unique<Solution>(options_.output_configurations);
     list_solution_traces(*solution);
-    solutions.add(std::move(solution));
+    solutions_.add(std::move(solution));
 }
 
 LiteralVector SatProblem::encode_cost(int32_t)
@@ -59,7 +66,7 @@ LiteralVector SatProblem::encode_cost(int32_t)
 bool SatProblem::solve_once()
 {
     emit_constraints(GROUP_PERMANENT);
-    bool satisfiable = formula->solve();
+    bool satisfiable = formula_->solve();
     if (run_stopped() || !satisfiable)
         return false;
     record_solution();
@@ -78,39 +85,39 @@ bool SatProblem::enumerate_all_solutions()
     solution_literals(projection);
     if (run_stopped())
         return false;
-    formula->enumerate_models(projection, formula->groups[0], record_enumerated_model, this,
-                              static_cast<uint32_t>(solutions.all_solutions));
-    return !solutions.empty();
+    formula_->enumerate_models(projection, formula_->groups[0], record_enumerated_model, this,
+                               static_cast<uint32_t>(solutions_.all_solutions));
+    return !solutions_.empty();
 }
 
 void SatProblem::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
 {
     if (!solve_once() || run_stopped())
         return;
-    solutions.items.pop_back();
+    solutions_.items.pop_back();
     LiteralVector pinned;
     solution_literals(pinned);
     LiteralVector units;
     for (Literal l : pinned) {
-        SatValue v = value_in_model(*formula, l);
+        SatValue v = value_in_model(*formula_, l);
         if (v == SAT_VALUE_TRUE)
             units.push_back(l);
         else if (v == SAT_VALUE_FALSE)
             units.push_back(l.negated());
     }
-    int32_t fixing = formula->groups[2];
-    formula->add_unit_clauses(units.size(), units.data(), fixing, false);
+    int32_t fixing = formula_->groups[2];
+    formula_->add_unit_clauses(units.size(), units.data(), fixing, false);
     cost_bits = encode_cost(POLARITY_BOTH);
     if (!run_stopped()) {
         cost_value = BitVector(cost_bits.size());
         solve_and_record(cost_bits, cost_value);
     }
-    formula->groups[2] = formula->renew_clause_group(fixing);
+    formula_->groups[2] = formula_->renew_clause_group(fixing);
 }
 
 bool SatProblem::solve_for_search()
 {
-    return formula->solve();
+    return formula_->solve();
 }
 
 bool SatProblem::solve_and_record(const LiteralVector& cost_bits, BitVector& cost_value)
@@ -120,12 +127,12 @@ bool SatProblem::solve_and_record(const LiteralVector& cost_bits, BitVector& cos
     bool satisfiable = solve_for_search();
     if (run_stopped() || !satisfiable)
         return false;
-    if (!solutions.empty())
-        solutions.items.pop_back();
+    if (!solutions_.empty())
+        solutions_.items.pop_back();
     record_solution();
     cost_value.clear_all();
     for (uint32_t i = 0; i < cost_bits.size(); ++i)
-        if (value_in_model(*formula, cost_bits[i]) == SAT_VALUE_TRUE)
+        if (value_in_model(*formula_, cost_bits[i]) == SAT_VALUE_TRUE)
             cost_value.set(i);
     return true;
 }
@@ -135,7 +142,7 @@ void SatProblem::minimise_cost_bits(const LiteralVector& cost_bits, BitVector& c
     LiteralVector fixed;
     LiteralVector pending;
     bool last_solve_succeeded = false;
-    if (solutions.empty()) {
+    if (solutions_.empty()) {
         last_solve_succeeded = solve_and_record(cost_bits, cost_value);
         if (run_stopped() || !last_solve_succeeded)
             return;
@@ -147,11 +154,11 @@ void SatProblem::minimise_cost_bits(const LiteralVector& cost_bits, BitVector& c
                 continue;
             fixed.append(pending);
             if (last_solve_succeeded) {
-                formula->add_unit_clauses(pending.size(), pending.data(), formula->groups[2],
-                                          false);
+                formula_->add_unit_clauses(pending.size(), pending.data(), formula_->groups[2],
+                                           false);
             } else {
-                formula->groups[2] = formula->renew_clause_group(formula->groups[2]);
-                formula->add_unit_clauses(fixed.size(), fixed.data(), formula->groups[2], false);
+                formula_->groups[2] = formula_->renew_clause_group(formula_->groups[2]);
+                formula_->add_unit_clauses(fixed.size(), fixed.data(), formula_->groups[2], false);
             }
             pending.clear();
             if (l == LIT_FALSE) {
@@ -161,7 +168,7 @@ void SatProblem::minimise_cost_bits(const LiteralVector& cost_bits, BitVector& c
                 continue;
             }
             Literal cleared = l.negated();
-            formula->add_unit_clauses(1, &cleared, formula->groups[2], false);
+            formula_->add_unit_clauses(1, &cleared, formula_->groups[2], false);
             last_solve_succeeded = solve_and_record(cost_bits, cost_value);
             fixed.push_back(last_solve_succeeded ? cleared : l);
             if (run_stopped())
@@ -181,20 +188,20 @@ bool SatProblem::min_cost_search()
     LiteralVector cost_bits;
     BitVector cost_value;
     min_cost_step(cost_bits, cost_value);
-    if (!run_stopped() && !solutions.empty()) {
+    if (!run_stopped() && !solutions_.empty()) {
         WeightedLiterals costs;
         if (cost_literals(costs) && costs_fit(costs))
             minimise_cost_core_guided(costs, cost_value);
         else
             minimise_cost_descending(cost_bits, cost_value);
     }
-    return !run_stopped() && !solutions.empty();
+    return !run_stopped() && !solutions_.empty();
 }
 
 void SatProblem::minimise_cost_descending(const LiteralVector& cost_bits, BitVector& cost_value)
 {
     minimise_cost_bits(cost_bits, cost_value);
-    if (run_stopped() || solutions.empty())
+    if (run_stopped() || solutions_.empty())
         return;
     // The optimum's models: every cost bit at its value.
     LiteralVector optimum;
@@ -221,13 +228,13 @@ void SatProblem::minimise_cost_core_guided(const WeightedLiterals& costs, BitVec
     for (uint32_t i = 0; i < cost_value.bit_count; ++i)
         if (cost_value.test(i))
             bound = i < 64 ? bound | (uint64_t{1} << i) : UINT64_MAX;
-    CoreGuidedSearch search(*formula, costs);
+    CoreGuidedSearch search(*formula_, costs);
     search.on_solve = [this](uint64_t ticks, bool satisfiable) {
         count_search_solve(ticks, satisfiable);
     };
     const CoreSearchOutcome outcome = search.run(bound, [&](uint64_t cost) {
-        if (!solutions.empty())
-            solutions.items.pop_back();
+        if (!solutions_.empty())
+            solutions_.items.pop_back();
         record_solution();
         cost_value.clear_all();
         for (uint32_t i = 0; i < 64 && i < cost_value.bit_count; ++i)

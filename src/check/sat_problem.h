@@ -80,10 +80,28 @@ public:
     // ones once the fixing group is emptied. Does nothing here.
     virtual void choose_among_optima(const LiteralVector& optimal_assumptions);
 
-    std::vector<ConfigurationVariables> configurations;
-    std::unique_ptr<SatFormula> formula;
-    SolutionList solutions;
-    Options options;
+    const Options& options() const { return options_; }
+    const SolutionList& solutions() const { return solutions_; }
+    // The encoding helpers outside the class work on these.
+    SatFormula& formula() { return *formula_; }
+    const SatFormula& formula() const { return *formula_; }
+    std::vector<ConfigurationVariables>& configurations() { return configurations_; }
+    const std::vector<ConfigurationVariables>& configurations() const { return configurations_; }
+    // For a task that takes over or rewrites another's solutions.
+    SolutionList& solution_list() { return solutions_; }
+
+protected:
+    Options& mutable_options() { return options_; }
+    // Puts `formula` and `blocks` in place of the task's own, which they
+    // receive.
+    void swap_formula(std::unique_ptr<SatFormula>& formula,
+                      std::vector<ConfigurationVariables>& blocks);
+
+private:
+    std::vector<ConfigurationVariables> configurations_;
+    std::unique_ptr<SatFormula> formula_;
+    SolutionList solutions_;
+    Options options_;
 };
 
 // The enumeration callback: records a solution of the task in `context`.

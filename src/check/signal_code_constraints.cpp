@@ -57,9 +57,9 @@ void encode_signal_code_constraints(CodeConflictProblem& task, int32_t group)
 {
     const Signal* signal = task.model.signals[static_cast<uint32_t>(task.current_item)];
     Literal first =
-        task_signal_literal(task, task.configurations[0], signal, POLARITY_NEGATIVE, group);
+        task_signal_literal(task, task.configurations()[0], signal, POLARITY_NEGATIVE, group);
     Literal second =
-        task_signal_literal(task, task.configurations[1], signal, POLARITY_POSITIVE, group);
-    task.formula->add_unit_clauses(1, &first, group, true);
-    task.formula->add_unit_clauses(1, &second, group, false);
+        task_signal_literal(task, task.configurations()[1], signal, POLARITY_POSITIVE, group);
+    task.formula().add_unit_clauses(1, &first, group, true);
+    task.formula().add_unit_clauses(1, &second, group, false);
 }

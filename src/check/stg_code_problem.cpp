@@ -33,10 +33,10 @@ EventSet StgCodeProblem::trace_events(const Trace& trace) const
 void StgCodeProblem::add_core_of_last_solution()
 {
     // The model's two configurations, whatever traces the solution shows.
-    ConflictCore core = make_conflict_core(trace_events(prefix_trace(model, configurations[0])),
-                                           trace_events(prefix_trace(model, configurations[1])));
-    int32_t group = formula->groups[0];
-    add_conflict_core(core, cores, event_difference_slots, configurations[0], configurations[1],
+    ConflictCore core = make_conflict_core(trace_events(prefix_trace(model, configurations()[0])),
+                                           trace_events(prefix_trace(model, configurations()[1])));
+    int32_t group = formula().groups[0];
+    add_conflict_core(core, cores, event_difference_slots, configurations()[0], configurations()[1],
                       group, conflict_acceptance());
     if (cores.contains(core.difference))
         return;
@@ -46,11 +46,11 @@ void StgCodeProblem::add_core_of_last_solution()
     solution_literals(projection);
     LiteralVector blocking;
     for (uint32_t i = 0; i < projection.size(); ++i) {
-        SatValue v = formula->model_literal_value(projection[i]);
+        SatValue v = formula().model_literal_value(projection[i]);
         if (v == SAT_VALUE_TRUE)
             blocking.push_back(projection[i].negated());
         else if (v == SAT_VALUE_FALSE)
             blocking.push_back(projection[i]);
     }
-    formula->add_normalised_clause(blocking, group);
+    formula().add_normalised_clause(blocking, group);
 }

@@ -16,12 +16,13 @@ UscChecker::~UscChecker() = default;
 
 XmlNode* UscChecker::make_xml_result(XmlDocument& document)
 {
-    return solutions.write_xml_result(document, kUscFoundText, kUscNoneText);
+    return solutions().write_xml_result(document, kUscFoundText, kUscNoneText);
 }
 
 void UscChecker::encode_code_relation(uint32_t first_block, uint32_t second_block, int32_t group)
 {
-    encode_stg_inclusion(model, configurations[first_block], configurations[second_block], group);
+    encode_stg_inclusion(model, configurations()[first_block], configurations()[second_block],
+                         group);
 }
 
 void UscChecker::emit_constraints(int32_t group)
@@ -43,11 +44,11 @@ void UscChecker::encode_all_items_difference(int32_t group)
         if (conditions.empty())
             continue;
         m1.push_back(
-            encode_stg_place_marked(place, conditions, configurations[0], group, POLARITY_BOTH));
+            encode_stg_place_marked(place, conditions, configurations()[0], group, POLARITY_BOTH));
         m2.push_back(
-            encode_stg_place_marked(place, conditions, configurations[1], group, POLARITY_BOTH));
+            encode_stg_place_marked(place, conditions, configurations()[1], group, POLARITY_BOTH));
     }
-    encode_code_difference(*formula, m1, m2, group);
+    encode_code_difference(formula(), m1, m2, group);
 }
 
 int32_t UscChecker::first_item_index()
@@ -65,26 +66,26 @@ void UscChecker::encode_item_difference(int32_t group)
     const StgPlace* place = model.places[static_cast<uint32_t>(current_item)];
     const auto& conditions = conditions_by_place[place->index];
     Literal m1 =
-        encode_stg_place_marked(place, conditions, configurations[0], group, POLARITY_BOTH);
+        encode_stg_place_marked(place, conditions, configurations()[0], group, POLARITY_BOTH);
     Literal m2 =
-        encode_stg_place_marked(place, conditions, configurations[1], group, POLARITY_BOTH);
-    formula->add_equivalence(m1, m2.negated(), group);
+        encode_stg_place_marked(place, conditions, configurations()[1], group, POLARITY_BOTH);
+    formula().add_equivalence(m1, m2.negated(), group);
 }
 
 void UscChecker::solutions_from_cores()
 {
-    solutions.items.clear();
-    const bool output_configurations = options.output_configurations;
+    solution_list().items.clear();
+    const bool output_configurations = options().output_configurations;
     for (const auto& core : cores) {
         auto solution = std::make_unique<Solution>(output_configurations);
         add_core_traces(*solution, *core);
-        solutions.add(std::move(solution));
+        solution_list().add(std::move(solution));
     }
 }
 
-void UscChecker::report_verdict()
+void UscChecker::report_verdict(const std::string& output_file_name)
 {
-    write_check_result(*this, kUscFoundText, kUscNoneText);
+    write_check_result(*this, output_file_name, kUscFoundText, kUscNoneText);
 }
 
 std::unique_ptr<UscChecker> construct_usc_checker(StgPrefix& prefix, Options options)

@@ -3,6 +3,7 @@
 // items of method 2 are the places.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "check/code_conflict_problem.h"
@@ -30,7 +31,7 @@ public:
     void solutions_from_cores() override;
 
     // The verdict and solutions to the result destination.
-    void report_verdict();
+    void report_verdict(const std::string& output_file_name);
 
     // Per place, its conditions not produced by cut-off events.
     std::vector<std::vector<StgCondition*>> conditions_by_place;

@@ -6,7 +6,6 @@
 #include "driver/help.h"
 #include "driver/mode_table.h"
 #include "driver/option_table.h"
-#include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "runtime/mode.h"
 #include "model/cost_expression.h"
@@ -201,8 +200,6 @@ std::unique_ptr<ParsedCommandLine> parse_command_line(int argc, char** argv)
 {
     auto line = std::make_unique<ParsedCommandLine>();
     Options& options = line->options;
-    g_input_file_name.clear();
-    g_output_file_name.clear();
 
     if (argc < 2) {
         print_help(true, *line);
@@ -261,16 +258,16 @@ std::unique_ptr<ParsedCommandLine> parse_command_line(int argc, char** argv)
         report_error("unfolding file name must be specified");
         return nullptr;
     }
-    g_input_file_name = argv[i++];
+    line->input_file_name = argv[i++];
     if (i < argc) {
         if (argv[i][0] == '-') {
             report_error(std::string("output file name ") + argv[i] +
                          " looks like an option: options go before the input file");
             return nullptr;
         }
-        g_output_file_name = argv[i];
+        line->output_file_name = argv[i];
     } else if (xml_results) {
-        g_output_file_name = "kelvix.xml";
+        line->output_file_name = "kelvix.xml";
     }
     return line;
 }

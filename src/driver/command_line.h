@@ -10,10 +10,13 @@ struct ParsedCommandLine {
     Options options;
     CostTexts cost_texts = default_cost_texts();
     std::string mode_data;  // the text after -d
+    std::string input_file_name;
+    // Empty: the results go to standard output.
+    std::string output_file_name;
 };
 
 // Parses `kelvix [-h]` or `kelvix mode [options] inputfilename
-// [outputfilename]`; the file names go to their globals. Null when help was
+// [outputfilename]`. Null when help was
 // printed or an error was reported. The cost texts may point into argv.
 std::unique_ptr<ParsedCommandLine> parse_command_line(int argc, char** argv);
 

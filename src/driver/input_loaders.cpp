@@ -4,7 +4,6 @@
 #include <string>
 
 #include "driver/legacy_loaders.h"
-#include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "formats/xml_reading.h"
 
@@ -34,10 +33,9 @@ void report_input_hint(bool reads_mp)
 }
 
 template <size_t N>
-LoadedInputPtr load_input(LoadedInputPtr (*read_pnml)(const std::string&),
+LoadedInputPtr load_input(const std::string& name, LoadedInputPtr (*read_pnml)(const std::string&),
                           const LegacyEntry (&legacy)[N])
 {
-    const std::string& name = g_input_file_name;
     if (ends_with(name, ".pnml") || ends_with(name, ".pnml.gz"))
         return read_pnml(name);
     std::string extension = input_file_extension(name);
@@ -52,17 +50,17 @@ LoadedInputPtr load_input(LoadedInputPtr (*read_pnml)(const std::string&),
 
 }  // namespace
 
-LoadedInputPtr load_input_deadlock()
+LoadedInputPtr load_input_deadlock(const std::string& name)
 {
-    return load_input(read_pnml_for_deadlock, kDeadlockLegacy);
+    return load_input(name, read_pnml_for_deadlock, kDeadlockLegacy);
 }
 
-LoadedInputPtr load_input_reachability()
+LoadedInputPtr load_input_reachability(const std::string& name)
 {
-    return load_input(read_pnml_for_predicate, kReachabilityLegacy);
+    return load_input(name, read_pnml_for_predicate, kReachabilityLegacy);
 }
 
-LoadedInputPtr load_input_stg()
+LoadedInputPtr load_input_stg(const std::string& name)
 {
-    return load_input(read_pnml_for_stg_modes, kStgLegacy);
+    return load_input(name, read_pnml_for_stg_modes, kStgLegacy);
 }

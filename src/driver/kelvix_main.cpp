@@ -6,7 +6,6 @@
 #include "driver/command_line.h"
 #include "driver/mode_table.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
 #include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/output_file.h"
@@ -41,7 +40,7 @@ int main(int argc, char** argv)
     Mode mode = line->options.mode;
     uint32_t wait_mode = static_cast<uint32_t>(line->options.wait_mode);
 
-    printf("\nfile: %s", g_input_file_name.c_str());
+    printf("\nfile: %s", line->input_file_name.c_str());
     progress_begin(std::string("kelvix ") + argv[1]);
     run_mode(mode, *line);
     progress_end();

@@ -26,7 +26,7 @@ void run_mode(Mode mode, const ParsedCommandLine& line)
         report_error(kNotSupported);
         return;
     }
-    LoadedInputPtr input = row->load();
+    LoadedInputPtr input = row->load(line.input_file_name);
     if (!input)
         return;
     if (run_stopped())

@@ -1,6 +1,8 @@
 #pragma once
 // The mode table: one row per mode with its flag, its help line, the loader
 // of its input and its driver for each input kind.
+#include <string>
+
 #include "formats/pnml_input.h"
 #include "runtime/mode.h"
 #include "driver/command_line.h"
@@ -8,8 +10,8 @@
 template <class Model>
 using ModeDriver = void (*)(Model& model, const ParsedCommandLine& line);
 
-// Reads g_input_file_name; null after a reported error.
-using InputLoader = LoadedInputPtr (*)();
+// Reads the named input file; null after a reported error.
+using InputLoader = LoadedInputPtr (*)(const std::string& name);
 
 // The groups of the help's mode list, in their order there.
 enum class ModeGroup { kReachability, kEncoding, kSynthesis };

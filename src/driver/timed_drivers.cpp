@@ -15,7 +15,6 @@
 #include "runtime/messages.h"
 #include "runtime/progress_line.h"
 #include "model/cost_expression.h"
-#include "runtime/globals.h"
 #include "runtime/options.h"
 #include "sis/lifecycle.h"
 #include "synth/decomposition_results.h"
@@ -87,7 +86,8 @@ void timed_driver_synthesis(StgPrefix& prefix, const ParsedCommandLine& line,
         return;
     LogicKitScope kit;
     std::unique_ptr<SynthesisTask> task = construct(prefix, options);
-    run_timed(*task, [](SynthesisTask& t) { write_synthesis_results(t, g_output_file_name); });
+    run_timed(*task,
+              [&line](SynthesisTask& t) { write_synthesis_results(t, line.output_file_name); });
     destroy_synthesis_task(task);
 }
 
@@ -99,7 +99,7 @@ void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, const ParsedCommandLine& 
     if (!prepare_run(prefix, line.cost_texts, options))
         return;
     auto task = construct_pn_prefix_deadlock_checker(prefix, options);
-    run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
+    run_timed(*task, [&line](SatProblem& t) { report_deadlock_verdict(t, line.output_file_name); });
 }
 
 void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, const ParsedCommandLine& line)
@@ -108,7 +108,7 @@ void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, const ParsedCommandLine
     if (!prepare_run(prefix, line.cost_texts, options))
         return;
     auto task = construct_stg_deadlock_checker(prefix, options);
-    run_timed(*task, [](SatProblem& t) { report_stg_deadlock_verdict(t); });
+    run_timed(*task, [&line](SatProblem& t) { report_deadlock_verdict(t, line.output_file_name); });
 }
 
 void timed_driver_deadlock_pn_merged(PnMergedProcess& process, const ParsedCommandLine& line)
@@ -117,7 +117,7 @@ void timed_driver_deadlock_pn_merged(PnMergedProcess& process, const ParsedComma
     if (!prepare_run(process, line.cost_texts, options))
         return;
     auto task = construct_pn_merged_deadlock_checker(process, options);
-    run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
+    run_timed(*task, [&line](SatProblem& t) { report_deadlock_verdict(t, line.output_file_name); });
 }
 
 void timed_driver_deadlock_stg_merged(StgMergedProcess& process, const ParsedCommandLine& line)
@@ -126,7 +126,7 @@ void timed_driver_deadlock_stg_merged(StgMergedProcess& process, const ParsedCom
     if (!prepare_run(process, line.cost_texts, options))
         return;
     auto task = construct_stg_merged_deadlock_checker(process, options);
-    run_timed(*task, [](SatProblem& t) { report_deadlock_verdict(t); });
+    run_timed(*task, [&line](SatProblem& t) { report_deadlock_verdict(t, line.output_file_name); });
 }
 
 void timed_driver_usc(StgPrefix& prefix, const ParsedCommandLine& line)
@@ -135,7 +135,7 @@ void timed_driver_usc(StgPrefix& prefix, const ParsedCommandLine& line)
     if (!prepare_run(prefix, line.cost_texts, options))
         return;
     auto task = construct_usc_checker(prefix, options);
-    run_timed(*task, [](UscChecker& t) { t.report_verdict(); });
+    run_timed(*task, [&line](UscChecker& t) { t.report_verdict(line.output_file_name); });
 }
 
 void timed_driver_csc(StgPrefix& prefix, const ParsedCommandLine& line)
@@ -144,7 +144,7 @@ void timed_driver_csc(StgPrefix& prefix, const ParsedCommandLine& line)
     if (!prepare_run(prefix, line.cost_texts, options))
         return;
     auto task = construct_csc_checker(prefix, options);
-    run_timed(*task, [](CscChecker& t) { t.report_verdict(); });
+    run_timed(*task, [&line](CscChecker& t) { t.report_verdict(line.output_file_name); });
 }
 
 void timed_driver_normalcy(StgPrefix& prefix, const ParsedCommandLine& line)
@@ -153,7 +153,7 @@ void timed_driver_normalcy(StgPrefix& prefix, const ParsedCommandLine& line)
     if (!prepare_run(prefix, line.cost_texts, options))
         return;
     auto task = construct_normalcy_checker(prefix, options);
-    run_timed(*task, [](NormalcyChecker& t) { t.report_verdict(); });
+    run_timed(*task, [&line](NormalcyChecker& t) { t.report_verdict(line.output_file_name); });
 }
 
 std::unique_ptr<EncodingResolutionTask> construct_resolution_task(StgPrefix& prefix,
@@ -188,7 +188,7 @@ void timed_driver_resolve(StgPrefix& prefix, const ParsedCommandLine& line)
         }
     }
     auto task = construct_resolution_task(prefix, options);
-    run_timed(*task, [](EncodingResolutionTask& t) { t.report(); });
+    run_timed(*task, [&line](EncodingResolutionTask& t) { t.report(line.output_file_name); });
 }
 
 void timed_driver_reachability_pn_prefix(PnPrefix& prefix, const ParsedCommandLine& line)
@@ -197,7 +197,8 @@ void timed_driver_reachability_pn_prefix(PnPrefix& prefix, const ParsedCommandLi
     if (!prepare_run(prefix, line.cost_texts, options))
         return;
     auto task = construct_pn_prefix_reachability_checker(prefix, options, line.mode_data);
-    run_timed(*task, [](SatProblem& t) { report_reachability_verdict(t); });
+    run_timed(*task,
+              [&line](SatProblem& t) { report_reachability_verdict(t, line.output_file_name); });
 }
 
 void timed_driver_reachability_stg_prefix(StgPrefix& prefix, const ParsedCommandLine& line)
@@ -206,7 +207,8 @@ void timed_driver_reachability_stg_prefix(StgPrefix& prefix, const ParsedCommand
     if (!prepare_run(prefix, line.cost_texts, options))
         return;
     auto task = construct_stg_reachability_checker(prefix, options, line.mode_data);
-    run_timed(*task, [](SatProblem& t) { report_stg_reachability_verdict(t); });
+    run_timed(*task,
+              [&line](SatProblem& t) { report_reachability_verdict(t, line.output_file_name); });
 }
 
 void timed_driver_reachability_pn_merged(PnMergedProcess& process, const ParsedCommandLine& line)
@@ -215,7 +217,8 @@ void timed_driver_reachability_pn_merged(PnMergedProcess& process, const ParsedC
     if (!prepare_run(process, line.cost_texts, options))
         return;
     auto task = construct_pn_merged_reachability_checker(process, options, line.mode_data);
-    run_timed(*task, [](SatProblem& t) { report_reachability_verdict(t); });
+    run_timed(*task,
+              [&line](SatProblem& t) { report_reachability_verdict(t, line.output_file_name); });
 }
 
 void timed_driver_reachability_stg(StgPrefix& prefix, const ParsedCommandLine& line)
@@ -224,7 +227,8 @@ void timed_driver_reachability_stg(StgPrefix& prefix, const ParsedCommandLine& l
     if (!prepare_run(prefix, line.cost_texts, options))
         return;
     auto task = construct_stg_dummy_reachability_checker(prefix, options, line.mode_data);
-    run_timed(*task, [](SatProblem& t) { report_stg_reachability_verdict(t); });
+    run_timed(*task,
+              [&line](SatProblem& t) { report_reachability_verdict(t, line.output_file_name); });
 }
 
 std::unique_ptr<SynthesisTask> construct_complex_gate_synthesis_task(StgPrefix& prefix,
@@ -282,5 +286,7 @@ void timed_driver_decompose(StgPrefix& prefix, const ParsedCommandLine& line)
     LogicKitScope kit;
     std::unique_ptr<LogicDecompositionTask> task =
         construct_decomposition_task(prefix, options, line.mode_data);
-    run_timed(*task, [](LogicDecompositionTask& t) { write_decomposition_results(t); });
+    run_timed(*task, [&line](LogicDecompositionTask& t) {
+        write_decomposition_results(t, line.output_file_name);
+    });
 }

@@ -12,7 +12,7 @@ const std::vector<SignalInsertion*>& ResolutionTaskBase::candidate_insertions()
     if (candidate_insertions_cache)
         return *candidate_insertions_cache;
     StepClock clock(STEP_CANDIDATES);
-    const uint32_t mode = static_cast<uint32_t>(options.concurrent_insertions) & 0xffu;
+    const uint32_t mode = static_cast<uint32_t>(options().concurrent_insertions) & 0xffu;
     const std::vector<SignalInsertion> sequential = count_valid_insertions(model, mode);
     const std::vector<SignalInsertion> general = general_insertions();
     candidate_insertion_records.clear();

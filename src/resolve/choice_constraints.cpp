@@ -93,7 +93,7 @@ void emit_mutex_cover(ResolutionTaskBase& task, int32_t group)
             if (w->number > v->number) {
                 LiteralVector pair = {task.candidate_literal(mutex_vertex_candidate(v.get())),
                                       task.candidate_literal(mutex_vertex_candidate(w))};
-                task.formula->add_at_most_one(pair, group);
+                task.formula().add_at_most_one(pair, group);
             }
 }
 
@@ -125,11 +125,11 @@ void emit_sign_consistency(ResolutionTaskBase& task, int32_t group)
                                               parities.begin()));
         if (parities.size() < 2)
             continue;
-        const Literal g = define_choice_gate(*task.formula, GATE_OR, members, group);
+        const Literal g = define_choice_gate(task.formula(), GATE_OR, members, group);
         for (uint32_t i = 0; i < parities.size(); ++i) {
             LiteralVector clause = {g.negated(), parities[i].negated(),
                                     parities[(i + 1) % parities.size()]};
-            task.formula->add_normalised_clause(clause, group);
+            task.formula().add_normalised_clause(clause, group);
         }
     }
 }
@@ -153,7 +153,7 @@ void emit_cutoff_consistency(ResolutionTaskBase& task, int32_t group)
                 parity.push_back(task.candidate_literal(i));
         }
         const Literal x = task.sum_literals.sum_literal(parity).negated();
-        task.formula->add_unit_clauses(1, &x, group, false);
+        task.formula().add_unit_clauses(1, &x, group, false);
     }
 }
 

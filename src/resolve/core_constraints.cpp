@@ -19,14 +19,14 @@ void EncodingResolutionTask::compute_cores()
     StepClock clock(STEP_CORES);
     const Signal* last =
         applied_insertions.empty() ? nullptr : find_signal(model, applied_insertions.back());
-    compute_encoding_cores(model, options, last, cores);
+    compute_encoding_cores(model, options(), last, cores);
 }
 
 std::pair<Literal, Literal> encode_core_literals(EncodingResolutionTask& task,
                                                  const ConflictCore& core, int32_t group)
 {
     StgPrefix& model = task.model;
-    SatFormula* formula = task.formula.get();
+    SatFormula* formula = &task.formula();
     const BitVector odd = transition_parity_bits(model, core.difference);
     const auto& candidates = task.candidate_insertions();
     LiteralVector touching, flipping;
@@ -75,5 +75,5 @@ void emit_core_constraints(EncodingResolutionTask& task, int32_t group)
         task.core_resolved_literals.push_back(r);
     }
     LiteralVector clause = task.core_resolved_literals;
-    task.formula->add_normalised_clause(clause, group);
+    task.formula().add_normalised_clause(clause, group);
 }

@@ -106,7 +106,7 @@ CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix,
 
 void encode_core_resolution(EncodingResolutionTask& task)
 {
-    SatFormula& formula = *task.formula;
+    SatFormula& formula = task.formula();
     const std::vector<ConflictCore>& cores = task.cores;
     const CoreAdjacencyGraph graph = build_core_adjacency_graph(task.model, cores);
     const uint32_t n = static_cast<uint32_t>(cores.size());

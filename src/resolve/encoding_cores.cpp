@@ -20,7 +20,7 @@ EventSet closed(EventSet events)
 std::vector<ConflictCore> cores_of_solutions(StgCodeProblem& checker)
 {
     std::vector<ConflictCore> out;
-    for (const auto& solution : checker.solutions.items)
+    for (const auto& solution : checker.solutions().items)
         out.emplace_back(checker.trace_events(solution->traces[0]),
                          checker.trace_events(solution->traces[1]));
     return out;
@@ -107,7 +107,7 @@ void compute_encoding_cores(StgPrefix& prefix, const Options& options, const Sig
         for (size_t i = 0; i < first_usc_only; ++i)
             csc.cores.insert(cores[i]);
         csc.run();
-        if (csc.solutions.empty()) {
+        if (csc.solutions().empty()) {
             cores.clear();
             return;
         }

@@ -13,14 +13,14 @@ EncodingResolutionTask::~EncodingResolutionTask() = default;
 
 std::unique_ptr<ResolutionSolution> EncodingResolutionTask::make_solution()
 {
-    return std::make_unique<ResolutionSolutionWithCores>(options);
+    return std::make_unique<ResolutionSolutionWithCores>(options());
 }
 
 void EncodingResolutionTask::record_solution()
 {
     ResolutionTaskBase::record_solution();
-    auto& solution = static_cast<ResolutionSolutionWithCores&>(*solutions.items.back());
-    BitVectorEncoder encoder(*formula);
+    auto& solution = static_cast<ResolutionSolutionWithCores&>(*solutions().items.back());
+    BitVectorEncoder encoder(formula());
     solution.csc = solution.coeff_CSC_cores != 0 ? encoder.model_value(csc_count_bits) : 0;
     solution.usc = solution.coeff_USC_cores != 0 ? encoder.model_value(usc_count_bits) : 0;
 }
@@ -72,13 +72,14 @@ std::string EncodingResolutionTask::negative_message() const
     return out;
 }
 
-void EncodingResolutionTask::report()
+void EncodingResolutionTask::report(const std::string& output_file_name)
 {
-    write_check_result(*this, kSuggestedTransformationMessage, negative_message().c_str());
+    write_check_result(*this, output_file_name, kSuggestedTransformationMessage,
+                       negative_message().c_str());
 }
 
 XmlNode* EncodingResolutionTask::make_xml_result(XmlDocument& document)
 {
-    return solutions.write_xml_result(document, kSuggestedTransformationMessage,
-                                      negative_message().c_str());
+    return solutions().write_xml_result(document, kSuggestedTransformationMessage,
+                                        negative_message().c_str());
 }

@@ -42,7 +42,7 @@ public:
     // After the run: the verdict through the result writer, "suggested a
     // transformation", or "all conflicts resolved" / "cannot make further
     // progress", with the counts of the applied transformations.
-    void report();
+    void report(const std::string& output_file_name);
     // The message of an empty solution list.
     std::string negative_message() const;
 

@@ -122,19 +122,19 @@ void build_lock_literals(ResolutionTaskBase& task)
             if (at_instances[s].empty())
                 continue;
             const Literal all =
-                define_choice_gate(*task.formula, GATE_AND, at_instances[s], GROUP_PERMANENT);
-            consistency[s].push_back(define_choice_gate(*task.formula, GATE_OR,
+                define_choice_gate(task.formula(), GATE_AND, at_instances[s], GROUP_PERMANENT);
+            consistency[s].push_back(define_choice_gate(task.formula(), GATE_OR,
                                                         {chosen.negated(), all}, GROUP_PERMANENT));
         }
     }
     for (uint32_t s = 0; s < n; ++s)
         task.lock_literals[s] =
-            define_choice_gate(*task.formula, GATE_AND, consistency[s], GROUP_PERMANENT);
+            define_choice_gate(task.formula(), GATE_AND, consistency[s], GROUP_PERMANENT);
     task.lock_implications.clear();
     for (uint32_t s = 0; s < n; ++s)
         add_lock_implications(task.lock_literals[s], signal_events[s], task.lock_implications);
     if (!task.add_lock_implications)
         return;
     for (LiteralVector clause : task.lock_implications)
-        task.formula->add_normalised_clause(clause, GROUP_PERMANENT);
+        task.formula().add_normalised_clause(clause, GROUP_PERMANENT);
 }

@@ -91,7 +91,7 @@ Literal or_of_candidates(ResolutionTaskBase& task, const std::vector<uint32_t>& 
     LiteralVector operands;
     for (uint32_t p : positions)
         operands.push_back(task.candidate_literal(p));
-    return define_choice_gate(*task.formula, GATE_OR, operands, GROUP_PERMANENT);
+    return define_choice_gate(task.formula(), GATE_OR, operands, GROUP_PERMANENT);
 }
 
 // The count of true literals, or its one-hot decoding over 0..n (read as a
@@ -119,8 +119,8 @@ void build_logic_cost(ResolutionTaskBase& task)
     const StgNet& net = task.model;
     const std::vector<SignalInsertion*> candidates = task.candidate_insertions();
     const TriggerAnalysis analysis = task.list_insertions(candidates);
-    const bool power_of_two = task.options.pwr_of_2;
-    BitVectorEncoder encoder(*task.formula);
+    const bool power_of_two = task.options().pwr_of_2;
+    BitVectorEncoder encoder(task.formula());
     task.logic_cost_pairs.clear();
 
     // The new signal triggers v / is triggered by v: one literal each.
@@ -148,9 +148,9 @@ void build_logic_cost(ResolutionTaskBase& task)
             for (uint32_t p : entry)
                 unchosen.push_back(task.candidate_literal(p).negated());
             survivors.push_back(
-                define_choice_gate(*task.formula, GATE_AND, unchosen, GROUP_PERMANENT));
+                define_choice_gate(task.formula(), GATE_AND, unchosen, GROUP_PERMANENT));
         }
-        const Literal p = define_choice_gate(*task.formula, GATE_OR, survivors, GROUP_PERMANENT);
+        const Literal p = define_choice_gate(task.formula(), GATE_OR, survivors, GROUP_PERMANENT);
         if (p == LIT_FALSE)
             continue;
         triggers[group.target->index].push_back(p);
@@ -178,7 +178,7 @@ void build_logic_cost(ResolutionTaskBase& task)
         trigger_count(encoder, new_signal_triggers, power_of_two, task.logic_cost_pairs));
     if (task.add_lock_implications)
         for (LiteralVector clause : task.trigger_implications)
-            task.formula->add_normalised_clause(clause, GROUP_PERMANENT);
+            task.formula().add_normalised_clause(clause, GROUP_PERMANENT);
 
     task.logic_cost_bits = encoder.add_numbers(summands, GROUP_PERMANENT, POLARITY_BOTH);
 }

@@ -14,7 +14,7 @@
 
 void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
 {
-    const bool reductions = options.use_concurrency_reduction;
+    const bool reductions = options().use_concurrency_reduction;
     if (reductions) {
         StepClock clock(STEP_REDUCTIONS);
         record_best_reduction();
@@ -32,9 +32,9 @@ void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost
     }
     if (run_stopped())
         return;
-    if (reductions && !solutions.empty()) {
+    if (reductions && !solutions().empty()) {
         // The reduction is the incumbent that an insertion set must beat.
-        const uint64_t bound = solutions.items.back()->total_cost();
+        const uint64_t bound = solutions().items.back()->total_cost();
         while (cost_bits.size() < nbits(bound))
             cost_bits.push_back(LIT_FALSE);
         cost_value = BitVector(cost_bits.size());
@@ -49,30 +49,30 @@ void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost
 
 void ResolutionTaskBase::choose_among_optima(const LiteralVector& optimal_assumptions)
 {
-    if (solutions.empty() ||
-        !static_cast<const ResolutionSolution&>(*solutions.items.back()).is_insertion())
+    if (solutions().empty() ||
+        !static_cast<const ResolutionSolution&>(*solutions().items.back()).is_insertion())
         return;
     // The descent leaves its fixing clauses behind, the last of them
     // possibly unsatisfiable.
-    formula->groups[2] = formula->renew_clause_group(formula->groups[2]);
+    formula().groups[2] = formula().renew_clause_group(formula().groups[2]);
     // The last solve of the search may have been unsatisfiable: a model of
     // the optima first.
     LiteralVector assumptions = optimal_assumptions;
-    if (formula->solve_under(assumptions) != SAT_RESULT_SAT)
+    if (formula().solve_under(assumptions) != SAT_RESULT_SAT)
         return;
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     std::vector<bool> selected(candidates.size());
     for (uint32_t i = 0; i < candidates.size(); ++i)
-        selected[i] = literal_true_in_model(*formula, candidate_literal(i));
+        selected[i] = literal_true_in_model(formula(), candidate_literal(i));
     for (uint32_t i = 0; i < candidates.size(); ++i) {
         const Literal chosen = candidate_literal(i);
         assumptions.push_back(chosen.negated());
         if (!selected[i])
             continue;
-        const SatResult result = formula->solve_under(assumptions);
+        const SatResult result = formula().solve_under(assumptions);
         if (result == SAT_RESULT_SAT) {
             for (uint32_t j = i + 1; j < candidates.size(); ++j)
-                selected[j] = literal_true_in_model(*formula, candidate_literal(j));
+                selected[j] = literal_true_in_model(formula(), candidate_literal(j));
         } else if (result == SAT_RESULT_UNSAT) {
             assumptions.back() = chosen;
         } else {
@@ -80,9 +80,9 @@ void ResolutionTaskBase::choose_among_optima(const LiteralVector& optimal_assump
         }
     }
     // Every candidate decided: the least selection's model.
-    if (formula->solve_under(assumptions) != SAT_RESULT_SAT)
+    if (formula().solve_under(assumptions) != SAT_RESULT_SAT)
         return;
-    solutions.items.pop_back();
+    solution_list().items.pop_back();
     record_solution();
 }
 

@@ -72,7 +72,7 @@ const std::vector<const ConcurrencyReduction*>& ResolutionTaskBase::candidate_re
     if (!candidate_reductions_cache) {
         StepClock clock(STEP_CANDIDATES);
         auto list = std::make_unique<std::vector<const ConcurrencyReduction*>>();
-        for (const ConcurrencyReduction& r : count_valid_reductions(model, options))
+        for (const ConcurrencyReduction& r : count_valid_reductions(model, options()))
             list->push_back(register_reduction(r));
         candidate_reductions_cache = std::move(list);
     }
@@ -97,7 +97,7 @@ std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reduc
         return scored;
     const std::vector<uint32_t> levels = event_levels(model);
     const auto triggers = trigger_signals(model);
-    const bool pwr_of_2 = options.pwr_of_2;
+    const bool pwr_of_2 = options().pwr_of_2;
     LockBaseMarks lock_marks;
     for (const ConcurrencyReduction* r : reductions) {
         std::unique_ptr<ResolutionSolution> solution = make_solution();

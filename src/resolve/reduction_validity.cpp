@@ -70,8 +70,8 @@ void validate_reductions(std::vector<ConcurrencyReduction>& records, StgPrefix& 
         std::unique_ptr<StgDeadlockChecker> checker =
             std::make_unique<StgDeadlockChecker>(prefix, validity_options(options), false);
         checker->emit_constraints(GROUP_PERMANENT);
-        SatFormula& formula = *checker->formula;
-        ConfigurationVariables& block = checker->configurations[0];
+        SatFormula& formula = checker->formula();
+        ConfigurationVariables& block = checker->configurations()[0];
         int32_t group = formula.push_clause_group();
         for (ConcurrencyReduction& r : records) {
             if (run_stopped())

@@ -42,7 +42,7 @@ void report_suggestion(SatProblem& task)
 
 void ResolutionTaskBase::reset_step()
 {
-    solutions.items.clear();
+    solution_list().items.clear();
     clear_candidate_caches();
     // An insertion adds a signal and events: the per-signal event lists go.
     forget_prefix_signal_caches();
@@ -55,7 +55,7 @@ void ResolutionTaskBase::reset_step()
     lock_literals.clear();
     lock_implications.clear();
     trigger_implications.clear();
-    formula->reset();
+    formula().reset();
 }
 
 bool ResolutionTaskBase::min_cost_search()
@@ -66,23 +66,23 @@ bool ResolutionTaskBase::min_cost_search()
         StepClock clock(STEP_MIN_COST);
         SatProblem::min_cost_search();
     }
-    for (uint32_t step = 0; !solutions.empty(); ++step) {
+    for (uint32_t step = 0; !solutions().empty(); ++step) {
         steps = step + 1;
         if (run_stopped())
             return false;
         if (step == step_limit) {
             report_warning("the resolution stopped at its limit of " + std::to_string(step_limit) +
                            " steps");
-            solutions.items.clear();
+            solution_list().items.clear();
             return true;
         }
         report_suggestion(*this);
         progress_step("step " + std::to_string(step + 1) + progress_detail());
         const std::string before = stg_text(model);
-        apply_transformation(static_cast<const ResolutionSolution&>(*solutions.items.front()));
+        apply_transformation(static_cast<const ResolutionSolution&>(*solutions().items.front()));
         if (stg_text(model) == before) {
             report_warning("a transformation left the STG unchanged; the resolution stopped");
-            solutions.items.clear();
+            solution_list().items.clear();
             return !run_stopped();
         }
         if (g_verbosity >= 3) {

@@ -46,7 +46,7 @@ ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, cons
       insertion_instance_map(kInitialBuckets),
       reduction_instance_map(kInitialBuckets),
       task_name(name),
-      sum_literals(*formula)
+      sum_literals(formula())
 {
     insertion_instance_map.max_load_factor(1.0f);
     reduction_instance_map.max_load_factor(1.0f);
@@ -88,7 +88,7 @@ bool ResolutionTaskBase::insertion_apply_flag()
 
 std::unique_ptr<ResolutionSolution> ResolutionTaskBase::make_solution()
 {
-    return std::make_unique<ResolutionSolution>(options);
+    return std::make_unique<ResolutionSolution>(options());
 }
 
 bool ResolutionTaskBase::is_conflict_pair(const EventSet&, const EventSet&)
@@ -109,7 +109,7 @@ Literal ResolutionTaskBase::candidate_literal(uint32_t i)
         candidate_literals.resize(i + 1);
     Literal& l = candidate_literals[i];
     if (l == LIT_UNSET)
-        l = formula->solver->new_frozen_literal(candidate_literals_no_branch);
+        l = formula().solver->new_frozen_literal(candidate_literals_no_branch);
     return l;
 }
 
@@ -126,7 +126,7 @@ LiteralVector ResolutionTaskBase::encode_cost(int32_t polarity)
     std::vector<LiteralVector> terms;
     std::vector<uint64_t> weights;
     setup_cost_terms(terms, weights);
-    BitVectorEncoder encoder(*formula);
+    BitVectorEncoder encoder(formula());
     return encoder.weighted_sum(weights, terms, GROUP_PERMANENT, polarity);
 }
 
@@ -135,12 +135,12 @@ void ResolutionTaskBase::record_solution()
     std::unique_ptr<ResolutionSolution> solution = make_solution();
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     for (uint32_t i = 0; i < candidates.size(); ++i)
-        if (literal_true_in_model(*formula, candidate_literal(i)))
+        if (literal_true_in_model(formula(), candidate_literal(i)))
             solution->add_insertion(*candidates[i]);
     if (records_costs()) {
         const CostCoefficients& c = solution->coefficients;
-        BitVectorEncoder encoder(*formula);
-        solution->delay = c.coeff_delay != 0 ? count_true_literals(*formula, delay_literals) : 0;
+        BitVectorEncoder encoder(formula());
+        solution->delay = c.coeff_delay != 0 ? count_true_literals(formula(), delay_literals) : 0;
         solution->logic = c.coeff_logic != 0 ? encoder.model_value(logic_cost_bits) : 0;
         uint64_t lock = base_lock_number;
         if (c.coeff_non_locked_signals != 0) {
@@ -149,7 +149,7 @@ void ResolutionTaskBase::record_solution()
                 const Signal* signal = model.signals[s];
                 // A signal without a lock literal counts as not locked.
                 bool locked =
-                    s < lock_literals.size() && literal_true_in_model(*formula, lock_literals[s]);
+                    s < lock_literals.size() && literal_true_in_model(formula(), lock_literals[s]);
                 if (locked) {
                     print_verbose(4, " %s", signal->name.c_str());
                 } else {
@@ -159,7 +159,7 @@ void ResolutionTaskBase::record_solution()
         }
         solution->lock = lock;
     }
-    solutions.add(std::move(solution));
+    solution_list().add(std::move(solution));
 }
 
 void ResolutionTaskBase::record_best_reduction()
@@ -171,22 +171,22 @@ void ResolutionTaskBase::record_best_reduction()
         [](const auto& a, const auto& b) { return a->total_cost() < b->total_cost(); });
     if (cheapest == scored.end())
         return;
-    if (solutions.all_solutions == 0)
-        solutions.items.clear();
-    solutions.add(std::move(*cheapest));
+    if (solutions().all_solutions == 0)
+        solution_list().items.clear();
+    solution_list().add(std::move(*cheapest));
 }
 
 bool ResolutionTaskBase::solve_once()
 {
-    if (options.use_concurrency_reduction) {
+    if (options().use_concurrency_reduction) {
         record_best_reduction();
-        if (!solutions.empty())
+        if (!solutions().empty())
             return true;
     }
     build_mutex_relation();
     in_min_cost_loop = false;
     emit_constraints(GROUP_PERMANENT);
-    bool satisfiable = formula->solve();
+    bool satisfiable = formula().solve();
     if (run_stopped() || !satisfiable)
         return false;
     record_solution();
@@ -195,13 +195,13 @@ bool ResolutionTaskBase::solve_once()
 
 bool ResolutionTaskBase::enumerate_all_solutions()
 {
-    if (options.use_concurrency_reduction) {
+    if (options().use_concurrency_reduction) {
         std::vector<std::unique_ptr<ResolutionSolution>> scored = score_reductions();
         std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
             return a->total_cost() < b->total_cost();
         });
         for (auto& s : scored)
-            solutions.items.push_back(std::move(s));
+            solution_list().items.push_back(std::move(s));
     }
     build_mutex_relation();
     in_min_cost_loop = false;

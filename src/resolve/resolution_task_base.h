@@ -83,7 +83,7 @@ public:
     virtual bool insertion_apply_flag();
     virtual std::unique_ptr<ResolutionSolution> make_solution();
     // Whether record_solution reads the cost terms from the model: under -f.
-    virtual bool records_costs() const { return options.min_cost; }
+    virtual bool records_costs() const { return options().min_cost; }
     // Applies the solution's transformation to the STG and the prefix.
     virtual void apply_transformation(const ResolutionSolution& solution);
     // One solution with its cost per candidate reduction.

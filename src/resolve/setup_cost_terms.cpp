@@ -41,12 +41,12 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
     terms.clear();
     weights.clear();
     cost_pairs.clear();
-    BitVectorEncoder encoder(*formula);
-    const uint64_t delay = weight(options.coeff_delay);
-    const uint64_t logic = weight(options.coeff_logic);
-    const uint64_t seq = weight(options.coeff_seq_insertions);
-    const uint64_t conc = weight(options.coeff_conc_insertions);
-    const uint64_t lock = weight(options.coeff_non_locked_signals);
+    BitVectorEncoder encoder(formula());
+    const uint64_t delay = weight(options().coeff_delay);
+    const uint64_t logic = weight(options().coeff_logic);
+    const uint64_t seq = weight(options().coeff_seq_insertions);
+    const uint64_t conc = weight(options().coeff_conc_insertions);
+    const uint64_t lock = weight(options().coeff_non_locked_signals);
 
     if (delay != 0) {
         build_delay_literals(*this);
@@ -98,7 +98,7 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
         terms.push_back(encoder.count_true(locals, GROUP_PERMANENT, POLARITY_BOTH));
         add_count_pairs(cost_pairs, 2 * lock, inputs);
         add_count_pairs(cost_pairs, 4 * lock, locals);
-        if (options.use_concurrency_reduction) {
+        if (options().use_concurrency_reduction) {
             base_lock_number = stg_lock_number();
             if (base_lock_number != 0) {
                 weights.push_back(lock);
@@ -113,17 +113,17 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
                                               std::vector<uint64_t>& weights)
 {
     ResolutionTaskBase::setup_cost_terms(terms, weights);
-    if (options.coeff_CSC_cores == 0 && options.coeff_USC_cores == 0)
+    if (options().coeff_CSC_cores == 0 && options().coeff_USC_cores == 0)
         return;
     encode_core_resolution(*this);
     LiteralVector csc = csc_count_bits;
     csc.resize(std::min<uint32_t>(csc.size(), nbits(csc_core_count)));
     LiteralVector usc = usc_count_bits;
     usc.resize(std::min<uint32_t>(usc.size(), nbits(usc_core_count)));
-    weights.push_back(weight(options.coeff_CSC_cores));
+    weights.push_back(weight(options().coeff_CSC_cores));
     add_binary_pairs(cost_pairs, weights.back(), csc);
     terms.push_back(std::move(csc));
-    weights.push_back(weight(options.coeff_USC_cores));
+    weights.push_back(weight(options().coeff_USC_cores));
     add_binary_pairs(cost_pairs, weights.back(), usc);
     terms.push_back(std::move(usc));
 }

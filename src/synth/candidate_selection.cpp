@@ -101,17 +101,17 @@ bool DecompositionTaskBase::run()
     candidate_literals.clear();
     build_mutex_relation();
     // Every candidate set up to the limit, without -f's cost terms.
-    const int32_t limit = solutions.all_solutions;
-    solutions.all_solutions = kEnumerationLimit;
+    const int32_t limit = solutions().all_solutions;
+    solution_list().all_solutions = kEnumerationLimit;
     listing_candidates = true;
     const bool found = enumerate_all_solutions();
     if (found && !run_stopped()) {
         std::vector<SubfunctionInsertion*> records;
-        for (auto& item : solutions.items)
+        for (auto& item : solutions().items)
             if (auto* r = dynamic_cast<SubfunctionInsertion*>(item.get()))
                 records.push_back(r);
         std::vector<SignalInsertion*> delaying;
-        if (options.coeff_delay != 0)
+        if (options().coeff_delay != 0)
             collect_candidate_literals(delaying);
         for (SubfunctionInsertion* r : records) {
             uint64_t delay = 0;
@@ -126,9 +126,9 @@ bool DecompositionTaskBase::run()
             r->logic = 0;
             r->lock = 0;
         }
-        if (options.coeff_logic != 0 && !local_only)
+        if (options().coeff_logic != 0 && !local_only)
             logic_complexity();
-        if (options.coeff_non_locked_signals != 0)
+        if (options().coeff_non_locked_signals != 0)
             unlock_number();
         for (SubfunctionInsertion* r : records) {
             TransitionList followers;
@@ -149,7 +149,7 @@ bool DecompositionTaskBase::run()
         compute_expected_implementation();
     }
     listing_candidates = false;
-    solutions.all_solutions = limit;
+    solution_list().all_solutions = limit;
     list_candidate_records();
     candidate_literals.clear();
     return found;

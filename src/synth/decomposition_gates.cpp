@@ -50,9 +50,9 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     if (run_stopped())
         return;
 
-    const bool latches = options.use_latches;
+    const bool latches = options().use_latches;
     for (std::string& g :
-         library.gate_names(latches, static_cast<unsigned>(options.max_gate_inputs))) {
+         library.gate_names(latches, static_cast<unsigned>(options().max_gate_inputs))) {
         const unsigned inputs = library.input_count(g);
         if (inputs > kWidestMatchedGate) {
             report_warning(format_message(

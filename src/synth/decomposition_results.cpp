@@ -5,28 +5,27 @@
 
 #include "check/result_output.h"
 #include "formats/xml_stream.h"
-#include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "runtime/output_file.h"
 #include "synth/logic_decomposition_task.h"
 #include "synth/mapped_verilog.h"
 
-void write_decomposition_results(LogicDecompositionTask& task)
+void write_decomposition_results(LogicDecompositionTask& task, const std::string& name)
 {
-    const std::string& name = g_output_file_name;
     if (ends_with(name, ".v")) {
         FILE* stream = fopen(name.c_str(), "w");
         if (!stream) {
             report_warning(cannot_open_output_message(name));
-            write_mapped_verilog(task.model, task.solutions, stderr);
+            write_mapped_verilog(task.model, task.solutions(), stderr);
             return;
         }
-        write_mapped_verilog(task.model, task.solutions, stream);
+        write_mapped_verilog(task.model, task.solutions(), stream);
         close_output_file(stream);
         return;
     }
-    const std::string positive = decomposition_result_text(task.solutions);
-    write_check_result(task, positive.c_str(), decomposition_failure_text(task.model, positive));
+    const std::string positive = decomposition_result_text(task.solutions());
+    write_check_result(task, name, positive.c_str(),
+                       decomposition_failure_text(task.model, positive));
 }
 
 std::string decomposition_result_text(const SolutionList& solutions)

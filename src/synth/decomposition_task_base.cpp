@@ -129,7 +129,7 @@ void DecompositionTaskBase::drop_trailing_candidates()
 
 std::unique_ptr<ResolutionSolution> DecompositionTaskBase::make_solution()
 {
-    CostCoefficients weights = CostCoefficients::from_options(options);
+    CostCoefficients weights = CostCoefficients::from_options(options());
     if (listing_candidates && local_only)
         weights.coeff_logic = 0;
     return std::make_unique<SubfunctionInsertion>(weights);
@@ -137,7 +137,7 @@ std::unique_ptr<ResolutionSolution> DecompositionTaskBase::make_solution()
 
 bool DecompositionTaskBase::records_costs() const
 {
-    return options.min_cost && !listing_candidates;
+    return options().min_cost && !listing_candidates;
 }
 
 bool DecompositionTaskBase::insertion_apply_flag()
@@ -191,7 +191,7 @@ void DecompositionTaskBase::end_of_solve_reset()
     delay_literals.clear();
     logic_cost_bits.clear();
     lock_literals.clear();
-    formula->reset();
+    formula().reset();
 }
 
 bool DecompositionTaskBase::solve_once()
@@ -199,7 +199,7 @@ bool DecompositionTaskBase::solve_once()
     in_min_cost_loop = false;
     emit_constraints(GROUP_PERMANENT);
     bool recorded = false;
-    if (!run_stopped() && formula->solve() && !run_stopped()) {
+    if (!run_stopped() && formula().solve() && !run_stopped()) {
         record_solution();
         recorded = true;
     }

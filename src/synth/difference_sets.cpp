@@ -16,7 +16,7 @@ CubeList SynthesisTask::enumerate_difference_sets()
     // renewed for it. A formula written out for each solve, or one whose
     // code relation warns with each encoding, is made afresh for each
     // function in this task's formula.
-    if (formula->store_cnf_formula || relation_warns())
+    if (formula().store_cnf_formula || relation_warns())
         return search_difference_sets(false);
     if (!difference_task_)
         difference_task_.reset(new SynthesisTask(*this, Unreported{}));
@@ -28,35 +28,35 @@ CubeList SynthesisTask::enumerate_difference_sets()
 CubeList SynthesisTask::search_difference_sets(bool shared)
 {
     if (!shared || !difference_encoded_) {
-        formula->reset();
-        while (configurations.size() < 2)
+        formula().reset();
+        while (configurations().size() < 2)
             add_configuration_variables();
-        for (ConfigurationVariables& block : configurations)
-            block.init_for_stg(model, *formula, false);
+        for (ConfigurationVariables& block : configurations())
+            block.init_for_stg(model, formula(), false);
         emit_constraints(GROUP_PERMANENT);
         if (run_stopped())
             return CubeList(model.dummies_begin);
         if (shared) {
-            for (ConfigurationVariables& block : configurations)
+            for (ConfigurationVariables& block : configurations())
                 block.start_slot_journal();
             difference_encoded_ = true;
         }
     } else {
         for (size_t k = 0; k < 3; ++k)
-            formula->renew_clause_group(formula->groups[k]);
-        for (ConfigurationVariables& block : configurations)
+            formula().renew_clause_group(formula().groups[k]);
+        for (ConfigurationVariables& block : configurations())
             block.undo_slot_writes();
     }
-    encode_signal_code_constraints(formula->groups[1]);
+    encode_signal_code_constraints(formula().groups[1]);
     if (run_stopped())
         return CubeList(model.dummies_begin);
     const DifferenceLiterals literals{equality_literals_, first_values_, second_values_,
-                                      configurations[0].slot_tables[SLOT_EVENT],
-                                      configurations[1].slot_tables[SLOT_EVENT]};
+                                      configurations()[0].slot_tables[SLOT_EVENT],
+                                      configurations()[1].slot_tables[SLOT_EVENT]};
     CubeList differences =
-        MinimalDifferenceSearch(*formula, literals, near_proof_variables_)
+        MinimalDifferenceSearch(formula(), literals, near_proof_variables_)
             .run(current_signal_, current_triggers(), signal_events_,
-                 !formula->store_cnf_formula && function_kind_ != FUNCTION_NEXT_STATE);
+                 !formula().store_cnf_formula && function_kind_ != FUNCTION_NEXT_STATE);
     if (run_stopped())
         return CubeList(model.dummies_begin);
     if (differences.size() == 1 && cube_is_all_dont_care(differences.cubes[0])) {

@@ -39,7 +39,7 @@ Literal instance_literal(const InsertionInstance& instance, StgPrefix& prefix,
 
 void DecompositionTaskBase::compute_expected_implementation()
 {
-    if (target_signal == nullptr || solutions.empty())
+    if (target_signal == nullptr || solutions().empty())
         return;
     print_verbose(6, [&] {
         return format_message(
@@ -47,9 +47,9 @@ void DecompositionTaskBase::compute_expected_implementation()
             function_to_text(subfunction).c_str(), target_signal->name.c_str(),
             function_to_text(target_function).c_str());
     });
-    SatFormula check(options.solver, options.restrict_branching, options.store_cnf_formula);
+    SatFormula check(options().solver, options().restrict_branching, options().store_cnf_formula);
     ConfigurationVariables block;
-    block.init_for_stg(model, check, options.restrict_branching);
+    block.init_for_stg(model, check, options().restrict_branching);
     StgConfigurationRules plain;
     plain.enable_no_max_dummies();
     plain.emit_configuration_constraints(model, block, GROUP_PERMANENT);
@@ -93,7 +93,7 @@ void DecompositionTaskBase::compute_expected_implementation()
     append_node_literals(x_events.begin(), x_events.end(), enabled, GROUP_PERMANENT, POLARITY_BOTH,
                          block, plain.dummy_predicate);
 
-    for (auto& item : solutions.items) {
+    for (auto& item : solutions().items) {
         if (run_stopped())
             break;
         auto* solution = dynamic_cast<SubfunctionInsertion*>(item.get());

@@ -55,7 +55,7 @@ void SynthesisTask::encode_excited_in(const Signal* signal, SynthesisFunctionKin
     LiteralVector clause;
     append_node_literals(events.begin(), events.end(), clause, group, POLARITY_POSITIVE, block,
                          dummy_predicate_);
-    formula->add_normalised_clause(clause, group);
+    formula().add_normalised_clause(clause, group);
 }
 
 void SynthesisTask::encode_not_excited_in(const Signal* signal, SynthesisFunctionKind kind,
@@ -68,7 +68,7 @@ void SynthesisTask::encode_not_excited_in(const Signal* signal, SynthesisFunctio
     LiteralVector literals;
     append_node_literals(events.begin(), events.end(), literals, group, POLARITY_NEGATIVE, block,
                          dummy_predicate_);
-    formula->add_unit_clauses(literals.size(), literals.data(), group, true);
+    formula().add_unit_clauses(literals.size(), literals.data(), group, true);
 }
 
 void SynthesisTask::encode_equality_literals(int32_t group)
@@ -83,29 +83,29 @@ void SynthesisTask::encode_equality_literals(int32_t group)
     const std::vector<Signal*>& triggers = current_triggers();
     for (uint32_t t = 0; t < n; ++t) {
         const Signal* signal = model.signals[t];
-        Literal a = signal_value_literal(signal, configurations[0], group, POLARITY_BOTH);
-        Literal b = signal_value_literal(signal, configurations[1], group, POLARITY_BOTH);
+        Literal a = signal_value_literal(signal, configurations()[0], group, POLARITY_BOTH);
+        Literal b = signal_value_literal(signal, configurations()[1], group, POLARITY_BOTH);
         first_values_[t] = a;
         second_values_[t] = b;
         const bool trigger = std::find(triggers.begin(), triggers.end(), signal) != triggers.end();
         LiteralVector clause;
         if (trigger) {
             clause = {a.negated(), b};
-            formula->add_normalised_clause(clause, group);
+            formula().add_normalised_clause(clause, group);
             clause = {a, b.negated()};
-            formula->add_normalised_clause(clause, group);
+            formula().add_normalised_clause(clause, group);
             continue;
         }
         if (equality_literals_[t] == LIT_UNSET) {
-            uint32_t x = formula->solver->new_variable(false);
-            formula->solver->set_frozen(x, true);
+            uint32_t x = formula().solver->new_variable(false);
+            formula().solver->set_frozen(x, true);
             equality_literals_[t] = make_literal(x);
         }
         Literal e = equality_literals_[t];
         clause = {a.negated(), b, e.negated()};
-        formula->add_normalised_clause(clause, group);
+        formula().add_normalised_clause(clause, group);
         clause = {a, b.negated(), e.negated()};
-        formula->add_normalised_clause(clause, group);
+        formula().add_normalised_clause(clause, group);
     }
 }
 
@@ -113,8 +113,8 @@ void SynthesisTask::encode_signal_code_constraints(int32_t group)
 {
     encode_equality_literals(group);
     const Signal* signal = model.signals[current_signal_];
-    ConfigurationVariables& c1 = configurations[0];
-    ConfigurationVariables& c2 = configurations[1];
+    ConfigurationVariables& c1 = configurations()[0];
+    ConfigurationVariables& c2 = configurations()[1];
     switch (synthesis_type()) {
         case SynthesisType::kComplexGate:
         case SynthesisType::kComplexGateRegions:
@@ -126,7 +126,7 @@ void SynthesisTask::encode_signal_code_constraints(int32_t group)
             const bool set = function_kind_ == FUNCTION_SET;
             Literal next = encode_signal_literal_in_configuration(
                 *this, c2, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, group);
-            assert_literal(*formula, next, set, group);
+            assert_literal(formula(), next, set, group);
             break;
         }
         case SynthesisType::kStandardC:

@@ -16,12 +16,12 @@
 
 ConfigurationVariables& DecompositionTaskBase::reset_first_block()
 {
-    if (configurations.empty())
+    if (configurations().empty())
         add_configuration_variables();
-    formula->reset();
+    formula().reset();
     candidate_literals.clear();
-    ConfigurationVariables& block = configurations[0];
-    block.init_for_stg(model, *formula, options.restrict_branching);
+    ConfigurationVariables& block = configurations()[0];
+    block.init_for_stg(model, formula(), options().restrict_branching);
     emit_configuration(block, GROUP_PERMANENT);
     return block;
 }
@@ -84,10 +84,10 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
         followers.erase(std::unique(followers.begin(), followers.end()), followers.end());
         for (StgEvent* f : followers)
             operands.push_back(block.slot_variable_literal(f).negated());
-        Literal m = define_gate(*formula, GATE_AND, operands, GROUP_PERMANENT);
+        Literal m = define_gate(formula(), GATE_AND, operands, GROUP_PERMANENT);
         Literal d = derivatives[static_cast<size_t>(it - support_signals.begin())];
         LiteralVector clause{m.negated(), d};
-        formula->add_normalised_clause(clause, GROUP_PERMANENT);
+        formula().add_normalised_clause(clause, GROUP_PERMANENT);
         maximal_in[e->transition->index].push_back(m);
     }
     std::vector<StgTransition*> transitions;
@@ -95,11 +95,11 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
     for (StgTransition* t : model.transitions)
         if (maximal_in[t->index].size() > 0) {
             transitions.push_back(t);
-            h.push_back(define_gate(*formula, GATE_OR, maximal_in[t->index], GROUP_PERMANENT));
+            h.push_back(define_gate(formula(), GATE_OR, maximal_in[t->index], GROUP_PERMANENT));
         }
     ModelCollector collector;
     if (h.size() > 0)
-        formula->enumerate_models(h, formula->groups[0], append_cube, &collector, ~uint32_t{0});
+        formula().enumerate_models(h, formula().groups[0], append_cube, &collector, ~uint32_t{0});
     for (const TernaryVector& cube : collector.cubes) {
         std::vector<StgTransition*> set;
         for (uint32_t i = 0; i < transitions.size(); ++i)

@@ -170,7 +170,7 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
     }
     if (g_verbosity == 4)
         print_verbose(4, "%s", question_text().c_str());
-    formula->reset();
+    formula().reset();
     set_insertion_target(g, target, local, f);
     // The run may add entries for other questions: keep the key to find the
     // entry again.
@@ -179,9 +179,9 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
     assert(entry != nullptr);
     if (found) {
         bool moved = false;
-        while (!solutions.items.empty()) {
-            std::unique_ptr<Solution> s = std::move(solutions.items.back());
-            solutions.items.pop_back();
+        while (!solutions().items.empty()) {
+            std::unique_ptr<Solution> s = std::move(solution_list().items.back());
+            solution_list().items.pop_back();
             auto* record = dynamic_cast<SubfunctionInsertion*>(s.get());
             assert(record != nullptr);
             if (record == nullptr)
@@ -195,7 +195,7 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
             entry->best_local = CachedBest{};
         }
     }
-    solutions.items.clear();
+    solution_list().items.clear();
     choose_best(*entry, local);
     if (g_verbosity >= 4) {
         std::string text = "\n\n" + std::to_string(entry->solutions.size()) +

@@ -79,17 +79,17 @@ std::vector<const SignalInsertion*> recorded_insertion_set(SolutionList& solutio
 
 void DecompositionTaskBase::logic_complexity()
 {
-    std::vector<SubfunctionInsertion*> records = recorded(solutions);
+    std::vector<SubfunctionInsertion*> records = recorded(solution_list());
     if (records.empty())
         return;
-    const std::vector<const SignalInsertion*> x = recorded_insertion_set(solutions);
+    const std::vector<const SignalInsertion*> x = recorded_insertion_set(solution_list());
     std::vector<SignalInsertion*> listed;
     for (const SignalInsertion* r : x)
         listed.push_back(const_cast<SignalInsertion*>(r));
     const TriggerAnalysis tables = list_insertions(listed);
     const std::vector<std::vector<bool>> holds = containment(records, x);
     for (size_t j = 0; j < records.size(); ++j) {
-        const bool power = options.pwr_of_2;
+        const bool power = options().pwr_of_2;
         std::vector<uint32_t> k(model.signals.size(), 0);
         for (const TriggerGroup& group : tables.groups) {
             bool survives = std::any_of(
@@ -107,7 +107,7 @@ void DecompositionTaskBase::logic_complexity()
         uint32_t k_new = 0;
         for (uint32_t s = 0; s < model.signals.size(); ++s)
             k_new += contains_any(tables.new_signal_trigger_candidates[s], holds[j]) ? 1 : 0;
-        sum += weight(k_new, options.pwr_of_2);
+        sum += weight(k_new, options().pwr_of_2);
         records[j]->logic = sum;
         print_verbose(6, [&] {
             return format_message("\nLogic complexity is %llu for the insertion %s",
@@ -142,10 +142,10 @@ CountedConfiguration counted(const StgPrefix& prefix, std::vector<StgEvent*> eve
 
 void DecompositionTaskBase::unlock_number()
 {
-    std::vector<SubfunctionInsertion*> records = recorded(solutions);
+    std::vector<SubfunctionInsertion*> records = recorded(solution_list());
     if (records.empty())
         return;
-    const std::vector<const SignalInsertion*> x = recorded_insertion_set(solutions);
+    const std::vector<const SignalInsertion*> x = recorded_insertion_set(solution_list());
     const std::vector<std::vector<bool>> holds = containment(records, x);
     const uint32_t signals = model.dummies_begin;
     const std::vector<TransitionList> by_signal = transitions_by_signal(model, false);

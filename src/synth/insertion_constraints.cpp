@@ -99,26 +99,26 @@ CubeList DecompositionTaskBase::trigger_cover_cubes()
             break;
         if (s == &new_signal)
             continue;
-        const int32_t group = formula->groups[1];
-        assert_literal(*formula, derivative_literal(subfunction, s, support_signals, codes, group),
+        const int32_t group = formula().groups[1];
+        assert_literal(formula(), derivative_literal(subfunction, s, support_signals, codes, group),
                        group);
         LiteralVector excited;
         for (StgEvent* e : model.events)
             if (e->transition->signal == s)
                 excited.push_back(event_enabled_literal(e, block, group));
-        formula->add_normalised_clause(excited, group);
+        formula().add_normalised_clause(excited, group);
         LiteralVector triggers;
         for (SignalInsertion* r : useful_insertions)
             triggers.push_back(trigger_literal(s, *r, group));
-        block_cubes(*formula, found, triggers, group);
-        CubeList cubes = formula->enumerate_one_cubes(triggers, formula->groups[0]);
+        block_cubes(formula(), found, triggers, group);
+        CubeList cubes = formula().enumerate_one_cubes(triggers, formula().groups[0]);
         for (TernaryVector& cube : cubes.cubes) {
             found.cubes.push_back(TernaryVector::copy(cube));
             cube_flip_phases(cube);
             result.cubes.push_back(std::move(cube));
         }
-        formula->groups[0] = formula->renew_clause_group(formula->groups[0]);
-        formula->groups[1] = formula->renew_clause_group(formula->groups[1]);
+        formula().groups[0] = formula().renew_clause_group(formula().groups[0]);
+        formula().groups[1] = formula().renew_clause_group(formula().groups[1]);
         restore_literal_tables(block, saved);
     }
     return result;
@@ -135,14 +135,14 @@ void DecompositionTaskBase::emit_constraints(int32_t group)
         print_verbose(5, "\n Fun statistics: %u clauses, %u literals\n%s", cover.size(), literals,
                       cover_to_string(cover).c_str());
     }
-    formula->reset();
+    formula().reset();
     candidate_literals.clear();
     ResolutionTaskBase::emit_constraints(group);
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     LiteralVector selection;
     for (uint32_t k = 0; k < candidates.size(); ++k)
         selection.push_back(candidate_literal(k));
-    block_cubes(*formula, cover, selection, group);
+    block_cubes(formula(), cover, selection, group);
     if (!local_only && target_signal != nullptr) {
         LiteralVector clause;
         for (uint32_t k = 0; k < candidates.size(); ++k) {
@@ -152,7 +152,7 @@ void DecompositionTaskBase::emit_constraints(int32_t group)
                             [this](const StgTransition* t) { return t->signal == target_signal; }))
                 clause.push_back(selection[k]);
         }
-        formula->add_normalised_clause(clause, group);
+        formula().add_normalised_clause(clause, group);
     }
     if (target_signal != nullptr) {
         std::vector<const StgTransition*> x_transitions;
@@ -173,8 +173,8 @@ void DecompositionTaskBase::emit_constraints(int32_t group)
             waiting.begin(), waiting.end(), [](const LiteralVector& l) { return l.size() > 0; });
         if (every_transition_waited) {
             for (LiteralVector& list : waiting)
-                clause.push_back(define_gate(*formula, GATE_OR, list, group).negated());
-            formula->add_normalised_clause(clause, group);
+                clause.push_back(define_gate(formula(), GATE_OR, list, group).negated());
+            formula().add_normalised_clause(clause, group);
         }
     }
     if (InsertionCacheEntry* entry =
@@ -196,7 +196,7 @@ void DecompositionTaskBase::emit_constraints(int32_t group)
                 }
             }
             if (next == chosen.size())
-                formula->add_normalised_clause(clause, group);
+                formula().add_normalised_clause(clause, group);
         }
     }
 }

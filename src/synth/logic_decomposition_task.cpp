@@ -62,9 +62,9 @@ LogicDecompositionTask::~LogicDecompositionTask() = default;
 
 XmlNode* LogicDecompositionTask::make_xml_result(XmlDocument& document)
 {
-    const std::string positive = decomposition_result_text(solutions);
-    return solutions.write_xml_result(document, positive.c_str(),
-                                      decomposition_failure_text(model, positive));
+    const std::string positive = decomposition_result_text(solutions());
+    return solutions().write_xml_result(document, positive.c_str(),
+                                        decomposition_failure_text(model, positive));
 }
 
 std::vector<const Signal*> LogicDecompositionTask::decomposition_input_signals(
@@ -163,7 +163,7 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
 
 std::unique_ptr<SynthesisTask> LogicDecompositionTask::make_synthesis_task(SynthesisType type) const
 {
-    Options copy = options;
+    Options copy = options();
     copy.solver = SolverKind::kZchaff;
     return std::make_unique<SynthesisTask>(model, copy, type);
 }
@@ -178,7 +178,7 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::run_synthesis(
 {
     task->run();
     // An STG without output and internal signals has nothing to decompose.
-    if (run_stopped() || (task->solutions.empty() && local_signal_count() != 0)) {
+    if (run_stopped() || (task->solutions().empty() && local_signal_count() != 0)) {
         report_failure();
         return nullptr;
     }
@@ -200,16 +200,16 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates(
     std::unique_ptr<SynthesisTask> cg_task = synthesise(SynthesisType::kComplexGateRegions);
     if (!cg_task)
         return nullptr;
-    for (auto& s : cg_task->solutions.items)
+    for (auto& s : cg_task->solutions().items)
         static_cast<SynthesisSolution&>(*s).trim_alternatives(kComplexGateKept, kComplexGateTied);
     if (g_verbosity >= kVerboseProgress) {
         write_synthesis_results(*cg_task, "cerr");
         std::string costs = "\nCG signals' costs:";
-        for (auto& s : cg_task->solutions.items)
+        for (auto& s : cg_task->solutions().items)
             costs += " " + std::to_string(s->total_cost());
         print_verbose(kVerboseProgress, costs + "\n");
     }
-    cg_solutions = std::move(cg_task->solutions);
+    cg_solutions = std::move(cg_task->solution_list());
     return cg_task;
 }
 
@@ -238,10 +238,10 @@ bool LogicDecompositionTask::synthesise_standard_c()
     sc_task = run_synthesis(std::move(sc_task));
     if (!sc_task)
         return false;
-    trim_standard_c(sc_task->solutions);
+    trim_standard_c(sc_task->solution_list());
     if (g_verbosity >= kVerboseProgress)
         write_synthesis_results(*sc_task, "cerr");
-    auto& items = sc_task->solutions.items;
+    auto& items = sc_task->solution_list().items;
     for (size_t k = items.size(); k >= 2; k -= 2) {
         reset_solutions.add(std::move(items[k - 1]));
         set_solutions.add(std::move(items[k - 2]));
@@ -259,7 +259,7 @@ bool LogicDecompositionTask::standard_c_solutions_ready(size_t slot)
         return true;
     if (!standard_c_task || standard_c_failed)
         return false;
-    SolutionList& derived = standard_c_task->solutions;
+    SolutionList& derived = standard_c_task->solution_list();
     derived.items.clear();
     if (!standard_c_task->derive_signal_functions(model.outputs_begin +
                                                   static_cast<uint32_t>(slot)) ||
@@ -356,7 +356,7 @@ bool LogicDecompositionTask::record_decompositions()
     set_solutions.items.clear();
     reset_solutions.items.clear();
     insertion_cache.clear();
-    solutions = std::move(result);
+    solution_list() = std::move(result);
     save_stg_as_g(model, "kelvix.g");
     save_stg_as_mci(model, "kelvix.mci");
     return true;
@@ -461,7 +461,7 @@ bool LogicDecompositionTask::run()
         // waits for can lag behind its inputs and glitch the signal it drives.
         // Without -t a tree whose insertions make no progress is kept.
         const bool to_trivial = chosen.empty();
-        const bool keep_trees = !options.decompose_down_to_trivial;
+        const bool keep_trees = !options().decompose_down_to_trivial;
         if (to_trivial)
             choose_down_to_trivial(chosen);
         if (chosen.empty())

@@ -32,19 +32,19 @@ void collect_model(const TernaryVector& cube, void* context)
 void enumerate_codes(SynthesisTask& task, const LiteralVector& code, CubeList* target)
 {
     CollectContext context{&task, target};
-    task.formula->enumerate_models(code, task.formula->groups[0], collect_model, &context,
-                                   UINT32_MAX);
+    task.formula().enumerate_models(code, task.formula().groups[0], collect_model, &context,
+                                    UINT32_MAX);
 }
 
 // A fresh formula with the configuration constraints of C1 in the
 // permanent group.
 ConfigurationVariables& fresh_first_block(SynthesisTask& task)
 {
-    task.formula->reset();
-    while (task.configurations.empty())
+    task.formula().reset();
+    while (task.configurations().empty())
         task.add_configuration_variables();
-    ConfigurationVariables& block = task.configurations[0];
-    block.init_for_stg(task.model, *task.formula, false);
+    ConfigurationVariables& block = task.configurations()[0];
+    block.init_for_stg(task.model, task.formula(), false);
     task.emit_configuration(block, GROUP_PERMANENT);
     return block;
 }
@@ -62,8 +62,8 @@ LiteralVector support_code(SynthesisTask& task, const std::vector<Signal*>& supp
 void renew_groups(SynthesisTask& task, ConfigurationVariables& block,
                   const std::vector<std::vector<LiteralSlot>>& saved)
 {
-    task.formula->renew_clause_group(task.formula->groups[0]);
-    task.formula->renew_clause_group(task.formula->groups[1]);
+    task.formula().renew_clause_group(task.formula().groups[0]);
+    task.formula().renew_clause_group(task.formula().groups[1]);
     restore_literal_tables(block, saved);
 }
 
@@ -96,13 +96,13 @@ const SynthesisTask::EnablingSets& SynthesisTask::enabling_sets_of(StgEvent* e)
 void SynthesisTask::classify_state(const TernaryVector& cube)
 {
     const Signal* signal = model.signals[current_signal_];
-    const ConfigurationVariables& block = configurations[0];
+    const ConfigurationVariables& block = configurations()[0];
     const auto& events = signal_events_[current_signal_];
     SignalRegion region = signal->initial_value == VALUE_1 ? REGION_QR_PLUS : REGION_QR_MINUS;
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
         StgEvent* e = *it;
         const bool rising = e->sign == SIGN_PLUS;
-        if (!e->cutoff.is_cutoff() && literal_in_model(*formula, block, e)) {
+        if (!e->cutoff.is_cutoff() && literal_in_model(formula(), block, e)) {
             region = rising ? REGION_QR_PLUS : REGION_QR_MINUS;
             break;
         }
@@ -111,9 +111,9 @@ void SynthesisTask::classify_state(const TernaryVector& cube)
         const std::vector<StgEvent*>& excluded = sets.excluded;
         bool enabled = true;
         for (const StgEvent* r : required)
-            enabled = enabled && literal_in_model(*formula, block, r);
+            enabled = enabled && literal_in_model(formula(), block, r);
         for (const StgEvent* x : excluded)
-            enabled = enabled && !literal_in_model(*formula, block, x);
+            enabled = enabled && !literal_in_model(formula(), block, x);
         if (enabled) {
             region = rising ? REGION_ER_PLUS : REGION_ER_MINUS;
             break;
@@ -137,7 +137,7 @@ void SynthesisTask::classify_state(const TernaryVector& cube)
 void SynthesisTask::collect_next_state_sets(const std::vector<Signal*>& support)
 {
     ConfigurationVariables& block = fresh_first_block(*this);
-    LiteralVector code = support_code(*this, support, block, formula->groups[1]);
+    LiteralVector code = support_code(*this, support, block, formula().groups[1]);
     if (!run_stopped())
         enumerate_codes(*this, code, nullptr);
 }
@@ -151,7 +151,7 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     const auto saved = block.slot_tables;
     if (run_stopped())
         return CoverQuad();
-    encode_excited_in(signal, FUNCTION_NEXT_STATE, block, formula->groups[1]);
+    encode_excited_in(signal, FUNCTION_NEXT_STATE, block, formula().groups[1]);
     if (run_stopped())
         return CoverQuad();
     enumerate_codes(*this, code, nullptr);
@@ -162,7 +162,7 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     on_cover_ = CubeList(n);
     off_cover_ = CubeList(n);
     renew_groups(*this, block, saved);
-    encode_not_excited_in(signal, FUNCTION_NEXT_STATE, block, formula->groups[1]);
+    encode_not_excited_in(signal, FUNCTION_NEXT_STATE, block, formula().groups[1]);
     if (run_stopped())
         return CoverQuad();
     enumerate_codes(*this, code, nullptr);
@@ -182,7 +182,7 @@ void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
     ConfigurationVariables& block = fresh_first_block(*this);
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
     const auto saved = block.slot_tables;
-    encode_excited_in(signal, function_kind_, block, formula->groups[1]);
+    encode_excited_in(signal, function_kind_, block, formula().groups[1]);
     if (run_stopped())
         return;
     enumerate_codes(*this, code, &on_cover_);
@@ -191,8 +191,8 @@ void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
     renew_groups(*this, block, saved);
     const bool set = function_kind_ == FUNCTION_SET;
     Literal next = encode_signal_literal_in_configuration(
-        *this, block, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, formula->groups[1]);
-    formula->add_unit_clauses(1, &next, formula->groups[1], set);
+        *this, block, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, formula().groups[1]);
+    formula().add_unit_clauses(1, &next, formula().groups[1], set);
     enumerate_codes(*this, code, &off_cover_);
 }
 
@@ -204,24 +204,24 @@ void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
     const Signal* signal = model.signals[current_signal_];
     const bool set = function_kind_ == FUNCTION_SET;
     ConfigurationVariables& block = fresh_first_block(*this);
-    const int32_t group = formula->groups[1];
+    const int32_t group = formula().groups[1];
     LiteralVector code = support_code(*this, support, block, group);
     Literal value =
         signal_value_literal(signal, block, group, set ? POLARITY_POSITIVE : POLARITY_NEGATIVE);
-    formula->add_unit_clauses(1, &value, group, !set);
+    formula().add_unit_clauses(1, &value, group, !set);
     encode_not_excited_in(signal, set ? FUNCTION_RESET : FUNCTION_SET, block, group);
     LiteralVector excited;
     for (const Signal* s : support)
         excited.push_back(cached_gate_literal(s, signal_events_[s->index], block, group,
                                               POLARITY_POSITIVE, dummy_predicate_));
     LiteralVector all = excited;
-    formula->add_normalised_clause(all, group);
+    formula().add_normalised_clause(all, group);
     const uint32_t n = static_cast<uint32_t>(support.size());
-    while (!run_stopped() && formula->solve()) {
+    while (!run_stopped() && formula().solve()) {
         TernaryVector state(n);
         LiteralVector blocking;
         for (uint32_t j = 0; j < n; ++j) {
-            SatValue v = formula->model_literal_value(code[j]);
+            SatValue v = formula().model_literal_value(code[j]);
             if (v == SAT_VALUE_TRUE) {
                 state.set(j, 1);
                 blocking.push_back(code[j].negated());
@@ -233,7 +233,7 @@ void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
         for (uint32_t j = 0; j < n; ++j) {
             if (support[j] == signal)
                 continue;
-            SatValue v = formula->model_literal_value(excited[j]);
+            SatValue v = formula().model_literal_value(excited[j]);
             if (v == SAT_VALUE_TRUE) {
                 TernaryVector fired = state;
                 fired.set(j, state.get(j) == 1 ? 0 : 1);
@@ -242,6 +242,6 @@ void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
                 blocking.push_back(excited[j]);
             }
         }
-        formula->add_normalised_clause(blocking, formula->groups[0]);
+        formula().add_normalised_clause(blocking, formula().groups[0]);
     }
 }

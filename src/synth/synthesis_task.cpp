@@ -43,7 +43,7 @@ SynthesisTask::SynthesisTask(StgPrefix& prefix, const Options& options, Synthesi
 }
 
 SynthesisTask::SynthesisTask(const SynthesisTask& main, Unreported unreported)
-    : EncodingConflictChecker(main.model, difference_options(main.options, *main.formula),
+    : EncodingConflictChecker(main.model, difference_options(main.options(), main.formula()),
                               unreported),
       signal_events_(main.signal_events_),
       trigger_lists_(main.trigger_lists_),
@@ -59,13 +59,13 @@ XmlNode* SynthesisTask::make_xml_result(XmlDocument& document)
 {
     const std::string found =
         "Equations derived (literals=" + std::to_string(total_literals()) + ")";
-    return solutions.write_xml_result(document, found.c_str(), "Cannot derive equation");
+    return solutions().write_xml_result(document, found.c_str(), "Cannot derive equation");
 }
 
 uint64_t SynthesisTask::total_literals() const
 {
     uint64_t total = 0;
-    for (const auto& solution : solutions.items)
+    for (const auto& solution : solutions().items)
         total += solution->total_cost();
     return total;
 }
@@ -93,7 +93,7 @@ bool SynthesisTask::derive_signal_functions(uint32_t signal)
         std::unique_ptr<SynthesisSolution> solution = derive_signal_function();
         if (run_stopped())
             return false;
-        solutions.add(std::move(solution));
+        solution_list().add(std::move(solution));
     } else if (type == SynthesisType::kGeneralisedC || type == SynthesisType::kStandardC) {
         for (SynthesisFunctionKind kind : {FUNCTION_SET, FUNCTION_RESET}) {
             select_function(signal, kind);
@@ -101,7 +101,7 @@ bool SynthesisTask::derive_signal_functions(uint32_t signal)
             if (run_stopped())
                 return false;
             solution->name += kind == FUNCTION_SET ? " SET" : " RESET";
-            solutions.add(std::move(solution));
+            solution_list().add(std::move(solution));
         }
     }
     return true;
@@ -121,7 +121,7 @@ std::unique_ptr<SynthesisSolution> SynthesisTask::derive_signal_function()
     std::stable_sort(alternatives.begin(), alternatives.end(), alternative_less);
     return std::make_unique<SynthesisSolution>(*model.signals[current_signal_], current_triggers(),
                                                std::move(alternatives),
-                                               options.output_configurations);
+                                               options().output_configurations);
 }
 
 const std::vector<Signal*>& SynthesisTask::current_triggers() const
@@ -140,10 +140,10 @@ const std::vector<Signal*>& SynthesisTask::current_triggers() const
 void SynthesisTask::encode_code_relation(uint32_t first_block, uint32_t second_block, int32_t group)
 {
     if (method() == 1)
-        encode_stg_inclusion(model, configurations[first_block], configurations[second_block],
+        encode_stg_inclusion(model, configurations()[first_block], configurations()[second_block],
                              group);
     else
-        encode_stg_comparable(model, configurations[first_block], configurations[second_block],
+        encode_stg_comparable(model, configurations()[first_block], configurations()[second_block],
                               group);
 }
 
@@ -188,7 +188,7 @@ void SynthesisTask::solutions_from_cores() {}
 void SynthesisTask::encode_configuration_codes(int32_t group)
 {
     for (ConfigurationVariables& block :
-         {std::ref(configurations[0]), std::ref(configurations[1])}) {
+         {std::ref(configurations()[0]), std::ref(configurations()[1])}) {
         LiteralVector code;
         encode_signal_chain_values(0, model.dummies_begin, model, signal_chains_, block, group,
                                    code);

@@ -13,7 +13,7 @@ namespace {
 
 const SynthesisSolution& solution_at(const SynthesisTask& task, size_t k)
 {
-    return static_cast<const SynthesisSolution&>(*task.solutions.items[k]);
+    return static_cast<const SynthesisSolution&>(*task.solutions().items[k]);
 }
 
 std::vector<Signal*> signal_range(const StgPrefix& prefix, uint32_t first, uint32_t last)
@@ -32,7 +32,7 @@ void write_header(FILE* stream, const char* kind, uint64_t total)
 void write_complex_gates(const SynthesisTask& task, FILE* stream)
 {
     write_header(stream, "complex-gate", task.total_literals());
-    for (size_t k = 0; k < task.solutions.size(); ++k) {
+    for (size_t k = 0; k < task.solutions().size(); ++k) {
         const SynthesisSolution& solution = solution_at(task, k);
         fputc('\n', stream);
         const std::string name = verilog_identifier(solution.name);
@@ -124,7 +124,7 @@ void write_standard_c_elements(const SynthesisTask& task, FILE* stream, std::str
 
 void write_unmapped_verilog(SynthesisTask& task, FILE* stream)
 {
-    if (task.solutions.empty()) {
+    if (task.solutions().empty()) {
         fputs("\nFailed to synthesise the specification\n", stream);
         return;
     }

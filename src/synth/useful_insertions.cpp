@@ -72,9 +72,9 @@ Literal DecompositionTaskBase::incompatibility_literal(const SignalInsertion& in
         if (t == LIT_UNSET)
             return LIT_UNSET;
         alternatives.push_back(
-            define_gate(*formula, GATE_AND, LiteralVector{t, derivatives[k].negated()}, group));
+            define_gate(formula(), GATE_AND, LiteralVector{t, derivatives[k].negated()}, group));
     }
-    return define_gate(*formula, GATE_OR, alternatives, group);
+    return define_gate(formula(), GATE_OR, alternatives, group);
 }
 
 void DecompositionTaskBase::compute_useful_insertions()
@@ -99,10 +99,10 @@ void DecompositionTaskBase::compute_useful_insertions()
         std::vector<Signal*> s = support_signals_of(target_function);
         s.erase(std::remove(s.begin(), s.end(), &new_signal), s.end());
         LiteralVector codes = signal_code_literals(s, block, GROUP_PERMANENT);
-        assert_literal(*formula,
+        assert_literal(formula(),
                        derivative_literal(target_function, &new_signal, s, codes, GROUP_PERMANENT),
                        GROUP_PERMANENT);
-        assert_literal(*formula, signal_excited_literal(target_signal, block, GROUP_PERMANENT),
+        assert_literal(formula(), signal_excited_literal(target_signal, block, GROUP_PERMANENT),
                        GROUP_PERMANENT);
         const std::vector<std::vector<LiteralSlot>> phase_a_tables = block.slot_tables;
         // The target's events with their local configurations, the same for
@@ -124,7 +124,7 @@ void DecompositionTaskBase::compute_useful_insertions()
             if (!std::binary_search(concurrent.begin(), concurrent.end(), target_signal,
                                     signal_support_less))
                 continue;
-            int32_t group = formula->groups[1];
+            int32_t group = formula().groups[1];
             LiteralVector pending;
             for (const InsertionInstance& instance : insertion_instances(*r)) {
                 LiteralVector operands;
@@ -139,10 +139,10 @@ void DecompositionTaskBase::compute_useful_insertions()
                     if (targets_precede(targets, x_pasts[x]))
                         operands.push_back(
                             event_enabled_literal(x_events[x], block, group).negated());
-                pending.push_back(define_gate(*formula, GATE_AND, operands, group));
+                pending.push_back(define_gate(formula(), GATE_AND, operands, group));
             }
-            formula->add_normalised_clause(pending, group);
-            if (formula->solve()) {
+            formula().add_normalised_clause(pending, group);
+            if (formula().solve()) {
                 print_verbose(6, [&] {
                     return format_message(
                         "\n Insertion %s is concurrent with %s in a sensitive state",
@@ -150,7 +150,7 @@ void DecompositionTaskBase::compute_useful_insertions()
                 });
                 useful_insertions[k] = nullptr;
             }
-            formula->groups[1] = formula->renew_clause_group(group);
+            formula().groups[1] = formula().renew_clause_group(group);
             restore_literal_tables(block, phase_a_tables);
         }
         support_signals = saved;
@@ -165,12 +165,12 @@ void DecompositionTaskBase::compute_useful_insertions()
     for (SignalInsertion*& r : useful_insertions) {
         if (run_stopped())
             break;
-        int32_t group = formula->groups[1];
+        int32_t group = formula().groups[1];
         Literal l = incompatibility_literal(*r, derivatives, group);
         bool incompatible = l == LIT_UNSET || l == LIT_TRUE;
         if (!incompatible && l != LIT_FALSE) {
-            assert_literal(*formula, l, group);
-            incompatible = formula->solve();
+            assert_literal(formula(), l, group);
+            incompatible = formula().solve();
         }
         if (incompatible) {
             print_verbose(6, [&] {
@@ -179,7 +179,7 @@ void DecompositionTaskBase::compute_useful_insertions()
             });
             r = nullptr;
         }
-        formula->groups[1] = formula->renew_clause_group(group);
+        formula().groups[1] = formula().renew_clause_group(group);
         restore_literal_tables(block, saved);
     }
     drop_nulls(useful_insertions);

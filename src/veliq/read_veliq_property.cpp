@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
 #include "runtime/messages.h"
 #include "runtime/temp_files.h"
 #include "veliq/veliq_grammar.hpp"

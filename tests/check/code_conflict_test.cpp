@@ -172,7 +172,7 @@ bool check_regimes(const StgPrefix& prefix, const BruteForce& brute, bool csc_ki
                             std::to_string(r.method) + " l" + std::to_string(r.inclusion) + " a" +
                             std::to_string(r.all_solutions) + " f" + std::to_string(r.min_cost);
         EXPECT_EQ(found, least >= 0) << where;
-        for (const auto& solution : task->solutions.items) {
+        for (const auto& solution : task->solutions().items) {
             EXPECT_EQ(solution->traces.size(), 2u) << where;
             if (solution->traces.size() != 2)
                 continue;
@@ -194,8 +194,8 @@ bool check_regimes(const StgPrefix& prefix, const BruteForce& brute, bool csc_ki
                 }
             }
         }
-        if (r.min_cost && found && !task->solutions.empty()) {
-            EXPECT_EQ(static_cast<long>(task->solutions.items.back()->total_cost()), least)
+        if (r.min_cost && found && !task->solutions().empty()) {
+            EXPECT_EQ(static_cast<long>(task->solutions().items.back()->total_cost()), least)
                 << where;
         }
     }
@@ -278,18 +278,18 @@ TEST(CodeConflictCheckers, CompositeCoreWithKnownPartsBlocksItsModel)
     for (StgEvent* e : prefix.events) {
         if (e->cutoff.is_cutoff())
             continue;
-        Literal first_literal = task.configurations[0].slot_variable_literal(e).negated();
-        Literal second_literal = task.configurations[1].slot_variable_literal(e);
+        Literal first_literal = task.configurations()[0].slot_variable_literal(e).negated();
+        Literal second_literal = task.configurations()[1].slot_variable_literal(e);
         if (!contains(second, e))
             second_literal = second_literal.negated();
-        task.formula->add_unit_clauses(1, &first_literal, GROUP_PERMANENT, false);
-        task.formula->add_unit_clauses(1, &second_literal, GROUP_PERMANENT, false);
+        task.formula().add_unit_clauses(1, &first_literal, GROUP_PERMANENT, false);
+        task.formula().add_unit_clauses(1, &second_literal, GROUP_PERMANENT, false);
     }
-    ASSERT_TRUE(task.formula->solve());
+    ASSERT_TRUE(task.formula().solve());
     task.record_solution();
     task.add_core_of_last_solution();
     EXPECT_EQ(task.cores.size(), 2u);
-    EXPECT_FALSE(task.formula->solve());
+    EXPECT_FALSE(task.formula().solve());
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(DeadlockChecker, RandomOccurrenceNetsMatchExplicitSearch)
 
             PnPrefixDeadlockChecker all(prefix, check_options(s.solver, s.method, -1));
             EXPECT_EQ(run_and_validate(all), expected);
-            EXPECT_EQ(all.solutions.size(), expected.size());
+            EXPECT_EQ(all.solutions().size(), expected.size());
         }
     }
 }
@@ -90,7 +90,7 @@ void check_fixture(const FixtureCase& c, LoadedInput& input)
         if (!found)
             continue;
         std::string names;
-        for (const TraceStep& step : checker.solutions.items[0]->traces[0])
+        for (const TraceStep& step : checker.solutions().items[0]->traces[0])
             names += (names.empty() ? "" : ", ") + *step.transition;
         EXPECT_EQ(names, c.trace);
     }

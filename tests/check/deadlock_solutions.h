@@ -16,7 +16,7 @@ std::set<std::vector<uint32_t>> run_and_validate(Checker& checker)
 {
     checker.run();
     std::set<std::vector<uint32_t>> found;
-    for (const auto& solution : checker.solutions.items) {
+    for (const auto& solution : checker.solutions().items) {
         EXPECT_EQ(solution->traces.size(), 1u);
         EXPECT_TRUE(checker.validate_solution(*solution));
         if (!solution->traces.empty())

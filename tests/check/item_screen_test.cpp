@@ -41,7 +41,7 @@ bool some_item_satisfiable(Kind kind, StgPrefix& prefix, int inclusion)
         task->emit_constraints(GROUP_PERMANENT);
         task->current_item = item;
         task->encode_item_difference(GROUP_PERMANENT);
-        if (task->formula->solve())
+        if (task->formula().solve())
             return true;
     }
     return false;
@@ -70,8 +70,8 @@ int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_r
     EXPECT_EQ(screen == CodeConflictProblem::ItemScreen::NO_ITEM, !expected && !no_items);
     if (screen == CodeConflictProblem::ItemScreen::SOME_ITEM) {
         // Given back untouched: the per-item search runs as without a screen.
-        EXPECT_EQ(task->formula->solver->num_variables(), 0u);
-        EXPECT_TRUE(task->configurations.empty());
+        EXPECT_EQ(task->formula().solver->num_variables(), 0u);
+        EXPECT_TRUE(task->configurations().empty());
         EXPECT_EQ(task->current_item, -1);
         EXPECT_EQ(task->solve_once(), expected);
     }

@@ -50,19 +50,19 @@ TEST(MergedDeadlockChecker, RandomProcessesMatchExplicitSearch)
                     for (const auto& events : first) {
                         EXPECT_EQ(expected.count(events), 1u);
                         // The trace holds every event of the model's configuration.
-                        EXPECT_EQ(events, one.configuration_event_indices(one.configurations[0]));
+                        EXPECT_EQ(events, one.configuration_event_indices(one.configurations()[0]));
                     }
 
                     PnMergedDeadlockChecker all(process,
                                                 merged_options(solver, method, incremental, -1));
                     EXPECT_EQ(run_and_validate(all), expected);
-                    EXPECT_EQ(all.solutions.size(), expected.size());
+                    EXPECT_EQ(all.solutions().size(), expected.size());
 
                     PnMergedDeadlockChecker cheapest(
                         process, merged_options(solver, method, incremental, 0, 1));
                     for (const auto& events : run_and_validate(cheapest))
                         EXPECT_EQ(expected.count(events), 1u);
-                    EXPECT_EQ(cheapest.solutions.size(), expected.empty() ? 0u : 1u);
+                    EXPECT_EQ(cheapest.solutions().size(), expected.empty() ? 0u : 1u);
                     std::string err = testing::internal::GetCapturedStderr();
                     EXPECT_EQ(err.find("Error"), std::string::npos) << err;
                 }
@@ -81,14 +81,14 @@ TEST(MergedDeadlockChecker, ConstructorDefaultsAndWarning)
         testing::internal::GetCapturedStderr(),
         "\nWarning: the prefix has no cut-off events; if they were discarded by the unfolder then false "
         "deadlocks could have been introduced\n");
-    EXPECT_EQ(checker.options.method, 2);
-    EXPECT_EQ(checker.options.no_max_dummies, 0);
-    EXPECT_EQ(checker.options.enable_via_dummies, 0);
+    EXPECT_EQ(checker.options().method, 2);
+    EXPECT_EQ(checker.options().no_max_dummies, 0);
+    EXPECT_EQ(checker.options().enable_via_dummies, 0);
     process.events[0]->cutoff = true;
     testing::internal::CaptureStderr();
     PnMergedDeadlockChecker with_cutoff(process, merged_options(1, 1, 0));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(with_cutoff.options.method, 1);
+    EXPECT_EQ(with_cutoff.options().method, 1);
     g_exit_status = STATUS_OK;
 }
 

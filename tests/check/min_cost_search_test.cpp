@@ -69,9 +69,9 @@ public:
           first(first),
           with_bits(with_bits)
     {
-        auto counting = std::make_unique<CountingSolver>(std::move(formula->solver));
+        auto counting = std::make_unique<CountingSolver>(std::move(formula().solver));
         counter = counting.get();
-        formula->solver = std::move(counting);
+        formula().solver = std::move(counting);
     }
 
     XmlNode* make_xml_result(XmlDocument&) override { return nullptr; }
@@ -84,25 +84,25 @@ public:
         if (!with_bits || !bits.empty())
             return;
         for (int i = 0; i < 3; ++i)
-            bits.push_back(formula->solver->new_frozen_literal(false));
+            bits.push_back(formula().solver->new_frozen_literal(false));
         for (uint32_t value = 0; value < 8; ++value) {
             if (allowed.count(value))
                 continue;
             LiteralVector clause;
             for (uint32_t i = 0; i < 3; ++i)
                 clause.push_back((value >> i & 1) ? bits[i].negated() : bits[i]);
-            formula->add_normalised_clause(clause, group);
+            formula().add_normalised_clause(clause, group);
         }
     }
 
     bool solve_once() override
     {
         emit_constraints(GROUP_PERMANENT);
-        int32_t steer = formula->push_clause_group();
+        int32_t steer = formula().push_clause_group();
         for (uint32_t i = 0; i < bits.size(); ++i)
-            formula->add_unit_clauses(1, &bits[i], steer, (first >> i & 1) == 0);
-        bool satisfiable = formula->solve();
-        formula->delete_clause_group(steer);
+            formula().add_unit_clauses(1, &bits[i], steer, (first >> i & 1) == 0);
+        bool satisfiable = formula().solve();
+        formula().delete_clause_group(steer);
         if (!satisfiable)
             return false;
         record_solution();
@@ -135,13 +135,13 @@ TEST(MinCostSearch, FirstCostFiveBestFourTakesTwoSolves)
         LiteralVector bits;
         BitVector cost;
         task.min_cost_step(bits, cost);
-        ASSERT_EQ(task.solutions.size(), 1u);
+        ASSERT_EQ(task.solutions().size(), 1u);
         EXPECT_EQ(value_of(cost), 5u);
         uint32_t after_step = task.counter->solves;
         task.minimise_cost_bits(bits, cost);
         EXPECT_EQ(task.counter->solves - after_step, 2u) << "solver " << solver;
         EXPECT_EQ(value_of(cost), 4u);
-        EXPECT_EQ(task.solutions.size(), 1u);
+        EXPECT_EQ(task.solutions().size(), 1u);
     }
 }
 
@@ -162,7 +162,7 @@ TEST(MinCostSearch, NoCostLiteralsOrCostZeroNeedNoFurtherSolve)
         task.minimise_cost_bits(bits, cost);
         EXPECT_EQ(task.counter->solves, after_step);
         EXPECT_EQ(value_of(cost), 0u);
-        EXPECT_EQ(task.solutions.size(), 1u);
+        EXPECT_EQ(task.solutions().size(), 1u);
     }
 }
 
@@ -190,7 +190,7 @@ TEST(MinCostSearch, BruteForceOverAllCostSets)
 
             CostTask whole(1, allowed, first);
             EXPECT_TRUE(whole.min_cost_search());
-            EXPECT_EQ(whole.solutions.size(), 1u);
+            EXPECT_EQ(whole.solutions().size(), 1u);
         }
     }
 }

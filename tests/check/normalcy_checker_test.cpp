@@ -252,7 +252,7 @@ Options normalcy_options(int solver, int method, bool inclusion, int all_solutio
 
 const NormalcySolution& solution_at(const NormalcyChecker& checker, size_t i)
 {
-    return static_cast<const NormalcySolution&>(*checker.solutions.items[i]);
+    return static_cast<const NormalcySolution&>(*checker.solutions().items[i]);
 }
 
 TEST(NormalcyChecker, AgreesWithBruteForceOnRandomPrefixes)
@@ -282,21 +282,21 @@ TEST(NormalcyChecker, AgreesWithBruteForceOnRandomPrefixes)
                     NormalcyChecker one(prefix,
                                         normalcy_options(solver, method, inclusion, 0, false));
                     EXPECT_EQ(one.run(), expected.violated);
-                    ASSERT_EQ(one.solutions.size(), expected.violated ? 1u : 0u);
+                    ASSERT_EQ(one.solutions().size(), expected.violated ? 1u : 0u);
                     if (expected.violated)
                         expect_valid_witness(prefix, one, solution_at(one, 0), states, inclusion);
 
                     NormalcyChecker all(prefix,
                                         normalcy_options(solver, method, inclusion, -1, false));
                     EXPECT_EQ(all.run(), expected.violated);
-                    for (size_t i = 0; i < all.solutions.size(); ++i)
+                    for (size_t i = 0; i < all.solutions().size(); ++i)
                         expect_valid_witness(prefix, all, solution_at(all, i), states, inclusion);
 
                     NormalcyChecker cheapest(prefix,
                                              normalcy_options(solver, method, inclusion, 0, true));
                     EXPECT_EQ(cheapest.run(), expected.violated);
                     if (expected.violated) {
-                        ASSERT_EQ(cheapest.solutions.size(), 1u);
+                        ASSERT_EQ(cheapest.solutions().size(), 1u);
                         const NormalcySolution& s = solution_at(cheapest, 0);
                         EXPECT_EQ(s.total_cost(), expected.min_csc_cost != UINT64_MAX
                                                       ? expected.min_csc_cost

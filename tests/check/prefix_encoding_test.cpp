@@ -25,7 +25,7 @@ public:
     using Base::Base;
     XmlNode* make_xml_result(XmlDocument& document) override
     {
-        return this->solutions.write_xml_result(document, "found", "none");
+        return this->solutions().write_xml_result(document, "found", "none");
     }
 };
 
@@ -64,14 +64,14 @@ std::set<std::vector<uint32_t>> enumerate_configurations(Enumerator& task)
 {
     task.run();
     std::set<std::vector<uint32_t>> found;
-    for (const auto& solution : task.solutions.items) {
+    for (const auto& solution : task.solutions().items) {
         EXPECT_TRUE(task.validate_solution(*solution));
         std::vector<uint32_t> events;
         for (const TraceStep& step : solution->traces.at(0))
             events.push_back(step.event);
         found.insert(events);
     }
-    EXPECT_EQ(found.size(), task.solutions.size());
+    EXPECT_EQ(found.size(), task.solutions().size());
     return found;
 }
 

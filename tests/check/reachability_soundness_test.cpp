@@ -16,7 +16,6 @@
 #include "check/reachability_checker.h"
 #include "check_options.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
 #include "formats/pnml_input.h"
 #include "explicit_configurations.h"
 #include "occurrence_nets.h"
@@ -344,14 +343,14 @@ void check_model(Prefix& prefix, const ExplicitConfigurations<Prefix>& world, Ma
         auto checker = make(round % 2, predicate);
         checker->run();
         ASSERT_LT(raise_exit_status(STATUS_OK), static_cast<uint32_t>(STATUS_ERROR));
-        bool found = !checker->solutions.empty();
+        bool found = !checker->solutions().empty();
         EXPECT_EQ(found, expected);
         if (!found)
             continue;
         ++satisfiable;
-        const Solution& solution = *checker->solutions.items[0];
+        const Solution& solution = *checker->solutions().items[0];
         EXPECT_TRUE(checker->validate_solution(const_cast<Solution&>(solution)));
-        ASSERT_EQ(solution.traces.size(), checker->configurations.size());
+        ASSERT_EQ(solution.traces.size(), checker->configurations().size());
         // Atoms that the normalisation dropped have no block; any
         // configuration will do for them.
         std::vector<std::vector<uint8_t>> witness;

@@ -20,7 +20,7 @@ public:
     explicit StubTask(const Options& options) : SatProblem(options) {}
     XmlNode* make_xml_result(XmlDocument& document) override
     {
-        return solutions.write_xml_result(document, "found", "none");
+        return solutions().write_xml_result(document, "found", "none");
     }
     void list_solution_traces(Solution&) override {}
     bool validate_solution(Solution&) override { return true; }
@@ -41,7 +41,7 @@ void add_solution(StubTask& task)
 {
     auto s = std::make_unique<Solution>(false);
     s->traces.push_back({TraceStep{0, &kStep}});
-    task.solutions.add(std::move(s));
+    task.solution_list().add(std::move(s));
 }
 
 std::string read_file(const std::string& name)

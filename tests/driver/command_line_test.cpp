@@ -10,7 +10,6 @@
 #include "option_field.h"
 #include "driver/option_table.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
 #include "model/cost_expression.h"
 
 namespace {
@@ -159,8 +158,8 @@ TEST_F(CommandLine, FileNamesAndData)
     auto options = parse({"-F", "-d", "-D", "in.pnml", "out.xml", "extra", "more"});
     ASSERT_NE(options, nullptr) << err_;
     EXPECT_EQ(options->mode_data, "-D");
-    EXPECT_EQ(g_input_file_name, "in.pnml");
-    EXPECT_EQ(g_output_file_name, "out.xml");
+    EXPECT_EQ(options->input_file_name, "in.pnml");
+    EXPECT_EQ(options->output_file_name, "out.xml");
 
     // Options end at the first argument without "-"; an output name that
     // looks like an option is refused.
@@ -173,14 +172,14 @@ TEST_F(CommandLine, FileNamesAndData)
     // -x: the results go to kelvix.xml, unless an output name is given.
     options = parse({"-D", "-x", "f.pnml"});
     ASSERT_NE(options, nullptr);
-    EXPECT_EQ(g_output_file_name, "kelvix.xml");
+    EXPECT_EQ(options->output_file_name, "kelvix.xml");
     options = parse({"-D", "-x", "f.pnml", "out.txt"});
     ASSERT_NE(options, nullptr);
-    EXPECT_EQ(g_output_file_name, "out.txt");
+    EXPECT_EQ(options->output_file_name, "out.txt");
 
     options = parse({"-D", "f.pnml"});
     ASSERT_NE(options, nullptr);
-    EXPECT_EQ(g_output_file_name, "");
+    EXPECT_EQ(options->output_file_name, "");
     EXPECT_EQ(options->mode_data, "");
 }
 

@@ -36,7 +36,7 @@ TEST(KelvixDecomposeLibrary, ResolvedStgMapsOntoTheAsynchronousLibrary)
     const bool done = task.run();
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done);
-    expect_solutions_implement_stg(prefix, task.solutions, "two_outputs resolved");
+    expect_solutions_implement_stg(prefix, task.solutions(), "two_outputs resolved");
     g_exit_status = 0;
 }
 
@@ -94,9 +94,9 @@ void expect_component_maps(const std::string& dir, const std::string& component,
     const bool done = task.run();
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done) << where << err;
-    expect_solutions_implement_stg(prefix, task.solutions, where);
+    expect_solutions_implement_stg(prefix, task.solutions(), where);
     if (solutions)
-        *solutions = std::move(task.solutions);
+        *solutions = std::move(task.solution_list());
     if (costs)
         *costs = task.gate_library_costs();
 }
@@ -169,6 +169,6 @@ TEST(KelvixDecomposeLibrarySlow, WideCellBesideTheBuiltInCells)
     const bool done = task.run();
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done);
-    expect_solutions_implement_stg(prefix, task.solutions, "ao2222 stall resolved");
+    expect_solutions_implement_stg(prefix, task.solutions(), "ao2222 stall resolved");
     g_exit_status = 0;
 }

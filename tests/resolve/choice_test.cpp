@@ -86,8 +86,8 @@ TEST(Choice, SuggestionIsCompatibleAndFreeOfMutexEdges)
     g_verbosity = saved;
     EXPECT_NE(err.find("\nCover statistics: |cover|="), std::string::npos);
     const auto& candidates = task.candidate_insertions();
-    ASSERT_FALSE(task.solutions.empty());
-    for (const auto& s : task.solutions.items) {
+    ASSERT_FALSE(task.solutions().empty());
+    for (const auto& s : task.solutions().items) {
         const auto& solution = static_cast<const ResolutionSolution&>(*s);
         ASSERT_TRUE(solution.is_insertion());
         const auto& list = std::get<1>(solution.transformation);

@@ -27,7 +27,6 @@
 #include "resolve/transformation_text.h"
 #include "resolve_options.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
 #include "unfold/stg_builder.h"
 
 namespace {
@@ -118,9 +117,9 @@ TEST(LogicTerm, TriggerCountsOrTheirPowersOfTwoWithNothingChosen)
         LiteralVector none;
         for (uint32_t i = 0; i < task.candidate_insertions().size(); ++i)
             none.push_back(task.candidate_literal(i).negated());
-        task.formula->add_unit_clauses(none.size(), none.data(), GROUP_PERMANENT, false);
-        ASSERT_TRUE(task.formula->solve());
-        BitVectorEncoder encoder(*task.formula);
+        task.formula().add_unit_clauses(none.size(), none.data(), GROUP_PERMANENT, false);
+        ASSERT_TRUE(task.formula().solve());
+        BitVectorEncoder encoder(task.formula());
         // a 0, b 1, c 1, d 3, e 1, the new signal 0.
         const uint64_t expected = power ? 1 + 2 + 2 + 8 + 2 + 1 : 0 + 1 + 1 + 3 + 1 + 0;
         EXPECT_EQ(encoder.model_value(task.logic_cost_bits), expected) << "pwr_of_2 " << power;
@@ -175,7 +174,7 @@ DirectTerms direct_terms(EncodingResolutionTask& task, const std::vector<bool>& 
         (candidates[i]->is_sequential() ? d.seq : d.par) += 1;
     }
 
-    const bool power = task.options.pwr_of_2;
+    const bool power = task.options().pwr_of_2;
     auto w = [&](uint64_t k) { return power ? uint64_t{1} << k : k; };
     const TriggerAnalysis analysis = task.list_insertions(candidates);
     std::vector<uint64_t> k(prefix.signals.size(), 0);
@@ -222,7 +221,7 @@ DirectTerms direct_terms(EncodingResolutionTask& task, const std::vector<bool>& 
     }
 
     // The conflicts left, from the model's touched and resolved literals.
-    auto value = [&](Literal l) { return literal_true_in_model(*task.formula, l); };
+    auto value = [&](Literal l) { return literal_true_in_model(task.formula(), l); };
     const CoreAdjacencyGraph graph = build_core_adjacency_graph(prefix, task.cores);
     std::vector<bool> a, r;
     for (uint32_t i = 0; i < task.cores.size(); ++i) {
@@ -327,23 +326,23 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
 
     const uint32_t n = static_cast<uint32_t>(task.candidate_insertions().size());
     ASSERT_GT(n, 0u);
-    BitVectorEncoder encoder(*task.formula);
+    BitVectorEncoder encoder(task.formula());
     uint64_t cheapest = kCostUnset;
     uint32_t feasible = 0;
     auto try_choice = [&](const std::vector<bool>& chosen) {
-        const int32_t group = task.formula->push_clause_group();
+        const int32_t group = task.formula().push_clause_group();
         LiteralVector units;
         for (uint32_t i = 0; i < n; ++i)
             units.push_back(chosen[i] ? task.candidate_literal(i)
                                       : task.candidate_literal(i).negated());
-        task.formula->add_unit_clauses(units.size(), units.data(), group, false);
-        if (task.formula->solve()) {
+        task.formula().add_unit_clauses(units.size(), units.data(), group, false);
+        if (task.formula().solve()) {
             ++feasible;
             testing::internal::CaptureStderr();
             task.record_solution();
             testing::internal::GetCapturedStderr();
             const auto& s =
-                static_cast<const ResolutionSolutionWithCores&>(*task.solutions.items.back());
+                static_cast<const ResolutionSolutionWithCores&>(*task.solutions().items.back());
             const DirectTerms d = direct_terms(task, chosen);
             const std::string what = std::string(c.name) + ": " + s.transformation_text();
             EXPECT_EQ(s.delay, d.delay) << what;
@@ -356,7 +355,7 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
             EXPECT_EQ(encoder.model_value(cost), s.total_cost()) << what;
             cheapest = std::min(cheapest, s.total_cost());
         }
-        task.formula->delete_clause_group(group);
+        task.formula().delete_clause_group(group);
     };
     if (n <= kAllSubsetsUpTo) {
         for (uint32_t mask = 1; mask < (1u << n); ++mask) {
@@ -388,11 +387,11 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
     search.in_min_cost_loop = true;
     search.SatProblem::min_cost_search();
     testing::internal::GetCapturedStderr();
-    ASSERT_FALSE(search.solutions.empty());
+    ASSERT_FALSE(search.solutions().empty());
     if (n <= kAllSubsetsUpTo)
-        EXPECT_EQ(search.solutions.items.back()->total_cost(), cheapest) << c.name;
+        EXPECT_EQ(search.solutions().items.back()->total_cost(), cheapest) << c.name;
     else
-        EXPECT_LE(search.solutions.items.back()->total_cost(), cheapest) << c.name;
+        EXPECT_LE(search.solutions().items.back()->total_cost(), cheapest) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

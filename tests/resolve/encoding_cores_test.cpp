@@ -9,7 +9,6 @@
 #include "../model/stg_fixture.h"
 #include "resolve_options.h"
 #include "formats/pnml_input.h"
-#include "runtime/globals.h"
 
 namespace {
 

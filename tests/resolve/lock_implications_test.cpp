@@ -76,7 +76,7 @@ TEST(ImpliedCostClauses, EachIsConfirmedByTheProbe)
             LiteralVector probe;
             for (Literal l : clause)
                 probe.push_back(l.negated());
-            EXPECT_EQ(task.formula->solve_under(probe), SAT_RESULT_UNSAT)
+            EXPECT_EQ(task.formula().solve_under(probe), SAT_RESULT_UNSAT)
                 << file << ": a clause of " << clause.size() << " literals";
         }
         g_exit_status = STATUS_OK;

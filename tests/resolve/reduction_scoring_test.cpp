@@ -87,8 +87,8 @@ TEST(ReductionScoring, ZeroWeightsGiveZeroTermsAndTheFirstCandidateIsRecorded)
     EXPECT_EQ(scored[0]->lock, 0u);
     EXPECT_EQ(scored[0]->total_cost(), 0u);
     task.record_best_reduction();
-    ASSERT_EQ(task.solutions.size(), 1u);
-    const auto& recorded = static_cast<const ResolutionSolution&>(*task.solutions.items[0]);
+    ASSERT_EQ(task.solutions().size(), 1u);
+    const auto& recorded = static_cast<const ResolutionSolution&>(*task.solutions().items[0]);
     EXPECT_EQ(reduction_to_string(std::get<ConcurrencyReduction>(recorded.transformation)),
               "s+ --> b-");
 }

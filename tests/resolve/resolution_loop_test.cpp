@@ -12,7 +12,6 @@
 #include "resolve/encoding_resolution_task.h"
 #include "resolve_options.h"
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
 #include "unfold/stg_builder.h"
 #include "written_stgs.h"
 
@@ -108,7 +107,7 @@ TEST(ResolutionLoop, AStepThatChangesNothingStops)
         << run.err;
     EXPECT_NE(run.err.find("\nWarning: failed to resolve some of the encoding conflicts\n"),
               std::string::npos);
-    EXPECT_TRUE(task.solutions.empty());
+    EXPECT_TRUE(task.solutions().empty());
     EXPECT_EQ(task.negative_message().rfind("cannot make further progress", 0), 0u);
     EXPECT_EQ(g_exit_status, STATUS_WARNING);
     EXPECT_TRUE(scratch.empty());
@@ -136,7 +135,7 @@ TEST(ResolutionLoop, TheStepLimitStopsAndTheFullRunWritesTheResult)
                   stopped);
         EXPECT_EQ(fs::exists("kelvix.g"), !stopped);
         EXPECT_EQ(fs::exists("kelvix.mci"), !stopped);
-        EXPECT_TRUE(task.solutions.empty());
+        EXPECT_TRUE(task.solutions().empty());
     }
 }
 
@@ -168,7 +167,7 @@ TEST(ResolutionLoop, CoresAreDroppedWhenAnInsertionReplacesThePrefix)
     task.compute_cores();
     testing::internal::GetCapturedStdout();
     ASSERT_FALSE(task.cores.empty());
-    ResolutionSolution solution(task.options);
+    ResolutionSolution solution(task.options());
     solution.add_insertion(
         SignalInsertion::after(transition_named(prefix, "b+"), {place_named(prefix, "B1")}));
     solution.add_insertion(

@@ -119,18 +119,18 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     EXPECT_EQ(again[2], selection[2]);
 
     Literal units[] = {selection[0], selection[1].negated(), selection[2]};
-    task.formula->add_unit_clauses(3, units, GROUP_PERMANENT, false);
+    task.formula().add_unit_clauses(3, units, GROUP_PERMANENT, false);
     task.delay_literals = {LIT_TRUE, selection[1], selection[0]};
     task.logic_cost_bits = {LIT_TRUE, LIT_FALSE, LIT_TRUE};
     task.lock_literals = {LIT_FALSE, LIT_TRUE};  // a (input) not locked, b locked
     task.base_lock_number = 5;
     task.csc_count_bits = {LIT_TRUE, selection[0]};
     task.usc_count_bits = {selection[1]};
-    ASSERT_TRUE(task.formula->solve());
+    ASSERT_TRUE(task.formula().solve());
     task.record_solution();
     task.record_solution();
-    ASSERT_EQ(task.solutions.size(), 1u);
-    const auto& s = static_cast<const ResolutionSolutionWithCores&>(*task.solutions.items[0]);
+    ASSERT_EQ(task.solutions().size(), 1u);
+    const auto& s = static_cast<const ResolutionSolutionWithCores&>(*task.solutions().items[0]);
     ASSERT_TRUE(s.is_insertion());
     EXPECT_EQ(s.transformation_text(), "a+|, a+ -||-> b+");
     EXPECT_EQ(s.delay, 2u);

@@ -48,8 +48,8 @@ void expect_mapped_gates_implement(const char* fixture, bool latches, const std:
     ASSERT_TRUE(done) << where;
     EXPECT_TRUE(dir.has("kelvix.g")) << where;
     EXPECT_TRUE(dir.has("kelvix.mci")) << where;
-    expect_solutions_implement_stg(prefix, task.solutions, where);
-    for (const auto& item : task.solutions.items) {
+    expect_solutions_implement_stg(prefix, task.solutions(), where);
+    for (const auto& item : task.solutions().items) {
         const auto& s = static_cast<const DecompositionSolution&>(*item);
         std::vector<std::string> gates;
         for (const GateInstance& g : s.instances)
@@ -138,7 +138,7 @@ RunOutcome run_at_verbosity(const char* fixture, uint32_t verbosity)
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     g_verbosity = saved;
-    for (const auto& item : task.solutions.items) {
+    for (const auto& item : task.solutions().items) {
         char* text = nullptr;
         size_t size = 0;
         FILE* stream = open_memstream(&text, &size);
@@ -151,7 +151,7 @@ RunOutcome run_at_verbosity(const char* fixture, uint32_t verbosity)
             ++outcome.monotonic;
     }
     if (outcome.done)
-        expect_solutions_implement_stg(prefix, task.solutions, fixture);
+        expect_solutions_implement_stg(prefix, task.solutions(), fixture);
     outcome.stg = read_text_file("kelvix.g");
     return outcome;
 }
@@ -206,7 +206,7 @@ TEST(DecompositionRun, InputsOnlyEndsWithNothingToDo)
     EXPECT_EQ(err.find("failed to decompose"), std::string::npos) << err;
     EXPECT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
     EXPECT_TRUE(dir.has("kelvix.g"));
-    EXPECT_TRUE(task.solutions.empty());
+    EXPECT_TRUE(task.solutions().empty());
     XmlDocument document;
     document.append_node(task.make_xml_result(document));
     EXPECT_NE(
@@ -225,8 +225,8 @@ TEST(DecompositionRun, FxCIsOneCElement)
     testing::internal::CaptureStderr();
     ASSERT_TRUE(task.run());
     testing::internal::GetCapturedStderr();
-    ASSERT_EQ(task.solutions.size(), 1u);
-    const auto& s = static_cast<const DecompositionSolution&>(*task.solutions.items[0]);
+    ASSERT_EQ(task.solutions().size(), 1u);
+    const auto& s = static_cast<const DecompositionSolution&>(*task.solutions().items[0]);
     EXPECT_TRUE(s.is_single());
     EXPECT_EQ(s.instances.front().gate_name, "c_element0:asynch");
     EXPECT_EQ(s.trigger_names, (std::vector<std::string>{"a", "b"}));
@@ -287,7 +287,7 @@ TEST(DecompositionRun, FailureWritesNothing)
                 << c.what << err;
         EXPECT_EQ(raise_exit_status(STATUS_OK), STATUS_ERROR) << c.what;
         EXPECT_FALSE(dir.has("kelvix.g")) << c.what;
-        EXPECT_TRUE(task.solutions.empty()) << c.what;
+        EXPECT_TRUE(task.solutions().empty()) << c.what;
         XmlDocument document;
         document.append_node(task.make_xml_result(document));
         EXPECT_NE(print_xml_document(document).find("message=\"Failed to decompose\""),
@@ -331,7 +331,7 @@ void expect_libraries_map(const std::vector<LibraryCase>& cases)
         const bool done = task.run();
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(done) << where << err;
-        expect_solutions_implement_stg(prefix, task.solutions, where);
+        expect_solutions_implement_stg(prefix, task.solutions(), where);
     }
     g_exit_status = 0;
 }
@@ -383,9 +383,9 @@ TEST(DecompositionRun, DearBufferAndCheapWideGate)
         const bool done = task.run();
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(done) << c.fixture;
-        expect_solutions_implement_stg(prefix, task.solutions, c.fixture);
-        ASSERT_EQ(task.solutions.size(), 1u) << c.fixture;
-        const auto& s = static_cast<const DecompositionSolution&>(*task.solutions.items[0]);
+        expect_solutions_implement_stg(prefix, task.solutions(), c.fixture);
+        ASSERT_EQ(task.solutions().size(), 1u) << c.fixture;
+        const auto& s = static_cast<const DecompositionSolution&>(*task.solutions().items[0]);
         ASSERT_TRUE(s.is_single()) << c.fixture;
         EXPECT_EQ(s.instances.front().gate_name, c.gate) << c.fixture;
         for (const PinConnection& p : s.instances.front().pins)
@@ -415,8 +415,8 @@ TEST(DecompositionRun, RejectedMatchesGiveWayToOtherDecompositions)
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done) << err;
     EXPECT_EQ(err.find("no usable gate"), std::string::npos) << err;
-    expect_solutions_implement_stg(prefix, task.solutions, "xor on xor3");
-    for (const auto& item : task.solutions.items) {
+    expect_solutions_implement_stg(prefix, task.solutions(), "xor on xor3");
+    for (const auto& item : task.solutions().items) {
         const auto& s = static_cast<const DecompositionSolution&>(*item);
         for (const GateInstance& g : s.instances)
             for (const PinConnection& p : g.pins)
@@ -445,8 +445,8 @@ TEST(DecompositionRun, TwoInputCElementWithConcurrentInsertions)
         const bool done = task.run();
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(done) << where << err;
-        expect_solutions_implement_stg(prefix, task.solutions, where);
-        for (const auto& item : task.solutions.items) {
+        expect_solutions_implement_stg(prefix, task.solutions(), where);
+        for (const auto& item : task.solutions().items) {
             const auto& s = static_cast<const DecompositionSolution&>(*item);
             for (const GateInstance& g : s.instances)
                 EXPECT_TRUE(g.gate_name == "and2" || g.gate_name == "or2" || g.gate_name == "inv" ||

@@ -42,10 +42,10 @@ public:
 };
 
 struct Fixture {
-    explicit Fixture(const char* name)
+    explicit Fixture(const char* name, const Options& options = resolve_options())
         : input(read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + name)),
           prefix(std::get<StgPrefix>(*input)),
-          task(prefix, resolve_options())
+          task(prefix, options)
     {
     }
     Signal* signal(const char* name) const
@@ -205,8 +205,8 @@ marking: p0
 )";
 
 struct RingFixture {
-    explicit RingFixture(const char* text = kRing)
-        : net(unfold_test::build_stg(text)), prefix(unfold(*net)), task(prefix, resolve_options())
+    explicit RingFixture(const char* text = kRing, const Options& options = resolve_options())
+        : net(unfold_test::build_stg(text)), prefix(unfold(*net)), task(prefix, options)
     {
     }
     static StgPrefix unfold(StgNet& source)
@@ -277,7 +277,7 @@ TEST(InsertSubfunction, TheInsertedSignalImplementsTheSubfunction)
     EXPECT_EQ(r->logic, 7u);
     // b+ $1+ $1- b-: only b stops alternating with $1.
     EXPECT_EQ(r->lock, 4u);
-    EXPECT_TRUE(f.task.solutions.empty());
+    EXPECT_TRUE(f.task.solutions().empty());
 
     // Independent check: in the transformed STG every stable value of $1 is
     // a b, and c's implied value is $1 + c b.
@@ -303,8 +303,9 @@ TEST(InsertSubfunction, TheInsertedSignalImplementsTheSubfunction)
 
 TEST(InsertSubfunction, PowerOfTwoWeighsEveryTriggerCount)
 {
-    RingFixture f;
-    f.task.options.pwr_of_2 = true;
+    Options options = resolve_options();
+    options.pwr_of_2 = true;
+    RingFixture f(kRing, options);
     RingQuestion q(f);
     std::unique_ptr<SubfunctionInsertion> r =
         f.task.insert_subfunction(q.g, q.target, false, q.function);
@@ -314,15 +315,16 @@ TEST(InsertSubfunction, PowerOfTwoWeighsEveryTriggerCount)
 
 TEST(InsertSubfunction, OptionsAndCandidatesAreRestored)
 {
-    RingFixture f;
-    f.task.options.all_solutions = 3;
-    f.task.options.min_cost = true;
+    Options options = resolve_options();
+    options.all_solutions = 3;
+    options.min_cost = true;
+    RingFixture f(kRing, options);
     RingQuestion q(f);
     const size_t candidates = f.task.candidate_insertions().size();
     ASSERT_NE(f.task.insert_subfunction(q.g, q.target, false, q.function), nullptr);
-    EXPECT_EQ(f.task.options.all_solutions, 3);
-    EXPECT_EQ(f.task.options.min_cost, 1);
-    EXPECT_EQ(f.task.options.coeff_logic, 1);
+    EXPECT_EQ(f.task.options().all_solutions, 3);
+    EXPECT_EQ(f.task.options().min_cost, 1);
+    EXPECT_EQ(f.task.options().coeff_logic, 1);
     EXPECT_EQ(f.task.candidate_insertions().size(), candidates);
     EXPECT_EQ(f.task.candidate_concurrent_signals.size(), candidates);
 }
@@ -420,15 +422,15 @@ TEST(InsertSubfunction, CachedInsertionsOutliveAFreshUnfolding)
     const BddHandle g = task.signal_variable(a);
     const BddHandle f = task.aux_variables[0];
     InsertionCacheEntry& entry = task.insertion_cache[g].emplace_back(b, f);
-    auto kept = std::make_unique<SubfunctionInsertion>(task.options);
+    auto kept = std::make_unique<SubfunctionInsertion>(task.options());
     kept->add_insertion(SignalInsertion::before(a_minus, {place("A2")}));
-    auto dropped = std::make_unique<SubfunctionInsertion>(task.options);
+    auto dropped = std::make_unique<SubfunctionInsertion>(task.options());
     dropped->add_insertion(SignalInsertion::after(b_plus, {place("B1")}));
     const std::string kept_text = insertion_to_string(insertions_of(*kept));
     entry.solutions.push_back(std::move(kept));
     entry.solutions.push_back(std::move(dropped));
 
-    ResolutionSolution change(task.options);
+    ResolutionSolution change(task.options());
     change.add_insertion(SignalInsertion::after(b_plus, {place("B1")}));
     change.add_insertion(SignalInsertion::after(b_minus, {place("B0")}));
     task.set_insertion_target(g, b, false, f);
@@ -465,7 +467,7 @@ TEST(InsertSubfunction, NoUsefulInsertionRecordsNothing)
     f.task.set_insertion_target(g, f.signal("c"), true, f.task.aux_variables[0]);
     EXPECT_FALSE(f.task.run());
     EXPECT_TRUE(f.task.useful_insertions.empty());
-    EXPECT_TRUE(f.task.solutions.empty());
+    EXPECT_TRUE(f.task.solutions().empty());
     EXPECT_EQ(f.task.candidates_subfunction, g);
 }
 
@@ -569,8 +571,9 @@ TEST(InsertSubfunction, SomeSubfunctionsInsertOnlyConcurrently)
     for (const Case& c : cases) {
         const std::string where = std::string(c.fixture) + " " + c.target;
         for (int mode : {0, 1}) {
-            Fixture f(c.fixture);
-            f.task.options.concurrent_insertions = mode;
+            Options options = resolve_options();
+            options.concurrent_insertions = mode;
+            Fixture f(c.fixture, options);
             const Signal* target = f.signal(c.target);
             ASSERT_NE(target, nullptr) << where;
             std::unique_ptr<SubfunctionInsertion> r =

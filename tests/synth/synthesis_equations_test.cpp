@@ -23,7 +23,7 @@ Options synthesis_options()
 
 const SynthesisSolution& solution_at(const SynthesisTask& task, size_t k)
 {
-    return static_cast<const SynthesisSolution&>(*task.solutions.items[k]);
+    return static_cast<const SynthesisSolution&>(*task.solutions().items[k]);
 }
 
 // The equations of every signal against every state; for SET/RESET pairs
@@ -33,7 +33,8 @@ void expect_implied_values(const SynthesisTask& task, int type, const std::strin
     const StgNet& net = task.model;
     const std::vector<StgState> states = reachable_states(net);
     const uint32_t functions = type >= 2 ? 2 : 1;
-    ASSERT_EQ(task.solutions.size(), (net.dummies_begin - net.outputs_begin) * functions) << where;
+    ASSERT_EQ(task.solutions().size(), (net.dummies_begin - net.outputs_begin) * functions)
+        << where;
     size_t k = 0;
     for (uint32_t x = net.outputs_begin; x < net.dummies_begin; ++x, k += functions) {
         const Signal* signal = net.signals[x];
@@ -123,15 +124,15 @@ TEST(SynthesisEquations, OneSignalAloneGivesTheWholeRunsFunctions)
             SynthesisTask whole(prefix, synthesis_options(), static_cast<SynthesisType>(type));
             ASSERT_TRUE(whole.run()) << where;
             const size_t per_signal = type == 3 ? 2 : 1;
-            ASSERT_EQ(whole.solutions.size(),
+            ASSERT_EQ(whole.solutions().size(),
                       (prefix.dummies_begin - prefix.outputs_begin) * per_signal)
                 << where;
             // Backwards, and each signal on a task that derived others first.
             SynthesisTask alone(prefix, synthesis_options(), static_cast<SynthesisType>(type));
             for (uint32_t x = prefix.dummies_begin; x-- > prefix.outputs_begin;) {
-                alone.solutions.items.clear();
+                alone.solution_list().items.clear();
                 ASSERT_TRUE(alone.derive_signal_functions(x)) << where;
-                ASSERT_EQ(alone.solutions.size(), per_signal) << where;
+                ASSERT_EQ(alone.solutions().size(), per_signal) << where;
                 for (size_t k = 0; k < per_signal; ++k)
                     EXPECT_EQ(alternatives_text(solution_at(alone, k)),
                               alternatives_text(
@@ -158,7 +159,7 @@ TEST(SynthesisEquations, ConflictEndsTheRunAndKeepsEarlierSolutions)
         EXPECT_FALSE(task.run()) << type;
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "\nError: CSC conflict for output signal z: cannot derive equation\n");
-        ASSERT_EQ(task.solutions.size(), type == 0 ? 1u : 2u) << type;
+        ASSERT_EQ(task.solutions().size(), type == 0 ? 1u : 2u) << type;
         EXPECT_EQ(solution_at(task, 0).name, type == 0 ? "y" : "y SET");
         EXPECT_GE(raise_exit_status(STATUS_OK), STATUS_ERROR);
         g_exit_status.store(STATUS_OK);
@@ -173,6 +174,6 @@ TEST(SynthesisEquations, OtherTypesDeriveNothing)
     SynthesisTask task(std::get<StgPrefix>(*input), synthesis_options(),
                        static_cast<SynthesisType>(4));
     EXPECT_TRUE(task.run());
-    EXPECT_TRUE(task.solutions.empty());
+    EXPECT_TRUE(task.solutions().empty());
     EXPECT_EQ(task.total_literals(), 0u);
 }

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "runtime/exit_status.h"
-#include "runtime/globals.h"
 #include "runtime/temp_files.h"
 #include "veliq/read_veliq_property.h"
 #include "veliq/veliq_printer.h"
