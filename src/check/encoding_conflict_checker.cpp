@@ -1,5 +1,7 @@
 #include "check/encoding_conflict_checker.h"
 
+#include <cassert>
+
 #include "check/signal_code_constraints.h"
 #include "encode/stg_signal_literals.h"
 #include "runtime/messages.h"
@@ -15,6 +17,7 @@ EncodingConflictChecker::EncodingConflictChecker(StgPrefix& prefix, const Option
                                                  Unreported)
     : CodeConflictProblem(prefix, resolved)
 {
+    assert(resolved.inclusion_constraints != -1 && resolved.method != 0);
 }
 
 EncodingConflictChecker::~EncodingConflictChecker() = default;
