@@ -1,5 +1,7 @@
 #include "check/encoding_conflict_checker.h"
 
+#include <cassert>
+
 #include "check/signal_code_constraints.h"
 #include "encode/stg_signal_literals.h"
 #include "runtime/messages.h"
@@ -9,6 +11,13 @@ EncodingConflictChecker::EncodingConflictChecker(StgPrefix& prefix, const Option
 {
     if (has_unreliable_dummy_cutoffs(prefix))
         report_warning(kDummyCutoffsWarning);
+}
+
+EncodingConflictChecker::EncodingConflictChecker(StgPrefix& prefix, const Options& resolved,
+                                                 Unreported)
+    : CodeConflictProblem(prefix, resolved)
+{
+    assert(resolved.inclusion_constraints != -1 && resolved.method != 0);
 }
 
 EncodingConflictChecker::~EncodingConflictChecker() = default;

@@ -25,4 +25,10 @@ public:
 
     // The excitation literals of the output and internal signals in a block.
     LiteralVector excitation_vector(uint32_t block, int32_t group);
+
+protected:
+    // Reports nothing: a second checker of a prefix that a first one has
+    // reported on, given the options the first one resolved.
+    struct Unreported {};
+    EncodingConflictChecker(StgPrefix& prefix, const Options& resolved, Unreported);
 };

@@ -1,8 +1,6 @@
 // The difference sets of one signal function: the minimal sets of signals
 // on which two states that the function must tell apart differ.
 #include <memory>
-#include <optional>
-#include <utility>
 
 #include "boolean/sat_formula.h"
 #include "runtime/exit_status.h"
@@ -10,34 +8,25 @@
 #include "synth/minimal_difference_search.h"
 #include "synth/synthesis_task.h"
 
-// The collectors' formula and blocks go back at its end.
-class SynthesisTask::DifferenceFormulaScope {
-public:
-    explicit DifferenceFormulaScope(SynthesisTask& task) : task_(task) { swap(); }
-    ~DifferenceFormulaScope() { swap(); }
-    DifferenceFormulaScope(const DifferenceFormulaScope&) = delete;
-    DifferenceFormulaScope& operator=(const DifferenceFormulaScope&) = delete;
-
-private:
-    void swap() { task_.swap_formula(task_.difference_formula_, task_.difference_blocks_); }
-    SynthesisTask& task_;
-};
-
 CubeList SynthesisTask::enumerate_difference_sets()
 {
     // The configurations and their codes are the same for every function:
-    // they are encoded once, and each function's constraints and blocking
-    // clauses go to the groups renewed for it. A formula written out for
-    // each solve, or one whose code relation warns with each encoding, is
-    // made afresh for each function.
-    const bool shared = !formula().store_cnf_formula && !relation_warns();
-    std::optional<DifferenceFormulaScope> scope;
-    if (shared) {
-        if (!difference_formula_)
-            difference_formula_ = std::make_unique<SatFormula>(formula().solver_is_zchaff ? 0 : 1,
-                                                               formula().restrict_branching, false);
-        scope.emplace(*this);
-    }
+    // they are encoded once, in the formula of a task of their own, and
+    // each function's constraints and blocking clauses go to the groups
+    // renewed for it. A formula written out for each solve, or one whose
+    // code relation warns with each encoding, is made afresh for each
+    // function in this task's formula.
+    if (formula().store_cnf_formula || relation_warns())
+        return search_difference_sets(false);
+    if (!difference_task_)
+        difference_task_.reset(new SynthesisTask(*this, Unreported{}));
+    difference_task_->set_near_proof_variables(near_proof_variables_);
+    difference_task_->select_function(current_signal_, function_kind_);
+    return difference_task_->search_difference_sets(true);
+}
+
+CubeList SynthesisTask::search_difference_sets(bool shared)
+{
     if (!shared || !difference_encoded_) {
         formula().reset();
         while (configurations().size() < 2)

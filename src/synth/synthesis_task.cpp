@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "boolean/sat_formula.h"
 #include "check/code_relations.h"
 #include "encode/stg_signal_literals.h"
 #include "model/configuration.h"
@@ -19,6 +20,16 @@ Options synthesis_options(Options options)
     return options;
 }
 
+// The main task's options with the solver its formula was built with, so
+// that a bad solver number is reported once.
+Options difference_options(const Options& main, const SatFormula& formula)
+{
+    Options options = main;
+    options.solver = formula.solver_is_zchaff ? SolverKind::kZchaff : SolverKind::kMinisat;
+    options.store_cnf_formula = false;
+    return options;
+}
+
 }  // namespace
 
 SynthesisTask::SynthesisTask(StgPrefix& prefix, const Options& options, SynthesisType type)
@@ -29,6 +40,17 @@ SynthesisTask::SynthesisTask(StgPrefix& prefix, const Options& options, Synthesi
       type_(type)
 {
     trigger_lists_ = compute_trigger_lists(prefix, dummy_predicate_);
+}
+
+SynthesisTask::SynthesisTask(const SynthesisTask& main, Unreported unreported)
+    : EncodingConflictChecker(main.model, difference_options(main.options(), main.formula()),
+                              unreported),
+      signal_events_(main.signal_events_),
+      trigger_lists_(main.trigger_lists_),
+      signal_chains_(group_events_into_signal_chains(main.model)),
+      dummy_predicate_(main.dummy_predicate_),
+      type_(main.type_)
+{
 }
 
 SynthesisTask::~SynthesisTask() = default;

@@ -95,9 +95,14 @@ public:
     void set_near_proof_variables(uint32_t variables) { near_proof_variables_ = variables; }
 
 private:
-    // Puts the difference formula and its blocks in place of the base's
-    // for its lifetime.
-    class DifferenceFormulaScope;
+    // The task whose formula keeps the difference sets' encoding that the
+    // main task's functions share: the main task's events, triggers and
+    // resolved options; reports nothing.
+    SynthesisTask(const SynthesisTask& main, Unreported);
+    // The difference sets of the current function in the task's own
+    // formula: encoded afresh, or (shared) encoded once and renewed for
+    // each function.
+    CubeList search_difference_sets(bool shared);
 
     // Value literals of every non-dummy signal in both blocks, kept only in
     // the blocks' memos.
@@ -144,11 +149,10 @@ private:
     std::vector<CubePair> constraint_pairs_;
     SignalChains signal_chains_;
     EventPredicate dummy_predicate_;
-    // The formula of both configurations that every function's difference
-    // sets share, with its blocks, while the collectors use the task's own
-    // (enumerate_difference_sets); encoded once it is made.
-    std::unique_ptr<SatFormula> difference_formula_;
-    std::vector<ConfigurationVariables> difference_blocks_;
+    // Made on the first shared search (enumerate_difference_sets), so that
+    // the collectors keep this task's formula.
+    std::unique_ptr<SynthesisTask> difference_task_;
+    // Whether the shared formula of search_difference_sets is encoded.
     bool difference_encoded_ = false;
     // By event index (enabling_sets_of).
     std::vector<EnablingSets> enabling_sets_;

@@ -196,3 +196,38 @@ TEST(SynthesisRun, OtherInputKindsKeepTheLoaderError)
         }
     }
 }
+
+TEST(SynthesisRun, WarningsOncePerRunOrOncePerEncoding)
+{
+    // The prefix's warnings and the conflict-free notice come once per run;
+    // the one of +l on a net with conflicts once per encoding of the
+    // relation (two per function of -G: the difference sets, the covers).
+    const std::string dummies =
+        "\nWarning: there are dummy cut-offs; the result will not be reliable\n";
+    const std::string inclusion =
+        "\nWarning: +l is valid only for (dynamically) conflict-free nets; the result may be incorrect\n";
+    const std::string conflict_free =
+        "\nThe net is (dynamically) conflict-free: optimized method is used.";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+        size_t notices;
+    } cases[] = {
+        {{"-E", "code/dummy_cutoff.pnml"}, dummies, 1},
+        {{"-G", "code/dummy_cutoff.pnml"}, dummies, 1},
+        {{"-S", "code/dummy_cutoff.pnml"}, dummies, 1},
+        {{"-S", "-s", "code/dummy_cutoff.pnml"}, dummies, 1},
+        {{"-E", "-l+", "code/choice.pnml"}, inclusion + inclusion, 0},
+        {{"-G", "-l+", "code/choice.pnml"}, inclusion + inclusion + inclusion + inclusion, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.back() = data_file(args.back());
+        ProgramRun run = run_kelvix(args);
+        const std::string line = c.args[0] + " " + c.args[1];
+        EXPECT_EQ(run.exit_code, 1) << line;
+        EXPECT_EQ(run.err, c.err) << line;
+        EXPECT_EQ(occurrences(run.out, conflict_free), c.notices) << line;
+        EXPECT_TRUE(contains(run.out, "\nEquations derived (literals=")) << line;
+    }
+}
