@@ -282,9 +282,10 @@ TEST(DecompositionRun, FailureWritesNothing)
         EXPECT_EQ(err.find("\nError: no decomposition for signal ") != std::string::npos,
                   c.reason != nullptr)
             << c.what << err;
-        if (c.reason)
+        if (c.reason) {
             EXPECT_NE(err.find(std::string("\nError: ") + c.reason + "\n"), std::string::npos)
                 << c.what << err;
+        }
         EXPECT_EQ(raise_exit_status(STATUS_OK), STATUS_ERROR) << c.what;
         EXPECT_FALSE(dir.has("kelvix.g")) << c.what;
         EXPECT_TRUE(task.solutions().empty()) << c.what;
