@@ -129,6 +129,33 @@ public:
     // the other auxiliary and unknown variables.
     Signal* signal_of_variable(unsigned index);
 
+    // The variable tables and caches, read.
+    uint32_t next_free_bdd_variable() const { return next_bdd_variable; }
+    size_t aux_variable_count() const { return aux_variables.size(); }
+    // The record of the signal being inserted; in no signal list.
+    const Signal& new_signal_record() const { return new_signal; }
+    // The signal of each BDD variable index, null where none (the
+    // auxiliary variables included).
+    const std::vector<Signal*>& variable_signal_table() const { return variable_signals; }
+    // The variable of each signal, by signal index.
+    const std::vector<BddHandle>& signal_variable_table() const { return signal_variables; }
+    // The sub-function the candidates were last selected for.
+    const BddHandle& candidates_selected_for() const { return candidates_subfunction; }
+    // By candidate position: the output and internal signals concurrent
+    // with its instances.
+    const std::vector<std::vector<Signal*>>& concurrent_signals_by_candidate() const
+    {
+        return candidate_concurrent_signals;
+    }
+    const InsertionCache& insertion_cache_entries() const { return insertion_cache; }
+    // Test seam: a new, empty cache entry for the question (g, target, f),
+    // as a test sets one up instead of computing it. Not used by the tasks.
+    InsertionCacheEntry& add_cache_entry_for_test(const BddHandle& g, const Signal* target,
+                                                  const BddHandle& f)
+    {
+        return insertion_cache[g].emplace_back(target, f);
+    }
+
     // Equations over the signals of the variable tables. Implemented in
     // decomposition_functions.cpp.
     void function_to_cover(const BddHandle& f, CubeList& cover, std::vector<Signal*>& signals);

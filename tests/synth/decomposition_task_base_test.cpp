@@ -28,15 +28,7 @@ namespace {
 // A task that is never run for a result document.
 class TestTask : public DecompositionTaskBase {
 public:
-    using DecompositionTaskBase::aux_variables;
-    using DecompositionTaskBase::candidate_concurrent_signals;
-    using DecompositionTaskBase::candidates_subfunction;
     using DecompositionTaskBase::DecompositionTaskBase;
-    using DecompositionTaskBase::insertion_cache;
-    using DecompositionTaskBase::new_signal;
-    using DecompositionTaskBase::next_bdd_variable;
-    using DecompositionTaskBase::signal_variables;
-    using DecompositionTaskBase::variable_signals;
     XmlNode* make_xml_result(XmlDocument&) override { return nullptr; }
 };
 
@@ -73,32 +65,35 @@ TEST(DecompositionTaskBase, VariableTablesCoverEverySignal)
     Fixture f("synth/fx_c.pnml");
     const uint32_t signals = f.prefix.dummies_begin;
     ASSERT_EQ(signals, 3u);
-    EXPECT_EQ(f.task.next_bdd_variable, 11 + signals);
-    ASSERT_EQ(f.task.aux_variables.size(), 8u);
-    EXPECT_EQ(f.task.aux_variables[0].top_index(), 3u);
-    EXPECT_EQ(f.task.aux_variables[7].top_index(), 10u);
+    EXPECT_EQ(f.task.next_free_bdd_variable(), 11 + signals);
+    ASSERT_EQ(f.task.aux_variable_count(), 8u);
+    EXPECT_EQ(f.task.aux_variable(0).top_index(), 3u);
+    EXPECT_EQ(f.task.aux_variable(7).top_index(), 10u);
     for (uint32_t s = 0; s < signals; ++s) {
-        const unsigned v = f.task.signal_variables[s].top_index();
+        const unsigned v = f.task.signal_variable_table()[s].top_index();
         EXPECT_EQ(v, 11 + s);
-        EXPECT_EQ(f.task.variable_signals[v], f.prefix.signals[s]);
+        EXPECT_EQ(f.task.variable_signal_table()[v], f.prefix.signals[s]);
         EXPECT_EQ(f.task.signal_of_variable(v), f.prefix.signals[s]);
     }
     for (unsigned v = 0; v < 11; ++v)
-        EXPECT_EQ(f.task.variable_signals.size() > v ? f.task.variable_signals[v] : nullptr,
-                  nullptr);
-    EXPECT_EQ(f.task.signal_of_variable(3), &f.task.new_signal);
-    EXPECT_EQ(f.task.new_signal.name, "$1");
-    EXPECT_EQ(f.task.new_signal.kind, SIGNAL_INTERNAL);
-    EXPECT_EQ(std::count(f.prefix.signals.begin(), f.prefix.signals.end(), &f.task.new_signal), 0);
+        EXPECT_EQ(
+            f.task.variable_signal_table().size() > v ? f.task.variable_signal_table()[v] : nullptr,
+            nullptr);
+    EXPECT_EQ(f.task.signal_of_variable(3), &f.task.new_signal_record());
+    EXPECT_EQ(f.task.new_signal_record().name, "$1");
+    EXPECT_EQ(f.task.new_signal_record().kind, SIGNAL_INTERNAL);
+    EXPECT_EQ(
+        std::count(f.prefix.signals.begin(), f.prefix.signals.end(), &f.task.new_signal_record()),
+        0);
 }
 
 TEST(DecompositionTaskBase, SupportSignalsSortNewSignalFirst)
 {
     Fixture f("synth/fx_c.pnml");
-    BddHandle g = kxbdd::bdd_and(f.var("c"), kxbdd::bdd_or(f.var("a"), f.task.aux_variables[0]));
+    BddHandle g = kxbdd::bdd_and(f.var("c"), kxbdd::bdd_or(f.var("a"), f.task.aux_variable(0)));
     std::vector<Signal*> support = f.task.support_signals_of(g);
     ASSERT_EQ(support.size(), 3u);
-    EXPECT_EQ(support[0], &f.task.new_signal);
+    EXPECT_EQ(support[0], &f.task.new_signal_record());
     EXPECT_EQ(support[1], f.signal("a"));
     EXPECT_EQ(support[2], f.signal("c"));
 }
@@ -111,7 +106,7 @@ TEST(DecompositionTaskBase, EquationTextsUseSignalNames)
         const char* text;
     } cases[] = {
         {kxbdd::bdd_and(f.var("a"), kxbdd::bdd_not(f.var("b"))), "a b'"},
-        {kxbdd::bdd_or(f.var("c"), f.task.aux_variables[0]), "$1 + c"},
+        {kxbdd::bdd_or(f.var("c"), f.task.aux_variable(0)), "$1 + c"},
         {kxbdd::bdd_not(f.var("b")), "b'"},
     };
     for (const Case& c : cases)
@@ -253,7 +248,7 @@ size_t occurrences(const std::string& text, const std::string& what)
 struct RingQuestion {
     explicit RingQuestion(RingFixture& f)
         : g(kxbdd::bdd_and(f.var("a"), f.var("b"))),
-          function(kxbdd::bdd_or(f.task.aux_variables[0], kxbdd::bdd_and(f.var("c"), f.var("b")))),
+          function(kxbdd::bdd_or(f.task.aux_variable(0), kxbdd::bdd_and(f.var("c"), f.var("b")))),
           target(f.signal("c"))
     {
     }
@@ -280,12 +275,12 @@ TEST(InsertSubfunction, TheInsertedSignalImplementsTheSubfunction)
 
     // Independent check: in the transformed STG every stable value of $1 is
     // a b, and c's implied value is $1 + c b.
-    const uint32_t before = f.task.next_bdd_variable;
+    const uint32_t before = f.task.next_free_bdd_variable();
     f.task.apply_transformation(*r);
-    EXPECT_EQ(f.task.next_bdd_variable, before + 1);
+    EXPECT_EQ(f.task.next_free_bdd_variable(), before + 1);
     const Signal* inserted = find_signal(f.prefix, f.task.inserted_signal_names().back());
     ASSERT_NE(inserted, nullptr);
-    EXPECT_EQ(f.task.variable_signals[before], inserted);
+    EXPECT_EQ(f.task.variable_signal_table()[before], inserted);
     EXPECT_EQ(f.task.signal_variable(inserted).top_index(), before);
     const std::vector<StgState> states = reachable_states(f.prefix);
     ASSERT_EQ(states.size(), 8u);
@@ -325,7 +320,7 @@ TEST(InsertSubfunction, OptionsAndCandidatesAreRestored)
     EXPECT_EQ(f.task.options().min_cost, 1);
     EXPECT_EQ(f.task.options().coeff_logic, 1);
     EXPECT_EQ(f.task.candidate_insertions().size(), candidates);
-    EXPECT_EQ(f.task.candidate_concurrent_signals.size(), candidates);
+    EXPECT_EQ(f.task.concurrent_signals_by_candidate().size(), candidates);
 }
 
 TEST(InsertSubfunction, SelectionListsSetsOfUsefulCandidatesForTheCaller)
@@ -363,16 +358,16 @@ TEST(InsertSubfunction, CacheAnswersRepeatedAndComplementedQuestions)
     EXPECT_EQ(occurrences(computed, "retrieved from the cache"), 0u);
     // NOT g with $1 negated in F is the same question.
     BddHandle not_g = kxbdd::bdd_not(q.g);
-    BddHandle negated = kxbdd::bdd_compose(q.function, kxbdd::bdd_not(f.task.aux_variables[0]),
-                                           f.task.aux_variables[0].top_index());
+    BddHandle negated = kxbdd::bdd_compose(q.function, kxbdd::bdd_not(f.task.aux_variable(0)),
+                                           f.task.aux_variable(0).top_index());
     std::unique_ptr<SubfunctionInsertion> again;
     const std::string cached =
         stderr_of(5, [&] { again = f.task.insert_subfunction(not_g, q.target, false, negated); });
     EXPECT_EQ(occurrences(cached, "retrieved from the cache"), 1u);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(insertions_of(*again), insertions_of(*first));
-    EXPECT_EQ(f.task.insertion_cache.size(), 1u);
-    EXPECT_EQ(f.task.insertion_cache.begin()->second.size(), 1u);
+    EXPECT_EQ(f.task.insertion_cache_entries().size(), 1u);
+    EXPECT_EQ(f.task.insertion_cache_entries().begin()->second.size(), 1u);
     // No local answer (two acknowledgements): a local question takes the
     // global best from the cache.
     std::unique_ptr<SubfunctionInsertion> local;
@@ -410,11 +405,11 @@ TEST(InsertSubfunction, PruningDropsInsertionsTheChangedStgNoLongerTakes)
         f.task.insert_subfunction(q.g, q.target, false, q.function);
     ASSERT_NE(r, nullptr);
     f.task.prune_insertion_cache();
-    EXPECT_EQ(f.task.insertion_cache.size(), 1u);
+    EXPECT_EQ(f.task.insertion_cache_entries().size(), 1u);
     // Applying it moves c+'s preset place to the new transition.
     f.task.apply_transformation(*r);
     f.task.prune_insertion_cache();
-    EXPECT_TRUE(f.task.insertion_cache.empty());
+    EXPECT_TRUE(f.task.insertion_cache_entries().empty());
 }
 
 // Behind b- (B0) the new event is pending after the cut-off a-, so applying
@@ -442,8 +437,8 @@ TEST(InsertSubfunction, CachedInsertionsOutliveAFreshUnfolding)
     // One cached answer the change leaves applicable (a- keeps A2), one it
     // does not (B1 leaves b+'s postset).
     const BddHandle g = task.signal_variable(a);
-    const BddHandle f = task.aux_variables[0];
-    InsertionCacheEntry& entry = task.insertion_cache[g].emplace_back(b, f);
+    const BddHandle f = task.aux_variable(0);
+    InsertionCacheEntry& entry = task.add_cache_entry_for_test(g, b, f);
     auto kept = std::make_unique<SubfunctionInsertion>(task.options());
     kept->add_insertion(SignalInsertion::before(a_minus, {place("A2")}));
     auto dropped = std::make_unique<SubfunctionInsertion>(task.options());
@@ -486,11 +481,11 @@ TEST(InsertSubfunction, NoUsefulInsertionRecordsNothing)
     RingFixture f;
     // Locally c+ and c- follow only b+ and b-, which g = a does not read.
     BddHandle g = f.var("a");
-    f.task.set_insertion_target(g, f.signal("c"), true, f.task.aux_variables[0]);
+    f.task.set_insertion_target(g, f.signal("c"), true, f.task.aux_variable(0));
     EXPECT_TRUE(f.task.select_insertions().empty());
     EXPECT_TRUE(f.task.candidate_cache().useful().empty());
     EXPECT_TRUE(f.task.solutions().empty());
-    EXPECT_EQ(f.task.candidates_subfunction, g);
+    EXPECT_EQ(f.task.candidates_selected_for(), g);
 }
 
 }  // namespace
@@ -507,10 +502,11 @@ TEST(DecompositionHelpers, SignalsByNameAndTheirVariables)
     EXPECT_EQ(s[0], f.signal("a"));
     EXPECT_EQ(s[1], f.signal("a"));
     EXPECT_EQ(s[2], f.signal("c"));
-    std::vector<BddHandle> v = signal_variables_of(f.task, {f.signal("b"), &f.task.new_signal});
+    std::vector<BddHandle> v =
+        signal_variables_of(f.task, {f.signal("b"), &f.task.new_signal_record()});
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[0], f.var("b"));
-    EXPECT_EQ(v[1], f.task.aux_variables[0]);
+    EXPECT_EQ(v[1], f.task.aux_variable(0));
 }
 
 TEST(DecompositionHelpers, SolutionCostsInOrder)
@@ -545,7 +541,7 @@ d+: p9 -> p9
 marking: p0
 )");
     BddHandle g = kxbdd::bdd_and(kxbdd::bdd_and(f.var("a"), f.var("b")), f.var("d"));
-    f.task.set_insertion_target(g, f.signal("c"), false, f.task.aux_variables[0]);
+    f.task.set_insertion_target(g, f.signal("c"), false, f.task.aux_variable(0));
     EXPECT_EQ(f.task.trigger_cover_cubes().size(), 0u);
     const std::string text = stderr_of(5, [&] { f.task.emit_constraints(GROUP_PERMANENT); });
     EXPECT_NE(text.find("\n Fun statistics: 0 clauses, 0 literals\n"), std::string::npos);
@@ -574,18 +570,18 @@ TEST(InsertSubfunction, SomeSubfunctionsInsertOnlyConcurrently)
     } cases[] = {
         {"synth/fx_c_inserted.pnml", "c",
          [](Fixture& f) { return kxbdd::bdd_and(f.var("c"), f.var("deco1")); },
-         [](Fixture& f) { return kxbdd::bdd_or(f.task.aux_variables[0], f.var("deco")); },
+         [](Fixture& f) { return kxbdd::bdd_or(f.task.aux_variable(0), f.var("deco")); },
          [](const Values& v) { return v.at("c") && v.at("deco1"); },
          [](const Values& v, bool x) { return x || v.at("deco"); }},
         {"synth/fx_c_inserted.pnml", "c",
          [](Fixture& f) { return kxbdd::bdd_or(f.var("c"), f.var("deco")); },
-         [](Fixture& f) { return kxbdd::bdd_and(f.task.aux_variables[0], f.var("deco1")); },
+         [](Fixture& f) { return kxbdd::bdd_and(f.task.aux_variable(0), f.var("deco1")); },
          [](const Values& v) { return v.at("c") || v.at("deco"); },
          [](const Values& v, bool x) { return x && v.at("deco1"); }},
         {"synth/case_dual_rail_inserted.pnml", "activateOut1_rq",
          [](Fixture& f) { return kxbdd::bdd_or(kxbdd::bdd_not(f.var("sel1")), f.var("csc1")); },
          [](Fixture& f) {
-             return kxbdd::bdd_and(kxbdd::bdd_not(f.task.aux_variables[0]), f.var("activate_rq"));
+             return kxbdd::bdd_and(kxbdd::bdd_not(f.task.aux_variable(0)), f.var("activate_rq"));
          },
          [](const Values& v) { return !v.at("sel1") || v.at("csc1"); },
          [](const Values& v, bool x) { return !x && v.at("activate_rq"); }},
