@@ -60,6 +60,36 @@ LogicDecompositionTask::LogicDecompositionTask(StgPrefix& prefix, const Options&
 
 LogicDecompositionTask::~LogicDecompositionTask() = default;
 
+void LogicDecompositionTask::set_decomposed_for_test(const Signal* signal, LogicExpr expression,
+                                                     uint32_t literal_count)
+{
+    current_signal = signal;
+    current_expression = std::move(expression);
+    current_literal_count = literal_count;
+}
+
+void LogicDecompositionTask::set_candidates_for_test(std::vector<Decomposition> list)
+{
+    candidate_set.clear();
+    for (Decomposition& d : list)
+        candidate_set.insert(std::move(d));
+}
+
+void LogicDecompositionTask::set_boolean_costs_for_test(
+    std::vector<std::pair<Decomposition, double>> costs)
+{
+    boolean_decomposition_cache.clear();
+    for (auto& [d, cost] : costs)
+        boolean_decomposition_cache.insert_or_assign(std::move(d), cost);
+}
+
+void LogicDecompositionTask::set_variable_signal_for_test(size_t variable, Signal* signal)
+{
+    if (variable_signals.size() <= variable)
+        variable_signals.resize(variable + 1);
+    variable_signals[variable] = signal;
+}
+
 XmlNode* LogicDecompositionTask::make_xml_result(XmlDocument& document)
 {
     const std::string positive = decomposition_result_text(solutions());

@@ -144,6 +144,43 @@ public:
     // The library load_gates loaded, and what it derived.
     const GateLibrary& gate_library() const { return library; }
     const GateLibraryCosts& gate_library_costs() const { return library.costs(); }
+    // The gates kept for matching, with their covers over the pin variables
+    // and their classes of interchangeable pins; the two-input gates the
+    // decompositions build on.
+    const std::vector<std::string>& library_gate_names() const { return library_gates; }
+    const std::unordered_map<std::string, BDDCover>& gate_covers() const { return gate_functions; }
+    const std::unordered_map<std::string, std::vector<std::vector<unsigned>>>& gate_pin_classes()
+        const
+    {
+        return gate_symmetries;
+    }
+    const std::vector<std::string>& base_gate_names() const { return base_gates; }
+    // The matches of a two-input AND and OR and (with latches) of a
+    // C-element; no gate when the library has none.
+    const GateMatch& and2_gate_match() const { return and2_match; }
+    const GateMatch& or2_gate_match() const { return or2_match; }
+    const GateMatch& c_element_gate_match() const { return c_element_match; }
+    // The candidates the kinds of decomposition added.
+    const DecompositionSet& candidates() const { return candidate_set; }
+
+    // Test seam: the state a decomposition kind reads, set directly.
+    // The signal being decomposed, its equation and literal count.
+    void set_decomposed_for_test(const Signal* signal, LogicExpr expression,
+                                 uint32_t literal_count);
+    // The gate brel_solution_cost prices candidates for.
+    void set_gate_for_test(std::string gate) { current_gate_name = std::move(gate); }
+    // The candidates become these, in this order.
+    void set_candidates_for_test(std::vector<Decomposition> list);
+    // The costs brel_solution_cost recorded, by candidate.
+    const std::unordered_map<Decomposition, double, DecompositionHasher>& boolean_costs_for_test()
+        const
+    {
+        return boolean_decomposition_cache;
+    }
+    // The recorded costs become these.
+    void set_boolean_costs_for_test(std::vector<std::pair<Decomposition, double>> costs);
+    // The BDD variable stands for the signal.
+    void set_variable_signal_for_test(size_t variable, Signal* signal);
 
 protected:
     GateMatch and2_match;

@@ -19,7 +19,6 @@
 #include "synth/synthesis_solution.h"
 #include "unfold/stg_builder.h"
 #include "decomposition_support.h"
-#include "open_decomposition_task.h"
 
 using namespace kxbdd;
 
@@ -59,7 +58,7 @@ StgPrefix unfold_ring()
 struct Ring : testing::Test {
     struct Shared {
         std::unique_ptr<StgPrefix> prefix;
-        std::unique_ptr<OpenDecompositionTask> task;
+        std::unique_ptr<LogicDecompositionTask> task;
     };
     static std::map<std::string, Shared>& shared()
     {
@@ -78,17 +77,15 @@ struct Ring : testing::Test {
         if (!s.task) {
             s.prefix = std::make_unique<StgPrefix>(unfold_ring());
             s.task =
-                std::make_unique<OpenDecompositionTask>(*s.prefix, decomposition_options(false));
+                std::make_unique<LogicDecompositionTask>(*s.prefix, decomposition_options(false));
             s.task->load_gates(library ? write_genlib("algebraic.genlib", library).c_str()
                                        : nullptr);
         }
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         prefix = s.prefix.get();
         task = s.task.get();
-        task->candidate_set.clear();
-        task->current_signal = signal("g");
-        task->current_literal_count = 9;
-        task->current_expression = LogicExpr::make_literal("a");
+        task->set_candidates_for_test({});
+        task->set_decomposed_for_test(signal("g"), LogicExpr::make_literal("a"), 9);
     }
     const Signal* signal(const char* name) const { return find_signal(*prefix, name); }
     BddHandle v(char name) const
@@ -163,7 +160,7 @@ struct Ring : testing::Test {
     }
 
     StgPrefix* prefix = nullptr;
-    OpenDecompositionTask* task = nullptr;
+    LogicDecompositionTask* task = nullptr;
 };
 
 const char* const kWideAnds =
@@ -317,14 +314,14 @@ TEST_F(Ring, SingleCubeGivesTwoInputAndCandidates)
                                  LogicExpr::make_literal("c")});
         alternative.cost = 3;
         SynthesisSolution solution(*signal("d"), {}, {alternative}, false);
-        task->candidate_set.clear();
+        task->set_candidates_for_test({});
         task->algebraic_decomposition(solution);
         const BddHandle f = cube("ab'c");
-        ASSERT_EQ(task->candidate_set.size(), 3u) << c.what;
-        for (const Decomposition& d : task->candidate_set.items()) {
+        ASSERT_EQ(task->candidates().size(), 3u) << c.what;
+        for (const Decomposition& d : task->candidates().items()) {
             EXPECT_EQ(d.kind, BOOL) << c.what;
             EXPECT_EQ(d.signal, signal("d")) << c.what;
-            EXPECT_EQ(d.gate_name, task->and2_match.gate_name) << c.what;
+            EXPECT_EQ(d.gate_name, task->and2_gate_match().gate_name) << c.what;
             EXPECT_EQ(d.literal_count, 3u) << c.what;
             EXPECT_EQ(candidate_function(d), f) << c.what << "\n"
                                                 << task->decomposition_to_string(d);
@@ -346,9 +343,9 @@ TEST_F(Ring, CandidatesImplementTheAlternative)
     task->algebraic_decomposition(solution);
     // $1 = b + c in a $1 + d e + f matches no gate: collapsed.
     const BddHandle f = sop("ab + ac + de + f");
-    ASSERT_GT(task->candidate_set.size(), 1u);
+    ASSERT_GT(task->candidates().size(), 1u);
     bool collapsed = false;
-    for (const Decomposition& d : task->candidate_set.items()) {
+    for (const Decomposition& d : task->candidates().items()) {
         EXPECT_EQ(candidate_function(d), f) << task->decomposition_to_string(d);
         collapsed = collapsed || d.kind == COLLAPSED;
     }
@@ -358,27 +355,27 @@ TEST_F(Ring, CandidatesImplementTheAlternative)
 TEST_F(Ring, SingleNonTrivialSubFunctionIsNotCollapsed)
 {
     load(kWideAnds);
-    task->candidate_set.insert(make_bool_decomposition(signal("g"), 4, false, {cube("bc"), v('d')},
-                                                       LogicExpr::make_literal("a"), "and2"));
+    task->set_candidates_for_test({make_bool_decomposition(
+        signal("g"), 4, false, {cube("bc"), v('d')}, LogicExpr::make_literal("a"), "and2")});
     task->collapsing_decomposition();
-    EXPECT_EQ(task->candidate_set.size(), 1u);
+    EXPECT_EQ(task->candidates().size(), 1u);
 }
 
 TEST_F(Ring, CollapsingFlattensWiderGatesLastInFirstOut)
 {
     load(kWideAnds);
     const BddHandle ab = cube("ab"), cd = cube("cd"), ef = cube("ef");
-    task->candidate_set.insert(make_bool_decomposition(signal("g"), 6, false, {ab, cd},
-                                                       LogicExpr::make_literal("a"), "and2"));
-    task->candidate_set.insert(make_bool_decomposition(signal("g"), 6, false, {ab, cd, ef},
-                                                       LogicExpr::make_literal("a"), "and3"));
+    task->set_candidates_for_test({make_bool_decomposition(signal("g"), 6, false, {ab, cd},
+                                                           LogicExpr::make_literal("a"), "and2"),
+                                   make_bool_decomposition(signal("g"), 6, false, {ab, cd, ef},
+                                                           LogicExpr::make_literal("a"), "and3")});
     g_verbosity = 3;
     testing::internal::CaptureStderr();
     task->collapsing_decomposition();
     const std::string err = testing::internal::GetCapturedStderr();
     g_verbosity = 0;
 
-    const std::vector<Decomposition>& items = task->candidate_set.items();
+    const std::vector<Decomposition>& items = task->candidates().items();
     size_t messages = 0;
     for (size_t at = err.find("\nNew decomposition obtained by collapsing sub-function H");
          at != std::string::npos;
@@ -423,15 +420,15 @@ TEST_F(Ring, EqualMergesGiveOneCandidate)
     load(kWideAnds);
     // Both pins carry a b: absorbing either gives the same gate and pins.
     const BddHandle ab = cube("ab");
-    task->candidate_set.insert(make_bool_decomposition(signal("g"), 4, false, {ab, ab},
-                                                       LogicExpr::make_literal("a"), "and2"));
+    task->set_candidates_for_test({make_bool_decomposition(signal("g"), 4, false, {ab, ab},
+                                                           LogicExpr::make_literal("a"), "and2")});
     g_verbosity = 3;
     testing::internal::CaptureStderr();
     task->collapsing_decomposition();
     const std::string err = testing::internal::GetCapturedStderr();
     g_verbosity = 0;
-    ASSERT_EQ(task->candidate_set.size(), 2u) << err;
-    EXPECT_EQ(candidate_function(task->candidate_set.items()[1]), ab);
+    ASSERT_EQ(task->candidates().size(), 2u) << err;
+    EXPECT_EQ(candidate_function(task->candidates().items()[1]), ab);
     EXPECT_EQ(err.find("collapsing sub-function H1"), std::string::npos) << err;
     EXPECT_NE(err.find("\nNew decomposition obtained by collapsing sub-function H0 in\n"),
               std::string::npos)

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logic/bdd_conversions.h"
@@ -15,7 +16,6 @@
 #include "synth/decomposition_helpers.h"
 #include "synth/logic_decomposition_task.h"
 #include "decomposition_support.h"
-#include "open_decomposition_task.h"
 
 using namespace kxbdd;
 
@@ -32,21 +32,19 @@ struct BoolDeco : testing::Test {
         g_exit_status = 0;
         input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
-        task = std::make_unique<OpenDecompositionTask>(std::get<StgPrefix>(*input),
-                                                       decomposition_options(true));
+        task = std::make_unique<LogicDecompositionTask>(std::get<StgPrefix>(*input),
+                                                        decomposition_options(true));
         task->load_gates(nullptr);
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         for (const char* g : {kAnd, kOr, kLatch})
-            ASSERT_EQ(task->gate_symmetries.count(g), 1u) << g;
+            ASSERT_EQ(task->gate_pin_classes().count(g), 1u) << g;
         a_signal = find_signal(task->model, "a");
         c_signal = find_signal(task->model, "c");
         a = task->signal_variable(a_signal);
         b = task->signal_variable(find_signal(task->model, "b"));
         c = task->signal_variable(c_signal);
-        task->current_signal = c_signal;
-        task->current_literal_count = 6;
-        task->current_expression = LogicExpr::make_literal("a");
-        task->current_gate_name = kAnd;
+        task->set_decomposed_for_test(c_signal, LogicExpr::make_literal("a"), 6);
+        task->set_gate_for_test(kAnd);
     }
     void TearDown() override { g_exit_status = 0; }
 
@@ -68,7 +66,7 @@ struct BoolDeco : testing::Test {
     }
 
     LoadedInputPtr input;
-    std::unique_ptr<OpenDecompositionTask> task;
+    std::unique_ptr<LogicDecompositionTask> task;
     Signal* a_signal = nullptr;
     const Signal* c_signal = nullptr;
     BddHandle a, b, c;
@@ -81,9 +79,9 @@ TEST_F(BoolDeco, ExactCostCountsLiteralsAndCachesAcceptedCandidates)
     const BddHandle two = bdd_and(a, b);               // 2 literals
     const BddHandle three = bdd_and(bdd_or(a, b), c);  // 3 literals
     EXPECT_EQ(exact({two, three}), 5.0);
-    ASSERT_EQ(task->boolean_decomposition_cache.size(), 1u);
+    ASSERT_EQ(task->boolean_costs_for_test().size(), 1u);
     // The second evaluation reads the record.
-    task->boolean_decomposition_cache.begin()->second = 42.0;
+    task->set_boolean_costs_for_test({{task->boolean_costs_for_test().begin()->first, 42.0}});
     EXPECT_EQ(exact({two, three}), 42.0);
     // Interchangeable pins: the swapped vector is the same candidate.
     EXPECT_EQ(exact({three, two}), 42.0);
@@ -102,20 +100,19 @@ TEST_F(BoolDeco, ExactCostCountsLiteralsAndCachesAcceptedCandidates)
         {"own variable, latch", {c, two}, kLatch, DBL_MAX},
     };
     for (const Case& k : cases) {
-        task->boolean_decomposition_cache.clear();
-        task->current_gate_name = k.gate;
+        task->set_boolean_costs_for_test({});
+        task->set_gate_for_test(k.gate);
         EXPECT_EQ(exact(k.functions), k.expected) << k.name;
-        EXPECT_EQ(task->boolean_decomposition_cache.size(), k.expected == DBL_MAX ? 0u : 1u)
-            << k.name;
+        EXPECT_EQ(task->boolean_costs_for_test().size(), k.expected == DBL_MAX ? 0u : 1u) << k.name;
     }
 
     // A candidate already proposed for the signal is not proposed again.
-    task->boolean_decomposition_cache.clear();
-    task->current_gate_name = kAnd;
-    task->candidate_set.insert(
-        make_bool_decomposition(c_signal, 6, false, {two, three}, task->current_expression, kAnd));
+    task->set_boolean_costs_for_test({});
+    task->set_gate_for_test(kAnd);
+    task->set_candidates_for_test({make_bool_decomposition(c_signal, 6, false, {two, three},
+                                                           task->decomposed_expression(), kAnd)});
     EXPECT_EQ(exact({three, two}), DBL_MAX);
-    EXPECT_TRUE(task->boolean_decomposition_cache.empty());
+    EXPECT_TRUE(task->boolean_costs_for_test().empty());
 }
 
 TEST_F(BoolDeco, EasyCostCountsNodesOfNonTrivialFunctions)
@@ -129,21 +126,23 @@ TEST_F(BoolDeco, FiveCheapestRecordedCandidatesAreKept)
 {
     const double costs[] = {9, 3, 5, 3, 8, 1, 7};
     std::map<int, double> cost_of_node;
+    std::vector<std::pair<Decomposition, double>> recorded;
     for (unsigned k = 0; k < 7; ++k) {
         // Distinct candidates tagged by their first function.
         BddHandle tag = BddHandle::variable(40 + k);
         cost_of_node[tag.node()] = costs[k];
-        task->boolean_decomposition_cache.emplace(
-            make_bool_decomposition(c_signal, 6, false, {tag, a}, task->current_expression, kAnd),
-            costs[k]);
+        recorded.emplace_back(make_bool_decomposition(c_signal, 6, false, {tag, a},
+                                                      task->decomposed_expression(), kAnd),
+                              costs[k]);
     }
+    task->set_boolean_costs_for_test(std::move(recorded));
     task->collect_boolean_candidates();
     std::vector<double> kept;
-    for (const Decomposition& d : task->candidate_set.items())
+    for (const Decomposition& d : task->candidates().items())
         kept.push_back(cost_of_node.at(d.subfunctions[0].function.node()));
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<double>{1, 3, 3, 5, 7}));
-    EXPECT_TRUE(task->boolean_decomposition_cache.empty());
+    EXPECT_TRUE(task->boolean_costs_for_test().empty());
 }
 
 TEST_F(BoolDeco, CandidatesRealiseTheFunctionThroughTheGate)
@@ -157,18 +156,19 @@ TEST_F(BoolDeco, CandidatesRealiseTheFunctionThroughTheGate)
     const Case cases[] = {
         {bdd_and(a, b), kAnd, 2}, {bdd_or(a, b), kOr, 2}, {bdd_and(a, bdd_not(b)), kAnd, 2}};
     for (const Case& k : cases) {
-        task->candidate_set.clear();
-        task->current_gate_name = k.gate;
-        task->current_literal_count = k.literals;
+        task->set_candidates_for_test({});
+        task->set_gate_for_test(k.gate);
+        task->set_decomposed_for_test(task->decomposed_signal(), task->decomposed_expression(),
+                                      k.literals);
         const BDDCover f(k.on, bdd_not(k.on));
-        task->decompose_with_gate(f, task->gate_functions.at(k.gate));
-        ASSERT_FALSE(task->candidate_set.empty()) << k.gate;
-        for (const Decomposition& d : task->candidate_set.items()) {
+        task->decompose_with_gate(f, task->gate_covers().at(k.gate));
+        ASSERT_FALSE(task->candidates().empty()) << k.gate;
+        for (const Decomposition& d : task->candidates().items()) {
             ASSERT_EQ(d.subfunctions.size(), 2u);
             EXPECT_EQ(d.kind, BOOL);
             EXPECT_EQ(d.gate_name, k.gate);
             // The gate over the pin functions equals c at every state.
-            const BddHandle& g_on = task->gate_functions.at(k.gate).on();
+            const BddHandle& g_on = task->gate_covers().at(k.gate).on();
             std::vector<int> point(64, 0);
             for (unsigned m = 0; m < 4; ++m) {
                 point[a.top_index()] = m & 1;
@@ -186,16 +186,15 @@ TEST_F(BoolDeco, PinVariablesAvoidSignalVariables)
 {
     // Pretend the signals a and b own the variables 0 and 1 that the gate's
     // pins use: the relation must then take other variables for the pins.
-    task->variable_signals.resize(std::max<size_t>(task->variable_signals.size(), 2));
-    task->variable_signals[0] = a_signal;
-    task->variable_signals[1] = find_signal(task->model, "b");
+    task->set_variable_signal_for_test(0, a_signal);
+    task->set_variable_signal_for_test(1, find_signal(task->model, "b"));
     const BddHandle x0 = BddHandle::variable(0), x1 = BddHandle::variable(1);
     const BddHandle on = bdd_and(x0, bdd_not(x1));
-    task->current_gate_name = kAnd;
-    task->current_literal_count = 2;
-    task->decompose_with_gate(BDDCover(on, bdd_not(on)), task->gate_functions.at(kAnd));
-    ASSERT_FALSE(task->candidate_set.empty());
-    for (const Decomposition& d : task->candidate_set.items()) {
+    task->set_gate_for_test(kAnd);
+    task->set_decomposed_for_test(task->decomposed_signal(), task->decomposed_expression(), 2);
+    task->decompose_with_gate(BDDCover(on, bdd_not(on)), task->gate_covers().at(kAnd));
+    ASSERT_FALSE(task->candidates().empty());
+    for (const Decomposition& d : task->candidates().items()) {
         for (unsigned m = 0; m < 4; ++m) {
             std::vector<int> point{static_cast<int>(m & 1), static_cast<int>((m >> 1) & 1)};
             int p0 = bdd_eval(d.subfunctions[0].function, point);

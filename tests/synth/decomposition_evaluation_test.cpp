@@ -15,14 +15,13 @@
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"
 #include "decomposition_support.h"
-#include "open_decomposition_task.h"
 
 namespace {
 
 struct FxC {
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     StgPrefix& prefix = std::get<StgPrefix>(*input);
-    std::unique_ptr<OpenDecompositionTask> task;
+    std::unique_ptr<LogicDecompositionTask> task;
     const Signal* a = find_signal(prefix, "a");
     const Signal* b = find_signal(prefix, "b");
     const Signal* c = find_signal(prefix, "c");
@@ -30,7 +29,7 @@ struct FxC {
     FxC()
     {
         g_exit_status = 0;
-        task = std::make_unique<OpenDecompositionTask>(prefix, decomposition_options(true));
+        task = std::make_unique<LogicDecompositionTask>(prefix, decomposition_options(true));
         task->load_gates(nullptr);
     }
     BddHandle var(const Signal* s) const { return task->signal_variable(s); }
@@ -102,10 +101,9 @@ TEST(DecompositionEvaluation, CostWordFields)
     auto cost_with = [&](uint32_t extra, bool expected) {
         Decomposition d =
             make_bool_decomposition(fx.c, 9, false, {ab, fx.var(fx.b)}, literal("e"), kC);
-        d.subfunctions[0].match =
-            match_function_to_gates(fx.task->matcher, BDDCover(ab, bdd_not(ab)));
-        d.subfunctions[1].match = match_function_to_gates(
-            fx.task->matcher, BDDCover(fx.var(fx.b), bdd_not(fx.var(fx.b))));
+        d.subfunctions[0].match = fx.task->library_match(BDDCover(ab, bdd_not(ab)));
+        d.subfunctions[1].match =
+            fx.task->library_match(BDDCover(fx.var(fx.b), bdd_not(fx.var(fx.b))));
         d.subfunctions[0].insertion = std::make_unique<SubfunctionInsertion>();
         d.subfunctions[0].insertion->expected_implementation = expected;
         d.subfunctions[0].extra_acknowledgements = extra;
@@ -171,7 +169,7 @@ TEST(DecompositionEvaluation, InterchangeablePinsGiveOneCandidate)
 TEST(DecompositionEvaluation, MonotonicCandidatesBelowTheComplexGateCost)
 {
     FxC fx;
-    ASSERT_FALSE(fx.task->c_element_match.gate_name.empty());
+    ASSERT_FALSE(fx.task->c_element_gate_match().gate_name.empty());
     auto alternatives = [](std::vector<uint32_t> costs, const char* name) {
         std::vector<SynthesisAlternative> list;
         for (uint32_t cost : costs) {
@@ -189,7 +187,7 @@ TEST(DecompositionEvaluation, MonotonicCandidatesBelowTheComplexGateCost)
     SynthesisSolution cg(*fx.c, {}, alternatives({4}, "a"), false);
     fx.task->monotonic_decomposition(set, reset, cg);
     std::vector<uint32_t> literals;
-    for (const Decomposition& d : fx.task->candidate_set.items()) {
+    for (const Decomposition& d : fx.task->candidates().items()) {
         EXPECT_EQ(d.kind, MONOT);
         EXPECT_EQ(d.signal, fx.c);
         literals.push_back(d.literal_count);
@@ -199,7 +197,7 @@ TEST(DecompositionEvaluation, MonotonicCandidatesBelowTheComplexGateCost)
         std::vector<BddHandle> pins;
         for (const SubFunction& s : d.subfunctions)
             pins.push_back(s.function);
-        BDDCover got = bdd_cover_compose(fx.task->gate_functions.at(d.gate_name), pins);
+        BDDCover got = bdd_cover_compose(fx.task->gate_covers().at(d.gate_name), pins);
         if (d.inverted)
             got = BDDCover(got.er_minus, got.qr_minus, got.er_plus, got.qr_plus);
         const CoverQuad q = c_element_covers();
@@ -211,9 +209,9 @@ TEST(DecompositionEvaluation, MonotonicCandidatesBelowTheComplexGateCost)
     }
     EXPECT_EQ(literals, (std::vector<uint32_t>{4, 6}));
 
-    fx.task->candidate_set.clear();
+    fx.task->set_candidates_for_test({});
     SynthesisSolution expensive(*fx.c, {}, alternatives({4}, "a"), false);
     expensive.name = "c SET";
     fx.task->monotonic_decomposition(expensive, reset, cg);
-    EXPECT_TRUE(fx.task->candidate_set.empty());
+    EXPECT_TRUE(fx.task->candidates().empty());
 }

@@ -12,7 +12,6 @@
 #include "synth/gate_setup.h"
 #include "synth/logic_decomposition_task.h"
 #include "decomposition_support.h"
-#include "open_decomposition_task.h"
 
 namespace {
 
@@ -26,10 +25,10 @@ BDDCover gate_bdds(const GateLibrary& library, const std::string& gate)
 
 // The function the match builds: the gate's covers over its pin functions,
 // the rising and falling parts exchanged by an inverted output.
-BDDCover realised(const OpenDecompositionTask& task, const GateMatch& m)
+BDDCover realised(const LogicDecompositionTask& task, const GateMatch& m)
 {
     std::vector<BddHandle> substitution(m.input_functions.begin(), m.input_functions.end());
-    BDDCover c = bdd_cover_compose(task.gate_functions.at(m.gate_name), substitution);
+    BDDCover c = bdd_cover_compose(task.gate_covers().at(m.gate_name), substitution);
     if (m.output_inverted)
         return BDDCover(c.er_minus, c.qr_minus, c.er_plus, c.qr_plus);
     return c;
@@ -159,12 +158,12 @@ TEST(GateSetup, DominatedGatesArePruned)
         const std::string path = write_genlib("prune.genlib", text);
         LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
-        OpenDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+        LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
         task.load_gates(path.c_str());
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
-        const auto& gates = task.library_gates;
+        const auto& gates = task.library_gate_names();
         EXPECT_EQ(std::count(gates.begin(), gates.end(), "and"), c.kept ? 1 : 0) << c.and_area;
-        EXPECT_EQ(task.gate_functions.count("and"), c.kept ? 1u : 0u) << c.and_area;
+        EXPECT_EQ(task.gate_covers().count("and"), c.kept ? 1u : 0u) << c.and_area;
         EXPECT_EQ(std::count(gates.begin(), gates.end(), "nand"), 1) << c.and_area;
         EXPECT_EQ(std::count(gates.begin(), gates.end(), "zero"), 0) << c.and_area;
     }
@@ -176,40 +175,41 @@ TEST(GateSetup, BuiltInLibraryView)
         g_exit_status = 0;
         LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
-        OpenDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(latches));
+        LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(latches));
         task.load_gates(nullptr);
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
-        ASSERT_FALSE(task.base_gates.empty());
-        for (const std::string& g : task.base_gates) {
+        ASSERT_FALSE(task.base_gate_names().empty());
+        for (const std::string& g : task.base_gate_names()) {
             EXPECT_EQ(task.gate_library().input_count(g), 2u) << g;
-            EXPECT_NE(std::find(task.library_gates.begin(), task.library_gates.end(), g),
-                      task.library_gates.end());
+            EXPECT_NE(
+                std::find(task.library_gate_names().begin(), task.library_gate_names().end(), g),
+                task.library_gate_names().end());
         }
-        for (const std::string& g : task.library_gates) {
-            EXPECT_EQ(task.gate_symmetries.count(g), 1u) << g;
-            EXPECT_EQ(task.gate_functions.count(g), 1u) << g;
+        for (const std::string& g : task.library_gate_names()) {
+            EXPECT_EQ(task.gate_pin_classes().count(g), 1u) << g;
+            EXPECT_EQ(task.gate_covers().count(g), 1u) << g;
             EXPECT_TRUE(latches || !task.gate_library().is_sequential(g) ||
                         task.gate_library_costs().is_buffer(g) ||
                         task.gate_library_costs().is_inverter(g))
                 << g;
         }
         const BddHandle x0 = BddHandle::variable(0), x1 = BddHandle::variable(1);
-        ASSERT_FALSE(task.and2_match.gate_name.empty());
-        ASSERT_FALSE(task.or2_match.gate_name.empty());
+        ASSERT_FALSE(task.and2_gate_match().gate_name.empty());
+        ASSERT_FALSE(task.or2_gate_match().gate_name.empty());
         const BddHandle and2 = bdd_and(x0, x1), or2 = bdd_or(x0, x1);
-        EXPECT_TRUE(same(realised(task, task.and2_match), BDDCover(and2, bdd_not(and2))));
-        EXPECT_TRUE(same(realised(task, task.or2_match), BDDCover(or2, bdd_not(or2))));
-        EXPECT_NE(
-            std::find(task.base_gates.begin(), task.base_gates.end(), task.and2_match.gate_name),
-            task.base_gates.end());
+        EXPECT_TRUE(same(realised(task, task.and2_gate_match()), BDDCover(and2, bdd_not(and2))));
+        EXPECT_TRUE(same(realised(task, task.or2_gate_match()), BDDCover(or2, bdd_not(or2))));
+        EXPECT_NE(std::find(task.base_gate_names().begin(), task.base_gate_names().end(),
+                            task.and2_gate_match().gate_name),
+                  task.base_gate_names().end());
         if (!latches) {
-            EXPECT_TRUE(task.c_element_match.gate_name.empty());
+            EXPECT_TRUE(task.c_element_gate_match().gate_name.empty());
             continue;
         }
-        ASSERT_FALSE(task.c_element_match.gate_name.empty());
+        ASSERT_FALSE(task.c_element_gate_match().gate_name.empty());
         const CoverQuad q = c_element_covers();
         const std::vector<BddHandle> vars{x0, x1};
-        EXPECT_TRUE(same(realised(task, task.c_element_match),
+        EXPECT_TRUE(same(realised(task, task.c_element_gate_match()),
                          BDDCover(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars),
                                   cover_to_bdd(q.er_minus, vars), cover_to_bdd(q.qr_minus, vars))));
     }
@@ -219,7 +219,7 @@ TEST(GateSetup, LibraryErrorsLeaveTheViewEmpty)
 {
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     ASSERT_TRUE(input);
-    OpenDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
     testing::internal::CaptureStderr();
     task.load_gates(
         write_genlib("nobuf.genlib",
@@ -229,9 +229,9 @@ TEST(GateSetup, LibraryErrorsLeaveTheViewEmpty)
             .c_str());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("the gate \"buffer\" is not in the library"), std::string::npos) << err;
-    EXPECT_TRUE(task.library_gates.empty());
-    EXPECT_TRUE(task.gate_functions.empty());
-    EXPECT_TRUE(task.and2_match.gate_name.empty());
+    EXPECT_TRUE(task.library_gate_names().empty());
+    EXPECT_TRUE(task.gate_covers().empty());
+    EXPECT_TRUE(task.and2_gate_match().gate_name.empty());
     g_exit_status = 0;
 }
 
@@ -248,7 +248,7 @@ TEST(GateSetup, TooWideGatesAreLeftOutAndNamed)
                              "GATE and10 6 O=a*b*c*d*e*f*g*h*i*j;\nPIN * NONINV 1 999 1 .2 1 .2\n";
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     ASSERT_TRUE(input);
-    OpenDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
     testing::internal::CaptureStderr();
     task.load_gates(write_genlib("wide.genlib", text).c_str());
     const std::string err = testing::internal::GetCapturedStderr();
@@ -257,7 +257,7 @@ TEST(GateSetup, TooWideGatesAreLeftOutAndNamed)
         "\nWarning: the gate \"and10\" has 10 inputs, more than the 9 that gate matching takes: it is left "
         "out\n");
     EXPECT_EQ(raise_exit_status(STATUS_OK), STATUS_WARNING);
-    const auto& gates = task.library_gates;
+    const auto& gates = task.library_gate_names();
     for (const char* kept : {"bf", "inv", "nand5", "and9"})
         EXPECT_EQ(std::count(gates.begin(), gates.end(), kept), 1) << kept;
     EXPECT_EQ(std::count(gates.begin(), gates.end(), "and10"), 0);
