@@ -4,6 +4,8 @@
 // once (method 1) or one instance per item in a renewed clause group
 // (method 2, the default); enumeration goes through conflict cores.
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "check/stg_code_problem.h"
@@ -27,6 +29,8 @@ public:
     bool solve_once() override;
     bool enumerate_all_solutions() override;
     bool min_cost_search() override;
+    // Those of the screen's formula when the screen kept it.
+    void print_solver_statistics(FILE* stream) override;
 
     // Added after those of StgCodeProblem.
     // Every non-dummy signal has the same value in C1 and C2.
@@ -78,9 +82,10 @@ public:
     // Before the per-item rounds: builds, in a formula of its own, one
     // instance that is satisfiable when some item's instance is (each
     // item's difference under a selector, at least one selector true) and
-    // solves it item by item under each selector. On NO_ITEM and STOPPED
-    // that formula stays the task's; on SOME_ITEM the task is given back as
-    // it was before. No screen (SOME_ITEM) for an empty item range, with
+    // solves it item by item under each selector. The screen is a task of
+    // its own (make_screen_task): on NO_ITEM and STOPPED the task keeps it,
+    // and its formula is the one the run stored; on SOME_ITEM it goes and the
+    // task is as it was before. No screen (SOME_ITEM) for an empty item range, with
     // cores already held or on ZChaff.
     ItemScreen screen_items();
     // Before the screen, where there is one: the rounds of the first
@@ -106,7 +111,16 @@ public:
     // journals against.
     SlotSnapshot item_snapshot;
 
+protected:
+    // A task of the same kind over the same prefix and resolved options that
+    // reports nothing, with a formula of its own; nullptr for no screen.
+    virtual std::unique_ptr<CodeConflictProblem> make_screen_task() { return nullptr; }
+
 private:
+    // The body of screen_items in the screen's own task.
+    ItemScreen screen_own_items();
+    // The screen that found no item or stopped.
+    std::unique_ptr<CodeConflictProblem> screen_task_;
     // Set by a screen that gave the warning of the inclusion relation, so
     // that the per-item formula does not give it again.
     bool relation_warning_given_ = false;

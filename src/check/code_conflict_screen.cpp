@@ -203,13 +203,34 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
     const int32_t end = end_item_index();
     if (first >= end || !cores.empty() || formula().solver_is_zchaff)
         return ItemScreen::SOME_ITEM;
-    // Nothing is encoded yet: the task's empty formula and blocks are put
-    // aside, the screen is built in their place.
-    std::unique_ptr<SatFormula> item_formula = std::make_unique<SatFormula>(
-        formula().solver_kind, formula().restrict_branching, formula().store_cnf_formula);
-    std::vector<ConfigurationVariables> item_blocks;
-    swap_formula(item_formula, item_blocks);
-    std::vector<LiteralSlot> item_differences = event_difference_slots;
+    std::unique_ptr<CodeConflictProblem> screen = make_screen_task();
+    if (!screen)
+        return ItemScreen::SOME_ITEM;
+    screen->event_difference_slots = event_difference_slots;
+    screen->relation_warning_given_ = relation_warning_given_;
+    screen->screen_first_radius = screen_first_radius;
+    screen->screen_near_propagations = screen_near_propagations;
+    const ItemScreen answer = screen->screen_own_items();
+    if (answer != ItemScreen::SOME_ITEM) {
+        screen_task_ = std::move(screen);
+        return answer;
+    }
+    relation_warning_given_ = screen->relation_warns();
+    return ItemScreen::SOME_ITEM;
+}
+
+void CodeConflictProblem::print_solver_statistics(FILE* stream)
+{
+    if (screen_task_)
+        screen_task_->print_solver_statistics(stream);
+    else
+        SatProblem::print_solver_statistics(stream);
+}
+
+CodeConflictProblem::ItemScreen CodeConflictProblem::screen_own_items()
+{
+    const int32_t first = first_item_index();
+    const int32_t end = end_item_index();
     auto guarded = std::make_unique<GuardedSatSolver>(std::move(formula().solver));
     GuardedSatSolver& guard = *guarded;
     formula().solver = std::move(guarded);
@@ -262,11 +283,5 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
             search.end_whole_searches();
         }
     }
-    if (!some_item)
-        return ItemScreen::NO_ITEM;
-    swap_formula(item_formula, item_blocks);
-    event_difference_slots = std::move(item_differences);
-    current_item = -1;
-    relation_warning_given_ = relation_warns();
-    return ItemScreen::SOME_ITEM;
+    return some_item ? ItemScreen::SOME_ITEM : ItemScreen::NO_ITEM;
 }

@@ -44,6 +44,16 @@ CscChecker::CscChecker(StgPrefix& prefix, const Options& options)
 {
 }
 
+CscChecker::CscChecker(StgPrefix& prefix, const Options& resolved, Unreported unreported)
+    : EncodingConflictChecker(prefix, resolved, unreported)
+{
+}
+
+std::unique_ptr<CodeConflictProblem> CscChecker::make_screen_task()
+{
+    return std::unique_ptr<CodeConflictProblem>(new CscChecker(model, options(), Unreported{}));
+}
+
 CscChecker::~CscChecker() = default;
 
 XmlNode* CscChecker::make_xml_result(XmlDocument& document)

@@ -39,6 +39,10 @@ public:
 
     // The verdict and solutions to the result destination.
     void report_verdict(const std::string& output_file_name);
+
+protected:
+    CscChecker(StgPrefix& prefix, const Options& resolved, Unreported);
+    std::unique_ptr<CodeConflictProblem> make_screen_task() override;
 };
 
 std::unique_ptr<CscChecker> construct_csc_checker(StgPrefix& prefix, Options options);

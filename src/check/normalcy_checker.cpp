@@ -28,6 +28,16 @@ NormalcyChecker::NormalcyChecker(StgPrefix& prefix, const Options& options)
     compute_normalcy_hypotheses(prefix, *this);
 }
 
+NormalcyChecker::NormalcyChecker(const NormalcyChecker& main, Unreported unreported)
+    : EncodingConflictChecker(main.model, main.options(), unreported), NormalcyHypotheses(main)
+{
+}
+
+std::unique_ptr<CodeConflictProblem> NormalcyChecker::make_screen_task()
+{
+    return std::unique_ptr<CodeConflictProblem>(new NormalcyChecker(*this, Unreported{}));
+}
+
 NormalcyChecker::~NormalcyChecker() = default;
 
 XmlNode* NormalcyChecker::make_xml_result(XmlDocument& document)

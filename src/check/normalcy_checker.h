@@ -46,6 +46,11 @@ public:
     std::vector<std::vector<StgEvent*>> signal_events;
     // One per output and internal signal (method 1).
     LiteralVector violation_literals;
+
+protected:
+    // The hypotheses of `main`, without reporting.
+    NormalcyChecker(const NormalcyChecker& main, Unreported);
+    std::unique_ptr<CodeConflictProblem> make_screen_task() override;
 };
 
 // True in a model exactly when the next-state values of the signal in C1

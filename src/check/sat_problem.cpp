@@ -25,13 +25,6 @@ SatProblem::SatProblem(const Options& options_in)
 {
 }
 
-void SatProblem::swap_formula(std::unique_ptr<SatFormula>& formula,
-                              std::vector<ConfigurationVariables>& blocks)
-{
-    std::swap(formula_, formula);
-    std::swap(configurations_, blocks);
-}
-
 SatProblem::~SatProblem() = default;
 
 bool SatProblem::run()

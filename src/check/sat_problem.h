@@ -90,12 +90,6 @@ public:
     // For a task that takes over or rewrites another's solutions.
     SolutionList& solution_list() { return solutions_; }
 
-protected:
-    // Puts `formula` and `blocks` in place of the task's own, which they
-    // receive.
-    void swap_formula(std::unique_ptr<SatFormula>& formula,
-                      std::vector<ConfigurationVariables>& blocks);
-
 private:
     std::vector<ConfigurationVariables> configurations_;
     std::unique_ptr<SatFormula> formula_;

@@ -14,6 +14,12 @@ UscChecker::UscChecker(StgPrefix& prefix, const Options& options)
 
 UscChecker::~UscChecker() = default;
 
+std::unique_ptr<CodeConflictProblem> UscChecker::make_screen_task()
+{
+    // The options are resolved: the constructor reports nothing.
+    return std::make_unique<UscChecker>(model, options());
+}
+
 XmlNode* UscChecker::make_xml_result(XmlDocument& document)
 {
     return solutions().write_xml_result(document, kUscFoundText, kUscNoneText);

@@ -35,6 +35,9 @@ public:
 
     // Per place, its conditions not produced by cut-off events.
     std::vector<std::vector<StgCondition*>> conditions_by_place;
+
+protected:
+    std::unique_ptr<CodeConflictProblem> make_screen_task() override;
 };
 
 std::unique_ptr<UscChecker> construct_usc_checker(StgPrefix& prefix, Options options);
