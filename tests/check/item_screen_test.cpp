@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +76,16 @@ int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_r
         EXPECT_TRUE(task->configurations().empty());
         EXPECT_EQ(task->current_item, -1);
         EXPECT_EQ(task->solve_once(), expected);
+    }
+    if (screen == CodeConflictProblem::ItemScreen::NO_ITEM) {
+        // The statistics after the run are those of the screen's formula.
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* stream = open_memstream(&text, &size);
+        task->print_solver_statistics(stream);
+        fclose(stream);
+        EXPECT_EQ(std::string(text).find("Var/Cl/Lit\t\t\t0/0/0"), std::string::npos) << text;
+        free(text);
     }
     EXPECT_LT(g_exit_status.load(), uint32_t(STATUS_ERROR));
     g_exit_status.store(0);
