@@ -468,6 +468,8 @@ bool LogicDecompositionTask::run()
     size_t n_new = 0;
     uint32_t steps = 0;
     for (;;) {
+        progress_step("step " + std::to_string(++steps) + ", " +
+                      count_of(applied_insertions.size(), "signal") + " inserted");
         follow_signals();
         const std::vector<std::string> new_names = newest_signal_names(n_new);
         // Kept to the end of the iteration.
@@ -501,8 +503,6 @@ bool LogicDecompositionTask::run()
         n_new = insert_chosen(chosen);
         reset_stale_insertions();
         end_iteration();
-        progress_step("step " + std::to_string(++steps) + ", " +
-                      std::to_string(applied_insertions.size()) + " signals inserted");
         if (run_stopped())
             return false;
     }

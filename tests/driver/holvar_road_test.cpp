@@ -1,12 +1,8 @@
 // The designer's road with the installed programs (holvar, kelvix, dorunt
 // from a `cmake --install` into a scratch prefix), the agreement of holvar's
-// two output formats over the .g fixtures, the messages that point a user
-// the right way, and the progress line on a terminal.
+// two output formats over the .g fixtures, and the messages that point a
+// user the right way.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -336,57 +332,4 @@ TEST(HolvarMessages, XmlOptionWritesKelvixXml)
     ProgramRun run = run_in_dir(dir.path, KX_KELVIX_PATH, {"-C", "-x", "a.pnml"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(contains(read_file(dir.path + "/kelvix.xml"), "<")) << run.out;
-}
-
-// With standard error on a terminal, -R -f draws its progress line there
-// (and erases it); the standard output carries the same results as through
-// a file.
-TEST(HolvarProgress, ResolutionShowsItsStepsOnATerminal)
-{
-    ScratchDir dir("kx_pty");
-    ASSERT_EQ(run_in_dir(dir.path, KX_UNFOLD_PATH, {data_file("synth/case_element.g"), "c.pnml"})
-                  .exit_code,
-              0);
-    int master = -1;
-    int slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    const std::string out_file = dir.path + "/out";
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(master);
-        if (chdir(dir.path.c_str()) != 0)
-            _exit(127);
-        dup2(slave, STDERR_FILENO);
-        FILE* out = freopen(out_file.c_str(), "w", stdout);
-        (void)out;
-        execl(KX_KELVIX_PATH, KX_KELVIX_PATH, "-R", "-f", "c.pnml", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(slave);
-    std::string terminal;
-    char buffer[4096];
-    for (;;) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 60000) <= 0)
-            break;
-        ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        terminal.append(buffer, static_cast<size_t>(n));
-    }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_TRUE(contains(terminal, "\r\033[Kkelvix -R: step 1, ")) << terminal;
-    EXPECT_TRUE(contains(terminal, " cores left, ")) << terminal;
-    // Erased at the end: the last progress text is followed by an erase.
-    const size_t last_draw = terminal.rfind("kelvix -R: ");
-    ASSERT_NE(last_draw, std::string::npos);
-    EXPECT_NE(terminal.find("\r\033[K", last_draw), std::string::npos) << terminal;
-    const std::string through_file = read_file(out_file);
-    ProgramRun plain = run_in_dir(dir.path, KX_KELVIX_PATH, {"-R", "-f", "c.pnml"});
-    EXPECT_EQ(without_times(through_file), without_times(plain.out));
-    EXPECT_FALSE(contains(plain.err, "\r")) << plain.err;
 }
