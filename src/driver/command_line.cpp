@@ -265,7 +265,14 @@ std::unique_ptr<ParsedCommandLine> parse_command_line(int argc, char** argv)
                          " looks like an option: options go before the input file");
             return nullptr;
         }
-        line->output_file_name = argv[i];
+        line->output_file_name = argv[i++];
+        if (i < argc) {
+            report_error(std::string("unexpected argument ") + argv[i] +
+                         " after the output file name: " +
+                         (argv[i][0] == '-' ? "options go before the input file"
+                                            : "kelvix takes one input and one output file"));
+            return nullptr;
+        }
     } else if (xml_results) {
         line->output_file_name = "kelvix.xml";
     }

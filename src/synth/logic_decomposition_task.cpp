@@ -93,8 +93,9 @@ void LogicDecompositionTask::set_variable_signal_for_test(size_t variable, Signa
 XmlNode* LogicDecompositionTask::make_xml_result(XmlDocument& document)
 {
     const std::string positive = decomposition_result_text(solutions());
-    return solutions().write_xml_result(document, positive.c_str(),
-                                        decomposition_failure_text(model, positive));
+    const char* negative = decomposition_failure_text(model, positive);
+    return solutions().write_xml_result(document, positive.c_str(), negative,
+                                        negative != positive.c_str());
 }
 
 std::vector<const Signal*> LogicDecompositionTask::decomposition_input_signals(

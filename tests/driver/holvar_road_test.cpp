@@ -16,6 +16,7 @@
 #include "formats/pnml_input.h"
 #include "logic/gate_library.h"
 #include "run_program.h"
+#include "verilog_reader.h"
 #include "../synth/mapped_simulation.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +184,7 @@ TEST(HolvarRoad, FromAControllerToANetlistWithTheInstalledPrograms)
     const std::string verilog = read_file(dir.path + "/case.v");
     ASSERT_TRUE(contains(verilog, "module KELVIX_mapped_implementation")) << verilog;
     expect_netlist_implements_stg(library, std::get<StgPrefix>(*input), verilog);
+    expect_verilog_compiles(dir.path + "/case.v", cell_modules(library));
     g_exit_status = 0;
 }
 
