@@ -160,6 +160,8 @@ TEST(KelvixDecomposeSlow, AlgebraicCandidatesAndRepeatableRuns)
     }
 }
 
+// (A library that cannot be opened ends the run before the prefix is read:
+// HolvarMessages.ErrorsSayWhatToDoInstead.)
 TEST(KelvixDecompose, FailuresWriteNoStg)
 {
     ScratchDir dir("kx_deco");
@@ -173,8 +175,6 @@ TEST(KelvixDecompose, FailuresWriteNoStg)
     } cases[] = {
         {{"-T", "-d", "nobuf.genlib", kCElement},
          "\nError: the gate \"buffer\" is not in the library\n"},
-        {{"-T", "-d", "missing.genlib", kCElement},
-         "\nError: cannot open \"missing.genlib\" for input\n"},
         {{"-T", "-d", "bad.genlib", kCElement},
          "\nError: incorrect syntax of bad.genlib\nline 1: a literal, '!' or '(' expected, ';' found\n"},
         // A NUL byte ends the library at once: an endless device is one error.

@@ -247,8 +247,8 @@ TEST(HolvarMessages, ErrorsSayWhatToDoInstead)
         const char* program;
         std::vector<std::string> args;
         int status;
-        std::string err;  // the whole standard error
-        std::string out;  // a part of the standard output
+        std::string err;       // the whole standard error
+        std::string out = "";  // a part of the standard output
     } cases[] = {
         {KX_KELVIX_PATH,
          {"-C", g},
@@ -310,15 +310,71 @@ TEST(HolvarMessages, ErrorsSayWhatToDoInstead)
          2,
          "\nError: unrecognized option: -x\nUsage: holvar [-h] [--version] [options] inputfile "
          "outputfile [threads]\n"},
+        {KX_UNFOLD_PATH,
+         {"a.pnml", "again.pnml"},
+         2,
+         "\nError: unexpected net type: branching_process:STG\nthis file is already an "
+         "unfolding prefix, which kelvix reads: holvar takes an STG (a .g file, or a .pnml file "
+         "of net type STG)\n"},
+        {KX_DORUNT_PATH,
+         {"a.pnml"},
+         2,
+         "\nError: unexpected net type: branching_process:STG\nthis file is already an "
+         "unfolding prefix, which kelvix reads: dorunt takes an STG (a .g file, or a .pnml file "
+         "of net type STG)\n"},
+        // Help goes to the standard output, with status 0, in all three.
+        {KX_DORUNT_PATH, {"-h"}, 0, "", "\nUsage:\n    dorunt [options] [@]file...\n"},
+        {KX_KELVIX_PATH, {"-h"}, 0, "", "\n\nUsage:\n\tkelvix [-h]\nor\n\tkelvix mode"},
+        // A method the mode does not take: the methods it takes.
+        {KX_KELVIX_PATH,
+         {"-C", "-m7", "a.pnml"},
+         2,
+         "\nError: option -m7 is invalid in the current mode\n-C takes -m1 (process all "
+         "signals/places together) or -m2 (process each signal/place in turn)\n"},
+        {KX_KELVIX_PATH,
+         {"-E", "-m1", "a.pnml"},
+         2,
+         "\nError: option -m1 is invalid in the current mode\n-E takes no -m option; -C, -D, "
+         "-N and -U do\n"},
+        // A library that cannot be read: one error, before the prefix is
+        // read (no size line).
+        {KX_KELVIX_PATH,
+         {"-T", "-d", "missing.genlib", "a.pnml"},
+         2,
+         "\nError: cannot open \"missing.genlib\" for input\n",
+         "\nfile: a.pnml"},
+        {KX_KELVIX_PATH,
+         {"-T", "-d", ".", "a.pnml"},
+         2,
+         "\nError: cannot read \".\": Is a directory\n",
+         "\nfile: a.pnml"},
+        // Anything after the output file name.
+        {KX_KELVIX_PATH,
+         {"-C", "a.pnml", "out.txt", "-v1"},
+         2,
+         "\nError: unexpected argument -v1 after the output file name: options go before the "
+         "input file\n"},
+        {KX_KELVIX_PATH,
+         {"-C", "a.pnml", "out.txt", "more"},
+         2,
+         "\nError: unexpected argument more after the output file name: kelvix takes one input "
+         "and one output file\n"},
     };
     for (const auto& c : cases) {
         ProgramRun run = run_in_dir(dir.path, c.program, c.args);
-        const std::string what = std::string(c.program) + " " + c.args[0];
+        std::string what = c.program;
+        for (const std::string& a : c.args)
+            what += " " + a;
         EXPECT_EQ(run.exit_code, c.status) << what << run.err;
         EXPECT_EQ(run.err, c.err) << what;
         EXPECT_TRUE(contains(run.out, c.out)) << what << run.out;
+        // No run that ends with an error got as far as its input's size.
+        if (c.status == 2) {
+            EXPECT_FALSE(contains(run.out, "|B|=")) << what << run.out;
+        }
     }
     // Nothing was written under the refused names.
+    EXPECT_FALSE(fs::exists(dir.path + "/again.pnml"));
     EXPECT_FALSE(fs::exists(dir.path + "/out.txt"));
     EXPECT_FALSE(fs::exists(dir.path + "/-v"));
     EXPECT_FALSE(fs::exists(dir.path + "/-v1"));
