@@ -236,8 +236,10 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates(
     if (g_verbosity >= kVerboseProgress) {
         write_synthesis_results(*cg_task, "cerr");
         std::string costs = "\nCG signals' costs:";
-        for (auto& s : cg_task->solutions().items)
-            costs += " " + std::to_string(s->total_cost());
+        for (auto& s : cg_task->solutions().items) {
+            costs += ' ';
+            costs += std::to_string(s->total_cost());
+        }
         print_verbose(kVerboseProgress, costs + "\n");
     }
     cg_solutions = std::move(cg_task->solution_list());
@@ -420,8 +422,7 @@ size_t LogicDecompositionTask::insert_chosen(const std::vector<Decomposition*>& 
         d->reset();
     }
     const size_t n_new = local_signal_count() - decompositions.size();
-    print_verbose(kVerboseProgress,
-                  "\n" + std::to_string(n_new) + " new signal(s) inserted\n" + kAts);
+    print_verbose(kVerboseProgress, "\n%zu new signal(s) inserted\n%s", n_new, kAts.c_str());
     return n_new;
 }
 
