@@ -5,8 +5,8 @@
 # (less the time lines), standard error, exit status or written file differ.
 # Usage: bench/option_compare.sh OLD_KELVIX NEW_KELVIX [SECONDS_PER_RUN]
 set -uo pipefail
-old=$1
-new=$2
+# The runs start in a scratch folder: relative program names are made absolute.
+old=$(realpath "$1") new=$(realpath "$2")
 limit=${3:-20}
 data=$(cd "$(dirname "$0")/../tests/data" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/option_compare_XXXXXX")
@@ -53,6 +53,9 @@ for mode in -x -d -Fx -DD -fs "" -; do compare "$mode" x.pnml; done
 compare -D
 compare -F x.pnml
 compare -Fs x.pnml
+compare -C x.pnml out.txt -v1
+compare -C x.pnml out.txt more
+compare -T -d missing.genlib "$data/synth/fx_c.pnml"
 modes=(-D -F -Fs -U -C -N -E -G -S -R -T)
 options=(-! -!x -\$0 -\$1 -\$2 -\$ -+ -+x -@ -@x -a -a0 -a5 -a-1 -a-2 "-a 3" -a2147483647
     -a2147483648 -a5x -b -bx -cs -cl -cx -ccsc=1 -cusc=#s -cdel= -ctrig=2 -cseq=1 -cconc=3

@@ -71,6 +71,22 @@ function(kx_test_compile_options target)
   if(KX_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined -fno-sanitize-address-use-after-scope -O0)
   endif()
+  kx_test_side_warnings(${target})
+endfunction()
+
+# kx_test_side_warnings(<target>)
+# GCC 12 at -O3 takes the standard library's string and vector copies
+# inlined into test and benchmark code (a literal assigned or prepended to a
+# string, a set of vectors) for overlapping or oversized copies. The tests
+# build strings that way everywhere and run under AddressSanitizer, which
+# finds the real faults, so their programs go without these warnings there;
+# the library sources keep them.
+function(kx_test_side_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow
+                           -Wno-stringop-overread -Wno-array-bounds)
+  endif()
 endfunction()
 
 # kx_tests(<folder> LIBS <targets>... SOURCES <files>... [ELSEWHERE <files>...])

@@ -233,7 +233,7 @@ private:
     bool take_pin(std::string* out)
     {
         if (is_punct('*')) {
-            *out = "*";
+            out->assign(1, '*');
             return advance();
         }
         return take_name(out, "a pin name or '*'");
@@ -453,7 +453,7 @@ private:
             case CellExpr::CONST1:
                 return "1";
             case CellExpr::NOT:
-                return "!" + write_expression(*e.children[0], position, false);
+                return std::string("!").append(write_expression(*e.children[0], position, false));
             default: {
                 std::string s = top ? "" : "(";
                 for (size_t i = 0; i < e.children.size(); ++i) {
@@ -559,7 +559,7 @@ bool read_all(FILE* in, std::string* text, bool* nul)
 
 std::string genlib_input_placeholder(size_t k)
 {
-    return "p" + std::to_string(k);
+    return std::string("p").append(std::to_string(k));
 }
 
 bool genlib_parse_text(const std::string& text, std::vector<GateRecord>* records,

@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "check/merged_sat_problem.h"
 #include "check/prefix_sat_problem.h"
@@ -38,8 +39,57 @@ void print_predicate_at_verbosity(const char* label, const VeliqExpr& predicate,
 template <class Base>
 using TaskModel = std::remove_reference_t<decltype(std::declval<Base>().model)>;
 
+// Enabledness through chains of dummy events (-Fs).
+inline const EventPredicate& dummy_event_predicate()
+{
+    static const EventPredicate predicate = [](const StgEvent* e) { return event_is_dummy(e); };
+    return predicate;
+}
+
+// The encoder's interface of a checker, with the signal atoms where the
+// model has signals (an STG prefix); `Checker` is the checker itself, whose
+// configuration blocks they use.
+template <class Checker, class Interface>
+class VeliqSignalAtoms : public Interface {
+};
+
+template <class Checker>
+class VeliqSignalAtoms<Checker, VeliqStgConfigurations> : public VeliqStgConfigurations {
+public:
+    Literal veliq_signal_value(uint32_t k, const Signal* signal, const SignalChains& chains,
+                               int32_t group, int32_t p) override
+    {
+        return encode_event_set_literal(signal, chains, block(k), group, p);
+    }
+    Literal veliq_signal_enabled(uint32_t k, const Signal* signal,
+                                 const std::vector<StgEvent*>& events, int32_t group, int32_t p,
+                                 bool through_dummies) override
+    {
+        EventPredicate none;
+        return cached_gate_literal(signal, events, block(k), group, p,
+                                   through_dummies ? dummy_event_predicate() : none);
+    }
+    Literal veliq_signal_next(uint32_t k, const Signal* signal, const SignalChains& chains,
+                              const std::vector<StgEvent*>& events, int32_t group, int32_t p,
+                              bool through_dummies) override
+    {
+        EventPredicate none;
+        return encode_signal_state_literal(signal, chains, events, block(k), group, p,
+                                           through_dummies ? dummy_event_predicate() : none);
+    }
+
+private:
+    ConfigurationVariables& block(uint32_t k)
+    {
+        return static_cast<Checker&>(*this).configurations()[k];
+    }
+};
+
 template <class Base>
-class ReachabilityChecker : public Base, public VeliqConfigurationsOf<TaskModel<Base>>::type {
+class ReachabilityChecker
+    : public Base,
+      public VeliqSignalAtoms<ReachabilityChecker<Base>,
+                              typename VeliqConfigurationsOf<TaskModel<Base>>::type> {
 public:
     using Model = TaskModel<Base>;
     using Types = VeliqModelTypes<Model>;
@@ -145,37 +195,7 @@ public:
         return this->configurations()[k].slot_tables[SLOT_TRANSITION][transition->index];
     }
 
-    // The signal atoms of the STG interface (unused on the other kinds).
-    Literal veliq_signal_value(uint32_t k, const Signal* signal, const SignalChains& chains,
-                               int32_t group, int32_t p)
-    {
-        return encode_event_set_literal(signal, chains, this->configurations()[k], group, p);
-    }
-    Literal veliq_signal_enabled(uint32_t k, const Signal* signal,
-                                 const std::vector<StgEvent*>& events, int32_t group, int32_t p,
-                                 bool through_dummies)
-    {
-        EventPredicate none;
-        return cached_gate_literal(signal, events, this->configurations()[k], group, p,
-                                   through_dummies ? dummy_event_predicate() : none);
-    }
-    Literal veliq_signal_next(uint32_t k, const Signal* signal, const SignalChains& chains,
-                              const std::vector<StgEvent*>& events, int32_t group, int32_t p,
-                              bool through_dummies)
-    {
-        EventPredicate none;
-        return encode_signal_state_literal(signal, chains, events, this->configurations()[k], group,
-                                           p, through_dummies ? dummy_event_predicate() : none);
-    }
-
     VeliqExpr predicate;
-
-private:
-    static const EventPredicate& dummy_event_predicate()
-    {
-        static const EventPredicate predicate = [](const StgEvent* e) { return event_is_dummy(e); };
-        return predicate;
-    }
 };
 
 using PnPrefixReachabilityChecker = ReachabilityChecker<PnPrefixProblem>;

@@ -65,10 +65,11 @@ void SolutionList::add(std::unique_ptr<Solution> solution)
 }
 
 XmlNode* SolutionList::write_xml_result(XmlDocument& document, const char* found_text,
-                                        const char* none_text) const
+                                        const char* none_text, bool none_is_failure) const
 {
     XmlNode* result = document.allocate_node(rapidxml::node_element, "result");
-    result->append_attribute(document.allocate_attribute("status", "success"));
+    result->append_attribute(
+        document.allocate_attribute("status", empty() && none_is_failure ? "failure" : "success"));
     result->append_attribute(document.allocate_attribute(
         "message", xml_pool_string(document, empty() ? none_text : found_text)));
     XmlNode* list = document.allocate_node(rapidxml::node_element, "solutions");

@@ -54,9 +54,11 @@ public:
     void add(std::unique_ptr<Solution> solution);
     bool empty() const { return items.empty(); }
     size_t size() const { return items.size(); }
-    // "result" with status and the verdict text, then "solutions".
-    XmlNode* write_xml_result(XmlDocument& document, const char* found_text,
-                              const char* none_text) const;
+    // "result" with status and the verdict text, then "solutions". The
+    // status is "success", or "failure" for an empty list whose verdict
+    // says that the task failed (`none_is_failure`).
+    XmlNode* write_xml_result(XmlDocument& document, const char* found_text, const char* none_text,
+                              bool none_is_failure = false) const;
 
     int32_t all_solutions;
     std::vector<std::unique_ptr<Solution>> items;

@@ -48,7 +48,8 @@ std::unique_ptr<LoadedStgNet> load_pnml_stg(const XmlTreeNode* net_element)
     return accept_checked(std::move(net));
 }
 
-std::unique_ptr<LoadedStgNet> read_pnml_stg_document(const std::string& file_name)
+std::unique_ptr<LoadedStgNet> read_pnml_stg_document(const std::string& file_name,
+                                                     const char* program)
 {
     using NetLoader = std::unique_ptr<LoadedStgNet> (*)(const XmlTreeNode*);
     static const std::unordered_map<std::string, NetLoader> net_types = {{"STG", load_pnml_stg}};
@@ -62,15 +63,21 @@ std::unique_ptr<LoadedStgNet> read_pnml_stg_document(const std::string& file_nam
     auto it = net_types.find(type);
     if (it == net_types.end()) {
         report_error(unexpected_net_type_message(type));
+        const bool prefix = type.rfind("branching_process:", 0) == 0;
+        if (prefix || type.rfind("merged_process:", 0) == 0)
+            report_hint(std::string("this file is already ") +
+                        (prefix ? "an unfolding prefix" : "a merged process") +
+                        ", which kelvix reads: " + program +
+                        " takes an STG (a .g file, or a .pnml file of net type STG)");
         return nullptr;
     }
     return it->second(net);
 }
 
-std::unique_ptr<LoadedStgNet> load_stg_file(const std::string& file_name)
+std::unique_ptr<LoadedStgNet> load_stg_file(const std::string& file_name, const char* program)
 {
     if (ends_with(file_name, ".pnml") || ends_with(file_name, ".pnml.gz"))
-        return read_pnml_stg_document(file_name);
+        return read_pnml_stg_document(file_name, program);
     static const std::unordered_map<std::string, Loader> loaders = {{"g", load_g_stg}};
     const size_t dot = file_name.rfind('.');
     const std::string extension =

@@ -79,7 +79,7 @@ void print_dorunt_version()
 
 void print_usage()
 {
-    fprintf(stderr,
+    fprintf(stdout,
             "\n%s\n"
             "Compiled on %s.\n"
             "\n"
@@ -87,5 +87,5 @@ void print_usage()
             "\n"
             "%s",
             kBanner, build_date().c_str(), kUsage);
-    fflush(stderr);
+    fflush(stdout);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Writes dorunt's usage text to the standard error stream.
+// Writes dorunt's usage text (its help) to the standard output.
 void print_usage();
 // Writes the first line of the usage banner to the standard output.
 void print_dorunt_version();

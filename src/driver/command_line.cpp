@@ -184,6 +184,25 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, ParsedC
     return OptionResult::OK;
 }
 
+// What follows the invalid-in-mode error of an -m option: the methods the
+// mode takes, or the modes that take one.
+std::string method_hint(Mode mode, const char* mode_flag)
+{
+    const std::string flag = mode_flag;
+    switch (mode) {
+        case MODE_DEADLOCK:
+            return flag + " takes -m1 (use cut-offs) or -m2 (ignore cut-offs)";
+        case MODE_CSC:
+        case MODE_USC:
+        case MODE_NORMALCY:
+            return flag +
+                   " takes -m1 (process all signals/places together) or -m2 (process each "
+                   "signal/place in turn)";
+        default:
+            return flag + " takes no -m option; -C, -D, -N and -U do";
+    }
+}
+
 }  // namespace
 
 std::string option_error_exclusive(const std::string& pair)
@@ -238,6 +257,8 @@ std::unique_ptr<ParsedCommandLine> parse_command_line(int argc, char** argv)
                 return nullptr;
             case OptionResult::INVALID_IN_MODE:
                 report_error(option_error_invalid_in_mode(argv[i]));
+                if (argv[i][1] == 'm')
+                    report_hint(method_hint(mode, argv[1]));
                 return nullptr;
             case OptionResult::REPORTED:
                 return nullptr;
@@ -265,7 +286,14 @@ std::unique_ptr<ParsedCommandLine> parse_command_line(int argc, char** argv)
                          " looks like an option: options go before the input file");
             return nullptr;
         }
-        line->output_file_name = argv[i];
+        line->output_file_name = argv[i++];
+        if (i < argc) {
+            report_error(std::string("unexpected argument ") + argv[i] +
+                         " after the output file name: " +
+                         (argv[i][0] == '-' ? "options go before the input file"
+                                            : "kelvix takes one input and one output file"));
+            return nullptr;
+        }
     } else if (xml_results) {
         line->output_file_name = "kelvix.xml";
     }

@@ -40,8 +40,9 @@ int main(int argc, char** argv)
     Mode mode = line->options.mode;
     uint32_t wait_mode = static_cast<uint32_t>(line->options.wait_mode);
 
-    printf("\nfile: %s", line->input_file_name.c_str());
+    // The progress line sees everything the run writes to the terminal.
     progress_begin(std::string("kelvix ") + argv[1]);
+    printf("\nfile: %s", line->input_file_name.c_str());
     run_mode(mode, *line);
     progress_end();
     check_standard_output();

@@ -1,6 +1,7 @@
 #include <variant>
 
 #include "driver/mode_table.h"
+#include "logic/gate_library.h"
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
 
@@ -26,6 +27,9 @@ void run_mode(Mode mode, const ParsedCommandLine& line)
         report_error(kNotSupported);
         return;
     }
+    // A library that cannot be read ends the run before the input is read.
+    if (mode == MODE_DECOMPOSE && !line.mode_data.empty() && !gate_library_readable(line.mode_data))
+        return;
     LoadedInputPtr input = row->load(line.input_file_name);
     if (!input)
         return;

@@ -2,10 +2,12 @@
 // The timed drivers: the model's size line, the task built, run under the
 // timer, its verdict, the formula statistics and "\n SAT/Total time: ".
 #include <memory>
+#include <string>
 
-#include "runtime/options.h"
+#include "driver/command_line.h"
 #include "model/merged_process.h"
 #include "model/prefix.h"
+#include "runtime/options.h"
 
 class EncodingResolutionTask;
 class LogicDecompositionTask;

@@ -75,7 +75,7 @@ int unfold_to_file(const HolvarOptions& options)
     timer.on = options.print_times;
     bool keep_status = false;
     uint32_t status = STATUS_OK;
-    std::unique_ptr<LoadedStgNet> loaded = load_stg_file(options.input_file_name);
+    std::unique_ptr<LoadedStgNet> loaded = load_stg_file(options.input_file_name, "holvar");
     timer.step("load");
     if (loaded) {
         UnfolderOptions o = reunfolding_options();

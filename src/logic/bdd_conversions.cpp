@@ -110,7 +110,7 @@ LogicExpr bdd_to_expression(const BddHandle& f)
     bdd_to_min_cover(f, cover, support);
     std::vector<std::string> names;
     for (const BddHandle& x : support)
-        names.push_back("v" + std::to_string(x.top_index()));
+        names.push_back(std::string("v").append(std::to_string(x.top_index())));
     return cover_to_expression(cover, &names, false);
 }
 

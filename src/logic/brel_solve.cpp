@@ -166,7 +166,8 @@ std::string factored(const BddHandle& f)
     BddHandle x = BddHandle::variable(index);
     BddHandle high = bdd_cofactor(f, x);
     BddHandle low = bdd_cofactor(f, bdd_not(x));
-    std::string v = "v" + std::to_string(index);
+    std::string v = "v";
+    v += std::to_string(index);
     auto sub = [](const BddHandle& g) {
         std::string text = factored(g);
         return text.find_first_of("*+") == std::string::npos ? text : "(" + text + ")";

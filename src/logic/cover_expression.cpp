@@ -12,7 +12,7 @@ namespace {
 
 std::string position_name(const std::vector<std::string>* names, uint32_t j)
 {
-    return names ? names->at(j) : "x" + std::to_string(j);
+    return names ? names->at(j) : std::string("x").append(std::to_string(j));
 }
 
 }  // namespace

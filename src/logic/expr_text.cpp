@@ -44,9 +44,11 @@ std::string text(const LogicExpr& e, const Syntax& syntax)
                   [&](const ExprOr& o) { return joined(o.children, syntax, false); },
                   [&](bool value) { return std::string(value ? syntax.one : syntax.zero); },
                   [&](const ExprLiteral& l) {
-                      if (verilog)
-                          return (l.negated ? "~" : "") + verilog_identifier(l.name);
-                      return l.name + (l.negated ? "'" : "");
+                      if (!verilog)
+                          return l.name + (l.negated ? "'" : "");
+                      std::string name = l.negated ? "~" : "";
+                      name += verilog_identifier(l.name);
+                      return name;
                   }},
         e.value());
 }

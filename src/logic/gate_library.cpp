@@ -1,6 +1,10 @@
 #include "logic/gate_library.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdio>
 #include <unordered_map>
@@ -269,6 +273,20 @@ std::string gate_missing_message(const std::string& name)
     return "the gate \"" + name + "\" is not in the library";
 }
 
+bool gate_library_readable(const std::string& file_name)
+{
+    struct stat status {};
+    if (stat(file_name.c_str(), &status) != 0 || access(file_name.c_str(), R_OK) != 0) {
+        report_error(cannot_open_input_message(file_name));
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        report_error(cannot_read_message(file_name, EISDIR));
+        return false;
+    }
+    return true;
+}
+
 GateLibrary load_gate_library(const char* file_name)
 {
     const std::string name = file_name ? file_name : "internal_gate_library";
@@ -276,7 +294,7 @@ GateLibrary load_gate_library(const char* file_name)
     if (file_name) {
         in = std::fopen(file_name, "r");
         if (!in) {
-            report_error("cannot open \"" + name + "\" for input");
+            report_error(cannot_open_input_message(name));
             return {};
         }
     }

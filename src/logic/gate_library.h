@@ -96,6 +96,10 @@ public:
 
 private:
     friend GateLibrary load_gate_library(const char* file_name);
+    // Whether the library file can be read, looked at without opening it (a
+    // FIFO keeps its text for the load): a missing file, or one that cannot be
+    // read, is reported as the error of the load, a directory as not readable.
+    bool gate_library_readable(const std::string& file_name);
     explicit GateLibrary(std::unique_ptr<Library> library);
     const LibGate* smallest_gate(const std::string& equation) const;
 
@@ -114,6 +118,10 @@ extern const char* const internal_gate_library;
 // Loads the library of the file (null: the built-in one) and checks it;
 // problems are reported as errors and give an empty library.
 GateLibrary load_gate_library(const char* file_name);
+// Whether the library file can be read, looked at without opening it (a
+// FIFO keeps its text for the load): a missing file, or one that cannot be
+// read, is reported as the error of the load, a directory as not readable.
+bool gate_library_readable(const std::string& file_name);
 
 std::string gate_missing_message(const std::string& name);
 

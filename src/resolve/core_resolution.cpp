@@ -90,7 +90,9 @@ CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix,
             static_cast<unsigned>(graph.usc_arcs.size()));
     if (g_verbosity >= 4)
         for (uint32_t u = 0; u < n; ++u) {
-            std::string line = "\n" + cores[u].to_string() + " ->";
+            std::string line = "\n";
+            line += cores[u].to_string();
+            line += " ->";
             for (uint32_t v : graph.adjacent[u]) {
                 line += " ";
                 if (std::binary_search(graph.usc_arcs.begin(), graph.usc_arcs.end(),

@@ -3,6 +3,7 @@
 #include "boolean/bit_vector_encoder.h"
 #include "check/result_output.h"
 #include "runtime/exit_status.h"
+#include "runtime/progress_line.h"
 
 EncodingResolutionTask::EncodingResolutionTask(StgPrefix& prefix, const Options& options)
     : ResolutionTaskBase("csc", prefix, options)
@@ -36,6 +37,7 @@ bool EncodingResolutionTask::cores_to_resolve()
         return false;
     fprintf(stderr, "\n Encoding conflicts detected: %u core(s)\n",
             static_cast<unsigned>(cores_.size()));
+    progress_status(count_of(cores_.size(), "core") + " left");
     return true;
 }
 

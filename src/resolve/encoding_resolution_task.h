@@ -35,10 +35,6 @@ public:
     std::vector<std::unique_ptr<ResolutionSolution>> score_reductions() override;
     void setup_cost_terms(std::vector<LiteralVector>& terms,
                           std::vector<uint64_t>& weights) override;
-    std::string progress_detail() const override
-    {
-        return ", " + std::to_string(cores_.size()) + " cores left";
-    }
     // Added after those of the base: recomputes the cores.
     virtual void compute_cores();
 

@@ -144,8 +144,10 @@ std::string lock_graph_text(const SccVertexList& graph)
     std::string text = std::to_string(graph.size()) + " " + std::to_string(arcs) + "\n";
     for (const auto& v : graph) {
         text += std::to_string(v->number) + ":";
-        for (const SccVertex* w : v->out_neighbours)
-            text += " " + std::to_string(w->number);
+        for (const SccVertex* w : v->out_neighbours) {
+            text += ' ';
+            text += std::to_string(w->number);
+        }
         text += "\n";
     }
     return text;

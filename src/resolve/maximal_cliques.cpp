@@ -226,8 +226,10 @@ std::string relation_text(const UndirectedGraph& graph)
         std::to_string(graph.size()) + " " + std::to_string(graph.edge_count()) + "\n";
     for (uint32_t i = 0; i < graph.size(); ++i) {
         text += std::to_string(i) + ":";
-        for (const UndirectedVertex* w : graph.vertex(i)->adjacent)
-            text += " " + std::to_string(w->index);
+        for (const UndirectedVertex* w : graph.vertex(i)->adjacent) {
+            text += ' ';
+            text += std::to_string(w->index);
+        }
         text += "\n";
     }
     return text;

@@ -163,8 +163,10 @@ void ResolutionTaskBase::build_mutex_relation()
         print_verbose(4, "%zu %zu\n", vertices.size(), total / 2);
         for (const auto& v : vertices) {
             std::string line = std::to_string(v->number) + ":";
-            for (const SccVertex* w : v->out_neighbours)
-                line += " " + std::to_string(w->number);
+            for (const SccVertex* w : v->out_neighbours) {
+                line += ' ';
+                line += std::to_string(w->number);
+            }
             print_verbose(4, "%s\n", line.c_str());
         }
     }

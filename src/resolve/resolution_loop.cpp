@@ -63,6 +63,7 @@ bool ResolutionTaskBase::min_cost_search()
     in_min_cost_loop = true;
     uint32_t steps = 0;
     {
+        progress_step("step 1");
         StepClock clock(STEP_MIN_COST);
         SatProblem::min_cost_search();
     }
@@ -77,7 +78,8 @@ bool ResolutionTaskBase::min_cost_search()
             return true;
         }
         report_suggestion(*this);
-        progress_step("step " + std::to_string(step + 1) + progress_detail());
+        // The next step begins with applying this one's transformation.
+        progress_step("step " + std::to_string(step + 2));
         const std::string before = stg_text(model);
         apply_transformation(static_cast<const ResolutionSolution&>(*solutions().items.front()));
         if (stg_text(model) == before) {

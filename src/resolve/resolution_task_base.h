@@ -52,8 +52,6 @@ public:
     void count_search_solve(uint64_t ticks, bool satisfiable) override;
     // The resolution loop.
     bool min_cost_search() override;
-    // What the progress line adds to the step number (", 3 cores left").
-    virtual std::string progress_detail() const { return ""; }
 
     // Always false.
     bool is_conflict_pair(const EventSet& c1, const EventSet& c2) override;

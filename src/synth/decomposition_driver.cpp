@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/progress_line.h"
 #include "runtime/verbosity.h"
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"
@@ -39,6 +40,7 @@ void LogicDecompositionTask::decompose_signal(const Signal* signal)
     const size_t i = signal->index - model.outputs_begin;
     if (decompositions.at(i).kind != UNINITIALISED)
         return;
+    progress_status("decomposing " + signal->name);
     const SynthesisSolution& cg = cg_solution_of(signal);
     gate_match_decomposition(cg);
     if (candidate_set.empty()) {

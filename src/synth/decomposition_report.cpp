@@ -78,11 +78,14 @@ std::string LogicDecompositionTask::decomposition_to_string(const Decomposition&
             text += "*";
         if (calculated && !s.is_implementable())
             text += "#";
-        if (d.kind == COLLAPSED)
-            text += "I" + std::to_string(i);
-        else
+        if (d.kind == COLLAPSED) {
+            text += 'I';
+            text += std::to_string(i);
+        } else {
             text += library.input_pin_name(d.gate_name, static_cast<unsigned>(i));
-        text += "=" + function_to_text(s.function);
+        }
+        text += '=';
+        text += function_to_text(s.function);
         if (calculated && !s.match.gate_name.empty())
             text += " " + s.match.gate_name;
         if (calculated)

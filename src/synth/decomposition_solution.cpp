@@ -10,7 +10,7 @@ PinConnection pin_from_function(LogicDecompositionTask& task, const BddHandle& f
 {
     PinConnection pin;
     if (f.is_constant()) {
-        pin.net = f.is_one() ? "1" : "0";
+        pin.net.assign(1, f.is_one() ? '1' : '0');
         return pin;
     }
     pin.net = task.signal_of_variable(f.top_index())->name;
@@ -127,8 +127,13 @@ std::string DecompositionSolution::instance_line(const GateInstance& g) const
         line += "; #PRAGMA: zero delay";
     line += "; pins/inputs:";
     for (size_t k = 0; k < g.pins.size(); ++k) {
-        line += " " + library->input_pin_name(g.gate_name, static_cast<unsigned>(k)) + "=" +
-                g.pins[k].net;
+        // Appended piece by piece (here and in print()): GCC 12 at -O3 takes
+        // a literal put before a temporary string for an overlapping copy
+        // (a false -Wrestrict warning).
+        line += ' ';
+        line += library->input_pin_name(g.gate_name, static_cast<unsigned>(k));
+        line += '=';
+        line += g.pins[k].net;
         if (g.pins[k].inverted)
             line += "'";
     }
@@ -145,7 +150,8 @@ void DecompositionSolution::print(FILE* stream) const
     for (const std::string& c : context_names)
         text += " " + c;
     if (is_single()) {
-        text += "\n" + instance_line(instances.front());
+        text += '\n';
+        text += instance_line(instances.front());
     } else {
         text += "\nEquation: " + equation_text() + "\nGate " + gate_name;
         if (inverted)

@@ -93,8 +93,9 @@ void LogicDecompositionTask::set_variable_signal_for_test(size_t variable, Signa
 XmlNode* LogicDecompositionTask::make_xml_result(XmlDocument& document)
 {
     const std::string positive = decomposition_result_text(solutions());
-    return solutions().write_xml_result(document, positive.c_str(),
-                                        decomposition_failure_text(model, positive));
+    const char* negative = decomposition_failure_text(model, positive);
+    return solutions().write_xml_result(document, positive.c_str(), negative,
+                                        negative != positive.c_str());
 }
 
 std::vector<const Signal*> LogicDecompositionTask::decomposition_input_signals(
@@ -235,8 +236,10 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates(
     if (g_verbosity >= kVerboseProgress) {
         write_synthesis_results(*cg_task, "cerr");
         std::string costs = "\nCG signals' costs:";
-        for (auto& s : cg_task->solutions().items)
-            costs += " " + std::to_string(s->total_cost());
+        for (auto& s : cg_task->solutions().items) {
+            costs += ' ';
+            costs += std::to_string(s->total_cost());
+        }
         print_verbose(kVerboseProgress, costs + "\n");
     }
     cg_solutions = std::move(cg_task->solution_list());
@@ -419,8 +422,7 @@ size_t LogicDecompositionTask::insert_chosen(const std::vector<Decomposition*>& 
         d->reset();
     }
     const size_t n_new = local_signal_count() - decompositions.size();
-    print_verbose(kVerboseProgress,
-                  "\n" + std::to_string(n_new) + " new signal(s) inserted\n" + kAts);
+    print_verbose(kVerboseProgress, "\n%zu new signal(s) inserted\n%s", n_new, kAts.c_str());
     return n_new;
 }
 
@@ -468,6 +470,8 @@ bool LogicDecompositionTask::run()
     size_t n_new = 0;
     uint32_t steps = 0;
     for (;;) {
+        progress_step("step " + std::to_string(++steps) + ", " +
+                      count_of(applied_insertions.size(), "signal") + " inserted");
         follow_signals();
         const std::vector<std::string> new_names = newest_signal_names(n_new);
         // Kept to the end of the iteration.
@@ -501,8 +505,6 @@ bool LogicDecompositionTask::run()
         n_new = insert_chosen(chosen);
         reset_stale_insertions();
         end_iteration();
-        progress_step("step " + std::to_string(++steps) + ", " +
-                      std::to_string(applied_insertions.size()) + " signals inserted");
         if (run_stopped())
             return false;
     }

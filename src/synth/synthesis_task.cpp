@@ -59,7 +59,7 @@ XmlNode* SynthesisTask::make_xml_result(XmlDocument& document)
 {
     const std::string found =
         "Equations derived (literals=" + std::to_string(total_literals()) + ")";
-    return solutions().write_xml_result(document, found.c_str(), "Cannot derive equation");
+    return solutions().write_xml_result(document, found.c_str(), "Cannot derive equation", true);
 }
 
 uint64_t SynthesisTask::total_literals() const

@@ -120,26 +120,8 @@ void write_standard_c_elements(const SynthesisTask& task, FILE* stream, std::str
     }
 }
 
-}  // namespace
-
-void write_unmapped_verilog(SynthesisTask& task, FILE* stream)
+void write_assignments(const SynthesisTask& task, FILE* stream, std::string& init)
 {
-    if (task.solutions().empty()) {
-        fputs("\nFailed to synthesise the specification\n", stream);
-        return;
-    }
-    const StgPrefix& prefix = task.model;
-    const std::string outs =
-        join_signal_names(signal_range(prefix, prefix.outputs_begin, prefix.internals_begin));
-    const std::string ins = join_signal_names(signal_range(prefix, 0, prefix.outputs_begin));
-    fprintf(stream, "module KELVIX_unmapped_implementation(%s%s%s);", outs.c_str(),
-            !outs.empty() && !ins.empty() ? ", " : "", ins.c_str());
-    if (!outs.empty())
-        fprintf(stream, "\n    output %s;", outs.c_str());
-    if (!ins.empty())
-        fprintf(stream, "\n    input %s;", ins.c_str());
-    fputc('\n', stream);
-    std::string init = format_initial_state(prefix);
     switch (task.synthesis_type()) {
         case SynthesisType::kComplexGate:
         case SynthesisType::kComplexGateRegions:
@@ -152,6 +134,30 @@ void write_unmapped_verilog(SynthesisTask& task, FILE* stream)
             write_standard_c_elements(task, stream, init);
             break;
     }
+}
+
+}  // namespace
+
+void write_unmapped_verilog(SynthesisTask& task, FILE* stream)
+{
+    const StgPrefix& prefix = task.model;
+    const std::string outs =
+        join_signal_names(signal_range(prefix, prefix.outputs_begin, prefix.internals_begin));
+    const std::string ins = join_signal_names(signal_range(prefix, 0, prefix.outputs_begin));
+    fprintf(stream, "module KELVIX_unmapped_implementation(%s%s%s);", outs.c_str(),
+            !outs.empty() && !ins.empty() ? ", " : "", ins.c_str());
+    if (!outs.empty())
+        fprintf(stream, "\n    output %s;", outs.c_str());
+    if (!ins.empty())
+        fprintf(stream, "\n    input %s;", ins.c_str());
+    fputc('\n', stream);
+    std::string init = format_initial_state(prefix);
+    // Without equations (no output or internal signal) the module has no
+    // assignments, and the failure stays a comment a reader takes.
+    if (task.solutions().empty())
+        fputs("\n    // Failed to synthesise the specification", stream);
+    else
+        write_assignments(task, stream, init);
     fprintf(stream, "\n\n    // initial values of the signals\n    // %s\nendmodule\n",
             init.c_str());
 }

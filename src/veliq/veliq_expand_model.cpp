@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <type_traits>
-// GCC 12 reports a false maybe-uninitialized inside <regex>'s compiler.
+// GCC 12 reports a false maybe-uninitialized inside <regex>'s compiler
+// (clang has no such warning).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #include <string>
 #include <utility>

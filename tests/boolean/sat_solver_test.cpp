@@ -591,9 +591,10 @@ TEST(MinisatSolverAdapter, SolveWithinEndsAsSolveOrGivesUp)
         ASSERT_TRUE(budgeted.solve_within(1000000, result));
         ASSERT_EQ(result, expected);
         EXPECT_EQ(expected == SAT_RESULT_SAT, brute_force_sat(clauses));
-        if (expected == SAT_RESULT_SAT)
+        if (expected == SAT_RESULT_SAT) {
             for (uint32_t v = 0; v < n; ++v)
                 EXPECT_EQ(budgeted.model_value(v), plain.model_value(v)) << "variable " << v;
+        }
     }
     // Nine pigeons in eight holes.
     MinisatSolverAdapter solver;

@@ -120,22 +120,22 @@ TEST(DoruntCli, FailedOutputIsAnError)
     EXPECT_EQ(WEXITSTATUS(raw), 2);
 }
 
-TEST(DoruntCli, UsageGoesToStandardError)
+TEST(DoruntCli, UsageGoesToStandardOutput)
 {
     Scratch scratch(components());
-    for (const char* args : {"", "-h", "-o -h x.g"}) {
+    for (const char* args : {"", "-h", "--help", "-o -h x.g"}) {
         DoruntRun run = scratch.run(args);
-        EXPECT_EQ(run.out, "") << args;
+        EXPECT_EQ(run.err, "") << args;
         EXPECT_EQ(run.status, 0) << args;
-        EXPECT_EQ(run.err.rfind(
+        EXPECT_EQ(run.out.rfind(
                       "\nDORUNT - computes the parallel composition of STGs, version 3.02beta.\n"
                       "Compiled on ",
                       0),
                   0u)
             << args;
         const std::string tail = "both labels will occur in the composed STG.";
-        ASSERT_GE(run.err.size(), tail.size());
-        EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail) << args;
+        ASSERT_GE(run.out.size(), tail.size());
+        EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << args;
     }
 }
 

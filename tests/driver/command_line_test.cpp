@@ -155,11 +155,18 @@ TEST_F(CommandLine, AcceptedOptionsSetTheirFields)
 
 TEST_F(CommandLine, FileNamesAndData)
 {
-    auto options = parse({"-F", "-d", "-D", "in.pnml", "out.xml", "extra", "more"});
+    auto options = parse({"-F", "-d", "-D", "in.pnml", "out.xml"});
     ASSERT_NE(options, nullptr) << err_;
     EXPECT_EQ(options->mode_data, "-D");
     EXPECT_EQ(options->input_file_name, "in.pnml");
     EXPECT_EQ(options->output_file_name, "out.xml");
+
+    // Nothing may follow the output name.
+    options = parse({"-F", "-d", "-D", "in.pnml", "out.xml", "extra", "more"});
+    EXPECT_EQ(options, nullptr);
+    EXPECT_EQ(err_,
+              "\nError: unexpected argument extra after the output file name: kelvix takes one "
+              "input and one output file\n");
 
     // Options end at the first argument without "-"; an output name that
     // looks like an option is refused.

@@ -139,12 +139,14 @@ TEST(KelvixDecomposeLibrary, ResolvedComponentsMapSpeedIndependently)
             // but for the SET and RESET covers of a latch.
             for (const auto& item : solutions.items) {
                 const auto& s = static_cast<const DecompositionSolution&>(*item);
-                for (const GateInstance& g : s.instances)
-                    if (!s.is_single())
+                for (const GateInstance& g : s.instances) {
+                    if (!s.is_single()) {
                         EXPECT_TRUE(costs.is_buffer(g.gate_name) ||
                                     s.reset_expression != LogicExpr(ExprAnd{}))
                             << component << " on " << library << " signal " << s.signal_name
                             << " gate " << g.gate_name;
+                    }
+                }
             }
         }
     }

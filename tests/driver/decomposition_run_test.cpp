@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "verilog_reader.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ TEST(KelvixDecompose, MappedVerilogFile)
         "    // mapped implementation; total area=40.00\n\n    // [c] = a & (b | c) | b & c\n"
         "    \\c_element0:asynch  U0(.C(c), .A(a), .B(b));\n\n    // initial values of the signals\n"
         "    // !a !b !c\nendmodule\n");
+    expect_verilog_compiles(dir.path + "/out.v", cell_modules(""));
 
     // A library's cell and pin names that are not Verilog identifiers are
     // written escaped.
@@ -84,6 +86,7 @@ TEST(KelvixDecompose, MappedVerilogFile)
         "    // mapped implementation; total area=16.00\n\n    // [a] = ~b\n"
         "    \\inv:combinational  U0(.O(a), .\\1A (b));\n\n    // initial values of the signals\n"
         "    // !b !a\nendmodule\n");
+    expect_verilog_compiles(dir.path + "/inv.v", cell_modules(data_file("genlib/asynch.genlib")));
 
     // A netlist file that cannot be opened: a warning, the netlist on the
     // standard error stream.
@@ -138,6 +141,7 @@ TEST(KelvixDecomposeSlow, AlgebraicCandidatesAndRepeatableRuns)
         EXPECT_TRUE(contains(run.err, "\n\nNew alg. decomposition: OR(")) << run.err;
         const std::string g = read_file(dir.path + "/kelvix.g");
         const std::string v = read_file(dir.path + "/out.v");
+        expect_verilog_compiles(dir.path + "/out.v", cell_modules(""));
         EXPECT_TRUE(contains(v, "module KELVIX_mapped_implementation(")) << v;
         const size_t time_line = run.out.rfind("\n SAT/Total time: ");
         EXPECT_NE(time_line, std::string::npos) << run.out;
@@ -156,6 +160,8 @@ TEST(KelvixDecomposeSlow, AlgebraicCandidatesAndRepeatableRuns)
     }
 }
 
+// (A library that cannot be opened ends the run before the prefix is read:
+// HolvarMessages.ErrorsSayWhatToDoInstead.)
 TEST(KelvixDecompose, FailuresWriteNoStg)
 {
     ScratchDir dir("kx_deco");
@@ -169,8 +175,6 @@ TEST(KelvixDecompose, FailuresWriteNoStg)
     } cases[] = {
         {{"-T", "-d", "nobuf.genlib", kCElement},
          "\nError: the gate \"buffer\" is not in the library\n"},
-        {{"-T", "-d", "missing.genlib", kCElement},
-         "\nError: cannot open \"missing.genlib\" for input\n"},
         {{"-T", "-d", "bad.genlib", kCElement},
          "\nError: incorrect syntax of bad.genlib\nline 1: a literal, '!' or '(' expected, ';' found\n"},
         // A NUL byte ends the library at once: an endless device is one error.

@@ -1,12 +1,8 @@
 // The designer's road with the installed programs (holvar, kelvix, dorunt
 // from a `cmake --install` into a scratch prefix), the agreement of holvar's
-// two output formats over the .g fixtures, the messages that point a user
-// the right way, and the progress line on a terminal.
+// two output formats over the .g fixtures, and the messages that point a
+// user the right way.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +16,7 @@
 #include "formats/pnml_input.h"
 #include "logic/gate_library.h"
 #include "run_program.h"
+#include "verilog_reader.h"
 #include "../synth/mapped_simulation.h"
 
 namespace fs = std::filesystem;
@@ -187,6 +184,7 @@ TEST(HolvarRoad, FromAControllerToANetlistWithTheInstalledPrograms)
     const std::string verilog = read_file(dir.path + "/case.v");
     ASSERT_TRUE(contains(verilog, "module KELVIX_mapped_implementation")) << verilog;
     expect_netlist_implements_stg(library, std::get<StgPrefix>(*input), verilog);
+    expect_verilog_compiles(dir.path + "/case.v", cell_modules(library));
     g_exit_status = 0;
 }
 
@@ -249,8 +247,8 @@ TEST(HolvarMessages, ErrorsSayWhatToDoInstead)
         const char* program;
         std::vector<std::string> args;
         int status;
-        std::string err;  // the whole standard error
-        std::string out;  // a part of the standard output
+        std::string err;       // the whole standard error
+        std::string out = "";  // a part of the standard output
     } cases[] = {
         {KX_KELVIX_PATH,
          {"-C", g},
@@ -312,15 +310,71 @@ TEST(HolvarMessages, ErrorsSayWhatToDoInstead)
          2,
          "\nError: unrecognized option: -x\nUsage: holvar [-h] [--version] [options] inputfile "
          "outputfile [threads]\n"},
+        {KX_UNFOLD_PATH,
+         {"a.pnml", "again.pnml"},
+         2,
+         "\nError: unexpected net type: branching_process:STG\nthis file is already an "
+         "unfolding prefix, which kelvix reads: holvar takes an STG (a .g file, or a .pnml file "
+         "of net type STG)\n"},
+        {KX_DORUNT_PATH,
+         {"a.pnml"},
+         2,
+         "\nError: unexpected net type: branching_process:STG\nthis file is already an "
+         "unfolding prefix, which kelvix reads: dorunt takes an STG (a .g file, or a .pnml file "
+         "of net type STG)\n"},
+        // Help goes to the standard output, with status 0, in all three.
+        {KX_DORUNT_PATH, {"-h"}, 0, "", "\nUsage:\n    dorunt [options] [@]file...\n"},
+        {KX_KELVIX_PATH, {"-h"}, 0, "", "\n\nUsage:\n\tkelvix [-h]\nor\n\tkelvix mode"},
+        // A method the mode does not take: the methods it takes.
+        {KX_KELVIX_PATH,
+         {"-C", "-m7", "a.pnml"},
+         2,
+         "\nError: option -m7 is invalid in the current mode\n-C takes -m1 (process all "
+         "signals/places together) or -m2 (process each signal/place in turn)\n"},
+        {KX_KELVIX_PATH,
+         {"-E", "-m1", "a.pnml"},
+         2,
+         "\nError: option -m1 is invalid in the current mode\n-E takes no -m option; -C, -D, "
+         "-N and -U do\n"},
+        // A library that cannot be read: one error, before the prefix is
+        // read (no size line).
+        {KX_KELVIX_PATH,
+         {"-T", "-d", "missing.genlib", "a.pnml"},
+         2,
+         "\nError: cannot open \"missing.genlib\" for input\n",
+         "\nfile: a.pnml"},
+        {KX_KELVIX_PATH,
+         {"-T", "-d", ".", "a.pnml"},
+         2,
+         "\nError: cannot read \".\": Is a directory\n",
+         "\nfile: a.pnml"},
+        // Anything after the output file name.
+        {KX_KELVIX_PATH,
+         {"-C", "a.pnml", "out.txt", "-v1"},
+         2,
+         "\nError: unexpected argument -v1 after the output file name: options go before the "
+         "input file\n"},
+        {KX_KELVIX_PATH,
+         {"-C", "a.pnml", "out.txt", "more"},
+         2,
+         "\nError: unexpected argument more after the output file name: kelvix takes one input "
+         "and one output file\n"},
     };
     for (const auto& c : cases) {
         ProgramRun run = run_in_dir(dir.path, c.program, c.args);
-        const std::string what = std::string(c.program) + " " + c.args[0];
+        std::string what = c.program;
+        for (const std::string& a : c.args)
+            what += " " + a;
         EXPECT_EQ(run.exit_code, c.status) << what << run.err;
         EXPECT_EQ(run.err, c.err) << what;
         EXPECT_TRUE(contains(run.out, c.out)) << what << run.out;
+        // No run that ends with an error got as far as its input's size.
+        if (c.status == 2) {
+            EXPECT_FALSE(contains(run.out, "|B|=")) << what << run.out;
+        }
     }
     // Nothing was written under the refused names.
+    EXPECT_FALSE(fs::exists(dir.path + "/again.pnml"));
     EXPECT_FALSE(fs::exists(dir.path + "/out.txt"));
     EXPECT_FALSE(fs::exists(dir.path + "/-v"));
     EXPECT_FALSE(fs::exists(dir.path + "/-v1"));
@@ -336,57 +390,4 @@ TEST(HolvarMessages, XmlOptionWritesKelvixXml)
     ProgramRun run = run_in_dir(dir.path, KX_KELVIX_PATH, {"-C", "-x", "a.pnml"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(contains(read_file(dir.path + "/kelvix.xml"), "<")) << run.out;
-}
-
-// With standard error on a terminal, -R -f draws its progress line there
-// (and erases it); the standard output carries the same results as through
-// a file.
-TEST(HolvarProgress, ResolutionShowsItsStepsOnATerminal)
-{
-    ScratchDir dir("kx_pty");
-    ASSERT_EQ(run_in_dir(dir.path, KX_UNFOLD_PATH, {data_file("synth/case_element.g"), "c.pnml"})
-                  .exit_code,
-              0);
-    int master = -1;
-    int slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    const std::string out_file = dir.path + "/out";
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(master);
-        if (chdir(dir.path.c_str()) != 0)
-            _exit(127);
-        dup2(slave, STDERR_FILENO);
-        FILE* out = freopen(out_file.c_str(), "w", stdout);
-        (void)out;
-        execl(KX_KELVIX_PATH, KX_KELVIX_PATH, "-R", "-f", "c.pnml", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(slave);
-    std::string terminal;
-    char buffer[4096];
-    for (;;) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 60000) <= 0)
-            break;
-        ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        terminal.append(buffer, static_cast<size_t>(n));
-    }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_TRUE(contains(terminal, "\r\033[Kkelvix -R: step 1, ")) << terminal;
-    EXPECT_TRUE(contains(terminal, " cores left, ")) << terminal;
-    // Erased at the end: the last progress text is followed by an erase.
-    const size_t last_draw = terminal.rfind("kelvix -R: ");
-    ASSERT_NE(last_draw, std::string::npos);
-    EXPECT_NE(terminal.find("\r\033[K", last_draw), std::string::npos) << terminal;
-    const std::string through_file = read_file(out_file);
-    ProgramRun plain = run_in_dir(dir.path, KX_KELVIX_PATH, {"-R", "-f", "c.pnml"});
-    EXPECT_EQ(without_times(through_file), without_times(plain.out));
-    EXPECT_FALSE(contains(plain.err, "\r")) << plain.err;
 }

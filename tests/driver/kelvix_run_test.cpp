@@ -42,10 +42,16 @@ TEST(KelvixCommandLine, BadLinesExitTwoWithOneErrorAndNeverWait)
         {{"-D", "-y", "f.pnml"}, "unrecognized option: -y"},
         {{"-R", "-cx", "f.pnml"}, "unrecognized option: -cx"},
         {{"-R", "-ccsc", "f.pnml"}, "unrecognized option: -ccsc"},
-        {{"-D", "-w3", "-m3", "f.pnml"}, "option -m3 is invalid in the current mode"},
-        {{"-C", "-m0", "f.pnml"}, "option -m0 is invalid in the current mode"},
+        {{"-D", "-w3", "-m3", "f.pnml"},
+         "option -m3 is invalid in the current mode\n-D takes -m1 (use cut-offs) or -m2 (ignore "
+         "cut-offs)"},
+        {{"-C", "-m0", "f.pnml"},
+         "option -m0 is invalid in the current mode\n-C takes -m1 (process all signals/places "
+         "together) or -m2 (process each signal/place in turn)"},
         {{"-D", "-m12", "f.pnml"}, "unrecognized option: -m12"},
-        {{"-F", "-w3", "-m1", "-d", "p"}, "option -m1 is invalid in the current mode"},
+        {{"-F", "-w3", "-m1", "-d", "p"},
+         "option -m1 is invalid in the current mode\n-F takes no -m option; -C, -D, -N and -U "
+         "do"},
         {{"-C", "-w3", "-r", "f.pnml"}, "option -r is invalid in the current mode"},
         {{"-C", "-ccsc=1", "f.pnml"}, "option -ccsc=1 is invalid in the current mode"},
         {{"-E", "-a", "f.pnml"}, "option -a is invalid in the current mode"},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "verilog_reader.h"
 
 namespace {
 
@@ -85,4 +86,5 @@ TEST(LostResults, WritableDestinationsStaySuccessful)
         EXPECT_EQ(run.err, "") << args[1];
     }
     EXPECT_FALSE(read_file(dir.path + "/formula.cnf").empty());
+    expect_verilog_compiles(dir.path + "/out.v");
 }

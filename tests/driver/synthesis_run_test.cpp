@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "run_program.h"
+#include "verilog_reader.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ struct FileRun {
     std::string file;
 };
 
+// A Verilog file is handed to the Verilog reader too.
 FileRun run_with_output(const std::vector<std::string>& args, const std::string& out)
 {
     ScratchDir dir("kx_synth");
@@ -29,10 +32,24 @@ FileRun run_with_output(const std::vector<std::string>& args, const std::string&
     FileRun result;
     result.run = run_kelvix(all);
     result.file = std::filesystem::exists(path) ? read_file(path) : "<none>";
+    if (result.file != "<none>" && out.size() > 2 && out.substr(out.size() - 2) == ".v")
+        expect_verilog_compiles(path);
     return result;
 }
 
 }  // namespace
+
+// The synthesis tests hand their Verilog files to iverilog when it is
+// installed; CI installs it and sets KX_REQUIRE_IVERILOG.
+TEST(VerilogReader, IsInstalled)
+{
+    if (iverilog_installed())
+        return;
+    if (getenv("KX_REQUIRE_IVERILOG"))
+        FAIL() << "iverilog is not installed (Debian package iverilog)";
+    GTEST_SKIP() << "iverilog is not installed (Debian package iverilog): the Verilog files "
+                    "of the synthesis tests are not compiled";
+}
 
 TEST(SynthesisRun, ConsoleEquationsOfEachMode)
 {
@@ -129,9 +146,13 @@ TEST(SynthesisRun, XmlResultDocument)
           "<equation>\n\t\t\t\t\t<text>"})
         EXPECT_TRUE(contains(r.file, part)) << part << "\n" << r.file;
 
+    // Without equations the result is a failure, though the run ends
+    // without an error.
     FileRun none = run_with_output({"-E", data_file("synth/inputs_only.pnml")}, "out.xml");
     EXPECT_EQ(none.run.exit_code, 0);
-    EXPECT_TRUE(contains(none.file, "message=\"Cannot derive equation\"")) << none.file;
+    EXPECT_TRUE(
+        contains(none.file, "<result status=\"failure\" message=\"Cannot derive equation\">"))
+        << none.file;
     EXPECT_TRUE(contains(none.file, "<solutions/>")) << none.file;
 }
 
@@ -147,10 +168,46 @@ TEST(SynthesisRun, TextFilesByNameAndWithoutSolutions)
     EXPECT_EQ(console.exit_code, 0);
     EXPECT_TRUE(contains(console.out, "\nCannot derive equation\n")) << console.out;
 
-    FileRun verilog = run_with_output({"-E", data_file("synth/inputs_only.pnml")}, "out.v");
-    EXPECT_EQ(verilog.file, "\nFailed to synthesise the specification\n");
     FileRun listing = run_with_output({"-G", data_file("synth/inputs_only.pnml")}, "out.txt");
     EXPECT_EQ(listing.file, "NO\n");
+}
+
+// An STG without output and internal signals: each mode writes a module
+// that a Verilog reader takes, without gates; the synthesis modes keep the
+// failure text in it as a comment.
+TEST(SynthesisRun, WithoutOutputsEveryModeWritesAModuleWithoutGates)
+{
+    const std::string tail = "\n\n    // initial values of the signals\n    // !a\nendmodule\n";
+    const struct {
+        const char* mode;
+        int status;  // -T writes kelvix.mci, whose format is deprecated
+        std::string module;
+    } cases[] = {
+        {"-E", 0,
+         "module KELVIX_unmapped_implementation(a);\n    input a;\n\n"
+         "    // Failed to synthesise the specification" +
+             tail},
+        {"-G", 0,
+         "module KELVIX_unmapped_implementation(a);\n    input a;\n\n"
+         "    // Failed to synthesise the specification" +
+             tail},
+        {"-S", 0,
+         "module KELVIX_unmapped_implementation(a);\n    input a;\n\n"
+         "    // Failed to synthesise the specification" +
+             tail},
+        {"-T", 1,
+         "module KELVIX_mapped_implementation(a);\n    input a;\n\n"
+         "    // mapped implementation; total area=0.00" +
+             tail},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir("kx_synth");
+        ProgramRun run = run_in_dir(dir.path, KX_KELVIX_PATH,
+                                    {c.mode, data_file("synth/inputs_only.pnml"), "out.v"});
+        EXPECT_EQ(run.exit_code, c.status) << c.mode << run.err;
+        EXPECT_EQ(read_file(dir.path + "/out.v"), c.module) << c.mode;
+        expect_verilog_compiles(dir.path + "/out.v");
+    }
 }
 
 TEST(SynthesisRun, CscConflictStopsBeforeAnyResult)

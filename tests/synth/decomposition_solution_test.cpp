@@ -15,6 +15,7 @@
 #include "synth/decomposition_solution.h"
 #include "synth/mapped_verilog.h"
 #include "decomposition_support.h"
+#include "../driver/verilog_reader.h"
 
 namespace {
 
@@ -93,6 +94,9 @@ std::string netlist(const StgNet& n, std::unique_ptr<DecompositionSolution> s)
     fclose(stream);
     std::string out(text, size);
     free(text);
+    ScratchDir dir("kx_netlist");
+    write_file(dir.path + "/netlist.v", out);
+    expect_verilog_compiles(dir.path + "/netlist.v", cell_modules(loaded_library));
     return out;
 }
 
