@@ -96,10 +96,6 @@ public:
 
 private:
     friend GateLibrary load_gate_library(const char* file_name);
-    // Whether the library file can be read, looked at without opening it (a
-    // FIFO keeps its text for the load): a missing file, or one that cannot be
-    // read, is reported as the error of the load, a directory as not readable.
-    bool gate_library_readable(const std::string& file_name);
     explicit GateLibrary(std::unique_ptr<Library> library);
     const LibGate* smallest_gate(const std::string& equation) const;
 
