@@ -1,5 +1,7 @@
 #include "sis/lifecycle.h"
 
+#include <cstddef>
+
 SisCubeStructure sis_cube;
 
 void define_cube_size(int n)

@@ -3,6 +3,7 @@
 // timer, its verdict, the formula statistics and "\n SAT/Total time: ".
 #include <memory>
 
+#include "driver/command_line.h"
 #include "runtime/options.h"
 #include "model/merged_process.h"
 #include "model/prefix.h"
