@@ -19,6 +19,7 @@
 #include "compose/g_reader.h"
 #include "run_program.h"
 #include "runtime/exit_status.h"
+#include "token_game.h"
 
 namespace {
 
@@ -127,32 +128,10 @@ std::unique_ptr<StgNet> read_stg(const std::string& path)
     return net;
 }
 
-using Marking = std::vector<uint32_t>;
-
-Marking initial_marking(const StgNet& net)
-{
-    Marking m;
-    for (const StgPlace* p : net.places)
-        m.push_back(p->tokens);
-    return m;
-}
-
-bool enabled(const StgTransition* t, const Marking& m)
-{
-    for (const StgPlace* p : t->preset)
-        if (m[p->index] == 0)
-            return false;
-    return true;
-}
-
-Marking fire(const StgTransition* t, Marking m)
-{
-    for (const StgPlace* p : t->preset)
-        --m[p->index];
-    for (const StgPlace* p : t->postset)
-        ++m[p->index];
-    return m;
-}
+using token_game::enabled;
+using token_game::fire;
+using token_game::initial_marking;
+using token_game::Marking;
 
 // Free of CSC conflicts by the explicit token game: states are markings
 // with the parity of every signal's changes since the initial state (equal
