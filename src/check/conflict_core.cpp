@@ -201,3 +201,52 @@ bool has_unreliable_dummy_cutoffs(const StgPrefix& prefix)
     }
     return false;
 }
+
+namespace {
+
+std::vector<uint32_t> output_places(const StgEvent* e)
+{
+    std::vector<uint32_t> places;
+    for (const StgPlace* p : e->transition->postset)
+        places.push_back(p->index);
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
+}  // namespace
+
+bool cutoffs_may_hide_states_after_dummies(const StgPrefix& prefix)
+{
+    if (std::none_of(prefix.events.begin(), prefix.events.end(),
+                     [](const StgEvent* e) { return event_is_dummy(e); }))
+        return false;
+    for (const StgEvent* e : prefix.events) {
+        if (!e->cutoff.is_cutoff())
+            continue;
+        if (e->cutoff.state() == CUTOFF_UNKNOWN)
+            return true;
+        // The correspondents are the maximal events of the configuration that
+        // stands for [e]; each extension of [e] is matched by one of it.
+        std::vector<const StgEvent*> dummies;
+        for (const StgEvent* f : cutoff_correspondents(e->cutoff))
+            if (event_is_dummy(f))
+                dummies.push_back(f);
+        if (dummies.empty())
+            continue;
+        // An extension that follows e (by taking one of its tokens) follows
+        // the one dummy correspondent only when that token is among the
+        // correspondent's; after a signal edge e it need follow nothing.
+        if (dummies.size() > 1 || !event_is_dummy(e))
+            return true;
+        const std::vector<uint32_t> own = output_places(e);
+        const std::vector<uint32_t> theirs = output_places(dummies.front());
+        if (!std::includes(theirs.begin(), theirs.end(), own.begin(), own.end()))
+            return true;
+    }
+    return false;
+}
+
+bool dummy_cutoffs_make_checks_unreliable(const StgPrefix& prefix)
+{
+    return has_unreliable_dummy_cutoffs(prefix) || cutoffs_may_hide_states_after_dummies(prefix);
+}

@@ -50,3 +50,15 @@ std::vector<ConflictCore>::iterator partition_cores(const StgPrefix& prefix,
 
 // True when a dummy cut-off makes the code-conflict checks unreliable.
 bool has_unreliable_dummy_cutoffs(const StgPrefix& prefix);
+
+// True when a cut-off stands for its configurations by ones that end in a
+// dummy event. The checks read only configurations whose maximal events
+// are signal edges, so a state that only an extension of the cut-off
+// reaches that way may be missing from what they see.
+bool cutoffs_may_hide_states_after_dummies(const StgPrefix& prefix);
+
+// Either of the two: the code-conflict checks warn that their result will
+// not be reliable.
+bool dummy_cutoffs_make_checks_unreliable(const StgPrefix& prefix);
+inline constexpr const char* kDummyCutoffsWarning =
+    "there are dummy cut-offs; the result will not be reliable";

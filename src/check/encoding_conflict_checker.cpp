@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "check/conflict_core.h"
 #include "check/signal_code_constraints.h"
 #include "encode/stg_signal_literals.h"
 #include "runtime/messages.h"
@@ -9,7 +10,7 @@
 EncodingConflictChecker::EncodingConflictChecker(StgPrefix& prefix, const Options& options)
     : CodeConflictProblem(prefix, options)
 {
-    if (has_unreliable_dummy_cutoffs(prefix))
+    if (dummy_cutoffs_make_checks_unreliable(prefix))
         report_warning(kDummyCutoffsWarning);
 }
 

@@ -6,9 +6,6 @@
 
 #include "check/code_conflict_problem.h"
 
-inline constexpr const char* kDummyCutoffsWarning =
-    "there are dummy cut-offs; the result will not be reliable";
-
 class EncodingConflictChecker : public CodeConflictProblem {
 public:
     // Warns when dummy cut-offs make the result unreliable.

@@ -2,9 +2,11 @@
 
 #include "boolean/sat_formula.h"
 #include "check/code_relations.h"
+#include "check/conflict_core.h"
 #include "encode/prefix_encoding.h"
 #include "check/result_output.h"
 #include "model/configuration.h"
+#include "runtime/messages.h"
 #include "runtime/options.h"
 
 UscChecker::UscChecker(StgPrefix& prefix, const Options& options)
@@ -96,5 +98,8 @@ void UscChecker::report_verdict(const std::string& output_file_name)
 
 std::unique_ptr<UscChecker> construct_usc_checker(StgPrefix& prefix, Options options)
 {
-    return std::make_unique<UscChecker>(prefix, options);
+    auto task = std::make_unique<UscChecker>(prefix, options);
+    if (dummy_cutoffs_make_checks_unreliable(prefix))
+        report_warning(kDummyCutoffsWarning);
+    return task;
 }

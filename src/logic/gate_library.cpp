@@ -102,6 +102,23 @@ CoverQuad compute_gate_covers(const LibGate* gate)
                      std::move(qr_minus));
 }
 
+// The value a single-input cell's output takes when its input rises from
+// the cell's quiescent 0: 1 for a buffer, 0 for an inverter; none for a
+// cell whose output does not follow its input, such as a constant cell
+// that declares an input it does not use (O=CONST1+a, O=a+!a) or a latch
+// that only holds its state. Such a cell stays in the library for what its
+// function is, but it is neither the buffer nor the inverter.
+std::optional<uint32_t> single_input_phase(const CoverQuad& quad)
+{
+    const CubeList& rising = quad.er_plus;
+    if (rising.variable_count == 0 || rising.size() == 0)
+        return std::nullopt;
+    const uint32_t value = rising.cubes[0].get(0);
+    if (value == 2)
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 GateLibrary::GateLibrary() = default;
@@ -313,9 +330,10 @@ GateLibrary load_gate_library(const char* file_name)
         for (LibGate* gate : lib_class_gates(cls)) {
             if (inputs_of(gate) != 1 || lib_gate_name(gate) == kWireName || !usable_type(gate))
                 continue;
-            const CoverQuad& quad = library.covers(lib_gate_name(gate));
-            bool is_buffer = quad.er_plus.size() > 0 && quad.er_plus.cubes[0].get(0) == 1;
-            std::optional<std::string>& best = is_buffer ? buffer : inverter;
+            std::optional<uint32_t> phase = single_input_phase(library.covers(lib_gate_name(gate)));
+            if (!phase)
+                continue;
+            std::optional<std::string>& best = *phase == 1 ? buffer : inverter;
             std::optional<std::string> candidate = lib_gate_name(gate);
             if (library.is_preferable(candidate, best))
                 best = candidate;

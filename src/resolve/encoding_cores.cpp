@@ -95,7 +95,7 @@ void compute_encoding_cores(StgPrefix& prefix, const Options& options, const Sig
 
     Options inner = options;
     inner.method = 0;
-    inner.all_solutions = 100;
+    inner.all_solutions = static_cast<int32_t>(kCoreSearchLimit);
     inner.store_cnf_formula = false;
     inner.min_cost = false;
     inner.output_configurations = true;

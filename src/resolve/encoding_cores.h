@@ -2,6 +2,7 @@
 // The conflict cores that -R resolves: cores of the previous step carried
 // over to the transformed prefix, then the CSC conflicts of the prefix and
 // the USC check that keeps the valid ones.
+#include <cstdint>
 #include <vector>
 
 #include "check/conflict_core.h"
@@ -19,6 +20,10 @@ std::vector<EventSet> configuration_variants(const StgPrefix& prefix, const Even
 // their variants for s replace it.
 std::vector<ConflictCore> carry_over_cores(const StgPrefix& prefix,
                                            const std::vector<ConflictCore>& cores, const Signal* s);
+
+// The most CSC conflicts, and the most USC conflicts, that one core search
+// enumerates.
+inline constexpr uint32_t kCoreSearchLimit = 100;
 
 // Replaces `cores` by the cores of the prefix: empty when no CSC conflict
 // is left (USC-only conflicts alone are not resolved). `s` is the signal of

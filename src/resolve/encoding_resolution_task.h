@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/conflict_core.h"
+#include "resolve/core_progress.h"
 #include "resolve/core_resolution.h"
 #include "resolve/resolution_task_base.h"
 
@@ -74,6 +75,8 @@ private:
     LiteralVector core_resolved_literals_;
     LiteralVector core_touched_literals_;
     CoreConflictCounts conflict_counts_;
+    // The cores that the steps of the loop started with.
+    CoreProgress progress_;
 };
 
 // "all conflicts resolved" or "cannot make further progress", with the

@@ -2,14 +2,17 @@
 // number, and the first incumbent (the cheapest reduction with
 // use_concurrency_reduction, else a first model).
 #include <cstdio>
+#include <string>
 
 #include "boolean/bit_vector_encoder.h"
 #include "boolean/sat_formula.h"
 #include "boolean/sat_time.h"
 #include "resolve/resolution_solution.h"
+#include "resolve/encoding_cores.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/step_clock.h"
 #include "runtime/exit_status.h"
+#include "runtime/messages.h"
 #include "runtime/options.h"
 
 LiteralVector ResolutionTaskBase::encode_step()
@@ -50,7 +53,9 @@ void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost
         return;
     }
     cost_value = BitVector(cost_bits.size());
+    first_model_pending = true;
     solve_and_record(cost_bits, cost_value);
+    first_model_pending = false;
 }
 
 void ResolutionTaskBase::choose_among_optima(const LiteralVector& optimal_assumptions)
@@ -92,10 +97,30 @@ void ResolutionTaskBase::choose_among_optima(const LiteralVector& optimal_assump
     record_solution();
 }
 
+// A small unsatisfiable step can keep the solver for minutes (a 1,790
+// variable formula of a 14-event STG: 93 s), while a step that has a model
+// finds its first one in a few propagations per literal.
+bool ResolutionTaskBase::solve_within_effort_bound()
+{
+    SatFormula& f = formula();
+    if (f.solver_is_zchaff)
+        return f.solve();
+    const int64_t budget =
+        kFirstModelEffort * static_cast<int64_t>(f.solver->num_literals()) + kFirstModelEffortBase;
+    bool satisfiable = false;
+    if (f.solve_within(budget, satisfiable))
+        return satisfiable;
+    if (!run_stopped())
+        report_warning("no transformation was found within the search's effort bound (" +
+                       std::to_string(budget) + " propagations)");
+    return false;
+}
+
 bool ResolutionTaskBase::solve_for_search()
 {
     const uint64_t start = read_performance_counter();
-    const bool satisfiable = SatProblem::solve_for_search();
+    const bool satisfiable =
+        first_model_pending ? solve_within_effort_bound() : SatProblem::solve_for_search();
     record_search_solve(read_performance_counter() - start, satisfiable);
     return satisfiable;
 }
@@ -107,6 +132,13 @@ void ResolutionTaskBase::count_search_solve(uint64_t ticks, bool satisfiable)
 
 void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
 {
-    if (cores_to_resolve())
-        ResolutionTaskBase::min_cost_step(cost_bits, cost_value);
+    if (!cores_to_resolve())
+        return;
+    if (progress_.stalled_at(cores_.size(), kCoreSearchLimit)) {
+        report_warning("no step of the last " + std::to_string(CoreProgress::kStalledSteps) +
+                       " has left fewer than " + std::to_string(progress_.least()) +
+                       " conflict cores; the resolution stopped");
+        return;
+    }
+    ResolutionTaskBase::min_cost_step(cost_bits, cost_value);
 }

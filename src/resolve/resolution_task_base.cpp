@@ -186,7 +186,7 @@ bool ResolutionTaskBase::solve_once()
     build_mutex_relation();
     in_min_cost_loop = false;
     emit_constraints(GROUP_PERMANENT);
-    bool satisfiable = formula().solve();
+    bool satisfiable = solve_within_effort_bound();
     if (run_stopped() || !satisfiable)
         return false;
     record_solution();

@@ -47,8 +47,16 @@ public:
     // The scored reductions by ascending cost, then every model.
     bool enumerate_all_solutions() override;
     void min_cost_step(LiteralVector& cost_bits, BitVector& cost_value) override;
-    // One solve of the search, timed for the step table (min_cost_step.cpp).
+    // One solve of the search, timed for the step table (min_cost_step.cpp);
+    // the step's first solve within the effort bound.
     bool solve_for_search() override;
+    // The first model of a step's choice constraints, given up (with a
+    // warning, as if there were none) once the solver has made
+    // kFirstModelEffort propagations per literal of the formula, plus
+    // kFirstModelEffortBase, without an answer (min_cost_step.cpp).
+    bool solve_within_effort_bound();
+    static constexpr int64_t kFirstModelEffort = 1000;
+    static constexpr int64_t kFirstModelEffortBase = 1000000;
     void count_search_solve(uint64_t ticks, bool satisfiable) override;
     // The resolution loop.
     bool min_cost_search() override;
@@ -256,6 +264,8 @@ private:
     // (logic_cost.cpp); added unless add_implied_clauses is off.
     std::vector<LiteralVector> trigger_implications;
     bool add_implied_clauses = true;
+    // Set while min_cost_step looks for the step's first model.
+    bool first_model_pending = false;
     uint32_t base_lock_number = 0;
     // The resolution loop stops with a warning after this many steps.
     uint32_t step_limit = kResolutionStepLimit;

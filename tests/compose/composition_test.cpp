@@ -11,6 +11,7 @@
 #include "compose/composition.h"
 #include "compose/duplicate_places.h"
 #include "compose_test_util.h"
+#include "token_game.h"
 
 namespace {
 
@@ -210,7 +211,9 @@ TEST(Composition, PlaceArcsHashFollowsEquality)
 
 // Independent check: the labelled runs of the composition are those of the
 // synchronised product of its components.
-using Marking = std::vector<uint32_t>;
+using token_game::enabled;
+using token_game::fire;
+using token_game::Marking;
 using Trace = std::vector<std::string>;
 
 std::string label(const StgTransition* t)
@@ -224,23 +227,6 @@ bool interface_has(const StgNet& net, const std::string& name)
         if (net.signals[i]->name == name)
             return true;
     return false;
-}
-
-bool enabled(const StgTransition* t, const Marking& m)
-{
-    for (const StgPlace* p : t->preset)
-        if (m[p->index] == 0)
-            return false;
-    return true;
-}
-
-Marking fire(const StgTransition* t, Marking m)
-{
-    for (const StgPlace* p : t->preset)
-        --m[p->index];
-    for (const StgPlace* p : t->postset)
-        ++m[p->index];
-    return m;
 }
 
 // Every label sequence of length up to `depth` that the product can run.

@@ -92,7 +92,7 @@ TEST(KelvixCodeConflicts, Warnings)
         {{"-C"}, "code/choice.pnml", "", "\nthere are no CSC conflicts\n"},
         {{"-C"}, "code/dummy_cutoff.pnml", dummies, "\nthere are no CSC conflicts\n"},
         {{"-C", "-m1"}, "code/dummy_cutoff.pnml", dummies, "\nthere are no CSC conflicts\n"},
-        {{"-U"}, "code/dummy_cutoff.pnml", "", "\nUSC conflict has been detected\n"},
+        {{"-U"}, "code/dummy_cutoff.pnml", dummies, "\nUSC conflict has been detected\n"},
     };
     for (const Case& c : cases) {
         Args args = c.args;
@@ -101,6 +101,26 @@ TEST(KelvixCodeConflicts, Warnings)
         EXPECT_EQ(run.err, c.err) << args[0] << " " << c.file;
         EXPECT_EQ(run.exit_code, c.err.empty() ? 0 : 1) << args[0] << " " << c.file;
         EXPECT_NE(run.out.find(c.verdict), std::string::npos) << args[0] << " " << c.file;
+    }
+}
+
+TEST(KelvixCodeConflicts, CutoffsThatHideStatesAreWarnedAbout)
+{
+    // holvar's prefixes of both STGs leave out a state that a run ending in a
+    // signal edge reaches: after d/1 d/2 x+ (a USC conflict with x+), after
+    // go r+ r- (a CSC conflict with the initial state, where r+ is enabled
+    // behind go). Every check says that it cannot be relied on.
+    ScratchDir dir("kx_hidden");
+    for (const char* stg : {"code/dummy_self_loop_cutoff.g", "code/dummy_shortcut.g"}) {
+        ProgramRun unfold = run_in_dir(dir.path, KX_UNFOLD_PATH, {data_file(stg), "p.pnml"});
+        ASSERT_LE(unfold.exit_code, 1) << stg << unfold.err;
+        for (const char* mode : {"-U", "-C", "-N"}) {
+            ProgramRun run = run_in_dir(dir.path, KX_KELVIX_PATH, {mode, "p.pnml"});
+            EXPECT_EQ(run.exit_code, 1) << stg << " " << mode;
+            EXPECT_EQ(run.err,
+                      "\nWarning: there are dummy cut-offs; the result will not be reliable\n")
+                << stg << " " << mode;
+        }
     }
 }
 

@@ -201,6 +201,43 @@ TEST(KelvixDecompose, FailuresWriteNoStg)
     }
 }
 
+TEST(KelvixDecompose, CellsWhoseFunctionIgnoresTheirInput)
+{
+    // O=CONST1+a and O=a+!a are constant cells with an input pin: alone they
+    // leave every required gate missing; added to a usable library they
+    // change nothing.
+    ScratchDir dir("kx_deco");
+    const std::string regressions = data_file("../fuzz/regressions/genlib/");
+    std::string cells;
+    for (const char* name : {"const1-plus-a.genlib", "a-or-not-a.genlib"}) {
+        const std::string library = regressions + name;
+        cells += read_file(library);
+        ProgramRun run = run_in(dir, {"-T", "-d", library, kCElement});
+        EXPECT_EQ(run.exit_code, 2) << name;
+        EXPECT_EQ(run.err,
+                  "\nError: the gate \"const0\" is not in the library\n"
+                  "\nError: the gate \"const1\" is not in the library\n"
+                  "\nError: the gate \"buffer\" is not in the library\n"
+                  "\nError: the gate \"inverter\" is not in the library\n"
+                  "\nError: the gate \"[n]or2[_1]/[n]and2[_1]\" is not in the library\n"
+                  "\nError: failed to decompose\n")
+            << name;
+        EXPECT_FALSE(exists(dir, "kelvix.g")) << name;
+    }
+    const std::string usable =
+        read_file(data_file("genlib/mcnc.genlib")) + "GATE buf 2 O=a; PIN * NONINV 1 999 1 0 1 0\n";
+    write_file(dir.path + "/usable.genlib", usable);
+    write_file(dir.path + "/with-cells.genlib", usable + cells);
+    ProgramRun plain = run_in(dir, {"-T", "-d", "usable.genlib", kCElement, "plain.v"});
+    ProgramRun with = run_in(dir, {"-T", "-d", "with-cells.genlib", kCElement, "with.v"});
+    EXPECT_EQ(plain.exit_code, 1) << plain.err;
+    EXPECT_EQ(with.exit_code, 1) << with.err;
+    EXPECT_EQ(with.err, plain.err);
+    const std::string v = read_file(dir.path + "/with.v");
+    EXPECT_TRUE(contains(v, "total area=9.00")) << v;
+    EXPECT_EQ(v, read_file(dir.path + "/plain.v"));
+}
+
 TEST(KelvixDecompose, StgFileThatCannotBeWritten)
 {
     // A directory in the way of kelvix.g.

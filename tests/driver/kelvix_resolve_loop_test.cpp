@@ -4,13 +4,22 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <regex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "../synth/stg_states.h"
+#include "compose/g_reader.h"
 #include "run_program.h"
+#include "runtime/exit_status.h"
+#include "token_game.h"
 
 namespace {
 
@@ -106,6 +115,140 @@ std::string size_and_deadlock(const std::string& dir, const std::string& prefix)
     if (at == std::string::npos)
         return "";
     return out.substr(at, out.find('\n', at) - at) + "; " + verdict_line(out);
+}
+
+// The STG of a .g file, read by the project's reader.
+std::unique_ptr<StgNet> read_stg(const std::string& path)
+{
+    const uint32_t saved = g_exit_status.load();
+    g_exit_status.store(STATUS_OK);
+    std::unique_ptr<StgNet> net = read_g_file(path);
+    EXPECT_TRUE(net != nullptr && g_exit_status.load() == STATUS_OK) << path;
+    g_exit_status.store(saved);
+    return net;
+}
+
+using token_game::enabled;
+using token_game::fire;
+using token_game::initial_marking;
+using token_game::Marking;
+
+// Free of CSC conflicts by the explicit token game: states are markings
+// with the parity of every signal's changes since the initial state (equal
+// parities, equal codes), and two states of equal code must excite the same
+// outputs and internal signals.
+bool csc_free(const StgNet& net)
+{
+    std::set<std::pair<Marking, std::vector<uint8_t>>> seen;
+    std::vector<StgState> stack(1);
+    stack[0].marking = initial_marking(net);
+    stack[0].code.assign(net.signals.size(), 0);
+    seen.insert({stack[0].marking, stack[0].code});
+    std::map<std::string, std::vector<bool>> excited_by_code;
+    while (!stack.empty()) {
+        const StgState state = stack.back();
+        stack.pop_back();
+        std::vector<bool> excited;
+        for (uint32_t s = net.outputs_begin; s < net.dummies_begin; ++s)
+            excited.push_back(signal_excited(net, state, net.signals[s]));
+        const auto [at, fresh] =
+            excited_by_code.emplace(std::string(state.code.begin(), state.code.end()), excited);
+        if (!fresh && at->second != excited)
+            return false;
+        for (const StgTransition* t : net.transitions) {
+            if (!enabled(t, state.marking))
+                continue;
+            StgState next{fire(t, state.marking), state.code};
+            if (!signal_is_dummy(t->signal))
+                next.code[t->signal->index] ^= 1;
+            if (seen.insert({next.marking, next.code}).second)
+                stack.push_back(next);
+        }
+    }
+    return true;
+}
+
+// The markings reachable by the transitions that `visible` does not name,
+// and the labels ("a+", "b~") of the visible transitions enabled in them.
+struct VisibleState {
+    std::set<Marking> markings;
+    std::set<std::string> labels;
+};
+
+std::string label_of(const StgTransition* t)
+{
+    return t->signal->name + (t->sign == SIGN_PLUS ? "+" : t->sign == SIGN_MINUS ? "-" : "~");
+}
+
+VisibleState close_over_hidden(const StgNet& net, std::set<Marking> markings,
+                               const std::set<std::string>& visible)
+{
+    std::vector<Marking> stack(markings.begin(), markings.end());
+    VisibleState state;
+    while (!stack.empty()) {
+        const Marking m = stack.back();
+        stack.pop_back();
+        for (const StgTransition* t : net.transitions) {
+            if (!enabled(t, m))
+                continue;
+            if (visible.count(t->signal->name) != 0)
+                state.labels.insert(label_of(t));
+            else if (markings.insert(fire(t, m)).second)
+                stack.push_back(fire(t, m));
+        }
+    }
+    state.markings = std::move(markings);
+    return state;
+}
+
+VisibleState after_label(const StgNet& net, const VisibleState& state, const std::string& label,
+                         const std::set<std::string>& visible)
+{
+    std::set<Marking> next;
+    for (const Marking& m : state.markings)
+        for (const StgTransition* t : net.transitions)
+            if (visible.count(t->signal->name) != 0 && label_of(t) == label && enabled(t, m))
+                next.insert(fire(t, m));
+    return close_over_hidden(net, std::move(next), visible);
+}
+
+// The signals of the net but its dummies.
+std::set<std::string> signal_names(const StgNet& net)
+{
+    std::set<std::string> names;
+    for (const Signal* s : net.signals)
+        if (!signal_is_dummy(s))
+            names.insert(s->name);
+    return names;
+}
+
+// Every trace of `result` over the `visible` signals (the others and the
+// dummies hidden) is a trace of `input`; with `equal` also the other way
+// round.
+bool traces_within(const StgNet& input, const StgNet& result, const std::set<std::string>& visible,
+                   bool equal)
+{
+    using Pair = std::pair<VisibleState, VisibleState>;
+    std::vector<Pair> stack{{close_over_hidden(input, {initial_marking(input)}, visible),
+                             close_over_hidden(result, {initial_marking(result)}, visible)}};
+    std::set<std::pair<std::set<Marking>, std::set<Marking>>> seen{
+        {stack[0].first.markings, stack[0].second.markings}};
+    while (!stack.empty()) {
+        const Pair pair = stack.back();
+        stack.pop_back();
+        for (const std::string& label : pair.second.labels)
+            if (pair.first.labels.count(label) == 0)
+                return false;
+        if (equal && pair.first.labels != pair.second.labels)
+            return false;
+        for (const std::string& label : pair.second.labels) {
+            Pair next{after_label(input, pair.first, label, visible),
+                      after_label(result, pair.second, label, visible)};
+            if (seen.insert({next.first.markings, next.second.markings}).second)
+                stack.push_back(std::move(next));
+        }
+    }
+    return true;
 }
 
 TEST(KelvixResolveLoop, ResolvesAndTheWrittenStgIsFreeOfConflicts)
@@ -240,6 +383,116 @@ TEST(KelvixResolveLoop, UnwritableOutputIsAnErrorAfterThePrintedSteps)
         EXPECT_FALSE(fs::exists(dir.path + "/kelvix.mci")) << link;
         if (link) {
             EXPECT_EQ(read_file(target), "keep");
+        }
+    }
+}
+
+// The counts of "Encoding conflicts detected: N core(s)" that -v1 prints
+// at the start of every step.
+std::vector<size_t> core_counts(const std::string& err)
+{
+    std::vector<size_t> counts;
+    const std::regex line(R"(Encoding conflicts detected: (\d+) core\(s\))");
+    for (auto it = std::sregex_iterator(err.begin(), err.end(), line); it != std::sregex_iterator();
+         ++it)
+        counts.push_back(std::stoul((*it)[1]));
+    return counts;
+}
+
+TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
+{
+    const std::string stalled = "\nWarning: no step of the last 3 has left fewer than ";
+    const struct {
+        const char* file;
+        Args options;
+        std::string warning;  // before the failure's warning; empty: none
+        std::string verdict;
+    } cases[] = {
+        // Each insertion leaves more cores: 16, 22, 28, 34.
+        {"resolve/growing_cores_20_events.g",
+         {"-f", "-v1"},
+         stalled + "16 conflict cores; the resolution stopped",
+         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) applied)"},
+        // 23, 27, 28, 29.
+        {"resolve/growing_cores_30_events.g",
+         {"-f", "-v1"},
+         stalled + "23 conflict cores; the resolution stopped",
+         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) applied)"},
+        // 10, 11, 9, 7, 7, 7, 7.
+        {"resolve/toggled_output_14_events.g",
+         {"-f", "-r", "-v1"},
+         stalled + "7 conflict cores; the resolution stopped",
+         "cannot make further progress (3 signal insertion(s) and 3 concurrency reduction(s) applied)"},
+        {"resolve/toggled_output_14_events.g",
+         {"-f", "-v1"},
+         stalled + "10 conflict cores; the resolution stopped",
+         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) applied)"},
+        // One core that no transformation resolves; the first solve of the
+        // step would take the solver minutes to refute.
+        {"resolve/last_core_after_13_steps.g",
+         {"-f", "-r", "-v1"},
+         "\nWarning: no transformation was found within the search's effort bound (28096000 "
+         "propagations)",
+         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)"},
+        // 46, 47, 41: the loop's own ending (a step without a solution).
+        {"resolve/call_mux_two_clients.g",
+         {"-f", "-v1"},
+         "",
+         "cannot make further progress (2 signal insertion(s) and 0 concurrency reduction(s) applied)"},
+        // Resolved by one insertion and six reductions.
+        {"resolve/call_mux_two_clients.g",
+         {"-f", "-r", "-v1"},
+         "",
+         "all conflicts resolved (1 signal insertion(s) and 6 concurrency reduction(s) applied)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.options[1]);
+        ScratchDir dir("kx_loop");
+        ProgramRun unfold = run_in(dir.path, KX_UNFOLD_PATH, {data_file(c.file), "p.pnml"});
+        ASSERT_LE(unfold.exit_code, 1) << unfold.err;
+        Args args = {"-R"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("p.pnml");
+        ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, args);
+        EXPECT_EQ(run.exit_code, 1) << run.err;
+        EXPECT_FALSE(contains(run.err, "\nError:")) << run.err;
+        EXPECT_EQ(verdict_line(run.out), c.verdict);
+        const bool resolved = c.verdict.rfind("all conflicts resolved", 0) == 0;
+        const std::string failed = "\nWarning: failed to resolve some of the encoding conflicts\n";
+        EXPECT_EQ(contains(run.err, failed), !resolved) << run.err;
+        if (c.warning.empty()) {
+            EXPECT_FALSE(contains(run.err, stalled)) << run.err;
+            EXPECT_FALSE(contains(run.err, "effort bound")) << run.err;
+        } else {
+            EXPECT_TRUE(contains(run.err, c.warning + "\n" + failed)) << run.err;
+        }
+        // A stop after the third step in a row that starts with at least
+        // the fewest cores of the steps before.
+        const std::vector<size_t> counts = core_counts(run.err);
+        if (contains(c.warning, stalled)) {
+            ASSERT_GE(counts.size(), 4u);
+            const size_t n = counts.size();
+            size_t least = counts[0];
+            for (size_t i = 1; i + 3 < n; ++i)
+                least = std::min(least, counts[i]);
+            for (size_t i = n - 3; i < n; ++i)
+                EXPECT_GE(counts[i], least) << i;
+            EXPECT_TRUE(contains(c.warning, " " + std::to_string(least) + " conflict cores"));
+        }
+        EXPECT_EQ(fs::exists(dir.path + "/kelvix.g"), resolved);
+        if (!resolved)
+            continue;
+        std::unique_ptr<StgNet> input = read_stg(data_file(c.file));
+        std::unique_ptr<StgNet> result = read_stg(dir.path + "/kelvix.g");
+        ASSERT_TRUE(input && result);
+        EXPECT_FALSE(csc_free(*input));
+        EXPECT_TRUE(csc_free(*result));
+        // Reductions remove traces, insertions keep them all.
+        const bool reduced = !contains(c.verdict, " and 0 concurrency reduction(s)");
+        const std::set<std::string> visible = signal_names(*input);
+        EXPECT_TRUE(traces_within(*input, *result, visible, !reduced));
+        if (reduced) {
+            EXPECT_FALSE(traces_within(*result, *input, visible, false));
         }
     }
 }

@@ -234,6 +234,51 @@ TEST(GateLibrary, ClockedCellsAreNoCandidates)
     g_exit_status = 0;
 }
 
+TEST(GateLibrary, CellsThatIgnoreTheirInput)
+{
+    // Single-input cells cheaper than buf and inv whose output does not
+    // follow their input: each loads as what its function is (a constant
+    // has constant covers) and is neither the buffer nor the inverter.
+    struct Case {
+        const char* cell;
+        bool constant_one;
+    };
+    const Case cases[] = {
+        {"GATE g 0.5 O=CONST1+a; PIN * NONINV 1 999 1 0 1 0\n", true},
+        {"GATE g 0.5 O=a+!a; PIN * NONINV 1 999 1 0 1 0\n", true},
+        {"GATE g 0.5 O=a*!a; PIN * NONINV 1 999 1 0 1 0\n", false},
+        {"LATCH g 0.5 Q=D*!D+Q_NEXT*!Q_NEXT;\nPIN * NONINV 1 999 1 0 1 0\nSEQ Q Q_NEXT ASYNCH\n",
+         false},
+        // Holds its state whatever D does.
+        {"LATCH g 0.5 Q=Q_NEXT+D*!D;\nPIN * NONINV 1 999 1 0 1 0\nSEQ Q Q_NEXT ASYNCH\n", false},
+    };
+    BddHandle a = BddHandle::variable(20);
+    for (const Case& c : cases) {
+        g_exit_status = 0;
+        const GateLibrary library =
+            load_gate_library(write_library(std::string(kSmall) + c.cell).c_str());
+        ASSERT_EQ(g_exit_status, 0u) << c.cell;
+        EXPECT_EQ(*library.costs().cheapest_buffer, "buf") << c.cell;
+        EXPECT_EQ(*library.costs().cheapest_inverter, "inv") << c.cell;
+        EXPECT_EQ(library.costs().inverter_area, 2.0) << c.cell;
+        EXPECT_EQ(library.input_count("g"), 1u) << c.cell;
+        if (c.cell[0] == 'G') {
+            const CoverQuad& quad = library.covers("g");
+            EXPECT_EQ(quad.er_plus.size() == 1 && quad.er_minus.size() == 0, c.constant_one)
+                << c.cell;
+        }
+        // The cell never stands in for a buffer or an inverter.
+        GateMatcher matcher;
+        matcher.gate_names = library.gate_names(true, 2);
+        matcher.prepare(library, false, false);
+        EXPECT_EQ(match_function_to_gates(matcher, BDDCover(a, bdd_not(a))).gate_name, "buf")
+            << c.cell;
+        EXPECT_EQ(match_function_to_gates(matcher, BDDCover(bdd_not(a), a)).gate_name, "inv")
+            << c.cell;
+    }
+    g_exit_status = 0;
+}
+
 TEST(GateLibrary, CoversOfGates)
 {
     g_exit_status = 0;

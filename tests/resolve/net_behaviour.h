@@ -13,37 +13,16 @@
 
 #include "model/prefix.h"
 #include "model/stg_check.h"
+#include "token_game.h"
 #include "unfold/prefix_unfolder.h"
 #include "unfold/stg_builder.h"
 
 namespace behaviour {
 
-using Marking = std::vector<uint32_t>;  // tokens per place index
-
-inline Marking initial_marking(const StgNet& net)
-{
-    Marking m(net.places.size(), 0);
-    for (const StgPlace* p : net.places)
-        m[p->index] = p->tokens;
-    return m;
-}
-
-inline bool enabled(const StgTransition* t, const Marking& m)
-{
-    for (const StgPlace* p : t->preset)
-        if (m[p->index] == 0)
-            return false;
-    return true;
-}
-
-inline Marking fire(const StgTransition* t, Marking m)
-{
-    for (const StgPlace* p : t->preset)
-        --m[p->index];
-    for (const StgPlace* p : t->postset)
-        ++m[p->index];
-    return m;
-}
+using token_game::enabled;
+using token_game::fire;
+using token_game::initial_marking;
+using token_game::Marking;
 
 struct Exploration {
     bool safe = true;

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/stg_check.h"
 #include "cycle_stgs.h"
 #include "net_behaviour.h"
+#include "resolve/core_progress.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve_options.h"
 #include "runtime/exit_status.h"
@@ -181,6 +183,35 @@ TEST(ResolutionLoop, CoresAreDroppedWhenAnInsertionReplacesThePrefix)
     for (const ConflictCore& core : task.cores())
         for (const StgEvent* e : core.difference)
             EXPECT_EQ(task.model.events[e->index], e);
+}
+
+TEST(ResolutionLoop, ThreeStepsWithoutFewerCoresStop)
+{
+    const struct {
+        std::vector<size_t> counts;
+        size_t stop;  // the step that stops (counts.size(): none)
+        size_t least;
+    } cases[] = {
+        {{16, 22, 28, 34}, 3, 16},
+        {{10, 11, 9, 7, 7, 7, 7}, 6, 7},
+        // A new least starts the count again.
+        {{5, 5, 5, 4, 6, 6, 3}, 7, 3},
+        {{5, 6, 7, 4, 4, 4, 4}, 6, 4},
+        // A count at the search's limit says nothing.
+        {{50, 100, 100, 100, 100, 60}, 6, 50},
+        {{50, 100, 100, 60, 70}, 5, 50},
+        {{50, 100, 60, 70, 80}, 4, 50},
+        {{3, 2, 1}, 3, 1},
+    };
+    for (const auto& c : cases) {
+        CoreProgress progress;
+        size_t stop = c.counts.size();
+        for (size_t i = 0; i < c.counts.size() && stop == c.counts.size(); ++i)
+            if (progress.stalled_at(c.counts[i], 100))
+                stop = i;
+        EXPECT_EQ(stop, c.stop) << c.counts.size() << " " << c.counts[0];
+        EXPECT_EQ(progress.least(), c.least) << c.counts.size() << " " << c.counts[0];
+    }
 }
 
 }  // namespace

@@ -26,9 +26,18 @@ using State = std::pair<std::vector<uint32_t>, std::vector<uint32_t>>;
 // Every state reachable in the net (which must be safe).
 std::set<State> reachable_states(const StgNet& net);
 
+// Every state reachable by a run in which each dummy firing passes one of
+// its tokens on to a later firing: the states that kelvix's checks see,
+// since they read only configurations whose maximal events are signal
+// edges.
+std::set<State> visible_states(const StgNet& net);
+
 struct PrefixStates {
     std::set<State> states;      // of every configuration without cut-offs
     std::set<State> all_states;  // of every configuration, cut-offs allowed
+    // of every configuration without cut-offs whose maximal events are all
+    // signal edges
+    std::set<State> visible;
 };
 PrefixStates prefix_states(const PrefixUnfolder& unfolder);
 
