@@ -50,8 +50,9 @@ TEST(HiddenStates, EveryLostStateIsWarnedAbout)
         EXPECT_TRUE(std::includes(visible.begin(), visible.end(), seen.begin(), seen.end()))
             << c.name;
         const bool lost = seen != visible;
-        if (c.states_lost)
+        if (c.states_lost) {
             EXPECT_TRUE(lost) << c.name;
+        }
         bool dummies = false;
         for (const StgTransition* t : net->transitions)
             dummies = dummies || t->signal->kind == SIGNAL_DUMMY;
