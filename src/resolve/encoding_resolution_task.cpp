@@ -85,6 +85,7 @@ void EncodingResolutionTask::report(const std::string& output_file_name)
 
 XmlNode* EncodingResolutionTask::make_xml_result(XmlDocument& document)
 {
+    // Conflicts left unresolved are the run's failure, as in the text result.
     return solutions().write_xml_result(document, kSuggestedTransformationMessage,
-                                        negative_message().c_str());
+                                        negative_message().c_str(), !cores_.empty());
 }

@@ -104,6 +104,14 @@ TEST(KelvixResolve, XmlResult)
     EXPECT_NE(xml.find("<text>|a-</text>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<text>|b-</text>"), std::string::npos) << xml;
     EXPECT_EQ(run.out.find("SOLUTION"), std::string::npos);
+    // Conflicts that no transformation resolves: the failure's status.
+    ProgramRun failed = run_kelvix({"-R", data("code/csc4.pnml"), out});
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_NE(read_file(out).find("<result status=\"failure\" message=\"cannot make further "
+                                  "progress (0 signal insertion(s) and 0 concurrency "
+                                  "reduction(s) applied)\">"),
+              std::string::npos)
+        << read_file(out);
 }
 
 TEST(KelvixResolve, RefusedInputs)
