@@ -1,0 +1,678 @@
+// The best-first exploration of small relations on truth tables. A relation
+// of at most five inputs is a table of output vectors: slice y (bit i of y
+// the value of output i) holds the input vertices where y is allowed, bit x
+// of the slice for the vertex whose bit j is the value of input j. Every
+// step of the BDD exploration (projections, the quick solver with its
+// support reduction and irredundant cover, greedy solutions, improvement,
+// conflicts, splits and the queue) is computed here on the tables; the
+// functions come back as the same BDDs, since both paths compute the same
+// functions, and the cost callbacks see them in the same order.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <list>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
+#include "boolean/bdd_operations.h"
+#include "logic/brel_internal.h"
+
+using namespace kxbdd;
+
+namespace {
+
+// Values of input j at the 32 vertices.
+constexpr uint32_t kInputMasks[5] = {0xAAAAAAAAu, 0xCCCCCCCCu, 0xF0F0F0F0u, 0xFF00FF00u,
+                                     0xFFFF0000u};
+constexpr unsigned kMaxInputs = 5;
+constexpr unsigned kMaxOutputs = 10;
+
+using Table = std::vector<uint32_t>;  // one slice per output vector
+
+struct TableRecord {
+    Table relation;
+    std::vector<uint32_t> functions;
+    bool has_functions = false;  // the root may hold none
+    double* cost = nullptr;
+    double depth = 0.0;
+};
+
+struct TableElement {
+    Table relation;
+    double* cost = nullptr;
+    Table conflicts;
+    double key = 0.0;
+    double depth = 0.0;
+};
+
+struct VectorHash {
+    size_t operator()(const std::vector<uint32_t>& v) const
+    {
+        size_t h = v.size();
+        for (uint32_t w : v)
+            h = h * 1000003u ^ w;
+        return h;
+    }
+};
+
+class TableExplorer {
+public:
+    TableExplorer(BrelSolver& solver, const BrelRelation& root)
+        : solver_(solver), vars_(*root.variables)
+    {
+        k_ = static_cast<unsigned>(vars_.inputs.size());
+        n_ = static_cast<unsigned>(vars_.outputs.size());
+        all_ = k_ == 5 ? 0xFFFFFFFFu : ((1u << (1u << k_)) - 1u);
+        root_relation_ = table_of(root.relation);
+    }
+
+    void explore(BrelRelation& root);
+
+private:
+    // Tables and functions.
+    Table table_of(const BddHandle& relation) const;
+    void fill(const BddHandle& f, uint32_t x_cube, unsigned y_fixed, unsigned y_values,
+              Table& table) const;
+    uint32_t exists_input(uint32_t f, unsigned j) const
+    {
+        const uint32_t m = kInputMasks[j];
+        const unsigned s = 1u << j;
+        uint32_t hi = f & m, lo = f & ~m;
+        uint32_t e = (hi >> s) | (lo << s) | f;
+        return e & all_;
+    }
+    uint32_t forall_input(uint32_t f, unsigned j) const
+    {
+        return ~exists_input(~f & all_, j) & all_;
+    }
+    uint32_t cofactor(uint32_t f, unsigned j, bool value) const
+    {
+        const uint32_t m = kInputMasks[j];
+        const unsigned s = 1u << j;
+        uint32_t part = value ? (f & m) : (f & ~m);
+        return (value ? (part | (part >> s)) : (part | (part << s))) & all_;
+    }
+    bool depends(uint32_t f, unsigned j) const { return cofactor(f, j, true) != cofactor(f, j, false); }
+    uint32_t isop(uint32_t lower, uint32_t upper);
+    const BddHandle& bdd_of(uint32_t f);
+    unsigned node_count(uint32_t f) { return bdd_node_count(bdd_of(f)); }
+    unsigned relation_node_count(const Table& r);
+
+    // The steps of the exploration.
+    void project(const Table& r, unsigned i, uint32_t& one, uint32_t& zero) const
+    {
+        one = zero = 0;
+        for (unsigned y = 0; y < r.size(); ++y)
+            ((y >> i) & 1 ? one : zero) |= r[y];
+    }
+    uint32_t quick_solve(uint32_t one, uint32_t zero);
+    void restrict_output(Table& c, unsigned i, uint32_t f) const
+    {
+        for (unsigned y = 0; y < c.size(); ++y)
+            c[y] &= (y >> i) & 1 ? f : ~f & all_;
+    }
+    Table conflicts_of(const Table& r, const std::vector<uint32_t>& functions) const;
+    double* price(const TableRecord& record);
+    void release(double*& cost) { solver_.release(cost); }
+    void clear_solution(TableRecord& record)
+    {
+        release(record.cost);
+        record.has_functions = false;
+    }
+    void take_solution(TableRecord& target, TableRecord& source)
+    {
+        if (target.cost != source.cost)
+            release(target.cost);
+        target.cost = source.cost;
+        source.cost = nullptr;
+        target.functions = source.functions;
+        target.has_functions = source.has_functions;
+    }
+    TableRecord* derive(const TableRecord& parent, const Table& relation) const
+    {
+        auto* record = new TableRecord;
+        record->relation = relation;
+        record->functions.assign(n_, 0u);
+        record->depth = parent.depth;
+        return record;
+    }
+    void free_record(TableRecord* record)
+    {
+        release(record->cost);
+        delete record;
+    }
+
+    void greedy_all(TableRecord& record);
+    void greedy_rotated(TableRecord& record, unsigned k);
+    void improve(std::vector<uint32_t>& functions);
+    void record_solution(TableRecord* solution, TableRecord& target);
+    void evaluate(TableRecord& record, double* depth);
+    int choose_split(const TableRecord& record, const Table& conflicts, unsigned& vertex);
+    void split(TableRecord& record, const Table& conflicts, double* depth);
+    void enqueue(TableRecord& record, Table conflicts);
+    void process_element(TableRecord& root, const TableElement& element);
+
+    BrelSolver& solver_;
+    const BrelVariables& vars_;
+    unsigned k_ = 0;
+    unsigned n_ = 0;
+    uint32_t all_ = 0;
+    Table root_relation_;
+
+    std::unordered_map<uint32_t, BddHandle> bdds_;
+    std::unordered_map<uint64_t, uint32_t> quick_;
+    std::unordered_map<uint32_t, unsigned> largest_vertex_;
+    std::unordered_map<std::vector<uint32_t>, std::vector<uint32_t>, VectorHash> improved_;
+    struct KnownCost {
+        bool has_cost;
+        double cost;
+    };
+    std::unordered_map<std::vector<uint32_t>, KnownCost, VectorHash> costs_;
+    std::list<TableRecord*> store_;
+    std::list<TableElement> queue_;
+};
+
+// The position of a BDD variable among the inputs or outputs.
+int position_of(const std::vector<BddHandle>& variables, unsigned index)
+{
+    for (size_t p = 0; p < variables.size(); ++p)
+        if (variables[p].top_index() == index)
+            return static_cast<int>(p);
+    return -1;
+}
+
+Table TableExplorer::table_of(const BddHandle& relation) const
+{
+    Table table(size_t{1} << n_, 0u);
+    fill(relation, all_, 0u, 0u, table);
+    return table;
+}
+
+// Every satisfying assignment lies on exactly one path: each path's input
+// cube goes into the slices of the output vectors it leaves open.
+void TableExplorer::fill(const BddHandle& f, uint32_t x_cube, unsigned y_fixed,
+                         unsigned y_values, Table& table) const
+{
+    if (f.is_zero() || x_cube == 0)
+        return;
+    if (f.is_one()) {
+        const unsigned open = ((1u << n_) - 1u) & ~y_fixed;
+        unsigned sub = open;
+        for (;;) {
+            table[y_values | sub] |= x_cube;
+            if (sub == 0)
+                break;
+            sub = (sub - 1) & open;
+        }
+        return;
+    }
+    const unsigned index = f.top_index();
+    const BddHandle x = BddHandle::variable(index);
+    const BddHandle high = bdd_cofactor(f, x);
+    const BddHandle low = bdd_cofactor(f, bdd_not(x));
+    const int input = position_of(vars_.inputs, index);
+    if (input >= 0) {
+        const uint32_t m = kInputMasks[input];
+        fill(high, x_cube & m, y_fixed, y_values, table);
+        fill(low, x_cube & ~m, y_fixed, y_values, table);
+        return;
+    }
+    const unsigned bit = 1u << position_of(vars_.outputs, index);
+    fill(high, x_cube, y_fixed | bit, y_values | bit, table);
+    fill(low, x_cube, y_fixed | bit, y_values, table);
+}
+
+// The recursion of bdd_isop, its top variable the first input either bound
+// depends on.
+uint32_t TableExplorer::isop(uint32_t lower, uint32_t upper)
+{
+    if (lower == 0)
+        return 0;
+    if (upper == all_)
+        return all_;
+    unsigned j = 0;
+    while (j < k_ && !depends(lower, j) && !depends(upper, j))
+        ++j;
+    uint32_t l1 = cofactor(lower, j, true), l0 = cofactor(lower, j, false);
+    uint32_t u1 = cofactor(upper, j, true), u0 = cofactor(upper, j, false);
+    uint32_t r0 = isop(l0 & ~u1, u0);
+    uint32_t r1 = isop(l1 & ~u0, u1);
+    uint32_t rest = (l0 & ~r0) | (l1 & ~r1);
+    uint32_t shared = isop(rest & all_, u0 & u1);
+    const uint32_t m = kInputMasks[j];
+    return ((r1 & m) | (r0 & ~m) | shared) & all_;
+}
+
+const BddHandle& TableExplorer::bdd_of(uint32_t f)
+{
+    auto [entry, fresh] = bdds_.try_emplace(f);
+    if (fresh) {
+        if (f == 0 || f == all_) {
+            entry->second = BddHandle::constant(f != 0);
+        } else {
+            unsigned j = 0;
+            while (!depends(f, j))
+                ++j;
+            // Copies: the table may grow while the cofactors are built.
+            BddHandle high = bdd_of(cofactor(f, j, true));
+            BddHandle low = bdd_of(cofactor(f, j, false));
+            BddHandle result = bdd_ite(vars_.inputs[j], high, low);
+            bdds_[f] = result;
+            return bdds_[f];
+        }
+    }
+    return entry->second;
+}
+
+unsigned TableExplorer::relation_node_count(const Table& r)
+{
+    BddHandle f = BddHandle::constant(false);
+    for (unsigned y = 0; y < r.size(); ++y) {
+        if (r[y] == 0)
+            continue;
+        BddHandle term = bdd_of(r[y]);
+        for (unsigned i = 0; i < n_; ++i)
+            term = bdd_and(term, (y >> i) & 1 ? vars_.outputs[i] : bdd_not(vars_.outputs[i]));
+        f = bdd_or(f, term);
+    }
+    return bdd_node_count(f);
+}
+
+uint32_t TableExplorer::quick_solve(uint32_t one, uint32_t zero)
+{
+    const uint64_t key = (static_cast<uint64_t>(one) << 32) | zero;
+    auto [entry, fresh] = quick_.try_emplace(key);
+    if (!fresh)
+        return entry->second;
+    uint32_t f;
+    if (one == all_ && zero == all_) {
+        f = all_;
+    } else {
+        uint32_t lower = one & ~zero;
+        uint32_t upper = one;
+        if (upper == all_) {
+            lower = upper;
+        } else {
+            // The support of the lower bound as it was at the start.
+            std::vector<unsigned> support;
+            for (unsigned j = 0; j < k_; ++j)
+                if (depends(lower, j))
+                    support.push_back(j);
+            for (unsigned j : support) {
+                uint32_t a = exists_input(lower, j);
+                uint32_t b = forall_input(upper, j);
+                if ((a & ~b) == 0) {
+                    lower = a;
+                    upper = b;
+                }
+            }
+        }
+        f = isop(lower, upper);
+    }
+    entry->second = f;
+    return f;
+}
+
+Table TableExplorer::conflicts_of(const Table& r, const std::vector<uint32_t>& functions) const
+{
+    Table c(r.size());
+    for (unsigned y = 0; y < r.size(); ++y) {
+        uint32_t v = ~r[y] & all_;
+        for (unsigned i = 0; i < n_ && v; ++i)
+            v &= (y >> i) & 1 ? functions[i] : ~functions[i];
+        c[y] = v;
+    }
+    return c;
+}
+
+double* TableExplorer::price(const TableRecord& record)
+{
+    auto call = [&] {
+        std::vector<BddHandle> functions;
+        functions.reserve(n_);
+        for (uint32_t f : record.functions)
+            functions.push_back(bdd_of(f));
+        return solver_.cost(solver_.manager, functions.data(), n_, solver_.user_data);
+    };
+    if (!solver_.memoise_costs)
+        return call();
+    auto [entry, fresh] = costs_.try_emplace(record.functions);
+    if (fresh) {
+        double* c = call();
+        entry->second = {c != nullptr, c ? *c : 0.0};
+        return c;
+    }
+    return entry->second.has_cost ? brel_new_cost(entry->second.cost) : nullptr;
+}
+
+void TableExplorer::greedy_all(TableRecord& record)
+{
+    for (unsigned k = 0; k < n_; ++k)
+        greedy_rotated(record, k);
+}
+
+void TableExplorer::greedy_rotated(TableRecord& record, unsigned k)
+{
+    TableRecord* t = derive(record, Table());
+    Table c = record.relation;
+    for (unsigned j = 0; j < n_; ++j) {
+        const unsigned i = (k + j) % n_;
+        uint32_t one, zero;
+        project(c, i, one, zero);
+        t->functions[i] = quick_solve(one, zero);
+        if (one == all_ && zero == all_) {
+            Table c1 = c, c0 = c;
+            restrict_output(c1, i, all_);
+            restrict_output(c0, i, 0u);
+            if (relation_node_count(c1) > relation_node_count(c0)) {
+                t->functions[i] = all_;
+                c = std::move(c1);
+            } else {
+                t->functions[i] = 0u;
+                c = std::move(c0);
+            }
+        } else if (j + 1 < n_) {
+            restrict_output(c, i, t->functions[i]);
+        }
+    }
+    t->has_functions = true;
+    if (solver_.params.greedy_improve != 0)
+        improve(t->functions);
+    t->relation = record.relation;
+    t->cost = price(*t);
+    record_solution(t, record);
+}
+
+void TableExplorer::improve(std::vector<uint32_t>& functions)
+{
+    auto known = improved_.find(functions);
+    if (known != improved_.end()) {
+        functions = known->second;
+        return;
+    }
+    const std::vector<uint32_t> given = functions;
+    std::vector<unsigned> sizes(n_);
+    for (unsigned i = 0; i < n_; ++i)
+        sizes[i] = node_count(functions[i]);
+    std::vector<unsigned> order(n_);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](unsigned a, unsigned b) { return sizes[a] < sizes[b]; });
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const unsigned j = *it;
+        if (sizes[j] <= 1)
+            continue;
+        // The projection on output j of the root restricted to the others.
+        uint32_t one = 0, zero = 0;
+        for (unsigned y = 0; y < root_relation_.size(); ++y) {
+            uint32_t v = root_relation_[y];
+            for (unsigned q = 0; q < n_ && v; ++q)
+                if (q != j)
+                    v &= (y >> q) & 1 ? functions[q] : ~functions[q];
+            ((y >> j) & 1 ? one : zero) |= v;
+        }
+        functions[j] = quick_solve(one & all_, zero & all_);
+    }
+    improved_.emplace(given, functions);
+}
+
+void TableExplorer::record_solution(TableRecord* solution, TableRecord& target)
+{
+    if (!solution->cost) {
+        free_record(solution);
+        return;
+    }
+    if (solver_.compare(solution->cost, solver_.best_cost()) > 0) {
+        free_record(solution);
+        return;
+    }
+    if (solver_.params.stored_solutions <= 0) {
+        take_solution(target, *solution);
+        solver_.set_best(target.cost);
+        free_record(solution);
+        return;
+    }
+    auto position = std::find_if(store_.begin(), store_.end(), [&](const TableRecord* stored) {
+        return solver_.compare(solution->cost, stored->cost) <= 0;
+    });
+    store_.insert(position, solution);
+    while (store_.size() > static_cast<size_t>(solver_.params.stored_solutions)) {
+        free_record(store_.back());
+        store_.pop_back();
+    }
+    solver_.set_best(store_.front()->cost);
+}
+
+void TableExplorer::evaluate(TableRecord& record, double* depth)
+{
+    if (depth)
+        *depth = 1.0;
+    TableRecord* t = derive(record, Table());
+    for (unsigned i = 0; i < n_; ++i) {
+        uint32_t one, zero;
+        project(record.relation, i, one, zero);
+        t->functions[i] = quick_solve(one, zero);
+    }
+    t->has_functions = true;
+    t->cost = price(*t);
+    if (!(k_ + n_ <= 10 || solver_.compare(t->cost, solver_.best_cost()) < 0)) {
+        clear_solution(record);
+        free_record(t);
+        return;
+    }
+    Table conflicts = conflicts_of(record.relation, t->functions);
+    if (std::all_of(conflicts.begin(), conflicts.end(), [](uint32_t v) { return v == 0; })) {
+        take_solution(record, *t);
+    } else {
+        clear_solution(record);
+        t->relation = record.relation;
+        enqueue(*t, std::move(conflicts));
+    }
+    free_record(t);
+}
+
+// The vertex of bdd_largest_cube of the conflicting vertices, completed
+// with 1s, and the first output free there.
+int TableExplorer::choose_split(const TableRecord& record, const Table& conflicts,
+                                unsigned& vertex)
+{
+    uint32_t x = 0;
+    for (uint32_t v : conflicts)
+        x |= v;
+    auto [entry, fresh] = largest_vertex_.try_emplace(x);
+    if (fresh) {
+        BddHandle cube = bdd_largest_cube(bdd_of(x));
+        unsigned v = 0;
+        for (unsigned j = 0; j < k_; ++j) {
+            BddHandle negative = bdd_cofactor(cube, bdd_not(vars_.inputs[j]));
+            // Outside the cube's support the input is set to 1.
+            if (negative.is_zero() || negative == cube)
+                v |= 1u << j;
+        }
+        entry->second = v;
+    }
+    vertex = entry->second;
+    bool with_one[kMaxOutputs] = {}, with_zero[kMaxOutputs] = {};
+    for (unsigned y = 0; y < record.relation.size(); ++y) {
+        if (!((record.relation[y] >> vertex) & 1))
+            continue;
+        for (unsigned i = 0; i < n_; ++i)
+            ((y >> i) & 1 ? with_one : with_zero)[i] = true;
+    }
+    for (unsigned i = 0; i < n_; ++i)
+        if (with_one[i] && with_zero[i])
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TableExplorer::split(TableRecord& record, const Table& conflicts, double* depth)
+{
+    unsigned vertex = 0;
+    int chosen = choose_split(record, conflicts, vertex);
+    clear_solution(record);
+    if (chosen < 0)
+        return;
+    const unsigned i = static_cast<unsigned>(chosen);
+    const Table& r = record.relation;
+    Table r0 = r, r1 = r;
+    const uint32_t bit = 1u << vertex;
+    for (unsigned y = 0; y < r.size(); ++y)
+        ((y >> i) & 1 ? r0 : r1)[y] &= ~bit;
+    if (r0 == r || r1 == r)
+        brel_report_inconsistency("mall rotllito\n");
+    TableRecord* a = derive(record, r1);
+    TableRecord* b = derive(record, r0);
+    double da = 0.0, db = 0.0;
+    evaluate(*a, &da);
+    evaluate(*b, &db);
+    if (depth)
+        *depth = std::max({*depth, da, db});
+    if (a->cost && b->cost) {
+        if (solver_.compare(b->cost, a->cost) > 0)
+            take_solution(record, *a);
+        else
+            take_solution(record, *b);
+    } else if (a->cost) {
+        take_solution(record, *a);
+    } else if (b->cost) {
+        take_solution(record, *b);
+    }
+    free_record(a);
+    free_record(b);
+}
+
+void TableExplorer::enqueue(TableRecord& record, Table conflicts)
+{
+    if (solver_.compare(record.cost, solver_.best_cost()) > 0) {
+        release(record.cost);
+        return;
+    }
+    TableElement element;
+    element.relation = record.relation;
+    element.cost = record.cost;
+    record.cost = nullptr;
+    element.depth = record.depth + 1.0;
+    solver_.deepest = std::max(solver_.deepest, element.depth);
+    // The fraction of all points: each slice covers 2^k of the 2^(k+n).
+    unsigned count = 0;
+    for (uint32_t v : conflicts)
+        count += static_cast<unsigned>(std::popcount(v));
+    element.key = std::ldexp(static_cast<double>(count), -static_cast<int>(k_ + n_));
+    element.conflicts = std::move(conflicts);
+    auto position = std::find_if(queue_.begin(), queue_.end(),
+                                 [&](const TableElement& e) { return e.key > element.key; });
+    auto inserted = queue_.insert(position, std::move(element));
+    if (queue_.size() >= static_cast<size_t>(std::max(solver_.params.max_queue_length, 0))) {
+        auto shed = inserted;
+        auto next = std::next(inserted);
+        if (next != queue_.end() && solver_.compare(next->cost, inserted->cost) > 0)
+            shed = next;
+        release(shed->cost);
+        queue_.erase(shed);
+    }
+}
+
+void TableExplorer::process_element(TableRecord& root, const TableElement& element)
+{
+    if (solver_.params.greedy_each != 0) {
+        TableRecord* g = derive(root, element.relation);
+        greedy_all(*g);
+        record_solution(g, root);
+    }
+    TableRecord* d = derive(root, element.relation);
+    d->depth = element.depth;
+    double depth = 0.0;
+    split(*d, element.conflicts, &depth);
+    record_solution(d, root);
+}
+
+void TableExplorer::explore(BrelRelation& root)
+{
+    solver_.start_time = brel_now_ms();
+    TableRecord top;
+    top.relation = root_relation_;
+    top.functions.assign(n_, 0u);
+    top.depth = root.depth;
+    if (solver_.params.greedy_mode != 0)
+        greedy_all(top);
+
+    TableRecord* seed = derive(top, top.relation);
+    seed->depth = 0.0;
+    evaluate(*seed, nullptr);
+    if (seed->cost && solver_.compare(seed->cost, top.cost) < 0) {
+        take_solution(top, *seed);
+        solver_.set_best(top.cost);
+    }
+    free_record(seed);
+
+    const double max_explored = solver_.params.max_explored;
+    bool stop = false;
+    while (!queue_.empty() && solver_.explored < max_explored && !stop) {
+        TableElement element = std::move(queue_.front());
+        queue_.pop_front();
+        if (solver_.compare(element.cost, solver_.best_cost()) > 0) {
+            ++solver_.skipped;
+        } else {
+            process_element(top, element);
+            solver_.explored += 1.0;
+            if (solver_.params.max_cpu_time != -1.0 &&
+                brel_now_ms() - solver_.start_time > solver_.params.max_cpu_time)
+                stop = true;
+        }
+        release(element.cost);
+    }
+    for (TableElement& element : queue_)
+        release(element.cost);
+    queue_.clear();
+
+    // Back to the BDD records: the root and the store in order.
+    auto functions_of = [&](const TableRecord& record) {
+        std::vector<BddHandle> functions;
+        for (uint32_t f : record.functions)
+            functions.push_back(bdd_of(f));
+        return functions;
+    };
+    if (top.has_functions)
+        root.functions = functions_of(top);
+    release(root.cost);
+    root.cost = top.cost;
+    top.cost = nullptr;
+    for (TableRecord* stored : store_) {
+        BrelRelation* record = brel_relation_derive(root, root.relation);
+        record->functions = functions_of(*stored);
+        record->cost = stored->cost;
+        stored->cost = nullptr;
+        record->depth = stored->depth;
+        solver_.store.push_back(record);
+        delete stored;
+    }
+    store_.clear();
+}
+
+}  // namespace
+
+bool brel_table_applies(const BrelSolver& solver, const BrelRelation& root)
+{
+    const BrelParams& p = solver.params;
+    const BrelVariables& vars = *root.variables;
+    if (p.table_path == 0 || vars.inputs.size() > kMaxInputs || vars.outputs.size() < 2 ||
+        vars.outputs.size() > kMaxOutputs)
+        return false;
+    // The paths of the BDD exploration that the tables do not follow.
+    if (p.breadth_first == 0 || p.greedy_mode >= 2 || p.level_rounds > 0 || p.minimizer != 0 ||
+        p.support_reduction != 1 || p.trace != 0 || p.stats != 0 || p.dot_file ||
+        p.vertex_choice != 0 || p.random_output != 0 || solver.symmetry ||
+        solver.interval_minimizer != brel_default_interval_minimizer || !solver.store.empty())
+        return false;
+    // Inputs in the variable order of their indices, as the tables take them.
+    for (size_t j = 1; j < vars.inputs.size(); ++j)
+        if (vars.inputs[j].top_level() < vars.inputs[j - 1].top_level())
+            return false;
+    return true;
+}
+
+void brel_explore_table(BrelSolver& solver, BrelRelation& root)
+{
+    TableExplorer(solver, root).explore(root);
+}
