@@ -93,7 +93,10 @@ private:
         uint32_t part = value ? (f & m) : (f & ~m);
         return (value ? (part | (part >> s)) : (part | (part << s))) & all_;
     }
-    bool depends(uint32_t f, unsigned j) const { return cofactor(f, j, true) != cofactor(f, j, false); }
+    bool depends(uint32_t f, unsigned j) const
+    {
+        return cofactor(f, j, true) != cofactor(f, j, false);
+    }
     uint32_t isop(uint32_t lower, uint32_t upper);
     const BddHandle& bdd_of(uint32_t f);
     unsigned node_count(uint32_t f) { return bdd_node_count(bdd_of(f)); }
@@ -163,6 +166,8 @@ private:
     std::unordered_map<uint32_t, BddHandle> bdds_;
     std::unordered_map<uint64_t, uint32_t> quick_;
     std::unordered_map<uint32_t, unsigned> largest_vertex_;
+    std::unordered_map<Table, unsigned, VectorHash> node_counts_;
+    std::vector<unsigned> level_x_, level_y_;  // points in the variable order
     std::unordered_map<std::vector<uint32_t>, std::vector<uint32_t>, VectorHash> improved_;
     struct KnownCost {
         bool has_cost;
@@ -191,8 +196,8 @@ Table TableExplorer::table_of(const BddHandle& relation) const
 
 // Every satisfying assignment lies on exactly one path: each path's input
 // cube goes into the slices of the output vectors it leaves open.
-void TableExplorer::fill(const BddHandle& f, uint32_t x_cube, unsigned y_fixed,
-                         unsigned y_values, Table& table) const
+void TableExplorer::fill(const BddHandle& f, uint32_t x_cube, unsigned y_fixed, unsigned y_values,
+                         Table& table) const
 {
     if (f.is_zero() || x_cube == 0)
         return;
@@ -265,18 +270,89 @@ const BddHandle& TableExplorer::bdd_of(uint32_t f)
     return entry->second;
 }
 
+// bdd_node_count of the relation, read off the table: the nodes at a level
+// are the distinct cofactors by the variables above it that depend on its
+// variable, a function and its negation counted once; then the constant.
 unsigned TableExplorer::relation_node_count(const Table& r)
 {
-    BddHandle f = BddHandle::constant(false);
-    for (unsigned y = 0; y < r.size(); ++y) {
-        if (r[y] == 0)
-            continue;
-        BddHandle term = bdd_of(r[y]);
+    auto [entry, fresh] = node_counts_.try_emplace(r, 0u);
+    if (!fresh)
+        return entry->second;
+    if (level_x_.empty()) {
+        // Each variable's position in the variable order, the top one as
+        // the most significant bit of a point.
+        std::vector<std::pair<unsigned, int>> levels;  // level, input j or ~output i
+        for (unsigned j = 0; j < k_; ++j)
+            levels.emplace_back(vars_.inputs[j].top_level(), static_cast<int>(j));
         for (unsigned i = 0; i < n_; ++i)
-            term = bdd_and(term, (y >> i) & 1 ? vars_.outputs[i] : bdd_not(vars_.outputs[i]));
-        f = bdd_or(f, term);
+            levels.emplace_back(vars_.outputs[i].top_level(), ~static_cast<int>(i));
+        std::sort(levels.begin(), levels.end());
+        const unsigned total = k_ + n_;
+        std::vector<unsigned> bit_of_input(k_), bit_of_output(n_);
+        for (unsigned rank = 0; rank < total; ++rank) {
+            const int v = levels[rank].second;
+            (v >= 0 ? bit_of_input[static_cast<unsigned>(v)]
+                    : bit_of_output[static_cast<unsigned>(~v)]) = total - 1 - rank;
+        }
+        level_x_.assign(size_t{1} << k_, 0u);
+        level_y_.assign(size_t{1} << n_, 0u);
+        for (unsigned x = 0; x < level_x_.size(); ++x)
+            for (unsigned j = 0; j < k_; ++j)
+                if ((x >> j) & 1)
+                    level_x_[x] |= 1u << bit_of_input[j];
+        for (unsigned y = 0; y < level_y_.size(); ++y)
+            for (unsigned i = 0; i < n_; ++i)
+                if ((y >> i) & 1)
+                    level_y_[y] |= 1u << bit_of_output[i];
     }
-    return bdd_node_count(f);
+    const unsigned total = k_ + n_;
+    const size_t points = size_t{1} << total;
+    std::vector<uint64_t> bits((points + 63) / 64, 0u);
+    for (unsigned y = 0; y < r.size(); ++y)
+        for (uint32_t slice = r[y]; slice; slice &= slice - 1) {
+            const unsigned q =
+                level_y_[y] | level_x_[static_cast<unsigned>(std::countr_zero(slice))];
+            bits[q / 64] |= uint64_t{1} << (q % 64);
+        }
+    auto bit = [&](size_t q) { return (bits[q / 64] >> (q % 64)) & 1; };
+    unsigned count = 1;
+    for (unsigned level = 0; level < total; ++level) {
+        const size_t size = points >> level;  // the block of one cofactor
+        const size_t half = size / 2;
+        if (size <= 64) {
+            std::vector<uint64_t> seen;
+            const uint64_t mask = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+            const uint64_t half_mask = (uint64_t{1} << half) - 1;
+            for (size_t start = 0; start < points; start += size) {
+                uint64_t block = (bits[start / 64] >> (start % 64)) & mask;
+                if ((block & half_mask) == (block >> half))
+                    continue;
+                if (block & 1)
+                    block = ~block & mask;
+                seen.push_back(block);
+            }
+            std::sort(seen.begin(), seen.end());
+            count += static_cast<unsigned>(std::unique(seen.begin(), seen.end()) - seen.begin());
+            continue;
+        }
+        const size_t words = size / 64;
+        std::vector<std::vector<uint64_t>> seen;
+        for (size_t start = 0; start < points; start += size) {
+            const uint64_t* w = &bits[start / 64];
+            if (std::equal(w, w + words / 2, w + words / 2))
+                continue;
+            std::vector<uint64_t> block(w, w + words);
+            if (bit(start))
+                for (uint64_t& b : block)
+                    b = ~b;
+            seen.push_back(std::move(block));
+        }
+        std::sort(seen.begin(), seen.end());
+        count += static_cast<unsigned>(std::unique(seen.begin(), seen.end()) - seen.begin());
+    }
+    entry = node_counts_.find(r);
+    entry->second = count;
+    return count;
 }
 
 uint32_t TableExplorer::quick_solve(uint32_t one, uint32_t zero)
@@ -474,8 +550,7 @@ void TableExplorer::evaluate(TableRecord& record, double* depth)
 
 // The vertex of bdd_largest_cube of the conflicting vertices, completed
 // with 1s, and the first output free there.
-int TableExplorer::choose_split(const TableRecord& record, const Table& conflicts,
-                                unsigned& vertex)
+int TableExplorer::choose_split(const TableRecord& record, const Table& conflicts, unsigned& vertex)
 {
     uint32_t x = 0;
     for (uint32_t v : conflicts)

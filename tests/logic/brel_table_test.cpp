@@ -123,6 +123,7 @@ TEST(BrelTable, SameFunctionsAndCostCallsAsTheBddPath)
 {
     struct Case {
         std::vector<unsigned> inputs, outputs;
+        size_t unread = 0;  // the last outputs, free everywhere
     };
     const Case cases[] = {
         {{}, {0, 1}},
@@ -134,6 +135,7 @@ TEST(BrelTable, SameFunctionsAndCostCallsAsTheBddPath)
         {{1, 2, 3, 4, 5}, {0, 6}},
         {{0, 2, 4, 6, 8}, {1, 3, 5, 7}},
         {{5, 6, 7, 8, 9}, {0, 1, 2, 3, 4}},
+        {{0, 1, 2}, {3, 4, 11}, 1},
     };
     struct Variant {
         const char* name;
@@ -158,8 +160,9 @@ TEST(BrelTable, SameFunctionsAndCostCallsAsTheBddPath)
     std::mt19937 rng(70);
     for (size_t c = 0; c < std::size(cases); ++c) {
         for (int round = 0; round < 6; ++round) {
-            const BddHandle r =
-                random_relation(rng, cases[c].inputs, cases[c].outputs, round % 3 != 2);
+            const std::vector<unsigned> read(cases[c].outputs.begin(),
+                                             cases[c].outputs.end() - cases[c].unread);
+            const BddHandle r = random_relation(rng, cases[c].inputs, read, round % 3 != 2);
             for (const Variant& v : variants)
                 expect_same_paths(r, cases[c].outputs, v.set,
                                   std::string(v.name) + " case " + std::to_string(c) + " round " +
@@ -169,16 +172,20 @@ TEST(BrelTable, SameFunctionsAndCostCallsAsTheBddPath)
 }
 
 // Relations in the form of the Boolean decomposition: a gate's pins as
-// outputs, its function required at the vertices of a target.
+// outputs, its function required at the vertices of a target. An output
+// the relation does not read is free everywhere.
 TEST(BrelTable, GateRelationsGiveTheSameFunctions)
 {
     const std::vector<unsigned> inputs = {3, 4, 6, 7, 9};
-    const std::vector<unsigned> pins = {0, 1, 2, 5};
+    const std::vector<unsigned> four = {0, 1, 2, 5};
+    const std::vector<unsigned> six = {0, 1, 2, 5, 8, 10};
     std::mt19937 rng(2026);
-    for (int round = 0; round < 20; ++round) {
-        // A random four-pin gate as a sum of two random cubes of its pins.
+    for (int round = 0; round < 16; ++round) {
+        // A random gate as a sum of random cubes of its pins: on six pins
+        // some pins are left free once others are chosen.
+        const std::vector<unsigned>& pins = round % 2 ? six : four;
         BddHandle gate = BddHandle::constant(false);
-        for (int term = 0; term < 2; ++term) {
+        for (int term = 0; term < (round % 2 ? 3 : 2); ++term) {
             BddHandle cube = BddHandle::constant(true);
             for (unsigned p : pins)
                 if (rng() % 2)
