@@ -1,5 +1,5 @@
 // The best-first exploration of small relations on truth tables. A relation
-// of at most five inputs is a table of output vectors: slice y (bit i of y
+// of at most six inputs is a table of output vectors: slice y (bit i of y
 // the value of output i) holds the input vertices where y is allowed, bit x
 // of the slice for the vertex whose bit j is the value of input j. Every
 // step of the BDD exploration (projections, the quick solver with its
@@ -22,17 +22,18 @@ using namespace kxbdd;
 
 namespace {
 
-// Values of input j at the 32 vertices.
-constexpr uint32_t kInputMasks[5] = {0xAAAAAAAAu, 0xCCCCCCCCu, 0xF0F0F0F0u, 0xFF00FF00u,
-                                     0xFFFF0000u};
-constexpr unsigned kMaxInputs = 5;
+// Values of input j at the 64 vertices.
+constexpr uint64_t kInputMasks[6] = {0xAAAAAAAAAAAAAAAAull, 0xCCCCCCCCCCCCCCCCull,
+                                     0xF0F0F0F0F0F0F0F0ull, 0xFF00FF00FF00FF00ull,
+                                     0xFFFF0000FFFF0000ull, 0xFFFFFFFF00000000ull};
+constexpr unsigned kMaxInputs = 6;
 constexpr unsigned kMaxOutputs = 10;
 
-using Table = std::vector<uint32_t>;  // one slice per output vector
+using Table = std::vector<uint64_t>;  // one slice per output vector
 
 struct TableRecord {
     Table relation;
-    std::vector<uint32_t> functions;
+    std::vector<uint64_t> functions;
     bool has_functions = false;  // the root may hold none
     double* cost = nullptr;
     double depth = 0.0;
@@ -47,10 +48,10 @@ struct TableElement {
 };
 
 struct VectorHash {
-    size_t operator()(const std::vector<uint32_t>& v) const
+    size_t operator()(const std::vector<uint64_t>& v) const
     {
         size_t h = v.size();
-        for (uint32_t w : v)
+        for (uint64_t w : v)
             h = h * 1000003u ^ w;
         return h;
     }
@@ -63,7 +64,7 @@ public:
     {
         k_ = static_cast<unsigned>(vars_.inputs.size());
         n_ = static_cast<unsigned>(vars_.outputs.size());
-        all_ = k_ == 5 ? 0xFFFFFFFFu : ((1u << (1u << k_)) - 1u);
+        all_ = k_ == 6 ? ~uint64_t{0} : ((uint64_t{1} << (1u << k_)) - 1u);
         root_relation_ = table_of(root.relation);
     }
 
@@ -72,50 +73,50 @@ public:
 private:
     // Tables and functions.
     Table table_of(const BddHandle& relation) const;
-    void fill(const BddHandle& f, uint32_t x_cube, unsigned y_fixed, unsigned y_values,
+    void fill(const BddHandle& f, uint64_t x_cube, unsigned y_fixed, unsigned y_values,
               Table& table) const;
-    uint32_t exists_input(uint32_t f, unsigned j) const
+    uint64_t exists_input(uint64_t f, unsigned j) const
     {
-        const uint32_t m = kInputMasks[j];
+        const uint64_t m = kInputMasks[j];
         const unsigned s = 1u << j;
-        uint32_t hi = f & m, lo = f & ~m;
-        uint32_t e = (hi >> s) | (lo << s) | f;
+        uint64_t hi = f & m, lo = f & ~m;
+        uint64_t e = (hi >> s) | (lo << s) | f;
         return e & all_;
     }
-    uint32_t forall_input(uint32_t f, unsigned j) const
+    uint64_t forall_input(uint64_t f, unsigned j) const
     {
         return ~exists_input(~f & all_, j) & all_;
     }
-    uint32_t cofactor(uint32_t f, unsigned j, bool value) const
+    uint64_t cofactor(uint64_t f, unsigned j, bool value) const
     {
-        const uint32_t m = kInputMasks[j];
+        const uint64_t m = kInputMasks[j];
         const unsigned s = 1u << j;
-        uint32_t part = value ? (f & m) : (f & ~m);
+        uint64_t part = value ? (f & m) : (f & ~m);
         return (value ? (part | (part >> s)) : (part | (part << s))) & all_;
     }
-    bool depends(uint32_t f, unsigned j) const
+    bool depends(uint64_t f, unsigned j) const
     {
         return cofactor(f, j, true) != cofactor(f, j, false);
     }
-    uint32_t isop(uint32_t lower, uint32_t upper);
-    const BddHandle& bdd_of(uint32_t f);
-    unsigned node_count(uint32_t f) { return bdd_node_count(bdd_of(f)); }
+    uint64_t isop(uint64_t lower, uint64_t upper);
+    const BddHandle& bdd_of(uint64_t f);
+    unsigned node_count(uint64_t f) { return bdd_node_count(bdd_of(f)); }
     unsigned relation_node_count(const Table& r);
 
     // The steps of the exploration.
-    void project(const Table& r, unsigned i, uint32_t& one, uint32_t& zero) const
+    void project(const Table& r, unsigned i, uint64_t& one, uint64_t& zero) const
     {
         one = zero = 0;
         for (unsigned y = 0; y < r.size(); ++y)
             ((y >> i) & 1 ? one : zero) |= r[y];
     }
-    uint32_t quick_solve(uint32_t one, uint32_t zero);
-    void restrict_output(Table& c, unsigned i, uint32_t f) const
+    uint64_t quick_solve(uint64_t one, uint64_t zero);
+    void restrict_output(Table& c, unsigned i, uint64_t f) const
     {
         for (unsigned y = 0; y < c.size(); ++y)
             c[y] &= (y >> i) & 1 ? f : ~f & all_;
     }
-    Table conflicts_of(const Table& r, const std::vector<uint32_t>& functions) const;
+    Table conflicts_of(const Table& r, const std::vector<uint64_t>& functions) const;
     double* price(const TableRecord& record);
     void release(double*& cost) { solver_.release(cost); }
     void clear_solution(TableRecord& record)
@@ -148,7 +149,7 @@ private:
 
     void greedy_all(TableRecord& record);
     void greedy_rotated(TableRecord& record, unsigned k);
-    void improve(std::vector<uint32_t>& functions);
+    void improve(std::vector<uint64_t>& functions);
     void record_solution(TableRecord* solution, TableRecord& target);
     void evaluate(TableRecord& record, double* depth);
     int choose_split(const TableRecord& record, const Table& conflicts, unsigned& vertex);
@@ -160,20 +161,26 @@ private:
     const BrelVariables& vars_;
     unsigned k_ = 0;
     unsigned n_ = 0;
-    uint32_t all_ = 0;
+    uint64_t all_ = 0;
     Table root_relation_;
 
-    std::unordered_map<uint32_t, BddHandle> bdds_;
-    std::unordered_map<uint64_t, uint32_t> quick_;
-    std::unordered_map<uint32_t, unsigned> largest_vertex_;
+    std::unordered_map<uint64_t, BddHandle> bdds_;
+    struct PairHash {
+        size_t operator()(const std::pair<uint64_t, uint64_t>& p) const
+        {
+            return std::hash<uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
+        }
+    };
+    std::unordered_map<std::pair<uint64_t, uint64_t>, uint64_t, PairHash> quick_;
+    std::unordered_map<uint64_t, unsigned> largest_vertex_;
     std::unordered_map<Table, unsigned, VectorHash> node_counts_;
     std::vector<unsigned> level_x_, level_y_;  // points in the variable order
-    std::unordered_map<std::vector<uint32_t>, std::vector<uint32_t>, VectorHash> improved_;
+    std::unordered_map<std::vector<uint64_t>, std::vector<uint64_t>, VectorHash> improved_;
     struct KnownCost {
         bool has_cost;
         double cost;
     };
-    std::unordered_map<std::vector<uint32_t>, KnownCost, VectorHash> costs_;
+    std::unordered_map<std::vector<uint64_t>, KnownCost, VectorHash> costs_;
     std::list<TableRecord*> store_;
     std::list<TableElement> queue_;
 };
@@ -196,7 +203,7 @@ Table TableExplorer::table_of(const BddHandle& relation) const
 
 // Every satisfying assignment lies on exactly one path: each path's input
 // cube goes into the slices of the output vectors it leaves open.
-void TableExplorer::fill(const BddHandle& f, uint32_t x_cube, unsigned y_fixed, unsigned y_values,
+void TableExplorer::fill(const BddHandle& f, uint64_t x_cube, unsigned y_fixed, unsigned y_values,
                          Table& table) const
 {
     if (f.is_zero() || x_cube == 0)
@@ -218,7 +225,7 @@ void TableExplorer::fill(const BddHandle& f, uint32_t x_cube, unsigned y_fixed, 
     const BddHandle low = bdd_cofactor(f, bdd_not(x));
     const int input = position_of(vars_.inputs, index);
     if (input >= 0) {
-        const uint32_t m = kInputMasks[input];
+        const uint64_t m = kInputMasks[input];
         fill(high, x_cube & m, y_fixed, y_values, table);
         fill(low, x_cube & ~m, y_fixed, y_values, table);
         return;
@@ -230,7 +237,7 @@ void TableExplorer::fill(const BddHandle& f, uint32_t x_cube, unsigned y_fixed, 
 
 // The recursion of bdd_isop, its top variable the first input either bound
 // depends on.
-uint32_t TableExplorer::isop(uint32_t lower, uint32_t upper)
+uint64_t TableExplorer::isop(uint64_t lower, uint64_t upper)
 {
     if (lower == 0)
         return 0;
@@ -239,17 +246,17 @@ uint32_t TableExplorer::isop(uint32_t lower, uint32_t upper)
     unsigned j = 0;
     while (j < k_ && !depends(lower, j) && !depends(upper, j))
         ++j;
-    uint32_t l1 = cofactor(lower, j, true), l0 = cofactor(lower, j, false);
-    uint32_t u1 = cofactor(upper, j, true), u0 = cofactor(upper, j, false);
-    uint32_t r0 = isop(l0 & ~u1, u0);
-    uint32_t r1 = isop(l1 & ~u0, u1);
-    uint32_t rest = (l0 & ~r0) | (l1 & ~r1);
-    uint32_t shared = isop(rest & all_, u0 & u1);
-    const uint32_t m = kInputMasks[j];
+    uint64_t l1 = cofactor(lower, j, true), l0 = cofactor(lower, j, false);
+    uint64_t u1 = cofactor(upper, j, true), u0 = cofactor(upper, j, false);
+    uint64_t r0 = isop(l0 & ~u1, u0);
+    uint64_t r1 = isop(l1 & ~u0, u1);
+    uint64_t rest = (l0 & ~r0) | (l1 & ~r1);
+    uint64_t shared = isop(rest & all_, u0 & u1);
+    const uint64_t m = kInputMasks[j];
     return ((r1 & m) | (r0 & ~m) | shared) & all_;
 }
 
-const BddHandle& TableExplorer::bdd_of(uint32_t f)
+const BddHandle& TableExplorer::bdd_of(uint64_t f)
 {
     auto [entry, fresh] = bdds_.try_emplace(f);
     if (fresh) {
@@ -309,7 +316,7 @@ unsigned TableExplorer::relation_node_count(const Table& r)
     const size_t points = size_t{1} << total;
     std::vector<uint64_t> bits((points + 63) / 64, 0u);
     for (unsigned y = 0; y < r.size(); ++y)
-        for (uint32_t slice = r[y]; slice; slice &= slice - 1) {
+        for (uint64_t slice = r[y]; slice; slice &= slice - 1) {
             const unsigned q =
                 level_y_[y] | level_x_[static_cast<unsigned>(std::countr_zero(slice))];
             bits[q / 64] |= uint64_t{1} << (q % 64);
@@ -355,18 +362,17 @@ unsigned TableExplorer::relation_node_count(const Table& r)
     return count;
 }
 
-uint32_t TableExplorer::quick_solve(uint32_t one, uint32_t zero)
+uint64_t TableExplorer::quick_solve(uint64_t one, uint64_t zero)
 {
-    const uint64_t key = (static_cast<uint64_t>(one) << 32) | zero;
-    auto [entry, fresh] = quick_.try_emplace(key);
+    auto [entry, fresh] = quick_.try_emplace(std::pair{one, zero});
     if (!fresh)
         return entry->second;
-    uint32_t f;
+    uint64_t f;
     if (one == all_ && zero == all_) {
         f = all_;
     } else {
-        uint32_t lower = one & ~zero;
-        uint32_t upper = one;
+        uint64_t lower = one & ~zero;
+        uint64_t upper = one;
         if (upper == all_) {
             lower = upper;
         } else {
@@ -376,8 +382,8 @@ uint32_t TableExplorer::quick_solve(uint32_t one, uint32_t zero)
                 if (depends(lower, j))
                     support.push_back(j);
             for (unsigned j : support) {
-                uint32_t a = exists_input(lower, j);
-                uint32_t b = forall_input(upper, j);
+                uint64_t a = exists_input(lower, j);
+                uint64_t b = forall_input(upper, j);
                 if ((a & ~b) == 0) {
                     lower = a;
                     upper = b;
@@ -390,11 +396,11 @@ uint32_t TableExplorer::quick_solve(uint32_t one, uint32_t zero)
     return f;
 }
 
-Table TableExplorer::conflicts_of(const Table& r, const std::vector<uint32_t>& functions) const
+Table TableExplorer::conflicts_of(const Table& r, const std::vector<uint64_t>& functions) const
 {
     Table c(r.size());
     for (unsigned y = 0; y < r.size(); ++y) {
-        uint32_t v = ~r[y] & all_;
+        uint64_t v = ~r[y] & all_;
         for (unsigned i = 0; i < n_ && v; ++i)
             v &= (y >> i) & 1 ? functions[i] : ~functions[i];
         c[y] = v;
@@ -407,7 +413,7 @@ double* TableExplorer::price(const TableRecord& record)
     auto call = [&] {
         std::vector<BddHandle> functions;
         functions.reserve(n_);
-        for (uint32_t f : record.functions)
+        for (uint64_t f : record.functions)
             functions.push_back(bdd_of(f));
         return solver_.cost(solver_.manager, functions.data(), n_, solver_.user_data);
     };
@@ -434,7 +440,7 @@ void TableExplorer::greedy_rotated(TableRecord& record, unsigned k)
     Table c = record.relation;
     for (unsigned j = 0; j < n_; ++j) {
         const unsigned i = (k + j) % n_;
-        uint32_t one, zero;
+        uint64_t one, zero;
         project(c, i, one, zero);
         t->functions[i] = quick_solve(one, zero);
         if (one == all_ && zero == all_) {
@@ -460,14 +466,14 @@ void TableExplorer::greedy_rotated(TableRecord& record, unsigned k)
     record_solution(t, record);
 }
 
-void TableExplorer::improve(std::vector<uint32_t>& functions)
+void TableExplorer::improve(std::vector<uint64_t>& functions)
 {
     auto known = improved_.find(functions);
     if (known != improved_.end()) {
         functions = known->second;
         return;
     }
-    const std::vector<uint32_t> given = functions;
+    const std::vector<uint64_t> given = functions;
     std::vector<unsigned> sizes(n_);
     for (unsigned i = 0; i < n_; ++i)
         sizes[i] = node_count(functions[i]);
@@ -480,9 +486,9 @@ void TableExplorer::improve(std::vector<uint32_t>& functions)
         if (sizes[j] <= 1)
             continue;
         // The projection on output j of the root restricted to the others.
-        uint32_t one = 0, zero = 0;
+        uint64_t one = 0, zero = 0;
         for (unsigned y = 0; y < root_relation_.size(); ++y) {
-            uint32_t v = root_relation_[y];
+            uint64_t v = root_relation_[y];
             for (unsigned q = 0; q < n_ && v; ++q)
                 if (q != j)
                     v &= (y >> q) & 1 ? functions[q] : ~functions[q];
@@ -526,7 +532,7 @@ void TableExplorer::evaluate(TableRecord& record, double* depth)
         *depth = 1.0;
     TableRecord* t = derive(record, Table());
     for (unsigned i = 0; i < n_; ++i) {
-        uint32_t one, zero;
+        uint64_t one, zero;
         project(record.relation, i, one, zero);
         t->functions[i] = quick_solve(one, zero);
     }
@@ -538,7 +544,7 @@ void TableExplorer::evaluate(TableRecord& record, double* depth)
         return;
     }
     Table conflicts = conflicts_of(record.relation, t->functions);
-    if (std::all_of(conflicts.begin(), conflicts.end(), [](uint32_t v) { return v == 0; })) {
+    if (std::all_of(conflicts.begin(), conflicts.end(), [](uint64_t v) { return v == 0; })) {
         take_solution(record, *t);
     } else {
         clear_solution(record);
@@ -552,8 +558,8 @@ void TableExplorer::evaluate(TableRecord& record, double* depth)
 // with 1s, and the first output free there.
 int TableExplorer::choose_split(const TableRecord& record, const Table& conflicts, unsigned& vertex)
 {
-    uint32_t x = 0;
-    for (uint32_t v : conflicts)
+    uint64_t x = 0;
+    for (uint64_t v : conflicts)
         x |= v;
     auto [entry, fresh] = largest_vertex_.try_emplace(x);
     if (fresh) {
@@ -591,7 +597,7 @@ void TableExplorer::split(TableRecord& record, const Table& conflicts, double* d
     const unsigned i = static_cast<unsigned>(chosen);
     const Table& r = record.relation;
     Table r0 = r, r1 = r;
-    const uint32_t bit = 1u << vertex;
+    const uint64_t bit = uint64_t{1} << vertex;
     for (unsigned y = 0; y < r.size(); ++y)
         ((y >> i) & 1 ? r0 : r1)[y] &= ~bit;
     if (r0 == r || r1 == r)
@@ -631,7 +637,7 @@ void TableExplorer::enqueue(TableRecord& record, Table conflicts)
     solver_.deepest = std::max(solver_.deepest, element.depth);
     // The fraction of all points: each slice covers 2^k of the 2^(k+n).
     unsigned count = 0;
-    for (uint32_t v : conflicts)
+    for (uint64_t v : conflicts)
         count += static_cast<unsigned>(std::popcount(v));
     element.key = std::ldexp(static_cast<double>(count), -static_cast<int>(k_ + n_));
     element.conflicts = std::move(conflicts);
@@ -704,7 +710,7 @@ void TableExplorer::explore(BrelRelation& root)
     // Back to the BDD records: the root and the store in order.
     auto functions_of = [&](const TableRecord& record) {
         std::vector<BddHandle> functions;
-        for (uint32_t f : record.functions)
+        for (uint64_t f : record.functions)
             functions.push_back(bdd_of(f));
         return functions;
     };

@@ -116,7 +116,7 @@ void bridge(BrelParams& p)
 
 }  // namespace
 
-// Inputs and outputs interleaved in the variable order, from none to five
+// Inputs and outputs interleaved in the variable order, from none to six
 // inputs and up to five outputs, under the bridge's parameters and others
 // the tables follow.
 TEST(BrelTable, SameFunctionsAndCostCallsAsTheBddPath)
@@ -135,6 +135,8 @@ TEST(BrelTable, SameFunctionsAndCostCallsAsTheBddPath)
         {{1, 2, 3, 4, 5}, {0, 6}},
         {{0, 2, 4, 6, 8}, {1, 3, 5, 7}},
         {{5, 6, 7, 8, 9}, {0, 1, 2, 3, 4}},
+        {{0, 1, 3, 4, 6, 7}, {2, 5}},
+        {{0, 2, 3, 5, 6, 8}, {1, 4, 7}},
         {{0, 1, 2}, {3, 4, 11}, 1},
     };
     struct Variant {
@@ -176,14 +178,16 @@ TEST(BrelTable, SameFunctionsAndCostCallsAsTheBddPath)
 // the relation does not read is free everywhere.
 TEST(BrelTable, GateRelationsGiveTheSameFunctions)
 {
-    const std::vector<unsigned> inputs = {3, 4, 6, 7, 9};
+    const std::vector<unsigned> five = {3, 4, 6, 7, 9};
+    const std::vector<unsigned> six = {3, 4, 6, 7, 9, 11};
     const std::vector<unsigned> four = {0, 1, 2, 5};
-    const std::vector<unsigned> six = {0, 1, 2, 5, 8, 10};
+    const std::vector<unsigned> six_pins = {0, 1, 2, 5, 8, 10};
     std::mt19937 rng(2026);
     for (int round = 0; round < 16; ++round) {
         // A random gate as a sum of random cubes of its pins: on six pins
         // some pins are left free once others are chosen.
-        const std::vector<unsigned>& pins = round % 2 ? six : four;
+        const std::vector<unsigned>& pins = round % 2 ? six_pins : four;
+        const std::vector<unsigned>& inputs = round % 4 < 2 ? five : six;
         BddHandle gate = BddHandle::constant(false);
         for (int term = 0; term < (round % 2 ? 3 : 2); ++term) {
             BddHandle cube = BddHandle::constant(true);
@@ -193,7 +197,7 @@ TEST(BrelTable, GateRelationsGiveTheSameFunctions)
             gate = bdd_or(gate, cube);
         }
         BddHandle on = BddHandle::constant(false), care = BddHandle::constant(false);
-        for (unsigned x = 0; x < 32; ++x) {
+        for (unsigned x = 0; x < (1u << inputs.size()); ++x) {
             const unsigned kind = rng() % 3;
             if (kind == 2)
                 continue;
@@ -206,11 +210,11 @@ TEST(BrelTable, GateRelationsGiveTheSameFunctions)
     }
 }
 
-// Relations of six inputs stay on the BDD path.
-TEST(BrelTable, AppliesOnlyUpToFiveInputs)
+// Relations of seven inputs stay on the BDD path.
+TEST(BrelTable, AppliesOnlyUpToSixInputs)
 {
     BrelOptions* options = brel_options_new();
-    for (unsigned k : {5u, 6u}) {
+    for (unsigned k : {6u, 7u}) {
         std::vector<BddHandle> inputs, outputs{var(20), var(21)};
         for (unsigned j = 0; j < k; ++j)
             inputs.push_back(var(j));
@@ -222,7 +226,7 @@ TEST(BrelTable, AppliesOnlyUpToFiveInputs)
         variables->inputs = inputs;
         variables->outputs = outputs;
         root->variables = variables;
-        EXPECT_EQ(brel_table_applies(solver, *root), k <= 5) << k;
+        EXPECT_EQ(brel_table_applies(solver, *root), k <= 6) << k;
         brel_relation_free(solver, root, false);
     }
     brel_options_free(options);
