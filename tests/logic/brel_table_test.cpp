@@ -187,7 +187,11 @@ TEST(BrelTable, GateRelationsGiveTheSameFunctions)
         // A random gate as a sum of random cubes of its pins: on six pins
         // some pins are left free once others are chosen.
         const std::vector<unsigned>& pins = round % 2 ? six_pins : four;
-        const std::vector<unsigned>& inputs = round % 4 < 2 ? five : six;
+        // Every third round the inputs lie below every pin.
+        std::vector<unsigned> inputs = round % 4 < 2 ? five : six;
+        if (round % 3 == 0)
+            for (unsigned& x : inputs)
+                x += 10;
         BddHandle gate = BddHandle::constant(false);
         for (int term = 0; term < (round % 2 ? 3 : 2); ++term) {
             BddHandle cube = BddHandle::constant(true);
