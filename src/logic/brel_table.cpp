@@ -107,17 +107,31 @@ private:
     unsigned count_any_order(const Table& r);
 
     // The steps of the exploration.
+    // The slices of output i at 0 and at 1 come in runs of 2^i.
     void project(const Table& r, unsigned i, uint64_t& one, uint64_t& zero) const
     {
         one = zero = 0;
-        for (unsigned y = 0; y < r.size(); ++y)
-            ((y >> i) & 1 ? one : zero) |= r[y];
+        const size_t run = size_t{1} << i;
+        for (size_t base = 0; base < r.size(); base += 2 * run) {
+            for (size_t y = base; y < base + run; ++y)
+                zero |= r[y];
+            for (size_t y = base + run; y < base + 2 * run; ++y)
+                one |= r[y];
+        }
     }
     uint64_t quick_solve(uint64_t one, uint64_t zero);
-    void restrict_output(Table& c, unsigned i, uint64_t f) const
+    // c AND (y_i XNOR f), into `out` (which may be c).
+    void restrict_output(const Table& c, unsigned i, uint64_t f, Table& out) const
     {
-        for (unsigned y = 0; y < c.size(); ++y)
-            c[y] &= (y >> i) & 1 ? f : ~f & all_;
+        out.resize(c.size());
+        const uint64_t low = ~f & all_;
+        const size_t run = size_t{1} << i;
+        for (size_t base = 0; base < c.size(); base += 2 * run) {
+            for (size_t y = base; y < base + run; ++y)
+                out[y] = c[y] & low;
+            for (size_t y = base + run; y < base + 2 * run; ++y)
+                out[y] = c[y] & f;
+        }
     }
     Table conflicts_of(const Table& r, const std::vector<uint64_t>& functions) const;
     double* price(const TableRecord& record);
@@ -150,8 +164,8 @@ private:
         delete record;
     }
 
-    void greedy_all(TableRecord& record);
-    void greedy_rotated(TableRecord& record, unsigned k);
+    void greedy_all(const Table& relation, TableRecord& target);
+    void greedy_rotated(const Table& relation, TableRecord& target, unsigned k);
     void improve(std::vector<uint64_t>& functions);
     void record_solution(TableRecord* solution, TableRecord& target);
     void evaluate(TableRecord& record, double* depth);
@@ -177,7 +191,8 @@ private:
     std::unordered_map<std::pair<uint64_t, uint64_t>, uint64_t, PairHash> quick_;
     std::unordered_map<uint64_t, unsigned> largest_vertex_;
     std::unordered_map<Table, unsigned, VectorHash> node_counts_;
-    std::vector<unsigned> level_x_, level_y_;  // points in the variable order
+    std::vector<unsigned> level_x_, level_y_;           // points in the variable order
+    Table greedy_relation_, greedy_one_, greedy_zero_;  // work tables of a greedy pass
     bool order_known_ = false, outputs_on_top_ = false;
     std::vector<unsigned> by_level_;  // output vector by its rank in the order
     std::vector<unsigned> reversed_;  // slice bit by its rank in the order
@@ -525,42 +540,43 @@ double* TableExplorer::price(const TableRecord& record)
     return entry->second.has_cost ? brel_new_cost(entry->second.cost) : nullptr;
 }
 
-void TableExplorer::greedy_all(TableRecord& record)
+void TableExplorer::greedy_all(const Table& relation, TableRecord& target)
 {
     for (unsigned k = 0; k < n_; ++k)
-        greedy_rotated(record, k);
+        greedy_rotated(relation, target, k);
 }
 
-void TableExplorer::greedy_rotated(TableRecord& record, unsigned k)
+// The solutions go to the store, or to the target without one; their
+// relation is never read again.
+void TableExplorer::greedy_rotated(const Table& relation, TableRecord& target, unsigned k)
 {
-    TableRecord* t = derive(record, Table());
-    Table c = record.relation;
+    TableRecord* t = derive(target, Table());
+    Table& c = greedy_relation_;
+    c = relation;
     for (unsigned j = 0; j < n_; ++j) {
         const unsigned i = (k + j) % n_;
         uint64_t one, zero;
         project(c, i, one, zero);
         t->functions[i] = quick_solve(one, zero);
         if (one == all_ && zero == all_) {
-            Table c1 = c, c0 = c;
-            restrict_output(c1, i, all_);
-            restrict_output(c0, i, 0u);
-            if (relation_node_count(c1) > relation_node_count(c0)) {
+            restrict_output(c, i, all_, greedy_one_);
+            restrict_output(c, i, 0u, greedy_zero_);
+            if (relation_node_count(greedy_one_) > relation_node_count(greedy_zero_)) {
                 t->functions[i] = all_;
-                c = std::move(c1);
+                c.swap(greedy_one_);
             } else {
                 t->functions[i] = 0u;
-                c = std::move(c0);
+                c.swap(greedy_zero_);
             }
         } else if (j + 1 < n_) {
-            restrict_output(c, i, t->functions[i]);
+            restrict_output(c, i, t->functions[i], c);
         }
     }
     t->has_functions = true;
     if (solver_.params.greedy_improve != 0)
         improve(t->functions);
-    t->relation = record.relation;
     t->cost = price(*t);
-    record_solution(t, record);
+    record_solution(t, target);
 }
 
 void TableExplorer::improve(std::vector<uint64_t>& functions)
@@ -754,8 +770,8 @@ void TableExplorer::enqueue(TableRecord& record, Table conflicts)
 void TableExplorer::process_element(TableRecord& root, const TableElement& element)
 {
     if (solver_.params.greedy_each != 0) {
-        TableRecord* g = derive(root, element.relation);
-        greedy_all(*g);
+        TableRecord* g = derive(root, Table());
+        greedy_all(element.relation, *g);
         record_solution(g, root);
     }
     TableRecord* d = derive(root, element.relation);
@@ -773,7 +789,7 @@ void TableExplorer::explore(BrelRelation& root)
     top.functions.assign(n_, 0u);
     top.depth = root.depth;
     if (solver_.params.greedy_mode != 0)
-        greedy_all(top);
+        greedy_all(top.relation, top);
 
     TableRecord* seed = derive(top, top.relation);
     seed->depth = 0.0;
