@@ -133,7 +133,8 @@ private:
                 out[y] = c[y] & f;
         }
     }
-    Table conflicts_of(const Table& r, const std::vector<uint64_t>& functions) const;
+    void agreement(const std::vector<uint64_t>& functions, unsigned skip, Table& out) const;
+    Table conflicts_of(const Table& r, const std::vector<uint64_t>& functions);
     double* price(const TableRecord& record);
     void release(double*& cost) { solver_.release(cost); }
     void clear_solution(TableRecord& record)
@@ -193,6 +194,7 @@ private:
     std::unordered_map<Table, unsigned, VectorHash> node_counts_;
     std::vector<unsigned> level_x_, level_y_;           // points in the variable order
     Table greedy_relation_, greedy_one_, greedy_zero_;  // work tables of a greedy pass
+    Table agreement_;
     bool order_known_ = false, outputs_on_top_ = false;
     std::vector<unsigned> by_level_;  // output vector by its rank in the order
     std::vector<unsigned> reversed_;  // slice bit by its rank in the order
@@ -508,15 +510,30 @@ uint64_t TableExplorer::quick_solve(uint64_t one, uint64_t zero)
     return f;
 }
 
-Table TableExplorer::conflicts_of(const Table& r, const std::vector<uint64_t>& functions) const
+// Per output vector y the vertices where every function but the skipped
+// one takes its value in y, built output by output.
+void TableExplorer::agreement(const std::vector<uint64_t>& functions, unsigned skip,
+                              Table& out) const
 {
-    Table c(r.size());
-    for (unsigned y = 0; y < r.size(); ++y) {
-        uint64_t v = ~r[y] & all_;
-        for (unsigned i = 0; i < n_ && v; ++i)
-            v &= (y >> i) & 1 ? functions[i] : ~functions[i];
-        c[y] = v;
+    out.assign(size_t{1} << n_, all_);
+    for (unsigned i = 0; i < n_; ++i) {
+        const size_t run = size_t{1} << i;
+        const uint64_t f = i == skip ? all_ : functions[i];
+        const uint64_t low = i == skip ? all_ : ~f & all_;
+        // The entries below 2^i are set; spread them over bit i.
+        for (size_t y = 0; y < run; ++y) {
+            out[y + run] = out[y] & f;
+            out[y] &= low;
+        }
     }
+}
+
+Table TableExplorer::conflicts_of(const Table& r, const std::vector<uint64_t>& functions)
+{
+    agreement(functions, n_, agreement_);
+    Table c(r.size());
+    for (size_t y = 0; y < r.size(); ++y)
+        c[y] = ~r[y] & agreement_[y] & all_;
     return c;
 }
 
@@ -599,15 +616,12 @@ void TableExplorer::improve(std::vector<uint64_t>& functions)
         if (sizes[j] <= 1)
             continue;
         // The projection on output j of the root restricted to the others.
-        uint64_t one = 0, zero = 0;
-        for (unsigned y = 0; y < root_relation_.size(); ++y) {
-            uint64_t v = root_relation_[y];
-            for (unsigned q = 0; q < n_ && v; ++q)
-                if (q != j)
-                    v &= (y >> q) & 1 ? functions[q] : ~functions[q];
-            ((y >> j) & 1 ? one : zero) |= v;
-        }
-        functions[j] = quick_solve(one & all_, zero & all_);
+        agreement(functions, j, agreement_);
+        for (size_t y = 0; y < agreement_.size(); ++y)
+            agreement_[y] &= root_relation_[y];
+        uint64_t one, zero;
+        project(agreement_, j, one, zero);
+        functions[j] = quick_solve(one, zero);
     }
     improved_.emplace(given, functions);
 }
