@@ -114,12 +114,10 @@ void bridge(BrelParams& p)
     p.stored_solutions = 500;
 }
 
-}  // namespace
-
 // Inputs and outputs interleaved in the variable order, from none to six
 // inputs and up to five outputs, under the bridge's parameters and others
-// the tables follow.
-TEST(BrelTable, SameFunctionsAndCostCallsAsTheBddPath)
+// the tables follow: `rounds` random relations per case.
+void check_random_relations(int rounds)
 {
     struct Case {
         std::vector<unsigned> inputs, outputs;
@@ -161,7 +159,7 @@ TEST(BrelTable, SameFunctionsAndCostCallsAsTheBddPath)
     };
     std::mt19937 rng(70);
     for (size_t c = 0; c < std::size(cases); ++c) {
-        for (int round = 0; round < 6; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             const std::vector<unsigned> read(cases[c].outputs.begin(),
                                              cases[c].outputs.end() - cases[c].unread);
             const BddHandle r = random_relation(rng, cases[c].inputs, read, round % 3 != 2);
@@ -174,18 +172,17 @@ TEST(BrelTable, SameFunctionsAndCostCallsAsTheBddPath)
 }
 
 // Relations in the form of the Boolean decomposition: a gate's pins as
-// outputs, its function required at the vertices of a target. An output
-// the relation does not read is free everywhere.
-TEST(BrelTable, GateRelationsGiveTheSameFunctions)
+// outputs, its function required at the vertices of a target; on six pins
+// some are free once others are chosen.
+void check_gate_relations(int rounds)
 {
     const std::vector<unsigned> five = {3, 4, 6, 7, 9};
     const std::vector<unsigned> six = {3, 4, 6, 7, 9, 11};
     const std::vector<unsigned> four = {0, 1, 2, 5};
     const std::vector<unsigned> six_pins = {0, 1, 2, 5, 8, 10};
     std::mt19937 rng(2026);
-    for (int round = 0; round < 16; ++round) {
-        // A random gate as a sum of random cubes of its pins: on six pins
-        // some pins are left free once others are chosen.
+    for (int round = 0; round < rounds; ++round) {
+        // A random gate as a sum of random cubes of its pins.
         const std::vector<unsigned>& pins = round % 2 ? six_pins : four;
         // Every third round the inputs lie below every pin.
         std::vector<unsigned> inputs = round % 4 < 2 ? five : six;
@@ -212,6 +209,24 @@ TEST(BrelTable, GateRelationsGiveTheSameFunctions)
         const BddHandle r = bdd_or(bdd_not(care), bdd_and(care, bdd_xnor(on, gate)));
         expect_same_paths(r, pins, bridge, "round " + std::to_string(round));
     }
+}
+
+}  // namespace
+
+TEST(BrelTable, SameFunctionsAndCostCallsAsTheBddPath)
+{
+    check_random_relations(2);
+}
+
+TEST(BrelTable, GateRelationsGiveTheSameFunctions)
+{
+    check_gate_relations(6);
+}
+
+TEST(BrelTableSlow, ManyRandomAndGateRelations)
+{
+    check_random_relations(8);
+    check_gate_relations(24);
 }
 
 // Relations of seven inputs stay on the BDD path.
