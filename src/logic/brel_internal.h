@@ -208,6 +208,10 @@ void brel_explore_table(BrelSolver& solver, BrelRelation& root);
 void brel_greedy_all(BrelSolver& solver, BrelRelation& record);
 void brel_greedy_rotated(BrelSolver& solver, BrelRelation& record, unsigned k);
 void brel_greedy_largest_first(BrelSolver& solver, BrelRelation& record);
+// The outputs the improvement pass solves again, in its order: by the node
+// counts of their functions from the largest down (on equal counts the later
+// output first), constants left out.
+std::vector<unsigned> brel_improvement_order(const std::vector<unsigned>& sizes);
 void brel_improve(BrelSolver& solver, BrelRelation& work, const BddHandle& root_relation,
                   std::vector<BddHandle>& functions);
 // Consumes the solution record in every case.

@@ -11,7 +11,6 @@
 #include <bit>
 #include <cmath>
 #include <list>
-#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -607,14 +606,7 @@ void TableExplorer::improve(std::vector<uint64_t>& functions)
     std::vector<unsigned> sizes(n_);
     for (unsigned i = 0; i < n_; ++i)
         sizes[i] = node_count(functions[i]);
-    std::vector<unsigned> order(n_);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](unsigned a, unsigned b) { return sizes[a] < sizes[b]; });
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const unsigned j = *it;
-        if (sizes[j] <= 1)
-            continue;
+    for (unsigned j : brel_improvement_order(sizes)) {
         // The projection on output j of the root restricted to the others.
         agreement(functions, j, agreement_);
         for (size_t y = 0; y < agreement_.size(); ++y)
