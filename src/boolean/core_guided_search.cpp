@@ -164,16 +164,19 @@ LiteralVector CoreGuidedSearch::stratum(uint64_t threshold)
 
 SatResult CoreGuidedSearch::solve(const LiteralVector& assumptions, int64_t propagations)
 {
+    if (settings.effort >= 0) {
+        if (!effort_left())
+            return SAT_RESULT_TIMEOUT;
+        const int64_t left = settings.effort - spent_;
+        if (propagations < 0 || propagations > left)
+            propagations = left;
+    }
     ++solves_;
     const uint64_t start = read_performance_counter();
-    SatResult result = SAT_RESULT_TIMEOUT;
-    if (propagations < 0) {
-        result = formula_.solve_under(assumptions);
-    } else {
-        bool satisfiable = false;
-        if (formula_.solve_assuming(assumptions, propagations, satisfiable))
-            result = satisfiable ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
-    }
+    const uint64_t before = formula_.solver->propagation_count();
+    const SatResult result = formula_.solve_under(assumptions, propagations);
+    const uint64_t used = formula_.solver->propagation_count() - before;
+    spent_ += static_cast<int64_t>(std::min<uint64_t>(used, INT64_MAX / 2));
     if (on_solve && result != SAT_RESULT_TIMEOUT)
         on_solve(read_performance_counter() - start, result == SAT_RESULT_SAT);
     return result;
@@ -263,6 +266,8 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
             threshold = lower;
             continue;
         }
+        if (result == SAT_RESULT_TIMEOUT && settings.effort >= 0)
+            return CORE_SEARCH_BOUNDED;
         if (result != SAT_RESULT_UNSAT)
             return CORE_SEARCH_FAILED;
         LiteralVector core;

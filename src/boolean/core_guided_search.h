@@ -28,6 +28,9 @@ bool costs_fit(const WeightedLiterals& costs);
 enum CoreSearchOutcome : int32_t {
     CORE_SEARCH_DONE = 0,    // the last model reported is optimal, or none beats the bound
     CORE_SEARCH_FAILED = 1,  // a solve failed (reported by the formula)
+    // The effort ran out: the last model reported is the best found, and
+    // lower_bound() is what the cores proved.
+    CORE_SEARCH_BOUNDED = 2,
 };
 
 // Refinements of the search; each keeps the optimum.
@@ -44,6 +47,9 @@ struct CoreSearchSettings {
     int64_t shrink_propagations = 100000;
     // Budget of each attempt to raise a new totalizer's bound past one.
     int64_t exhaust_propagations = 20000;
+    // Propagations of all the run's solves together; negative: no bound.
+    // Counted by the solver, so a run ends alike on any machine.
+    int64_t effort = -1;
 };
 
 class CoreGuidedSearch {
@@ -64,6 +70,8 @@ public:
     uint64_t lower_bound() const { return lower_; }
     uint64_t upper_bound() const { return upper_; }
     uint32_t solves() const { return solves_; }
+    // Propagations of the run's solves so far.
+    int64_t effort_spent() const { return spent_; }
     // Every soft literal of the costs false, given the optimum's cores: its
     // models are exactly the optimal ones once run has ended with a model.
     LiteralVector optimal_assumptions() const;
@@ -80,17 +88,20 @@ private:
     void relax(const LiteralVector& core, uint64_t weight);
     // The assumptions of the stratum down to threshold, and the hardened ones.
     LiteralVector stratum(uint64_t threshold);
-    // A solve timed for on_solve; within a budget when it is not negative.
-    // SAT_RESULT_TIMEOUT when the budget ran out.
+    // A solve timed for on_solve; within a budget when it is not negative,
+    // and within what is left of the effort. SAT_RESULT_TIMEOUT when either
+    // ran out.
     SatResult solve(const LiteralVector& assumptions, int64_t propagations);
     void trim(LiteralVector& core);
     void shrink(LiteralVector& core);
+    bool effort_left() const { return settings.effort < 0 || spent_ < settings.effort; }
 
     SatFormula& formula_;
     WeightedLiterals costs_;
     uint64_t lower_ = 0;
     uint64_t upper_ = UINT64_MAX;
     uint32_t solves_ = 0;
+    int64_t spent_ = 0;
     // Assumptions (negated soft literals) in the order first made.
     LiteralVector order_;
     std::map<uint32_t, uint64_t> weight_;

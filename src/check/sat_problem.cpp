@@ -1,5 +1,7 @@
 #include "check/sat_problem.h"
 
+#include <algorithm>
+
 #include "runtime/exit_status.h"
 #include "runtime/options.h"
 
@@ -215,6 +217,13 @@ void SatProblem::choose_among_optima(const LiteralVector&) {}
 
 void SatProblem::count_search_solve(uint64_t, bool) {}
 
+int64_t SatProblem::search_effort() const
+{
+    return -1;
+}
+
+void SatProblem::note_unproved(uint64_t) {}
+
 void SatProblem::minimise_cost_core_guided(const WeightedLiterals& costs, BitVector& cost_value)
 {
     uint64_t bound = 0;
@@ -222,6 +231,7 @@ void SatProblem::minimise_cost_core_guided(const WeightedLiterals& costs, BitVec
         if (cost_value.test(i))
             bound = i < 64 ? bound | (uint64_t{1} << i) : UINT64_MAX;
     CoreGuidedSearch search(*formula_, costs);
+    search.settings.effort = search_effort();
     search.on_solve = [this](uint64_t ticks, bool satisfiable) {
         count_search_solve(ticks, satisfiable);
     };
@@ -234,7 +244,14 @@ void SatProblem::minimise_cost_core_guided(const WeightedLiterals& costs, BitVec
             if ((cost >> i) & 1)
                 cost_value.set(i);
     });
-    if (outcome != CORE_SEARCH_DONE || run_stopped())
+    if (run_stopped())
+        return;
+    if (outcome == CORE_SEARCH_BOUNDED) {
+        if (!solutions_.empty())
+            note_unproved(std::min(search.lower_bound(), search.upper_bound()));
+        return;
+    }
+    if (outcome != CORE_SEARCH_DONE)
         return;
     choose_among_optima(search.optimal_assumptions());
 }

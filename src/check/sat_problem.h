@@ -79,6 +79,12 @@ public:
     // cost under the assumptions, whose models are exactly the optimal
     // ones once the fixing group is emptied. Does nothing here.
     virtual void choose_among_optima(const LiteralVector& optimal_assumptions);
+    // Propagations the core-guided search may spend on one minimisation;
+    // negative (here): no bound.
+    virtual int64_t search_effort() const;
+    // The core-guided search ran out of effort: the recorded solution is
+    // the best found and `lower_bound` what was proved. Does nothing here.
+    virtual void note_unproved(uint64_t lower_bound);
 
     const Options& options() const { return options_; }
     const SolutionList& solutions() const { return solutions_; }

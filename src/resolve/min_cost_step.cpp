@@ -130,6 +130,18 @@ void ResolutionTaskBase::count_search_solve(uint64_t ticks, bool satisfiable)
     record_search_solve(ticks, satisfiable);
 }
 
+int64_t ResolutionTaskBase::search_effort() const
+{
+    if (options().search_effort <= 0 || formula().solver_is_zchaff)
+        return -1;
+    return int64_t{options().search_effort} * 1000000;
+}
+
+void ResolutionTaskBase::note_unproved(uint64_t lower_bound)
+{
+    static_cast<ResolutionSolution&>(*solution_list().items.back()).lower_bound = lower_bound;
+}
+
 void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
 {
     if (!cores_to_resolve())

@@ -58,6 +58,11 @@ public:
     static constexpr int64_t kFirstModelEffort = 1000;
     static constexpr int64_t kFirstModelEffortBase = 1000000;
     void count_search_solve(uint64_t ticks, bool satisfiable) override;
+    // `search_effort` million propagations a step; none with 0 or with
+    // ZChaff, which counts none (min_cost_step.cpp).
+    int64_t search_effort() const override;
+    // The recorded solution carries the lower bound (min_cost_step.cpp).
+    void note_unproved(uint64_t lower_bound) override;
     // The resolution loop.
     bool min_cost_search() override;
 

@@ -121,11 +121,14 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
     csc.resize(std::min<uint32_t>(csc.size(), nbits(conflict_counts_.csc_conflicts)));
     LiteralVector usc = conflict_counts_.usc_bits;
     usc.resize(std::min<uint32_t>(usc.size(), nbits(conflict_counts_.usc_conflicts)));
+    // The search sees the counted literals themselves, each with the
+    // term's weight (the same sum): a bound on a count's high bits is an
+    // adder problem for the solver, one conflict left is a plain literal.
     weights.push_back(weight(options().coeff_CSC_cores));
-    add_binary_pairs(cost_pairs, weights.back(), csc);
+    add_count_pairs(cost_pairs, weights.back(), conflict_counts_.csc_literals);
     terms.push_back(std::move(csc));
     weights.push_back(weight(options().coeff_USC_cores));
-    add_binary_pairs(cost_pairs, weights.back(), usc);
+    add_count_pairs(cost_pairs, weights.back(), conflict_counts_.usc_literals);
     terms.push_back(std::move(usc));
 }
 
