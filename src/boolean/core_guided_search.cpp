@@ -175,8 +175,15 @@ SatResult CoreGuidedSearch::solve(const LiteralVector& assumptions, int64_t prop
     const uint64_t start = read_performance_counter();
     const uint64_t before = formula_.solver->propagation_count();
     const SatResult result = formula_.solve_under(assumptions, propagations);
-    const uint64_t used = formula_.solver->propagation_count() - before;
-    spent_ += static_cast<int64_t>(std::min<uint64_t>(used, INT64_MAX / 2));
+    const int64_t used = static_cast<int64_t>(
+        std::min<uint64_t>(formula_.solver->propagation_count() - before, INT64_MAX / 2));
+    spent_ += used;
+    if (!strata_.empty()) {
+        CoreSearchStratum& current = strata_.back();
+        ++current.solves;
+        current.ticks += read_performance_counter() - start;
+        current.propagations += used;
+    }
     if (on_solve && result != SAT_RESULT_TIMEOUT)
         on_solve(read_performance_counter() - start, result == SAT_RESULT_SAT);
     return result;
@@ -249,6 +256,8 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
             // Nothing left to assume: any model costs the lower bound.
             threshold = 1;
         }
+        if (strata_.empty() || strata_.back().threshold != threshold)
+            strata_.push_back({.threshold = threshold});
         const SatResult result = solve(stratum(threshold), -1);
         if (result == SAT_RESULT_SAT) {
             const uint64_t cost = model_cost(formula_, costs_);
@@ -277,6 +286,7 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
             lower_ = upper_;
             break;
         }
+        ++strata_.back().cores;
         trim(core);
         shrink(core);
         const uint64_t least = take_weight(core);

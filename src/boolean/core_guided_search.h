@@ -52,6 +52,16 @@ struct CoreSearchSettings {
     int64_t effort = -1;
 };
 
+// The work of the search on one weight stratum (its solves, and the
+// trimming, deletion and exhaustion they start).
+struct CoreSearchStratum {
+    uint64_t threshold = 0;  // the least weight assumed
+    uint32_t solves = 0;
+    uint32_t cores = 0;
+    uint64_t ticks = 0;  // performance-counter ticks
+    int64_t propagations = 0;
+};
+
 class CoreGuidedSearch {
 public:
     // Called with the formula's model current, its cost below every earlier one.
@@ -72,6 +82,8 @@ public:
     uint32_t solves() const { return solves_; }
     // Propagations of the run's solves so far.
     int64_t effort_spent() const { return spent_; }
+    // The strata in the order the run reached them.
+    const std::vector<CoreSearchStratum>& strata() const { return strata_; }
     // Every soft literal of the costs false, given the optimum's cores: its
     // models are exactly the optimal ones once run has ended with a model.
     LiteralVector optimal_assumptions() const;
@@ -102,6 +114,7 @@ private:
     uint64_t upper_ = UINT64_MAX;
     uint32_t solves_ = 0;
     int64_t spent_ = 0;
+    std::vector<CoreSearchStratum> strata_;
     // Assumptions (negated soft literals) in the order first made.
     LiteralVector order_;
     std::map<uint32_t, uint64_t> weight_;

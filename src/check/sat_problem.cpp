@@ -1,7 +1,5 @@
 #include "check/sat_problem.h"
 
-#include <algorithm>
-
 #include "runtime/exit_status.h"
 #include "runtime/options.h"
 
@@ -222,7 +220,7 @@ int64_t SatProblem::search_effort() const
     return -1;
 }
 
-void SatProblem::note_unproved(uint64_t) {}
+void SatProblem::core_search_ended(const CoreGuidedSearch&, CoreSearchOutcome) {}
 
 void SatProblem::minimise_cost_core_guided(const WeightedLiterals& costs, BitVector& cost_value)
 {
@@ -246,11 +244,7 @@ void SatProblem::minimise_cost_core_guided(const WeightedLiterals& costs, BitVec
     });
     if (run_stopped())
         return;
-    if (outcome == CORE_SEARCH_BOUNDED) {
-        if (!solutions_.empty())
-            note_unproved(std::min(search.lower_bound(), search.upper_bound()));
-        return;
-    }
+    core_search_ended(search, outcome);
     if (outcome != CORE_SEARCH_DONE)
         return;
     choose_among_optima(search.optimal_assumptions());

@@ -82,9 +82,10 @@ public:
     // Propagations the core-guided search may spend on one minimisation;
     // negative (here): no bound.
     virtual int64_t search_effort() const;
-    // The core-guided search ran out of effort: the recorded solution is
-    // the best found and `lower_bound` what was proved. Does nothing here.
-    virtual void note_unproved(uint64_t lower_bound);
+    // After each core-guided minimisation, with its outcome; after
+    // CORE_SEARCH_BOUNDED the recorded solution is the best found and the
+    // search's lower bound what was proved. Does nothing here.
+    virtual void core_search_ended(const CoreGuidedSearch& search, CoreSearchOutcome outcome);
 
     const Options& options() const { return options_; }
     const SolutionList& solutions() const { return solutions_; }

@@ -1,7 +1,9 @@
 // One minimum-cost step: the choice constraints, the cost as one binary
 // number, and the first incumbent (the cheapest reduction with
 // use_concurrency_reduction, else a first model).
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "boolean/bit_vector_encoder.h"
@@ -137,9 +139,34 @@ int64_t ResolutionTaskBase::search_effort() const
     return int64_t{options().search_effort} * 1000000;
 }
 
-void ResolutionTaskBase::note_unproved(uint64_t lower_bound)
+void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
+                                           CoreSearchOutcome outcome)
 {
-    static_cast<ResolutionSolution&>(*solution_list().items.back()).lower_bound = lower_bound;
+    ++searches_ended;
+    const uint64_t lower = std::min(search.lower_bound(), search.upper_bound());
+    if (outcome == CORE_SEARCH_BOUNDED && !solutions().empty())
+        static_cast<ResolutionSolution&>(*solution_list().items.back()).lower_bound = lower;
+    static const bool kReport = std::getenv("KX_RESOLVE_SOLVE_TIMES") != nullptr;
+    if (!kReport)
+        return;
+    double seconds = 0;
+    for (const CoreSearchStratum& s : search.strata())
+        seconds += seconds_of(s.ticks);
+    fprintf(stderr,
+            "\nresolve search %u %s cost %llu lower %llu solves %u propagations %lld %.3f s",
+            searches_ended,
+            outcome == CORE_SEARCH_DONE      ? "proved"
+            : outcome == CORE_SEARCH_BOUNDED ? "bounded"
+                                             : "failed",
+            static_cast<unsigned long long>(search.upper_bound()),
+            static_cast<unsigned long long>(lower), search.solves(),
+            static_cast<long long>(search.effort_spent()), seconds);
+    for (const CoreSearchStratum& s : search.strata())
+        fprintf(stderr,
+                "\nresolve search %u stratum %llu solves %u cores %u propagations %lld %.3f s",
+                searches_ended, static_cast<unsigned long long>(s.threshold), s.solves, s.cores,
+                static_cast<long long>(s.propagations), seconds_of(s.ticks));
+    fflush(stderr);
 }
 
 void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)

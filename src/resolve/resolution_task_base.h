@@ -61,8 +61,10 @@ public:
     // `search_effort` million propagations a step; none with 0 or with
     // ZChaff, which counts none (min_cost_step.cpp).
     int64_t search_effort() const override;
-    // The recorded solution carries the lower bound (min_cost_step.cpp).
-    void note_unproved(uint64_t lower_bound) override;
+    // When the effort ran out, the recorded solution carries the lower
+    // bound; with KX_RESOLVE_SOLVE_TIMES set, the step's search and its
+    // strata on the standard error stream (min_cost_step.cpp).
+    void core_search_ended(const CoreGuidedSearch& search, CoreSearchOutcome outcome) override;
     // The resolution loop.
     bool min_cost_search() override;
 
@@ -275,6 +277,8 @@ private:
     // The resolution loop stops with a warning after this many steps.
     uint32_t step_limit = kResolutionStepLimit;
     uint32_t instance_batches = 0;
+    // Core-guided searches ended, for their reports.
+    uint32_t searches_ended = 0;
     CandidateCache candidates_;
 };
 

@@ -21,11 +21,6 @@ uint64_t g_solves = 0;
 uint64_t g_solve_ticks = 0;
 uint64_t g_longest_solve = 0;
 
-double seconds_of(uint64_t ticks)
-{
-    return static_cast<double>(ticks) / static_cast<double>(performance_counter_frequency());
-}
-
 void charge_current()
 {
     const uint64_t now = read_performance_counter();
@@ -35,6 +30,11 @@ void charge_current()
 }
 
 }  // namespace
+
+double seconds_of(uint64_t ticks)
+{
+    return static_cast<double>(ticks) / static_cast<double>(performance_counter_frequency());
+}
 
 StepClock::StepClock(StepKind kind) : outer(g_current)
 {

@@ -37,6 +37,9 @@ private:
 // sat|unsat" to the standard error stream at once.
 void record_search_solve(uint64_t ticks, bool satisfiable);
 
+// Ticks of the performance counter in seconds.
+double seconds_of(uint64_t ticks);
+
 // Seconds charged to each kind so far.
 double step_seconds(StepKind kind);
 
