@@ -102,6 +102,16 @@ LiteralVector CoreGuidedSearch::totalize(const LiteralVector& inputs)
     return level.empty() ? LiteralVector() : level.front();
 }
 
+bool CoreGuidedSearch::refines(const LiteralVector& core) const
+{
+    if (settings.refine_cores)
+        return true;
+    for (Literal a : core)
+        if (std::find(refined_.begin(), refined_.end(), a) != refined_.end())
+            return true;
+    return false;
+}
+
 uint64_t CoreGuidedSearch::take_weight(const LiteralVector& core)
 {
     uint64_t least = UINT64_MAX;
@@ -113,7 +123,7 @@ uint64_t CoreGuidedSearch::take_weight(const LiteralVector& core)
     return least;
 }
 
-void CoreGuidedSearch::relax(const LiteralVector& core, uint64_t least)
+void CoreGuidedSearch::relax(const LiteralVector& core, uint64_t least, bool exhaust)
 {
     LiteralVector violated;
     for (Literal a : core) {
@@ -136,7 +146,7 @@ void CoreGuidedSearch::relax(const LiteralVector& core, uint64_t least)
     t.outputs = totalize(violated);
     // While no model has more than k of the inputs true, at least k + 1 are.
     uint32_t k = 1;
-    while (settings.exhaust_propagations > 0 && k < t.outputs.size() &&
+    while (exhaust && settings.exhaust_propagations > 0 && k < t.outputs.size() &&
            solve({t.outputs[k].negated()}, settings.exhaust_propagations) == SAT_RESULT_UNSAT) {
         lower_ += least;
         ++k;
@@ -247,7 +257,7 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
     std::vector<std::pair<LiteralVector, uint64_t>> pending;
     auto relax_pending = [&] {
         for (const auto& [core, weight] : pending)
-            relax(core, weight);
+            relax(core, weight, refines(core));
         pending.clear();
     };
     uint64_t threshold = next_threshold(UINT64_MAX);
@@ -256,8 +266,11 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
             // Nothing left to assume: any model costs the lower bound.
             threshold = 1;
         }
-        if (strata_.empty() || strata_.back().threshold != threshold)
+        if (strata_.empty() || strata_.back().threshold != threshold) {
             strata_.push_back({.threshold = threshold});
+            if (on_stratum)
+                on_stratum(threshold);
+        }
         const SatResult result = solve(stratum(threshold), -1);
         if (result == SAT_RESULT_SAT) {
             const uint64_t cost = model_cost(formula_, costs_);
@@ -287,13 +300,16 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
             break;
         }
         ++strata_.back().cores;
-        trim(core);
-        shrink(core);
+        const bool refine = refines(core);
+        if (refine) {
+            trim(core);
+            shrink(core);
+        }
         const uint64_t least = take_weight(core);
         if (settings.delay_relaxation)
             pending.emplace_back(std::move(core), least);
         else
-            relax(core, least);
+            relax(core, least, refine);
     }
     // The optimal assumptions need every core's totalizer.
     relax_pending();

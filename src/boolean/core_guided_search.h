@@ -47,6 +47,9 @@ struct CoreSearchSettings {
     int64_t shrink_propagations = 100000;
     // Budget of each attempt to raise a new totalizer's bound past one.
     int64_t exhaust_propagations = 20000;
+    // Trim, shrink and exhaust every core; when false only the cores that
+    // hold an assumption given to refine_cores_holding.
+    bool refine_cores = true;
     // Propagations of all the run's solves together; negative: no bound.
     // Counted by the solver, so a run ends alike on any machine.
     int64_t effort = -1;
@@ -75,6 +78,12 @@ public:
 
     // Called after each solve with its time in performance-counter ticks.
     std::function<void(uint64_t ticks, bool satisfiable)> on_solve;
+    // Called when the run first reaches a stratum, with its least weight,
+    // before its first solve: the caller may add implied clauses then.
+    std::function<void(uint64_t threshold)> on_stratum;
+    // Cores holding the assumption (a negated soft literal) are refined
+    // even without refine_cores.
+    void refine_cores_holding(Literal assumption) { refined_.push_back(assumption); }
     CoreSearchSettings settings;
 
     uint64_t lower_bound() const { return lower_; }
@@ -97,7 +106,8 @@ private:
     LiteralVector totalize(const LiteralVector& inputs);
     // Takes the core's least weight off its assumptions into the lower bound.
     uint64_t take_weight(const LiteralVector& core);
-    void relax(const LiteralVector& core, uint64_t weight);
+    // Exhaust: raise the new totalizer's bound while it is refuted.
+    void relax(const LiteralVector& core, uint64_t weight, bool exhaust);
     // The assumptions of the stratum down to threshold, and the hardened ones.
     LiteralVector stratum(uint64_t threshold);
     // A solve timed for on_solve; within a budget when it is not negative,
@@ -106,6 +116,7 @@ private:
     SatResult solve(const LiteralVector& assumptions, int64_t propagations);
     void trim(LiteralVector& core);
     void shrink(LiteralVector& core);
+    bool refines(const LiteralVector& core) const;
     bool effort_left() const { return settings.effort < 0 || spent_ < settings.effort; }
 
     SatFormula& formula_;
@@ -115,6 +126,7 @@ private:
     uint32_t solves_ = 0;
     int64_t spent_ = 0;
     std::vector<CoreSearchStratum> strata_;
+    LiteralVector refined_;
     // Assumptions (negated soft literals) in the order first made.
     LiteralVector order_;
     std::map<uint32_t, uint64_t> weight_;

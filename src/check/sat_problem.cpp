@@ -215,10 +215,7 @@ void SatProblem::choose_among_optima(const LiteralVector&) {}
 
 void SatProblem::count_search_solve(uint64_t, bool) {}
 
-int64_t SatProblem::search_effort() const
-{
-    return -1;
-}
+void SatProblem::configure_core_search(CoreGuidedSearch&) {}
 
 void SatProblem::core_search_ended(const CoreGuidedSearch&, CoreSearchOutcome) {}
 
@@ -229,7 +226,7 @@ void SatProblem::minimise_cost_core_guided(const WeightedLiterals& costs, BitVec
         if (cost_value.test(i))
             bound = i < 64 ? bound | (uint64_t{1} << i) : UINT64_MAX;
     CoreGuidedSearch search(*formula_, costs);
-    search.settings.effort = search_effort();
+    configure_core_search(search);
     search.on_solve = [this](uint64_t ticks, bool satisfiable) {
         count_search_solve(ticks, satisfiable);
     };

@@ -12,6 +12,7 @@
 #include "resolve/resolution_solution.h"
 #include "resolve/encoding_cores.h"
 #include "resolve/encoding_resolution_task.h"
+#include "resolve/lock_probe.h"
 #include "resolve/step_clock.h"
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
@@ -132,11 +133,47 @@ void ResolutionTaskBase::count_search_solve(uint64_t ticks, bool satisfiable)
     record_search_solve(ticks, satisfiable);
 }
 
-int64_t ResolutionTaskBase::search_effort() const
+void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
 {
-    if (options().search_effort <= 0 || formula().solver_is_zchaff)
-        return -1;
-    return int64_t{options().search_effort} * 1000000;
+    if (options().search_effort > 0 && !formula().solver_is_zchaff)
+        search.settings.effort = int64_t{options().search_effort} * 1000000;
+    lock_probe_done = false;
+    lock_probe_solves = 0;
+    lock_probe_clauses = 0;
+    lock_probe_without = 0;
+    lock_probe_ticks = 0;
+    static const char* const kProbe = std::getenv("KX_RESOLVE_LOCK_PROBE");
+    const int variant = kProbe ? atoi(kProbe) : 1;
+    if (variant == 0)
+        return;
+    search.settings.refine_cores = false;
+    const uint64_t lock_weight =
+        4 * static_cast<uint64_t>(cost_weight(options().coeff_non_locked_signals));
+    if (variant == 2 || lock_weight == 0 || lock_literals.empty())
+        return;
+    search.on_stratum = [this, &search, lock_weight](uint64_t threshold) {
+        if (!lock_probe_done && threshold <= lock_weight)
+            add_probed_lock_clauses(search);
+    };
+}
+
+void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
+{
+    StepClock clock(STEP_CLAUSES);
+    lock_probe_done = true;
+    const uint64_t start = read_performance_counter();
+    LiteralVector candidates;
+    for (uint32_t i = 0; i < candidate_insertions().size(); ++i)
+        candidates.push_back(candidate_literal(i));
+    LockProbeResult probe = probe_lock_clauses(formula(), lock_literals, candidates);
+    for (LiteralVector& clause : probe.clauses)
+        formula().add_normalised_clause(clause, GROUP_PERMANENT);
+    for (Literal lock : probe.without_clause)
+        search.refine_cores_holding(lock);
+    lock_probe_solves = probe.solves;
+    lock_probe_clauses = static_cast<uint32_t>(probe.clauses.size());
+    lock_probe_without = static_cast<uint32_t>(probe.without_clause.size());
+    lock_probe_ticks = read_performance_counter() - start;
 }
 
 void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
@@ -150,6 +187,10 @@ void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
     if (!kReport)
         return;
     double seconds = 0;
+    if (lock_probe_done)
+        fprintf(stderr, "\nresolve search %u lock_clauses %u without %u solves %u %.3f s",
+                searches_ended, lock_probe_clauses, lock_probe_without, lock_probe_solves,
+                seconds_of(lock_probe_ticks));
     for (const CoreSearchStratum& s : search.strata())
         seconds += seconds_of(s.ticks);
     fprintf(stderr,

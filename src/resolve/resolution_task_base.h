@@ -58,9 +58,12 @@ public:
     static constexpr int64_t kFirstModelEffort = 1000;
     static constexpr int64_t kFirstModelEffortBase = 1000000;
     void count_search_solve(uint64_t ticks, bool satisfiable) override;
-    // `search_effort` million propagations a step; none with 0 or with
-    // ZChaff, which counts none (min_cost_step.cpp).
-    int64_t search_effort() const override;
+    // The search's effort: `search_effort` million propagations a step;
+    // none with 0 or with ZChaff, which counts none. When the search first
+    // reaches a lock stratum, the probe's lock clauses go into the formula
+    // and only the cores of the lock literals without one are refined
+    // (min_cost_step.cpp).
+    void configure_core_search(CoreGuidedSearch& search) override;
     // When the effort ran out, the recorded solution carries the lower
     // bound; with KX_RESOLVE_SOLVE_TIMES set, the step's search and its
     // strata on the standard error stream (min_cost_step.cpp).
@@ -279,6 +282,15 @@ private:
     uint32_t instance_batches = 0;
     // Core-guided searches ended, for their reports.
     uint32_t searches_ended = 0;
+    // The lock probe of the running search: done, its solves and time.
+    bool lock_probe_done = false;
+    uint32_t lock_probe_solves = 0;
+    uint32_t lock_probe_clauses = 0;
+    uint32_t lock_probe_without = 0;
+    uint64_t lock_probe_ticks = 0;
+    // The probe's clauses into the formula; the search refines the cores of
+    // the lock literals left without one.
+    void add_probed_lock_clauses(CoreGuidedSearch& search);
     CandidateCache candidates_;
 };
 

@@ -9,8 +9,8 @@
 namespace {
 
 const char* const kStepNames[STEP_KIND_COUNT] = {
-    "candidates", "instances", "cores", "reductions", "constraints",
-    "cost_terms", "min_cost",  "apply", "reunfold",   "other"};
+    "candidates", "instances", "cores", "reductions", "constraints", "cost_terms",
+    "min_cost",   "clauses",   "apply", "reunfold",   "other"};
 
 // The loop runs on the main thread only.
 uint64_t g_step_ticks[STEP_KIND_COUNT];

@@ -14,6 +14,7 @@ enum StepKind : uint32_t {
     STEP_CONSTRAINTS,
     STEP_COST_TERMS,
     STEP_MIN_COST,
+    STEP_CLAUSES,
     STEP_APPLY,
     STEP_REUNFOLD,
     STEP_OTHER,

@@ -1,0 +1,78 @@
+#include "resolve/lock_probe.h"
+
+#include <algorithm>
+
+#include "boolean/sat_formula.h"
+
+namespace {
+
+// The assumptions among `kept` that the solver's last final conflict holds,
+// in their order.
+LiteralVector conflict_part(SatFormula& formula, const LiteralVector& kept)
+{
+    LiteralVector conflict;
+    formula.solver->final_conflict(conflict);
+    std::sort(conflict.begin(), conflict.end());
+    LiteralVector out;
+    for (Literal l : kept)
+        if (std::binary_search(conflict.begin(), conflict.end(), l))
+            out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
+LockProbeResult probe_lock_clauses(SatFormula& formula, const LiteralVector& lock_literals,
+                                   const LiteralVector& candidate_literals,
+                                   const LockProbeBudget& budget)
+{
+    LockProbeResult result;
+    LiteralVector unselected;
+    for (Literal c : candidate_literals)
+        if (!c.is_constant())
+            unselected.push_back(c.negated());
+    for (Literal lock : lock_literals) {
+        if (lock.is_constant())
+            continue;
+        LiteralVector assumptions = {lock};
+        assumptions.append(unselected);
+        ++result.solves;
+        if (formula.solve_under(assumptions, budget.first) != SAT_RESULT_UNSAT) {
+            result.without_clause.push_back(lock);
+            continue;
+        }
+        // The lock literal first; a conflict without it (the choice
+        // constraints need one of its candidates anyway) is weakened by it.
+        auto with_lock = [&](const LiteralVector& part) {
+            LiteralVector out = {lock};
+            for (Literal l : part)
+                if (l != lock)
+                    out.push_back(l);
+            return out;
+        };
+        LiteralVector needed = with_lock(conflict_part(formula, assumptions));
+        if (needed.size() == 1) {
+            // Unsatisfiable with no candidate unselected: nothing to learn.
+            result.without_clause.push_back(lock);
+            continue;
+        }
+        // Drop the candidates one at a time.
+        for (size_t i = 1; i < needed.size();) {
+            LiteralVector rest;
+            for (size_t j = 0; j < needed.size(); ++j)
+                if (j != i)
+                    rest.push_back(needed[j]);
+            ++result.solves;
+            if (formula.solve_under(rest, budget.drop) != SAT_RESULT_UNSAT) {
+                ++i;
+                continue;
+            }
+            needed = with_lock(conflict_part(formula, rest));
+        }
+        LiteralVector clause = {lock.negated()};
+        for (size_t j = 1; j < needed.size(); ++j)
+            clause.push_back(needed[j].negated());
+        result.clauses.push_back(std::move(clause));
+    }
+    return result;
+}
