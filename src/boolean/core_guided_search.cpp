@@ -266,11 +266,10 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
             // Nothing left to assume: any model costs the lower bound.
             threshold = 1;
         }
-        if (strata_.empty() || strata_.back().threshold != threshold) {
+        if (strata_.empty() || strata_.back().threshold != threshold)
             strata_.push_back({.threshold = threshold});
-            if (on_stratum)
-                on_stratum(threshold);
-        }
+        if (before_solve)
+            before_solve(threshold);
         const SatResult result = solve(stratum(threshold), -1);
         if (result == SAT_RESULT_SAT) {
             const uint64_t cost = model_cost(formula_, costs_);

@@ -78,9 +78,9 @@ public:
 
     // Called after each solve with its time in performance-counter ticks.
     std::function<void(uint64_t ticks, bool satisfiable)> on_solve;
-    // Called when the run first reaches a stratum, with its least weight,
-    // before its first solve: the caller may add implied clauses then.
-    std::function<void(uint64_t threshold)> on_stratum;
+    // Called before each solve of a stratum, with its least weight: the
+    // caller may add implied clauses then.
+    std::function<void(uint64_t threshold)> before_solve;
     // Cores holding the assumption (a negated soft literal) are refined
     // even without refine_cores.
     void refine_cores_holding(Literal assumption) { refined_.push_back(assumption); }

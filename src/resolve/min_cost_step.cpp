@@ -151,8 +151,13 @@ void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
         4 * static_cast<uint64_t>(cost_weight(options().coeff_non_locked_signals));
     if (variant == 2 || lock_weight == 0 || lock_literals.empty())
         return;
-    search.on_stratum = [this, &search, lock_weight](uint64_t threshold) {
-        if (!lock_probe_done && threshold <= lock_weight)
+    // A lock stratum that a few cores close (a reduction's close bound)
+    // does without the probe.
+    search.before_solve = [this, &search, lock_weight](uint64_t threshold) {
+        if (lock_probe_done || threshold > lock_weight)
+            return;
+        const uint64_t gap = search.upper_bound() - search.lower_bound();
+        if (gap / lock_weight > kLockProbeCores || search.strata().back().cores >= kLockProbeCores)
             add_probed_lock_clauses(search);
     };
 }

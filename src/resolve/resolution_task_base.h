@@ -59,11 +59,13 @@ public:
     static constexpr int64_t kFirstModelEffortBase = 1000000;
     void count_search_solve(uint64_t ticks, bool satisfiable) override;
     // The search's effort: `search_effort` million propagations a step;
-    // none with 0 or with ZChaff, which counts none. When the search first
-    // reaches a lock stratum, the probe's lock clauses go into the formula
-    // and only the cores of the lock literals without one are refined
-    // (min_cost_step.cpp).
+    // none with 0 or with ZChaff, which counts none. Once the search is in
+    // a lock stratum with a gap of more than kLockProbeCores times the
+    // lock weight, or has found that many cores there, the probe's lock
+    // clauses go into the formula; only the cores of the lock literals
+    // without one are refined (min_cost_step.cpp).
     void configure_core_search(CoreGuidedSearch& search) override;
+    static constexpr uint32_t kLockProbeCores = 24;
     // When the effort ran out, the recorded solution carries the lower
     // bound; with KX_RESOLVE_SOLVE_TIMES set, the step's search and its
     // strata on the standard error stream (min_cost_step.cpp).
