@@ -24,23 +24,19 @@ LiteralVector conflict_part(SatFormula& formula, const LiteralVector& kept)
 
 LockProbeResult probe_lock_clauses(SatFormula& formula, const LiteralVector& lock_literals,
                                    const LiteralVector& candidate_literals,
+                                   const std::vector<LiteralVector>& hints,
                                    const LockProbeBudget& budget)
 {
     LockProbeResult result;
+    result.clauses.resize(lock_literals.size());
     LiteralVector unselected;
     for (Literal c : candidate_literals)
         if (!c.is_constant())
             unselected.push_back(c.negated());
-    for (Literal lock : lock_literals) {
+    for (size_t k = 0; k < lock_literals.size(); ++k) {
+        const Literal lock = lock_literals[k];
         if (lock.is_constant())
             continue;
-        LiteralVector assumptions = {lock};
-        assumptions.append(unselected);
-        ++result.solves;
-        if (formula.solve_under(assumptions, budget.first) != SAT_RESULT_UNSAT) {
-            result.without_clause.push_back(lock);
-            continue;
-        }
         // The lock literal first; a conflict without it (the choice
         // constraints need one of its candidates anyway) is weakened by it.
         auto with_lock = [&](const LiteralVector& part) {
@@ -50,12 +46,34 @@ LockProbeResult probe_lock_clauses(SatFormula& formula, const LiteralVector& loc
                     out.push_back(l);
             return out;
         };
-        LiteralVector needed = with_lock(conflict_part(formula, assumptions));
-        if (needed.size() == 1) {
-            // Unsatisfiable with no candidate unselected: nothing to learn.
-            result.without_clause.push_back(lock);
-            continue;
+        auto clause_of = [&](const LiteralVector& needed) {
+            LiteralVector clause = {lock.negated()};
+            for (size_t j = 1; j < needed.size(); ++j)
+                clause.push_back(needed[j].negated());
+            return clause;
+        };
+        if (k < hints.size() && !hints[k].empty()) {
+            LiteralVector assumptions = {lock};
+            for (Literal c : hints[k])
+                assumptions.push_back(c.negated());
+            ++result.solves;
+            if (formula.solve_under(assumptions, budget.first) == SAT_RESULT_UNSAT) {
+                const LiteralVector needed = with_lock(conflict_part(formula, assumptions));
+                if (needed.size() > 1) {
+                    result.clauses[k] = clause_of(needed);
+                    ++result.hints_confirmed;
+                    continue;
+                }
+            }
         }
+        LiteralVector assumptions = {lock};
+        assumptions.append(unselected);
+        ++result.solves;
+        if (formula.solve_under(assumptions, budget.first) != SAT_RESULT_UNSAT)
+            continue;
+        LiteralVector needed = with_lock(conflict_part(formula, assumptions));
+        if (needed.size() == 1)
+            continue;  // unsatisfiable with no candidate unselected
         // Drop the candidates one at a time.
         for (size_t i = 1; i < needed.size();) {
             LiteralVector rest;
@@ -69,10 +87,7 @@ LockProbeResult probe_lock_clauses(SatFormula& formula, const LiteralVector& loc
             }
             needed = with_lock(conflict_part(formula, rest));
         }
-        LiteralVector clause = {lock.negated()};
-        for (size_t j = 1; j < needed.size(); ++j)
-            clause.push_back(needed[j].negated());
-        result.clauses.push_back(std::move(clause));
+        result.clauses[k] = clause_of(needed);
     }
     return result;
 }

@@ -12,24 +12,29 @@
 class SatFormula;
 
 struct LockProbeBudget {
-    // Propagations of the first solve of a signal's probe.
+    // Propagations of the first solve of a signal's probe, and of the
+    // check of a hint.
     int64_t first = 2000000;
     // Propagations of each attempt to drop one candidate.
     int64_t drop = 200000;
 };
 
 struct LockProbeResult {
-    // Each clause NOT lock_s followed by selection literals.
+    // Per lock literal: NOT lock_s followed by selection literals; empty
+    // when it got none (a constant lock literal, satisfiable with nothing
+    // selected, or the first solve out of budget).
     std::vector<LiteralVector> clauses;
-    // The lock literals that got no clause: satisfiable with nothing
-    // selected, or the first solve out of budget.
-    LiteralVector without_clause;
     uint32_t solves = 0;
+    // Lock literals whose hint held.
+    uint32_t hints_confirmed = 0;
 };
 
 // One probe per non-constant lock literal, under the formula as it stands
 // (its permanent clauses imply each clause found); the clauses are not
-// added.
+// added. hints, when not empty, holds per lock literal the selection
+// literals of a clause expected to hold (empty for none): a hint that one
+// solve confirms is the clause, or the part of it the solver needed.
 LockProbeResult probe_lock_clauses(SatFormula& formula, const LiteralVector& lock_literals,
                                    const LiteralVector& candidate_literals,
+                                   const std::vector<LiteralVector>& hints = {},
                                    const LockProbeBudget& budget = {});

@@ -1,9 +1,7 @@
 // One minimum-cost step: the choice constraints, the cost as one binary
 // number, and the first incumbent (the cheapest reduction with
 // use_concurrency_reduction, else a first model).
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "boolean/bit_vector_encoder.h"
@@ -12,7 +10,6 @@
 #include "resolve/resolution_solution.h"
 #include "resolve/encoding_cores.h"
 #include "resolve/encoding_resolution_task.h"
-#include "resolve/lock_probe.h"
 #include "resolve/step_clock.h"
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
@@ -131,88 +128,6 @@ bool ResolutionTaskBase::solve_for_search()
 void ResolutionTaskBase::count_search_solve(uint64_t ticks, bool satisfiable)
 {
     record_search_solve(ticks, satisfiable);
-}
-
-void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
-{
-    if (options().search_effort > 0 && !formula().solver_is_zchaff)
-        search.settings.effort = int64_t{options().search_effort} * 1000000;
-    lock_probe_done = false;
-    lock_probe_solves = 0;
-    lock_probe_clauses = 0;
-    lock_probe_without = 0;
-    lock_probe_ticks = 0;
-    static const char* const kProbe = std::getenv("KX_RESOLVE_LOCK_PROBE");
-    const int variant = kProbe ? atoi(kProbe) : 1;
-    if (variant == 0)
-        return;
-    search.settings.refine_cores = false;
-    const uint64_t lock_weight =
-        4 * static_cast<uint64_t>(cost_weight(options().coeff_non_locked_signals));
-    if (variant == 2 || lock_weight == 0 || lock_literals.empty())
-        return;
-    // A lock stratum that a few cores close (a reduction's close bound)
-    // does without the probe.
-    search.before_solve = [this, &search, lock_weight](uint64_t threshold) {
-        if (lock_probe_done || threshold > lock_weight)
-            return;
-        const uint64_t gap = search.upper_bound() - search.lower_bound();
-        if (gap / lock_weight > kLockProbeCores || search.strata().back().cores >= kLockProbeCores)
-            add_probed_lock_clauses(search);
-    };
-}
-
-void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
-{
-    StepClock clock(STEP_CLAUSES);
-    lock_probe_done = true;
-    const uint64_t start = read_performance_counter();
-    LiteralVector candidates;
-    for (uint32_t i = 0; i < candidate_insertions().size(); ++i)
-        candidates.push_back(candidate_literal(i));
-    LockProbeResult probe = probe_lock_clauses(formula(), lock_literals, candidates);
-    for (LiteralVector& clause : probe.clauses)
-        formula().add_normalised_clause(clause, GROUP_PERMANENT);
-    for (Literal lock : probe.without_clause)
-        search.refine_cores_holding(lock);
-    lock_probe_solves = probe.solves;
-    lock_probe_clauses = static_cast<uint32_t>(probe.clauses.size());
-    lock_probe_without = static_cast<uint32_t>(probe.without_clause.size());
-    lock_probe_ticks = read_performance_counter() - start;
-}
-
-void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
-                                           CoreSearchOutcome outcome)
-{
-    ++searches_ended;
-    const uint64_t lower = std::min(search.lower_bound(), search.upper_bound());
-    if (outcome == CORE_SEARCH_BOUNDED && !solutions().empty())
-        static_cast<ResolutionSolution&>(*solution_list().items.back()).lower_bound = lower;
-    static const bool kReport = std::getenv("KX_RESOLVE_SOLVE_TIMES") != nullptr;
-    if (!kReport)
-        return;
-    double seconds = 0;
-    if (lock_probe_done)
-        fprintf(stderr, "\nresolve search %u lock_clauses %u without %u solves %u %.3f s",
-                searches_ended, lock_probe_clauses, lock_probe_without, lock_probe_solves,
-                seconds_of(lock_probe_ticks));
-    for (const CoreSearchStratum& s : search.strata())
-        seconds += seconds_of(s.ticks);
-    fprintf(stderr,
-            "\nresolve search %u %s cost %llu lower %llu solves %u propagations %lld %.3f s",
-            searches_ended,
-            outcome == CORE_SEARCH_DONE      ? "proved"
-            : outcome == CORE_SEARCH_BOUNDED ? "bounded"
-                                             : "failed",
-            static_cast<unsigned long long>(search.upper_bound()),
-            static_cast<unsigned long long>(lower), search.solves(),
-            static_cast<long long>(search.effort_spent()), seconds);
-    for (const CoreSearchStratum& s : search.strata())
-        fprintf(stderr,
-                "\nresolve search %u stratum %llu solves %u cores %u propagations %lld %.3f s",
-                searches_ended, static_cast<unsigned long long>(s.threshold), s.solves, s.cores,
-                static_cast<long long>(s.propagations), seconds_of(s.ticks));
-    fflush(stderr);
 }
 
 void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)

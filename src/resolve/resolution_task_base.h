@@ -3,6 +3,7 @@
 // concurrency reductions chosen by SAT (-R and -T). It replaces the search
 // of the code-conflict chain by its own: no per-item rounds.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,12 +64,12 @@ public:
     // a lock stratum with a gap of more than kLockProbeCores times the
     // lock weight, or has found that many cores there, the probe's lock
     // clauses go into the formula; only the cores of the lock literals
-    // without one are refined (min_cost_step.cpp).
+    // without one are refined (core_search_setup.cpp).
     void configure_core_search(CoreGuidedSearch& search) override;
     static constexpr uint32_t kLockProbeCores = 24;
     // When the effort ran out, the recorded solution carries the lower
     // bound; with KX_RESOLVE_SOLVE_TIMES set, the step's search and its
-    // strata on the standard error stream (min_cost_step.cpp).
+    // strata on the standard error stream (core_search_setup.cpp).
     void core_search_ended(const CoreGuidedSearch& search, CoreSearchOutcome outcome) override;
     // The resolution loop.
     bool min_cost_search() override;
@@ -289,6 +290,9 @@ private:
     uint32_t lock_probe_solves = 0;
     uint32_t lock_probe_clauses = 0;
     uint32_t lock_probe_without = 0;
+    uint32_t lock_probe_hints = 0;
+    // Per signal name, the candidate texts of its last lock clause.
+    std::map<std::string, std::vector<std::string>> carried_lock_clauses;
     uint64_t lock_probe_ticks = 0;
     // The probe's clauses into the formula; the search refines the cores of
     // the lock literals left without one.
