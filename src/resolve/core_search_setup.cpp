@@ -107,10 +107,10 @@ void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
         return;
     double seconds = 0;
     if (lock_probe_done)
-        fprintf(stderr, "\nresolve search %u lock_clauses %u carried %u without %u solves %u %.3f s",
+        fprintf(stderr,
+                "\nresolve search %u lock_clauses %u carried %u without %u solves %u %.3f s",
                 searches_ended, lock_probe_clauses, lock_probe_hints, lock_probe_without,
-                lock_probe_solves,
-                seconds_of(lock_probe_ticks));
+                lock_probe_solves, seconds_of(lock_probe_ticks));
     for (const CoreSearchStratum& s : search.strata())
         seconds += seconds_of(s.ticks);
     fprintf(stderr,
@@ -129,4 +129,3 @@ void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
                 static_cast<long long>(s.propagations), seconds_of(s.ticks));
     fflush(stderr);
 }
-

@@ -196,6 +196,8 @@ public:
     {
         return trigger_implications;
     }
+    // Per non-dummy signal, its lock literal of the last cost encoding.
+    const LiteralVector& signal_lock_literals() const { return lock_literals; }
 
     // Test seam: state that unit tests set instead of computing it. Not
     // used by the tasks.
