@@ -100,12 +100,11 @@ std::vector<CoreSearchSettings> all_settings()
     return out;
 }
 
-SearchRun run_search(int kind, const Problem& p, uint64_t bound, WeightedLiterals extra = {},
-                     const CoreSearchSettings& settings = CoreSearchSettings(),
-                     bool check_every_assignment = false)
+// The problem's clauses into the formula over fresh variables (vars), and
+// its costs appended to costs.
+void encode_problem(const Problem& p, SatFormula& formula, std::vector<uint32_t>& vars,
+                    WeightedLiterals& costs)
 {
-    SatFormula formula(kind, false, false);
-    std::vector<uint32_t> vars;
     for (uint32_t i = 0; i < p.variables; ++i)
         vars.push_back(formula.solver->new_frozen_variable(false));
     for (const Clause& c : p.clauses) {
@@ -114,9 +113,18 @@ SearchRun run_search(int kind, const Problem& p, uint64_t bound, WeightedLiteral
             mapped.push_back(make_literal(vars[l.variable()], l.is_negated()));
         formula.solver->add_clause(mapped.size(), mapped.data(), GROUP_PERMANENT);
     }
-    WeightedLiterals costs = extra;
     for (auto [w, v, negated] : p.costs)
         costs.push_back({w, make_literal(vars[v], negated)});
+}
+
+SearchRun run_search(int kind, const Problem& p, uint64_t bound, WeightedLiterals extra = {},
+                     const CoreSearchSettings& settings = CoreSearchSettings(),
+                     bool check_every_assignment = false)
+{
+    SatFormula formula(kind, false, false);
+    std::vector<uint32_t> vars;
+    WeightedLiterals costs = extra;
+    encode_problem(p, formula, vars, costs);
     CoreGuidedSearch search(formula, costs);
     search.settings = settings;
     // Without refine_cores, the cores of the first soft literal's
@@ -269,17 +277,8 @@ TEST_P(CoreSearchTest, EffortBoundsTheOptimumFromBothSides)
             for (bool plain : {false, true}) {
                 SatFormula formula(GetParam(), false, false);
                 std::vector<uint32_t> vars;
-                for (uint32_t i = 0; i < p.variables; ++i)
-                    vars.push_back(formula.solver->new_frozen_variable(false));
-                for (const Clause& c : p.clauses) {
-                    Clause mapped;
-                    for (Literal l : c)
-                        mapped.push_back(make_literal(vars[l.variable()], l.is_negated()));
-                    formula.solver->add_clause(mapped.size(), mapped.data(), GROUP_PERMANENT);
-                }
                 WeightedLiterals costs;
-                for (auto [w, v, negated] : p.costs)
-                    costs.push_back({w, make_literal(vars[v], negated)});
+                encode_problem(p, formula, vars, costs);
                 CoreGuidedSearch search(formula, costs);
                 search.settings.effort = effort;
                 search.settings.refine_cores = !plain;
