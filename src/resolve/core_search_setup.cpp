@@ -25,6 +25,7 @@ void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
     lock_probe_clauses = 0;
     lock_probe_without = 0;
     lock_probe_hints = 0;
+    lock_probe_propagations = 0;
     lock_probe_ticks = 0;
     search.settings.refine_cores = false;
     const uint64_t lock_weight =
@@ -74,7 +75,12 @@ void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
             hints[s].push_back(found->second);
         }
     }
-    LockProbeResult probe = probe_lock_clauses(formula(), lock_literals, candidates, hints);
+    // The clauses must cost less than they save: the probes together get
+    // a quarter of the search's effort.
+    LockProbeBudget budget;
+    if (search.settings.effort >= 0)
+        budget.total = search.settings.effort / 4;
+    LockProbeResult probe = probe_lock_clauses(formula(), lock_literals, candidates, hints, budget);
     carried_lock_clauses.clear();
     for (uint32_t s = 0; s < lock_literals.size(); ++s) {
         LiteralVector& clause = probe.clauses[s];
@@ -92,6 +98,7 @@ void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
     }
     lock_probe_solves = probe.solves;
     lock_probe_hints = probe.hints_confirmed;
+    lock_probe_propagations = probe.propagations;
     lock_probe_ticks = read_performance_counter() - start;
 }
 
@@ -108,9 +115,11 @@ void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
     double seconds = 0;
     if (lock_probe_done)
         fprintf(stderr,
-                "\nresolve search %u lock_clauses %u carried %u without %u solves %u %.3f s",
+                "\nresolve search %u lock_clauses %u carried %u without %u solves %u "
+                "propagations %lld %.3f s",
                 searches_ended, lock_probe_clauses, lock_probe_hints, lock_probe_without,
-                lock_probe_solves, seconds_of(lock_probe_ticks));
+                lock_probe_solves, static_cast<long long>(lock_probe_propagations),
+                seconds_of(lock_probe_ticks));
     for (const CoreSearchStratum& s : search.strata())
         seconds += seconds_of(s.ticks);
     fprintf(stderr,

@@ -29,13 +29,29 @@ LockProbeResult probe_lock_clauses(SatFormula& formula, const LiteralVector& loc
 {
     LockProbeResult result;
     result.clauses.resize(lock_literals.size());
+    // One solve within its own budget and what is left of the total;
+    // SAT_RESULT_TIMEOUT when either ran out.
+    auto solve = [&](const LiteralVector& assumptions, int64_t propagations) {
+        if (budget.total >= 0) {
+            const int64_t left = budget.total - result.propagations;
+            if (left <= 0)
+                return SAT_RESULT_TIMEOUT;
+            propagations = std::min(propagations, left);
+        }
+        ++result.solves;
+        const uint64_t before = formula.solver->propagation_count();
+        const SatResult answer = formula.solve_under(assumptions, propagations);
+        result.propagations += static_cast<int64_t>(formula.solver->propagation_count() - before);
+        return answer;
+    };
+    auto spent = [&] { return budget.total >= 0 && result.propagations >= budget.total; };
     LiteralVector unselected;
     for (Literal c : candidate_literals)
         if (!c.is_constant())
             unselected.push_back(c.negated());
     for (size_t k = 0; k < lock_literals.size(); ++k) {
         const Literal lock = lock_literals[k];
-        if (lock.is_constant())
+        if (lock.is_constant() || spent())
             continue;
         // The lock literal first; a conflict without it (the choice
         // constraints need one of its candidates anyway) is weakened by it.
@@ -56,8 +72,7 @@ LockProbeResult probe_lock_clauses(SatFormula& formula, const LiteralVector& loc
             LiteralVector assumptions = {lock};
             for (Literal c : hints[k])
                 assumptions.push_back(c.negated());
-            ++result.solves;
-            if (formula.solve_under(assumptions, budget.first) == SAT_RESULT_UNSAT) {
+            if (solve(assumptions, budget.first) == SAT_RESULT_UNSAT) {
                 const LiteralVector needed = with_lock(conflict_part(formula, assumptions));
                 if (needed.size() > 1) {
                     result.clauses[k] = clause_of(needed);
@@ -68,20 +83,18 @@ LockProbeResult probe_lock_clauses(SatFormula& formula, const LiteralVector& loc
         }
         LiteralVector assumptions = {lock};
         assumptions.append(unselected);
-        ++result.solves;
-        if (formula.solve_under(assumptions, budget.first) != SAT_RESULT_UNSAT)
+        if (solve(assumptions, budget.first) != SAT_RESULT_UNSAT)
             continue;
         LiteralVector needed = with_lock(conflict_part(formula, assumptions));
         if (needed.size() == 1)
             continue;  // unsatisfiable with no candidate unselected
         // Drop the candidates one at a time.
-        for (size_t i = 1; i < needed.size();) {
+        for (size_t i = 1; i < needed.size() && !spent();) {
             LiteralVector rest;
             for (size_t j = 0; j < needed.size(); ++j)
                 if (j != i)
                     rest.push_back(needed[j]);
-            ++result.solves;
-            if (formula.solve_under(rest, budget.drop) != SAT_RESULT_UNSAT) {
+            if (solve(rest, budget.drop) != SAT_RESULT_UNSAT) {
                 ++i;
                 continue;
             }

@@ -17,6 +17,10 @@ struct LockProbeBudget {
     int64_t first = 2000000;
     // Propagations of each attempt to drop one candidate.
     int64_t drop = 200000;
+    // Propagations of all the probes together; negative: no bound. Once
+    // spent, the signal being probed keeps the clause it has got so far
+    // (wider, still implied) and the rest get none.
+    int64_t total = -1;
 };
 
 struct LockProbeResult {
@@ -25,6 +29,7 @@ struct LockProbeResult {
     // selected, or the first solve out of budget).
     std::vector<LiteralVector> clauses;
     uint32_t solves = 0;
+    int64_t propagations = 0;
     // Lock literals whose hint held.
     uint32_t hints_confirmed = 0;
 };

@@ -293,6 +293,7 @@ private:
     uint32_t lock_probe_clauses = 0;
     uint32_t lock_probe_without = 0;
     uint32_t lock_probe_hints = 0;
+    int64_t lock_probe_propagations = 0;
     // Per signal name, the candidate texts of its last lock clause.
     std::map<std::string, std::vector<std::string>> carried_lock_clauses;
     uint64_t lock_probe_ticks = 0;

@@ -70,13 +70,20 @@ TEST(ImpliedCostClauses, EachIsConfirmedByTheProbe)
             candidates.push_back(task.candidate_literal(i));
         const LockProbeResult found =
             probe_lock_clauses(task.formula(), task.signal_lock_literals(), candidates);
+        // A total budget that runs out mid-probe leaves a wider clause.
+        LockProbeBudget tight;
+        tight.total = 30000;
+        const LockProbeResult cut =
+            probe_lock_clauses(task.formula(), task.signal_lock_literals(), candidates, {}, tight);
+        EXPECT_LE(cut.propagations, found.propagations) << file;
         uint32_t probed = 0;
-        for (const LiteralVector& clause : found.clauses) {
-            if (clause.empty())
-                continue;
-            ++probed;
-            implied.push_back(clause);
-        }
+        for (const LockProbeResult* result : {&found, &cut})
+            for (const LiteralVector& clause : result->clauses) {
+                if (clause.empty())
+                    continue;
+                ++probed;
+                implied.push_back(clause);
+            }
         EXPECT_GT(probed, 0u) << file;
         for (const LiteralVector& clause : implied) {
             LiteralVector probe;
