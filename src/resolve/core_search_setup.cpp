@@ -75,11 +75,12 @@ void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
             hints[s].push_back(found->second);
         }
     }
-    // The clauses must cost less than they save: the probes together get
-    // a quarter of the search's effort.
+    // The probes together get as much as the search's effort (a quarter
+    // of it leaves 16 controllers without the clauses of half their
+    // signals, and the bound proved at 60 % of the one with them).
     LockProbeBudget budget;
     if (search.settings.effort >= 0)
-        budget.total = search.settings.effort / 4;
+        budget.total = search.settings.effort;
     LockProbeResult probe = probe_lock_clauses(formula(), lock_literals, candidates, hints, budget);
     carried_lock_clauses.clear();
     for (uint32_t s = 0; s < lock_literals.size(); ++s) {
