@@ -142,7 +142,8 @@ constexpr const char kEffortLine[] =
 
 constexpr const char kEffortDetails[] =
     "\n  Each step of the minimum-cost search stops proving its lower bound once"
-    "\n  the SAT solver has made N million propagations in that step's search,"
+    "\n  the SAT solver has made N million propagations in that step's search"
+    "\n  (and at most as many again finding the clauses that help it),"
     "\n  and takes the cheapest transformation found; its cost line then gives"
     "\n  the bound proved, e.g. \"cost: 36312 (lower bound 35256) = ...\"."
     "\n  The bound counts the solver's work, not time, so a run gives the same"
