@@ -25,6 +25,32 @@ bool costs_fit(const WeightedLiterals& costs)
     return true;
 }
 
+void shrink_by_deletion(SatFormula& formula, LiteralVector& set, size_t first, size_t keep_at_least,
+                        const std::function<SatResult(const LiteralVector&)>& solve)
+{
+    for (size_t i = first; i < set.size() && set.size() > keep_at_least;) {
+        LiteralVector rest;
+        for (size_t j = 0; j < set.size(); ++j)
+            if (j != i)
+                rest.push_back(set[j]);
+        if (solve(rest) != SAT_RESULT_UNSAT) {
+            ++i;
+            continue;
+        }
+        LiteralVector conflict;
+        formula.solver->final_conflict(conflict);
+        if (conflict.empty() && first == 0)
+            return;
+        // The literals before i stay needed; the rest keep their order.
+        LiteralVector kept;
+        for (size_t j = 0; j < set.size(); ++j)
+            if (j != i && (j < first ||
+                           std::find(conflict.begin(), conflict.end(), set[j]) != conflict.end()))
+                kept.push_back(set[j]);
+        set = std::move(kept);
+    }
+}
+
 CoreGuidedSearch::CoreGuidedSearch(SatFormula& formula, const WeightedLiterals& costs)
     : formula_(formula), costs_(costs)
 {
@@ -219,26 +245,9 @@ void CoreGuidedSearch::shrink(LiteralVector& core)
     // Drop the lightest first: the heavier ones raise the bound more.
     std::stable_sort(core.begin(), core.end(),
                      [&](Literal a, Literal b) { return weight_[a.code] < weight_[b.code]; });
-    for (size_t i = 0; i < core.size() && core.size() > 1;) {
-        LiteralVector rest;
-        for (size_t j = 0; j < core.size(); ++j)
-            if (j != i)
-                rest.push_back(core[j]);
-        if (solve(rest, settings.shrink_propagations) != SAT_RESULT_UNSAT) {
-            ++i;
-            continue;
-        }
-        LiteralVector smaller;
-        formula_.solver->final_conflict(smaller);
-        if (smaller.empty())
-            return;
-        // The literals before i stay needed; the rest keep their order.
-        LiteralVector kept;
-        for (size_t j = 0; j < core.size(); ++j)
-            if (j != i && std::find(smaller.begin(), smaller.end(), core[j]) != smaller.end())
-                kept.push_back(core[j]);
-        core = std::move(kept);
-    }
+    shrink_by_deletion(formula_, core, 0, 1, [&](const LiteralVector& rest) {
+        return solve(rest, settings.shrink_propagations);
+    });
 }
 
 CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& found)

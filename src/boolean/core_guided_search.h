@@ -25,6 +25,15 @@ uint64_t model_cost(SatFormula& formula, const WeightedLiterals& costs);
 // False when the weights could overflow a 64-bit sum.
 bool costs_fit(const WeightedLiterals& costs);
 
+// Deletion of unneeded assumptions from an unsatisfiable set: tries
+// without each literal from position `first` on, in order, while more than
+// `keep_at_least` are left; a try that `solve` answers unsatisfiable
+// shrinks the set to the literals before `first` and those of the rest
+// that the final conflict holds (an empty conflict with `first` 0 ends the
+// deletion). `solve` may bound each try; any other answer keeps the literal.
+void shrink_by_deletion(SatFormula& formula, LiteralVector& set, size_t first, size_t keep_at_least,
+                        const std::function<SatResult(const LiteralVector&)>& solve);
+
 enum CoreSearchOutcome : int32_t {
     CORE_SEARCH_DONE = 0,    // the last model reported is optimal, or none beats the bound
     CORE_SEARCH_FAILED = 1,  // a solve failed (reported by the formula)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "boolean/core_guided_search.h"
 #include "boolean/sat_formula.h"
 
 namespace {
@@ -88,18 +89,9 @@ LockProbeResult probe_lock_clauses(SatFormula& formula, const LiteralVector& loc
         LiteralVector needed = with_lock(conflict_part(formula, assumptions));
         if (needed.size() == 1)
             continue;  // unsatisfiable with no candidate unselected
-        // Drop the candidates one at a time.
-        for (size_t i = 1; i < needed.size() && !spent();) {
-            LiteralVector rest;
-            for (size_t j = 0; j < needed.size(); ++j)
-                if (j != i)
-                    rest.push_back(needed[j]);
-            if (solve(rest, budget.drop) != SAT_RESULT_UNSAT) {
-                ++i;
-                continue;
-            }
-            needed = with_lock(conflict_part(formula, rest));
-        }
+        // Drop the candidates one at a time; the lock literal stays first.
+        shrink_by_deletion(formula, needed, 1, 0,
+                           [&](const LiteralVector& rest) { return solve(rest, budget.drop); });
         result.clauses[k] = clause_of(needed);
     }
     return result;
