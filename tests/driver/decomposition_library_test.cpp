@@ -121,6 +121,26 @@ TEST(KelvixDecomposeLibrarySlow, HandshakeComponentsMapOnTheLibraries)
     g_exit_status = 0;
 }
 
+// The while loop as Balsa builds it (its guard one level data signal, not a
+// dual-rail pair) and the case element, resolved, on all five libraries:
+// the built-in one, asynch.genlib, and mcnc, 33-4 and example with a buffer
+// added. The while loop once stopped on csc2, whose literal count an
+// insertion left unchanged several times in a row. Minutes on 33-4.
+TEST(KelvixDecomposeLibrarySlow, LevelGuardWhileLoopAndCaseMapOnEveryLibrary)
+{
+    std::vector<std::string> libraries;
+    for (const char* name : {"", "asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"})
+        libraries.push_back(component_library(name));
+    for (const char* component : {"while_loop_level_guard", "case_element"}) {
+        ScratchDir resolved("kx_deco_component");
+        LoadedInputPtr input = resolved_component(resolved, component);
+        ASSERT_TRUE(input) << component;
+        for (const std::string& library : libraries)
+            expect_component_maps(resolved.path, component, library);
+    }
+    g_exit_status = 0;
+}
+
 // Four-phase handshake components, resolved: the concurrency element (whose
 // activation acknowledgement and state signals were gate trees with a wire
 // nothing acknowledged) and the while-loop controller, on the built-in
