@@ -8,7 +8,9 @@
 #include "boolean/bdd_manager.h"
 #include "logic/bdd_conversions.h"
 #include "logic/gate_library.h"
+#include "model/stg_net.h"
 #include "resolve/insertion_relations.h"
+#include "resolve/signal_insertion.h"
 #include "runtime/verbosity.h"
 #include "synth/gate_setup.h"
 #include "synth/logic_decomposition_task.h"
@@ -30,6 +32,37 @@ bool monot_pin_done(const Decomposition& d, const SubFunction& s)
 const std::vector<SignalInsertion>* insertion_records(const SubfunctionInsertion& insertion)
 {
     return std::get_if<std::vector<SignalInsertion>>(&insertion.transformation);
+}
+
+// An insertion whose new transitions all directly follow the transitions of
+// one signal, every transition of that signal followed so, makes a delayed
+// copy of that signal (or of its complement): the sub-function is that
+// signal's literal on every reachable state, and the insertion only adds a
+// buffer. Inserting one would find the same decomposition again over the
+// copy, one step further down the chain.
+bool insertion_copies_a_signal(const SubfunctionInsertion& insertion, const StgNet& net)
+{
+    const std::vector<SignalInsertion>* list = insertion_records(insertion);
+    if (!list || list->empty())
+        return false;
+    const Signal* copied = nullptr;
+    std::vector<const StgTransition*> followed;
+    for (const SignalInsertion& r : *list) {
+        if (!r.is_sequential())
+            return false;
+        for (const StgTransition* t : insertion_visit_a(r)) {
+            if (copied && t->signal != copied)
+                return false;
+            copied = t->signal;
+            followed.push_back(t);
+        }
+    }
+    if (!copied || signal_is_dummy(copied))
+        return false;
+    for (const StgTransition* t : net.transitions)
+        if (t->signal == copied && std::find(followed.begin(), followed.end(), t) == followed.end())
+            return false;
+    return true;
 }
 
 double top_area(const Decomposition& d, const GateLibrary& library)
@@ -198,6 +231,8 @@ void LogicDecompositionTask::evaluate_decomposition(Decomposition& d)
                 insert_subfunction(s.function, d.signal, true, g);
             if (d.kind != MONOT && (!found || !found->expected_implementation))
                 found = insert_subfunction(s.function, d.signal, false, g);
+            if (found && insertion_copies_a_signal(*found, model))
+                found.reset();
             s.insertion = std::move(found);
         }
         s.extra_acknowledgements = 0;

@@ -142,6 +142,16 @@ TEST(KelvixDecomposeLibrarySlow, LevelGuardWhileLoopAndCaseMapOnEveryLibrary)
                           {"", "asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"});
 }
 
+// The level-guard while loop whose activation acknowledgement waits for the
+// output handshake's return to zero: guard_rq's collapsed candidate once
+// took out, at every step, a sub-function that the last inserted signal
+// already gave on every reachable state, until the cap on insertions.
+TEST(KelvixDecomposeLibrarySlow, JoinedLevelGuardWhileLoopMapsOnTheLibraries)
+{
+    expect_components_map({"while_loop_level_guard_joined"},
+                          {"", "asynch.genlib", "mcnc.genlib", "example.genlib"});
+}
+
 // Four-phase handshake components, resolved: the concurrency element (whose
 // activation acknowledgement and state signals were gate trees with a wire
 // nothing acknowledged) and the while-loop controller, on the built-in
