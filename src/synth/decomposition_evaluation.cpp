@@ -38,8 +38,9 @@ const std::vector<SignalInsertion>* insertion_records(const SubfunctionInsertion
 // one signal, every transition of that signal followed so, makes a delayed
 // copy of that signal (or of its complement): the sub-function is that
 // signal's literal on every reachable state, and the insertion only adds a
-// buffer. Inserting one would find the same decomposition again over the
-// copy, one step further down the chain.
+// buffer. Chosen as the next step, it would find the same decomposition
+// again over the copy, one step further down the chain. (A gate tree still
+// inserts such a wire: the STG then acknowledges it.)
 bool insertion_copies_a_signal(const SubfunctionInsertion& insertion, const StgNet& net)
 {
     const std::vector<SignalInsertion>* list = insertion_records(insertion);
@@ -192,7 +193,8 @@ SubFunction* LogicDecompositionTask::choose_subfunction(Decomposition& d)
     SubFunction* best = nullptr;
     bool best_reduces = false;
     for (SubFunction& c : d.subfunctions) {
-        if (c.is_trivial() || monot_pin_done(d, c) || !c.insertion)
+        if (c.is_trivial() || monot_pin_done(d, c) || !c.insertion ||
+            insertion_copies_a_signal(*c.insertion, model))
             continue;
         const bool reduces = bdd_literal_count(remaining_function(d, c)) < d.literal_count;
         if (!best) {
@@ -231,8 +233,6 @@ void LogicDecompositionTask::evaluate_decomposition(Decomposition& d)
                 insert_subfunction(s.function, d.signal, true, g);
             if (d.kind != MONOT && (!found || !found->expected_implementation))
                 found = insert_subfunction(s.function, d.signal, false, g);
-            if (found && insertion_copies_a_signal(*found, model))
-                found.reset();
             s.insertion = std::move(found);
         }
         s.extra_acknowledgements = 0;
