@@ -177,4 +177,3 @@ unsigned TableNodeCounter::count_any_order(const std::vector<uint64_t>& r) const
     }
     return count;
 }
-

@@ -21,7 +21,7 @@ private:
     unsigned n_ = 0;
     uint64_t all_ = 0;
     bool outputs_on_top_ = false;
-    std::vector<unsigned> by_level_;          // output vector by its rank in the order
-    std::vector<unsigned> reversed_;          // slice bit by its rank in the order
+    std::vector<unsigned> by_level_;           // output vector by its rank in the order
+    std::vector<unsigned> reversed_;           // slice bit by its rank in the order
     std::vector<unsigned> level_x_, level_y_;  // points in any order
 };
