@@ -94,6 +94,17 @@ void brel_greedy_largest_first(BrelSolver& solver, BrelRelation& record)
     brel_record_solution(solver, t, record);
 }
 
+std::vector<unsigned> brel_improvement_order(const std::vector<unsigned>& sizes)
+{
+    std::vector<unsigned> order(sizes.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](unsigned a, unsigned b) { return sizes[a] < sizes[b]; });
+    std::reverse(order.begin(), order.end());
+    std::erase_if(order, [&](unsigned j) { return sizes[j] <= 1; });
+    return order;
+}
+
 void brel_improve(BrelSolver& solver, BrelRelation& work, const BddHandle& root_relation,
                   std::vector<BddHandle>& functions)
 {
@@ -111,15 +122,8 @@ void brel_improve(BrelSolver& solver, BrelRelation& work, const BddHandle& root_
     std::vector<unsigned> sizes(n);
     for (unsigned i = 0; i < n; ++i)
         sizes[i] = bdd_node_count(functions[i]);
-    std::vector<unsigned> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](unsigned a, unsigned b) { return sizes[a] < sizes[b]; });
     BddHandle saved = work.relation;
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        unsigned j = *it;
-        if (sizes[j] <= 1)
-            continue;
+    for (unsigned j : brel_improvement_order(sizes)) {
         BddHandle c = root_relation;
         for (unsigned k = 0; k < n; ++k)
             if (k != j)

@@ -199,11 +199,19 @@ int brel_choose_split(BrelSolver& solver, const BrelRelation& record, const BddH
 // record) and conflict set.
 void brel_enqueue(BrelSolver& solver, BrelRelation& record, const BddHandle& conflicts);
 void brel_explore(BrelSolver& solver, BrelRelation& root);
+// The same exploration on truth tables, for the relations and parameters
+// where it applies (at most six inputs, the default paths).
+bool brel_table_applies(const BrelSolver& solver, const BrelRelation& root);
+void brel_explore_table(BrelSolver& solver, BrelRelation& root);
 
 // Greedy solutions and the store.
 void brel_greedy_all(BrelSolver& solver, BrelRelation& record);
 void brel_greedy_rotated(BrelSolver& solver, BrelRelation& record, unsigned k);
 void brel_greedy_largest_first(BrelSolver& solver, BrelRelation& record);
+// The outputs the improvement pass solves again, in its order: by the node
+// counts of their functions from the largest down (on equal counts the later
+// output first), constants left out.
+std::vector<unsigned> brel_improvement_order(const std::vector<unsigned>& sizes);
 void brel_improve(BrelSolver& solver, BrelRelation& work, const BddHandle& root_relation,
                   std::vector<BddHandle>& functions);
 // Consumes the solution record in every case.

@@ -273,7 +273,9 @@ std::vector<BddHandle> solve_relation(BddManager* manager, const BddHandle& rela
         } else if (n == 1) {
             brel_quick_solve(solver, *root, 0);
         } else {
-            if (solver.params.breadth_first != 0)
+            if (brel_table_applies(solver, *root))
+                brel_explore_table(solver, *root);
+            else if (solver.params.breadth_first != 0)
                 brel_explore(solver, *root);
             else
                 brel_evaluate(solver, *root, nullptr);

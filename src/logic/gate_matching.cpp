@@ -203,6 +203,7 @@ BddHandle GateMatcher::new_selection(std::vector<BddHandle>& selection)
 void GateMatcher::prepare(const GateLibrary& gates, bool inputs_invertible, bool output_invertible)
 {
     library = &gates;
+    shapes_.clear();
     next_variable = 0;
     max_inputs = 0;
     inputs.clear();
@@ -330,6 +331,16 @@ const std::array<BddHandle, 4>& GateMatcher::vertex_parts(GateId gate, unsigned 
     return parts;
 }
 
+size_t GateMatcher::ShapeHash::operator()(const Shape& shape) const
+{
+    size_t h = shape.excluded.size();
+    for (int node : shape.nodes)
+        h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(node));
+    for (const std::string& name : shape.excluded)
+        h = h * 1000003u ^ std::hash<std::string>()(name);
+    return h;
+}
+
 GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target)
 {
     return match_function_to_gates(matcher, target, {});
@@ -361,6 +372,27 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         return format_message("\nCovers after substituting variables: %s",
                               bdd_cover_to_string(renamed).c_str());
     });
+    auto to_match = [&](const GateMatcher::ShapeMatch& shape) {
+        if (shape.gate.empty())
+            return GateMatch();
+        GateMatch match(shape.gate);
+        match.input_functions.reserve(shape.pins.size());
+        for (const auto& [code, negated] : shape.pins) {
+            BddHandle f = code < s ? support[code] : BddHandle::constant(code != s);
+            match.input_functions.push_back(negated ? bdd_not(f) : f);
+        }
+        match.output_inverted = shape.inverted;
+        return match;
+    };
+    // The diagnostics of verbosity 5 and up come from a fresh search.
+    GateMatcher::Shape shape{{renamed.er_plus.node(), renamed.qr_plus.node(),
+                              renamed.er_minus.node(), renamed.qr_minus.node()},
+                             excluded};
+    if (g_verbosity < 5) {
+        auto kept = matcher.shapes_.find(shape);
+        if (kept != matcher.shapes_.end())
+            return to_match(kept->second.match);
+    }
 
     // The parts of the target holding at each vertex of its inputs: the
     // relation of a gate, universally quantified over the inputs, is the
@@ -436,7 +468,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         return false;
     };
 
-    GateMatch best;
+    GateMatcher::ShapeMatch best;
     double best_cost = 0.0;
     unsigned best_bubbles = 0;
     // A matcher never prepared has no gates.
@@ -450,8 +482,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         if (gate_inputs < s || std::find(excluded.begin(), excluded.end(), name) != excluded.end())
             continue;
         double area = library.class_min_area(gate);
-        if (!best.gate_name.empty() &&
-            (area > best_cost || (area == best_cost && best_bubbles == 0)))
+        if (!best.gate.empty() && (area > best_cost || (area == best_cost && best_bubbles == 0)))
             break;
         const GateMatcher::GateTables& t = matcher.tables(gate);
         if (g_verbosity < 7 &&
@@ -460,13 +491,21 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
             continue;
         }
         BddHandle matches = BddHandle::constant(true);
+        // A part already conjoined (the excitation and quiescent parts of
+        // one value are often the same BDD) changes nothing.
+        std::vector<int> conjoined;
         for (unsigned v = 0; v < at_vertex.size() && !matches.is_zero(); ++v) {
             if (!at_vertex[v])
                 continue;
             const std::array<BddHandle, 4>& parts = matcher.vertex_parts(gate, s, v);
-            for (unsigned k = 0; k < 4 && !matches.is_zero(); ++k)
-                if ((at_vertex[v] >> k) & 1)
-                    matches = bdd_and(matches, parts[k]);
+            for (unsigned k = 0; k < 4 && !matches.is_zero(); ++k) {
+                if (!((at_vertex[v] >> k) & 1) || parts[k].is_one() ||
+                    std::find(conjoined.begin(), conjoined.end(), parts[k].node()) !=
+                        conjoined.end())
+                    continue;
+                conjoined.push_back(parts[k].node());
+                matches = bdd_and(matches, parts[k]);
+            }
         }
         print_verbose(7, [&] {
             return format_message("\nBDD for gate %s: %s", name.c_str(),
@@ -492,7 +531,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         if (bubbles == kInfeasible)
             continue;
         double cost = area + bubbles * inverter_area;
-        if (!best.gate_name.empty() &&
+        if (!best.gate.empty() &&
             (best_cost < cost || (best_cost == cost && best_bubbles <= bubbles))) {
             print_verbose(6, "\nNo improvement in cost with gate %s; skip the gate", name.c_str());
             continue;
@@ -502,27 +541,30 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
         auto value_of = [&](const BddHandle& v) {
             return !v.is_constant() && values[v.top_index()] == 1;
         };
-        GateMatch match(name);
-        match.input_functions.reserve(gate_inputs);
+        GateMatcher::ShapeMatch match;
+        match.gate = name;
+        match.pins.reserve(gate_inputs);
         for (unsigned p = 0; p < gate_inputs; ++p) {
             unsigned code = 0;
             for (size_t j = 0; j < matcher.selections[p].size(); ++j)
                 code |= value_of(matcher.selections[p][j]) ? 1u << j : 0;
-            BddHandle f = code < s ? support[code] : BddHandle::constant(code != s);
-            if (value_of(matcher.negations[p]))
-                f = bdd_not(f);
-            match.input_functions.push_back(f);
+            match.pins.emplace_back(code, value_of(matcher.negations[p]));
         }
-        match.output_inverted = value_of(matcher.inversion);
+        match.inverted = value_of(matcher.inversion);
         best = std::move(match);
         best_cost = cost;
         best_bubbles = bubbles;
     }
+    GateMatch found = to_match(best);
     if (g_verbosity >= 5) {
-        if (best.gate_name.empty())
+        if (found.gate_name.empty())
             print_verbose(5, "\nNo match found");
         else
-            print_verbose(5, "\nBest match: %s", best.to_string(library).c_str());
+            print_verbose(5, "\nBest match: %s", found.to_string(library).c_str());
+    } else {
+        if (matcher.shapes_.size() >= GateMatcher::kMaxKeptShapes)
+            matcher.shapes_.clear();
+        matcher.shapes_.emplace(std::move(shape), GateMatcher::KeptShape{renamed, std::move(best)});
     }
-    return best;
+    return found;
 }

@@ -92,6 +92,30 @@ private:
     // Pin functions by target support size, then vertex; empty until built.
     std::vector<std::vector<std::vector<BddHandle>>> pins_;
 
+    // The best match of a target depends only on the target renamed onto
+    // the inputs (and the gates left out): kept by that, as each pin's code
+    // (below the support size a target input, at it the constant 0, above
+    // it 1) with its negation.
+    struct ShapeMatch {
+        std::string gate;  // empty: no match
+        std::vector<std::pair<unsigned, bool>> pins;
+        bool inverted = false;
+    };
+    struct Shape {
+        std::array<int, 4> nodes;
+        std::vector<std::string> excluded;
+        bool operator==(const Shape&) const = default;
+    };
+    struct ShapeHash {
+        size_t operator()(const Shape& shape) const;
+    };
+    struct KeptShape {
+        BDDCover renamed;  // keeps the key's nodes alive
+        ShapeMatch match;
+    };
+    static constexpr size_t kMaxKeptShapes = size_t{1} << 16;
+    std::unordered_map<Shape, KeptShape, ShapeHash> shapes_;
+
     GateTables& tables(GateId gate);
     friend GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
                                              const std::vector<std::string>& excluded);

@@ -1,0 +1,719 @@
+// The best-first exploration of small relations on truth tables. A relation
+// of at most six inputs is a table of output vectors: slice y (bit i of y
+// the value of output i) holds the input vertices where y is allowed, bit x
+// of the slice for the vertex whose bit j is the value of input j. Every
+// step of the BDD exploration (projections, the quick solver with its
+// support reduction and irredundant cover, greedy solutions, improvement,
+// conflicts, splits and the queue) is computed here on the tables; the
+// functions come back as the same BDDs, since both paths compute the same
+// functions, and the cost callbacks see them in the same order.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <list>
+#include <unordered_map>
+#include <vector>
+
+#include "boolean/bdd_operations.h"
+#include "logic/brel_internal.h"
+#include "logic/brel_table_nodes.h"
+
+using namespace kxbdd;
+
+namespace {
+
+// Values of input j at the 64 vertices.
+constexpr uint64_t kInputMasks[6] = {0xAAAAAAAAAAAAAAAAull, 0xCCCCCCCCCCCCCCCCull,
+                                     0xF0F0F0F0F0F0F0F0ull, 0xFF00FF00FF00FF00ull,
+                                     0xFFFF0000FFFF0000ull, 0xFFFFFFFF00000000ull};
+constexpr unsigned kMaxInputs = 6;
+constexpr unsigned kMaxOutputs = 10;
+
+using Table = std::vector<uint64_t>;  // one slice per output vector
+
+struct TableRecord {
+    Table relation;
+    std::vector<uint64_t> functions;
+    bool has_functions = false;  // the root may hold none
+    double* cost = nullptr;
+    double depth = 0.0;
+};
+
+struct TableElement {
+    Table relation;
+    double* cost = nullptr;
+    Table conflicts;
+    double key = 0.0;
+    double depth = 0.0;
+};
+
+std::vector<unsigned> levels_of(const std::vector<BddHandle>& variables)
+{
+    std::vector<unsigned> levels;
+    for (const BddHandle& v : variables)
+        levels.push_back(v.top_level());
+    return levels;
+}
+
+struct VectorHash {
+    size_t operator()(const std::vector<uint64_t>& v) const
+    {
+        size_t h = v.size();
+        for (uint64_t w : v)
+            h = h * 1000003u ^ w;
+        return h;
+    }
+};
+
+class TableExplorer {
+public:
+    TableExplorer(BrelSolver& solver, const BrelRelation& root)
+        : solver_(solver),
+          vars_(*root.variables),
+          counter_(levels_of(root.variables->inputs), levels_of(root.variables->outputs))
+    {
+        k_ = static_cast<unsigned>(vars_.inputs.size());
+        n_ = static_cast<unsigned>(vars_.outputs.size());
+        all_ = k_ == 6 ? ~uint64_t{0} : ((uint64_t{1} << (1u << k_)) - 1u);
+        root_relation_ = table_of(root.relation);
+    }
+
+    void explore(BrelRelation& root);
+
+private:
+    // Tables and functions.
+    Table table_of(const BddHandle& relation) const;
+    void fill(const BddHandle& f, uint64_t x_cube, unsigned y_fixed, unsigned y_values,
+              Table& table) const;
+    uint64_t exists_input(uint64_t f, unsigned j) const
+    {
+        const uint64_t m = kInputMasks[j];
+        const unsigned s = 1u << j;
+        uint64_t hi = f & m, lo = f & ~m;
+        uint64_t e = (hi >> s) | (lo << s) | f;
+        return e & all_;
+    }
+    uint64_t forall_input(uint64_t f, unsigned j) const
+    {
+        return ~exists_input(~f & all_, j) & all_;
+    }
+    uint64_t cofactor(uint64_t f, unsigned j, bool value) const
+    {
+        const uint64_t m = kInputMasks[j];
+        const unsigned s = 1u << j;
+        uint64_t part = value ? (f & m) : (f & ~m);
+        return (value ? (part | (part >> s)) : (part | (part << s))) & all_;
+    }
+    bool depends(uint64_t f, unsigned j) const
+    {
+        return cofactor(f, j, true) != cofactor(f, j, false);
+    }
+    uint64_t isop(uint64_t lower, uint64_t upper);
+    const BddHandle& bdd_of(uint64_t f);
+    unsigned node_count(uint64_t f) { return bdd_node_count(bdd_of(f)); }
+    // bdd_node_count of the relation, remembered per table.
+    unsigned relation_node_count(const Table& r);
+
+    // The steps of the exploration.
+    // The slices of output i at 0 and at 1 come in runs of 2^i.
+    void project(const Table& r, unsigned i, uint64_t& one, uint64_t& zero) const
+    {
+        one = zero = 0;
+        const size_t run = size_t{1} << i;
+        for (size_t base = 0; base < r.size(); base += 2 * run) {
+            for (size_t y = base; y < base + run; ++y)
+                zero |= r[y];
+            for (size_t y = base + run; y < base + 2 * run; ++y)
+                one |= r[y];
+        }
+    }
+    uint64_t quick_solve(uint64_t one, uint64_t zero);
+    // c AND (y_i XNOR f), into `out` (which may be c).
+    void restrict_output(const Table& c, unsigned i, uint64_t f, Table& out) const
+    {
+        out.resize(c.size());
+        const uint64_t low = ~f & all_;
+        const size_t run = size_t{1} << i;
+        for (size_t base = 0; base < c.size(); base += 2 * run) {
+            for (size_t y = base; y < base + run; ++y)
+                out[y] = c[y] & low;
+            for (size_t y = base + run; y < base + 2 * run; ++y)
+                out[y] = c[y] & f;
+        }
+    }
+    void agreement(const std::vector<uint64_t>& functions, unsigned skip, Table& out) const;
+    Table conflicts_of(const Table& r, const std::vector<uint64_t>& functions);
+    double* price(const TableRecord& record);
+    void release(double*& cost) { solver_.release(cost); }
+    void clear_solution(TableRecord& record)
+    {
+        release(record.cost);
+        record.has_functions = false;
+    }
+    void take_solution(TableRecord& target, TableRecord& source)
+    {
+        if (target.cost != source.cost)
+            release(target.cost);
+        target.cost = source.cost;
+        source.cost = nullptr;
+        target.functions = source.functions;
+        target.has_functions = source.has_functions;
+    }
+    TableRecord* derive(const TableRecord& parent, const Table& relation) const
+    {
+        auto* record = new TableRecord;
+        record->relation = relation;
+        record->functions.assign(n_, 0u);
+        record->depth = parent.depth;
+        return record;
+    }
+    void free_record(TableRecord* record)
+    {
+        release(record->cost);
+        delete record;
+    }
+
+    void greedy_all(const Table& relation, TableRecord& target);
+    void greedy_rotated(const Table& relation, TableRecord& target, unsigned k);
+    void improve(std::vector<uint64_t>& functions);
+    void record_solution(TableRecord* solution, TableRecord& target);
+    void evaluate(TableRecord& record, double* depth);
+    int choose_split(const TableRecord& record, const Table& conflicts, unsigned& vertex);
+    void split(TableRecord& record, const Table& conflicts, double* depth);
+    void enqueue(TableRecord& record, Table conflicts);
+    void process_element(TableRecord& root, const TableElement& element);
+
+    BrelSolver& solver_;
+    const BrelVariables& vars_;
+    unsigned k_ = 0;
+    unsigned n_ = 0;
+    uint64_t all_ = 0;
+    Table root_relation_;
+
+    std::unordered_map<uint64_t, BddHandle> bdds_;
+    struct PairHash {
+        size_t operator()(const std::pair<uint64_t, uint64_t>& p) const
+        {
+            return std::hash<uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
+        }
+    };
+    std::unordered_map<std::pair<uint64_t, uint64_t>, uint64_t, PairHash> quick_;
+    std::unordered_map<uint64_t, unsigned> largest_vertex_;
+    TableNodeCounter counter_;
+    std::unordered_map<Table, unsigned, VectorHash> node_counts_;
+    std::vector<unsigned> level_x_, level_y_;           // points in the variable order
+    Table greedy_relation_, greedy_one_, greedy_zero_;  // work tables of a greedy pass
+    Table agreement_;
+    std::unordered_map<std::vector<uint64_t>, std::vector<uint64_t>, VectorHash> improved_;
+    struct KnownCost {
+        bool has_cost;
+        double cost;
+    };
+    std::unordered_map<std::vector<uint64_t>, KnownCost, VectorHash> costs_;
+    std::list<TableRecord*> store_;
+    std::list<TableElement> queue_;
+};
+
+// The position of a BDD variable among the inputs or outputs.
+int position_of(const std::vector<BddHandle>& variables, unsigned index)
+{
+    for (size_t p = 0; p < variables.size(); ++p)
+        if (variables[p].top_index() == index)
+            return static_cast<int>(p);
+    return -1;
+}
+
+Table TableExplorer::table_of(const BddHandle& relation) const
+{
+    Table table(size_t{1} << n_, 0u);
+    fill(relation, all_, 0u, 0u, table);
+    return table;
+}
+
+// Every satisfying assignment lies on exactly one path: each path's input
+// cube goes into the slices of the output vectors it leaves open.
+void TableExplorer::fill(const BddHandle& f, uint64_t x_cube, unsigned y_fixed, unsigned y_values,
+                         Table& table) const
+{
+    if (f.is_zero() || x_cube == 0)
+        return;
+    if (f.is_one()) {
+        const unsigned open = ((1u << n_) - 1u) & ~y_fixed;
+        unsigned sub = open;
+        for (;;) {
+            table[y_values | sub] |= x_cube;
+            if (sub == 0)
+                break;
+            sub = (sub - 1) & open;
+        }
+        return;
+    }
+    const unsigned index = f.top_index();
+    const BddHandle x = BddHandle::variable(index);
+    const BddHandle high = bdd_cofactor(f, x);
+    const BddHandle low = bdd_cofactor(f, bdd_not(x));
+    const int input = position_of(vars_.inputs, index);
+    if (input >= 0) {
+        const uint64_t m = kInputMasks[input];
+        fill(high, x_cube & m, y_fixed, y_values, table);
+        fill(low, x_cube & ~m, y_fixed, y_values, table);
+        return;
+    }
+    const unsigned bit = 1u << position_of(vars_.outputs, index);
+    fill(high, x_cube, y_fixed | bit, y_values | bit, table);
+    fill(low, x_cube, y_fixed | bit, y_values, table);
+}
+
+// The recursion of bdd_isop, its top variable the first input either bound
+// depends on.
+uint64_t TableExplorer::isop(uint64_t lower, uint64_t upper)
+{
+    if (lower == 0)
+        return 0;
+    if (upper == all_)
+        return all_;
+    unsigned j = 0;
+    while (j < k_ && !depends(lower, j) && !depends(upper, j))
+        ++j;
+    uint64_t l1 = cofactor(lower, j, true), l0 = cofactor(lower, j, false);
+    uint64_t u1 = cofactor(upper, j, true), u0 = cofactor(upper, j, false);
+    uint64_t r0 = isop(l0 & ~u1, u0);
+    uint64_t r1 = isop(l1 & ~u0, u1);
+    uint64_t rest = (l0 & ~r0) | (l1 & ~r1);
+    uint64_t shared = isop(rest & all_, u0 & u1);
+    const uint64_t m = kInputMasks[j];
+    return ((r1 & m) | (r0 & ~m) | shared) & all_;
+}
+
+const BddHandle& TableExplorer::bdd_of(uint64_t f)
+{
+    auto [entry, fresh] = bdds_.try_emplace(f);
+    if (fresh) {
+        if (f == 0 || f == all_) {
+            entry->second = BddHandle::constant(f != 0);
+        } else {
+            unsigned j = 0;
+            while (!depends(f, j))
+                ++j;
+            // Copies: the table may grow while the cofactors are built.
+            BddHandle high = bdd_of(cofactor(f, j, true));
+            BddHandle low = bdd_of(cofactor(f, j, false));
+            BddHandle result = bdd_ite(vars_.inputs[j], high, low);
+            bdds_[f] = result;
+            return bdds_[f];
+        }
+    }
+    return entry->second;
+}
+
+unsigned TableExplorer::relation_node_count(const Table& r)
+{
+    auto [entry, fresh] = node_counts_.try_emplace(r, 0u);
+    if (!fresh)
+        return entry->second;
+    const unsigned count = counter_.count(r);
+    node_counts_.find(r)->second = count;
+    return count;
+}
+
+uint64_t TableExplorer::quick_solve(uint64_t one, uint64_t zero)
+{
+    auto [entry, fresh] = quick_.try_emplace(std::pair{one, zero});
+    if (!fresh)
+        return entry->second;
+    uint64_t f;
+    if (one == all_ && zero == all_) {
+        f = all_;
+    } else {
+        uint64_t lower = one & ~zero;
+        uint64_t upper = one;
+        if (upper == all_) {
+            lower = upper;
+        } else {
+            // The support of the lower bound as it was at the start.
+            std::vector<unsigned> support;
+            for (unsigned j = 0; j < k_; ++j)
+                if (depends(lower, j))
+                    support.push_back(j);
+            for (unsigned j : support) {
+                uint64_t a = exists_input(lower, j);
+                uint64_t b = forall_input(upper, j);
+                if ((a & ~b) == 0) {
+                    lower = a;
+                    upper = b;
+                }
+            }
+        }
+        f = isop(lower, upper);
+    }
+    entry->second = f;
+    return f;
+}
+
+// Per output vector y the vertices where every function but the skipped
+// one takes its value in y, built output by output.
+void TableExplorer::agreement(const std::vector<uint64_t>& functions, unsigned skip,
+                              Table& out) const
+{
+    out.assign(size_t{1} << n_, all_);
+    for (unsigned i = 0; i < n_; ++i) {
+        const size_t run = size_t{1} << i;
+        const uint64_t f = i == skip ? all_ : functions[i];
+        const uint64_t low = i == skip ? all_ : ~f & all_;
+        // The entries below 2^i are set; spread them over bit i.
+        for (size_t y = 0; y < run; ++y) {
+            out[y + run] = out[y] & f;
+            out[y] &= low;
+        }
+    }
+}
+
+Table TableExplorer::conflicts_of(const Table& r, const std::vector<uint64_t>& functions)
+{
+    agreement(functions, n_, agreement_);
+    Table c(r.size());
+    for (size_t y = 0; y < r.size(); ++y)
+        c[y] = ~r[y] & agreement_[y] & all_;
+    return c;
+}
+
+double* TableExplorer::price(const TableRecord& record)
+{
+    auto call = [&] {
+        std::vector<BddHandle> functions;
+        functions.reserve(n_);
+        for (uint64_t f : record.functions)
+            functions.push_back(bdd_of(f));
+        return solver_.cost(solver_.manager, functions.data(), n_, solver_.user_data);
+    };
+    if (!solver_.memoise_costs)
+        return call();
+    auto [entry, fresh] = costs_.try_emplace(record.functions);
+    if (fresh) {
+        double* c = call();
+        entry->second = {c != nullptr, c ? *c : 0.0};
+        return c;
+    }
+    return entry->second.has_cost ? brel_new_cost(entry->second.cost) : nullptr;
+}
+
+void TableExplorer::greedy_all(const Table& relation, TableRecord& target)
+{
+    for (unsigned k = 0; k < n_; ++k)
+        greedy_rotated(relation, target, k);
+}
+
+// The solutions go to the store, or to the target without one; their
+// relation is never read again.
+void TableExplorer::greedy_rotated(const Table& relation, TableRecord& target, unsigned k)
+{
+    TableRecord* t = derive(target, Table());
+    Table& c = greedy_relation_;
+    c = relation;
+    for (unsigned j = 0; j < n_; ++j) {
+        const unsigned i = (k + j) % n_;
+        uint64_t one, zero;
+        project(c, i, one, zero);
+        t->functions[i] = quick_solve(one, zero);
+        if (one == all_ && zero == all_) {
+            restrict_output(c, i, all_, greedy_one_);
+            restrict_output(c, i, 0u, greedy_zero_);
+            if (relation_node_count(greedy_one_) > relation_node_count(greedy_zero_)) {
+                t->functions[i] = all_;
+                c.swap(greedy_one_);
+            } else {
+                t->functions[i] = 0u;
+                c.swap(greedy_zero_);
+            }
+        } else if (j + 1 < n_) {
+            restrict_output(c, i, t->functions[i], c);
+        }
+    }
+    t->has_functions = true;
+    if (solver_.params.greedy_improve != 0)
+        improve(t->functions);
+    t->cost = price(*t);
+    record_solution(t, target);
+}
+
+void TableExplorer::improve(std::vector<uint64_t>& functions)
+{
+    auto known = improved_.find(functions);
+    if (known != improved_.end()) {
+        functions = known->second;
+        return;
+    }
+    const std::vector<uint64_t> given = functions;
+    std::vector<unsigned> sizes(n_);
+    for (unsigned i = 0; i < n_; ++i)
+        sizes[i] = node_count(functions[i]);
+    for (unsigned j : brel_improvement_order(sizes)) {
+        // The projection on output j of the root restricted to the others.
+        agreement(functions, j, agreement_);
+        for (size_t y = 0; y < agreement_.size(); ++y)
+            agreement_[y] &= root_relation_[y];
+        uint64_t one, zero;
+        project(agreement_, j, one, zero);
+        functions[j] = quick_solve(one, zero);
+    }
+    improved_.emplace(given, functions);
+}
+
+void TableExplorer::record_solution(TableRecord* solution, TableRecord& target)
+{
+    if (!solution->cost) {
+        free_record(solution);
+        return;
+    }
+    if (solver_.compare(solution->cost, solver_.best_cost()) > 0) {
+        free_record(solution);
+        return;
+    }
+    if (solver_.params.stored_solutions <= 0) {
+        take_solution(target, *solution);
+        solver_.set_best(target.cost);
+        free_record(solution);
+        return;
+    }
+    auto position = std::find_if(store_.begin(), store_.end(), [&](const TableRecord* stored) {
+        return solver_.compare(solution->cost, stored->cost) <= 0;
+    });
+    store_.insert(position, solution);
+    while (store_.size() > static_cast<size_t>(solver_.params.stored_solutions)) {
+        free_record(store_.back());
+        store_.pop_back();
+    }
+    solver_.set_best(store_.front()->cost);
+}
+
+void TableExplorer::evaluate(TableRecord& record, double* depth)
+{
+    if (depth)
+        *depth = 1.0;
+    TableRecord* t = derive(record, Table());
+    for (unsigned i = 0; i < n_; ++i) {
+        uint64_t one, zero;
+        project(record.relation, i, one, zero);
+        t->functions[i] = quick_solve(one, zero);
+    }
+    t->has_functions = true;
+    t->cost = price(*t);
+    if (!(k_ + n_ <= 10 || solver_.compare(t->cost, solver_.best_cost()) < 0)) {
+        clear_solution(record);
+        free_record(t);
+        return;
+    }
+    Table conflicts = conflicts_of(record.relation, t->functions);
+    if (std::all_of(conflicts.begin(), conflicts.end(), [](uint64_t v) { return v == 0; })) {
+        take_solution(record, *t);
+    } else {
+        clear_solution(record);
+        t->relation = record.relation;
+        enqueue(*t, std::move(conflicts));
+    }
+    free_record(t);
+}
+
+// The vertex of bdd_largest_cube of the conflicting vertices, completed
+// with 1s, and the first output free there.
+int TableExplorer::choose_split(const TableRecord& record, const Table& conflicts, unsigned& vertex)
+{
+    uint64_t x = 0;
+    for (uint64_t v : conflicts)
+        x |= v;
+    auto [entry, fresh] = largest_vertex_.try_emplace(x);
+    if (fresh) {
+        BddHandle cube = bdd_largest_cube(bdd_of(x));
+        unsigned v = 0;
+        for (unsigned j = 0; j < k_; ++j) {
+            BddHandle negative = bdd_cofactor(cube, bdd_not(vars_.inputs[j]));
+            // Outside the cube's support the input is set to 1.
+            if (negative.is_zero() || negative == cube)
+                v |= 1u << j;
+        }
+        entry->second = v;
+    }
+    vertex = entry->second;
+    bool with_one[kMaxOutputs] = {}, with_zero[kMaxOutputs] = {};
+    for (unsigned y = 0; y < record.relation.size(); ++y) {
+        if (!((record.relation[y] >> vertex) & 1))
+            continue;
+        for (unsigned i = 0; i < n_; ++i)
+            ((y >> i) & 1 ? with_one : with_zero)[i] = true;
+    }
+    for (unsigned i = 0; i < n_; ++i)
+        if (with_one[i] && with_zero[i])
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TableExplorer::split(TableRecord& record, const Table& conflicts, double* depth)
+{
+    unsigned vertex = 0;
+    int chosen = choose_split(record, conflicts, vertex);
+    clear_solution(record);
+    if (chosen < 0)
+        return;
+    const unsigned i = static_cast<unsigned>(chosen);
+    const Table& r = record.relation;
+    Table r0 = r, r1 = r;
+    const uint64_t bit = uint64_t{1} << vertex;
+    for (unsigned y = 0; y < r.size(); ++y)
+        ((y >> i) & 1 ? r0 : r1)[y] &= ~bit;
+    if (r0 == r || r1 == r)
+        brel_report_inconsistency("mall rotllito\n");
+    TableRecord* a = derive(record, r1);
+    TableRecord* b = derive(record, r0);
+    double da = 0.0, db = 0.0;
+    evaluate(*a, &da);
+    evaluate(*b, &db);
+    if (depth)
+        *depth = std::max({*depth, da, db});
+    if (a->cost && b->cost) {
+        if (solver_.compare(b->cost, a->cost) > 0)
+            take_solution(record, *a);
+        else
+            take_solution(record, *b);
+    } else if (a->cost) {
+        take_solution(record, *a);
+    } else if (b->cost) {
+        take_solution(record, *b);
+    }
+    free_record(a);
+    free_record(b);
+}
+
+void TableExplorer::enqueue(TableRecord& record, Table conflicts)
+{
+    if (solver_.compare(record.cost, solver_.best_cost()) > 0) {
+        release(record.cost);
+        return;
+    }
+    TableElement element;
+    element.relation = record.relation;
+    element.cost = record.cost;
+    record.cost = nullptr;
+    element.depth = record.depth + 1.0;
+    solver_.deepest = std::max(solver_.deepest, element.depth);
+    // The fraction of all points: each slice covers 2^k of the 2^(k+n).
+    unsigned count = 0;
+    for (uint64_t v : conflicts)
+        count += static_cast<unsigned>(std::popcount(v));
+    element.key = std::ldexp(static_cast<double>(count), -static_cast<int>(k_ + n_));
+    element.conflicts = std::move(conflicts);
+    auto position = std::find_if(queue_.begin(), queue_.end(),
+                                 [&](const TableElement& e) { return e.key > element.key; });
+    auto inserted = queue_.insert(position, std::move(element));
+    if (queue_.size() >= static_cast<size_t>(std::max(solver_.params.max_queue_length, 0))) {
+        auto shed = inserted;
+        auto next = std::next(inserted);
+        if (next != queue_.end() && solver_.compare(next->cost, inserted->cost) > 0)
+            shed = next;
+        release(shed->cost);
+        queue_.erase(shed);
+    }
+}
+
+void TableExplorer::process_element(TableRecord& root, const TableElement& element)
+{
+    if (solver_.params.greedy_each != 0) {
+        TableRecord* g = derive(root, Table());
+        greedy_all(element.relation, *g);
+        record_solution(g, root);
+    }
+    TableRecord* d = derive(root, element.relation);
+    d->depth = element.depth;
+    double depth = 0.0;
+    split(*d, element.conflicts, &depth);
+    record_solution(d, root);
+}
+
+void TableExplorer::explore(BrelRelation& root)
+{
+    solver_.start_time = brel_now_ms();
+    TableRecord top;
+    top.relation = root_relation_;
+    top.functions.assign(n_, 0u);
+    top.depth = root.depth;
+    if (solver_.params.greedy_mode != 0)
+        greedy_all(top.relation, top);
+
+    TableRecord* seed = derive(top, top.relation);
+    seed->depth = 0.0;
+    evaluate(*seed, nullptr);
+    if (seed->cost && solver_.compare(seed->cost, top.cost) < 0) {
+        take_solution(top, *seed);
+        solver_.set_best(top.cost);
+    }
+    free_record(seed);
+
+    const double max_explored = solver_.params.max_explored;
+    bool stop = false;
+    while (!queue_.empty() && solver_.explored < max_explored && !stop) {
+        TableElement element = std::move(queue_.front());
+        queue_.pop_front();
+        if (solver_.compare(element.cost, solver_.best_cost()) > 0) {
+            ++solver_.skipped;
+        } else {
+            process_element(top, element);
+            solver_.explored += 1.0;
+            if (solver_.params.max_cpu_time != -1.0 &&
+                brel_now_ms() - solver_.start_time > solver_.params.max_cpu_time)
+                stop = true;
+        }
+        release(element.cost);
+    }
+    for (TableElement& element : queue_)
+        release(element.cost);
+    queue_.clear();
+
+    // Back to the BDD records: the root and the store in order.
+    auto functions_of = [&](const TableRecord& record) {
+        std::vector<BddHandle> functions;
+        for (uint64_t f : record.functions)
+            functions.push_back(bdd_of(f));
+        return functions;
+    };
+    if (top.has_functions)
+        root.functions = functions_of(top);
+    release(root.cost);
+    root.cost = top.cost;
+    top.cost = nullptr;
+    for (TableRecord* stored : store_) {
+        BrelRelation* record = brel_relation_derive(root, root.relation);
+        record->functions = functions_of(*stored);
+        record->cost = stored->cost;
+        stored->cost = nullptr;
+        record->depth = stored->depth;
+        solver_.store.push_back(record);
+        delete stored;
+    }
+    store_.clear();
+}
+
+}  // namespace
+
+bool brel_table_applies(const BrelSolver& solver, const BrelRelation& root)
+{
+    const BrelParams& p = solver.params;
+    const BrelVariables& vars = *root.variables;
+    if (p.table_path == 0 || vars.inputs.size() > kMaxInputs || vars.outputs.size() < 2 ||
+        vars.outputs.size() > kMaxOutputs)
+        return false;
+    // The paths of the BDD exploration that the tables do not follow.
+    if (p.breadth_first == 0 || p.greedy_mode >= 2 || p.level_rounds > 0 || p.minimizer != 0 ||
+        p.support_reduction != 1 || p.trace != 0 || p.stats != 0 || p.dot_file ||
+        p.vertex_choice != 0 || p.random_output != 0 || solver.symmetry ||
+        solver.interval_minimizer != brel_default_interval_minimizer || !solver.store.empty())
+        return false;
+    // Inputs in the variable order of their indices, as the tables take them.
+    for (size_t j = 1; j < vars.inputs.size(); ++j)
+        if (vars.inputs[j].top_level() < vars.inputs[j - 1].top_level())
+            return false;
+    return true;
+}
+
+void brel_explore_table(BrelSolver& solver, BrelRelation& root)
+{
+    TableExplorer(solver, root).explore(root);
+}

@@ -1,0 +1,179 @@
+// The node count of a relation's BDD read off its truth table: the nodes at
+// a level are the distinct cofactors by the variables above it that depend
+// on its variable, a function and its negation counted once; then the
+// constant.
+#include "logic/brel_table_nodes.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+TableNodeCounter::TableNodeCounter(const std::vector<unsigned>& input_levels,
+                                   const std::vector<unsigned>& output_levels)
+    : k_(static_cast<unsigned>(input_levels.size())),
+      n_(static_cast<unsigned>(output_levels.size())),
+      all_(k_ == 6 ? ~uint64_t{0} : ((uint64_t{1} << (1u << k_)) - 1u))
+{
+    std::vector<std::pair<unsigned, unsigned>> outputs;  // level, position
+    for (unsigned i = 0; i < n_; ++i)
+        outputs.emplace_back(output_levels[i], i);
+    std::sort(outputs.begin(), outputs.end());
+    outputs_on_top_ = k_ == 0 || n_ == 0 || outputs.back().first < input_levels[0];
+    // Output vectors in the variable order, the top output the most
+    // significant bit; slice bits with input 0 (the top input) the most
+    // significant bit.
+    by_level_.assign(size_t{1} << n_, 0u);
+    for (unsigned q = 0; q < by_level_.size(); ++q)
+        for (unsigned rank = 0; rank < n_; ++rank)
+            if ((q >> (n_ - 1 - rank)) & 1)
+                by_level_[q] |= 1u << outputs[rank].second;
+    reversed_.assign(size_t{1} << k_, 0u);
+    for (unsigned x = 0; x < reversed_.size(); ++x)
+        for (unsigned j = 0; j < k_; ++j)
+            if ((x >> j) & 1)
+                reversed_[x] |= 1u << (k_ - 1 - j);
+    // Any order: each variable's position in it, the top one as the most
+    // significant bit of a point.
+    std::vector<std::pair<unsigned, int>> levels;  // level, input j or ~output i
+    for (unsigned j = 0; j < k_; ++j)
+        levels.emplace_back(input_levels[j], static_cast<int>(j));
+    for (unsigned i = 0; i < n_; ++i)
+        levels.emplace_back(output_levels[i], ~static_cast<int>(i));
+    std::sort(levels.begin(), levels.end());
+    const unsigned total = k_ + n_;
+    std::vector<unsigned> bit_of_input(k_), bit_of_output(n_);
+    for (unsigned rank = 0; rank < total; ++rank) {
+        const int v = levels[rank].second;
+        (v >= 0 ? bit_of_input[static_cast<unsigned>(v)]
+                : bit_of_output[static_cast<unsigned>(~v)]) = total - 1 - rank;
+    }
+    level_x_.assign(size_t{1} << k_, 0u);
+    level_y_.assign(size_t{1} << n_, 0u);
+    for (unsigned x = 0; x < level_x_.size(); ++x)
+        for (unsigned j = 0; j < k_; ++j)
+            if ((x >> j) & 1)
+                level_x_[x] |= 1u << bit_of_input[j];
+    for (unsigned y = 0; y < level_y_.size(); ++y)
+        for (unsigned i = 0; i < n_; ++i)
+            if ((y >> i) & 1)
+                level_y_[y] |= 1u << bit_of_output[i];
+}
+
+unsigned TableNodeCounter::count(const std::vector<uint64_t>& r) const
+{
+    return outputs_on_top_ ? count_outputs_on_top(r) : count_any_order(r);
+}
+
+namespace {
+
+// The number of distinct values (sorts them).
+unsigned distinct_count(std::vector<uint64_t>& values)
+{
+    std::sort(values.begin(), values.end());
+    return static_cast<unsigned>(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+}  // namespace
+
+// The count when every output lies above every input: the levels of
+// the outputs split the vector of slices, those of the inputs each slice.
+unsigned TableNodeCounter::count_outputs_on_top(const std::vector<uint64_t>& r) const
+{
+    const size_t vectors = size_t{1} << n_;
+    std::vector<uint64_t> ordered(vectors);
+    for (size_t q = 0; q < vectors; ++q)
+        ordered[q] = r[by_level_[q]];
+    unsigned count = 1;
+    for (unsigned rank = 0; rank < n_; ++rank) {
+        const size_t size = vectors >> rank, half = size / 2;
+        std::vector<std::vector<uint64_t>> blocks;
+        for (size_t start = 0; start < vectors; start += size) {
+            const uint64_t* b = &ordered[start];
+            if (std::equal(b, b + half, b + half))
+                continue;
+            std::vector<uint64_t> block(b, b + size);
+            if (block[0] & 1)
+                for (uint64_t& v : block)
+                    v = ~v & all_;
+            blocks.push_back(std::move(block));
+        }
+        std::sort(blocks.begin(), blocks.end());
+        count += static_cast<unsigned>(std::unique(blocks.begin(), blocks.end()) - blocks.begin());
+    }
+    // The cofactors of a slice by its top inputs are contiguous once its
+    // bits are reversed.
+    std::sort(ordered.begin(), ordered.end());
+    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+    for (uint64_t& v : ordered) {
+        uint64_t w = 0;
+        for (uint64_t bits = v; bits; bits &= bits - 1)
+            w |= uint64_t{1} << reversed_[static_cast<unsigned>(std::countr_zero(bits))];
+        v = w;
+    }
+    const unsigned points = 1u << k_;
+    for (unsigned j = 0; j < k_; ++j) {
+        const unsigned size = points >> j, half = size / 2;
+        const uint64_t mask = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+        const uint64_t half_mask = (uint64_t{1} << half) - 1;
+        std::vector<uint64_t> blocks;
+        for (uint64_t v : ordered)
+            for (unsigned start = 0; start < points; start += size) {
+                uint64_t block = (v >> start) & mask;
+                if ((block & half_mask) == (block >> half))
+                    continue;
+                blocks.push_back(block & 1 ? ~block & mask : block);
+            }
+        count += distinct_count(blocks);
+    }
+    return count;
+}
+
+unsigned TableNodeCounter::count_any_order(const std::vector<uint64_t>& r) const
+{
+    const unsigned total = k_ + n_;
+    const size_t points = size_t{1} << total;
+    std::vector<uint64_t> bits((points + 63) / 64, 0u);
+    for (unsigned y = 0; y < r.size(); ++y)
+        for (uint64_t slice = r[y]; slice; slice &= slice - 1) {
+            const unsigned q =
+                level_y_[y] | level_x_[static_cast<unsigned>(std::countr_zero(slice))];
+            bits[q / 64] |= uint64_t{1} << (q % 64);
+        }
+    auto bit = [&](size_t q) { return (bits[q / 64] >> (q % 64)) & 1; };
+    unsigned count = 1;
+    for (unsigned level = 0; level < total; ++level) {
+        const size_t size = points >> level;  // the block of one cofactor
+        const size_t half = size / 2;
+        if (size <= 64) {
+            std::vector<uint64_t> seen;
+            const uint64_t mask = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+            const uint64_t half_mask = (uint64_t{1} << half) - 1;
+            for (size_t start = 0; start < points; start += size) {
+                uint64_t block = (bits[start / 64] >> (start % 64)) & mask;
+                if ((block & half_mask) == (block >> half))
+                    continue;
+                if (block & 1)
+                    block = ~block & mask;
+                seen.push_back(block);
+            }
+            std::sort(seen.begin(), seen.end());
+            count += static_cast<unsigned>(std::unique(seen.begin(), seen.end()) - seen.begin());
+            continue;
+        }
+        const size_t words = size / 64;
+        std::vector<std::vector<uint64_t>> seen;
+        for (size_t start = 0; start < points; start += size) {
+            const uint64_t* w = &bits[start / 64];
+            if (std::equal(w, w + words / 2, w + words / 2))
+                continue;
+            std::vector<uint64_t> block(w, w + words);
+            if (bit(start))
+                for (uint64_t& b : block)
+                    b = ~b;
+            seen.push_back(std::move(block));
+        }
+        std::sort(seen.begin(), seen.end());
+        count += static_cast<unsigned>(std::unique(seen.begin(), seen.end()) - seen.begin());
+    }
+    return count;
+}

@@ -1,0 +1,254 @@
+// The truth-table exploration of small relations against the BDD one: the
+// same functions and the same cost calls, in the same order.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "boolean/bdd_operations.h"
+#include "logic/brel.h"
+#include "logic/brel_internal.h"
+
+using namespace kxbdd;
+
+// Named: the unity build joins this file with the other solver tests.
+namespace brel_table_check {
+namespace {
+
+BddHandle var(unsigned i)
+{
+    return BddHandle::variable(i);
+}
+
+BddHandle minterm(const std::vector<unsigned>& variables, unsigned values)
+{
+    BddHandle m = BddHandle::constant(true);
+    for (size_t k = 0; k < variables.size(); ++k)
+        m = bdd_and(m, ((values >> k) & 1) ? var(variables[k]) : bdd_not(var(variables[k])));
+    return m;
+}
+
+// Per input vertex a random set of allowed output vectors: with `total`
+// at least one, otherwise sometimes none; some vertices allow every vector.
+BddHandle random_relation(std::mt19937& rng, const std::vector<unsigned>& inputs,
+                          const std::vector<unsigned>& outputs, bool total)
+{
+    BddHandle r = BddHandle::constant(false);
+    const unsigned vectors = 1u << outputs.size();
+    for (unsigned x = 0; x < (1u << inputs.size()); ++x) {
+        const unsigned kind = rng() % 8;
+        BddHandle allowed = BddHandle::constant(kind == 0);
+        if (kind != 0) {
+            for (unsigned y = 0; y < vectors; ++y)
+                if (rng() % 4 == 0)
+                    allowed = bdd_or(allowed, minterm(outputs, y));
+            if (total || kind > 1)
+                allowed = bdd_or(allowed, minterm(outputs, rng() % vectors));
+        }
+        r = bdd_or(r, bdd_and(minterm(inputs, x), allowed));
+    }
+    return r;
+}
+
+// The calls of both callbacks, with their arguments, in order.
+struct Calls {
+    std::vector<std::vector<BddHandle>> easy, exact;
+};
+Calls g_calls;
+
+double* easy_cost(BddManager* m, const BddHandle* f, unsigned n, void* u)
+{
+    g_calls.easy.emplace_back(f, f + n);
+    return brel_builtin_cost(1)(m, f, n, u);
+}
+
+// Literal-like functions are cheap, so that ties between solutions occur.
+double* exact_cost(BddManager* m, const BddHandle* f, unsigned n, void* u)
+{
+    g_calls.exact.emplace_back(f, f + n);
+    return brel_builtin_cost(2)(m, f, n, u);
+}
+
+struct Outcome {
+    std::vector<BddHandle> functions;
+    Calls calls;
+    std::string errors;
+};
+
+Outcome solve(const BddHandle& r, const std::vector<unsigned>& outputs, int table_path,
+              void (*set)(BrelParams&))
+{
+    BrelOptions* options = brel_options_new();
+    options->cost = easy_cost;
+    options->exact_cost = exact_cost;
+    options->params->table_path = table_path;
+    set(*options->params);
+    g_calls = Calls();
+    BddHandle cube = BddHandle::constant(true);
+    for (unsigned o : outputs)
+        cube = bdd_and(cube, var(o));
+    testing::internal::CaptureStderr();
+    Outcome outcome;
+    outcome.functions = brel_solve(global_bdd_manager(), r, cube, options);
+    outcome.errors = testing::internal::GetCapturedStderr();
+    outcome.calls = g_calls;
+    brel_options_free(options);
+    return outcome;
+}
+
+void expect_same_paths(const BddHandle& r, const std::vector<unsigned>& outputs,
+                       void (*set)(BrelParams&), const std::string& what)
+{
+    const Outcome bdds = solve(r, outputs, 0, set);
+    const Outcome tables = solve(r, outputs, 1, set);
+    EXPECT_EQ(tables.functions, bdds.functions) << what;
+    EXPECT_EQ(tables.calls.easy, bdds.calls.easy) << what;
+    EXPECT_EQ(tables.calls.exact, bdds.calls.exact) << what;
+    EXPECT_EQ(tables.errors, bdds.errors) << what;
+}
+
+void bridge(BrelParams& p)
+{
+    p.max_explored = 1000;
+    p.stored_solutions = 500;
+}
+
+// Inputs and outputs interleaved in the variable order, from none to six
+// inputs and up to five outputs, under the bridge's parameters and others
+// the tables follow: `rounds` random relations per case.
+void check_random_relations(int rounds)
+{
+    struct Case {
+        std::vector<unsigned> inputs, outputs;
+        size_t unread = 0;  // the last outputs, free everywhere
+    };
+    const Case cases[] = {
+        {{}, {0, 1}},
+        {{1}, {0, 2}},
+        {{0, 2}, {1, 3}},
+        {{3, 4, 5}, {0, 1, 2}},
+        {{0, 1, 2, 3}, {4, 5}},
+        {{0, 2, 4, 6}, {1, 3, 5}},
+        {{1, 2, 3, 4, 5}, {0, 6}},
+        {{0, 2, 4, 6, 8}, {1, 3, 5, 7}},
+        {{5, 6, 7, 8, 9}, {0, 1, 2, 3, 4}},
+        {{0, 1, 3, 4, 6, 7}, {2, 5}},
+        {{0, 2, 3, 5, 6, 8}, {1, 4, 7}},
+        {{0, 1, 2}, {3, 4, 11}, 1},
+    };
+    struct Variant {
+        const char* name;
+        void (*set)(BrelParams&);
+    };
+    const Variant variants[] = {
+        {"bridge", bridge},
+        {"defaults", [](BrelParams&) {}},
+        {"no store", [](BrelParams& p) { p.stored_solutions = 0; }},
+        {"no greedy",
+         [](BrelParams& p) {
+             p.greedy_mode = 0;
+             p.greedy_each = 0;
+         }},
+        {"no improvement", [](BrelParams& p) { p.greedy_improve = 0; }},
+        {"short queue",
+         [](BrelParams& p) {
+             p.max_queue_length = 2;
+             p.max_explored = 200;
+         }},
+    };
+    std::mt19937 rng(70);
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        for (int round = 0; round < rounds; ++round) {
+            const std::vector<unsigned> read(cases[c].outputs.begin(),
+                                             cases[c].outputs.end() - cases[c].unread);
+            const BddHandle r = random_relation(rng, cases[c].inputs, read, round % 3 != 2);
+            for (const Variant& v : variants)
+                expect_same_paths(r, cases[c].outputs, v.set,
+                                  std::string(v.name) + " case " + std::to_string(c) + " round " +
+                                      std::to_string(round));
+        }
+    }
+}
+
+// Relations in the form of the Boolean decomposition: a gate's pins as
+// outputs, its function required at the vertices of a target; on six pins
+// some are free once others are chosen.
+void check_gate_relations(int rounds)
+{
+    const std::vector<unsigned> five = {3, 4, 6, 7, 9};
+    const std::vector<unsigned> six = {3, 4, 6, 7, 9, 11};
+    const std::vector<unsigned> four = {0, 1, 2, 5};
+    const std::vector<unsigned> six_pins = {0, 1, 2, 5, 8, 10};
+    std::mt19937 rng(2026);
+    for (int round = 0; round < rounds; ++round) {
+        // A random gate as a sum of random cubes of its pins.
+        const std::vector<unsigned>& pins = round % 2 ? six_pins : four;
+        // Every third round the inputs lie below every pin.
+        std::vector<unsigned> inputs = round % 4 < 2 ? five : six;
+        if (round % 3 == 0)
+            for (unsigned& x : inputs)
+                x += 10;
+        BddHandle gate = BddHandle::constant(false);
+        for (int term = 0; term < (round % 2 ? 3 : 2); ++term) {
+            BddHandle cube = BddHandle::constant(true);
+            for (unsigned p : pins)
+                if (rng() % 2)
+                    cube = bdd_and(cube, rng() % 3 ? var(p) : bdd_not(var(p)));
+            gate = bdd_or(gate, cube);
+        }
+        BddHandle on = BddHandle::constant(false), care = BddHandle::constant(false);
+        for (unsigned x = 0; x < (1u << inputs.size()); ++x) {
+            const unsigned kind = rng() % 3;
+            if (kind == 2)
+                continue;
+            care = bdd_or(care, minterm(inputs, x));
+            if (kind == 1)
+                on = bdd_or(on, minterm(inputs, x));
+        }
+        const BddHandle r = bdd_or(bdd_not(care), bdd_and(care, bdd_xnor(on, gate)));
+        expect_same_paths(r, pins, bridge, "round " + std::to_string(round));
+    }
+}
+
+}  // namespace
+
+TEST(BrelTable, SameFunctionsAndCostCallsAsTheBddPath)
+{
+    check_random_relations(2);
+}
+
+TEST(BrelTable, GateRelationsGiveTheSameFunctions)
+{
+    check_gate_relations(6);
+}
+
+TEST(BrelTableSlow, ManyRandomAndGateRelations)
+{
+    check_random_relations(8);
+    check_gate_relations(24);
+}
+
+// Relations of seven inputs stay on the BDD path.
+TEST(BrelTable, AppliesOnlyUpToSixInputs)
+{
+    BrelOptions* options = brel_options_new();
+    for (unsigned k : {6u, 7u}) {
+        std::vector<BddHandle> inputs, outputs{var(20), var(21)};
+        for (unsigned j = 0; j < k; ++j)
+            inputs.push_back(var(j));
+        BrelSolver solver;
+        BddHandle r = bdd_or(bdd_conjunction(inputs), outputs[0]);
+        brel_solver_init(solver, global_bdd_manager(), *options, r);
+        BrelRelation* root = brel_relation_new(global_bdd_manager());
+        auto variables = std::make_shared<BrelVariables>();
+        variables->inputs = inputs;
+        variables->outputs = outputs;
+        root->variables = variables;
+        EXPECT_EQ(brel_table_applies(solver, *root), k <= 6) << k;
+        brel_relation_free(solver, root, false);
+    }
+    brel_options_free(options);
+}
+
+}  // namespace brel_table_check
