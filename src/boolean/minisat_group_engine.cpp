@@ -39,3 +39,14 @@ void MinisatGroupEngine::collect_garbage_if_needed()
     if (ca.wasted() > 150000 && ca.wasted() > ca.size() * garbage_frac)
         garbageCollect();
 }
+
+void MinisatGroupEngine::end_simplification_unworked()
+{
+    if (!use_simplification)
+        return;
+    use_elim = false;
+    use_asymm = false;
+    use_rcheck = false;
+    subsumption_lim = 0;
+    eliminate(true);
+}

@@ -320,6 +320,10 @@ Minisat::lbool MinisatSolverAdapter::search(bool do_simp, bool turn_off_simp, in
         if (extra)
             for (Literal l : *extra)
                 scratch.push(to_minisat(l));
+        if (do_simp && engine->simplification_on() && engine->elimination_too_large()) {
+            engine->end_simplification_unworked();
+            do_simp = false;
+        }
         engine->budgetOff();
         if (propagations >= 0)
             engine->setPropBudget(propagations);
