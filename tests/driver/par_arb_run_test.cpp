@@ -22,8 +22,8 @@ std::string par_arb(int n)
 {
     const std::string p = "/" + std::to_string(n);
     std::ostringstream arcs, dummies;
-    arcs << "go+" << p << " done+" << p << "\ndone+" << p << " go-" << p << "\ngo-" << p
-         << " done-" << p << "\ndone-" << p << " req+\nrdy+ req-\nreq- rdy-\nrdy- go+" << p << "\n";
+    arcs << "go+" << p << " done+" << p << "\ndone+" << p << " go-" << p << "\ngo-" << p << " done-"
+         << p << "\ndone-" << p << " req+\nrdy+ req-\nreq- rdy-\nrdy- go+" << p << "\n";
     for (int i = 0; i < n; ++i) {
         const std::string c = "c" + std::to_string(i) + "_", k = "/" + std::to_string(i);
         for (const char* t : {"f", "l", "r", "j", "g", "x", "e"})
