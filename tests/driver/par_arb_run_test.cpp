@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "../synth/stg_states.h"
-#include "compose/g_reader.h"
+#include "read_stg.h"
 #include "run_program.h"
-#include "runtime/exit_status.h"
 
 namespace {
 
@@ -41,16 +40,6 @@ std::string par_arb(int n)
     return ".model par_arb_" + std::to_string(n) + "\n.inputs req done\n.outputs go rdy\n.dummy" +
            dummies.str() + "\n.graph\n" + arcs.str() + ".marking { <rdy-,go+" + p +
            "> mutex }\n.end\n";
-}
-
-std::unique_ptr<StgNet> read_stg(const std::string& path)
-{
-    const uint32_t saved = g_exit_status.load();
-    g_exit_status.store(STATUS_OK);
-    std::unique_ptr<StgNet> net = read_g_file(path);
-    EXPECT_TRUE(net != nullptr && g_exit_status.load() == STATUS_OK) << path;
-    g_exit_status.store(saved);
-    return net;
 }
 
 // The excited outputs and internal signals of a state, one flag each.
