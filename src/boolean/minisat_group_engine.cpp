@@ -44,9 +44,12 @@ void MinisatGroupEngine::end_simplification_unworked()
 {
     if (!use_simplification)
         return;
-    use_elim = false;
-    use_asymm = false;
-    use_rcheck = false;
-    subsumption_lim = 0;
+    // Nothing left for eliminate's main loop, which then goes straight to
+    // freeing the simplification's data: even a subsumption check without
+    // candidates walks the occurrence lists of every clause.
+    n_touched = 0;
+    bwdsub_assigns = trail.size();
+    elim_heap.clear();
+    subsumption_queue.clear();
     eliminate(true);
 }

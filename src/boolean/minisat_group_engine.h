@@ -29,8 +29,8 @@ public:
     bool simplification_on() const { return use_simplification; }
     // Past this many literals over the problem clauses, variable
     // elimination and subsumption cost more than the searches they would
-    // speed up: the first simplifying solve ends simplification without
-    // that work (measured: on dense code-conflict formulas of 4 to 20
+    // speed up: simplification ends without that work once a clause brings
+    // the formula past it, or at the first simplifying solve (measured: on dense code-conflict formulas of 4 to 20
     // million literals elimination took 1 to 14 s where the search took
     // well under that).
     static constexpr uint64_t kEliminationLiteralLimit = 4000000;

@@ -189,7 +189,12 @@ void MinisatSolverAdapter::add_clause(uint32_t count, const Literal* literals, i
             }
             scratch.push(Minisat::mkLit(engine->group_activation[key->second]));
         }
-        return engine->addClause(scratch);
+        const bool added = engine->addClause(scratch);
+        // Past the size where elimination is skipped, the occurrence lists
+        // that simplification keeps per added clause are not worth keeping.
+        if (engine->simplification_on() && engine->elimination_too_large())
+            engine->end_simplification_unworked();
+        return added;
     });
 }
 
