@@ -4,10 +4,14 @@
 # unfolds it, runs kelvix and prints the events, the steps, the time of each
 # kind of work of the loop (candidate generation, instance search, cores,
 # reduction scoring, choice constraints, cost-term encodings, minimum-cost
-# search with its solves, applying, re-unfolding, the rest), the minimum-cost
+# search with its solves, the lock clauses found by the solver, applying,
+# re-unfolding, the rest), the minimum-cost
 # search's solves (count, per step, seconds, longest, share of the
 # process's wall time), the whole-process wall and CPU (user+sys) time, the peak memory and
-# the prefix's .mci size. A summary ends the run:
+# the prefix's .mci size; then, per step of the run, whether the step's cost
+# was proved minimal or only bounded (with the lower bound), the search's
+# solves and propagations, and the seconds of its lock-clause finding and of
+# its search. A summary ends the run:
 # per flag set, the growth exponent k of the whole-process time
 # (time ~ |E|^k) from the smallest to the largest N and between neighbours.
 #
@@ -56,7 +60,7 @@ fi
 [ -f "$gen" ] || { echo "missing the generator $gen (-g)" >&2; exit 2; }
 work=${RESOLVE_SPEED_DIR:-$(mktemp -d)}
 mkdir -p "$work"
-kinds="candidates instances cores reductions constraints cost_terms min_cost apply reunfold other"
+kinds="candidates instances cores reductions constraints cost_terms min_cost clauses apply reunfold other"
 
 summary=$work/summary
 : > "$summary"
@@ -79,7 +83,7 @@ for flags in "${flag_sets[@]}"; do
         fi
         run=$work/run_${tag}_$n
         rm -rf "$run" && mkdir -p "$run" && cd "$run" || exit 2
-        KX_RESOLVE_STEP_TIMES=1 timeout "$limit" /usr/bin/time -f '%e %U %S %M' -o times "$kelvix" $flags "$stem.mci" > out 2> err
+        KX_RESOLVE_STEP_TIMES=1 KX_RESOLVE_SOLVE_TIMES=1 timeout "$limit" /usr/bin/time -f '%e %U %S %M' -o times "$kelvix" $flags "$stem.mci" > out 2> err
         status=$?
         read -r elapsed user sys peak < <(tail -1 times 2> /dev/null)
         cpu=$(awk -v u="${user:-0}" -v s="${sys:-0}" 'BEGIN {printf "%.2f", u + s}')
@@ -101,6 +105,12 @@ for flags in "${flag_sets[@]}"; do
         [ "$status" = 124 ] && verdict="timeout after ${limit}s"
         printf ' %9s %9s %8s %7s %s\n' "${elapsed:--}" "$cpu" "$(awk -v k="${peak:-0}" 'BEGIN {printf "%.1f", k / 1024}')" \
             "$mci" "$verdict"
+        # One line per step from the search reports.
+        awk -v tag="$tag" -v n="$n" '
+            $1 == "resolve" && $2 == "search" && $4 == "lock_clauses" { clauses[$3] = $(NF - 1) }
+            $1 == "resolve" && $2 == "search" && ($4 == "proved" || $4 == "bounded" || $4 == "failed") {
+                printf "  %s N=%s step %s: %s cost %s lower bound %s, %s solves, %s propagations, clauses %s s, search %s s\n",
+                    tag, n, $3, $4, $6, $8, $10, $12, ($3 in clauses ? clauses[$3] : "0"), $13 }' err
         [ "$status" = 124 ] && break
         [ -n "$events" ] && [ -n "${elapsed:-}" ] && echo "$tag $events $elapsed $cpu" >> "$summary"
     done

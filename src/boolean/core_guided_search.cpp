@@ -25,6 +25,32 @@ bool costs_fit(const WeightedLiterals& costs)
     return true;
 }
 
+void shrink_by_deletion(SatFormula& formula, LiteralVector& set, size_t first, size_t keep_at_least,
+                        const std::function<SatResult(const LiteralVector&)>& solve)
+{
+    for (size_t i = first; i < set.size() && set.size() > keep_at_least;) {
+        LiteralVector rest;
+        for (size_t j = 0; j < set.size(); ++j)
+            if (j != i)
+                rest.push_back(set[j]);
+        if (solve(rest) != SAT_RESULT_UNSAT) {
+            ++i;
+            continue;
+        }
+        LiteralVector conflict;
+        formula.solver->final_conflict(conflict);
+        if (conflict.empty() && first == 0)
+            return;
+        // The literals before i stay needed; the rest keep their order.
+        LiteralVector kept;
+        for (size_t j = 0; j < set.size(); ++j)
+            if (j != i && (j < first ||
+                           std::find(conflict.begin(), conflict.end(), set[j]) != conflict.end()))
+                kept.push_back(set[j]);
+        set = std::move(kept);
+    }
+}
+
 CoreGuidedSearch::CoreGuidedSearch(SatFormula& formula, const WeightedLiterals& costs)
     : formula_(formula), costs_(costs)
 {
@@ -102,6 +128,16 @@ LiteralVector CoreGuidedSearch::totalize(const LiteralVector& inputs)
     return level.empty() ? LiteralVector() : level.front();
 }
 
+bool CoreGuidedSearch::refines(const LiteralVector& core) const
+{
+    if (settings.refine_cores)
+        return true;
+    for (Literal a : core)
+        if (std::find(refined_.begin(), refined_.end(), a) != refined_.end())
+            return true;
+    return false;
+}
+
 uint64_t CoreGuidedSearch::take_weight(const LiteralVector& core)
 {
     uint64_t least = UINT64_MAX;
@@ -113,7 +149,7 @@ uint64_t CoreGuidedSearch::take_weight(const LiteralVector& core)
     return least;
 }
 
-void CoreGuidedSearch::relax(const LiteralVector& core, uint64_t least)
+void CoreGuidedSearch::relax(const LiteralVector& core, uint64_t least, bool exhaust)
 {
     LiteralVector violated;
     for (Literal a : core) {
@@ -136,7 +172,7 @@ void CoreGuidedSearch::relax(const LiteralVector& core, uint64_t least)
     t.outputs = totalize(violated);
     // While no model has more than k of the inputs true, at least k + 1 are.
     uint32_t k = 1;
-    while (settings.exhaust_propagations > 0 && k < t.outputs.size() &&
+    while (exhaust && settings.exhaust_propagations > 0 && k < t.outputs.size() &&
            solve({t.outputs[k].negated()}, settings.exhaust_propagations) == SAT_RESULT_UNSAT) {
         lower_ += least;
         ++k;
@@ -164,15 +200,25 @@ LiteralVector CoreGuidedSearch::stratum(uint64_t threshold)
 
 SatResult CoreGuidedSearch::solve(const LiteralVector& assumptions, int64_t propagations)
 {
+    if (settings.effort >= 0) {
+        if (!effort_left())
+            return SAT_RESULT_TIMEOUT;
+        const int64_t left = settings.effort - spent_;
+        if (propagations < 0 || propagations > left)
+            propagations = left;
+    }
     ++solves_;
     const uint64_t start = read_performance_counter();
-    SatResult result = SAT_RESULT_TIMEOUT;
-    if (propagations < 0) {
-        result = formula_.solve_under(assumptions);
-    } else {
-        bool satisfiable = false;
-        if (formula_.solve_assuming(assumptions, propagations, satisfiable))
-            result = satisfiable ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
+    const uint64_t before = formula_.solver->propagation_count();
+    const SatResult result = formula_.solve_under(assumptions, propagations);
+    const int64_t used = static_cast<int64_t>(
+        std::min<uint64_t>(formula_.solver->propagation_count() - before, INT64_MAX / 2));
+    spent_ += used;
+    if (!strata_.empty()) {
+        CoreSearchStratum& current = strata_.back();
+        ++current.solves;
+        current.ticks += read_performance_counter() - start;
+        current.propagations += used;
     }
     if (on_solve && result != SAT_RESULT_TIMEOUT)
         on_solve(read_performance_counter() - start, result == SAT_RESULT_SAT);
@@ -199,26 +245,9 @@ void CoreGuidedSearch::shrink(LiteralVector& core)
     // Drop the lightest first: the heavier ones raise the bound more.
     std::stable_sort(core.begin(), core.end(),
                      [&](Literal a, Literal b) { return weight_[a.code] < weight_[b.code]; });
-    for (size_t i = 0; i < core.size() && core.size() > 1;) {
-        LiteralVector rest;
-        for (size_t j = 0; j < core.size(); ++j)
-            if (j != i)
-                rest.push_back(core[j]);
-        if (solve(rest, settings.shrink_propagations) != SAT_RESULT_UNSAT) {
-            ++i;
-            continue;
-        }
-        LiteralVector smaller;
-        formula_.solver->final_conflict(smaller);
-        if (smaller.empty())
-            return;
-        // The literals before i stay needed; the rest keep their order.
-        LiteralVector kept;
-        for (size_t j = 0; j < core.size(); ++j)
-            if (j != i && std::find(smaller.begin(), smaller.end(), core[j]) != smaller.end())
-                kept.push_back(core[j]);
-        core = std::move(kept);
-    }
+    shrink_by_deletion(formula_, core, 0, 1, [&](const LiteralVector& rest) {
+        return solve(rest, settings.shrink_propagations);
+    });
 }
 
 CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& found)
@@ -237,7 +266,7 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
     std::vector<std::pair<LiteralVector, uint64_t>> pending;
     auto relax_pending = [&] {
         for (const auto& [core, weight] : pending)
-            relax(core, weight);
+            relax(core, weight, refines(core));
         pending.clear();
     };
     uint64_t threshold = next_threshold(UINT64_MAX);
@@ -246,6 +275,10 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
             // Nothing left to assume: any model costs the lower bound.
             threshold = 1;
         }
+        if (strata_.empty() || strata_.back().threshold != threshold)
+            strata_.push_back({.threshold = threshold});
+        if (before_solve)
+            before_solve(threshold);
         const SatResult result = solve(stratum(threshold), -1);
         if (result == SAT_RESULT_SAT) {
             const uint64_t cost = model_cost(formula_, costs_);
@@ -263,6 +296,8 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
             threshold = lower;
             continue;
         }
+        if (result == SAT_RESULT_TIMEOUT && settings.effort >= 0)
+            return CORE_SEARCH_BOUNDED;
         if (result != SAT_RESULT_UNSAT)
             return CORE_SEARCH_FAILED;
         LiteralVector core;
@@ -272,13 +307,17 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
             lower_ = upper_;
             break;
         }
-        trim(core);
-        shrink(core);
+        ++strata_.back().cores;
+        const bool refine = refines(core);
+        if (refine) {
+            trim(core);
+            shrink(core);
+        }
         const uint64_t least = take_weight(core);
         if (settings.delay_relaxation)
             pending.emplace_back(std::move(core), least);
         else
-            relax(core, least);
+            relax(core, least, refine);
     }
     // The optimal assumptions need every core's totalizer.
     relax_pending();

@@ -59,6 +59,7 @@ public:
     {
         inner_->set_decision_variable(variable, decision);
     }
+    uint64_t propagation_count() override { return inner_->propagation_count(); }
     SatValue model_value(uint32_t variable) override { return inner_->model_value(variable); }
     const SatValue* model_values() override { return inner_->model_values(); }
     uint32_t num_variables() override { return inner_->num_variables(); }

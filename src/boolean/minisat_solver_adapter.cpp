@@ -404,6 +404,11 @@ void MinisatSolverAdapter::set_decision_variable(uint32_t variable, bool decisio
     engine->setDecisionVar(static_cast<Var>(variable), decision);
 }
 
+uint64_t MinisatSolverAdapter::propagation_count()
+{
+    return engine->propagations;
+}
+
 SatValue MinisatSolverAdapter::model_value(uint32_t variable)
 {
     if (variable >= static_cast<uint32_t>(engine->model.size()))

@@ -35,6 +35,7 @@ public:
     bool final_conflict(LiteralVector& out) override;
     bool solve_within(int64_t propagations, SatResult& result) override;
     void set_decision_variable(uint32_t variable, bool decision) override;
+    uint64_t propagation_count() override;
     SatValue model_value(uint32_t variable) override;
     const SatValue* model_values() override;
     uint32_t num_variables() override;

@@ -154,12 +154,18 @@ bool SatFormula::solve_assuming(const LiteralVector& assumptions, int64_t propag
 
 SatResult SatFormula::solve_under(const LiteralVector& assumptions)
 {
+    return solve_under(assumptions, -1);
+}
+
+SatResult SatFormula::solve_under(const LiteralVector& assumptions, int64_t propagations)
+{
     SatResult result = SAT_RESULT_ERROR;
     uint64_t start = read_performance_counter();
-    if (!solver->solve_assuming(assumptions, -1, result))
-        result = SAT_RESULT_ERROR;
+    if (!solver->solve_assuming(assumptions, propagations, result))
+        result = propagations < 0 ? SAT_RESULT_ERROR : SAT_RESULT_TIMEOUT;
     g_sat_ticks.fetch_add(read_performance_counter() - start, std::memory_order_relaxed);
-    report_solve_failure(result);
+    if (propagations < 0 || result != SAT_RESULT_TIMEOUT)
+        report_solve_failure(result);
     return result;
 }
 

@@ -66,6 +66,9 @@ public:
     // reported (a solver without it answers SAT_RESULT_ERROR). After
     // unsatisfiable, the solver's final_conflict holds a core.
     SatResult solve_under(const LiteralVector& assumptions);
+    // The same within about `propagations` propagations when that is not
+    // negative: SAT_RESULT_TIMEOUT, unreported, when the budget ran out.
+    SatResult solve_under(const LiteralVector& assumptions, int64_t propagations);
     // solve with the solver's solve_within: false when the solver gave up
     // or has no such solve (nothing reported); else true with the answer
     // in satisfiable, failures reported as by solve.

@@ -19,6 +19,11 @@ bool SatSolver::solve_within(int64_t, SatResult&)
 
 void SatSolver::set_decision_variable(uint32_t, bool) {}
 
+uint64_t SatSolver::propagation_count()
+{
+    return 0;
+}
+
 bool reject_missing_group(int32_t group)
 {
     if (group != GROUP_NONE)

@@ -96,6 +96,9 @@ public:
     // answer satisfiable with a partial model that satisfies nothing:
     // only its unsatisfiable answer holds.
     virtual void set_decision_variable(uint32_t variable, bool decision);
+    // Propagations made by every solve so far; 0 for a solver that does
+    // not count them.
+    virtual uint64_t propagation_count();
     virtual SatValue model_value(uint32_t variable) = 0;
     // The whole last model indexed by variable, or null when not offered.
     virtual const SatValue* model_values() = 0;

@@ -215,6 +215,10 @@ void SatProblem::choose_among_optima(const LiteralVector&) {}
 
 void SatProblem::count_search_solve(uint64_t, bool) {}
 
+void SatProblem::configure_core_search(CoreGuidedSearch&) {}
+
+void SatProblem::core_search_ended(const CoreGuidedSearch&, CoreSearchOutcome) {}
+
 void SatProblem::minimise_cost_core_guided(const WeightedLiterals& costs, BitVector& cost_value)
 {
     uint64_t bound = 0;
@@ -222,6 +226,7 @@ void SatProblem::minimise_cost_core_guided(const WeightedLiterals& costs, BitVec
         if (cost_value.test(i))
             bound = i < 64 ? bound | (uint64_t{1} << i) : UINT64_MAX;
     CoreGuidedSearch search(*formula_, costs);
+    configure_core_search(search);
     search.on_solve = [this](uint64_t ticks, bool satisfiable) {
         count_search_solve(ticks, satisfiable);
     };
@@ -234,7 +239,10 @@ void SatProblem::minimise_cost_core_guided(const WeightedLiterals& costs, BitVec
             if ((cost >> i) & 1)
                 cost_value.set(i);
     });
-    if (outcome != CORE_SEARCH_DONE || run_stopped())
+    if (run_stopped())
+        return;
+    core_search_ended(search, outcome);
+    if (outcome != CORE_SEARCH_DONE)
         return;
     choose_among_optima(search.optimal_assumptions());
 }

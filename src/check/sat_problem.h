@@ -79,6 +79,13 @@ public:
     // cost under the assumptions, whose models are exactly the optimal
     // ones once the fixing group is emptied. Does nothing here.
     virtual void choose_among_optima(const LiteralVector& optimal_assumptions);
+    // Before each core-guided minimisation: its settings and hooks. Does
+    // nothing here.
+    virtual void configure_core_search(CoreGuidedSearch& search);
+    // After each core-guided minimisation, with its outcome; after
+    // CORE_SEARCH_BOUNDED the recorded solution is the best found and the
+    // search's lower bound what was proved. Does nothing here.
+    virtual void core_search_ended(const CoreGuidedSearch& search, CoreSearchOutcome outcome);
 
     const Options& options() const { return options_; }
     const SolutionList& solutions() const { return solutions_; }

@@ -137,6 +137,22 @@ constexpr const char kMinCostDetails[] =
     "\n  option in any other mode. This option must not be specified"
     "\n  together with the -a option.";
 
+constexpr const char kEffortLine[] =
+    "\n  -e[N] - Bounds the effort of proving each step's cost minimal (-f).";
+
+constexpr const char kEffortDetails[] =
+    "\n  Each step of the minimum-cost search stops proving its lower bound once"
+    "\n  the SAT solver has made N million propagations in that step's search"
+    "\n  (and at most as many again finding the clauses that help it),"
+    "\n  and takes the cheapest transformation found; its cost line then gives"
+    "\n  the bound proved, e.g. \"cost: 36312 (lower bound 35256) = ...\"."
+    "\n  The bound counts the solver's work, not time, so a run gives the same"
+    "\n  result on any machine. -e and -e0 remove the bound."
+    "\n  This option is valid only in the encoding conflict resolution (-R)"
+    "\n  and logic decomposition and technology mapping (-T) modes."
+    "\n  It is an error to specify this option in any other mode."
+    "\n  The default is -e";
+
 constexpr const char kGatesLine[] =
     "\n  -g[[!][N]] - Specifies gates/latches used for logic decomposition.";
 

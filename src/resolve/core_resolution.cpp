@@ -153,5 +153,7 @@ CoreConflictCounts encode_core_resolution(const StgPrefix& prefix, SatFormula& f
     BitVectorEncoder encoder(formula);
     counts.csc_bits = encoder.count_true(csc, GROUP_PERMANENT, POLARITY_BOTH);
     counts.usc_bits = encoder.count_true(usc, GROUP_PERMANENT, POLARITY_BOTH);
+    counts.csc_literals = std::move(csc);
+    counts.usc_literals = std::move(usc);
     return counts;
 }

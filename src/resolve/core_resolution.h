@@ -25,11 +25,14 @@ struct CoreAdjacencyGraph {
 CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix,
                                               const std::vector<ConflictCore>& cores);
 
-// The conflicts left as two binary numbers (group -2), and how many
-// conflicts each can count.
+// The conflicts left as two binary numbers (group -2), the literals they
+// count (one per conflict that may be left), and how many conflicts each
+// can count.
 struct CoreConflictCounts {
     LiteralVector csc_bits;
     LiteralVector usc_bits;
+    LiteralVector csc_literals;
+    LiteralVector usc_literals;
     uint32_t csc_conflicts = 0;
     uint32_t usc_conflicts = 0;
 };

@@ -131,6 +131,8 @@ void ResolutionSolution::print(FILE* stream) const
     std::string text = transformation_text();
     text += "\ncost: ";
     text += cost_to_string(total_cost());
+    if (lower_bound != kCostUnset)
+        text += " (lower bound " + cost_to_string(lower_bound) + ")";
     text += " = ";
     text += cost_breakdown();
     fputs(text.c_str(), stream);

@@ -37,8 +37,8 @@ public:
     explicit ResolutionSolution(const CostCoefficients& coefficients);
 
     uint64_t total_cost() const override;
-    // The transformation's text, "\ncost: ", the total and the breakdown; no
-    // line end.
+    // The transformation's text, "\ncost: ", the total, " (lower bound
+    // N)" when one is set, and the breakdown; no line end.
     void print(FILE* stream) const override;
     XmlNode* to_xml(XmlDocument& document) const override;
     virtual bool is_insertion() const;
@@ -60,6 +60,9 @@ public:
     uint64_t delay = kCostUnset;
     uint64_t logic = kCostUnset;
     uint64_t lock = kCostUnset;
+    // What the search proved when it stopped short of proving the total
+    // optimal; unset otherwise.
+    uint64_t lower_bound = kCostUnset;
     Transformation transformation;
 };
 

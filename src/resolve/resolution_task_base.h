@@ -3,6 +3,7 @@
 // concurrency reductions chosen by SAT (-R and -T). It replaces the search
 // of the code-conflict chain by its own: no per-item rounds.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,18 @@ public:
     static constexpr int64_t kFirstModelEffort = 1000;
     static constexpr int64_t kFirstModelEffortBase = 1000000;
     void count_search_solve(uint64_t ticks, bool satisfiable) override;
+    // The search's effort: `search_effort` million propagations a step;
+    // none with 0 or with ZChaff, which counts none. Once the search is in
+    // a lock stratum with a gap of more than kLockProbeCores times the
+    // lock weight, or has found that many cores there, the probe's lock
+    // clauses go into the formula; only the cores of the lock literals
+    // without one are refined (core_search_setup.cpp).
+    void configure_core_search(CoreGuidedSearch& search) override;
+    static constexpr uint32_t kLockProbeCores = 24;
+    // When the effort ran out, the recorded solution carries the lower
+    // bound; with KX_RESOLVE_SOLVE_TIMES set, the step's search and its
+    // strata on the standard error stream (core_search_setup.cpp).
+    void core_search_ended(const CoreGuidedSearch& search, CoreSearchOutcome outcome) override;
     // The resolution loop.
     bool min_cost_search() override;
 
@@ -183,6 +196,8 @@ public:
     {
         return trigger_implications;
     }
+    // Per non-dummy signal, its lock literal of the last cost encoding.
+    const LiteralVector& signal_lock_literals() const { return lock_literals; }
 
     // Test seam: state that unit tests set instead of computing it. Not
     // used by the tasks.
@@ -270,6 +285,21 @@ private:
     // The resolution loop stops with a warning after this many steps.
     uint32_t step_limit = kResolutionStepLimit;
     uint32_t instance_batches = 0;
+    // Core-guided searches ended, for their reports.
+    uint32_t searches_ended = 0;
+    // The lock probe of the running search: done, its solves and time.
+    bool lock_probe_done = false;
+    uint32_t lock_probe_solves = 0;
+    uint32_t lock_probe_clauses = 0;
+    uint32_t lock_probe_without = 0;
+    uint32_t lock_probe_hints = 0;
+    int64_t lock_probe_propagations = 0;
+    // Per signal name, the candidate texts of its last lock clause.
+    std::map<std::string, std::vector<std::string>> carried_lock_clauses;
+    uint64_t lock_probe_ticks = 0;
+    // The probe's clauses into the formula; the search refines the cores of
+    // the lock literals left without one.
+    void add_probed_lock_clauses(CoreGuidedSearch& search);
     CandidateCache candidates_;
 };
 

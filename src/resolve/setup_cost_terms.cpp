@@ -15,7 +15,7 @@
 namespace {
 
 // Weights are option values, sign-extended to 64 bits.
-uint64_t weight(int32_t value)
+uint64_t term_weight(int32_t value)
 {
     return static_cast<uint64_t>(static_cast<int64_t>(value));
 }
@@ -42,11 +42,11 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
     weights.clear();
     cost_pairs.clear();
     BitVectorEncoder encoder(formula());
-    const uint64_t delay = weight(options().coeff_delay);
-    const uint64_t logic = weight(options().coeff_logic);
-    const uint64_t seq = weight(options().coeff_seq_insertions);
-    const uint64_t conc = weight(options().coeff_conc_insertions);
-    const uint64_t lock = weight(options().coeff_non_locked_signals);
+    const uint64_t delay = term_weight(options().coeff_delay);
+    const uint64_t logic = term_weight(options().coeff_logic);
+    const uint64_t seq = term_weight(options().coeff_seq_insertions);
+    const uint64_t conc = term_weight(options().coeff_conc_insertions);
+    const uint64_t lock = term_weight(options().coeff_non_locked_signals);
 
     if (delay != 0) {
         build_delay_literals();
@@ -121,11 +121,14 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
     csc.resize(std::min<uint32_t>(csc.size(), nbits(conflict_counts_.csc_conflicts)));
     LiteralVector usc = conflict_counts_.usc_bits;
     usc.resize(std::min<uint32_t>(usc.size(), nbits(conflict_counts_.usc_conflicts)));
-    weights.push_back(weight(options().coeff_CSC_cores));
-    add_binary_pairs(cost_pairs, weights.back(), csc);
+    // The search sees the counted literals themselves, each with the
+    // term's weight (the same sum): a bound on a count's high bits is an
+    // adder problem for the solver, one conflict left is a plain literal.
+    weights.push_back(term_weight(options().coeff_CSC_cores));
+    add_count_pairs(cost_pairs, weights.back(), conflict_counts_.csc_literals);
     terms.push_back(std::move(csc));
-    weights.push_back(weight(options().coeff_USC_cores));
-    add_binary_pairs(cost_pairs, weights.back(), usc);
+    weights.push_back(term_weight(options().coeff_USC_cores));
+    add_count_pairs(cost_pairs, weights.back(), conflict_counts_.usc_literals);
     terms.push_back(std::move(usc));
 }
 

@@ -9,8 +9,8 @@
 namespace {
 
 const char* const kStepNames[STEP_KIND_COUNT] = {
-    "candidates", "instances", "cores", "reductions", "constraints",
-    "cost_terms", "min_cost",  "apply", "reunfold",   "other"};
+    "candidates", "instances", "cores", "reductions", "constraints", "cost_terms",
+    "min_cost",   "clauses",   "apply", "reunfold",   "other"};
 
 // The loop runs on the main thread only.
 uint64_t g_step_ticks[STEP_KIND_COUNT];
@@ -21,11 +21,6 @@ uint64_t g_solves = 0;
 uint64_t g_solve_ticks = 0;
 uint64_t g_longest_solve = 0;
 
-double seconds_of(uint64_t ticks)
-{
-    return static_cast<double>(ticks) / static_cast<double>(performance_counter_frequency());
-}
-
 void charge_current()
 {
     const uint64_t now = read_performance_counter();
@@ -35,6 +30,11 @@ void charge_current()
 }
 
 }  // namespace
+
+double seconds_of(uint64_t ticks)
+{
+    return static_cast<double>(ticks) / static_cast<double>(performance_counter_frequency());
+}
 
 StepClock::StepClock(StepKind kind) : outer(g_current)
 {

@@ -14,6 +14,7 @@ enum StepKind : uint32_t {
     STEP_CONSTRAINTS,
     STEP_COST_TERMS,
     STEP_MIN_COST,
+    STEP_CLAUSES,
     STEP_APPLY,
     STEP_REUNFOLD,
     STEP_OTHER,
@@ -36,6 +37,9 @@ private:
 // KX_RESOLVE_SOLVE_TIMES set, each solve prints "resolve solve K SECONDS
 // sat|unsat" to the standard error stream at once.
 void record_search_solve(uint64_t ticks, bool satisfiable);
+
+// Ticks of the performance counter in seconds.
+double seconds_of(uint64_t ticks);
 
 // Seconds charged to each kind so far.
 double step_seconds(StepKind kind);

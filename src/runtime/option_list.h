@@ -48,4 +48,6 @@
     X(coeff_logic, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)                    \
     X(coeff_seq_insertions, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)           \
     X(coeff_conc_insertions, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)          \
-    X(coeff_non_locked_signals, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)
+    X(coeff_non_locked_signals, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)       \
+    X(search_effort, int32_t, 400, 0, INT32_MAX, 'e', kNumber, kCostModes, Effort, .bare = 0, \
+      .help_value = HelpValue::kDefault, .help_tail = ".")

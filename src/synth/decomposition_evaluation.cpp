@@ -8,7 +8,9 @@
 #include "boolean/bdd_manager.h"
 #include "logic/bdd_conversions.h"
 #include "logic/gate_library.h"
+#include "model/stg_net.h"
 #include "resolve/insertion_relations.h"
+#include "resolve/signal_insertion.h"
 #include "runtime/verbosity.h"
 #include "synth/gate_setup.h"
 #include "synth/logic_decomposition_task.h"
@@ -30,6 +32,38 @@ bool monot_pin_done(const Decomposition& d, const SubFunction& s)
 const std::vector<SignalInsertion>* insertion_records(const SubfunctionInsertion& insertion)
 {
     return std::get_if<std::vector<SignalInsertion>>(&insertion.transformation);
+}
+
+// An insertion whose new transitions all directly follow the transitions of
+// one signal, every transition of that signal followed so, makes a delayed
+// copy of that signal (or of its complement): the sub-function is that
+// signal's literal on every reachable state, and the insertion only adds a
+// buffer. Chosen as the next step, it would find the same decomposition
+// again over the copy, one step further down the chain. (A gate tree still
+// inserts such a wire: the STG then acknowledges it.)
+bool insertion_copies_a_signal(const SubfunctionInsertion& insertion, const StgNet& net)
+{
+    const std::vector<SignalInsertion>* list = insertion_records(insertion);
+    if (!list || list->empty())
+        return false;
+    const Signal* copied = nullptr;
+    std::vector<const StgTransition*> followed;
+    for (const SignalInsertion& r : *list) {
+        if (!r.is_sequential())
+            return false;
+        for (const StgTransition* t : insertion_visit_a(r)) {
+            if (copied && t->signal != copied)
+                return false;
+            copied = t->signal;
+            followed.push_back(t);
+        }
+    }
+    if (!copied || signal_is_dummy(copied))
+        return false;
+    for (const StgTransition* t : net.transitions)
+        if (t->signal == copied && std::find(followed.begin(), followed.end(), t) == followed.end())
+            return false;
+    return true;
 }
 
 double top_area(const Decomposition& d, const GateLibrary& library)
@@ -159,7 +193,8 @@ SubFunction* LogicDecompositionTask::choose_subfunction(Decomposition& d)
     SubFunction* best = nullptr;
     bool best_reduces = false;
     for (SubFunction& c : d.subfunctions) {
-        if (c.is_trivial() || monot_pin_done(d, c) || !c.insertion)
+        if (c.is_trivial() || monot_pin_done(d, c) || !c.insertion ||
+            insertion_copies_a_signal(*c.insertion, model))
             continue;
         const bool reduces = bdd_literal_count(remaining_function(d, c)) < d.literal_count;
         if (!best) {

@@ -160,10 +160,13 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
                                               bool report)
 {
     // An insertion that leaves its target's cost unchanged can still
-    // change the function left to map (a NAND moved into a new signal can
-    // turn a+bcd into a tree of two library cells), so a failing run takes
-    // one more such step per signal; kept gate trees stop at the first.
-    const uint32_t unchanged_allowed = report ? 2 : 1;
+    // change the function left to map: a NAND moved into a new signal can
+    // turn a+bcd into a tree of two library cells, and a latch's input
+    // taken out as a signal can leave the same number of literals over the
+    // new signal several times before the rest fits a cell (the level-guard
+    // while loop's csc2 on the built-in library: five literals four times,
+    // four six times, then three). A run that would fail therefore goes on
+    // until the caps; kept gate trees stop at the first unchanged cost.
     std::unordered_set<std::string> counted;
     for (const auto& [target, cost] : last_targets) {
         const Signal* s = find_signal(model, target);
@@ -175,10 +178,11 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
     for (const Decomposition* d : chosen) {
         const std::string& name = d->signal->name;
         const char* why = nullptr;
-        for (const auto& [target, cost] : last_targets)
-            if (target == name && cg_solution_of(d->signal).total_cost() == cost &&
-                unchanged_insertions[name] >= unchanged_allowed)
-                why = "the last insertion left its cost unchanged";
+        if (!report)
+            for (const auto& [target, cost] : last_targets)
+                if (target == name && cg_solution_of(d->signal).total_cost() == cost &&
+                    unchanged_insertions[name] >= 1)
+                    why = "the last insertion left its cost unchanged";
         if (!why && insertions_per_target[name] >= kMaxInsertionsPerSignal)
             why = "the insertions for it reached the cap";
         if (!why && insertions_made >= kMaxInsertions)

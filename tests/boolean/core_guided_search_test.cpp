@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "boolean/core_guided_search.h"
@@ -90,15 +92,19 @@ std::vector<CoreSearchSettings> all_settings()
     all.exhaust_propagations = 1000;
     out.push_back(all);
     out.push_back(CoreSearchSettings());
+    // The resolution's: no refinement but of the cores that hold a marked
+    // assumption (see run_search).
+    CoreSearchSettings plain;
+    plain.refine_cores = false;
+    out.push_back(plain);
     return out;
 }
 
-SearchRun run_search(int kind, const Problem& p, uint64_t bound, WeightedLiterals extra = {},
-                     const CoreSearchSettings& settings = CoreSearchSettings(),
-                     bool check_every_assignment = false)
+// The problem's clauses into the formula over fresh variables (vars), and
+// its costs appended to costs.
+void encode_problem(const Problem& p, SatFormula& formula, std::vector<uint32_t>& vars,
+                    WeightedLiterals& costs)
 {
-    SatFormula formula(kind, false, false);
-    std::vector<uint32_t> vars;
     for (uint32_t i = 0; i < p.variables; ++i)
         vars.push_back(formula.solver->new_frozen_variable(false));
     for (const Clause& c : p.clauses) {
@@ -107,11 +113,24 @@ SearchRun run_search(int kind, const Problem& p, uint64_t bound, WeightedLiteral
             mapped.push_back(make_literal(vars[l.variable()], l.is_negated()));
         formula.solver->add_clause(mapped.size(), mapped.data(), GROUP_PERMANENT);
     }
-    WeightedLiterals costs = extra;
     for (auto [w, v, negated] : p.costs)
         costs.push_back({w, make_literal(vars[v], negated)});
+}
+
+SearchRun run_search(int kind, const Problem& p, uint64_t bound, WeightedLiterals extra = {},
+                     const CoreSearchSettings& settings = CoreSearchSettings(),
+                     bool check_every_assignment = false)
+{
+    SatFormula formula(kind, false, false);
+    std::vector<uint32_t> vars;
+    WeightedLiterals costs = extra;
+    encode_problem(p, formula, vars, costs);
     CoreGuidedSearch search(formula, costs);
     search.settings = settings;
+    // Without refine_cores, the cores of the first soft literal's
+    // assumption are refined.
+    if (!settings.refine_cores && !costs.empty())
+        search.refine_cores_holding(costs.front().literal.negated());
     SearchRun run;
     EXPECT_EQ(search.run(bound,
                          [&](uint64_t cost) {
@@ -232,6 +251,63 @@ TEST_P(CoreSearchTest, RandomAgainstBruteForce)
             }
         }
     }
+}
+
+// With an effort too small to prove, the search stops with the best model
+// found and a lower bound: bound <= the optimum <= the model's cost. Every
+// effort ends; a large one proves.
+TEST_P(CoreSearchTest, EffortBoundsTheOptimumFromBothSides)
+{
+    uint32_t bounded = 0;
+    for (uint32_t seed = 1; seed <= 120; ++seed) {
+        std::mt19937 rng(seed);
+        Problem p;
+        p.variables = 6 + rng() % 5;
+        const uint32_t clauses = 2 * p.variables + rng() % (2 * p.variables);
+        for (uint32_t i = 0; i < clauses; ++i) {
+            Clause c;
+            for (uint32_t k = 0, n = 2 + rng() % 2; k < n; ++k)
+                c.push_back(make_literal(rng() % p.variables, rng() % 2));
+            p.clauses.push_back(c);
+        }
+        for (uint32_t i = 0, n = p.variables + rng() % p.variables; i < n; ++i)
+            p.costs.emplace_back(1 + rng() % 20, rng() % p.variables, rng() % 2 != 0);
+        const uint64_t optimum = brute_force_minimum(p);
+        for (int64_t effort : {0, 5, 40, 300, 100000000}) {
+            for (bool plain : {false, true}) {
+                SatFormula formula(GetParam(), false, false);
+                std::vector<uint32_t> vars;
+                WeightedLiterals costs;
+                encode_problem(p, formula, vars, costs);
+                CoreGuidedSearch search(formula, costs);
+                search.settings.effort = effort;
+                search.settings.refine_cores = !plain;
+                uint64_t reported = UINT64_MAX;
+                const CoreSearchOutcome outcome =
+                    search.run(UINT64_MAX, [&](uint64_t cost) { reported = cost; });
+                const std::string where =
+                    "seed " + std::to_string(seed) + " effort " + std::to_string(effort);
+                ASSERT_NE(outcome, CORE_SEARCH_FAILED) << where;
+                if (optimum == UINT64_MAX) {
+                    EXPECT_EQ(reported, UINT64_MAX) << where;
+                    continue;
+                }
+                EXPECT_LE(std::min(search.lower_bound(), search.upper_bound()), optimum) << where;
+                EXPECT_LE(optimum, reported) << where;
+                if (outcome == CORE_SEARCH_DONE) {
+                    EXPECT_EQ(reported, optimum) << where;
+                } else {
+                    ++bounded;
+                    if (GetParam() == 1)
+                        EXPECT_LE(search.effort_spent(), effort + 10000) << where;
+                }
+                if (effort == 100000000 && GetParam() == 1)
+                    EXPECT_EQ(outcome, CORE_SEARCH_DONE) << where;
+            }
+        }
+    }
+    // The small efforts do stop searches short.
+    EXPECT_GT(bounded, 20u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSolvers, CoreSearchTest, ::testing::Values(0, 1),

@@ -76,6 +76,8 @@ TEST_F(CommandLine, DefaultsInListOrder)
         {"coeff_seq_insertions", 0},
         {"coeff_conc_insertions", 0},
         {"coeff_non_locked_signals", 0},
+        // Million propagations per step of the minimum-cost search.
+        {"search_effort", 400},
     };
     const Options options;
     size_t i = 0;

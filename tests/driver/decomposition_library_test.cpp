@@ -4,6 +4,7 @@
 // speed-independent in the STG's environment.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -101,17 +102,15 @@ void expect_component_maps(const std::string& dir, const std::string& component,
         *costs = task.gate_library_costs();
 }
 
-}  // namespace
-
-// The eight handshake components, resolved, on the built-in library,
-// asynch.genlib, and mcnc and example with a buffer added: tens of seconds.
-TEST(KelvixDecomposeLibrarySlow, HandshakeComponentsMapOnTheLibraries)
+// Every component, resolved, mapped onto every library (file names in the
+// test data's genlib folder, "" for the built-in library) and judged.
+void expect_components_map(std::initializer_list<const char*> components,
+                           std::initializer_list<const char*> library_names)
 {
     std::vector<std::string> libraries;
-    for (const char* name : {"", "asynch.genlib", "mcnc.genlib", "example.genlib"})
+    for (const char* name : library_names)
         libraries.push_back(component_library(name));
-    for (const char* component : {"fetch", "while_loop", "case_element", "concur", "sequence",
-                                  "variable", "call_mux", "binary_func"}) {
+    for (const char* component : components) {
         ScratchDir resolved("kx_deco_component");
         LoadedInputPtr input = resolved_component(resolved, component);
         ASSERT_TRUE(input) << component;
@@ -119,6 +118,38 @@ TEST(KelvixDecomposeLibrarySlow, HandshakeComponentsMapOnTheLibraries)
             expect_component_maps(resolved.path, component, library);
     }
     g_exit_status = 0;
+}
+
+}  // namespace
+
+// The eight handshake components, resolved, on the built-in library,
+// asynch.genlib, and mcnc and example with a buffer added: tens of seconds.
+TEST(KelvixDecomposeLibrarySlow, HandshakeComponentsMapOnTheLibraries)
+{
+    expect_components_map({"fetch", "while_loop", "case_element", "concur", "sequence", "variable",
+                           "call_mux", "binary_func"},
+                          {"", "asynch.genlib", "mcnc.genlib", "example.genlib"});
+}
+
+// The while loop as Balsa builds it (its guard one level data signal, not a
+// dual-rail pair) and the case element, resolved, on all five libraries:
+// the built-in one, asynch.genlib, and mcnc, 33-4 and example with a buffer
+// added. The while loop once stopped on csc2, whose literal count an
+// insertion left unchanged several times in a row. Minutes on 33-4.
+TEST(KelvixDecomposeLibrarySlow, LevelGuardWhileLoopAndCaseMapOnEveryLibrary)
+{
+    expect_components_map({"while_loop_level_guard", "case_element"},
+                          {"", "asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"});
+}
+
+// The level-guard while loop whose activation acknowledgement waits for the
+// output handshake's return to zero: guard_rq's collapsed candidate once
+// took out, at every step, a sub-function that the last inserted signal
+// already gave on every reachable state, until the cap on insertions.
+TEST(KelvixDecomposeLibrarySlow, JoinedLevelGuardWhileLoopMapsOnTheLibraries)
+{
+    expect_components_map({"while_loop_level_guard_joined"},
+                          {"", "asynch.genlib", "mcnc.genlib", "example.genlib"});
 }
 
 // Four-phase handshake components, resolved: the concurrency element (whose

@@ -1,8 +1,9 @@
 // The clauses read off the prefix for the lock term ("s is not locked, or
-// one of these candidates is selected") and for the logic term ("the
-// trigger survives, or the new signal takes its place") are implied by the
-// formula: with them left out, assuming each clause false is unsatisfiable,
-// on the resolution fixtures and the fetch chains.
+// one of these candidates is selected"), those the solver's probe finds for
+// it, and those for the logic term ("the trigger survives, or the new
+// signal takes its place") are implied by the formula: with them left out,
+// assuming each clause false is unsatisfiable, on the resolution fixtures
+// and the fetch chains.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "model/net_checks.h"
 #include "formats/pnml_input.h"
 #include "resolve/encoding_resolution_task.h"
+#include "resolve/lock_probe.h"
 #include "resolve_options.h"
 #include "runtime/exit_status.h"
 
@@ -61,6 +63,28 @@ TEST(ImpliedCostClauses, EachIsConfirmedByTheProbe)
         std::vector<LiteralVector> implied = task.lock_implication_clauses();
         implied.insert(implied.end(), task.trigger_implication_clauses().begin(),
                        task.trigger_implication_clauses().end());
+        // The solver's own lock clauses, found within their budgets from
+        // final conflicts, confirmed each by an unbounded solve.
+        LiteralVector candidates;
+        for (uint32_t i = 0; i < task.candidate_insertions().size(); ++i)
+            candidates.push_back(task.candidate_literal(i));
+        const LockProbeResult found =
+            probe_lock_clauses(task.formula(), task.signal_lock_literals(), candidates);
+        // A total budget that runs out mid-probe leaves a wider clause.
+        LockProbeBudget tight;
+        tight.total = 30000;
+        const LockProbeResult cut =
+            probe_lock_clauses(task.formula(), task.signal_lock_literals(), candidates, {}, tight);
+        EXPECT_LE(cut.propagations, found.propagations) << file;
+        uint32_t probed = 0;
+        for (const LockProbeResult* result : {&found, &cut})
+            for (const LiteralVector& clause : result->clauses) {
+                if (clause.empty())
+                    continue;
+                ++probed;
+                implied.push_back(clause);
+            }
+        EXPECT_GT(probed, 0u) << file;
         for (const LiteralVector& clause : implied) {
             LiteralVector probe;
             for (Literal l : clause)

@@ -1,0 +1,141 @@
+// How the resolution task sets up each step's core-guided search: its
+// effort, the lock clauses found by the solver when the lock stratum needs
+// them (carried from step to step by signal and candidate text), and the
+// report of each search.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "boolean/sat_formula.h"
+#include "boolean/sat_time.h"
+#include "resolve/lock_probe.h"
+#include "resolve/resolution_solution.h"
+#include "resolve/resolution_task_base.h"
+#include "resolve/step_clock.h"
+#include "resolve/transformation_text.h"
+
+void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
+{
+    if (options().search_effort > 0 && !formula().solver_is_zchaff)
+        search.settings.effort = int64_t{options().search_effort} * 1000000;
+    lock_probe_done = false;
+    lock_probe_solves = 0;
+    lock_probe_clauses = 0;
+    lock_probe_without = 0;
+    lock_probe_hints = 0;
+    lock_probe_propagations = 0;
+    lock_probe_ticks = 0;
+    search.settings.refine_cores = false;
+    const uint64_t lock_weight =
+        4 * static_cast<uint64_t>(cost_weight(options().coeff_non_locked_signals));
+    if (lock_weight == 0 || lock_literals.empty())
+        return;
+    // A lock stratum that a few cores close (a reduction's close bound)
+    // does without the probe.
+    search.before_solve = [this, &search, lock_weight](uint64_t threshold) {
+        if (lock_probe_done || threshold > lock_weight)
+            return;
+        const uint64_t gap = search.upper_bound() - search.lower_bound();
+        if (gap / lock_weight > kLockProbeCores || search.strata().back().cores >= kLockProbeCores)
+            add_probed_lock_clauses(search);
+    };
+}
+
+void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
+{
+    StepClock clock(STEP_CLAUSES);
+    lock_probe_done = true;
+    const uint64_t start = read_performance_counter();
+    const std::vector<SignalInsertion*>& records = candidate_insertions();
+    LiteralVector candidates;
+    std::vector<std::string> texts;
+    std::map<std::string, Literal> by_text;
+    std::map<uint32_t, uint32_t> by_literal;
+    for (uint32_t i = 0; i < records.size(); ++i) {
+        candidates.push_back(candidate_literal(i));
+        texts.push_back(insertion_to_string({*records[i]}));
+        by_text.emplace(texts.back(), candidates.back());
+        by_literal.emplace(candidates.back().code, i);
+    }
+    // A clause of an earlier step is tried first where all its candidates
+    // are offered again.
+    std::vector<LiteralVector> hints(lock_literals.size());
+    for (uint32_t s = 0; s < lock_literals.size(); ++s) {
+        auto carried = carried_lock_clauses.find(model.signals[s]->name);
+        if (carried == carried_lock_clauses.end())
+            continue;
+        for (const std::string& text : carried->second) {
+            auto found = by_text.find(text);
+            if (found == by_text.end()) {
+                hints[s].clear();
+                break;
+            }
+            hints[s].push_back(found->second);
+        }
+    }
+    // The probes together get as much as the search's effort (a quarter
+    // of it leaves 16 controllers without the clauses of half their
+    // signals, and the bound proved at 60 % of the one with them).
+    LockProbeBudget budget;
+    if (search.settings.effort >= 0)
+        budget.total = search.settings.effort;
+    LockProbeResult probe = probe_lock_clauses(formula(), lock_literals, candidates, hints, budget);
+    carried_lock_clauses.clear();
+    for (uint32_t s = 0; s < lock_literals.size(); ++s) {
+        LiteralVector& clause = probe.clauses[s];
+        if (clause.empty()) {
+            if (!lock_literals[s].is_constant())
+                search.refine_cores_holding(lock_literals[s]);
+            ++lock_probe_without;
+            continue;
+        }
+        std::vector<std::string>& kept = carried_lock_clauses[model.signals[s]->name];
+        for (uint32_t j = 1; j < clause.size(); ++j)
+            kept.push_back(texts[by_literal.at(clause[j].code)]);
+        formula().add_normalised_clause(clause, GROUP_PERMANENT);
+        ++lock_probe_clauses;
+    }
+    lock_probe_solves = probe.solves;
+    lock_probe_hints = probe.hints_confirmed;
+    lock_probe_propagations = probe.propagations;
+    lock_probe_ticks = read_performance_counter() - start;
+}
+
+void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
+                                           CoreSearchOutcome outcome)
+{
+    ++searches_ended;
+    const uint64_t lower = std::min(search.lower_bound(), search.upper_bound());
+    if (outcome == CORE_SEARCH_BOUNDED && !solutions().empty())
+        static_cast<ResolutionSolution&>(*solution_list().items.back()).lower_bound = lower;
+    static const bool kReport = std::getenv("KX_RESOLVE_SOLVE_TIMES") != nullptr;
+    if (!kReport)
+        return;
+    double seconds = 0;
+    if (lock_probe_done)
+        fprintf(stderr,
+                "\nresolve search %u lock_clauses %u carried %u without %u solves %u "
+                "propagations %lld %.3f s",
+                searches_ended, lock_probe_clauses, lock_probe_hints, lock_probe_without,
+                lock_probe_solves, static_cast<long long>(lock_probe_propagations),
+                seconds_of(lock_probe_ticks));
+    for (const CoreSearchStratum& s : search.strata())
+        seconds += seconds_of(s.ticks);
+    fprintf(stderr,
+            "\nresolve search %u %s cost %llu lower %llu solves %u propagations %lld %.3f s",
+            searches_ended,
+            outcome == CORE_SEARCH_DONE      ? "proved"
+            : outcome == CORE_SEARCH_BOUNDED ? "bounded"
+                                             : "failed",
+            static_cast<unsigned long long>(search.upper_bound()),
+            static_cast<unsigned long long>(lower), search.solves(),
+            static_cast<long long>(search.effort_spent()), seconds);
+    for (const CoreSearchStratum& s : search.strata())
+        fprintf(stderr,
+                "\nresolve search %u stratum %llu solves %u cores %u propagations %lld %.3f s",
+                searches_ended, static_cast<unsigned long long>(s.threshold), s.solves, s.cores,
+                static_cast<long long>(s.propagations), seconds_of(s.ticks));
+    fflush(stderr);
+}
