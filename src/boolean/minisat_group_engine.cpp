@@ -39,3 +39,17 @@ void MinisatGroupEngine::collect_garbage_if_needed()
     if (ca.wasted() > 150000 && ca.wasted() > ca.size() * garbage_frac)
         garbageCollect();
 }
+
+void MinisatGroupEngine::end_simplification_unworked()
+{
+    if (!use_simplification)
+        return;
+    // Nothing left for eliminate's main loop, which then goes straight to
+    // freeing the simplification's data: even a subsumption check without
+    // candidates walks the occurrence lists of every clause.
+    n_touched = 0;
+    bwdsub_assigns = trail.size();
+    elim_heap.clear();
+    subsumption_queue.clear();
+    eliminate(true);
+}

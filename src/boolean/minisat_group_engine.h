@@ -27,6 +27,17 @@ public:
     void collect_garbage_if_needed();
 
     bool simplification_on() const { return use_simplification; }
+    // Past this many literals over the problem clauses, variable
+    // elimination and subsumption cost more than the searches they would
+    // speed up: simplification ends without that work once a clause brings
+    // the formula past it, or at the first simplifying solve (measured: on dense code-conflict formulas of 4 to 20
+    // million literals elimination took 1 to 14 s where the search took
+    // well under that).
+    static constexpr uint64_t kEliminationLiteralLimit = 4000000;
+    bool elimination_too_large() const { return clauses_literals > kEliminationLiteralLimit; }
+    // Ends simplification as eliminate(true) does, without eliminating or
+    // subsuming: no variable is removed.
+    void end_simplification_unworked();
     // No variable, no solve and no simplification yet: in the state of a
     // new engine.
     bool untouched() const { return nVars() == 0 && solves == 0 && simpDB_assigns == -1; }

@@ -17,6 +17,7 @@
 
 #include "../synth/stg_states.h"
 #include "compose/g_reader.h"
+#include "read_stg.h"
 #include "run_program.h"
 #include "runtime/exit_status.h"
 #include "token_game.h"
@@ -115,17 +116,6 @@ std::string size_and_deadlock(const std::string& dir, const std::string& prefix)
     if (at == std::string::npos)
         return "";
     return out.substr(at, out.find('\n', at) - at) + "; " + verdict_line(out);
-}
-
-// The STG of a .g file, read by the project's reader.
-std::unique_ptr<StgNet> read_stg(const std::string& path)
-{
-    const uint32_t saved = g_exit_status.load();
-    g_exit_status.store(STATUS_OK);
-    std::unique_ptr<StgNet> net = read_g_file(path);
-    EXPECT_TRUE(net != nullptr && g_exit_status.load() == STATUS_OK) << path;
-    g_exit_status.store(saved);
-    return net;
 }
 
 using token_game::enabled;
