@@ -75,7 +75,7 @@ void DecompositionTaskBase::choose_best(InsertionCacheEntry& entry, bool local)
 {
     std::sort(entry.solutions.begin(), entry.solutions.end(),
               [](const auto& a, const auto& b) { return insertion_better(*a, *b); });
-    const bool keep_global = local && entry.best.choice == CachedChoice::NOT_COMPUTED;
+    const bool keep_global = local && entry.best.choice == CachedChoice::kNotComputed;
     if (!keep_global)
         entry.best = entry.solutions.empty() ? CachedBest::none() : CachedBest::record(0);
     entry.best_local = CachedBest::none();

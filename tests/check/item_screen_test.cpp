@@ -68,16 +68,16 @@ int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_r
     task->screen_first_radius = first_radius;
     task->screen_near_propagations = near_propagations;
     CodeConflictProblem::ItemScreen screen = task->screen_items();
-    EXPECT_NE(screen, CodeConflictProblem::ItemScreen::STOPPED);
-    EXPECT_EQ(screen == CodeConflictProblem::ItemScreen::NO_ITEM, !expected && !no_items);
-    if (screen == CodeConflictProblem::ItemScreen::SOME_ITEM) {
+    EXPECT_NE(screen, CodeConflictProblem::ItemScreen::kStopped);
+    EXPECT_EQ(screen == CodeConflictProblem::ItemScreen::kNoItem, !expected && !no_items);
+    if (screen == CodeConflictProblem::ItemScreen::kSomeItem) {
         // Given back untouched: the per-item search runs as without a screen.
         EXPECT_EQ(task->formula().solver->num_variables(), 0u);
         EXPECT_TRUE(task->configurations().empty());
         EXPECT_EQ(task->current_item, -1);
         EXPECT_EQ(task->solve_once(), expected);
     }
-    if (screen == CodeConflictProblem::ItemScreen::NO_ITEM) {
+    if (screen == CodeConflictProblem::ItemScreen::kNoItem) {
         // The statistics after the run are those of the screen's formula.
         char* text = nullptr;
         size_t size = 0;
