@@ -107,7 +107,7 @@ void NormalcyChecker::encode_code_equality(int32_t group)
 void NormalcyChecker::encode_item_difference(int32_t group)
 {
     Literal violation = encode_normalcy_violation(
-        *this, model.signals[static_cast<uint32_t>(current_item)], group, POLARITY_POSITIVE);
+        *this, model.signals[static_cast<uint32_t>(current_item())], group, POLARITY_POSITIVE);
     formula().add_unit_clauses(1, &violation, group, false);
 }
 
@@ -130,7 +130,7 @@ void NormalcyChecker::record_solution()
                 if (formula().model_literal_value(violation_literals_[i]) == SAT_VALUE_TRUE)
                     violating_signal = model.signals[model.outputs_begin + i];
         } else {
-            violating_signal = model.signals[static_cast<uint32_t>(current_item)];
+            violating_signal = model.signals[static_cast<uint32_t>(current_item())];
         }
         kind = first_signal_differing_in(SLOT_SIGNAL_VALUE) != nullptr ? NORMALCY_KIND_OTHER
                                                                        : NORMALCY_KIND_CSC_CONFLICT;
