@@ -29,7 +29,7 @@ void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
     lock_probe_ticks = 0;
     search.settings.refine_cores = false;
     const uint64_t lock_weight =
-        4 * static_cast<uint64_t>(cost_weight(options().coeff_non_locked_signals));
+        4 * static_cast<uint64_t>(cost_weight(coefficients().coeff_non_locked_signals));
     if (lock_weight == 0 || lock_literals.empty())
         return;
     // A lock stratum that a few cores close (a reduction's close bound)

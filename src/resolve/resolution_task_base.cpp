@@ -41,12 +41,14 @@ uint32_t count_true_literals(SatFormula& formula, const LiteralVector& literals)
     return n;
 }
 
-ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, const Options& options)
+ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, const Options& options,
+                                       const CostCoefficients& coefficients)
     : EncodingConflictChecker(prefix, options),
       insertion_instance_map(kInitialBuckets),
       reduction_instance_map(kInitialBuckets),
       sum_literals(formula()),
-      task_name(name)
+      task_name(name),
+      coefficients_(coefficients)
 {
     insertion_instance_map.max_load_factor(1.0f);
     reduction_instance_map.max_load_factor(1.0f);
@@ -83,7 +85,7 @@ bool ResolutionTaskBase::insertion_apply_flag()
 
 std::unique_ptr<ResolutionSolution> ResolutionTaskBase::make_solution()
 {
-    return std::make_unique<ResolutionSolution>(options());
+    return std::make_unique<ResolutionSolution>(coefficients());
 }
 
 bool ResolutionTaskBase::is_conflict_pair(const EventSet&, const EventSet&)

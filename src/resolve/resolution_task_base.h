@@ -28,9 +28,14 @@ struct MutexRelation {
 class ResolutionTaskBase : public EncodingConflictChecker {
 public:
     // Implemented in resolution_task_base.cpp.
-    // task_name ("csc" or "deco") is the stem of the inserted signals' names.
-    ResolutionTaskBase(const char* task_name, StgPrefix& prefix, const Options& options);
+    // task_name ("csc" or "deco") is the stem of the inserted signals' names;
+    // the weights of the cost function come from the driver.
+    ResolutionTaskBase(const char* task_name, StgPrefix& prefix, const Options& options,
+                       const CostCoefficients& coefficients);
     ~ResolutionTaskBase() override;
+
+    // The weights of the cost function, fixed for the run.
+    const CostCoefficients& coefficients() const { return coefficients_; }
 
     // Operations of the code-conflict chain. Implemented in
     // resolution_task_base.cpp, but emit_constraints (choice_constraints.cpp),
@@ -265,6 +270,7 @@ private:
     // that point to the old ones are void then.
     uint32_t prefix_replacements = 0;
     std::string task_name;
+    const CostCoefficients coefficients_;
     bool candidate_literals_no_branch = false;
     MutexRelation mutex_relation;
     // The logic term as weighted literals (weight 1 per trigger, or 2 to
