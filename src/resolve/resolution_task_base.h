@@ -16,6 +16,7 @@
 #include "resolve/cost_terms.h"
 #include "resolve/insertion_instance.h"
 #include "resolve/resolution_solution.h"
+#include "resolve/step_clock.h"
 
 // The resolution loop's step limit.
 inline constexpr uint32_t kResolutionStepLimit = 1000;
@@ -221,6 +222,9 @@ public:
     void set_cost_terms_for_test(const CostTermLiterals& terms);
 
 protected:
+    // The loop's time table, which the steps' scopes charge.
+    StepTimes& step_times() { return step_times_; }
+
     InsertionInstanceMap insertion_instance_map;
     ReductionInstanceMap reduction_instance_map;
     // Keys of reduction_instance_map; null until first use.
@@ -271,6 +275,8 @@ private:
     uint32_t prefix_replacements = 0;
     std::string task_name;
     const CostCoefficients coefficients_;
+    const ResolveSwitches switches_;
+    StepTimes step_times_;
     bool candidate_literals_no_branch = false;
     MutexRelation mutex_relation;
     // The logic term as weighted literals (weight 1 per trigger, or 2 to

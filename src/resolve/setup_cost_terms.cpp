@@ -1,8 +1,6 @@
 // The weighted cost terms of one step, as binary numbers of literals: the
 // SAT side of the cost of a recorded solution.
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 #include "boolean/bit_vector_encoder.h"
 #include "boolean/sat_formula.h"
@@ -134,8 +132,7 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
 
 bool ResolutionTaskBase::cost_literals(WeightedLiterals& out)
 {
-    const char* descent = getenv("KX_RESOLVE_DESCENT");
-    if (descent && strcmp(descent, "1") == 0)
+    if (switches_.descent)
         return false;
     out = cost_pairs;
     return true;
