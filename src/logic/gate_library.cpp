@@ -320,22 +320,38 @@ GateLibrary load_gate_library(const char* file_name)
         return {};
     GateLibrary library(std::move(kit_library));
 
-    if (!library.gate_for_function("o=0;"))
-        report_error(gate_missing_message("const0"));
-    if (!library.gate_for_function("o=1;"))
-        report_error(gate_missing_message("const1"));
-
+    library.check_constant_gates();
     std::optional<std::string> buffer, inverter;
-    for (LibClass* cls : lib_gen_classes(library.library_.get())) {
+    library.find_buffer_and_inverter(buffer, inverter);
+    library.check_two_input_gates();
+    if (run_stopped())
+        return {};
+    if (!library.set_costs(buffer, *inverter))
+        return {};
+    return library;
+}
+
+void GateLibrary::check_constant_gates() const
+{
+    if (!gate_for_function("o=0;"))
+        report_error(gate_missing_message("const0"));
+    if (!gate_for_function("o=1;"))
+        report_error(gate_missing_message("const1"));
+}
+
+void GateLibrary::find_buffer_and_inverter(std::optional<std::string>& buffer,
+                                           std::optional<std::string>& inverter) const
+{
+    for (LibClass* cls : lib_gen_classes(library_.get())) {
         for (LibGate* gate : lib_class_gates(cls)) {
             if (inputs_of(gate) != 1 || lib_gate_name(gate) == kWireName || !usable_type(gate))
                 continue;
-            std::optional<uint32_t> phase = single_input_phase(library.covers(lib_gate_name(gate)));
+            std::optional<uint32_t> phase = single_input_phase(covers(lib_gate_name(gate)));
             if (!phase)
                 continue;
             std::optional<std::string>& best = *phase == 1 ? buffer : inverter;
             std::optional<std::string> candidate = lib_gate_name(gate);
-            if (library.is_preferable(candidate, best))
+            if (is_preferable(candidate, best))
                 best = candidate;
         }
     }
@@ -343,44 +359,46 @@ GateLibrary load_gate_library(const char* file_name)
         report_error(gate_missing_message("buffer"));
     if (!inverter)
         report_error(gate_missing_message("inverter"));
+}
 
+void GateLibrary::check_two_input_gates() const
+{
     static const char* const kTwoInput[] = {"o=i1+i2;",    "o=!(i1+i2);",  "o=i1*i2;",
                                             "o=!(i1*i2);", "o=!(!i1+i2);", "o=!(!i1*i2);"};
     bool two_input = false;
     for (const char* equation : kTwoInput)
-        if (library.smallest_gate(equation)) {
+        if (smallest_gate(equation)) {
             two_input = true;
             break;
         }
     if (!two_input)
         report_error(gate_missing_message("[n]or2[_1]/[n]and2[_1]"));
+}
 
-    if (run_stopped())
-        return {};
-
-    double inverter_area = library.class_min_area(*inverter);
-    const LibGate* two = library.smallest_gate("o=!(i1*i2);");
+bool GateLibrary::set_costs(const std::optional<std::string>& buffer, const std::string& inverter)
+{
+    double inverter_area = class_min_area(inverter);
+    const LibGate* two = smallest_gate("o=!(i1*i2);");
     if (!two)
-        two = library.smallest_gate("o=!(i1+i2);");
+        two = smallest_gate("o=!(i1+i2);");
     double per_literal =
-        two ? library.class_min_area(lib_gate_name(two)) - inverter_area : inverter_area * 0.5;
+        two ? class_min_area(lib_gate_name(two)) - inverter_area : inverter_area * 0.5;
     // Both divide the costs of decomposition: a library that makes either
     // non-positive cannot be used.
     if (inverter_area <= 0.0) {
-        report_error("the inverter \"" + *inverter + "\" has no positive area");
-        return {};
+        report_error("the inverter \"" + inverter + "\" has no positive area");
+        return false;
     }
     if (per_literal <= 0.0) {
         report_error("the library gives no positive area per literal");
-        return {};
+        return false;
     }
-    GateLibraryCosts& costs = library.costs_;
-    costs.cheapest_buffer = buffer;
-    costs.cheapest_inverter = inverter;
-    costs.inverter_area = inverter_area;
-    costs.area_per_literal = per_literal;
-    costs.area_offset = inverter_area - per_literal > 0.0 ? inverter_area - per_literal : 0.0;
-    return library;
+    costs_.cheapest_buffer = buffer;
+    costs_.cheapest_inverter = inverter;
+    costs_.inverter_area = inverter_area;
+    costs_.area_per_literal = per_literal;
+    costs_.area_offset = inverter_area - per_literal > 0.0 ? inverter_area - per_literal : 0.0;
+    return true;
 }
 
 std::optional<TernaryVector> cube_cofactor(const TernaryVector& cube,

@@ -98,6 +98,15 @@ private:
     friend GateLibrary load_gate_library(const char* file_name);
     explicit GateLibrary(std::unique_ptr<Library> library);
     const LibGate* smallest_gate(const std::string& equation) const;
+    // The checks and costs of load_gate_library; problems are reported.
+    void check_constant_gates() const;
+    // The preferable single-input gates of each phase, reported when there
+    // is none.
+    void find_buffer_and_inverter(std::optional<std::string>& buffer,
+                                  std::optional<std::string>& inverter) const;
+    void check_two_input_gates() const;
+    // False when the library's areas give no positive costs.
+    bool set_costs(const std::optional<std::string>& buffer, const std::string& inverter);
 
     std::unique_ptr<Library> library_;
     uint64_t serial_ = 0;

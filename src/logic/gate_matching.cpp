@@ -346,18 +346,90 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target)
     return match_function_to_gates(matcher, target, {});
 }
 
-GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
-                                  const std::vector<std::string>& excluded)
+// The target renamed onto the matcher's inputs, what screens out gates
+// without a match, and the best match so far.
+class GateMatcher::TargetSearch {
+public:
+    TargetSearch(GateMatcher& matcher, const std::vector<std::string>& excluded);
+    // The target renamed onto the inputs; false when it has too many.
+    bool rename(const BDDCover& target);
+    const BDDCover& renamed() const { return renamed_; }
+    GateMatch to_match(const ShapeMatch& shape) const;
+    // What every gate's search reads of the target.
+    void prepare();
+    // The gates in order of area, while one may improve on the best.
+    void search_gates();
+    // The best match found, kept for the target's shape unless the
+    // diagnostics ran.
+    GateMatch finish(Shape shape);
+
+private:
+    void prepare_order();
+    void prepare_screens();
+    bool counts_differ(const GateTables& t) const;
+    bool never_holds(uint32_t disjoint) const;
+    // False once no later gate can improve on the best.
+    bool search_gate(size_t g);
+    BddHandle conjoined_vertex_parts(GateId gate) const;
+    void print_all_matches(const BddHandle& matches) const;
+    ShapeMatch read_match(const std::string& name, unsigned gate_inputs,
+                          const std::vector<int>& values) const;
+
+    GateMatcher& matcher_;
+    const std::vector<std::string>& excluded_;
+    const GateLibrary& library_;
+    std::vector<BddHandle> support_;
+    unsigned s_ = 0;
+    unsigned m_ = 0;
+    BDDCover renamed_;
+
+    // The parts of the target holding at each vertex of its inputs: the
+    // relation of a gate, universally quantified over the inputs, is the
+    // conjunction of the gate's parts at those vertices.
+    std::vector<uint8_t> at_vertex_;
+    unsigned count_ = 0;
+    std::vector<bool> weighted_;
+    // The variables in the matcher's order with their pin-ordered copies.
+    std::vector<std::pair<BddHandle, BddHandle>> order_;
+
+    uint32_t overlapping_ = 0;
+    bool invertible_ = false;
+    bool complete_ = false;
+    bool inputs_invertible_ = false;
+    std::vector<double> target_minterms_[4];
+
+    ShapeMatch best_;
+    double best_cost_ = 0.0;
+    unsigned best_bubbles_ = 0;
+};
+
+namespace {
+
+// The library of a matcher never prepared: it has no gates.
+const GateLibrary& no_gates()
 {
-    print_verbose(5, [&] {
-        return format_message("\nTrying to match %s", bdd_cover_to_string(target).c_str());
-    });
-    std::vector<BddHandle> support = bdd_cover_support(target);
-    unsigned s = static_cast<unsigned>(support.size());
-    unsigned m = matcher.max_inputs;
-    if (s > m) {
+    static const GateLibrary kNoGates;
+    return kNoGates;
+}
+
+}  // namespace
+
+GateMatcher::TargetSearch::TargetSearch(GateMatcher& matcher,
+                                        const std::vector<std::string>& excluded)
+    : matcher_(matcher),
+      excluded_(excluded),
+      library_(matcher.library ? *matcher.library : no_gates()),
+      m_(matcher.max_inputs)
+{
+}
+
+bool GateMatcher::TargetSearch::rename(const BDDCover& target)
+{
+    support_ = bdd_cover_support(target);
+    s_ = static_cast<unsigned>(support_.size());
+    if (s_ > m_) {
         print_verbose(5, "\nNo match found - too many inputs");
-        return GateMatch();
+        return false;
     }
     // Every renaming is one simultaneous composition: the matcher's
     // variables overlap those of the caller.
@@ -365,25 +437,243 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
     unsigned count = bdd_variable_count();
     for (unsigned v = 0; v < count; ++v)
         sigma.push_back(BddHandle::variable(v));
-    for (unsigned i = 0; i < s; ++i)
-        sigma[support[i].top_index()] = matcher.inputs[i];
-    BDDCover renamed = bdd_cover_compose(target, sigma);
+    for (unsigned i = 0; i < s_; ++i)
+        sigma[support_[i].top_index()] = matcher_.inputs[i];
+    renamed_ = bdd_cover_compose(target, sigma);
     print_verbose(7, [&] {
         return format_message("\nCovers after substituting variables: %s",
-                              bdd_cover_to_string(renamed).c_str());
+                              bdd_cover_to_string(renamed_).c_str());
     });
-    auto to_match = [&](const GateMatcher::ShapeMatch& shape) {
-        if (shape.gate.empty())
-            return GateMatch();
-        GateMatch match(shape.gate);
-        match.input_functions.reserve(shape.pins.size());
-        for (const auto& [code, negated] : shape.pins) {
-            BddHandle f = code < s ? support[code] : BddHandle::constant(code != s);
-            match.input_functions.push_back(negated ? bdd_not(f) : f);
+    return true;
+}
+
+GateMatch GateMatcher::TargetSearch::to_match(const ShapeMatch& shape) const
+{
+    if (shape.gate.empty())
+        return GateMatch();
+    GateMatch match(shape.gate);
+    match.input_functions.reserve(shape.pins.size());
+    for (const auto& [code, negated] : shape.pins) {
+        BddHandle f = code < s_ ? support_[code] : BddHandle::constant(code != s_);
+        match.input_functions.push_back(negated ? bdd_not(f) : f);
+    }
+    match.output_inverted = shape.inverted;
+    return match;
+}
+
+void GateMatcher::TargetSearch::prepare()
+{
+    prepare_order();
+    prepare_screens();
+}
+
+void GateMatcher::TargetSearch::prepare_order()
+{
+    at_vertex_ = vertex_part_masks(
+        renamed_, std::vector<BddHandle>(matcher_.inputs.begin(), matcher_.inputs.begin() + s_));
+    count_ = bdd_variable_count();
+    weighted_.assign(count_, false);
+    for (const BddHandle& neg : matcher_.pin_negations)
+        if (!neg.is_constant())
+            weighted_[neg.top_index()] = true;
+    if (!matcher_.pin_inversion.is_constant())
+        weighted_[matcher_.pin_inversion.top_index()] = true;
+    for (unsigned p = 0; p < m_; ++p)
+        order_.emplace_back(matcher_.negations[p], matcher_.pin_negations[p]);
+    order_.emplace_back(matcher_.inversion, matcher_.pin_inversion);
+    for (unsigned p = 0; p < m_; ++p)
+        for (size_t j = 0; j < matcher_.selections[p].size(); ++j)
+            order_.emplace_back(matcher_.selections[p][j], matcher_.pin_selections[p][j]);
+    std::erase_if(order_, [](const auto& v) { return v.first.is_constant(); });
+}
+
+void GateMatcher::TargetSearch::prepare_screens()
+{
+    // Parts of the target that hold together: a gate whose own parts never
+    // do (whichever way its output is taken) has no match.
+    const BddHandle* target_parts[4] = {&renamed_.er_plus, &renamed_.qr_plus, &renamed_.er_minus,
+                                        &renamed_.qr_minus};
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = i; j < 4; ++j)
+            if (!bdd_and(*target_parts[i], *target_parts[j]).is_zero())
+                overlapping_ |= 1u << (4 * i + j);
+    invertible_ = !matcher_.inversion.is_constant();
+    // A target whose parts pair up into ON and OFF sets, matched onto a gate
+    // whose parts do so too, equals the gate's parts under the assignment;
+    // on a gate of exactly s inputs that is a permutation (with negations),
+    // which keeps the number of minterms of every part.
+    complete_ = bdd_or(renamed_.er_plus, renamed_.qr_minus).is_one() &&
+                bdd_or(renamed_.qr_plus, renamed_.er_minus).is_one();
+    inputs_invertible_ = !matcher_.negations.empty() && !matcher_.negations[0].is_constant();
+    if (complete_) {
+        const std::vector<BddHandle> x(matcher_.inputs.begin(), matcher_.inputs.begin() + s_);
+        for (unsigned i = 0; i < 4; ++i)
+            target_minterms_[i] = cofactor_minterms(*target_parts[i], x, inputs_invertible_);
+    }
+}
+
+bool GateMatcher::TargetSearch::counts_differ(const GateTables& t) const
+{
+    const uint32_t kPairs = (1u << (4 * 0 + 3)) | (1u << (4 * 1 + 2));
+    if (!complete_ || (t.disjoint_parts & kPairs) != kPairs)
+        return false;
+    for (unsigned v = 0; v < (invertible_ ? 2u : 1u); ++v) {
+        bool same = true;
+        for (unsigned i = 0; i < 4; ++i)
+            same = same &&
+                   target_minterms_[i] == t.cofactor_minterms[inputs_invertible_][v ? i ^ 2 : i];
+        if (same)
+            return false;
+    }
+    return true;
+}
+
+bool GateMatcher::TargetSearch::never_holds(uint32_t disjoint) const
+{
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = i; j < 4; ++j) {
+            if (!((overlapping_ >> (4 * i + j)) & 1))
+                continue;
+            // The inverted output exchanges ER+ with ER- and QR+ with QR-.
+            const unsigned ii = i ^ 2, jj = j ^ 2;
+            if (((disjoint >> (4 * i + j)) & 1) &&
+                (!invertible_ || ((disjoint >> (4 * ii + jj)) & 1)))
+                return true;
         }
-        match.output_inverted = shape.inverted;
-        return match;
+    return false;
+}
+
+void GateMatcher::TargetSearch::search_gates()
+{
+    for (size_t g = 0; g < matcher_.gate_names.size(); ++g)
+        if (!search_gate(g))
+            break;
+}
+
+bool GateMatcher::TargetSearch::search_gate(size_t g)
+{
+    const std::string& name = matcher_.gate_names[g];
+    const GateId gate = matcher_.gates_[g];
+    unsigned gate_inputs = library_.input_count(gate);
+    if (gate_inputs < s_ || std::find(excluded_.begin(), excluded_.end(), name) != excluded_.end())
+        return true;
+    double area = library_.class_min_area(gate);
+    if (!best_.gate.empty() && (area > best_cost_ || (area == best_cost_ && best_bubbles_ == 0)))
+        return false;
+    const GateTables& t = matcher_.tables(gate);
+    if (g_verbosity < 7 &&
+        (never_holds(t.disjoint_parts) || (gate_inputs == s_ && counts_differ(t)))) {
+        print_verbose(6, "\nNo match for gate %s", name.c_str());
+        return true;
+    }
+    BddHandle matches = conjoined_vertex_parts(gate);
+    print_verbose(7, [&] {
+        return format_message("\nBDD for gate %s: %s", name.c_str(),
+                              bdd_to_string(matches).c_str());
+    });
+    if (matches.is_zero()) {
+        print_verbose(6, "\nNo match for gate %s", name.c_str());
+        return true;
+    }
+    print_verbose(6, "\nMatch(es) exist for gate %s", name.c_str());
+    matches = bdd_and(matches, matcher_.pin_validity);
+    if (g_verbosity >= 6)
+        print_all_matches(matches);
+    CheapestPath path(weighted_);
+    unsigned bubbles = path.cost(matches);
+    if (bubbles == kInfeasible)
+        return true;
+    double cost = area + bubbles * library_.costs().inverter_area;
+    if (!best_.gate.empty() &&
+        (best_cost_ < cost || (best_cost_ == cost && best_bubbles_ <= bubbles))) {
+        print_verbose(6, "\nNo improvement in cost with gate %s; skip the gate", name.c_str());
+        return true;
+    }
+    print_verbose(6, "\nBetter match found with gate %s", name.c_str());
+    best_ = read_match(name, gate_inputs, cheapest_in_order(path, matches, order_, weighted_));
+    best_cost_ = cost;
+    best_bubbles_ = bubbles;
+    return true;
+}
+
+BddHandle GateMatcher::TargetSearch::conjoined_vertex_parts(GateId gate) const
+{
+    BddHandle matches = BddHandle::constant(true);
+    // A part already conjoined (the excitation and quiescent parts of
+    // one value are often the same BDD) changes nothing.
+    std::vector<int> conjoined;
+    for (unsigned v = 0; v < at_vertex_.size() && !matches.is_zero(); ++v) {
+        if (!at_vertex_[v])
+            continue;
+        const std::array<BddHandle, 4>& parts = matcher_.vertex_parts(gate, s_, v);
+        for (unsigned k = 0; k < 4 && !matches.is_zero(); ++k) {
+            if (!((at_vertex_[v] >> k) & 1) || parts[k].is_one() ||
+                std::find(conjoined.begin(), conjoined.end(), parts[k].node()) != conjoined.end())
+                continue;
+            conjoined.push_back(parts[k].node());
+            matches = bdd_and(matches, parts[k]);
+        }
+    }
+    return matches;
+}
+
+void GateMatcher::TargetSearch::print_all_matches(const BddHandle& matches) const
+{
+    std::vector<BddHandle> back;
+    for (unsigned v = 0; v < count_; ++v)
+        back.push_back(BddHandle::variable(v));
+    for (const auto& [variable, pin_copy] : order_)
+        back[pin_copy.top_index()] = variable;
+    print_verbose(6, "\nBDD for all matches: %s",
+                  bdd_to_string(bdd_vector_compose(matches, back)).c_str());
+}
+
+GateMatcher::ShapeMatch GateMatcher::TargetSearch::read_match(const std::string& name,
+                                                              unsigned gate_inputs,
+                                                              const std::vector<int>& values) const
+{
+    auto value_of = [&](const BddHandle& v) {
+        return !v.is_constant() && values[v.top_index()] == 1;
     };
+    ShapeMatch match;
+    match.gate = name;
+    match.pins.reserve(gate_inputs);
+    for (unsigned p = 0; p < gate_inputs; ++p) {
+        unsigned code = 0;
+        for (size_t j = 0; j < matcher_.selections[p].size(); ++j)
+            code |= value_of(matcher_.selections[p][j]) ? 1u << j : 0;
+        match.pins.emplace_back(code, value_of(matcher_.negations[p]));
+    }
+    match.inverted = value_of(matcher_.inversion);
+    return match;
+}
+
+GateMatch GateMatcher::TargetSearch::finish(Shape shape)
+{
+    GateMatch found = to_match(best_);
+    if (g_verbosity >= 5) {
+        if (found.gate_name.empty())
+            print_verbose(5, "\nNo match found");
+        else
+            print_verbose(5, "\nBest match: %s", found.to_string(library_).c_str());
+    } else {
+        if (matcher_.shapes_.size() >= kMaxKeptShapes)
+            matcher_.shapes_.clear();
+        matcher_.shapes_.emplace(std::move(shape), KeptShape{renamed_, std::move(best_)});
+    }
+    return found;
+}
+
+GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
+                                  const std::vector<std::string>& excluded)
+{
+    print_verbose(5, [&] {
+        return format_message("\nTrying to match %s", bdd_cover_to_string(target).c_str());
+    });
+    GateMatcher::TargetSearch search(matcher, excluded);
+    if (!search.rename(target))
+        return GateMatch();
+    const BDDCover& renamed = search.renamed();
     // The diagnostics of verbosity 5 and up come from a fresh search.
     GateMatcher::Shape shape{{renamed.er_plus.node(), renamed.qr_plus.node(),
                               renamed.er_minus.node(), renamed.qr_minus.node()},
@@ -391,180 +681,9 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
     if (g_verbosity < 5) {
         auto kept = matcher.shapes_.find(shape);
         if (kept != matcher.shapes_.end())
-            return to_match(kept->second.match);
+            return search.to_match(kept->second.match);
     }
-
-    // The parts of the target holding at each vertex of its inputs: the
-    // relation of a gate, universally quantified over the inputs, is the
-    // conjunction of the gate's parts at those vertices.
-    const std::vector<uint8_t> at_vertex = vertex_part_masks(
-        renamed, std::vector<BddHandle>(matcher.inputs.begin(), matcher.inputs.begin() + s));
-    count = bdd_variable_count();
-    std::vector<bool> weighted(count, false);
-    for (const BddHandle& neg : matcher.pin_negations)
-        if (!neg.is_constant())
-            weighted[neg.top_index()] = true;
-    if (!matcher.pin_inversion.is_constant())
-        weighted[matcher.pin_inversion.top_index()] = true;
-    // The variables in the matcher's order with their pin-ordered copies.
-    std::vector<std::pair<BddHandle, BddHandle>> order;
-    for (unsigned p = 0; p < m; ++p)
-        order.emplace_back(matcher.negations[p], matcher.pin_negations[p]);
-    order.emplace_back(matcher.inversion, matcher.pin_inversion);
-    for (unsigned p = 0; p < m; ++p)
-        for (size_t j = 0; j < matcher.selections[p].size(); ++j)
-            order.emplace_back(matcher.selections[p][j], matcher.pin_selections[p][j]);
-    std::erase_if(order, [](const auto& v) { return v.first.is_constant(); });
-
-    // Parts of the target that hold together: a gate whose own parts never
-    // do (whichever way its output is taken) has no match.
-    const BddHandle* target_parts[4] = {&renamed.er_plus, &renamed.qr_plus, &renamed.er_minus,
-                                        &renamed.qr_minus};
-    uint32_t overlapping = 0;
-    for (unsigned i = 0; i < 4; ++i)
-        for (unsigned j = i; j < 4; ++j)
-            if (!bdd_and(*target_parts[i], *target_parts[j]).is_zero())
-                overlapping |= 1u << (4 * i + j);
-    const bool invertible = !matcher.inversion.is_constant();
-    // A target whose parts pair up into ON and OFF sets, matched onto a gate
-    // whose parts do so too, equals the gate's parts under the assignment;
-    // on a gate of exactly s inputs that is a permutation (with negations),
-    // which keeps the number of minterms of every part.
-    const uint32_t kPairs = (1u << (4 * 0 + 3)) | (1u << (4 * 1 + 2));
-    const bool complete = bdd_or(renamed.er_plus, renamed.qr_minus).is_one() &&
-                          bdd_or(renamed.qr_plus, renamed.er_minus).is_one();
-    const bool inputs_invertible =
-        !matcher.negations.empty() && !matcher.negations[0].is_constant();
-    std::vector<double> target_minterms[4];
-    if (complete) {
-        const std::vector<BddHandle> x(matcher.inputs.begin(), matcher.inputs.begin() + s);
-        for (unsigned i = 0; i < 4; ++i)
-            target_minterms[i] = cofactor_minterms(*target_parts[i], x, inputs_invertible);
-    }
-    auto counts_differ = [&](const GateMatcher::GateTables& t) {
-        if (!complete || (t.disjoint_parts & kPairs) != kPairs)
-            return false;
-        for (unsigned v = 0; v < (invertible ? 2u : 1u); ++v) {
-            bool same = true;
-            for (unsigned i = 0; i < 4; ++i)
-                same = same &&
-                       target_minterms[i] == t.cofactor_minterms[inputs_invertible][v ? i ^ 2 : i];
-            if (same)
-                return false;
-        }
-        return true;
-    };
-    auto never_holds = [&](uint32_t disjoint) {
-        for (unsigned i = 0; i < 4; ++i)
-            for (unsigned j = i; j < 4; ++j) {
-                if (!((overlapping >> (4 * i + j)) & 1))
-                    continue;
-                // The inverted output exchanges ER+ with ER- and QR+ with QR-.
-                const unsigned ii = i ^ 2, jj = j ^ 2;
-                if (((disjoint >> (4 * i + j)) & 1) &&
-                    (!invertible || ((disjoint >> (4 * ii + jj)) & 1)))
-                    return true;
-            }
-        return false;
-    };
-
-    GateMatcher::ShapeMatch best;
-    double best_cost = 0.0;
-    unsigned best_bubbles = 0;
-    // A matcher never prepared has no gates.
-    static const GateLibrary kNoGates;
-    const GateLibrary& library = matcher.library ? *matcher.library : kNoGates;
-    const double inverter_area = library.costs().inverter_area;
-    for (size_t g = 0; g < matcher.gate_names.size(); ++g) {
-        const std::string& name = matcher.gate_names[g];
-        const GateId gate = matcher.gates_[g];
-        unsigned gate_inputs = library.input_count(gate);
-        if (gate_inputs < s || std::find(excluded.begin(), excluded.end(), name) != excluded.end())
-            continue;
-        double area = library.class_min_area(gate);
-        if (!best.gate.empty() && (area > best_cost || (area == best_cost && best_bubbles == 0)))
-            break;
-        const GateMatcher::GateTables& t = matcher.tables(gate);
-        if (g_verbosity < 7 &&
-            (never_holds(t.disjoint_parts) || (gate_inputs == s && counts_differ(t)))) {
-            print_verbose(6, "\nNo match for gate %s", name.c_str());
-            continue;
-        }
-        BddHandle matches = BddHandle::constant(true);
-        // A part already conjoined (the excitation and quiescent parts of
-        // one value are often the same BDD) changes nothing.
-        std::vector<int> conjoined;
-        for (unsigned v = 0; v < at_vertex.size() && !matches.is_zero(); ++v) {
-            if (!at_vertex[v])
-                continue;
-            const std::array<BddHandle, 4>& parts = matcher.vertex_parts(gate, s, v);
-            for (unsigned k = 0; k < 4 && !matches.is_zero(); ++k) {
-                if (!((at_vertex[v] >> k) & 1) || parts[k].is_one() ||
-                    std::find(conjoined.begin(), conjoined.end(), parts[k].node()) !=
-                        conjoined.end())
-                    continue;
-                conjoined.push_back(parts[k].node());
-                matches = bdd_and(matches, parts[k]);
-            }
-        }
-        print_verbose(7, [&] {
-            return format_message("\nBDD for gate %s: %s", name.c_str(),
-                                  bdd_to_string(matches).c_str());
-        });
-        if (matches.is_zero()) {
-            print_verbose(6, "\nNo match for gate %s", name.c_str());
-            continue;
-        }
-        print_verbose(6, "\nMatch(es) exist for gate %s", name.c_str());
-        matches = bdd_and(matches, matcher.pin_validity);
-        if (g_verbosity >= 6) {
-            std::vector<BddHandle> back;
-            for (unsigned v = 0; v < count; ++v)
-                back.push_back(BddHandle::variable(v));
-            for (const auto& [variable, pin_copy] : order)
-                back[pin_copy.top_index()] = variable;
-            print_verbose(6, "\nBDD for all matches: %s",
-                          bdd_to_string(bdd_vector_compose(matches, back)).c_str());
-        }
-        CheapestPath path(weighted);
-        unsigned bubbles = path.cost(matches);
-        if (bubbles == kInfeasible)
-            continue;
-        double cost = area + bubbles * inverter_area;
-        if (!best.gate.empty() &&
-            (best_cost < cost || (best_cost == cost && best_bubbles <= bubbles))) {
-            print_verbose(6, "\nNo improvement in cost with gate %s; skip the gate", name.c_str());
-            continue;
-        }
-        print_verbose(6, "\nBetter match found with gate %s", name.c_str());
-        std::vector<int> values = cheapest_in_order(path, matches, order, weighted);
-        auto value_of = [&](const BddHandle& v) {
-            return !v.is_constant() && values[v.top_index()] == 1;
-        };
-        GateMatcher::ShapeMatch match;
-        match.gate = name;
-        match.pins.reserve(gate_inputs);
-        for (unsigned p = 0; p < gate_inputs; ++p) {
-            unsigned code = 0;
-            for (size_t j = 0; j < matcher.selections[p].size(); ++j)
-                code |= value_of(matcher.selections[p][j]) ? 1u << j : 0;
-            match.pins.emplace_back(code, value_of(matcher.negations[p]));
-        }
-        match.inverted = value_of(matcher.inversion);
-        best = std::move(match);
-        best_cost = cost;
-        best_bubbles = bubbles;
-    }
-    GateMatch found = to_match(best);
-    if (g_verbosity >= 5) {
-        if (found.gate_name.empty())
-            print_verbose(5, "\nNo match found");
-        else
-            print_verbose(5, "\nBest match: %s", found.to_string(library).c_str());
-    } else {
-        if (matcher.shapes_.size() >= GateMatcher::kMaxKeptShapes)
-            matcher.shapes_.clear();
-        matcher.shapes_.emplace(std::move(shape), GateMatcher::KeptShape{renamed, std::move(best)});
-    }
-    return found;
+    search.prepare();
+    search.search_gates();
+    return search.finish(std::move(shape));
 }

@@ -117,6 +117,8 @@ private:
     std::unordered_map<Shape, KeptShape, ShapeHash> shapes_;
 
     GateTables& tables(GateId gate);
+    // One target's search over the gates.
+    class TargetSearch;
     friend GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
                                              const std::vector<std::string>& excluded);
 };

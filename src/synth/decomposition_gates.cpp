@@ -36,6 +36,24 @@ double factorial(size_t n)
 
 void LogicDecompositionTask::load_gates(const char* file_name)
 {
+    clear_gates();
+    library = load_gate_library(file_name);
+    if (run_stopped())
+        return;
+    select_library_gates();
+    const std::vector<BddHandle> vars = make_gate_functions();
+    GateMatcher local;
+    drop_realised_gates(local);
+    set_gates(matcher, library, library_gates, true, true);
+    library_matches.clear();
+    for (const std::string& g : library_gates)
+        gate_symmetries[g] = pin_symmetry_classes(gate_functions.at(g));
+    choose_base_gates(local);
+    match_base_functions(local, vars, options().use_latches);
+}
+
+void LogicDecompositionTask::clear_gates()
+{
     gate_functions.clear();
     gate_symmetries.clear();
     base_gates.clear();
@@ -46,13 +64,12 @@ void LogicDecompositionTask::load_gates(const char* file_name)
 
     matcher = GateMatcher{};
     library_matches.clear();
-    library = load_gate_library(file_name);
-    if (run_stopped())
-        return;
+}
 
-    const bool latches = options().use_latches;
-    for (std::string& g :
-         library.gate_names(latches, static_cast<unsigned>(options().max_gate_inputs))) {
+void LogicDecompositionTask::select_library_gates()
+{
+    for (std::string& g : library.gate_names(options().use_latches,
+                                             static_cast<unsigned>(options().max_gate_inputs))) {
         const unsigned inputs = library.input_count(g);
         if (inputs > kWidestMatchedGate) {
             report_warning(format_message(
@@ -64,11 +81,14 @@ void LogicDecompositionTask::load_gates(const char* file_name)
         if (inputs > 0)
             library_gates.push_back(std::move(g));
     }
+}
 
+std::vector<BddHandle> LogicDecompositionTask::make_gate_functions()
+{
     unsigned n = 1;
     for (const std::string& g : library_gates)
         n = std::max(n, library.input_count(g));
-    const std::vector<BddHandle> vars = bdd_variables(0, n);
+    std::vector<BddHandle> vars = bdd_variables(0, n);
 
     for (const std::string& g : library_gates) {
         BDDCover cover = cover_quad_to_bdds(library.covers(g), vars);
@@ -79,12 +99,14 @@ void LogicDecompositionTask::load_gates(const char* file_name)
         });
         gate_functions[g] = std::move(cover);
     }
+    return vars;
+}
 
-    // Gates that cheaper gates plus inverters realise are dropped; the
-    // cheapest buffer and inverter stay, whatever their price: a wire or an
-    // inverted signal must have a gate that needs no constant input.
+// The cheapest buffer and inverter stay, whatever their price: a wire or an
+// inverted signal must have a gate that needs no constant input.
+void LogicDecompositionTask::drop_realised_gates(GateMatcher& local)
+{
     std::vector<std::string> retained;
-    GateMatcher local;
     for (const std::string& g : library_gates) {
         bool keep = true;
         if (!retained.empty() && g != library.costs().cheapest_buffer &&
@@ -104,12 +126,10 @@ void LogicDecompositionTask::load_gates(const char* file_name)
         set_gates(local, library, retained, false, true);
     }
     library_gates = std::move(retained);
+}
 
-    set_gates(matcher, library, library_gates, true, true);
-    library_matches.clear();
-    for (const std::string& g : library_gates)
-        gate_symmetries[g] = pin_symmetry_classes(gate_functions.at(g));
-
+void LogicDecompositionTask::choose_base_gates(GateMatcher& local)
+{
     for (const std::string& g : library_gates)
         if (library.input_count(g) == 2)
             base_gates.push_back(g);
@@ -130,7 +150,7 @@ void LogicDecompositionTask::load_gates(const char* file_name)
             return library.is_preferable(a, b);
         });
 
-    retained.clear();
+    std::vector<std::string> retained;
     for (const std::string& g : base_gates) {
         if (!retained.empty() &&
             !match_function_to_gates(local, gate_functions.at(g)).gate_name.empty())
@@ -139,7 +159,11 @@ void LogicDecompositionTask::load_gates(const char* file_name)
         set_gates(local, library, retained, true, false);
     }
     base_gates = std::move(retained);
+}
 
+void LogicDecompositionTask::match_base_functions(GateMatcher& local,
+                                                  const std::vector<BddHandle>& vars, bool latches)
+{
     if (!base_gates.empty()) {
         const BddHandle and_on =
             cover_to_bdd(parse_cover_text("11", 2), {vars[0], bdd_variables(1, 1)[0]});

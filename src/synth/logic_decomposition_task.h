@@ -218,6 +218,23 @@ protected:
     std::unordered_map<std::string, std::string> match_rejections;
 
 private:
+    // Implemented in decomposition_gates.cpp: the steps of load_gates.
+    // The gates, their functions and matches of the last library dropped.
+    void clear_gates();
+    // The library's gates within the options that gate matching takes, in
+    // library_gates; wider ones are left out with a warning.
+    void select_library_gates();
+    // The functions of library_gates over the returned variables.
+    std::vector<BddHandle> make_gate_functions();
+    // Gates that cheaper gates plus inverters realise dropped; `local`
+    // left matching onto the gates kept.
+    void drop_realised_gates(GateMatcher& local);
+    // The two-input gates that no cheaper one realises, in base_gates;
+    // `local` left matching onto them.
+    void choose_base_gates(GateMatcher& local);
+    // The AND2, OR2 and (with latches) C-element matches.
+    void match_base_functions(GateMatcher& local, const std::vector<BddHandle>& vars, bool latches);
+
     // Implemented in logic_decomposition_task.cpp.
     // The slots follow their signals after the STG renumbered them, new
     // signals getting empty slots.

@@ -3,6 +3,7 @@
 // two-configuration formula differ: each model's difference is shrunk while
 // a smaller one exists, so that few models are needed.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "boolean/cube_list.h"
@@ -10,6 +11,7 @@
 #include "boolean/literal_vector.h"
 #include "model/prefix.h"
 
+class NeighbourhoodRefuter;
 class SatFormula;
 
 // What the search reads of the encoded function, per non-dummy signal: the
@@ -33,6 +35,7 @@ public:
     // the third.
     MinimalDifferenceSearch(SatFormula& formula, const DifferenceLiterals& literals,
                             uint32_t near_proof_variables = kNearProofVariables);
+    ~MinimalDifferenceSearch();
 
     // The sets of the function of `signal` with those triggers; one empty
     // set on a conflict; an empty list once the run stopped. With
@@ -42,7 +45,39 @@ public:
                  const std::vector<std::vector<StgEvent*>>& signal_events, bool share_events);
 
 private:
+    void begin_run(uint32_t signal, const std::vector<Signal*>& triggers,
+                   const std::vector<std::vector<StgEvent*>>& signal_events);
+    void model_difference(std::vector<uint32_t>& difference) const;
+    LiteralVector some_equal(const std::vector<uint32_t>& set) const;
+    bool refuted(const std::vector<uint32_t>& tried, uint32_t last_radius);
+    bool solve(const std::vector<uint32_t>& tried, size_t trial_clauses, bool near);
+    bool solve_equal_outside(LiteralVector clause, std::vector<uint32_t>& found, bool near);
+    bool solve_sharing_other_events(std::vector<uint32_t>& found);
+    void try_signal_alone(bool share_events);
+    bool shrink_difference();
+    void add_difference(CubeList& result);
+
     SatFormula& formula_;
     DifferenceLiterals literals_;
     uint32_t near_proof_variables_;
+
+    // The state of one run.
+    uint32_t signal_ = 0;
+    const std::vector<std::vector<StgEvent*>>* signal_events_ = nullptr;
+    // Signals of the function, including the triggers.
+    uint32_t n_ = 0;
+    bool near_proofs_ = false;
+    // Made from the formula before the first set is blocked; the blocking
+    // clauses since then, and the trial's, are given to it apart.
+    std::unique_ptr<NeighbourhoodRefuter> refuter_;
+    std::vector<LiteralVector> added_;
+    // The signals whose literals seed the neighbourhood: the function's
+    // own, its triggers' and those of every set blocked or tried.
+    std::vector<uint8_t> seed_signal_;
+    std::vector<uint32_t> seeds_;
+    // The last model's difference, a smaller one found, and the signals a
+    // trial leaves free.
+    std::vector<uint32_t> difference_;
+    std::vector<uint32_t> smaller_;
+    std::vector<bool> inside_;
 };
