@@ -59,7 +59,7 @@ void BM_AlgebraicDecomposition(benchmark::State& state)
         s->initial_value = VALUE_0;
     PrefixUnfolder unfolder(*net, unfold_test::options(1));
     StgPrefix prefix = unfolder.run_all();
-    LogicDecompositionTask task(prefix, bench_options());
+    LogicDecompositionTask task(prefix, bench_options(), CostCoefficients{});
     task.load_gates(nullptr);
     std::vector<BddHandle> vars;
     for (int i = 0; i < 8; ++i)

@@ -67,7 +67,7 @@ void BM_ResolveStep(benchmark::State& state)
     Options options = bench_options();
     g_verbosity = 0;
     for (auto _ : state) {
-        EncodingResolutionTask task(prefix, options);
+        EncodingResolutionTask task(prefix, options, CostCoefficients{});
         benchmark::DoNotOptimize(task.solve_once());
         state.counters["cores"] = static_cast<double>(task.cores().size());
         state.counters["candidates"] = static_cast<double>(task.candidate_insertions().size());
@@ -101,7 +101,7 @@ void run_loop(benchmark::State& state, MakePrefix make_prefix)
         g_sat_ticks = 0;
         state.ResumeTiming();
         const uint64_t start = read_performance_counter();
-        EncodingResolutionTask task(prefix, options);
+        EncodingResolutionTask task(prefix, options, CostCoefficients{});
         benchmark::DoNotOptimize(task.run());
         const uint64_t end = read_performance_counter();
         steps = static_cast<double>(task.inserted_signal_names().size());

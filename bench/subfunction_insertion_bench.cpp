@@ -61,7 +61,7 @@ void BM_InsertSubfunctionMiss(benchmark::State& state)
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     for (auto _ : state) {
         state.PauseTiming();
-        auto task = std::make_unique<BenchTask>(prefix, bench_options());
+        auto task = std::make_unique<BenchTask>(prefix, bench_options(), CostCoefficients{});
         state.ResumeTiming();
         benchmark::DoNotOptimize(sweep(*task));
     }
@@ -71,7 +71,7 @@ void BM_InsertSubfunctionHit(benchmark::State& state)
 {
     LoadedInputPtr input = read_pnml_for_stg_modes(fixture_path(static_cast<int>(state.range(0))));
     StgPrefix& prefix = std::get<StgPrefix>(*input);
-    BenchTask task(prefix, bench_options());
+    BenchTask task(prefix, bench_options(), CostCoefficients{});
     sweep(task);
     for (auto _ : state)
         benchmark::DoNotOptimize(sweep(task));

@@ -93,7 +93,7 @@ int32_t CodeConflictProblem::begin_item_round(bool first_round, const SlotSnapsh
 void CodeConflictProblem::start_item_rounds()
 {
 #ifndef NDEBUG
-    item_snapshot = snapshot_slot_tables();
+    item_snapshot_ = snapshot_slot_tables();
 #endif
     for (ConfigurationVariables& block : configurations())
         block.start_slot_journal();
@@ -128,7 +128,7 @@ int32_t CodeConflictProblem::begin_item_round(bool first_round)
         formula().renew_clause_group(formula().groups[1]);
         for (ConfigurationVariables& block : configurations())
             block.undo_slot_writes();
-        assert(same_slot_tables(item_snapshot, configurations()) &&
+        assert(same_slot_tables(item_snapshot_, configurations()) &&
                "a slot was written past its journal");
     }
     return formula().groups[1];
@@ -183,4 +183,10 @@ void CodeConflictProblem::forget_prefix_signal_caches()
     signal_events_.clear();
     signal_chains_made_ = false;
     signal_events_made_ = false;
+}
+
+void CodeConflictProblem::encode_item_instance(int32_t item, int32_t group)
+{
+    current_item_ = item;
+    encode_item_difference(group);
 }

@@ -15,6 +15,18 @@
 inline constexpr const char* kConflictFreeMessage =
     "\nThe net is (dynamically) conflict-free: optimized method is used.";
 
+// The tuning of the screen of method 2.
+struct ItemScreenSettings {
+    // The first neighbourhood of an item: the variables this many clause
+    // steps from the item's own; it doubles while the search finds no
+    // conflict there.
+    uint32_t first_radius = 2;
+    // The budget of a near search before the clauses of the neighbourhood
+    // are solved alone: this many propagations and two per variable of the
+    // neighbourhood.
+    int64_t near_propagations = 1000;
+};
+
 class CodeConflictProblem : public StgCodeProblem {
 public:
     // Resolves `inclusion_constraints` -1 (1 on a conflict-free prefix,
@@ -86,8 +98,8 @@ public:
     // its own (make_screen_task): on kNoItem and kStopped the task keeps it,
     // and its formula is the one the run stored; on kSomeItem it goes and the
     // task is as it was before. No screen (kSomeItem) for an empty item range, with
-    // cores already held or on ZChaff.
-    ItemScreen screen_items();
+    // cores already held or on ZChaff. `settings` tune the screen's searches.
+    ItemScreen screen_items(const ItemScreenSettings& settings = ItemScreenSettings());
     // Before the screen, where there is one: the rounds of the first
     // kProbedItems items, each solve given a budget of propagations. 1 when
     // one found its item's instance satisfiable: the task is in that round
@@ -96,34 +108,32 @@ public:
     // solve failed (reported).
     int probe_first_items();
     static constexpr int32_t kProbedItems = 8;
-    // The screen's first neighbourhood of an item: the variables this many
-    // clause steps from the item's own; it doubles while the search finds
-    // no conflict there.
-    uint32_t screen_first_radius = 2;
-    // The budget of a near search of the screen before the clauses of the
-    // neighbourhood are solved alone: this many propagations and two per
-    // variable of the neighbourhood.
-    int64_t screen_near_propagations = 1000;
-
-    int32_t current_item = -1;
-    // The slot tables right after the permanent constraints of method 2,
-    // kept by start_item_rounds in builds with assertions to check the
-    // journals against.
-    SlotSnapshot item_snapshot;
+    // The item whose difference encode_item_difference encodes; -1 outside
+    // the per-item rounds.
+    int32_t current_item() const { return current_item_; }
+    // The instance of `item` alone: makes it the current item and encodes its
+    // difference in `group`, after emit_constraints.
+    void encode_item_instance(int32_t item, int32_t group);
 
 protected:
     // A task of the same kind over the same prefix and resolved options that
     // reports nothing, with a formula of its own; nullptr for no screen.
     virtual std::unique_ptr<CodeConflictProblem> make_screen_task() { return nullptr; }
+    void set_current_item(int32_t item) { current_item_ = item; }
 
 private:
     // The body of screen_items in the screen's own task.
-    ItemScreen screen_own_items();
+    ItemScreen screen_own_items(const ItemScreenSettings& settings);
     // The screen that found no item or stopped.
     std::unique_ptr<CodeConflictProblem> screen_task_;
     // Set by a screen that gave the warning of the inclusion relation, so
     // that the per-item formula does not give it again.
     bool relation_warning_given_ = false;
+    int32_t current_item_ = -1;
+    // The slot tables right after the permanent constraints of method 2,
+    // kept by start_item_rounds in builds with assertions to check the
+    // journals against.
+    SlotSnapshot item_snapshot_;
     SignalChains signal_chains_;
     std::vector<std::vector<StgEvent*>> signal_events_;
     bool signal_chains_made_ = false;

@@ -197,7 +197,8 @@ void ItemSearch::end_whole_searches()
 
 }  // namespace
 
-CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
+CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items(
+    const ItemScreenSettings& settings)
 {
     const int32_t first = first_item_index();
     const int32_t end = end_item_index();
@@ -208,9 +209,7 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items()
         return ItemScreen::kSomeItem;
     screen->event_difference_slots = event_difference_slots;
     screen->relation_warning_given_ = relation_warning_given_;
-    screen->screen_first_radius = screen_first_radius;
-    screen->screen_near_propagations = screen_near_propagations;
-    const ItemScreen answer = screen->screen_own_items();
+    const ItemScreen answer = screen->screen_own_items(settings);
     if (answer != ItemScreen::kSomeItem) {
         screen_task_ = std::move(screen);
         return answer;
@@ -227,7 +226,8 @@ void CodeConflictProblem::print_solver_statistics(FILE* stream)
         SatProblem::print_solver_statistics(stream);
 }
 
-CodeConflictProblem::ItemScreen CodeConflictProblem::screen_own_items()
+CodeConflictProblem::ItemScreen CodeConflictProblem::screen_own_items(
+    const ItemScreenSettings& settings)
 {
     const int32_t first = first_item_index();
     const int32_t end = end_item_index();
@@ -238,9 +238,9 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_own_items()
     emit_constraints(GROUP_PERMANENT);
     start_item_rounds();
     LiteralVector selectors;
-    for (current_item = first; current_item < end; ++current_item) {
+    for (current_item_ = first; current_item_ < end; ++current_item_) {
         // Every item defines its own literals, as in its own instance.
-        if (current_item != first)
+        if (current_item_ != first)
             for (ConfigurationVariables& block : configurations())
                 block.undo_slot_writes();
         Literal selector = formula().solver->new_frozen_literal(true);
@@ -260,7 +260,7 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_own_items()
         // of a block that no neighbourhood settles go to the whole search
         // after the block's near searches, so that the decision flags change
         // once a block and a satisfiable item is met soon.
-        ItemSearch search(formula(), selectors, screen_first_radius, screen_near_propagations);
+        ItemSearch search(formula(), selectors, settings.first_radius, settings.near_propagations);
         std::vector<uint32_t> undecided;
         const uint32_t items = static_cast<uint32_t>(selectors.size());
         for (uint32_t begin = 0, length = 1; begin < items && !some_item;

@@ -23,8 +23,8 @@ int CodeConflictProblem::probe_first_items()
     // About what a solve that finds a model at once takes: an item that is
     // hard to settle is left to the screen.
     const int64_t budget = 4 * static_cast<int64_t>(formula().solver->num_literals()) + 10000;
-    for (current_item = first; current_item < end; ++current_item) {
-        encode_item_difference(begin_item_round(current_item == first));
+    for (current_item_ = first; current_item_ < end; ++current_item_) {
+        encode_item_difference(begin_item_round(current_item_ == first));
         bool satisfiable = false;
         const bool decided = formula().solve_within(budget, satisfiable);
         if (run_stopped())
@@ -39,8 +39,8 @@ int CodeConflictProblem::probe_first_items()
     formula().reset();
     configurations().clear();
     event_difference_slots = differences;
-    item_snapshot.clear();
-    current_item = -1;
+    item_snapshot_.clear();
+    current_item_ = -1;
     return 0;
 }
 
@@ -59,8 +59,8 @@ bool CodeConflictProblem::solve_once()
     emit_constraints(GROUP_PERMANENT);
     start_item_rounds();
     const int32_t first = first_item_index();
-    for (current_item = first; current_item < end_item_index(); ++current_item) {
-        int32_t group = begin_item_round(current_item == first);
+    for (current_item_ = first; current_item_ < end_item_index(); ++current_item_) {
+        int32_t group = begin_item_round(current_item_ == first);
         encode_item_difference(group);
         bool satisfiable = formula().solve();
         if (run_stopped())
@@ -103,16 +103,16 @@ bool CodeConflictProblem::enumerate_all_solutions()
             if (screen == ItemScreen::kSomeItem) {
                 const int32_t first = first_item_index();
                 // The probe's rounds are the first, the last one with a model.
-                const int32_t start = probe > 0 ? current_item : first;
+                const int32_t start = probe > 0 ? current_item_ : first;
                 if (probe == 0) {
                     emit_constraints(GROUP_PERMANENT);
                     start_item_rounds();
                 }
-                for (current_item = start; current_item < end_item_index() && room();
-                     ++current_item) {
+                for (current_item_ = start; current_item_ < end_item_index() && room();
+                     ++current_item_) {
                     bool satisfiable = true;
-                    if (probe == 0 || current_item != start) {
-                        int32_t group = begin_item_round(current_item == first);
+                    if (probe == 0 || current_item_ != start) {
+                        int32_t group = begin_item_round(current_item_ == first);
                         encode_item_difference(group);
                         satisfiable = formula().solve();
                     }
@@ -145,9 +145,9 @@ bool CodeConflictProblem::min_cost_search()
     // Restoring the snapshot of the permanent constraints, not the slots as
     // they are now: those of the found item were defined in the per-item
     // group that the next round deletes.
-    const int32_t start = current_item;
-    for (current_item = start; current_item < end_item_index(); ++current_item) {
-        int32_t group = begin_item_round(current_item == start);
+    const int32_t start = current_item_;
+    for (current_item_ = start; current_item_ < end_item_index(); ++current_item_) {
+        int32_t group = begin_item_round(current_item_ == start);
         encode_item_difference(group);
         minimise_cost_bits(cost_bits, cost_value);
         if (run_stopped())

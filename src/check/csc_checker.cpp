@@ -78,8 +78,9 @@ void CscChecker::record_solution()
     if (method() == 1) {
         if (const Signal* signal = first_signal_differing_in(SLOT_SIGNAL_EXCITED))
             solution->signal_name = signal->name;
-    } else if (current_item >= 0 && static_cast<uint32_t>(current_item) < model.signals.size()) {
-        solution->signal_name = model.signals[static_cast<uint32_t>(current_item)]->name;
+    } else if (current_item() >= 0 &&
+               static_cast<uint32_t>(current_item()) < model.signals.size()) {
+        solution->signal_name = model.signals[static_cast<uint32_t>(current_item())]->name;
     }
     solution_list().add(std::move(solution));
 }

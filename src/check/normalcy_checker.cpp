@@ -55,21 +55,17 @@ void NormalcyChecker::encode_code_relation(uint32_t first_block, uint32_t second
 Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal, int32_t group,
                                   int32_t polarity)
 {
-    if (!checker.chains_built) {
-        checker.signal_chains = group_events_into_signal_chains(checker.model);
-        checker.signal_events = events_by_signal(checker.model, true);
-        checker.chains_built = true;
-    }
     const bool opposite = checker.opposite_sign_examples.count(signal->index) != 0;
     const int32_t q = opposite ? -polarity : polarity;
     const std::function<bool(const StgEvent*)> dummy = [](const StgEvent* e) {
         return event_is_dummy(e);
     };
-    const auto& events = checker.signal_events[signal->index];
-    Literal x2 = encode_signal_state_literal(signal, checker.signal_chains, events,
-                                             checker.configurations()[1], group, -q, dummy);
-    Literal x1 = encode_signal_state_literal(signal, checker.signal_chains, events,
-                                             checker.configurations()[0], group, q, dummy);
+    const SignalChains& chains = checker.prefix_signal_chains();
+    const auto& events = checker.prefix_signal_events()[signal->index];
+    Literal x2 = encode_signal_state_literal(signal, chains, events, checker.configurations()[1],
+                                             group, -q, dummy);
+    Literal x1 = encode_signal_state_literal(signal, chains, events, checker.configurations()[0],
+                                             group, q, dummy);
     LiteralVector operands;
     if (opposite) {
         operands.push_back(x1.negated());
@@ -86,11 +82,11 @@ Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal
 void NormalcyChecker::encode_all_items_difference(int32_t group)
 {
     EncodingConflictChecker::encode_all_items_difference(group);
-    violation_literals.clear();
+    violation_literals_.clear();
     for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s)
-        violation_literals.push_back(
+        violation_literals_.push_back(
             encode_normalcy_violation(*this, model.signals[s], group, POLARITY_POSITIVE));
-    LiteralVector clause = violation_literals;
+    LiteralVector clause = violation_literals_;
     formula().add_normalised_clause(clause, group);
 }
 
@@ -111,7 +107,7 @@ void NormalcyChecker::encode_code_equality(int32_t group)
 void NormalcyChecker::encode_item_difference(int32_t group)
 {
     Literal violation = encode_normalcy_violation(
-        *this, model.signals[static_cast<uint32_t>(current_item)], group, POLARITY_POSITIVE);
+        *this, model.signals[static_cast<uint32_t>(current_item())], group, POLARITY_POSITIVE);
     formula().add_unit_clauses(1, &violation, group, false);
 }
 
@@ -130,11 +126,11 @@ void NormalcyChecker::record_solution()
         // A SAT solution: its kind and signal are its own.
         violating_signal = nullptr;
         if (method() == 1) {
-            for (uint32_t i = 0; i < violation_literals.size() && violating_signal == nullptr; ++i)
-                if (formula().model_literal_value(violation_literals[i]) == SAT_VALUE_TRUE)
+            for (uint32_t i = 0; i < violation_literals_.size() && violating_signal == nullptr; ++i)
+                if (formula().model_literal_value(violation_literals_[i]) == SAT_VALUE_TRUE)
                     violating_signal = model.signals[model.outputs_begin + i];
         } else {
-            violating_signal = model.signals[static_cast<uint32_t>(current_item)];
+            violating_signal = model.signals[static_cast<uint32_t>(current_item())];
         }
         kind = first_signal_differing_in(SLOT_SIGNAL_VALUE) != nullptr ? NORMALCY_KIND_OTHER
                                                                        : NORMALCY_KIND_CSC_CONFLICT;

@@ -10,7 +10,6 @@
 #include "check/encoding_conflict_checker.h"
 #include "check/normalcy_hypotheses.h"
 #include "check/normalcy_solution.h"
-#include "model/signal_chains.h"
 
 inline constexpr const char* kNormalcyFoundText = "normalcy is violated";
 inline constexpr const char* kNormalcyNoneText = "there are no normalcy violations";
@@ -40,17 +39,14 @@ public:
 
     void report_verdict(const std::string& output_file_name);
 
-    // Built on first use by encode_normalcy_violation.
-    bool chains_built = false;
-    SignalChains signal_chains;
-    std::vector<std::vector<StgEvent*>> signal_events;
-    // One per output and internal signal (method 1).
-    LiteralVector violation_literals;
-
 protected:
     // The hypotheses of `main`, without reporting.
     NormalcyChecker(const NormalcyChecker& main, Unreported);
     std::unique_ptr<CodeConflictProblem> make_screen_task() override;
+
+private:
+    // One per output and internal signal (method 1).
+    LiteralVector violation_literals_;
 };
 
 // True in a model exactly when the next-state values of the signal in C1

@@ -71,7 +71,7 @@ int32_t UscChecker::end_item_index()
 
 void UscChecker::encode_item_difference(int32_t group)
 {
-    const StgPlace* place = model.places[static_cast<uint32_t>(current_item)];
+    const StgPlace* place = model.places[static_cast<uint32_t>(current_item())];
     const auto& conditions = conditions_by_place[place->index];
     Literal m1 =
         encode_stg_place_marked(place, conditions, configurations()[0], group, POLARITY_BOTH);

@@ -35,27 +35,31 @@ public:
 };
 
 // What every driver does before its task: the model's statistics and, for
-// an STG, the cost coefficients; false when an error stops the run.
-bool prepare_run(const PnPrefix& prefix, const CostTexts&, Options&)
+// an STG, the cost coefficients (kept where asked); false when an error
+// stops the run.
+bool prepare_run(const PnPrefix& prefix, const CostTexts&)
 {
     print_pn_prefix_statistics(prefix);
     return !run_stopped();
 }
-bool prepare_run(const StgPrefix& prefix, const CostTexts& texts, Options& options)
+bool prepare_run(const StgPrefix& prefix, const CostTexts& texts,
+                 CostCoefficients* coefficients = nullptr)
 {
     print_stg_prefix_statistics(prefix);
-    evaluate_cost_coefficients(texts, prefix, options);
+    const CostCoefficients evaluated = evaluate_cost_coefficients(texts, prefix);
+    if (coefficients != nullptr)
+        *coefficients = evaluated;
     return !run_stopped();
 }
-bool prepare_run(const PnMergedProcess& process, const CostTexts&, Options&)
+bool prepare_run(const PnMergedProcess& process, const CostTexts&)
 {
     print_pn_merged_statistics(process);
     return !run_stopped();
 }
-bool prepare_run(const StgMergedProcess& process, const CostTexts& texts, Options& options)
+bool prepare_run(const StgMergedProcess& process, const CostTexts& texts)
 {
     print_stg_merged_statistics(process);
-    evaluate_cost_coefficients(texts, process, options);
+    evaluate_cost_coefficients(texts, process);
     return !run_stopped();
 }
 
@@ -82,7 +86,7 @@ void timed_driver_synthesis(StgPrefix& prefix, const ParsedCommandLine& line,
                             std::unique_ptr<SynthesisTask> (*construct)(StgPrefix&, Options))
 {
     Options options = line.options;
-    if (!prepare_run(prefix, line.cost_texts, options))
+    if (!prepare_run(prefix, line.cost_texts))
         return;
     LogicKitScope kit;
     std::unique_ptr<SynthesisTask> task = construct(prefix, options);
@@ -96,7 +100,7 @@ void timed_driver_synthesis(StgPrefix& prefix, const ParsedCommandLine& line,
 void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, const ParsedCommandLine& line)
 {
     Options options = line.options;
-    if (!prepare_run(prefix, line.cost_texts, options))
+    if (!prepare_run(prefix, line.cost_texts))
         return;
     auto task = construct_pn_prefix_deadlock_checker(prefix, options);
     run_timed(*task, [&line](SatProblem& t) { report_deadlock_verdict(t, line.output_file_name); });
@@ -105,7 +109,7 @@ void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, const ParsedCommandLine& 
 void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, const ParsedCommandLine& line)
 {
     Options options = line.options;
-    if (!prepare_run(prefix, line.cost_texts, options))
+    if (!prepare_run(prefix, line.cost_texts))
         return;
     auto task = construct_stg_deadlock_checker(prefix, options);
     run_timed(*task, [&line](SatProblem& t) { report_deadlock_verdict(t, line.output_file_name); });
@@ -114,7 +118,7 @@ void timed_driver_deadlock_stg_prefix(StgPrefix& prefix, const ParsedCommandLine
 void timed_driver_deadlock_pn_merged(PnMergedProcess& process, const ParsedCommandLine& line)
 {
     Options options = line.options;
-    if (!prepare_run(process, line.cost_texts, options))
+    if (!prepare_run(process, line.cost_texts))
         return;
     auto task = construct_pn_merged_deadlock_checker(process, options);
     run_timed(*task, [&line](SatProblem& t) { report_deadlock_verdict(t, line.output_file_name); });
@@ -123,7 +127,7 @@ void timed_driver_deadlock_pn_merged(PnMergedProcess& process, const ParsedComma
 void timed_driver_deadlock_stg_merged(StgMergedProcess& process, const ParsedCommandLine& line)
 {
     Options options = line.options;
-    if (!prepare_run(process, line.cost_texts, options))
+    if (!prepare_run(process, line.cost_texts))
         return;
     auto task = construct_stg_merged_deadlock_checker(process, options);
     run_timed(*task, [&line](SatProblem& t) { report_deadlock_verdict(t, line.output_file_name); });
@@ -132,7 +136,7 @@ void timed_driver_deadlock_stg_merged(StgMergedProcess& process, const ParsedCom
 void timed_driver_usc(StgPrefix& prefix, const ParsedCommandLine& line)
 {
     Options options = line.options;
-    if (!prepare_run(prefix, line.cost_texts, options))
+    if (!prepare_run(prefix, line.cost_texts))
         return;
     auto task = construct_usc_checker(prefix, options);
     run_timed(*task, [&line](UscChecker& t) { t.report_verdict(line.output_file_name); });
@@ -141,7 +145,7 @@ void timed_driver_usc(StgPrefix& prefix, const ParsedCommandLine& line)
 void timed_driver_csc(StgPrefix& prefix, const ParsedCommandLine& line)
 {
     Options options = line.options;
-    if (!prepare_run(prefix, line.cost_texts, options))
+    if (!prepare_run(prefix, line.cost_texts))
         return;
     auto task = construct_csc_checker(prefix, options);
     run_timed(*task, [&line](CscChecker& t) { t.report_verdict(line.output_file_name); });
@@ -150,22 +154,23 @@ void timed_driver_csc(StgPrefix& prefix, const ParsedCommandLine& line)
 void timed_driver_normalcy(StgPrefix& prefix, const ParsedCommandLine& line)
 {
     Options options = line.options;
-    if (!prepare_run(prefix, line.cost_texts, options))
+    if (!prepare_run(prefix, line.cost_texts))
         return;
     auto task = construct_normalcy_checker(prefix, options);
     run_timed(*task, [&line](NormalcyChecker& t) { t.report_verdict(line.output_file_name); });
 }
 
-std::unique_ptr<EncodingResolutionTask> construct_resolution_task(StgPrefix& prefix,
-                                                                  Options options)
+std::unique_ptr<EncodingResolutionTask> construct_resolution_task(
+    StgPrefix& prefix, Options options, const CostCoefficients& coefficients)
 {
-    return std::make_unique<EncodingResolutionTask>(prefix, options);
+    return std::make_unique<EncodingResolutionTask>(prefix, options, coefficients);
 }
 
 void timed_driver_resolve(StgPrefix& prefix, const ParsedCommandLine& line)
 {
     Options options = line.options;
-    if (!prepare_run(prefix, line.cost_texts, options))
+    CostCoefficients coefficients;
+    if (!prepare_run(prefix, line.cost_texts, &coefficients))
         return;
     // The new signal's value at a cut-off is compared with its value at the
     // correspondents: without them no transformation can be checked.
@@ -187,14 +192,14 @@ void timed_driver_resolve(StgPrefix& prefix, const ParsedCommandLine& line)
             return;
         }
     }
-    auto task = construct_resolution_task(prefix, options);
+    auto task = construct_resolution_task(prefix, options, coefficients);
     run_timed(*task, [&line](EncodingResolutionTask& t) { t.report(line.output_file_name); });
 }
 
 void timed_driver_reachability_pn_prefix(PnPrefix& prefix, const ParsedCommandLine& line)
 {
     Options options = line.options;
-    if (!prepare_run(prefix, line.cost_texts, options))
+    if (!prepare_run(prefix, line.cost_texts))
         return;
     auto task = construct_pn_prefix_reachability_checker(prefix, options, line.mode_data);
     run_timed(*task,
@@ -204,7 +209,7 @@ void timed_driver_reachability_pn_prefix(PnPrefix& prefix, const ParsedCommandLi
 void timed_driver_reachability_stg_prefix(StgPrefix& prefix, const ParsedCommandLine& line)
 {
     Options options = line.options;
-    if (!prepare_run(prefix, line.cost_texts, options))
+    if (!prepare_run(prefix, line.cost_texts))
         return;
     auto task = construct_stg_reachability_checker(prefix, options, line.mode_data);
     run_timed(*task,
@@ -214,7 +219,7 @@ void timed_driver_reachability_stg_prefix(StgPrefix& prefix, const ParsedCommand
 void timed_driver_reachability_pn_merged(PnMergedProcess& process, const ParsedCommandLine& line)
 {
     Options options = line.options;
-    if (!prepare_run(process, line.cost_texts, options))
+    if (!prepare_run(process, line.cost_texts))
         return;
     auto task = construct_pn_merged_reachability_checker(process, options, line.mode_data);
     run_timed(*task,
@@ -224,7 +229,7 @@ void timed_driver_reachability_pn_merged(PnMergedProcess& process, const ParsedC
 void timed_driver_reachability_stg(StgPrefix& prefix, const ParsedCommandLine& line)
 {
     Options options = line.options;
-    if (!prepare_run(prefix, line.cost_texts, options))
+    if (!prepare_run(prefix, line.cost_texts))
         return;
     auto task = construct_stg_dummy_reachability_checker(prefix, options, line.mode_data);
     run_timed(*task,
@@ -268,11 +273,11 @@ void timed_driver_standard_c(StgPrefix& prefix, const ParsedCommandLine& line)
     timed_driver_synthesis(prefix, line, construct_standard_c_synthesis_task);
 }
 
-std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(StgPrefix& prefix,
-                                                                     Options options,
-                                                                     const std::string& library)
+std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(
+    StgPrefix& prefix, Options options, const CostCoefficients& coefficients,
+    const std::string& library)
 {
-    auto task = std::make_unique<LogicDecompositionTask>(prefix, options);
+    auto task = std::make_unique<LogicDecompositionTask>(prefix, options, coefficients);
     if (!library.empty())
         task->load_gates(library.c_str());
     return task;
@@ -281,11 +286,12 @@ std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(StgPrefix& 
 void timed_driver_decompose(StgPrefix& prefix, const ParsedCommandLine& line)
 {
     Options options = line.options;
-    if (!prepare_run(prefix, line.cost_texts, options))
+    CostCoefficients coefficients;
+    if (!prepare_run(prefix, line.cost_texts, &coefficients))
         return;
     LogicKitScope kit;
     std::unique_ptr<LogicDecompositionTask> task =
-        construct_decomposition_task(prefix, options, line.mode_data);
+        construct_decomposition_task(prefix, options, coefficients, line.mode_data);
     run_timed(*task, [&line](LogicDecompositionTask& t) {
         write_decomposition_results(t, line.output_file_name);
     });

@@ -38,12 +38,13 @@ void timed_driver_complex_gate(StgPrefix& prefix, const ParsedCommandLine& line)
 void timed_driver_gc_element(StgPrefix& prefix, const ParsedCommandLine& line);
 void timed_driver_standard_c(StgPrefix& prefix, const ParsedCommandLine& line);
 
-// The -R task over the prefix, with its own copy of the options.
-std::unique_ptr<EncodingResolutionTask> construct_resolution_task(StgPrefix& prefix,
-                                                                  Options options);
+// The -R task over the prefix, with its own copy of the options and the
+// cost coefficients evaluated over the STG.
+std::unique_ptr<EncodingResolutionTask> construct_resolution_task(
+    StgPrefix& prefix, Options options, const CostCoefficients& coefficients);
 
 // The -T task, with the GENLIB library of -d loaded when one was given.
-std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(StgPrefix& prefix,
-                                                                     Options options,
-                                                                     const std::string& library);
+std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(
+    StgPrefix& prefix, Options options, const CostCoefficients& coefficients,
+    const std::string& library);
 void timed_driver_decompose(StgPrefix& prefix, const ParsedCommandLine& line);

@@ -2,7 +2,6 @@
 
 #include "runtime/exit_status.h"
 #include "runtime/messages.h"
-#include "runtime/options.h"
 #include "model/cost_expression_context.h"
 #include "model/stg_net.h"
 #include "cost_expression_parser.h"
@@ -48,13 +47,13 @@ bool macro_value(char letter, const StgCounts& c, uint32_t* value)
 }  // namespace
 
 const CostCoefficient kCostCoefficients[kCostExpressionCount] = {
-    {"csc", "#s*8", &Options::coeff_CSC_cores},
-    {"usc", "#s*4", &Options::coeff_USC_cores},
-    {"del", "#s*2", &Options::coeff_delay},
-    {"trig", "#s*1", &Options::coeff_logic},
-    {"seq", "#s*4", &Options::coeff_seq_insertions},
-    {"conc", "#s*8", &Options::coeff_conc_insertions},
-    {"lock", "50", &Options::coeff_non_locked_signals},
+    {"csc", "#s*8", &CostCoefficients::coeff_CSC_cores},
+    {"usc", "#s*4", &CostCoefficients::coeff_USC_cores},
+    {"del", "#s*2", &CostCoefficients::coeff_delay},
+    {"trig", "#s*1", &CostCoefficients::coeff_logic},
+    {"seq", "#s*4", &CostCoefficients::coeff_seq_insertions},
+    {"conc", "#s*8", &CostCoefficients::coeff_conc_insertions},
+    {"lock", "50", &CostCoefficients::coeff_non_locked_signals},
 };
 
 CostTexts default_cost_texts()
@@ -166,13 +165,15 @@ int32_t evaluate_cost_expression(const char* text, const StgNet& net)
     return evaluate_cost_expression(text, stg_counts(net));
 }
 
-void evaluate_cost_coefficients(const CostTexts& texts, const StgCounts& counts, Options& options)
+CostCoefficients evaluate_cost_coefficients(const CostTexts& texts, const StgCounts& counts)
 {
+    CostCoefficients coefficients;
     for (size_t i = 0; i < kCostExpressionCount; ++i)
-        options.*kCostCoefficients[i].field = evaluate_cost_expression(texts[i], counts);
+        coefficients.*kCostCoefficients[i].field = evaluate_cost_expression(texts[i], counts);
+    return coefficients;
 }
 
-void evaluate_cost_coefficients(const CostTexts& texts, const StgNet& net, Options& options)
+CostCoefficients evaluate_cost_coefficients(const CostTexts& texts, const StgNet& net)
 {
-    evaluate_cost_coefficients(texts, stg_counts(net), options);
+    return evaluate_cost_coefficients(texts, stg_counts(net));
 }

@@ -4,16 +4,27 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/options.h"
-
 class StgNet;
 
+// The weights of the cost function, evaluated from the `-c` expressions over
+// the STG before a run; never negative. The driver hands them to the -R and
+// -T tasks.
+struct CostCoefficients {
+    int32_t coeff_CSC_cores = 0;
+    int32_t coeff_USC_cores = 0;
+    int32_t coeff_delay = 0;
+    int32_t coeff_logic = 0;
+    int32_t coeff_seq_insertions = 0;
+    int32_t coeff_conc_insertions = 0;
+    int32_t coeff_non_locked_signals = 0;
+};
+
 // One cost coefficient: its name in `-c` and in the help, its default
-// expression, and the option field that its value feeds.
+// expression, and the field that its value feeds.
 struct CostCoefficient {
     const char* name;
     const char* default_text;
-    int32_t Options::*field;
+    int32_t CostCoefficients::*field;
 };
 
 constexpr size_t kCostExpressionCount = 7;
@@ -46,10 +57,10 @@ StgCounts stg_counts(const StgNet& net);
 int32_t evaluate_cost_expression(const char* text, const StgCounts& counts);
 int32_t evaluate_cost_expression(const char* text, const StgNet& net);
 
-// Evaluates the seven expressions in order into their `coeff_` fields; every
+// Evaluates the seven expressions in order into their fields; every
 // expression is evaluated even after a failure (a failed one gives 0).
-void evaluate_cost_coefficients(const CostTexts& texts, const StgCounts& counts, Options& options);
-void evaluate_cost_coefficients(const CostTexts& texts, const StgNet& net, Options& options);
+CostCoefficients evaluate_cost_coefficients(const CostTexts& texts, const StgCounts& counts);
+CostCoefficients evaluate_cost_coefficients(const CostTexts& texts, const StgNet& net);
 
 std::string bad_coefficient_message(const std::string& reason, const std::string& text);
 std::string cost_expression_bad_char_message(char c);

@@ -9,7 +9,7 @@ void ResolutionTaskBase::apply_concurrency_reduction(const ConcurrencyReduction&
 {
     bool consistent;
     {
-        StepClock clock(STEP_REUNFOLD);
+        StepClock clock(step_times(), STEP_REUNFOLD);
         consistent = reunfold_after_concurrency_reduction(reduction, model);
     }
     clear_candidate_caches();

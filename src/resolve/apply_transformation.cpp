@@ -55,7 +55,7 @@ bool cutoffs_keep_their_states(const StgPrefix& prefix)
 
 void ResolutionTaskBase::apply_transformation(const ResolutionSolution& solution)
 {
-    StepClock clock(STEP_APPLY);
+    StepClock clock(step_times(), STEP_APPLY);
     if (!solution.is_insertion()) {
         apply_concurrency_reduction(std::get<ConcurrencyReduction>(solution.transformation));
         return;
@@ -102,7 +102,7 @@ Signal* ResolutionTaskBase::apply_signal_insertion(const std::vector<SignalInser
     // afresh. The STG's own records stay: callers keep signals, transitions
     // and places across insertions; only the events and conditions are new.
     if (!cutoffs_keep_their_states(prefix)) {
-        StepClock clock(STEP_REUNFOLD);
+        StepClock clock(step_times(), STEP_REUNFOLD);
         PrefixUnfolder unfolder(prefix, reunfolding_options());
         StgPrefix fresh = unfolder.run_all();
         adopt_unfolding(prefix, fresh);

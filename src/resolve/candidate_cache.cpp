@@ -61,7 +61,7 @@ const std::vector<SignalInsertion*>& ResolutionTaskBase::candidate_insertions()
 {
     if (candidates_.computed())
         return candidates_.listed();
-    StepClock clock(STEP_CANDIDATES);
+    StepClock clock(step_times(), STEP_CANDIDATES);
     const uint32_t mode = static_cast<uint32_t>(options().concurrent_insertions) & 0xffu;
     const std::vector<SignalInsertion> sequential = count_valid_insertions(model, mode);
     const std::vector<SignalInsertion> general = general_insertions();

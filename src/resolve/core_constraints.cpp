@@ -16,7 +16,7 @@
 
 void EncodingResolutionTask::compute_cores()
 {
-    StepClock clock(STEP_CORES);
+    StepClock clock(step_times(), STEP_CORES);
     const Signal* last =
         applied_insertions.empty() ? nullptr : find_signal(model, applied_insertions.back());
     compute_encoding_cores(model, options(), last, cores_);

@@ -4,7 +4,6 @@
 // report of each search.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -29,7 +28,7 @@ void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
     lock_probe_ticks = 0;
     search.settings.refine_cores = false;
     const uint64_t lock_weight =
-        4 * static_cast<uint64_t>(cost_weight(options().coeff_non_locked_signals));
+        4 * static_cast<uint64_t>(cost_weight(coefficients().coeff_non_locked_signals));
     if (lock_weight == 0 || lock_literals.empty())
         return;
     // A lock stratum that a few cores close (a reduction's close bound)
@@ -45,7 +44,7 @@ void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
 
 void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
 {
-    StepClock clock(STEP_CLAUSES);
+    StepClock clock(step_times(), STEP_CLAUSES);
     lock_probe_done = true;
     const uint64_t start = read_performance_counter();
     const std::vector<SignalInsertion*>& records = candidate_insertions();
@@ -110,8 +109,7 @@ void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
     const uint64_t lower = std::min(search.lower_bound(), search.upper_bound());
     if (outcome == CORE_SEARCH_BOUNDED && !solutions().empty())
         static_cast<ResolutionSolution&>(*solution_list().items.back()).lower_bound = lower;
-    static const bool kReport = std::getenv("KX_RESOLVE_SOLVE_TIMES") != nullptr;
-    if (!kReport)
+    if (!switches_.solve_times)
         return;
     double seconds = 0;
     if (lock_probe_done)

@@ -6,8 +6,9 @@
 #include "runtime/progress_line.h"
 #include "runtime/verbosity.h"
 
-EncodingResolutionTask::EncodingResolutionTask(StgPrefix& prefix, const Options& options)
-    : ResolutionTaskBase("csc", prefix, options)
+EncodingResolutionTask::EncodingResolutionTask(StgPrefix& prefix, const Options& options,
+                                               const CostCoefficients& coefficients)
+    : ResolutionTaskBase("csc", prefix, options, coefficients)
 {
 }
 
@@ -15,7 +16,7 @@ EncodingResolutionTask::~EncodingResolutionTask() = default;
 
 std::unique_ptr<ResolutionSolution> EncodingResolutionTask::make_solution()
 {
-    return std::make_unique<ResolutionSolutionWithCores>(options());
+    return std::make_unique<ResolutionSolutionWithCores>(coefficients());
 }
 
 void EncodingResolutionTask::record_solution()
@@ -23,10 +24,12 @@ void EncodingResolutionTask::record_solution()
     ResolutionTaskBase::record_solution();
     auto& solution = static_cast<ResolutionSolutionWithCores&>(*solutions().items.back());
     BitVectorEncoder encoder(formula());
-    solution.csc =
-        solution.coeff_CSC_cores != 0 ? encoder.model_value(conflict_counts_.csc_bits) : 0;
-    solution.usc =
-        solution.coeff_USC_cores != 0 ? encoder.model_value(conflict_counts_.usc_bits) : 0;
+    solution.csc = solution.coefficients.coeff_CSC_cores != 0
+                       ? encoder.model_value(conflict_counts_.csc_bits)
+                       : 0;
+    solution.usc = solution.coefficients.coeff_USC_cores != 0
+                       ? encoder.model_value(conflict_counts_.usc_bits)
+                       : 0;
 }
 
 bool EncodingResolutionTask::cores_to_resolve()

@@ -14,7 +14,8 @@
 class EncodingResolutionTask : public ResolutionTaskBase {
 public:
     // Task name "csc"; keeps its own copy of the options; never solves.
-    EncodingResolutionTask(StgPrefix& prefix, const Options& options);
+    EncodingResolutionTask(StgPrefix& prefix, const Options& options,
+                           const CostCoefficients& coefficients);
     // Frees the conflict-core lists, then the base.
     ~EncodingResolutionTask() override;
 

@@ -20,11 +20,11 @@ LiteralVector ResolutionTaskBase::encode_step()
     // The constraints leave their sums to the cost terms.
     in_min_cost_loop = true;
     {
-        StepClock clock(STEP_CONSTRAINTS);
+        StepClock clock(step_times(), STEP_CONSTRAINTS);
         build_mutex_relation();
         emit_constraints(GROUP_PERMANENT);
     }
-    StepClock clock(STEP_COST_TERMS);
+    StepClock clock(step_times(), STEP_COST_TERMS);
     LiteralVector cost_bits = encode_cost(POLARITY_BOTH);
     // Also the sums that the cost terms asked for.
     sum_literals.define_sums(GROUP_PERMANENT);
@@ -35,7 +35,7 @@ void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost
 {
     const bool reductions = options().use_concurrency_reduction;
     if (reductions) {
-        StepClock clock(STEP_REDUCTIONS);
+        StepClock clock(step_times(), STEP_REDUCTIONS);
         record_best_reduction();
     }
     cost_bits = encode_step();
@@ -121,13 +121,13 @@ bool ResolutionTaskBase::solve_for_search()
     const uint64_t start = read_performance_counter();
     const bool satisfiable =
         first_model_pending ? solve_within_effort_bound() : SatProblem::solve_for_search();
-    record_search_solve(read_performance_counter() - start, satisfiable);
+    step_times_.record_search_solve(read_performance_counter() - start, satisfiable);
     return satisfiable;
 }
 
 void ResolutionTaskBase::count_search_solve(uint64_t ticks, bool satisfiable)
 {
-    record_search_solve(ticks, satisfiable);
+    step_times_.record_search_solve(ticks, satisfiable);
 }
 
 void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)

@@ -70,7 +70,7 @@ bool instance_destroys_core(StgEvent* e, const EventSet& s,
 const std::vector<const ConcurrencyReduction*>& ResolutionTaskBase::candidate_reductions()
 {
     if (!candidate_reductions_cache) {
-        StepClock clock(STEP_CANDIDATES);
+        StepClock clock(step_times(), STEP_CANDIDATES);
         auto list = std::make_unique<std::vector<const ConcurrencyReduction*>>();
         for (const ConcurrencyReduction& r : count_valid_reductions(model, options()))
             list->push_back(register_reduction(r));

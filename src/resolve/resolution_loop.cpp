@@ -64,7 +64,7 @@ bool ResolutionTaskBase::min_cost_search()
     uint32_t steps = 0;
     {
         progress_step("step 1");
-        StepClock clock(STEP_MIN_COST);
+        StepClock clock(step_times(), STEP_MIN_COST);
         SatProblem::min_cost_search();
     }
     for (uint32_t step = 0; !solutions().empty(); ++step) {
@@ -96,10 +96,10 @@ bool ResolutionTaskBase::min_cost_search()
         reset_step();
         if (run_stopped())
             return false;
-        StepClock clock(STEP_MIN_COST);
+        StepClock clock(step_times(), STEP_MIN_COST);
         SatProblem::min_cost_search();
     }
-    print_step_times(steps);
+    step_times_.print(steps);
     return !run_stopped();
 }
 

@@ -20,17 +20,6 @@ int32_t cost_weight(int32_t value)
     return value;
 }
 
-CostCoefficients CostCoefficients::from_options(const Options& options)
-{
-    CostCoefficients c;
-    c.coeff_delay = cost_weight(options.coeff_delay);
-    c.coeff_logic = cost_weight(options.coeff_logic);
-    c.coeff_seq_insertions = cost_weight(options.coeff_seq_insertions);
-    c.coeff_conc_insertions = cost_weight(options.coeff_conc_insertions);
-    c.coeff_non_locked_signals = cost_weight(options.coeff_non_locked_signals);
-    return c;
-}
-
 namespace {
 
 uint64_t weight(int32_t w)
@@ -49,11 +38,6 @@ std::string weighted_term(int32_t w, const std::string& value, const char* label
 }
 
 }  // namespace
-
-ResolutionSolution::ResolutionSolution(const Options& options)
-    : Solution(false), coefficients(CostCoefficients::from_options(options))
-{
-}
 
 ResolutionSolution::ResolutionSolution(const CostCoefficients& weights)
     : Solution(false), coefficients(weights)
@@ -161,10 +145,8 @@ XmlNode* ResolutionSolution::to_xml(XmlDocument& document) const
     return solution;
 }
 
-ResolutionSolutionWithCores::ResolutionSolutionWithCores(const Options& options)
-    : ResolutionSolution(options),
-      coeff_CSC_cores(cost_weight(options.coeff_CSC_cores)),
-      coeff_USC_cores(cost_weight(options.coeff_USC_cores))
+ResolutionSolutionWithCores::ResolutionSolutionWithCores(const CostCoefficients& weights)
+    : ResolutionSolution(weights)
 {
 }
 
@@ -173,13 +155,14 @@ uint64_t ResolutionSolutionWithCores::total_cost() const
     uint64_t base = ResolutionSolution::total_cost();
     if (csc == kCostUnset || usc == kCostUnset || base == kCostUnset)
         return kCostUnset;
-    return base + weight(coeff_USC_cores) * usc + weight(coeff_CSC_cores) * csc;
+    return base + weight(coefficients.coeff_USC_cores) * usc +
+           weight(coefficients.coeff_CSC_cores) * csc;
 }
 
 std::string ResolutionSolutionWithCores::cost_breakdown() const
 {
-    std::string out = weighted_term(coeff_CSC_cores, cost_to_string(csc), "[csc] + ");
-    out += weighted_term(coeff_USC_cores, cost_to_string(usc), "[usc] + ");
+    std::string out = weighted_term(coefficients.coeff_CSC_cores, cost_to_string(csc), "[csc] + ");
+    out += weighted_term(coefficients.coeff_USC_cores, cost_to_string(usc), "[usc] + ");
     out += ResolutionSolution::cost_breakdown();
     return out;
 }

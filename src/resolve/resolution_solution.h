@@ -8,32 +8,20 @@
 
 #include "check/solution.h"
 #include "resolve/transformation.h"
-#include "runtime/options.h"
+#include "model/cost_expression.h"
 
 inline constexpr uint64_t kCostUnset = ~uint64_t{0};
 
 // "?" for an unset value, else the decimal text.
 std::string cost_to_string(uint64_t value);
 
-// The five weights, read once from the options when a solution is made.
-struct CostCoefficients {
-    int32_t coeff_delay = 0;
-    int32_t coeff_logic = 0;
-    int32_t coeff_seq_insertions = 0;
-    int32_t coeff_conc_insertions = 0;
-    int32_t coeff_non_locked_signals = 0;
-
-    static CostCoefficients from_options(const Options& options);
-};
-
 // A weight option's value, which is never negative.
 int32_t cost_weight(int32_t value);
 
 class ResolutionSolution : public Solution {
 public:
-    // Terms unset; the transformation is an empty reduction.
-    explicit ResolutionSolution(const Options& options);
-    // Terms unset, over given weights.
+    // Terms unset, over given weights; the transformation is an empty
+    // reduction.
     explicit ResolutionSolution(const CostCoefficients& coefficients);
 
     uint64_t total_cost() const override;
@@ -69,22 +57,23 @@ public:
 // -R: the conflicts left by the transformation.
 class ResolutionSolutionWithCores : public ResolutionSolution {
 public:
-    explicit ResolutionSolutionWithCores(const Options& options);
+    explicit ResolutionSolutionWithCores(const CostCoefficients& coefficients);
 
     uint64_t total_cost() const override;
     std::string cost_breakdown() const override;
 
     uint64_t csc = kCostUnset;
     uint64_t usc = kCostUnset;
-    int32_t coeff_CSC_cores = 0;
-    int32_t coeff_USC_cores = 0;
 };
 
 // -T: whether an implementation is expected and the acknowledgement count,
 // both set by the decomposition task.
 class ResolutionSolutionWithAcks : public ResolutionSolution {
 public:
-    explicit ResolutionSolutionWithAcks(const Options& options) : ResolutionSolution(options) {}
+    explicit ResolutionSolutionWithAcks(const CostCoefficients& coefficients)
+        : ResolutionSolution(coefficients)
+    {
+    }
 
     std::string cost_breakdown() const override;
 

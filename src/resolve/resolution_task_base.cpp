@@ -41,12 +41,16 @@ uint32_t count_true_literals(SatFormula& formula, const LiteralVector& literals)
     return n;
 }
 
-ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, const Options& options)
+ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, const Options& options,
+                                       const CostCoefficients& coefficients)
     : EncodingConflictChecker(prefix, options),
       insertion_instance_map(kInitialBuckets),
       reduction_instance_map(kInitialBuckets),
       sum_literals(formula()),
-      task_name(name)
+      task_name(name),
+      coefficients_(coefficients),
+      switches_(ResolveSwitches::from_environment()),
+      step_times_(switches_)
 {
     insertion_instance_map.max_load_factor(1.0f);
     reduction_instance_map.max_load_factor(1.0f);
@@ -83,7 +87,7 @@ bool ResolutionTaskBase::insertion_apply_flag()
 
 std::unique_ptr<ResolutionSolution> ResolutionTaskBase::make_solution()
 {
-    return std::make_unique<ResolutionSolution>(options());
+    return std::make_unique<ResolutionSolution>(coefficients());
 }
 
 bool ResolutionTaskBase::is_conflict_pair(const EventSet&, const EventSet&)
@@ -235,7 +239,7 @@ const InsertionInstanceList& ResolutionTaskBase::insertion_instances(
     std::vector<const SignalInsertion*> keys;
     for (const auto* entry : pending)
         keys.push_back(&entry->first);
-    StepClock clock(STEP_INSTANCES);
+    StepClock clock(step_times(), STEP_INSTANCES);
     std::vector<InsertionInstanceList> lists = report_instances(keys, model);
     for (size_t i = 0; i < pending.size(); ++i)
         pending[i]->second = std::move(lists[i]);
@@ -259,7 +263,7 @@ const ReductionInstanceList& ResolutionTaskBase::reduction_instances(
     std::vector<const ConcurrencyReduction*> keys;
     for (const auto* entry : pending)
         keys.push_back(&entry->first);
-    StepClock clock(STEP_INSTANCES);
+    StepClock clock(step_times(), STEP_INSTANCES);
     std::vector<ReductionInstanceList> lists = compute_reduction_instances(keys, model);
     for (size_t i = 0; i < pending.size(); ++i)
         pending[i]->second = std::move(lists[i]);

@@ -16,6 +16,7 @@
 #include "resolve/cost_terms.h"
 #include "resolve/insertion_instance.h"
 #include "resolve/resolution_solution.h"
+#include "resolve/step_clock.h"
 
 // The resolution loop's step limit.
 inline constexpr uint32_t kResolutionStepLimit = 1000;
@@ -28,9 +29,14 @@ struct MutexRelation {
 class ResolutionTaskBase : public EncodingConflictChecker {
 public:
     // Implemented in resolution_task_base.cpp.
-    // task_name ("csc" or "deco") is the stem of the inserted signals' names.
-    ResolutionTaskBase(const char* task_name, StgPrefix& prefix, const Options& options);
+    // task_name ("csc" or "deco") is the stem of the inserted signals' names;
+    // the weights of the cost function come from the driver.
+    ResolutionTaskBase(const char* task_name, StgPrefix& prefix, const Options& options,
+                       const CostCoefficients& coefficients);
     ~ResolutionTaskBase() override;
+
+    // The weights of the cost function, fixed for the run.
+    const CostCoefficients& coefficients() const { return coefficients_; }
 
     // Operations of the code-conflict chain. Implemented in
     // resolution_task_base.cpp, but emit_constraints (choice_constraints.cpp),
@@ -216,6 +222,9 @@ public:
     void set_cost_terms_for_test(const CostTermLiterals& terms);
 
 protected:
+    // The loop's time table, which the steps' scopes charge.
+    StepTimes& step_times() { return step_times_; }
+
     InsertionInstanceMap insertion_instance_map;
     ReductionInstanceMap reduction_instance_map;
     // Keys of reduction_instance_map; null until first use.
@@ -265,6 +274,9 @@ private:
     // that point to the old ones are void then.
     uint32_t prefix_replacements = 0;
     std::string task_name;
+    const CostCoefficients coefficients_;
+    const ResolveSwitches switches_;
+    StepTimes step_times_;
     bool candidate_literals_no_branch = false;
     MutexRelation mutex_relation;
     // The logic term as weighted literals (weight 1 per trigger, or 2 to

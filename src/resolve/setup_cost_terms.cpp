@@ -1,8 +1,6 @@
 // The weighted cost terms of one step, as binary numbers of literals: the
 // SAT side of the cost of a recorded solution.
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 #include "boolean/bit_vector_encoder.h"
 #include "boolean/sat_formula.h"
@@ -42,11 +40,11 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
     weights.clear();
     cost_pairs.clear();
     BitVectorEncoder encoder(formula());
-    const uint64_t delay = term_weight(options().coeff_delay);
-    const uint64_t logic = term_weight(options().coeff_logic);
-    const uint64_t seq = term_weight(options().coeff_seq_insertions);
-    const uint64_t conc = term_weight(options().coeff_conc_insertions);
-    const uint64_t lock = term_weight(options().coeff_non_locked_signals);
+    const uint64_t delay = term_weight(coefficients().coeff_delay);
+    const uint64_t logic = term_weight(coefficients().coeff_logic);
+    const uint64_t seq = term_weight(coefficients().coeff_seq_insertions);
+    const uint64_t conc = term_weight(coefficients().coeff_conc_insertions);
+    const uint64_t lock = term_weight(coefficients().coeff_non_locked_signals);
 
     if (delay != 0) {
         build_delay_literals();
@@ -113,7 +111,7 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
                                               std::vector<uint64_t>& weights)
 {
     ResolutionTaskBase::setup_cost_terms(terms, weights);
-    if (options().coeff_CSC_cores == 0 && options().coeff_USC_cores == 0)
+    if (coefficients().coeff_CSC_cores == 0 && coefficients().coeff_USC_cores == 0)
         return;
     conflict_counts_ = encode_core_resolution(model, formula(), cores_, core_touched_literals_,
                                               core_resolved_literals_);
@@ -124,18 +122,17 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
     // The search sees the counted literals themselves, each with the
     // term's weight (the same sum): a bound on a count's high bits is an
     // adder problem for the solver, one conflict left is a plain literal.
-    weights.push_back(term_weight(options().coeff_CSC_cores));
+    weights.push_back(term_weight(coefficients().coeff_CSC_cores));
     add_count_pairs(cost_pairs, weights.back(), conflict_counts_.csc_literals);
     terms.push_back(std::move(csc));
-    weights.push_back(term_weight(options().coeff_USC_cores));
+    weights.push_back(term_weight(coefficients().coeff_USC_cores));
     add_count_pairs(cost_pairs, weights.back(), conflict_counts_.usc_literals);
     terms.push_back(std::move(usc));
 }
 
 bool ResolutionTaskBase::cost_literals(WeightedLiterals& out)
 {
-    const char* descent = getenv("KX_RESOLVE_DESCENT");
-    if (descent && strcmp(descent, "1") == 0)
+    if (switches_.descent)
         return false;
     out = cost_pairs;
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "boolean/sat_time.h"
 
@@ -12,71 +13,71 @@ const char* const kStepNames[STEP_KIND_COUNT] = {
     "candidates", "instances", "cores", "reductions", "constraints", "cost_terms",
     "min_cost",   "clauses",   "apply", "reunfold",   "other"};
 
-// The loop runs on the main thread only.
-uint64_t g_step_ticks[STEP_KIND_COUNT];
-StepKind g_current = STEP_OTHER;
-uint64_t g_since = 0;
-
-uint64_t g_solves = 0;
-uint64_t g_solve_ticks = 0;
-uint64_t g_longest_solve = 0;
-
-void charge_current()
-{
-    const uint64_t now = read_performance_counter();
-    if (g_since != 0)
-        g_step_ticks[g_current] += now - g_since;
-    g_since = now;
-}
-
 }  // namespace
+
+ResolveSwitches ResolveSwitches::from_environment()
+{
+    ResolveSwitches switches;
+    const char* descent = std::getenv("KX_RESOLVE_DESCENT");
+    switches.descent = descent != nullptr && std::strcmp(descent, "1") == 0;
+    switches.solve_times = std::getenv("KX_RESOLVE_SOLVE_TIMES") != nullptr;
+    switches.step_times = std::getenv("KX_RESOLVE_STEP_TIMES") != nullptr;
+    return switches;
+}
 
 double seconds_of(uint64_t ticks)
 {
     return static_cast<double>(ticks) / static_cast<double>(performance_counter_frequency());
 }
 
-StepClock::StepClock(StepKind kind) : outer(g_current)
+void StepTimes::charge_current()
 {
-    charge_current();
-    g_current = kind;
+    const uint64_t now = read_performance_counter();
+    if (since_ != 0)
+        step_ticks_[current_] += now - since_;
+    since_ = now;
+}
+
+StepClock::StepClock(StepTimes& t, StepKind kind) : times(t), outer(t.current_)
+{
+    times.charge_current();
+    times.current_ = kind;
 }
 
 StepClock::~StepClock()
 {
-    charge_current();
-    g_current = outer;
+    times.charge_current();
+    times.current_ = outer;
 }
 
-void record_search_solve(uint64_t ticks, bool satisfiable)
+void StepTimes::record_search_solve(uint64_t ticks, bool satisfiable)
 {
-    static const bool kEach = std::getenv("KX_RESOLVE_SOLVE_TIMES") != nullptr;
-    if (kEach) {
-        fprintf(stderr, "\nresolve solve %llu %.3f %s", static_cast<unsigned long long>(g_solves),
+    if (switches_.solve_times) {
+        fprintf(stderr, "\nresolve solve %llu %.3f %s", static_cast<unsigned long long>(solves_),
                 seconds_of(ticks), satisfiable ? "sat" : "unsat");
         fflush(stderr);
     }
-    ++g_solves;
-    g_solve_ticks += ticks;
-    g_longest_solve = std::max(g_longest_solve, ticks);
+    ++solves_;
+    solve_ticks_ += ticks;
+    longest_solve_ = std::max(longest_solve_, ticks);
 }
 
-double step_seconds(StepKind kind)
+double StepTimes::step_seconds(StepKind kind) const
 {
-    return seconds_of(g_step_ticks[kind]);
+    return seconds_of(step_ticks_[kind]);
 }
 
-void print_step_times(uint32_t steps)
+void StepTimes::print(uint32_t steps)
 {
-    if (std::getenv("KX_RESOLVE_STEP_TIMES") == nullptr)
+    if (!switches_.step_times)
         return;
     charge_current();
     fprintf(stderr, "\nresolve steps %u\n", steps);
     for (uint32_t k = 0; k < STEP_KIND_COUNT; ++k)
         fprintf(stderr, "resolve time %s %.3f\n", kStepNames[k],
                 step_seconds(static_cast<StepKind>(k)));
-    fprintf(stderr, "resolve solves %llu\n", static_cast<unsigned long long>(g_solves));
-    fprintf(stderr, "resolve solve_seconds %.3f\n", seconds_of(g_solve_ticks));
-    fprintf(stderr, "resolve longest_solve %.3f\n", seconds_of(g_longest_solve));
+    fprintf(stderr, "resolve solves %llu\n", static_cast<unsigned long long>(solves_));
+    fprintf(stderr, "resolve solve_seconds %.3f\n", seconds_of(solve_ticks_));
+    fprintf(stderr, "resolve longest_solve %.3f\n", seconds_of(longest_solve_));
     fflush(stderr);
 }

@@ -21,30 +21,63 @@ enum StepKind : uint32_t {
     STEP_KIND_COUNT
 };
 
+// The switches of the -R loop's diagnostics and search, read from the
+// environment in one place when a resolution task is made: KX_RESOLVE_DESCENT=1
+// (the bit-by-bit descent instead of the core-guided search),
+// KX_RESOLVE_SOLVE_TIMES and KX_RESOLVE_STEP_TIMES (set: the reports below).
+struct ResolveSwitches {
+    bool descent = false;
+    bool solve_times = false;
+    bool step_times = false;
+
+    static ResolveSwitches from_environment();
+};
+
+// The time table of one resolution loop, owned by the loop's task. The loop
+// runs on the main thread only.
+class StepTimes {
+public:
+    explicit StepTimes(const ResolveSwitches& switches) : switches_(switches) {}
+
+    // One solve of the minimum-cost search and its ticks of the performance
+    // counter: the table counts them, adds them up and keeps the longest.
+    // With KX_RESOLVE_SOLVE_TIMES set, each solve prints "resolve solve K
+    // SECONDS sat|unsat" to the standard error stream at once.
+    void record_search_solve(uint64_t ticks, bool satisfiable);
+
+    // Seconds charged to each kind so far.
+    double step_seconds(StepKind kind) const;
+
+    // The table, one "kind seconds" line per kind, a line with the steps and
+    // three on the search's solves (count, seconds, longest), when
+    // KX_RESOLVE_STEP_TIMES is set.
+    void print(uint32_t steps);
+
+private:
+    friend class StepClock;
+    void charge_current();
+
+    ResolveSwitches switches_;
+    uint64_t step_ticks_[STEP_KIND_COUNT] = {};
+    StepKind current_ = STEP_OTHER;
+    uint64_t since_ = 0;
+    uint64_t solves_ = 0;
+    uint64_t solve_ticks_ = 0;
+    uint64_t longest_solve_ = 0;
+};
+
+// Charges the time from its making to its end to one kind of the table.
 class StepClock {
 public:
-    explicit StepClock(StepKind kind);
+    StepClock(StepTimes& times, StepKind kind);
     ~StepClock();
     StepClock(const StepClock&) = delete;
     StepClock& operator=(const StepClock&) = delete;
 
 private:
+    StepTimes& times;
     StepKind outer;
 };
 
-// One solve of the minimum-cost search and its ticks of the performance
-// counter: the table counts them, adds them up and keeps the longest. With
-// KX_RESOLVE_SOLVE_TIMES set, each solve prints "resolve solve K SECONDS
-// sat|unsat" to the standard error stream at once.
-void record_search_solve(uint64_t ticks, bool satisfiable);
-
 // Ticks of the performance counter in seconds.
 double seconds_of(uint64_t ticks);
-
-// Seconds charged to each kind so far.
-double step_seconds(StepKind kind);
-
-// The table, one "kind seconds" line per kind, a line with the steps and
-// three on the search's solves (count, seconds, longest), when
-// KX_RESOLVE_STEP_TIMES is set.
-void print_step_times(uint32_t steps);

@@ -5,8 +5,7 @@
 // character after "-" ('\0' for none), `form` how the parser reads what
 // follows it (an OptionForm), `modes` where the flag is valid, `help` the
 // stem of its help texts (None for no help). The rest are the row's rarer
-// settings, in the order OptionRow declares them. The cost coefficients
-// stay 0 until their expressions are evaluated over an STG.
+// settings, in the order OptionRow declares them.
 #include <cstdint>
 
 #define KX_OPTIONS(X)                                                                         \
@@ -42,12 +41,5 @@
     X(use_latches, bool, true, 0, 1, '\0', kNone, kAllModes, None)                            \
     X(max_gate_inputs, int32_t, INT32_MAX, 0, INT32_MAX, 'g', kGates, kAllModes, Gates)       \
     X(verbosity, int32_t, 0, 0, 9, 'v', kDigit, kAllModes, Verbosity)                         \
-    X(coeff_CSC_cores, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)                \
-    X(coeff_USC_cores, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)                \
-    X(coeff_delay, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)                    \
-    X(coeff_logic, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)                    \
-    X(coeff_seq_insertions, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)           \
-    X(coeff_conc_insertions, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)          \
-    X(coeff_non_locked_signals, int32_t, 0, 0, INT32_MAX, '\0', kNone, kAllModes, None)       \
     X(search_effort, int32_t, 400, 0, INT32_MAX, 'e', kNumber, kCostModes, Effort, .bare = 0, \
       .help_value = HelpValue::kDefault, .help_tail = ".")

@@ -89,7 +89,7 @@ InsertionSets DecompositionTaskBase::select_insertions()
     InsertionSets sets = enumerate_insertion_sets(kInsertionSetLimit);
     if (!sets.empty()) {
         std::vector<SignalInsertion*> delaying;
-        if (options().coeff_delay != 0)
+        if (coefficients().coeff_delay != 0)
             collect_candidate_literals(delaying);
         for (const std::unique_ptr<SubfunctionInsertion>& r : sets) {
             uint64_t delay = 0;
@@ -104,9 +104,9 @@ InsertionSets DecompositionTaskBase::select_insertions()
             r->logic = 0;
             r->lock = 0;
         }
-        if (options().coeff_logic != 0 && !local_only)
+        if (coefficients().coeff_logic != 0 && !local_only)
             logic_complexity(sets);
-        if (options().coeff_non_locked_signals != 0)
+        if (coefficients().coeff_non_locked_signals != 0)
             unlock_number(sets);
         for (const std::unique_ptr<SubfunctionInsertion>& r : sets) {
             TransitionList followers;

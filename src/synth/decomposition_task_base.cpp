@@ -51,8 +51,9 @@ bool insertion_better(const SubfunctionInsertion& a, const SubfunctionInsertion&
     return a.total_cost() < b.total_cost();
 }
 
-DecompositionTaskBase::DecompositionTaskBase(StgPrefix& prefix, const Options& options)
-    : ResolutionTaskBase("deco", prefix, options),
+DecompositionTaskBase::DecompositionTaskBase(StgPrefix& prefix, const Options& options,
+                                             const CostCoefficients& coefficients)
+    : ResolutionTaskBase("deco", prefix, options, coefficients),
       new_signal("$1", SIGNAL_INTERNAL),
       insertion_cache(kInitialBuckets),
       general_insertion_map(kInitialBuckets)
@@ -123,7 +124,7 @@ void DecompositionTaskBase::drop_trailing_candidates()
 
 std::unique_ptr<ResolutionSolution> DecompositionTaskBase::make_solution()
 {
-    return std::make_unique<SubfunctionInsertion>(CostCoefficients::from_options(options()));
+    return std::make_unique<SubfunctionInsertion>(coefficients());
 }
 
 bool DecompositionTaskBase::insertion_apply_flag()
@@ -201,7 +202,7 @@ InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
         DecompositionTaskBase* task;
         CostCoefficients weights;
         InsertionSets sets;
-    } listing{this, CostCoefficients::from_options(options()), {}};
+    } listing{this, coefficients(), {}};
     // A local question ranks without the logic term.
     if (local_only)
         listing.weights.coeff_logic = 0;

@@ -85,7 +85,8 @@ public:
     // Implemented in decomposition_task_base.cpp, but emit_constraints
     // (insertion_constraints.cpp) and general_insertions
     // (general_insertions.cpp).
-    DecompositionTaskBase(StgPrefix& prefix, const Options& options);
+    DecompositionTaskBase(StgPrefix& prefix, const Options& options,
+                          const CostCoefficients& coefficients);
     ~DecompositionTaskBase() override;
 
     void emit_constraints(int32_t group) override;

@@ -118,7 +118,7 @@ void SynthesisTask::encode_signal_code_constraints(int32_t group)
     switch (synthesis_type()) {
         case SynthesisType::kComplexGate:
         case SynthesisType::kComplexGateRegions:
-            current_item = static_cast<int32_t>(current_signal_);
+            set_current_item(static_cast<int32_t>(current_signal_));
             ::encode_signal_code_constraints(*this, group);
             break;
         case SynthesisType::kGeneralisedC: {

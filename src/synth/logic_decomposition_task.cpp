@@ -53,8 +53,9 @@ constexpr uint32_t kVerboseIntermediateStgs = 3;
 
 }  // namespace
 
-LogicDecompositionTask::LogicDecompositionTask(StgPrefix& prefix, const Options& options)
-    : DecompositionTaskBase(prefix, options)
+LogicDecompositionTask::LogicDecompositionTask(StgPrefix& prefix, const Options& options,
+                                               const CostCoefficients& coefficients)
+    : DecompositionTaskBase(prefix, options, coefficients)
 {
 }
 

@@ -46,7 +46,8 @@ class LogicDecompositionTask : public DecompositionTaskBase {
 public:
     // Implemented in logic_decomposition_task.cpp.
     // Never solves.
-    LogicDecompositionTask(StgPrefix& prefix, const Options& options);
+    LogicDecompositionTask(StgPrefix& prefix, const Options& options,
+                           const CostCoefficients& coefficients);
     ~LogicDecompositionTask() override;
 
     XmlNode* make_xml_result(XmlDocument& document) override;

@@ -2,8 +2,6 @@
 
 SubfunctionInsertion::SubfunctionInsertion() : ResolutionSolution(CostCoefficients{}) {}
 
-SubfunctionInsertion::SubfunctionInsertion(const Options& options) : ResolutionSolution(options) {}
-
 SubfunctionInsertion::SubfunctionInsertion(const CostCoefficients& weights)
     : ResolutionSolution(weights)
 {

@@ -12,7 +12,6 @@ class SubfunctionInsertion : public ResolutionSolution {
 public:
     // No weights.
     SubfunctionInsertion();
-    explicit SubfunctionInsertion(const Options& options);
     explicit SubfunctionInsertion(const CostCoefficients& weights);
     // Copies the weights, the three cached terms, the transformation and
     // both fields.

@@ -81,7 +81,7 @@ bool SynthesisTask::run()
 void SynthesisTask::select_function(uint32_t signal, SynthesisFunctionKind kind)
 {
     current_signal_ = signal;
-    current_item = static_cast<int32_t>(signal);
+    set_current_item(static_cast<int32_t>(signal));
     function_kind_ = kind;
 }
 

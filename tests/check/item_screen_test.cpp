@@ -41,8 +41,7 @@ bool some_item_satisfiable(Kind kind, StgPrefix& prefix, int inclusion)
     for (int32_t item = probe->first_item_index(); item < probe->end_item_index(); ++item) {
         auto task = make_task(kind, prefix, inclusion);
         task->emit_constraints(GROUP_PERMANENT);
-        task->current_item = item;
-        task->encode_item_difference(GROUP_PERMANENT);
+        task->encode_item_instance(item, GROUP_PERMANENT);
         if (task->formula().solve())
             return true;
     }
@@ -65,16 +64,14 @@ int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_r
     }
     const bool expected = some_item_satisfiable(kind, prefix, inclusion);
     const bool no_items = task->first_item_index() >= task->end_item_index();
-    task->screen_first_radius = first_radius;
-    task->screen_near_propagations = near_propagations;
-    CodeConflictProblem::ItemScreen screen = task->screen_items();
+    CodeConflictProblem::ItemScreen screen = task->screen_items({first_radius, near_propagations});
     EXPECT_NE(screen, CodeConflictProblem::ItemScreen::kStopped);
     EXPECT_EQ(screen == CodeConflictProblem::ItemScreen::kNoItem, !expected && !no_items);
     if (screen == CodeConflictProblem::ItemScreen::kSomeItem) {
         // Given back untouched: the per-item search runs as without a screen.
         EXPECT_EQ(task->formula().solver->num_variables(), 0u);
         EXPECT_TRUE(task->configurations().empty());
-        EXPECT_EQ(task->current_item, -1);
+        EXPECT_EQ(task->current_item(), -1);
         EXPECT_EQ(task->solve_once(), expected);
     }
     if (screen == CodeConflictProblem::ItemScreen::kNoItem) {

@@ -68,14 +68,6 @@ TEST_F(CommandLine, DefaultsInListOrder)
         {"use_latches", 1},
         {"max_gate_inputs", 2147483647},
         {"verbosity", 0},
-        // Evaluated from the cost expressions for each STG.
-        {"coeff_CSC_cores", 0},
-        {"coeff_USC_cores", 0},
-        {"coeff_delay", 0},
-        {"coeff_logic", 0},
-        {"coeff_seq_insertions", 0},
-        {"coeff_conc_insertions", 0},
-        {"coeff_non_locked_signals", 0},
         // Million propagations per step of the minimum-cost search.
         {"search_effort", 400},
     };

@@ -32,7 +32,7 @@ TEST(KelvixDecomposeLibrary, ResolvedStgMapsOntoTheAsynchronousLibrary)
     ASSERT_GT(prefix.dummies_begin, prefix.internals_begin);  // the inserted signal
     ScratchWorkingDir dir;
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(true));
+    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients());
     task.load_gates((std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib").c_str());
     const bool done = task.run();
     testing::internal::GetCapturedStderr();
@@ -89,7 +89,7 @@ void expect_component_maps(const std::string& dir, const std::string& component,
     ScratchWorkingDir work;
     g_exit_status = 0;
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(true));
+    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients());
     if (!library.empty())
         task.load_gates(library.c_str());
     const bool done = task.run();
@@ -197,7 +197,7 @@ TEST(KelvixDecomposeLibrarySlow, WideCellBesideTheBuiltInCells)
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     ScratchWorkingDir dir;
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(true));
+    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients());
     task.load_gates(data_file("synth/builtin_plus_ao2222.genlib").c_str());
     const bool done = task.run();
     testing::internal::GetCapturedStderr();

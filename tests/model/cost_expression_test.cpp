@@ -175,16 +175,15 @@ TEST(CostExpression, AnEarlierErrorMakesEveryValueZero)
 TEST(CostCoefficients, DefaultsOverTheStgSizes)
 {
     const CostTexts texts = default_cost_texts();
-    Options options;
     g_exit_status = 0;
-    evaluate_cost_coefficients(texts, small_stg(), options);
-    EXPECT_EQ(options.coeff_CSC_cores, 48);
-    EXPECT_EQ(options.coeff_USC_cores, 24);
-    EXPECT_EQ(options.coeff_delay, 12);
-    EXPECT_EQ(options.coeff_logic, 6);
-    EXPECT_EQ(options.coeff_seq_insertions, 24);
-    EXPECT_EQ(options.coeff_conc_insertions, 48);
-    EXPECT_EQ(options.coeff_non_locked_signals, 50);
+    const CostCoefficients c = evaluate_cost_coefficients(texts, small_stg());
+    EXPECT_EQ(c.coeff_CSC_cores, 48);
+    EXPECT_EQ(c.coeff_USC_cores, 24);
+    EXPECT_EQ(c.coeff_delay, 12);
+    EXPECT_EQ(c.coeff_logic, 6);
+    EXPECT_EQ(c.coeff_seq_insertions, 24);
+    EXPECT_EQ(c.coeff_conc_insertions, 48);
+    EXPECT_EQ(c.coeff_non_locked_signals, 50);
     EXPECT_EQ(raise_exit_status(0), 0u);
 }
 
@@ -213,10 +212,9 @@ TEST(CostCoefficients, CountsComeFromTheStg)
         EXPECT_EQ(evaluate_cost_expression(c.text, net), c.value) << c.text;
     }
 
-    Options options;
-    evaluate_cost_coefficients(default_cost_texts(), net, options);
-    EXPECT_EQ(options.coeff_CSC_cores, 48);
-    EXPECT_EQ(options.coeff_non_locked_signals, 50);
+    const CostCoefficients c = evaluate_cost_coefficients(default_cost_texts(), net);
+    EXPECT_EQ(c.coeff_CSC_cores, 48);
+    EXPECT_EQ(c.coeff_non_locked_signals, 50);
     EXPECT_EQ(raise_exit_status(0), 0u);
 }
 
@@ -225,24 +223,20 @@ TEST(CostCoefficients, AFailureZeroesItAndEveryLaterOneButAllAreParsed)
     CostTexts texts = default_cost_texts();
     texts[2] = "4/0";  // del
     texts[5] = "2x";   // conc: still scanned, so reported
-    Options options;
-    // Values from before, which a failure must not leave in place.
-    for (const CostCoefficient& c : kCostCoefficients)
-        options.*c.field = 99;
     g_exit_status = 0;
     testing::internal::CaptureStderr();
-    evaluate_cost_coefficients(texts, small_stg(), options);
+    const CostCoefficients c = evaluate_cost_coefficients(texts, small_stg());
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err,
               "\nError: bad coefficient option: division by 0 when parsing 4/0<<<ERROR>>>\n"
               "\nError: incorrect character: x\n");
-    EXPECT_EQ(options.coeff_CSC_cores, 48);
-    EXPECT_EQ(options.coeff_USC_cores, 24);
-    EXPECT_EQ(options.coeff_delay, 0);
-    EXPECT_EQ(options.coeff_logic, 0);
-    EXPECT_EQ(options.coeff_seq_insertions, 0);
-    EXPECT_EQ(options.coeff_conc_insertions, 0);
-    EXPECT_EQ(options.coeff_non_locked_signals, 0);
+    EXPECT_EQ(c.coeff_CSC_cores, 48);
+    EXPECT_EQ(c.coeff_USC_cores, 24);
+    EXPECT_EQ(c.coeff_delay, 0);
+    EXPECT_EQ(c.coeff_logic, 0);
+    EXPECT_EQ(c.coeff_seq_insertions, 0);
+    EXPECT_EQ(c.coeff_conc_insertions, 0);
+    EXPECT_EQ(c.coeff_non_locked_signals, 0);
     EXPECT_EQ(raise_exit_status(0), 2u);
     g_exit_status = 0;
 }

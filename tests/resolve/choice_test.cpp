@@ -37,7 +37,7 @@ TEST(MutexRelation, SymmetricWithoutLoopsAndDumpedAtVerbosityFour)
         StgPrefix& prefix = std::get<StgPrefix>(*input);
         Options options = resolve_options();
         options.concurrent_insertions = 2;
-        EncodingResolutionTask task(prefix, options);
+        EncodingResolutionTask task(prefix, options, resolve_coefficients());
         const uint32_t saved = g_verbosity;
         g_verbosity = 4;
         testing::internal::CaptureStderr();
@@ -78,7 +78,7 @@ TEST(Choice, SuggestionIsCompatibleAndFreeOfMutexEdges)
     Options options = resolve_options();
     options.concurrent_insertions = 2;
     options.all_solutions = 10;
-    EncodingResolutionTask task(prefix, options);
+    EncodingResolutionTask task(prefix, options, resolve_coefficients());
     const uint32_t saved = g_verbosity;
     g_verbosity = 4;
     testing::internal::CaptureStderr();

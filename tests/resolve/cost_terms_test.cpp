@@ -79,7 +79,7 @@ TEST(DelayTerm, LevelsCriticalEventsAndTheDelayTest)
     // After e+ (level 3) it completes at 4: d+ moves to 5.
     EXPECT_TRUE(insertion_delays_event(levels, critical, 4, d));
 
-    EncodingResolutionTask task(prefix, resolve_options());
+    EncodingResolutionTask task(prefix, resolve_options(), resolve_coefficients());
     std::vector<SignalInsertion*> delaying;
     task.collect_candidate_literals(delaying);
     std::vector<std::string> texts;
@@ -112,14 +112,9 @@ TEST(LogicTerm, TriggerCountsOrTheirPowersOfTwoWithNothingChosen)
         Options options = resolve_options();
         options.pwr_of_2 = power;
         // The logic term alone, weighing 1.
-        options.coeff_delay = 0;
-        options.coeff_logic = 1;
-        options.coeff_seq_insertions = 0;
-        options.coeff_conc_insertions = 0;
-        options.coeff_non_locked_signals = 0;
-        options.coeff_CSC_cores = 0;
-        options.coeff_USC_cores = 0;
-        EncodingResolutionTask task(prefix, options);
+        CostCoefficients logic_only;
+        logic_only.coeff_logic = 1;
+        EncodingResolutionTask task(prefix, options, logic_only);
         std::vector<LiteralVector> terms;
         std::vector<uint64_t> weights;
         task.setup_cost_terms(terms, weights);
@@ -322,7 +317,7 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
     options.min_cost = true;
     options.concurrent_insertions = c.concurrent;
     options.pwr_of_2 = c.power;
-    EncodingResolutionTask task(prefix, options);
+    EncodingResolutionTask task(prefix, options, resolve_coefficients());
     testing::internal::CaptureStderr();
     task.compute_cores();
     ASSERT_FALSE(task.cores().empty());
@@ -386,7 +381,8 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
         again = load(c.file);
     else
         unfolded_again = behaviour::unfold_checked_stg(c.text);
-    EncodingResolutionTask search(again ? std::get<StgPrefix>(*again) : unfolded_again, options);
+    EncodingResolutionTask search(again ? std::get<StgPrefix>(*again) : unfolded_again, options,
+                                  resolve_coefficients());
     LiteralVector bits;
     BitVector value;
     testing::internal::CaptureStderr();

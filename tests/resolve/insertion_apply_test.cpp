@@ -346,9 +346,11 @@ TEST(InsertionApply, EditedPrefixEqualsAFreshUnfoldingForEveryKind)
         StgPrefix prefix = unfold(*net);
         ASSERT_TRUE(check_stg(prefix));
         std::unique_ptr<EncodingResolutionTask> task =
-            k.initial_one ? std::make_unique<StartingAtOne>(prefix, resolve_options())
-                          : std::make_unique<EncodingResolutionTask>(prefix, resolve_options());
-        ResolutionSolution solution(resolve_options());
+            k.initial_one
+                ? std::make_unique<StartingAtOne>(prefix, resolve_options(), resolve_coefficients())
+                : std::make_unique<EncodingResolutionTask>(prefix, resolve_options(),
+                                                           resolve_coefficients());
+        ResolutionSolution solution(resolve_coefficients());
         for (SignalInsertion& r : parse_records(prefix, k.records))
             solution.add_insertion(r);
         task->apply_transformation(solution);
@@ -408,8 +410,8 @@ TEST(InsertionApplySlow, EveryPairOfInsertionsBehindATransition)
                 // every later search.
                 g_exit_status = 0;
                 StgPrefix prefix = unfold(*net);
-                EncodingResolutionTask task(prefix, resolve_options());
-                ResolutionSolution solution(resolve_options());
+                EncodingResolutionTask task(prefix, resolve_options(), resolve_coefficients());
+                ResolutionSolution solution(resolve_coefficients());
                 std::vector<SignalInsertion> list = parse_records(prefix, r1 + ";" + r2);
                 for (SignalInsertion& r : list) {
                     task.register_insertion(r);

@@ -52,7 +52,7 @@ TEST(ImpliedCostClauses, EachIsConfirmedByTheProbe)
         ASSERT_NE(prefix, nullptr) << file;
         Options options = resolve_options();
         options.min_cost = true;
-        EncodingResolutionTask task(*prefix, options);
+        EncodingResolutionTask task(*prefix, options, resolve_coefficients());
         task.leave_out_implied_clauses_for_test();
         task.compute_cores();
         task.encode_step();

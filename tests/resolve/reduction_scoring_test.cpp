@@ -37,7 +37,7 @@ size_t cores_after(const StgPrefix& prefix, const ConcurrencyReduction& r)
     copy.copy_from(prefix);
     EXPECT_TRUE(reunfold_after_concurrency_reduction(reduction_stgs::same_in(r, copy), copy,
                                                      unfold_test::options(1)));
-    EncodingResolutionTask task(copy, reduction_options());
+    EncodingResolutionTask task(copy, reduction_options(), resolve_coefficients());
     task.compute_cores();
     return task.cores().size();
 }
@@ -47,7 +47,7 @@ TEST(ReductionScoring, KeptExactlyWhenTheReducedStgHasNoConflictLeft)
     LoadedInputPtr input = load_cr();
     ASSERT_TRUE(input);
     StgPrefix& prefix = std::get<StgPrefix>(*input);
-    EncodingResolutionTask task(prefix, reduction_options());
+    EncodingResolutionTask task(prefix, reduction_options(), resolve_coefficients());
     task.compute_cores();
     ASSERT_EQ(task.cores().size(), 1u);
     std::vector<std::string> kept;
@@ -73,12 +73,12 @@ TEST(ReductionScoring, ZeroWeightsGiveZeroTermsAndTheFirstCandidateIsRecorded)
 {
     LoadedInputPtr input = load_cr();
     ASSERT_TRUE(input);
-    Options o = reduction_options();
-    o.coeff_delay = 0;
-    o.coeff_logic = 0;
-    o.coeff_non_locked_signals = 0;
-    o.coeff_seq_insertions = 0;
-    EncodingResolutionTask task(std::get<StgPrefix>(*input), o);
+    CostCoefficients c = resolve_coefficients();
+    c.coeff_delay = 0;
+    c.coeff_logic = 0;
+    c.coeff_non_locked_signals = 0;
+    c.coeff_seq_insertions = 0;
+    EncodingResolutionTask task(std::get<StgPrefix>(*input), reduction_options(), c);
     task.compute_cores();
     std::vector<std::unique_ptr<ResolutionSolution>> scored = task.score_reductions();
     ASSERT_EQ(scored.size(), 1u);
@@ -98,7 +98,7 @@ TEST(ReductionScoring, ApplyingReplacesThePrefixAndDropsTheCores)
     LoadedInputPtr input = load_cr();
     ASSERT_TRUE(input);
     StgPrefix& prefix = std::get<StgPrefix>(*input);
-    EncodingResolutionTask task(prefix, reduction_options());
+    EncodingResolutionTask task(prefix, reduction_options(), resolve_coefficients());
     task.compute_cores();
     std::vector<std::unique_ptr<ResolutionSolution>> scored = task.score_reductions();
     ASSERT_EQ(scored.size(), 1u);

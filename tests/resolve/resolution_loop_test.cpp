@@ -98,7 +98,7 @@ TEST(ResolutionLoop, AStepThatChangesNothingStops)
     InScratchDirectory scratch;
     g_exit_status = STATUS_OK;
     StgPrefix prefix = behaviour::unfold_checked_stg(kRing);
-    StandStillTask task(prefix, loop_options());
+    StandStillTask task(prefix, loop_options(), resolve_coefficients());
     const LoopRun run = run_loop(task);
     EXPECT_FALSE(run.result);
     EXPECT_EQ(task.applied, 1);
@@ -121,7 +121,7 @@ TEST(ResolutionLoop, TheStepLimitStopsAndTheFullRunWritesTheResult)
         InScratchDirectory scratch;
         g_exit_status = STATUS_OK;
         StgPrefix prefix = behaviour::unfold_checked_stg(kRing);
-        EncodingResolutionTask task(prefix, loop_options());
+        EncodingResolutionTask task(prefix, loop_options(), resolve_coefficients());
         task.set_step_limit(limit);
         const LoopRun run = run_loop(task);
         const bool stopped = limit == 1;
@@ -164,12 +164,12 @@ TEST(ResolutionLoop, CoresAreDroppedWhenAnInsertionReplacesThePrefix)
 {
     g_exit_status = STATUS_OK;
     StgPrefix prefix = behaviour::unfold_checked_stg(cycle_stgs::kTwoRounds);
-    EncodingResolutionTask task(prefix, loop_options());
+    EncodingResolutionTask task(prefix, loop_options(), resolve_coefficients());
     testing::internal::CaptureStdout();
     task.compute_cores();
     testing::internal::GetCapturedStdout();
     ASSERT_FALSE(task.cores().empty());
-    ResolutionSolution solution(task.options());
+    ResolutionSolution solution(task.coefficients());
     solution.add_insertion(
         SignalInsertion::after(transition_named(prefix, "b+"), {place_named(prefix, "B1")}));
     solution.add_insertion(

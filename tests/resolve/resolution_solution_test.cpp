@@ -38,7 +38,7 @@ std::string xml_text(const ResolutionSolution& s)
 TEST(ResolutionSolution, UnsetTermsPrintQuestionMarksAndCountInsertions)
 {
     RecordNet n;
-    ResolutionSolutionWithCores s(resolve_options());
+    ResolutionSolutionWithCores s(resolve_coefficients());
     s.add_insertion(SignalInsertion::after(n.t, n.places({4})));
     s.add_insertion(SignalInsertion::after(n.a, n.places({1})));
     s.csc = 1;
@@ -56,7 +56,7 @@ TEST(ResolutionSolution, UnsetTermsPrintQuestionMarksAndCountInsertions)
 TEST(ResolutionSolution, ReductionCountsItsSourcesAsSequential)
 {
     RecordNet n;
-    ResolutionSolution s(resolve_options());
+    ResolutionSolution s(resolve_coefficients());
     EXPECT_FALSE(s.is_insertion());
     s.add_insertion(SignalInsertion::concurrent(n.a, false, n.b));
     EXPECT_TRUE(s.is_insertion());
@@ -80,8 +80,8 @@ TEST(ResolutionSolution, ReductionCountsItsSourcesAsSequential)
 TEST(ResolutionSolution, TotalsAreWeightedSumsModuloTwoToTheSixtyFour)
 {
     RecordNet n;
-    Options options = resolve_options();
-    options.coeff_non_locked_signals = 0x7fffffff;
+    CostCoefficients weights = resolve_coefficients();
+    weights.coeff_non_locked_signals = 0x7fffffff;
     struct Case {
         uint64_t delay, logic, lock, csc, usc;
     } cases[] = {
@@ -91,7 +91,7 @@ TEST(ResolutionSolution, TotalsAreWeightedSumsModuloTwoToTheSixtyFour)
         {kCostUnset - 1, 1, 2, 3, 4},
     };
     for (const Case& c : cases) {
-        ResolutionSolutionWithCores s(options);
+        ResolutionSolutionWithCores s(weights);
         s.add_insertion(SignalInsertion::before(n.t, n.places({1})));
         s.add_insertion(SignalInsertion::concurrent(n.a, true, n.c));
         s.add_insertion(SignalInsertion::general({n.a}, bits({1}), {n.c}));
@@ -121,7 +121,7 @@ TEST(ResolutionSolution, TotalsAreWeightedSumsModuloTwoToTheSixtyFour)
 TEST(ResolutionSolution, AcknowledgementBreakdown)
 {
     RecordNet n;
-    ResolutionSolutionWithAcks s(resolve_options());
+    ResolutionSolutionWithAcks s(resolve_coefficients());
     s.set_reduction(ConcurrencyReduction{{n.a}, true, n.t});
     std::string tail = "2*?[delay] + 1*?[log_compl] + 4*1[seq] + 8*0[par] + 50*?[unlck]";
     EXPECT_EQ(s.cost_breakdown(), "ACK(?) " + tail);
@@ -129,30 +129,6 @@ TEST(ResolutionSolution, AcknowledgementBreakdown)
     s.ack_count = 3;
     EXPECT_EQ(s.cost_breakdown(), "UNEXP_IMPL ACK(3) " + tail);
     EXPECT_EQ(printed(s), "a -*-> t\ncost: ? = UNEXP_IMPL ACK(3) " + tail);
-}
-
-// Every weight is a field: one never set is the unevaluated 0, and each
-// field feeds its own weight.
-TEST(ResolutionSolution, WeightsComeFromTheirOwnFields)
-{
-    Options options;
-    const CostCoefficients unset = CostCoefficients::from_options(options);
-    EXPECT_EQ(unset.coeff_delay, 0);
-    EXPECT_EQ(unset.coeff_logic, 0);
-    EXPECT_EQ(unset.coeff_seq_insertions, 0);
-    EXPECT_EQ(unset.coeff_conc_insertions, 0);
-    EXPECT_EQ(unset.coeff_non_locked_signals, 0);
-    options.coeff_delay = 1;
-    options.coeff_logic = 2;
-    options.coeff_seq_insertions = 3;
-    options.coeff_conc_insertions = 4;
-    options.coeff_non_locked_signals = 5;
-    const CostCoefficients set = CostCoefficients::from_options(options);
-    EXPECT_EQ(set.coeff_delay, 1);
-    EXPECT_EQ(set.coeff_logic, 2);
-    EXPECT_EQ(set.coeff_seq_insertions, 3);
-    EXPECT_EQ(set.coeff_conc_insertions, 4);
-    EXPECT_EQ(set.coeff_non_locked_signals, 5);
 }
 
 }  // namespace

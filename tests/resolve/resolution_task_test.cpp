@@ -29,15 +29,17 @@ TEST(ResolutionTask, DummyCutoffsGiveTheUnreliabilityWarning)
     LoadedInputPtr input = load("dummy_cutoff.pnml");
     ASSERT_TRUE(input);
     StgPrefix& prefix = std::get<StgPrefix>(*input);
-    std::string err =
-        capture_stderr([&] { EncodingResolutionTask task(prefix, resolve_options()); });
+    std::string err = capture_stderr(
+        [&] { EncodingResolutionTask task(prefix, resolve_options(), resolve_coefficients()); });
     EXPECT_EQ(err, "\nWarning: there are dummy cut-offs; the result will not be reliable\n");
     EXPECT_EQ(g_exit_status, STATUS_WARNING);
 
     LoadedInputPtr clean = load("csc4.pnml");
     ASSERT_TRUE(clean);
-    err = capture_stderr(
-        [&] { EncodingResolutionTask task(std::get<StgPrefix>(*clean), resolve_options()); });
+    err = capture_stderr([&] {
+        EncodingResolutionTask task(std::get<StgPrefix>(*clean), resolve_options(),
+                                    resolve_coefficients());
+    });
     EXPECT_EQ(err, "");
     EXPECT_EQ(g_exit_status, STATUS_OK);
 }
@@ -47,7 +49,7 @@ TEST(ResolutionTask, InstancesAreComputedOnceInABatchAndAgainAfterClearing)
     LoadedInputPtr input = load("csc4.pnml");
     ASSERT_TRUE(input);
     StgPrefix& prefix = std::get<StgPrefix>(*input);
-    EncodingResolutionTask task(prefix, resolve_options());
+    EncodingResolutionTask task(prefix, resolve_options(), resolve_coefficients());
     StgTransition* a_plus = transition_named(prefix, "a+");
     StgTransition* b_minus = transition_named(prefix, "b-");
     SignalInsertion after = SignalInsertion::after(a_plus, {a_plus->postset[0]});
@@ -99,7 +101,7 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     Options options = resolve_options();
     options.min_cost = true;
-    EncodingResolutionTask task(prefix, options);
+    EncodingResolutionTask task(prefix, options, resolve_coefficients());
     StgTransition* a_plus = transition_named(prefix, "a+");
     StgTransition* b_plus = transition_named(prefix, "b+");
     std::vector<SignalInsertion> candidates;
@@ -148,7 +150,8 @@ TEST(ResolutionTask, NegativeMessageCountsAppliedSteps)
 {
     LoadedInputPtr input = load("csc4.pnml");
     ASSERT_TRUE(input);
-    EncodingResolutionTask task(std::get<StgPrefix>(*input), resolve_options());
+    EncodingResolutionTask task(std::get<StgPrefix>(*input), resolve_options(),
+                                resolve_coefficients());
     EXPECT_EQ(
         task.negative_message(),
         "all conflicts resolved (0 signal insertion(s) and 0 concurrency reduction(s) applied)");

@@ -76,8 +76,8 @@ struct Ring : testing::Test {
         Shared& s = shared()[library ? library : ""];
         if (!s.task) {
             s.prefix = std::make_unique<StgPrefix>(unfold_ring());
-            s.task =
-                std::make_unique<LogicDecompositionTask>(*s.prefix, decomposition_options(false));
+            s.task = std::make_unique<LogicDecompositionTask>(
+                *s.prefix, decomposition_options(false), resolve_coefficients());
             s.task->load_gates(library ? write_genlib("algebraic.genlib", library).c_str()
                                        : nullptr);
         }

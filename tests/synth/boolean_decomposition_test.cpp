@@ -32,8 +32,8 @@ struct BoolDeco : testing::Test {
         g_exit_status = 0;
         input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
-        task = std::make_unique<LogicDecompositionTask>(std::get<StgPrefix>(*input),
-                                                        decomposition_options(true));
+        task = std::make_unique<LogicDecompositionTask>(
+            std::get<StgPrefix>(*input), decomposition_options(true), resolve_coefficients());
         task->load_gates(nullptr);
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         for (const char* g : {kAnd, kOr, kLatch})

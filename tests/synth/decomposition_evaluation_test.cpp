@@ -29,7 +29,8 @@ struct FxC {
     FxC()
     {
         g_exit_status = 0;
-        task = std::make_unique<LogicDecompositionTask>(prefix, decomposition_options(true));
+        task = std::make_unique<LogicDecompositionTask>(prefix, decomposition_options(true),
+                                                        resolve_coefficients());
         task->load_gates(nullptr);
     }
     BddHandle var(const Signal* s) const { return task->signal_variable(s); }

@@ -40,7 +40,7 @@ void expect_mapped_gates_implement(const char* fixture, bool latches, const std:
     ASSERT_TRUE(input) << where;
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(latches));
+    LogicDecompositionTask task(prefix, decomposition_options(latches), resolve_coefficients());
     if (library)
         task.load_gates(library->c_str());
     const bool done = task.run();
@@ -133,7 +133,7 @@ RunOutcome run_at_verbosity(const char* fixture, uint32_t verbosity)
     g_verbosity = verbosity;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(true));
+    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients());
     outcome.done = task.run();
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
@@ -199,7 +199,8 @@ TEST(DecompositionRun, InputsOnlyEndsWithNothingToDo)
     ScratchWorkingDir dir;
     LoadedInputPtr input = load_fixture("synth/inputs_only.pnml");
     ASSERT_TRUE(input);
-    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true),
+                                resolve_coefficients());
     testing::internal::CaptureStderr();
     EXPECT_TRUE(task.run());
     const std::string err = testing::internal::GetCapturedStderr();
@@ -221,7 +222,8 @@ TEST(DecompositionRun, FxCIsOneCElement)
     ScratchWorkingDir dir;
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     ASSERT_TRUE(input);
-    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true),
+                                resolve_coefficients());
     testing::internal::CaptureStderr();
     ASSERT_TRUE(task.run());
     testing::internal::GetCapturedStderr();
@@ -271,7 +273,7 @@ TEST(DecompositionRun, FailureWritesNothing)
         Options options = decomposition_options(c.latches);
         if (c.max_gate_inputs)
             options.max_gate_inputs = c.max_gate_inputs;
-        LogicDecompositionTask task(std::get<StgPrefix>(*input), options);
+        LogicDecompositionTask task(std::get<StgPrefix>(*input), options, resolve_coefficients());
         testing::internal::CaptureStderr();
         if (c.library)
             task.load_gates(write_genlib("fail.genlib", c.library).c_str());
@@ -327,7 +329,7 @@ void expect_libraries_map(const std::vector<LibraryCase>& cases)
         Options options = decomposition_options(true);
         options.max_gate_inputs = c.max_gate_inputs;
         testing::internal::CaptureStderr();
-        LogicDecompositionTask task(prefix, options);
+        LogicDecompositionTask task(prefix, options, resolve_coefficients());
         task.load_gates(library_with_buffer(c.library).c_str());
         const bool done = task.run();
         const std::string err = testing::internal::GetCapturedStderr();
@@ -379,7 +381,7 @@ TEST(DecompositionRun, DearBufferAndCheapWideGate)
         ASSERT_TRUE(input) << c.fixture;
         StgPrefix& prefix = std::get<StgPrefix>(*input);
         testing::internal::CaptureStderr();
-        LogicDecompositionTask task(prefix, decomposition_options(true));
+        LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients());
         task.load_gates(c.library->c_str());
         const bool done = task.run();
         testing::internal::GetCapturedStderr();
@@ -410,7 +412,7 @@ TEST(DecompositionRun, RejectedMatchesGiveWayToOtherDecompositions)
     ASSERT_TRUE(input);
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(true));
+    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients());
     task.load_gates(xor3.c_str());
     const bool done = task.run();
     const std::string err = testing::internal::GetCapturedStderr();
@@ -441,7 +443,7 @@ TEST(DecompositionRun, TwoInputCElementWithConcurrentInsertions)
         Options options = decomposition_options(false);
         options.concurrent_insertions = mode;
         testing::internal::CaptureStderr();
-        LogicDecompositionTask task(prefix, options);
+        LogicDecompositionTask task(prefix, options, resolve_coefficients());
         task.load_gates(write_genlib("and_or2.genlib", kAndOr2Gates).c_str());
         const bool done = task.run();
         const std::string err = testing::internal::GetCapturedStderr();

@@ -36,7 +36,7 @@ struct Fixture {
     explicit Fixture(const char* name, const Options& options = resolve_options())
         : input(read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + name)),
           prefix(std::get<StgPrefix>(*input)),
-          task(prefix, options)
+          task(prefix, options, resolve_coefficients())
     {
     }
     Signal* signal(const char* name) const
@@ -139,7 +139,7 @@ TEST(DecompositionTaskBase, ApplyFlagIsTheInitialValueUnlessAnInstanceFiresAtOnc
 
 TEST(SubfunctionInsertion, CopiesKeepBothFieldsAndTheBasePart)
 {
-    SubfunctionInsertion s(resolve_options());
+    SubfunctionInsertion s(resolve_coefficients());
     s.expected_implementation = false;
     s.acknowledgements = 2;
     s.delay = 1;
@@ -151,7 +151,7 @@ TEST(SubfunctionInsertion, CopiesKeepBothFieldsAndTheBasePart)
     EXPECT_EQ(copy->total_cost(), s.total_cost());
     EXPECT_EQ(copy->cost_breakdown(), s.cost_breakdown());
     EXPECT_EQ(s.cost_breakdown().rfind("UNEXP_IMPL ACK(2) ", 0), 0u);
-    SubfunctionInsertion fresh(resolve_options());
+    SubfunctionInsertion fresh(resolve_coefficients());
     EXPECT_TRUE(fresh.expected_implementation);
     EXPECT_EQ(fresh.acknowledgements, ~uint64_t{0});
 }
@@ -159,7 +159,7 @@ TEST(SubfunctionInsertion, CopiesKeepBothFieldsAndTheBasePart)
 TEST(SubfunctionInsertion, BetterOrder)
 {
     auto make = [](bool expected, uint64_t acks, uint64_t delay) {
-        SubfunctionInsertion s(resolve_options());
+        SubfunctionInsertion s(resolve_coefficients());
         s.expected_implementation = expected;
         s.acknowledgements = acks;
         s.delay = delay;
@@ -200,7 +200,9 @@ marking: p0
 
 struct RingFixture {
     explicit RingFixture(const char* text = kRing, const Options& options = resolve_options())
-        : net(unfold_test::build_stg(text)), prefix(unfold(*net)), task(prefix, options)
+        : net(unfold_test::build_stg(text)),
+          prefix(unfold(*net)),
+          task(prefix, options, resolve_coefficients())
     {
     }
     static StgPrefix unfold(StgNet& source)
@@ -318,7 +320,7 @@ TEST(InsertSubfunction, OptionsAndCandidatesAreRestored)
     ASSERT_NE(f.task.insert_subfunction(q.g, q.target, false, q.function), nullptr);
     EXPECT_EQ(f.task.options().all_solutions, 3);
     EXPECT_EQ(f.task.options().min_cost, 1);
-    EXPECT_EQ(f.task.options().coeff_logic, 1);
+    EXPECT_EQ(f.task.coefficients().coeff_logic, 1);
     EXPECT_EQ(f.task.candidate_insertions().size(), candidates);
     EXPECT_EQ(f.task.concurrent_signals_by_candidate().size(), candidates);
 }
@@ -332,7 +334,7 @@ TEST(InsertSubfunction, SelectionListsSetsOfUsefulCandidatesForTheCaller)
     ASSERT_FALSE(sets.empty());
     const std::vector<SignalInsertion*>& useful = f.task.candidate_cache().useful();
     for (const std::unique_ptr<SubfunctionInsertion>& r : sets) {
-        EXPECT_EQ(r->coefficients.coeff_logic, f.task.options().coeff_logic);
+        EXPECT_EQ(r->coefficients.coeff_logic, f.task.coefficients().coeff_logic);
         const std::vector<SignalInsertion>& chosen = insertions_of(*r);
         ASSERT_FALSE(chosen.empty());
         for (const SignalInsertion& x : chosen)
@@ -420,7 +422,7 @@ TEST(InsertSubfunction, CachedInsertionsOutliveAFreshUnfolding)
 {
     g_exit_status = STATUS_OK;
     StgPrefix prefix = behaviour::unfold_checked_stg(cycle_stgs::kTwoRounds);
-    TestTask task(prefix, resolve_options());
+    TestTask task(prefix, resolve_options(), resolve_coefficients());
     Signal* a = behaviour::signal(prefix, "a");
     Signal* b = behaviour::signal(prefix, "b");
     StgTransition* b_plus = behaviour::transition(prefix, "b+");
@@ -439,15 +441,15 @@ TEST(InsertSubfunction, CachedInsertionsOutliveAFreshUnfolding)
     const BddHandle g = task.signal_variable(a);
     const BddHandle f = task.aux_variable(0);
     InsertionCacheEntry& entry = task.add_cache_entry_for_test(g, b, f);
-    auto kept = std::make_unique<SubfunctionInsertion>(task.options());
+    auto kept = std::make_unique<SubfunctionInsertion>(task.coefficients());
     kept->add_insertion(SignalInsertion::before(a_minus, {place("A2")}));
-    auto dropped = std::make_unique<SubfunctionInsertion>(task.options());
+    auto dropped = std::make_unique<SubfunctionInsertion>(task.coefficients());
     dropped->add_insertion(SignalInsertion::after(b_plus, {place("B1")}));
     const std::string kept_text = insertion_to_string(insertions_of(*kept));
     entry.solutions.push_back(std::move(kept));
     entry.solutions.push_back(std::move(dropped));
 
-    ResolutionSolution change(task.options());
+    ResolutionSolution change(task.coefficients());
     change.add_insertion(SignalInsertion::after(b_plus, {place("B1")}));
     change.add_insertion(SignalInsertion::after(b_minus, {place("B0")}));
     task.set_insertion_target(g, b, false, f);
@@ -513,7 +515,7 @@ TEST(DecompositionHelpers, SolutionCostsInOrder)
 {
     std::vector<std::unique_ptr<Solution>> list;
     for (uint64_t delay : {3u, 1u}) {
-        auto s = std::make_unique<SubfunctionInsertion>(resolve_options());
+        auto s = std::make_unique<SubfunctionInsertion>(resolve_coefficients());
         s->delay = delay;
         s->logic = 0;
         s->lock = 0;

@@ -158,7 +158,8 @@ TEST(GateSetup, DominatedGatesArePruned)
         const std::string path = write_genlib("prune.genlib", text);
         LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
-        LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+        LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true),
+                                    resolve_coefficients());
         task.load_gates(path.c_str());
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         const auto& gates = task.library_gate_names();
@@ -175,7 +176,8 @@ TEST(GateSetup, BuiltInLibraryView)
         g_exit_status = 0;
         LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
-        LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(latches));
+        LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(latches),
+                                    resolve_coefficients());
         task.load_gates(nullptr);
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         ASSERT_FALSE(task.base_gate_names().empty());
@@ -219,7 +221,8 @@ TEST(GateSetup, LibraryErrorsLeaveTheViewEmpty)
 {
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     ASSERT_TRUE(input);
-    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true),
+                                resolve_coefficients());
     testing::internal::CaptureStderr();
     task.load_gates(
         write_genlib("nobuf.genlib",
@@ -248,7 +251,8 @@ TEST(GateSetup, TooWideGatesAreLeftOutAndNamed)
                              "GATE and10 6 O=a*b*c*d*e*f*g*h*i*j;\nPIN * NONINV 1 999 1 .2 1 .2\n";
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     ASSERT_TRUE(input);
-    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true));
+    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true),
+                                resolve_coefficients());
     testing::internal::CaptureStderr();
     task.load_gates(write_genlib("wide.genlib", text).c_str());
     const std::string err = testing::internal::GetCapturedStderr();
