@@ -17,9 +17,9 @@
 namespace kxbdd {
 namespace {
 
-enum class ManagerState { ABSENT, RUNNING, RELEASED };
+enum class ManagerState { kAbsent, kRunning, kReleased };
 
-ManagerState g_state = ManagerState::ABSENT;
+ManagerState g_state = ManagerState::kAbsent;
 int g_last_error = 0;
 
 // Initial node table and operation caches; the table grows by doubling.
@@ -32,7 +32,7 @@ constexpr int kMaxIncrease = 1 << 24;
 // the middle of an operation: it is left to the OS.
 [[noreturn]] void end_with_error(const char* message)
 {
-    g_state = ManagerState::RELEASED;
+    g_state = ManagerState::kReleased;
     report_fatal_and_exit(message, STATUS_OUT_OF_MEMORY);
 }
 
@@ -47,8 +47,8 @@ void error_hook(int code)
 struct ManagerHolder {
     ~ManagerHolder()
     {
-        if (g_state == ManagerState::RUNNING) {
-            g_state = ManagerState::RELEASED;
+        if (g_state == ManagerState::kRunning) {
+            g_state = ManagerState::kReleased;
             bdd_done();
         }
     }
@@ -64,7 +64,7 @@ BddManager g_manager_token;
 
 BddManager* global_bdd_manager()
 {
-    if (g_state != ManagerState::ABSENT)
+    if (g_state != ManagerState::kAbsent)
         return &g_manager_token;
     if (bdd_init(kInitialNodes, kInitialCache) < 0) {
         end_with_error("failed to create a BDD manager");
@@ -75,14 +75,14 @@ BddManager* global_bdd_manager()
     bdd_resize_hook(nullptr);
     bdd_setcacheratio(kCacheRatio);
     bdd_setmaxincrease(kMaxIncrease);
-    g_state = ManagerState::RUNNING;
+    g_state = ManagerState::kRunning;
     static ManagerHolder holder;
     return &g_manager_token;
 }
 
 bool bdd_manager_running()
 {
-    return g_state == ManagerState::RUNNING;
+    return g_state == ManagerState::kRunning;
 }
 
 void report_bdd_error()
@@ -117,7 +117,7 @@ void report_invalid_bdd_argument()
 
 unsigned bdd_variable_count()
 {
-    return g_state == ManagerState::RUNNING ? static_cast<unsigned>(bdd_varnum()) : 0;
+    return g_state == ManagerState::kRunning ? static_cast<unsigned>(bdd_varnum()) : 0;
 }
 
 }  // namespace kxbdd

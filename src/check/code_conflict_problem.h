@@ -87,17 +87,17 @@ public:
 
     // What the screen of method 2 found.
     enum class ItemScreen {
-        NO_ITEM,    // no item's instance is satisfiable
-        SOME_ITEM,  // some may be: the per-item rounds decide
-        STOPPED,    // the solve failed (reported)
+        kNoItem,    // no item's instance is satisfiable
+        kSomeItem,  // some may be: the per-item rounds decide
+        kStopped,   // the solve failed (reported)
     };
     // Before the per-item rounds: builds, in a formula of its own, one
     // instance that is satisfiable when some item's instance is (each
     // item's difference under a selector, at least one selector true) and
     // solves it item by item under each selector. The screen is a task of
-    // its own (make_screen_task): on NO_ITEM and STOPPED the task keeps it,
-    // and its formula is the one the run stored; on SOME_ITEM it goes and the
-    // task is as it was before. No screen (SOME_ITEM) for an empty item range, with
+    // its own (make_screen_task): on kNoItem and kStopped the task keeps it,
+    // and its formula is the one the run stored; on kSomeItem it goes and the
+    // task is as it was before. No screen (kSomeItem) for an empty item range, with
     // cores already held or on ZChaff. `settings` tune the screen's searches.
     ItemScreen screen_items(const ItemScreenSettings& settings = ItemScreenSettings());
     // Before the screen, where there is one: the rounds of the first

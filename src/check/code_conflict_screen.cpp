@@ -203,19 +203,19 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items(
     const int32_t first = first_item_index();
     const int32_t end = end_item_index();
     if (first >= end || !cores.empty() || formula().solver_is_zchaff)
-        return ItemScreen::SOME_ITEM;
+        return ItemScreen::kSomeItem;
     std::unique_ptr<CodeConflictProblem> screen = make_screen_task();
     if (!screen)
-        return ItemScreen::SOME_ITEM;
+        return ItemScreen::kSomeItem;
     screen->event_difference_slots = event_difference_slots;
     screen->relation_warning_given_ = relation_warning_given_;
     const ItemScreen answer = screen->screen_own_items(settings);
-    if (answer != ItemScreen::SOME_ITEM) {
+    if (answer != ItemScreen::kSomeItem) {
         screen_task_ = std::move(screen);
         return answer;
     }
     relation_warning_given_ = screen->relation_warns();
-    return ItemScreen::SOME_ITEM;
+    return ItemScreen::kSomeItem;
 }
 
 void CodeConflictProblem::print_solver_statistics(FILE* stream)
@@ -270,18 +270,18 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_own_items(
             for (uint32_t item = begin; item < block_end; ++item) {
                 const NearAnswer answer = search.near_answer(item);
                 if (answer == NearAnswer::kStopped)
-                    return ItemScreen::STOPPED;
+                    return ItemScreen::kStopped;
                 if (answer == NearAnswer::kUndecided)
                     undecided.push_back(item);
             }
             for (size_t k = 0; k < undecided.size() && !some_item; ++k) {
                 const NearAnswer answer = search.whole_answer(undecided[k]);
                 if (answer == NearAnswer::kStopped)
-                    return ItemScreen::STOPPED;
+                    return ItemScreen::kStopped;
                 some_item = answer == NearAnswer::kSatisfiable;
             }
             search.end_whole_searches();
         }
     }
-    return some_item ? ItemScreen::SOME_ITEM : ItemScreen::NO_ITEM;
+    return some_item ? ItemScreen::kSomeItem : ItemScreen::kNoItem;
 }

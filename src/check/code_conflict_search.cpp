@@ -54,7 +54,7 @@ bool CodeConflictProblem::solve_once()
             record_solution();
         return probe > 0;
     }
-    if (screen_items() != ItemScreen::SOME_ITEM)
+    if (screen_items() != ItemScreen::kSomeItem)
         return false;
     emit_constraints(GROUP_PERMANENT);
     start_item_rounds();
@@ -97,10 +97,10 @@ bool CodeConflictProblem::enumerate_all_solutions()
             const int probe = probe_first_items();
             if (probe < 0)
                 return false;
-            ItemScreen screen = probe > 0 ? ItemScreen::SOME_ITEM : screen_items();
-            if (screen == ItemScreen::STOPPED)
+            ItemScreen screen = probe > 0 ? ItemScreen::kSomeItem : screen_items();
+            if (screen == ItemScreen::kStopped)
                 return false;
-            if (screen == ItemScreen::SOME_ITEM) {
+            if (screen == ItemScreen::kSomeItem) {
                 const int32_t first = first_item_index();
                 // The probe's rounds are the first, the last one with a model.
                 const int32_t start = probe > 0 ? current_item_ : first;

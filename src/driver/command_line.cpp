@@ -73,12 +73,12 @@ bool apply_cost_option(const char* arg, bool decompose, ParsedCommandLine& line)
     return false;
 }
 
-enum class OptionResult { OK, UNRECOGNIZED, INVALID_IN_MODE, REPORTED };
+enum class OptionResult { kOk, kUnrecognized, kInvalidInMode, kReported };
 
 OptionResult outside_range(const OptionRow& row)
 {
-    return row.out_of_range == OutOfRange::kInvalidInMode ? OptionResult::INVALID_IN_MODE
-                                                          : OptionResult::UNRECOGNIZED;
+    return row.out_of_range == OutOfRange::kInvalidInMode ? OptionResult::kInvalidInMode
+                                                          : OptionResult::kUnrecognized;
 }
 
 // Reads the text after the flag character into the row's value.
@@ -88,31 +88,31 @@ OptionResult read_value(const OptionRow& row, const char* rest, int32_t* value)
     switch (row.form) {
         case OptionForm::kSwitch:
             if (*rest)
-                return OptionResult::UNRECOGNIZED;
+                return OptionResult::kUnrecognized;
             break;
         case OptionForm::kDigit:
             if (*rest || !row.has_bare) {
                 if (rest[0] < '0' || rest[0] > '9' || rest[1])
-                    return OptionResult::UNRECOGNIZED;
+                    return OptionResult::kUnrecognized;
                 n = rest[0] - '0';
             }
             break;
         case OptionForm::kSign:
             if ((rest[0] != '+' && rest[0] != '-') || rest[1])
-                return OptionResult::UNRECOGNIZED;
+                return OptionResult::kUnrecognized;
             n = rest[0] == '+' ? 1 : 0;
             break;
         case OptionForm::kNumber:
             if (*rest && !read_whole_number(rest, &n))
-                return OptionResult::UNRECOGNIZED;
+                return OptionResult::kUnrecognized;
             break;
         default:
-            return OptionResult::UNRECOGNIZED;
+            return OptionResult::kUnrecognized;
     }
     if (n < row.low || n > row.high)
         return outside_range(row);
     *value = static_cast<int32_t>(n);
-    return OptionResult::OK;
+    return OptionResult::kOk;
 }
 
 // -g[[!][N]]: the "!" clears use_latches, N is the row's value.
@@ -124,12 +124,12 @@ OptionResult apply_gates_option(const OptionRow& row, const char* rest, Options&
     int64_t n = 0;
     bool has_number = *rest != '\0';
     if (has_number && (!read_whole_number(rest, &n) || n < row.low || n > row.high))
-        return OptionResult::UNRECOGNIZED;
+        return OptionResult::kUnrecognized;
     if (no_latches)
         options.use_latches = false;
     if (has_number)
         row.set(options, static_cast<int32_t>(n));
-    return OptionResult::OK;
+    return OptionResult::kOk;
 }
 
 // False, after the error, when the option that the row excludes was given.
@@ -149,26 +149,26 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, ParsedC
     const char* arg = argv[*index];
     const OptionRow* row = find_option_row(arg[1]);
     if (!row)
-        return OptionResult::UNRECOGNIZED;
+        return OptionResult::kUnrecognized;
     const char* rest = arg + 2;
     if (row->exclusion == Exclusion::kBeforeModeTest && !exclusion_holds(*row, options))
-        return OptionResult::REPORTED;
+        return OptionResult::kReported;
     if ((row->modes & mode_bit(mode)) == 0)
-        return OptionResult::INVALID_IN_MODE;
+        return OptionResult::kInvalidInMode;
     switch (row->form) {
         case OptionForm::kCost:
             return apply_cost_option(arg, mode == MODE_DECOMPOSE, line)
-                       ? OptionResult::OK
-                       : OptionResult::UNRECOGNIZED;
+                       ? OptionResult::kOk
+                       : OptionResult::kUnrecognized;
         case OptionForm::kData:
             if (*rest)
-                return OptionResult::UNRECOGNIZED;
+                return OptionResult::kUnrecognized;
             if (*index + 2 >= argc) {
                 report_error("no data is provided with the -d option");
-                return OptionResult::REPORTED;
+                return OptionResult::kReported;
             }
             line.mode_data = argv[++*index];
-            return OptionResult::OK;
+            return OptionResult::kOk;
         case OptionForm::kGates:
             return apply_gates_option(*row, rest, options);
         default:
@@ -176,12 +176,12 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, ParsedC
     }
     int32_t value = 0;
     OptionResult result = read_value(*row, rest, &value);
-    if (result != OptionResult::OK)
+    if (result != OptionResult::kOk)
         return result;
     if (row->exclusion == Exclusion::kBeforeSetting && !exclusion_holds(*row, options))
-        return OptionResult::REPORTED;
+        return OptionResult::kReported;
     row->set(options, value);
-    return OptionResult::OK;
+    return OptionResult::kOk;
 }
 
 // What follows the invalid-in-mode error of an -m option: the methods the
@@ -248,19 +248,19 @@ std::unique_ptr<ParsedCommandLine> parse_command_line(int argc, char** argv)
             continue;
         }
         switch (handle_option(argc, argv, &i, mode, *line)) {
-            case OptionResult::OK:
+            case OptionResult::kOk:
                 break;
-            case OptionResult::UNRECOGNIZED:
+            case OptionResult::kUnrecognized:
                 report_error(std::string("unrecognized option: ") + argv[i]);
                 if (find_mode(argv[i]) != MODE_NONE)
                     report_hint("only one mode may be given, as the first argument");
                 return nullptr;
-            case OptionResult::INVALID_IN_MODE:
+            case OptionResult::kInvalidInMode:
                 report_error(option_error_invalid_in_mode(argv[i]));
                 if (argv[i][1] == 'm')
                     report_hint(method_hint(mode, argv[1]));
                 return nullptr;
-            case OptionResult::REPORTED:
+            case OptionResult::kReported:
                 return nullptr;
         }
     }

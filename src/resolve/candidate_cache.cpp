@@ -42,14 +42,14 @@ void CandidateCache::clear()
     records_.clear();
     all_.clear();
     useful_.clear();
-    view_ = View::ALL;
+    view_ = View::kAll;
     computed_ = false;
 }
 
 void CandidateCache::list_all()
 {
     computed_ = true;
-    view_ = View::ALL;
+    view_ = View::kAll;
     useful_.clear();
     all_.clear();
     all_.reserve(records_.size());

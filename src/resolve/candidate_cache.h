@@ -11,8 +11,8 @@
 class CandidateCache {
 public:
     enum class View : uint8_t {
-        ALL,
-        USEFUL,
+        kAll,
+        kUseful,
     };
 
     // Whether records were given since the last clear.
@@ -22,7 +22,7 @@ public:
     // The search's list in the current view.
     const std::vector<SignalInsertion*>& listed() const
     {
-        return view_ == View::USEFUL ? useful_ : all_;
+        return view_ == View::kUseful ? useful_ : all_;
     }
     View view() const { return view_; }
     void show(View view) { view_ = view; }
@@ -47,7 +47,7 @@ private:
     void list_all();
 
     bool computed_ = false;
-    View view_ = View::ALL;
+    View view_ = View::kAll;
     std::vector<std::unique_ptr<SignalInsertion>> records_;
     std::vector<SignalInsertion*> all_;
     std::vector<SignalInsertion*> useful_;

@@ -257,11 +257,12 @@ std::vector<SignalInsertion> count_valid_insertions(const StgPrefix& prefix, uin
 {
     std::vector<SignalInsertion> records = CandidateSearch(prefix, mode).run();
     std::sort(records.begin(), records.end(), SignalInsertion::less);
-    if (g_verbosity >= 8) {
-        print_verbose(8, "\nInsertions:");
+    print_verbose(8, [&] {
+        std::string text = "\nInsertions:";
         for (size_t i = 0; i < records.size(); ++i)
-            print_verbose(8, "\n%zu: %s", i, insertion_text(records[i]).c_str());
-    }
+            text += format_message("\n%zu: %s", i, insertion_text(records[i]).c_str());
+        return text;
+    });
     print_verbose(5, "\nNumber of valid transition insertions: %zu", records.size());
     return records;
 }

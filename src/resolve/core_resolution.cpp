@@ -86,22 +86,24 @@ CoreAdjacencyGraph build_core_adjacency_graph(const StgPrefix& prefix,
     uint32_t edges = 0;
     for (const auto& list : graph.adjacent)
         edges += static_cast<uint32_t>(list.size());
-    fprintf(stderr, "\nAdjacency graph statistics: |V|=%u |E|=%u |USC arcs|=%u", n, edges,
-            static_cast<unsigned>(graph.usc_arcs.size()));
-    if (g_verbosity >= 4)
+    print_verbose(0, "\nAdjacency graph statistics: |V|=%u |E|=%u |USC arcs|=%u", n, edges,
+                  static_cast<unsigned>(graph.usc_arcs.size()));
+    print_verbose(4, [&] {
+        std::string text;
         for (uint32_t u = 0; u < n; ++u) {
-            std::string line = "\n";
-            line += cores[u].to_string();
-            line += " ->";
+            text += "\n";
+            text += cores[u].to_string();
+            text += " ->";
             for (uint32_t v : graph.adjacent[u]) {
-                line += " ";
+                text += " ";
                 if (std::binary_search(graph.usc_arcs.begin(), graph.usc_arcs.end(),
                                        std::make_pair(u, v)))
-                    line += "[usc]";
-                line += cores[v].to_string();
+                    text += "[usc]";
+                text += cores[v].to_string();
             }
-            print_verbose(4, line);
         }
+        return text;
+    });
     return graph;
 }
 

@@ -4,6 +4,7 @@
 #include "check/result_output.h"
 #include "runtime/exit_status.h"
 #include "runtime/progress_line.h"
+#include "runtime/verbosity.h"
 
 EncodingResolutionTask::EncodingResolutionTask(StgPrefix& prefix, const Options& options,
                                                const CostCoefficients& coefficients)
@@ -38,8 +39,8 @@ bool EncodingResolutionTask::cores_to_resolve()
     compute_cores();
     if (run_stopped() || cores_.empty())
         return false;
-    fprintf(stderr, "\n Encoding conflicts detected: %u core(s)\n",
-            static_cast<unsigned>(cores_.size()));
+    print_verbose(0, "\n Encoding conflicts detected: %u core(s)\n",
+                  static_cast<unsigned>(cores_.size()));
     progress_status(count_of(cores_.size(), "core") + " left");
     return true;
 }

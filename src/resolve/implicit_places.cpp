@@ -251,20 +251,18 @@ void remove_stg_transitions(StgNet& net, const std::vector<StgTransition*>& tran
 void remove_implicit_places(StgPrefix& prefix)
 {
     std::vector<StgPlace*> implicit = find_implicit_places(prefix);
-    if (g_verbosity >= 4) {
-        if (implicit.empty()) {
-            print_verbose(4, "\n No implicit places found");
-        } else {
-            std::string names;
-            for (const StgPlace* p : implicit) {
-                if (!names.empty())
-                    names += ", ";
-                names += p->name;
-            }
-            print_verbose(4, "\n %u implicit places removed: %s",
-                          static_cast<unsigned>(implicit.size()), names.c_str());
+    print_verbose(4, [&] {
+        if (implicit.empty())
+            return std::string("\n No implicit places found");
+        std::string names;
+        for (const StgPlace* p : implicit) {
+            if (!names.empty())
+                names += ", ";
+            names += p->name;
         }
-    }
+        return format_message("\n %u implicit places removed: %s",
+                              static_cast<unsigned>(implicit.size()), names.c_str());
+    });
     BitVector dead = transitions_without_events(prefix);
     std::vector<StgTransition*> dead_list;
     for (StgTransition* t : prefix.transitions)

@@ -268,12 +268,12 @@ std::vector<InsertionInstanceList> report_instances(const std::vector<const Sign
         lists.push_back(search.instances(*k));
         InsertionInstanceList& list = lists.back();
         std::sort(list.begin(), list.end(), InsertionInstance::less);
-        if (g_verbosity >= 6) {
+        print_verbose(6, [&] {
             std::string text = "\nInstances of " + insertion_text(*k) + ":";
             for (const InsertionInstance& instance : list)
                 text += "\n  " + instance_text(instance);
-            print_verbose(6, text);
-        }
+            return text;
+        });
     }
     if (encodings_built != nullptr)
         *encodings_built = search.encodings_built();

@@ -204,19 +204,21 @@ std::vector<SignalInsertion> compute_lock_relation(const std::vector<StgTransiti
     });
     std::vector<Clique> cliques;
     all_cliques(compatible, cliques);
-    if (g_verbosity >= 5) {
-        print_verbose(5, "\n%zu cliques in the compatibility relation computed:", cliques.size());
+    print_verbose(5, [&] {
+        std::string text =
+            format_message("\n%zu cliques in the compatibility relation computed:", cliques.size());
         for (const Clique& k : cliques) {
-            std::string text = "\n{";
+            std::string clique = "\n{";
             for (size_t i = 0; i < k.size(); ++i) {
                 if (i)
-                    text += ", ";
-                text += std::to_string(k[i]->index);
+                    clique += ", ";
+                clique += std::to_string(k[i]->index);
             }
-            text += "}";
-            print_verbose(5, "%s", text.c_str());
+            clique += "}";
+            text += format_message("%s", clique.c_str());
         }
-    }
+        return text;
+    });
     for (const Clique& k : cliques) {
         if (k.empty())
             continue;

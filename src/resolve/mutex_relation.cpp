@@ -155,19 +155,21 @@ void ResolutionTaskBase::build_mutex_relation()
             w->out_neighbours.push_back(vertices[i].get());
         }
     }
-    if (g_verbosity >= 4) {
+    print_verbose(4, [&] {
         size_t total = 0;
         for (const auto& v : vertices)
             total += v->out_neighbours.size();
-        print_verbose(4, "\nMutex relation: |V|=%zu |E|=%zu:\n", vertices.size(), total / 2);
-        print_verbose(4, "%zu %zu\n", vertices.size(), total / 2);
+        std::string text =
+            format_message("\nMutex relation: |V|=%zu |E|=%zu:\n", vertices.size(), total / 2);
+        text += format_message("%zu %zu\n", vertices.size(), total / 2);
         for (const auto& v : vertices) {
             std::string line = std::to_string(v->number) + ":";
             for (const SccVertex* w : v->out_neighbours) {
                 line += ' ';
                 line += std::to_string(w->number);
             }
-            print_verbose(4, "%s\n", line.c_str());
+            text += format_message("%s\n", line.c_str());
         }
-    }
+        return text;
+    });
 }

@@ -87,7 +87,7 @@ bool ResolutionTaskBase::min_cost_search()
             solution_list().items.clear();
             return !run_stopped();
         }
-        if (g_verbosity >= 3) {
+        if (verbose_at(3)) {
             const std::string stem =
                 "kelvix" + std::to_string(applied_insertions.size() + applied_reduction_count);
             save_stg_as_g(model, stem + ".g");

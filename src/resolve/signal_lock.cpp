@@ -234,13 +234,12 @@ std::unique_ptr<UndirectedGraph> lock_relation(ResolutionTaskBase& task,
 uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction,
                      const ReductionInstanceList* instances, LockBaseMarks* base)
 {
-    if (g_verbosity >= 4) {
-        if (reduction != nullptr)
-            print_verbose(4, "\nLock relation after concurrency reduction %s:\n",
-                          reduction_to_string(*reduction).c_str());
-        else
-            print_verbose(4, "\nLocked signals of the STG:\n");
-    }
+    print_verbose(4, [&] {
+        if (reduction == nullptr)
+            return std::string("\nLocked signals of the STG:\n");
+        return format_message("\nLock relation after concurrency reduction %s:\n",
+                              reduction_to_string(*reduction).c_str());
+    });
     std::unique_ptr<UndirectedGraph> graph =
         signal_lock_relation(prefix, reduction, instances, base);
     uint32_t locked = 0;

@@ -10,6 +10,14 @@
 // Verbosity level 0-9, copied from the option `verbosity`.
 extern uint32_t g_verbosity;
 
+// Whether the verbosity is `level` or more: for the work that a level asks
+// for besides its texts (intermediate STGs written, results written to
+// standard error, caches bypassed so that every step writes its trace).
+inline bool verbose_at(uint32_t level)
+{
+    return g_verbosity >= level;
+}
+
 // At verbosity `level` and above: formats (cut at 9,999 characters, as
 // format_message), writes to standard error and flushes it.
 void print_verbose(uint32_t level, const char* format, ...) KX_PRINTF(2, 3);

@@ -98,17 +98,17 @@ void LogicDecompositionTask::decompose_with_gate(const BDDCover& f, const BDDCov
     BddHandle fall = bdd_ite(f.er_minus, gy.er_minus, bdd_and(f.qr_minus, gy.qr_minus));
     BddHandle regions = bdd_or(bdd_or(f.er_plus, f.qr_plus), bdd_or(f.er_minus, f.qr_minus));
     BddHandle relation = bdd_or(bdd_or(rise, fall), bdd_not(regions));
-    if (g_verbosity >= 5) {
+    print_verbose(5, [&] {
         CubeList cover;
         std::vector<BddHandle> support;
         bdd_to_min_cover(relation, cover, support);
-        print_verbose(5, "\nCharacteristic function:\n" + cover_to_string(cover));
-    }
+        return "\nCharacteristic function:\n" + cover_to_string(cover);
+    });
 
     // From verbosity 6 on the exploration cost writes a trace: every
     // exploration is then run.
     bool_decompose_with_brel(relation, outputs, this, brel_easy_cost, brel_exact_cost,
-                             g_verbosity >= 6 ? nullptr : &brel_explorations);
+                             verbose_at(6) ? nullptr : &brel_explorations);
     collect_boolean_candidates();
 }
 

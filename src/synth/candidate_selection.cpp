@@ -82,7 +82,7 @@ InsertionSets DecompositionTaskBase::select_insertions()
     if (!candidates.empty())
         insertion_instances(*candidates.front());
     // The solve numbers the useful candidates alone.
-    cache.show(CandidateCache::View::USEFUL);
+    cache.show(CandidateCache::View::kUseful);
     candidate_literals.clear();
     build_mutex_relation();
     // Every candidate set up to the limit, without -f's cost terms.
@@ -126,7 +126,7 @@ InsertionSets DecompositionTaskBase::select_insertions()
         }
         compute_expected_implementation(sets);
     }
-    cache.show(CandidateCache::View::ALL);
+    cache.show(CandidateCache::View::kAll);
     candidate_literals.clear();
     return sets;
 }

@@ -92,7 +92,7 @@ constexpr size_t kMaxKeptMatches = 1 << 14;
 GateMatch LogicDecompositionTask::library_match(const BDDCover& cover,
                                                 const std::vector<std::string>& excluded)
 {
-    if (g_verbosity >= 5)
+    if (verbose_at(5))
         return match_function_to_gates(matcher, cover, excluded);
     std::pair<std::array<int, 4>, std::vector<std::string>> key{
         {cover.er_plus.node(), cover.qr_plus.node(), cover.er_minus.node(), cover.qr_minus.node()},

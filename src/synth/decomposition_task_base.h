@@ -29,18 +29,18 @@ struct BddNodeHash {
 // A cached best insertion: not computed yet, computed with none found, or
 // the record at `index` of the entry's solutions.
 enum class CachedChoice : uint8_t {
-    NOT_COMPUTED,
-    NONE,
-    RECORD,
+    kNotComputed,
+    kNone,
+    kRecord,
 };
 
 struct CachedBest {
-    CachedChoice choice = CachedChoice::NOT_COMPUTED;
+    CachedChoice choice = CachedChoice::kNotComputed;
     uint32_t index = 0;
 
-    bool is_record() const { return choice == CachedChoice::RECORD; }
-    static CachedBest record(uint32_t i) { return {CachedChoice::RECORD, i}; }
-    static CachedBest none() { return {CachedChoice::NONE, 0}; }
+    bool is_record() const { return choice == CachedChoice::kRecord; }
+    static CachedBest record(uint32_t i) { return {CachedChoice::kRecord, i}; }
+    static CachedBest none() { return {CachedChoice::kNone, 0}; }
 };
 
 // Insertion sets of the new signal, each with its cost terms.
@@ -58,7 +58,7 @@ struct InsertionCacheEntry {
     InsertionCacheEntry(const InsertionCacheEntry&) = delete;
     InsertionCacheEntry& operator=(const InsertionCacheEntry&) = delete;
 
-    // The record of a choice, or null for NOT_COMPUTED / NONE.
+    // The record of a choice, or null for kNotComputed / kNone.
     const SubfunctionInsertion* chosen(const CachedBest& best) const;
 
     // Null once the entry has been emptied.

@@ -122,10 +122,12 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
         }
     }
     std::sort(result.begin(), result.end(), SignalInsertion::less);
-    if (g_verbosity >= 5) {
-        print_verbose(5, "\n%zu relevant general insertions computed:", result.size());
+    print_verbose(5, [&] {
+        std::string text =
+            format_message("\n%zu relevant general insertions computed:", result.size());
         for (size_t i = 0; i < result.size(); ++i)
-            print_verbose(5, "\n%zu: %s", i, insertion_text(result[i]).c_str());
-    }
+            text += format_message("\n%zu: %s", i, insertion_text(result[i]).c_str());
+        return text;
+    });
     return result;
 }

@@ -75,7 +75,7 @@ void DecompositionTaskBase::choose_best(InsertionCacheEntry& entry, bool local)
 {
     std::sort(entry.solutions.begin(), entry.solutions.end(),
               [](const auto& a, const auto& b) { return insertion_better(*a, *b); });
-    const bool keep_global = local && entry.best.choice == CachedChoice::NOT_COMPUTED;
+    const bool keep_global = local && entry.best.choice == CachedChoice::kNotComputed;
     if (!keep_global)
         entry.best = entry.solutions.empty() ? CachedBest::none() : CachedBest::record(0);
     entry.best_local = CachedBest::none();
@@ -168,8 +168,9 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
         entries.emplace_back(target, f);
         entry = &entries.back();
     }
-    if (g_verbosity == 4)
-        print_verbose(4, "%s", question_text().c_str());
+    // From verbosity 5 the question was written before the cache was asked.
+    if (!verbose_at(5))
+        print_verbose(4, [&] { return format_message("%s", question_text().c_str()); });
     formula().reset();
     set_insertion_target(g, target, local, f);
     InsertionSets found = select_insertions();
@@ -185,22 +186,23 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
         entry->best_local = CachedBest{};
     }
     choose_best(*entry, local);
-    if (g_verbosity >= 4) {
+    print_verbose(4, [&] {
         std::string text = "\n\n" + std::to_string(entry->solutions.size()) +
                            " insertions for subfunction $1=" + function_to_text(g) + " in [" +
                            target->name + "]=" + function_to_text(f);
         if (local)
             text += " LOCALLY";
-        print_verbose(4, "%s", text.c_str());
-    }
-    if (g_verbosity >= 5) {
-        print_verbose(5, ":");
+        return format_message("%s", text.c_str());
+    });
+    print_verbose(5, [&] {
+        std::string text = ":";
         for (const auto& s : entry->solutions)
-            print_verbose(5, "\n%s%llu,%llu %s", s->expected_implementation ? " " : "#",
-                          static_cast<unsigned long long>(s->acknowledgements),
-                          static_cast<unsigned long long>(s->total_cost()),
-                          insertion_to_string(s->insertions()).c_str());
-    }
+            text += format_message("\n%s%llu,%llu %s", s->expected_implementation ? " " : "#",
+                                   static_cast<unsigned long long>(s->acknowledgements),
+                                   static_cast<unsigned long long>(s->total_cost()),
+                                   insertion_to_string(s->insertions()).c_str());
+        return text;
+    });
     const SubfunctionInsertion* r = entry->chosen(local ? entry->best_local : entry->best);
     if (r == nullptr) {
         print_verbose(4, "\nCannot insert a signal");

@@ -128,14 +128,14 @@ CubeList DecompositionTaskBase::trigger_cover_cubes()
 void DecompositionTaskBase::emit_constraints(int32_t group)
 {
     CubeList cover = trigger_cover_cubes();
-    if (g_verbosity >= 5) {
+    print_verbose(5, [&] {
         uint32_t literals = 0;
         for (const TernaryVector& cube : cover.cubes)
             for (uint32_t i = 0; i < cube.variable_count(); ++i)
                 literals += cube.get(i) != 2 ? 1 : 0;
-        print_verbose(5, "\n Fun statistics: %u clauses, %u literals\n%s", cover.size(), literals,
-                      cover_to_string(cover).c_str());
-    }
+        return format_message("\n Fun statistics: %u clauses, %u literals\n%s", cover.size(),
+                              literals, cover_to_string(cover).c_str());
+    });
     formula().reset();
     candidate_literals.clear();
     ResolutionTaskBase::emit_constraints(group);

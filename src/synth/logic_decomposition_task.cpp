@@ -238,7 +238,7 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates(
         return nullptr;
     for (auto& s : cg_task->solutions().items)
         static_cast<SynthesisSolution&>(*s).trim_alternatives(kComplexGateKept, kComplexGateTied);
-    if (g_verbosity >= kVerboseProgress) {
+    if (verbose_at(kVerboseProgress)) {
         write_synthesis_results(*cg_task, "cerr");
         std::string costs = "\nCG signals' costs:";
         for (auto& s : cg_task->solutions().items) {
@@ -255,7 +255,7 @@ bool LogicDecompositionTask::standard_c_on_demand(const SynthesisTask& task)
 {
     // Below verbosity 1 nothing writes the solutions, and a derivation
     // warns only with inclusion constraints on a prefix with conflicts.
-    return g_verbosity < kVerboseProgress && !task.relation_warns();
+    return !verbose_at(kVerboseProgress) && !task.relation_warns();
 }
 
 void LogicDecompositionTask::trim_standard_c(SolutionList& list)
@@ -277,7 +277,7 @@ bool LogicDecompositionTask::synthesise_standard_c()
     if (!sc_task)
         return false;
     trim_standard_c(sc_task->solution_list());
-    if (g_verbosity >= kVerboseProgress)
+    if (verbose_at(kVerboseProgress))
         write_synthesis_results(*sc_task, "cerr");
     auto& items = sc_task->solution_list().items;
     for (size_t k = items.size(); k >= 2; k -= 2) {
@@ -457,7 +457,7 @@ void LogicDecompositionTask::reset_stale_insertions()
 void LogicDecompositionTask::end_iteration()
 {
     prune_insertion_cache();
-    if (g_verbosity >= kVerboseIntermediateStgs) {
+    if (verbose_at(kVerboseIntermediateStgs)) {
         const std::string stem = "kelvix" + std::to_string(applied_insertions.size());
         save_stg_as_g(model, stem + ".g");
         save_stg_as_mci(model, stem + ".mci");

@@ -4,7 +4,6 @@
 
 #include "check/result_output.h"
 #include "formats/xml_stream.h"
-#include "runtime/exit_status.h"
 #include "runtime/messages.h"
 #include "runtime/output_file.h"
 #include "synth/synthesis_task.h"
@@ -22,10 +21,7 @@ void write_synthesis_results(SynthesisTask& task, const std::string& output_file
     if (output_file_name.size() >= 2 && ends_with(output_file_name, ".v")) {
         FILE* file = fopen(output_file_name.c_str(), "w");
         if (file == nullptr) {
-            fprintf(stderr, "\nWarning: %s\n",
-                    cannot_open_output_message(output_file_name).c_str());
-            fflush(stderr);
-            raise_exit_status(STATUS_WARNING);
+            report_warning(cannot_open_output_message(output_file_name));
             write_unmapped_verilog(task, stderr);
             return;
         }

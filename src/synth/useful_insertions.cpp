@@ -183,13 +183,13 @@ void DecompositionTaskBase::compute_useful_insertions()
         restore_literal_tables(block, saved);
     }
     drop_nulls(useful);
-    if (g_verbosity >= 5) {
+    print_verbose(5, [&] {
         std::string text = "\nUseful insertions:\n ";
         for (size_t i = 0; i < useful.size(); ++i) {
             if (i)
                 text += "\n ";
             text += insertion_text(*useful[i]);
         }
-        print_verbose(5, "%s", text.c_str());
-    }
+        return format_message("%s", text.c_str());
+    });
 }

@@ -471,9 +471,9 @@ void ConcurrencyRelation::begin_batch(uint32_t first_condition, uint32_t batch_s
 uint64_t ConcurrencyRelation::walk_budget(uint64_t ones) const
 {
     switch (settling_) {
-        case Settling::test_ones:
+        case Settling::kTestOnes:
             return 0;
-        case Settling::walk_zeros:
+        case Settling::kWalkZeros:
             return UINT64_MAX;
         default:
             return ones + kWalkSlack;
@@ -543,7 +543,7 @@ void ConcurrencyRelation::compute_row(const UnfoldEvent* e)
         auto published = [this](const UnfoldEvent* h) { return row_of(h); };
         auto block = [&r](uint32_t b) { return r.table[b]; };
         uint64_t budget = walk_budget(
-            settling_ == Settling::cheaper ? ones_between(block, min_len, older_end) : 0);
+            settling_ == Settling::kCheaper ? ones_between(block, min_len, older_end) : 0);
         if (budget == 0 ||
             !clear_by_zero_walk(read, clear, min_len, older_end, conditions_, pre, budget))
             settle_newer_bits(read, clear, min_len, older_end, conditions_, pre, published);
@@ -673,7 +673,7 @@ void ConcurrencyRelation::settle_batch_bits(uint32_t position, const UnfoldEvent
             return words + (b - first_own) * kBw;
         };
         uint64_t budget =
-            walk_budget(settling_ == Settling::cheaper ? ones_between(block, from, r.bits) : 0);
+            walk_budget(settling_ == Settling::kCheaper ? ones_between(block, from, r.bits) : 0);
         if (budget == 0 || !clear_by_zero_walk(read, clear, from, r.bits, conditions_, pre, budget))
             settle_newer_bits(read, clear, from, r.bits, conditions_, pre, batch_row);
     }

@@ -88,7 +88,7 @@ public:
     // conditions' producers or by walking forward from the preset condition
     // through the conditions not co with it: by the cheaper way for the
     // row, or always by one of them (to compare the two).
-    enum class Settling { cheaper, test_ones, walk_zeros };
+    enum class Settling { kCheaper, kTestOnes, kWalkZeros };
     void set_settling(Settling s) { settling_ = s; }
 
     // Co test of two conditions of the prefix.
@@ -106,7 +106,7 @@ private:
     BumpStorage storage_;  // rows, their tables and blocks
     RelationRow initial_row_;
     uint32_t batch_start_ = 0;
-    Settling settling_ = Settling::cheaper;
+    Settling settling_ = Settling::kCheaper;
     // Steps the zero walk may take for a row whose settled range holds
     // `ones` set bits; 0: test the set bits instead.
     uint64_t walk_budget(uint64_t ones) const;

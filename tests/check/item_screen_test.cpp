@@ -65,16 +65,16 @@ int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_r
     const bool expected = some_item_satisfiable(kind, prefix, inclusion);
     const bool no_items = task->first_item_index() >= task->end_item_index();
     CodeConflictProblem::ItemScreen screen = task->screen_items({first_radius, near_propagations});
-    EXPECT_NE(screen, CodeConflictProblem::ItemScreen::STOPPED);
-    EXPECT_EQ(screen == CodeConflictProblem::ItemScreen::NO_ITEM, !expected && !no_items);
-    if (screen == CodeConflictProblem::ItemScreen::SOME_ITEM) {
+    EXPECT_NE(screen, CodeConflictProblem::ItemScreen::kStopped);
+    EXPECT_EQ(screen == CodeConflictProblem::ItemScreen::kNoItem, !expected && !no_items);
+    if (screen == CodeConflictProblem::ItemScreen::kSomeItem) {
         // Given back untouched: the per-item search runs as without a screen.
         EXPECT_EQ(task->formula().solver->num_variables(), 0u);
         EXPECT_TRUE(task->configurations().empty());
         EXPECT_EQ(task->current_item(), -1);
         EXPECT_EQ(task->solve_once(), expected);
     }
-    if (screen == CodeConflictProblem::ItemScreen::NO_ITEM) {
+    if (screen == CodeConflictProblem::ItemScreen::kNoItem) {
         // The statistics after the run are those of the screen's formula.
         char* text = nullptr;
         size_t size = 0;

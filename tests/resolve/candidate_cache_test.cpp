@@ -69,17 +69,17 @@ TEST(CandidateCache, TheUsefulViewListsTheChosenCandidatesUntilTheRecordsChange)
     cache.useful() = {all[0], all[2]};
     EXPECT_EQ(cache.listed(), all);
 
-    cache.show(CandidateCache::View::USEFUL);
+    cache.show(CandidateCache::View::kUseful);
     EXPECT_EQ(cache.listed(), (std::vector<SignalInsertion*>{all[0], all[2]}));
     EXPECT_EQ(cache.all(), all);
-    cache.show(CandidateCache::View::ALL);
+    cache.show(CandidateCache::View::kAll);
     EXPECT_EQ(cache.listed(), all);
 
     // A change of the records drops the useful list, which pointed into
     // them, and shows all of them.
-    cache.show(CandidateCache::View::USEFUL);
+    cache.show(CandidateCache::View::kUseful);
     cache.drop_trailing_general();
-    EXPECT_EQ(cache.view(), CandidateCache::View::ALL);
+    EXPECT_EQ(cache.view(), CandidateCache::View::kAll);
     EXPECT_TRUE(cache.useful().empty());
     EXPECT_EQ(cache.listed().size(), 2u);
 }

@@ -343,7 +343,7 @@ TEST(InsertSubfunction, SelectionListsSetsOfUsefulCandidatesForTheCaller)
     }
     // The sets are the caller's; the search shows all candidates again.
     EXPECT_TRUE(f.task.solutions().empty());
-    EXPECT_EQ(f.task.candidate_cache().view(), CandidateCache::View::ALL);
+    EXPECT_EQ(f.task.candidate_cache().view(), CandidateCache::View::kAll);
     EXPECT_EQ(f.task.candidate_insertions(), f.task.candidate_cache().all());
     EXPECT_GT(f.task.candidate_insertions().size(), useful.size());
 }
@@ -390,7 +390,7 @@ TEST(InsertSubfunction, LocalQuestionLeavesTheGlobalAnswerToCompute)
     EXPECT_NE(text.find("Cannot insert a signal"), std::string::npos);
     InsertionCacheEntry* entry = f.task.find_cache_entry(q.g, q.target, q.function);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->best.choice, CachedChoice::NOT_COMPUTED);
+    EXPECT_EQ(entry->best.choice, CachedChoice::kNotComputed);
     text = stderr_of(4, [&] {
         EXPECT_NE(f.task.insert_subfunction(q.g, q.target, false, q.function), nullptr);
     });

@@ -157,11 +157,11 @@ TEST_P(RelationAgainstPasts, EveryPairOfConditions)
     // then one event per batch; by either way of settling and the cheaper.
     using Settling = ConcurrencyRelation::Settling;
     for (auto [singletons, settling] :
-         {std::pair{false, Settling::cheaper}, std::pair{true, Settling::cheaper},
-          std::pair{false, Settling::test_ones}, std::pair{true, Settling::test_ones},
-          std::pair{false, Settling::walk_zeros}, std::pair{true, Settling::walk_zeros}}) {
-        const char* how = settling == Settling::cheaper     ? "cheaper"
-                          : settling == Settling::test_ones ? "ones"
+         {std::pair{false, Settling::kCheaper}, std::pair{true, Settling::kCheaper},
+          std::pair{false, Settling::kTestOnes}, std::pair{true, Settling::kTestOnes},
+          std::pair{false, Settling::kWalkZeros}, std::pair{true, Settling::kWalkZeros}}) {
+        const char* how = settling == Settling::kCheaper    ? "cheaper"
+                          : settling == Settling::kTestOnes ? "ones"
                                                             : "zeros";
         ConcurrencyRelation rel(u.conditions(), 40000);
         rel.set_settling(settling);
