@@ -111,8 +111,9 @@ std::string check_member(int n, bool explicit_states)
         return run.out;
     const bool found = contains(run.out, "\nCSC conflict has been detected\n");
     EXPECT_TRUE(found || contains(run.out, "\nthere are no CSC conflicts\n")) << run.out;
-    if (explicit_states)
+    if (explicit_states) {
         EXPECT_EQ(found, has_csc_conflict(*net)) << "par_arb " << n;
+    }
     if (!found)
         return run.out;
     // SOLUTION 0, then the two traces, a line each.
@@ -132,8 +133,9 @@ std::string check_member(int n, bool explicit_states)
         if (candidate->name == signal)
             s = candidate;
     EXPECT_NE(s, nullptr) << signal;
-    if (s != nullptr)
+    if (s != nullptr) {
         EXPECT_NE(signal_excited(*net, a, s), signal_excited(*net, b, s)) << signal;
+    }
     return run.out;
 }
 
