@@ -19,13 +19,7 @@ void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
 {
     if (options().search_effort > 0 && !formula().solver_is_zchaff)
         search.settings.effort = int64_t{options().search_effort} * 1000000;
-    lock_probe_done = false;
-    lock_probe_solves = 0;
-    lock_probe_clauses = 0;
-    lock_probe_without = 0;
-    lock_probe_hints = 0;
-    lock_probe_propagations = 0;
-    lock_probe_ticks = 0;
+    lock_probe = {};
     search.settings.refine_cores = false;
     const uint64_t lock_weight =
         4 * static_cast<uint64_t>(cost_weight(coefficients().coeff_non_locked_signals));
@@ -34,7 +28,7 @@ void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
     // A lock stratum that a few cores close (a reduction's close bound)
     // does without the probe.
     search.before_solve = [this, &search, lock_weight](uint64_t threshold) {
-        if (lock_probe_done || threshold > lock_weight)
+        if (lock_probe.done || threshold > lock_weight)
             return;
         const uint64_t gap = search.upper_bound() - search.lower_bound();
         if (gap / lock_weight > kLockProbeCores || search.strata().back().cores >= kLockProbeCores)
@@ -45,7 +39,7 @@ void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
 void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
 {
     StepClock clock(step_times(), STEP_CLAUSES);
-    lock_probe_done = true;
+    lock_probe.done = true;
     const uint64_t start = read_performance_counter();
     const std::vector<SignalInsertion*>& records = candidate_insertions();
     LiteralVector candidates;
@@ -87,19 +81,19 @@ void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
         if (clause.empty()) {
             if (!lock_literals[s].is_constant())
                 search.refine_cores_holding(lock_literals[s]);
-            ++lock_probe_without;
+            ++lock_probe.without;
             continue;
         }
         std::vector<std::string>& kept = carried_lock_clauses[model.signals[s]->name];
         for (uint32_t j = 1; j < clause.size(); ++j)
             kept.push_back(texts[by_literal.at(clause[j].code)]);
         formula().add_normalised_clause(clause, GROUP_PERMANENT);
-        ++lock_probe_clauses;
+        ++lock_probe.clauses;
     }
-    lock_probe_solves = probe.solves;
-    lock_probe_hints = probe.hints_confirmed;
-    lock_probe_propagations = probe.propagations;
-    lock_probe_ticks = read_performance_counter() - start;
+    lock_probe.solves = probe.solves;
+    lock_probe.hints = probe.hints_confirmed;
+    lock_probe.propagations = probe.propagations;
+    lock_probe.ticks = read_performance_counter() - start;
 }
 
 void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
@@ -112,13 +106,13 @@ void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
     if (!switches_.solve_times)
         return;
     double seconds = 0;
-    if (lock_probe_done)
+    if (lock_probe.done)
         fprintf(stderr,
                 "\nresolve search %u lock_clauses %u carried %u without %u solves %u "
                 "propagations %lld %.3f s",
-                searches_ended, lock_probe_clauses, lock_probe_hints, lock_probe_without,
-                lock_probe_solves, static_cast<long long>(lock_probe_propagations),
-                seconds_of(lock_probe_ticks));
+                searches_ended, lock_probe.clauses, lock_probe.hints, lock_probe.without,
+                lock_probe.solves, static_cast<long long>(lock_probe.propagations),
+                seconds_of(lock_probe.ticks));
     for (const CoreSearchStratum& s : search.strata())
         seconds += seconds_of(s.ticks);
     fprintf(stderr,

@@ -299,16 +299,20 @@ private:
     uint32_t instance_batches = 0;
     // Core-guided searches ended, for their reports.
     uint32_t searches_ended = 0;
-    // The lock probe of the running search: done, its solves and time.
-    bool lock_probe_done = false;
-    uint32_t lock_probe_solves = 0;
-    uint32_t lock_probe_clauses = 0;
-    uint32_t lock_probe_without = 0;
-    uint32_t lock_probe_hints = 0;
-    int64_t lock_probe_propagations = 0;
+    // The lock probe of the running search: whether it ran, what it found
+    // and what it cost.
+    struct LockProbeReport {
+        bool done = false;
+        uint32_t clauses = 0;  // lock literals given a clause
+        uint32_t without = 0;  // lock literals left without one
+        uint32_t solves = 0;
+        uint32_t hints = 0;  // carried clauses confirmed
+        int64_t propagations = 0;
+        uint64_t ticks = 0;
+    };
+    LockProbeReport lock_probe;
     // Per signal name, the candidate texts of its last lock clause.
     std::map<std::string, std::vector<std::string>> carried_lock_clauses;
-    uint64_t lock_probe_ticks = 0;
     // The probe's clauses into the formula; the search refines the cores of
     // the lock literals left without one.
     void add_probed_lock_clauses(CoreGuidedSearch& search);
