@@ -298,11 +298,13 @@ TEST_P(CoreSearchTest, EffortBoundsTheOptimumFromBothSides)
                     EXPECT_EQ(reported, optimum) << where;
                 } else {
                     ++bounded;
-                    if (GetParam() == 1)
+                    if (GetParam() == 1) {
                         EXPECT_LE(search.effort_spent(), effort + 10000) << where;
+                    }
                 }
-                if (effort == 100000000 && GetParam() == 1)
+                if (effort == 100000000 && GetParam() == 1) {
                     EXPECT_EQ(outcome, CORE_SEARCH_DONE) << where;
+                }
             }
         }
     }
