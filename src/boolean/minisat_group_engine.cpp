@@ -40,10 +40,10 @@ void MinisatGroupEngine::collect_garbage_if_needed()
         garbageCollect();
 }
 
-void MinisatGroupEngine::end_simplification_unworked()
+bool MinisatGroupEngine::end_simplification_past_limit()
 {
-    if (!use_simplification)
-        return;
+    if (!use_simplification || clauses_literals <= kEliminationLiteralLimit)
+        return false;
     // Nothing left for eliminate's main loop, which then goes straight to
     // freeing the simplification's data: even a subsumption check without
     // candidates walks the occurrence lists of every clause.
@@ -52,4 +52,5 @@ void MinisatGroupEngine::end_simplification_unworked()
     elim_heap.clear();
     subsumption_queue.clear();
     eliminate(true);
+    return true;
 }

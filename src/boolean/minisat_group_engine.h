@@ -34,10 +34,10 @@ public:
     // million literals elimination took 1 to 14 s where the search took
     // well under that).
     static constexpr uint64_t kEliminationLiteralLimit = 4000000;
-    bool elimination_too_large() const { return clauses_literals > kEliminationLiteralLimit; }
-    // Ends simplification as eliminate(true) does, without eliminating or
-    // subsuming: no variable is removed.
-    void end_simplification_unworked();
+    // Once the formula is past that size, ends simplification as
+    // eliminate(true) does, without eliminating or subsuming (no variable is
+    // removed); true when simplification has ended so.
+    bool end_simplification_past_limit();
     // No variable, no solve and no simplification yet: in the state of a
     // new engine.
     bool untouched() const { return nVars() == 0 && solves == 0 && simpDB_assigns == -1; }

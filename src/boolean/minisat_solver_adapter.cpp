@@ -192,8 +192,7 @@ void MinisatSolverAdapter::add_clause(uint32_t count, const Literal* literals, i
         const bool added = engine->addClause(scratch);
         // Past the size where elimination is skipped, the occurrence lists
         // that simplification keeps per added clause are not worth keeping.
-        if (engine->simplification_on() && engine->elimination_too_large())
-            engine->end_simplification_unworked();
+        engine->end_simplification_past_limit();
         return added;
     });
 }
@@ -325,10 +324,8 @@ Minisat::lbool MinisatSolverAdapter::search(bool do_simp, bool turn_off_simp, in
         if (extra)
             for (Literal l : *extra)
                 scratch.push(to_minisat(l));
-        if (do_simp && engine->simplification_on() && engine->elimination_too_large()) {
-            engine->end_simplification_unworked();
+        if (do_simp && engine->end_simplification_past_limit())
             do_simp = false;
-        }
         engine->budgetOff();
         if (propagations >= 0)
             engine->setPropBudget(propagations);
