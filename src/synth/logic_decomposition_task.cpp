@@ -178,13 +178,13 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
     }
     for (const Decomposition* d : chosen) {
         const std::string& name = d->signal->name;
-        const char* why = nullptr;
-        if (!report)
+        // Kept gate trees end silently at the first unchanged cost.
+        if (!report && unchanged_insertions[name] >= 1)
             for (const auto& [target, cost] : last_targets)
-                if (target == name && cg_solution_of(d->signal).total_cost() == cost &&
-                    unchanged_insertions[name] >= 1)
-                    why = "the last insertion left its cost unchanged";
-        if (!why && insertions_per_target[name] >= kMaxInsertionsPerSignal)
+                if (target == name && cg_solution_of(d->signal).total_cost() == cost)
+                    return true;
+        const char* why = nullptr;
+        if (insertions_per_target[name] >= kMaxInsertionsPerSignal)
             why = "the insertions for it reached the cap";
         if (!why && insertions_made >= kMaxInsertions)
             why = "the insertions reached the cap";
