@@ -41,8 +41,8 @@ void CodeConflictProblem::emit_constraints(int32_t group)
 {
     while (configurations().size() < 2)
         add_configuration_variables();
-    rules.emit_configuration_constraints(model, configurations()[0], group);
-    rules.emit_configuration_constraints(model, configurations()[1], group);
+    rules.emit_configuration_constraints(model(), configurations()[0], group);
+    rules.emit_configuration_constraints(model(), configurations()[1], group);
     encode_code_equality(group);
     if (options().inclusion_constraints == 1) {
         if (!prefix_conflict_free && !std::exchange(relation_warning_given_, false))
@@ -58,9 +58,9 @@ void CodeConflictProblem::emit_constraints(int32_t group)
 
 void CodeConflictProblem::encode_code_equality(int32_t group)
 {
-    const uint32_t signals = model.dummies_begin;
+    const uint32_t signals = model().dummies_begin;
     LiteralVector code0, code1;
-    encode_signal_range_codes(0, signals, model, configurations()[0], configurations()[1], group,
+    encode_signal_range_codes(0, signals, model(), configurations()[0], configurations()[1], group,
                               code0, code1);
     for (uint32_t i = 0; i < code0.size(); ++i)
         formula().add_equivalence(code0[i], code1[i], group);
@@ -148,13 +148,13 @@ Signal* CodeConflictProblem::first_signal_differing_in(SlotTable table)
 {
     const auto& slots0 = configurations()[0].slot_tables[table];
     const auto& slots1 = configurations()[1].slot_tables[table];
-    for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s) {
+    for (uint32_t s = model().outputs_begin; s < model().dummies_begin; ++s) {
         if (slots0[s].literal == LIT_UNSET || slots1[s].literal == LIT_UNSET)
             continue;
         SatValue v0 = formula().model_literal_value(slots0[s].literal);
         SatValue v1 = formula().model_literal_value(slots1[s].literal);
         if (v0 != SAT_VALUE_UNDEFINED && v1 != SAT_VALUE_UNDEFINED && v0 != v1)
-            return model.signals[s];
+            return model().signals[s];
     }
     return nullptr;
 }
@@ -162,7 +162,7 @@ Signal* CodeConflictProblem::first_signal_differing_in(SlotTable table)
 const SignalChains& CodeConflictProblem::prefix_signal_chains()
 {
     if (!signal_chains_made_) {
-        signal_chains_ = group_events_into_signal_chains(model);
+        signal_chains_ = group_events_into_signal_chains(model());
         signal_chains_made_ = true;
     }
     return signal_chains_;
@@ -171,7 +171,7 @@ const SignalChains& CodeConflictProblem::prefix_signal_chains()
 const std::vector<std::vector<StgEvent*>>& CodeConflictProblem::prefix_signal_events()
 {
     if (!signal_events_made_) {
-        signal_events_ = events_by_signal(model, true);
+        signal_events_ = events_by_signal(model(), true);
         signal_events_made_ = true;
     }
     return signal_events_;

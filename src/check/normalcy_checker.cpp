@@ -29,7 +29,8 @@ NormalcyChecker::NormalcyChecker(StgPrefix& prefix, const Options& options)
 }
 
 NormalcyChecker::NormalcyChecker(const NormalcyChecker& main, Unreported unreported)
-    : EncodingConflictChecker(main.model, main.options(), unreported), NormalcyHypotheses(main)
+    : EncodingConflictChecker(main.mutable_model(), main.options(), unreported),
+      NormalcyHypotheses(main)
 {
 }
 
@@ -48,7 +49,7 @@ XmlNode* NormalcyChecker::make_xml_result(XmlDocument& document)
 void NormalcyChecker::encode_code_relation(uint32_t first_block, uint32_t second_block,
                                            int32_t group)
 {
-    encode_stg_comparable(model, configurations()[first_block], configurations()[second_block],
+    encode_stg_comparable(model(), configurations()[first_block], configurations()[second_block],
                           group);
 }
 
@@ -83,18 +84,18 @@ void NormalcyChecker::encode_all_items_difference(int32_t group)
 {
     EncodingConflictChecker::encode_all_items_difference(group);
     violation_literals_.clear();
-    for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s)
+    for (uint32_t s = model().outputs_begin; s < model().dummies_begin; ++s)
         violation_literals_.push_back(
-            encode_normalcy_violation(*this, model.signals[s], group, POLARITY_POSITIVE));
+            encode_normalcy_violation(*this, model().signals[s], group, POLARITY_POSITIVE));
     LiteralVector clause = violation_literals_;
     formula().add_normalised_clause(clause, group);
 }
 
 void NormalcyChecker::encode_code_equality(int32_t group)
 {
-    const uint32_t signals = model.dummies_begin;
+    const uint32_t signals = model().dummies_begin;
     LiteralVector code0, code1;
-    encode_signal_range_codes(0, signals, model, configurations()[0], configurations()[1], group,
+    encode_signal_range_codes(0, signals, model(), configurations()[0], configurations()[1], group,
                               code0, code1);
     for (uint32_t i = 0; i < code0.size(); ++i) {
         LiteralVector clause;
@@ -107,7 +108,7 @@ void NormalcyChecker::encode_code_equality(int32_t group)
 void NormalcyChecker::encode_item_difference(int32_t group)
 {
     Literal violation = encode_normalcy_violation(
-        *this, model.signals[static_cast<uint32_t>(current_item())], group, POLARITY_POSITIVE);
+        *this, model().signals[static_cast<uint32_t>(current_item())], group, POLARITY_POSITIVE);
     formula().add_unit_clauses(1, &violation, group, false);
 }
 
@@ -128,9 +129,9 @@ void NormalcyChecker::record_solution()
         if (method() == 1) {
             for (uint32_t i = 0; i < violation_literals_.size() && violating_signal == nullptr; ++i)
                 if (formula().model_literal_value(violation_literals_[i]) == SAT_VALUE_TRUE)
-                    violating_signal = model.signals[model.outputs_begin + i];
+                    violating_signal = model().signals[model().outputs_begin + i];
         } else {
-            violating_signal = model.signals[static_cast<uint32_t>(current_item())];
+            violating_signal = model().signals[static_cast<uint32_t>(current_item())];
         }
         kind = first_signal_differing_in(SLOT_SIGNAL_VALUE) != nullptr ? NORMALCY_KIND_OTHER
                                                                        : NORMALCY_KIND_CSC_CONFLICT;
@@ -207,7 +208,7 @@ bool NormalcyChecker::min_cost_search()
     }
     bool found = false;
     {
-        CscChecker csc(model, options());
+        CscChecker csc(mutable_model(), options());
         csc.run();
         if (!csc.solutions().empty()) {
             const auto& first =

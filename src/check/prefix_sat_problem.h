@@ -24,7 +24,7 @@ public:
 
     Trace configuration_trace(const ConfigurationVariables& block) const override
     {
-        return prefix_trace(this->model, block);
+        return prefix_trace(this->model(), block);
     }
 };
 
@@ -37,20 +37,20 @@ public:
     uint32_t add_configuration_variables() override
     {
         configurations().emplace_back();
-        init_for_net(configurations().back(), model, formula());
+        init_for_net(configurations().back(), model(), formula());
         return static_cast<uint32_t>(configurations().size() - 1);
     }
 
     void emit_configuration(ConfigurationVariables& block, int32_t group) override
     {
-        encode_pn_prefix_causality(model, block, group);
-        encode_pn_prefix_conflicts(model, block, group);
+        encode_pn_prefix_causality(model(), block, group);
+        encode_pn_prefix_conflicts(model(), block, group);
     }
 
     LiteralVector encode_cost(int32_t polarity) override
     {
         LiteralVector cost;
-        return encode_pn_prefix_cost(cost, model, configurations(), GROUP_PERMANENT, polarity);
+        return encode_pn_prefix_cost(cost, model(), configurations(), GROUP_PERMANENT, polarity);
     }
 };
 
@@ -67,19 +67,19 @@ public:
     uint32_t add_configuration_variables() override
     {
         configurations().emplace_back();
-        configurations().back().init_for_stg(model, formula(), false);
+        configurations().back().init_for_stg(model(), formula(), false);
         return static_cast<uint32_t>(configurations().size() - 1);
     }
 
     void emit_configuration(ConfigurationVariables& block, int32_t group) override
     {
-        rules.emit_configuration_constraints(model, block, group);
+        rules.emit_configuration_constraints(model(), block, group);
     }
 
     LiteralVector encode_cost(int32_t polarity) override
     {
         LiteralVector cost;
-        return encode_stg_prefix_cost(cost, model, configurations(), GROUP_PERMANENT, polarity);
+        return encode_stg_prefix_cost(cost, model(), configurations(), GROUP_PERMANENT, polarity);
     }
 
     StgConfigurationRules rules;

@@ -37,7 +37,7 @@ void print_predicate_at_verbosity(const char* label, const VeliqExpr& predicate,
 
 // The model kind of a task base.
 template <class Base>
-using TaskModel = std::remove_reference_t<decltype(std::declval<Base>().model)>;
+using TaskModel = std::remove_cvref_t<decltype(std::declval<const Base&>().model())>;
 
 // Enabledness through chains of dummy events (-Fs).
 inline const EventPredicate& dummy_event_predicate()
@@ -113,7 +113,7 @@ public:
     void emit_constraints(int32_t group) override
     {
         print_predicate_at_verbosity("\n Predicate before normalisation: ", predicate, "");
-        expand_and_normalise_veliq_predicate(this->model, predicate);
+        expand_and_normalise_veliq_predicate(this->model(), predicate);
         print_predicate_at_verbosity("\n Predicate after normalisation: ", predicate, "\n");
         if (report_veliq_expansion_fail(predicate))
             return;
@@ -131,7 +131,7 @@ public:
     }
 
     // What the encoder asks of the task.
-    const Model& veliq_model() const override { return this->model; }
+    const Model& veliq_model() const override { return this->model(); }
     SatFormula& veliq_formula() override { return this->formula(); }
     const Options& veliq_options() const override { return this->options(); }
 

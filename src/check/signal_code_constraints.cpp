@@ -55,7 +55,7 @@ Literal encode_signal_literal_in_configuration(CodeConflictProblem& task,
 
 void encode_signal_code_constraints(CodeConflictProblem& task, int32_t group)
 {
-    const Signal* signal = task.model.signals[static_cast<uint32_t>(task.current_item())];
+    const Signal* signal = task.model().signals[static_cast<uint32_t>(task.current_item())];
     Literal first =
         task_signal_literal(task, task.configurations()[0], signal, POLARITY_NEGATIVE, group);
     Literal second =

@@ -24,7 +24,7 @@ EventSet StgCodeProblem::trace_events(const Trace& trace) const
     EventSet events;
     events.reserve(trace.size());
     for (const TraceStep& step : trace)
-        events.push_back(model.events[step.event]);
+        events.push_back(model().events[step.event]);
     std::sort(events.begin(), events.end(),
               [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
     return events;
@@ -33,8 +33,9 @@ EventSet StgCodeProblem::trace_events(const Trace& trace) const
 void StgCodeProblem::add_core_of_last_solution()
 {
     // The model's two configurations, whatever traces the solution shows.
-    ConflictCore core = make_conflict_core(trace_events(prefix_trace(model, configurations()[0])),
-                                           trace_events(prefix_trace(model, configurations()[1])));
+    ConflictCore core =
+        make_conflict_core(trace_events(prefix_trace(model(), configurations()[0])),
+                           trace_events(prefix_trace(model(), configurations()[1])));
     int32_t group = formula().groups[0];
     add_conflict_core(core, cores, event_difference_slots, configurations()[0], configurations()[1],
                       group, conflict_acceptance());

@@ -149,8 +149,8 @@ void ResolutionTaskBase::record_solution()
         uint64_t lock = base_lock_number;
         if (c.coeff_non_locked_signals != 0) {
             print_verbose(4, "\nLocked signals:");
-            for (uint32_t s = 0; s < model.dummies_begin; ++s) {
-                const Signal* signal = model.signals[s];
+            for (uint32_t s = 0; s < model().dummies_begin; ++s) {
+                const Signal* signal = model().signals[s];
                 // A signal without a lock literal counts as not locked.
                 bool locked =
                     s < lock_literals.size() && literal_true_in_model(formula(), lock_literals[s]);
@@ -240,7 +240,7 @@ const InsertionInstanceList& ResolutionTaskBase::insertion_instances(
     for (const auto* entry : pending)
         keys.push_back(&entry->first);
     StepClock clock(step_times(), STEP_INSTANCES);
-    std::vector<InsertionInstanceList> lists = report_instances(keys, model);
+    std::vector<InsertionInstanceList> lists = report_instances(keys, mutable_model());
     for (size_t i = 0; i < pending.size(); ++i)
         pending[i]->second = std::move(lists[i]);
     ++instance_batches;
@@ -264,7 +264,7 @@ const ReductionInstanceList& ResolutionTaskBase::reduction_instances(
     for (const auto* entry : pending)
         keys.push_back(&entry->first);
     StepClock clock(step_times(), STEP_INSTANCES);
-    std::vector<ReductionInstanceList> lists = compute_reduction_instances(keys, model);
+    std::vector<ReductionInstanceList> lists = compute_reduction_instances(keys, model());
     for (size_t i = 0; i < pending.size(); ++i)
         pending[i]->second = std::move(lists[i]);
     return *it->second;

@@ -118,7 +118,7 @@ AlgebraicDecomposer::AlgebraicDecomposer(DecompositionTaskBase& task_, const Bdd
 {
     records.max_load_factor(1.0f);
     divisions.max_load_factor(1.0f);
-    const StgNet& net = task->model;
+    const StgNet& net = task->model();
     for (uint32_t i = 0; i < net.dummies_begin; ++i) {
         NodePtr node = node_alloc();
         node->name = util_strsav(net.signals[i]->name);
@@ -156,7 +156,7 @@ BddHandle AlgebraicDecomposer::node_to_bdd(const SisNode* node)
         return BddHandle::constant(true);
     std::vector<BddHandle> variables;
     for (int i = 0; i < node_num_fanin(node); ++i) {
-        const Signal* s = find_signal(task->model, node_name(node_get_fanin(node, i)));
+        const Signal* s = find_signal(task->model(), node_name(node_get_fanin(node, i)));
         assert(s != nullptr);
         variables.push_back(task->signal_variable(s));
     }

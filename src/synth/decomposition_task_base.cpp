@@ -63,8 +63,8 @@ DecompositionTaskBase::DecompositionTaskBase(StgPrefix& prefix, const Options& o
     rules.dummy_predicate = [this](const StgEvent* e) { return event_counts_as_dummy(e); };
     for (unsigned i = 0; i < kAuxiliaryVariables; ++i)
         aux_variables.push_back(BddHandle::variable(next_bdd_variable++));
-    for (uint32_t s = 0; s < model.dummies_begin; ++s)
-        register_signal(model.signals[s]);
+    for (uint32_t s = 0; s < model().dummies_begin; ++s)
+        register_signal(model().signals[s]);
 }
 
 DecompositionTaskBase::~DecompositionTaskBase() = default;
@@ -165,7 +165,7 @@ void DecompositionTaskBase::apply_transformation(const ResolutionSolution& solut
     if (applied_insertions.size() == before)
         return;
     const std::string& name = applied_insertions.back();
-    for (Signal* s : model.signals)
+    for (Signal* s : model().signals)
         if (s->name == name) {
             register_signal(s);
             return;
