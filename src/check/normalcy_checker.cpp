@@ -25,12 +25,12 @@ Trace events_to_trace(const std::vector<StgEvent*>& events)
 NormalcyChecker::NormalcyChecker(StgPrefix& prefix, const Options& options)
     : EncodingConflictChecker(prefix, options)
 {
-    compute_normalcy_hypotheses(prefix, *this);
+    compute_normalcy_hypotheses(prefix, hypotheses_);
 }
 
 NormalcyChecker::NormalcyChecker(const NormalcyChecker& main, Unreported unreported)
     : EncodingConflictChecker(main.mutable_model(), main.options(), unreported),
-      NormalcyHypotheses(main)
+      hypotheses_(main.hypotheses_)
 {
 }
 
@@ -56,7 +56,7 @@ void NormalcyChecker::encode_code_relation(uint32_t first_block, uint32_t second
 Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal, int32_t group,
                                   int32_t polarity)
 {
-    const bool opposite = checker.opposite_sign_examples.count(signal->index) != 0;
+    const bool opposite = checker.hypotheses().opposite_sign_examples.count(signal->index) != 0;
     const int32_t q = opposite ? -polarity : polarity;
     const std::function<bool(const StgEvent*)> dummy = [](const StgEvent* e) {
         return event_is_dummy(e);
@@ -122,7 +122,8 @@ void NormalcyChecker::solutions_from_cores() {}
 void NormalcyChecker::record_solution()
 {
     auto solution = std::make_unique<NormalcySolution>(options().output_configurations);
-    int32_t kind = early_kind;
+    int32_t kind = hypotheses_.early_kind;
+    const Signal* violating_signal = hypotheses_.violating_signal;
     if (kind == NORMALCY_NO_EARLY_VIOLATION) {
         // A SAT solution: its kind and signal are its own.
         violating_signal = nullptr;
@@ -142,14 +143,14 @@ void NormalcyChecker::record_solution()
     const uint32_t signal = violating_signal != nullptr ? violating_signal->index : 0;
     switch (kind) {
         case NORMALCY_KIND_MIXED_TRIGGERS: {
-            const NormalcyExample& example = mixed_examples.at(signal);
+            const NormalcyExample& example = hypotheses_.mixed_examples.at(signal);
             solution->traces.push_back(events_to_trace(example.local_configuration));
             solution->triggers_a = events_to_trace(example.triggers);
             break;
         }
         case NORMALCY_KIND_CONTRADICTIOUS: {
-            const NormalcyExample& p_violation = opposite_sign_examples.at(signal);
-            const NormalcyExample& n_violation = same_sign_examples.at(signal);
+            const NormalcyExample& p_violation = hypotheses_.opposite_sign_examples.at(signal);
+            const NormalcyExample& n_violation = hypotheses_.same_sign_examples.at(signal);
             solution->traces.push_back(events_to_trace(p_violation.local_configuration));
             solution->triggers_a = events_to_trace(p_violation.triggers);
             solution->traces.push_back(events_to_trace(n_violation.local_configuration));
@@ -160,13 +161,13 @@ void NormalcyChecker::record_solution()
             list_solution_traces(*solution);
             break;
         default: {
-            auto opposite = opposite_sign_examples.find(signal);
-            auto same = same_sign_examples.find(signal);
+            auto opposite = hypotheses_.opposite_sign_examples.find(signal);
+            auto same = hypotheses_.same_sign_examples.find(signal);
             const NormalcyExample* example = nullptr;
-            if (opposite != opposite_sign_examples.end()) {
+            if (opposite != hypotheses_.opposite_sign_examples.end()) {
                 solution->hypothesis = 0;
                 example = &opposite->second;
-            } else if (same != same_sign_examples.end()) {
+            } else if (same != hypotheses_.same_sign_examples.end()) {
                 solution->hypothesis = 1;
                 example = &same->second;
             }
@@ -184,7 +185,7 @@ void NormalcyChecker::record_solution()
 
 bool NormalcyChecker::solve_once()
 {
-    if (early_kind != NORMALCY_NO_EARLY_VIOLATION) {
+    if (hypotheses_.early_kind != NORMALCY_NO_EARLY_VIOLATION) {
         record_solution();
         return true;
     }
@@ -193,7 +194,7 @@ bool NormalcyChecker::solve_once()
 
 bool NormalcyChecker::enumerate_all_solutions()
 {
-    if (early_kind != NORMALCY_NO_EARLY_VIOLATION) {
+    if (hypotheses_.early_kind != NORMALCY_NO_EARLY_VIOLATION) {
         record_solution();
         return true;
     }
@@ -202,7 +203,7 @@ bool NormalcyChecker::enumerate_all_solutions()
 
 bool NormalcyChecker::min_cost_search()
 {
-    if (early_kind != NORMALCY_NO_EARLY_VIOLATION) {
+    if (hypotheses_.early_kind != NORMALCY_NO_EARLY_VIOLATION) {
         record_solution();
         return true;
     }
