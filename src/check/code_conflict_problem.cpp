@@ -26,7 +26,7 @@ Options code_conflict_options(const StgPrefix& prefix, Options options)
 CodeConflictProblem::CodeConflictProblem(StgPrefix& prefix, const Options& options)
     : StgCodeProblem(prefix, code_conflict_options(prefix, options))
 {
-    if (options.inclusion_constraints == -1 && prefix_conflict_free)
+    if (options.inclusion_constraints == -1 && prefix_conflict_free())
         fputs(kConflictFreeMessage, stdout);
 }
 
@@ -34,26 +34,25 @@ CodeConflictProblem::~CodeConflictProblem() = default;
 
 bool CodeConflictProblem::relation_warns() const
 {
-    return options().inclusion_constraints == 1 && !prefix_conflict_free;
+    return options().inclusion_constraints == 1 && !prefix_conflict_free();
 }
 
 void CodeConflictProblem::emit_constraints(int32_t group)
 {
     while (configurations().size() < 2)
         add_configuration_variables();
-    rules.emit_configuration_constraints(model(), configurations()[0], group);
-    rules.emit_configuration_constraints(model(), configurations()[1], group);
+    emit_configuration(configurations()[0], group);
+    emit_configuration(configurations()[1], group);
     encode_code_equality(group);
     if (options().inclusion_constraints == 1) {
-        if (!prefix_conflict_free && !std::exchange(relation_warning_given_, false))
+        if (!prefix_conflict_free() && !std::exchange(relation_warning_given_, false))
             report_warning(
                 "+l is valid only for (dynamically) conflict-free nets; the result may be incorrect");
         encode_code_relation(0, 1, group);
     }
     if (method() == 1)
         encode_all_items_difference(group);
-    readd_conflict_cores(cores, event_difference_slots, configurations()[0], configurations()[1],
-                         formula().groups[0], conflict_acceptance());
+    readd_cores(formula().groups[0]);
 }
 
 void CodeConflictProblem::encode_code_equality(int32_t group)

@@ -105,7 +105,7 @@ void CscChecker::solutions_from_cores()
 {
     solution_list().items.clear();
     const bool output_configurations = options().output_configurations;
-    for (const auto& core : cores) {
+    for (const auto& core : conflict_cores()) {
         auto solution = std::make_unique<CscConflictSolution>(output_configurations);
         add_core_traces(*solution, *core);
         // The cores of the set are conflicts, so the difference is not empty.

@@ -6,8 +6,10 @@
 // incrementally: a solution that holds a cycle gets the constraints it
 // violates, and the solver runs again.
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "check/configuration_sat_problem.h"
@@ -46,6 +48,14 @@ public:
         return indices;
     }
 
+    // The cycle constraints of the merged process come from this generator
+    // instead of the one the first encoding makes.
+    void set_cycle_generator_for_test(std::unique_ptr<CycleConstraintGenerator> generator)
+    {
+        rules.generator = std::move(generator);
+    }
+
+protected:
     // backward_conflict_constraints, incremental_acyclic_constraint and the
     // owned cycle constraint generator, in this order.
     MergedConfigurationRules rules;

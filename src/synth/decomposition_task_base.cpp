@@ -60,7 +60,7 @@ DecompositionTaskBase::DecompositionTaskBase(StgPrefix& prefix, const Options& o
 {
     insertion_cache.max_load_factor(1.0f);
     general_insertion_map.max_load_factor(1.0f);
-    rules.dummy_predicate = [this](const StgEvent* e) { return event_counts_as_dummy(e); };
+    set_dummy_predicate([this](const StgEvent* e) { return event_counts_as_dummy(e); });
     for (unsigned i = 0; i < kAuxiliaryVariables; ++i)
         aux_variables.push_back(BddHandle::variable(next_bdd_variable++));
     for (uint32_t s = 0; s < model().dummies_begin; ++s)

@@ -21,7 +21,7 @@ Literal DecompositionTaskBase::event_enabled_literal(StgEvent* e, ConfigurationV
     LiteralVector out;
     StgEvent* events[] = {e};
     append_node_literals(std::begin(events), std::end(events), out, group, POLARITY_BOTH, block,
-                         rules.dummy_predicate);
+                         configuration_rules().dummy_predicate);
     return out[0];
 }
 
