@@ -119,7 +119,7 @@ void SynthesisTask::encode_signal_code_constraints(int32_t group)
         case SynthesisType::kComplexGate:
         case SynthesisType::kComplexGateRegions:
             set_current_item(static_cast<int32_t>(current_signal_));
-            ::encode_signal_code_constraints(*this, group);
+            ::encode_signal_code_constraints(*this, formula(), c1, c2, group);
             break;
         case SynthesisType::kGeneralisedC: {
             encode_excited_in(signal, function_kind_, c1, group);
