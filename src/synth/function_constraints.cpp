@@ -97,8 +97,7 @@ void SynthesisTask::encode_equality_literals(int32_t group)
             continue;
         }
         if (equality_literals_[t] == LIT_UNSET) {
-            uint32_t x = formula().solver->new_variable(false);
-            formula().solver->set_frozen(x, true);
+            uint32_t x = formula().new_frozen_variable(false);
             equality_literals_[t] = make_literal(x);
         }
         Literal e = equality_literals_[t];

@@ -68,7 +68,7 @@ int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_r
     if (screen == CodeConflictProblem::ItemScreen::kSomeItem) {
         // Given back untouched: the per-item search runs as without a screen.
         const CodeConflictProblem& given_back = *task;
-        EXPECT_EQ(given_back.formula().solver->num_variables(), 0u);
+        EXPECT_EQ(given_back.formula().num_variables(), 0u);
         EXPECT_TRUE(given_back.configurations().empty());
         EXPECT_EQ(task->current_item(), -1);
         EXPECT_EQ(task->solve_once(), expected);

@@ -211,10 +211,10 @@ TEST(VeliqEncoder, BlocksUpToTheHighestConfiguration)
         EXPECT_EQ(block.formula, &checker.formula());
         EXPECT_EQ(block.slot_tables.size(), 6u);
     }
-    uint32_t variables = checker.formula().solver->num_variables();
+    uint32_t variables = checker.formula().num_variables();
     VeliqExpr again = m.place("p2", 2);
     EXPECT_EQ(encoder.literal(again, POLARITY_POSITIVE).literal, l);
-    EXPECT_EQ(checker.formula().solver->num_variables(), variables);
+    EXPECT_EQ(checker.formula().num_variables(), variables);
     EXPECT_EQ(checker.configurations().size(), 3u);
 }
 
