@@ -196,6 +196,9 @@ public:
     }
 
 private:
+    // The signal atoms encode over the checker's blocks.
+    friend VeliqSignalAtoms<ReachabilityChecker<Base>,
+                            typename VeliqConfigurationsOf<TaskModel<Base>>::type>;
     VeliqExpr predicate_;
 };
 
