@@ -1,5 +1,5 @@
-// Construction, the variable tables and the search operations of the -T
-// task base.
+// Construction, the variable tables and the listing of insertion sets of
+// the -T task base.
 #include "synth/decomposition_task_base.h"
 
 #include <algorithm>
@@ -122,11 +122,6 @@ void DecompositionTaskBase::drop_trailing_candidates()
         candidate_concurrent_signals.resize(cache.all().size());
 }
 
-std::unique_ptr<ResolutionSolution> DecompositionTaskBase::make_solution()
-{
-    return std::make_unique<SubfunctionInsertion>(coefficients());
-}
-
 bool DecompositionTaskBase::insertion_apply_flag()
 {
     static const std::vector<SignalInsertion> none;
@@ -181,21 +176,6 @@ void DecompositionTaskBase::end_of_solve_reset()
     formula().reset();
 }
 
-bool DecompositionTaskBase::solve_once()
-{
-    in_min_cost_loop = false;
-    emit_constraints(GROUP_PERMANENT);
-    bool recorded = false;
-    if (!run_stopped() && formula().solve() && !run_stopped()) {
-        record_solution();
-        recorded = true;
-    }
-    if (run_stopped())
-        return false;
-    end_of_solve_reset();
-    return recorded;
-}
-
 InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
 {
     struct Listing {
@@ -223,26 +203,4 @@ InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
         return {};
     end_of_solve_reset();
     return std::move(listing.sets);
-}
-
-void DecompositionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
-{
-    emit_constraints(GROUP_PERMANENT);
-    cost_bits = encode_cost(POLARITY_BOTH);
-    sum_literals.define_sums(GROUP_PERMANENT);
-    if (run_stopped())
-        return;
-    cost_value = BitVector(cost_bits.size());
-    if (solve_and_record(cost_bits, cost_value) && !run_stopped())
-        record_solution();
-}
-
-bool DecompositionTaskBase::min_cost_search()
-{
-    in_min_cost_loop = true;
-    bool found = SatProblem::min_cost_search();
-    if (run_stopped())
-        return false;
-    end_of_solve_reset();
-    return found;
 }

@@ -89,10 +89,10 @@ public:
                           const CostCoefficients& coefficients);
     ~DecompositionTaskBase() override;
 
+    // The -T task runs its own loop and never enters the search regimes of
+    // its bases: the insertion sets of a question come from
+    // enumerate_insertion_sets, over these choice constraints.
     void emit_constraints(int32_t group) override;
-    bool solve_once() override;
-    void min_cost_step(LiteralVector& cost_bits, BitVector& cost_value) override;
-    bool min_cost_search() override;
 
     std::vector<SignalInsertion> general_insertions() override;
     void clear_candidate_caches() override;
@@ -100,7 +100,6 @@ public:
     // The initial value of the signal being applied (the list handed to
     // apply_transformation).
     bool insertion_apply_flag() override;
-    std::unique_ptr<ResolutionSolution> make_solution() override;
     // The base's application, then the new signal gets its BDD variable.
     void apply_transformation(const ResolutionSolution& solution) override;
 
