@@ -131,7 +131,6 @@ public:
     // use; while a task searches among its useful candidates, those.
     const std::vector<SignalInsertion*>& candidate_insertions();
     // The records behind candidate_insertions and the view it shows.
-    CandidateCache& candidate_cache() { return candidates_; }
     const CandidateCache& candidate_cache() const { return candidates_; }
     // Adds the candidates that the formula's last model selects.
     void add_selected_insertions(ResolutionSolution& solution);
@@ -224,6 +223,17 @@ public:
 protected:
     // The loop's time table, which the steps' scopes charge.
     StepTimes& step_times() { return step_times_; }
+
+    // The candidates as a task's own search changes them. Implemented in
+    // candidate_cache.cpp.
+    // Copies of more added to the records, all of them shown.
+    void merge_candidates(const std::vector<SignalInsertion>& more);
+    // The search numbers this view of the candidates from now on: the
+    // selection literals of the other numbering are dropped.
+    void show_candidates(CandidateCache::View view);
+    // The useful candidates the task chose, a subset of all of them in
+    // their order.
+    void set_useful_candidates(std::vector<SignalInsertion*> useful);
 
     InsertionInstanceMap insertion_instance_map;
     ReductionInstanceMap reduction_instance_map;

@@ -246,6 +246,8 @@ protected:
     GeneralInsertionMap general_insertion_map;
 
 private:
+    // The candidates that compute_useful_insertions keeps, in their order.
+    std::vector<SignalInsertion*> useful_insertions();
     // Clears the per-solve literals and resets the formula.
     void end_of_solve_reset();
 
