@@ -75,6 +75,20 @@ void ResolutionTaskBase::drop_trailing_candidates()
         candidates_.drop_trailing_general();
 }
 
+void ResolutionTaskBase::renew_formula()
+{
+    candidate_literals.clear();
+    sum_literals.clear();
+    delay_literals.clear();
+    logic_cost_bits.clear();
+    logic_cost_pairs.clear();
+    cost_pairs.clear();
+    lock_literals.clear();
+    lock_implications.clear();
+    trigger_implications.clear();
+    formula().reset();
+}
+
 std::vector<SignalInsertion> ResolutionTaskBase::general_insertions()
 {
     return {};

@@ -234,23 +234,28 @@ protected:
     // The useful candidates the task chose, a subset of all of them in
     // their order.
     void set_useful_candidates(std::vector<SignalInsertion*> useful);
+    // The registered INSERT_GENERAL records over these sources, in the
+    // order of the instance map.
+    std::vector<SignalInsertion> registered_general_insertions(
+        const std::vector<StgTransition*>& sources) const;
 
-    InsertionInstanceMap insertion_instance_map;
-    ReductionInstanceMap reduction_instance_map;
-    // Keys of reduction_instance_map; null until first use.
-    std::unique_ptr<std::vector<const ConcurrencyReduction*>> candidate_reductions_cache;
-    // The names of the signals inserted by the applied steps, one per step
-    // (a re-unfolding replaces every Signal record).
-    std::vector<std::string> applied_insertions;
-    // One selection literal per candidate, LIT_UNSET until made.
-    LiteralVector candidate_literals;
-    SumsTable sum_literals;
-    bool in_min_cost_loop = false;
-    LiteralVector delay_literals;
-    LiteralVector logic_cost_bits;
-    LiteralVector lock_literals;
-    // The total cost of setup_cost_terms as weighted literals.
-    WeightedLiterals cost_pairs;
+    // The formula and the literals kept of it. Implemented in
+    // resolution_task_base.cpp, but emit_choice_constraints and
+    // define_pending_sums (choice_constraints.cpp) and add_counted_cost
+    // (setup_cost_terms.cpp).
+    // A fresh formula: the selection literals, the pending sums and the
+    // literals of the cost terms made in the old one are dropped with it.
+    void renew_formula();
+    // The choice constraints of emit_constraints without its sums.
+    void emit_choice_constraints(int32_t group);
+    // Defines the parity sums handed out so far, unless the minimum-cost
+    // step is encoding, which defines them after its cost terms.
+    void define_pending_sums(int32_t group);
+    // The literal of the XOR of the operands, defined with the pending sums.
+    Literal parity_sum(const LiteralVector& operands) { return sum_literals.sum_literal(operands); }
+    // A cost term that counts the literals, each with the weight, in the
+    // weighted literals of the core-guided search.
+    void add_counted_cost(uint64_t weight, const LiteralVector& literals);
 
 private:
     // The three terms of a step, in the members (group -2): delay_cost.cpp,
@@ -327,6 +332,22 @@ private:
     // the lock literals left without one.
     void add_probed_lock_clauses(CoreGuidedSearch& search);
     CandidateCache candidates_;
+    InsertionInstanceMap insertion_instance_map;
+    ReductionInstanceMap reduction_instance_map;
+    // Keys of reduction_instance_map; null until first use.
+    std::unique_ptr<std::vector<const ConcurrencyReduction*>> candidate_reductions_cache;
+    // The names of the signals inserted by the applied steps, one per step
+    // (a re-unfolding replaces every Signal record).
+    std::vector<std::string> applied_insertions;
+    // One selection literal per candidate, LIT_UNSET until made.
+    LiteralVector candidate_literals;
+    SumsTable sum_literals;
+    bool in_min_cost_loop = false;
+    LiteralVector delay_literals;
+    LiteralVector logic_cost_bits;
+    LiteralVector lock_literals;
+    // The total cost of setup_cost_terms as weighted literals.
+    WeightedLiterals cost_pairs;
 };
 
 // The current solutions on standard output: "suggested a transformation"

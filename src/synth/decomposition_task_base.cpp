@@ -152,28 +152,19 @@ bool DecompositionTaskBase::insertion_apply_flag(const std::vector<SignalInserti
 
 void DecompositionTaskBase::apply_transformation(const ResolutionSolution& solution)
 {
-    const size_t before = applied_insertions.size();
+    const size_t before = inserted_signal_names().size();
     if (solution.is_insertion())
         applying_ = &std::get<std::vector<SignalInsertion>>(solution.transformation);
     ResolutionTaskBase::apply_transformation(solution);
     applying_ = nullptr;
-    if (applied_insertions.size() == before)
+    if (inserted_signal_names().size() == before)
         return;
-    const std::string& name = applied_insertions.back();
+    const std::string& name = inserted_signal_names().back();
     for (Signal* s : model.signals)
         if (s->name == name) {
             register_signal(s);
             return;
         }
-}
-
-void DecompositionTaskBase::end_of_solve_reset()
-{
-    candidate_literals.clear();
-    delay_literals.clear();
-    logic_cost_bits.clear();
-    lock_literals.clear();
-    formula().reset();
 }
 
 InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
@@ -186,7 +177,6 @@ InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
     // A local question ranks without the logic term.
     if (local_only)
         listing.weights.coeff_logic = 0;
-    in_min_cost_loop = false;
     emit_constraints(GROUP_PERMANENT);
     LiteralVector projection;
     solution_literals(projection);
@@ -201,6 +191,6 @@ InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
     formula().enumerate_models(projection, formula().groups[0], add_set, &listing, limit);
     if (run_stopped())
         return {};
-    end_of_solve_reset();
+    renew_formula();
     return std::move(listing.sets);
 }

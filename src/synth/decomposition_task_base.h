@@ -248,9 +248,6 @@ protected:
 private:
     // The candidates that compute_useful_insertions keeps, in their order.
     std::vector<SignalInsertion*> useful_insertions();
-    // Clears the per-solve literals and resets the formula.
-    void end_of_solve_reset();
-
     // The insertions apply_transformation is applying, for the flag.
     const std::vector<SignalInsertion>* applying_ = nullptr;
 };

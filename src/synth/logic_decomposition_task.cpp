@@ -223,10 +223,9 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::run_synthesis(
 
 std::vector<std::string> LogicDecompositionTask::newest_signal_names(size_t count) const
 {
-    std::vector<std::string> new_names;
-    for (size_t k = applied_insertions.size() - std::min(count, applied_insertions.size());
-         k < applied_insertions.size(); ++k)
-        new_names.push_back(applied_insertions[k]);
+    const std::vector<std::string>& inserted = inserted_signal_names();
+    std::vector<std::string> new_names(inserted.end() - std::min(count, inserted.size()),
+                                       inserted.end());
     std::sort(new_names.begin(), new_names.end(), name_length_less);
     return new_names;
 }
@@ -458,7 +457,7 @@ void LogicDecompositionTask::end_iteration()
 {
     prune_insertion_cache();
     if (verbose_at(kVerboseIntermediateStgs)) {
-        const std::string stem = "kelvix" + std::to_string(applied_insertions.size());
+        const std::string stem = "kelvix" + std::to_string(inserted_signal_names().size());
         save_stg_as_g(model, stem + ".g");
         save_stg_as_mci(model, stem + ".mci");
     }
@@ -476,7 +475,7 @@ bool LogicDecompositionTask::run()
     uint32_t steps = 0;
     for (;;) {
         progress_step("step " + std::to_string(++steps) + ", " +
-                      count_of(applied_insertions.size(), "signal") + " inserted");
+                      count_of(inserted_signal_names().size(), "signal") + " inserted");
         follow_signals();
         const std::vector<std::string> new_names = newest_signal_names(n_new);
         // Kept to the end of the iteration.
