@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "boolean/bdd_manager.h"
 #include "check/conflict_core.h"
 #include "model/configuration.h"
 #include "resolve/instance_events.h"
@@ -93,6 +94,19 @@ const BddHandle& DecompositionTaskBase::signal_variable(const Signal* signal) co
         return aux_variables[0];
     assert(signal->index < signal_variables.size());
     return signal_variables[signal->index];
+}
+
+void DecompositionTaskBase::grow_aux_variables(size_t count)
+{
+    while (aux_variables.size() < count)
+        aux_variables.push_back(BddHandle::variable(kxbdd::bdd_variable_count()));
+}
+
+void DecompositionTaskBase::set_variable_signal_for_test(size_t variable, Signal* signal)
+{
+    if (variable_signals.size() <= variable)
+        variable_signals.resize(variable + 1);
+    variable_signals[variable] = signal;
 }
 
 Signal* DecompositionTaskBase::signal_of_variable(unsigned index)

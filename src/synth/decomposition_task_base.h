@@ -155,6 +155,8 @@ public:
     {
         return insertion_cache[g].emplace_back(target, f);
     }
+    // Test seam: the BDD variable stands for the signal.
+    void set_variable_signal_for_test(size_t variable, Signal* signal);
 
     // Equations over the signals of the variable tables. Implemented in
     // decomposition_functions.cpp.
@@ -228,6 +230,17 @@ public:
     bool event_counts_as_dummy(const StgEvent* e) const;
 
 protected:
+    // At least `count` auxiliary variables: each one added is a fresh BDD
+    // variable past every variable in use. Implemented in
+    // decomposition_task_base.cpp.
+    void grow_aux_variables(size_t count);
+    // Every insertion question answered so far forgotten.
+    void clear_insertion_cache() { insertion_cache.clear(); }
+
+private:
+    // The candidates that compute_useful_insertions keeps, in their order.
+    std::vector<SignalInsertion*> useful_insertions();
+
     uint32_t next_bdd_variable = 3;
     BddHandle subfunction;
     // Sorted by signal index; new_signal (index -1) sorts first.
@@ -244,10 +257,6 @@ protected:
     std::vector<std::vector<Signal*>> candidate_concurrent_signals;
     InsertionCache insertion_cache;
     GeneralInsertionMap general_insertion_map;
-
-private:
-    // The candidates that compute_useful_insertions keeps, in their order.
-    std::vector<SignalInsertion*> useful_insertions();
     // The insertions apply_transformation is applying, for the flag.
     const std::vector<SignalInsertion>* applying_ = nullptr;
 };

@@ -84,13 +84,6 @@ void LogicDecompositionTask::set_boolean_costs_for_test(
         boolean_decomposition_cache.insert_or_assign(std::move(d), cost);
 }
 
-void LogicDecompositionTask::set_variable_signal_for_test(size_t variable, Signal* signal)
-{
-    if (variable_signals.size() <= variable)
-        variable_signals.resize(variable + 1);
-    variable_signals[variable] = signal;
-}
-
 XmlNode* LogicDecompositionTask::make_xml_result(XmlDocument& document)
 {
     const std::string positive = decomposition_result_text(solutions());
@@ -137,7 +130,7 @@ void LogicDecompositionTask::report_failure()
     report_error("failed to decompose");
     decompositions.clear();
     slot_owners.clear();
-    insertion_cache.clear();
+    clear_insertion_cache();
 }
 
 bool LogicDecompositionTask::fail_loop()
@@ -392,7 +385,7 @@ bool LogicDecompositionTask::record_decompositions()
     cg_solutions.items.clear();
     set_solutions.items.clear();
     reset_solutions.items.clear();
-    insertion_cache.clear();
+    clear_insertion_cache();
     solution_list() = std::move(result);
     save_stg_as_g(model, "kelvix.g");
     save_stg_as_mci(model, "kelvix.mci");

@@ -180,8 +180,6 @@ public:
     }
     // The recorded costs become these.
     void set_boolean_costs_for_test(std::vector<std::pair<Decomposition, double>> costs);
-    // The BDD variable stands for the signal.
-    void set_variable_signal_for_test(size_t variable, Signal* signal);
 
 protected:
     GateMatch and2_match;
