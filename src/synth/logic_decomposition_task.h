@@ -181,7 +181,7 @@ public:
     // The recorded costs become these.
     void set_boolean_costs_for_test(std::vector<std::pair<Decomposition, double>> costs);
 
-protected:
+private:
     GateMatch and2_match;
     GateMatch or2_match;
     GateMatch c_element_match;
@@ -215,7 +215,6 @@ protected:
     // long as that holds; reported when the run fails.
     std::unordered_map<std::string, std::string> match_rejections;
 
-private:
     // Implemented in decomposition_gates.cpp: the steps of load_gates.
     // The gates, their functions and matches of the last library dropped.
     void clear_gates();
