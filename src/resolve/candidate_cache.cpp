@@ -103,9 +103,5 @@ void ResolutionTaskBase::set_useful_candidates(std::vector<SignalInsertion*> use
 std::vector<SignalInsertion> ResolutionTaskBase::registered_general_insertions(
     const std::vector<StgTransition*>& sources) const
 {
-    std::vector<SignalInsertion> result;
-    for (const auto& entry : insertion_instance_map)
-        if (entry.first.kind == INSERT_GENERAL && entry.first.sources == sources)
-            result.push_back(entry.first);
-    return result;
+    return instances_.registered_general_insertions(sources);
 }

@@ -15,6 +15,7 @@
 #include "resolve/candidate_cache.h"
 #include "resolve/cost_terms.h"
 #include "resolve/insertion_instance.h"
+#include "resolve/instance_registry.h"
 #include "resolve/resolution_solution.h"
 #include "resolve/step_clock.h"
 
@@ -135,7 +136,7 @@ public:
     // Adds the candidates that the formula's last model selects.
     void add_selected_insertions(ResolutionSolution& solution);
     // The valid candidate reductions, sorted, computed on first use; each
-    // points at its key in reduction_instance_map.
+    // points at its key in the instance registry.
     const std::vector<const ConcurrencyReduction*>& candidate_reductions();
     // One solution per listed reduction, in order, with its delay, logic
     // and lock terms.
@@ -160,9 +161,9 @@ public:
     // The lock number of the current STG (the base of the lock term with
     // concurrency reductions).
     uint32_t stg_lock_number();
-    // Adds the record as a key of insertion_instance_map (without a list
-    // when new) and returns the key, which keeps its address while the map
-    // lives.
+    // The task's InstanceRegistry, over its prefix: adds the record as a
+    // key (without a list when new) and returns the key, which keeps its
+    // address until the candidate caches are dropped.
     const SignalInsertion* register_insertion(const SignalInsertion& insertion);
     const ConcurrencyReduction* register_reduction(const ConcurrencyReduction& reduction);
     // The instances of a record; the first request computes the lists of
@@ -171,7 +172,7 @@ public:
     const InsertionInstanceList& insertion_instances(const SignalInsertion& insertion);
     const ReductionInstanceList& reduction_instances(const ConcurrencyReduction& reduction);
     // How many batches have been computed (one InstanceSearch each).
-    uint32_t instance_batch_count() const { return instance_batches; }
+    uint32_t instance_batch_count() const { return instances_.batch_count(); }
 
     // The selection literal of candidate i, made (frozen) when unset.
     Literal candidate_literal(uint32_t i);
@@ -183,7 +184,7 @@ public:
     // How often a signal insertion had the prefix unfolded afresh.
     uint32_t prefix_replacement_count() const { return prefix_replacements; }
     // Records registered for their insertion instances.
-    size_t registered_insertion_count() const { return insertion_instance_map.size(); }
+    size_t registered_insertion_count() const { return instances_.insertion_count(); }
     bool has_candidate_insertions() const { return candidates_.computed(); }
     bool has_candidate_reductions() const { return candidate_reductions_cache != nullptr; }
     const MutexRelation& candidate_mutex_relation() const { return mutex_relation; }
@@ -311,7 +312,6 @@ private:
     uint32_t base_lock_number = 0;
     // The resolution loop stops with a warning after this many steps.
     uint32_t step_limit = kResolutionStepLimit;
-    uint32_t instance_batches = 0;
     // Core-guided searches ended, for their reports.
     uint32_t searches_ended = 0;
     // The lock probe of the running search: whether it ran, what it found
@@ -332,9 +332,8 @@ private:
     // the lock literals left without one.
     void add_probed_lock_clauses(CoreGuidedSearch& search);
     CandidateCache candidates_;
-    InsertionInstanceMap insertion_instance_map;
-    ReductionInstanceMap reduction_instance_map;
-    // Keys of reduction_instance_map; null until first use.
+    InstanceRegistry instances_;
+    // Keys of the reduction instances; null until first use.
     std::unique_ptr<std::vector<const ConcurrencyReduction*>> candidate_reductions_cache;
     // The names of the signals inserted by the applied steps, one per step
     // (a re-unfolding replaces every Signal record).
