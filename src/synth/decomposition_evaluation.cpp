@@ -110,8 +110,8 @@ BDDCover LogicDecompositionTask::compose_gate(const Decomposition& d,
                                               const std::vector<const SubFunction*>& replaced)
 {
     const BDDCover& covers = gate_functions.at(d.gate_name);
-    grow_aux_variables(d.subfunctions.size());
     std::vector<BddHandle> substitution;
+    grow_aux_variables(d.subfunctions.size());
     for (size_t i = 0; i < d.subfunctions.size(); ++i)
         substitution.push_back(aux_variable(i));
     for (const SubFunction* s : replaced)
