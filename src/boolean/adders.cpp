@@ -24,7 +24,7 @@ void add_clause3(SatFormula& formula, int32_t group, Literal a, Literal b, Liter
     formula.short_clause[0] = a;
     formula.short_clause[1] = b;
     formula.short_clause[2] = c;
-    formula.solver->add_clause(3, formula.short_clause, group);
+    formula.add_clause(3, formula.short_clause, group);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void half_adder(SatFormula& formula, Literal a, Literal b, Literal& sum, Literal
     if (!formula.solver_is_zchaff) {
         formula.short_clause[0] = sum.negated();
         formula.short_clause[1] = carry.negated();
-        formula.solver->add_clause(2, formula.short_clause, group);
+        formula.add_clause(2, formula.short_clause, group);
     }
 }
 

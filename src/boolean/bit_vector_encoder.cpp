@@ -72,7 +72,7 @@ uint64_t BitVectorEncoder::model_value(const LiteralVector& x)
         else if (l == LIT_FALSE)
             bit = false;
         else
-            bit = (formula_->solver->model_value(l.variable()) == SAT_VALUE_TRUE) != l.is_negated();
+            bit = (formula_->model_value(l.variable()) == SAT_VALUE_TRUE) != l.is_negated();
         if (bit)
             value |= uint64_t{1} << i;
     }

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "boolean/sat_solver.h"
-
 ClauseRecords::ClauseRecords(std::vector<int32_t> records) : records_(std::move(records))
 {
     scan();
 }
 
-ClauseRecords::ClauseRecords(SatSolver& solver)
+ClauseRecords::ClauseRecords(ClauseSource& source)
 {
-    solver.export_clauses(records_);
+    source.export_clauses(records_);
     scan();
 }
 

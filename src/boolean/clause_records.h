@@ -9,7 +9,16 @@
 
 #include "boolean/literal.h"
 
-class SatSolver;
+// Where clause records come from: a solver, or a formula's solver.
+class ClauseSource {
+public:
+    // Records: length, then the literals; length 0 is the empty clause.
+    virtual void export_clauses(std::vector<int32_t>& out) = 0;
+    virtual uint32_t num_variables() = 0;
+
+protected:
+    ~ClauseSource() = default;
+};
 
 // A forward cursor over the words of the records: Words::read makes the
 // value at a word, Words::width tells how many words it takes.
@@ -70,8 +79,8 @@ public:
 
     ClauseRecords() = default;
     explicit ClauseRecords(std::vector<int32_t> records);
-    // The solver's clauses as they stand now.
-    explicit ClauseRecords(SatSolver& solver);
+    // The source's clauses as they stand now.
+    explicit ClauseRecords(ClauseSource& source);
 
     Iterator begin() const { return Iterator(records_.data()); }
     Iterator end() const { return Iterator(records_.data() + records_.size()); }

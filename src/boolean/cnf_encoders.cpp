@@ -9,7 +9,7 @@ namespace {
 
 void add_empty_clause(SatFormula& formula, int32_t group)
 {
-    formula.solver->add_clause(0, formula.short_clause, group);
+    formula.add_clause(0, formula.short_clause, group);
 }
 
 void add_binary(SatFormula& formula, int32_t group, Literal a, Literal b)
@@ -20,7 +20,7 @@ void add_binary(SatFormula& formula, int32_t group, Literal a, Literal b)
     }
     formula.short_clause[0] = a;
     formula.short_clause[1] = b;
-    formula.solver->add_clause(2, formula.short_clause, group);
+    formula.add_clause(2, formula.short_clause, group);
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ LiteralVector SatFormula::new_literal_vector(uint32_t n)
 {
     LiteralVector literals(n);
     for (uint32_t i = 0; i < n; ++i)
-        literals.push_back(solver->new_frozen_literal(true));
+        literals.push_back(solver_->new_frozen_literal(true));
     return literals;
 }
 

@@ -38,7 +38,7 @@ void shrink_by_deletion(SatFormula& formula, LiteralVector& set, size_t first, s
             continue;
         }
         LiteralVector conflict;
-        formula.solver->final_conflict(conflict);
+        formula.final_conflict(conflict);
         if (conflict.empty() && first == 0)
             return;
         // The literals before i stay needed; the rest keep their order.
@@ -105,7 +105,7 @@ LiteralVector CoreGuidedSearch::totalize(const LiteralVector& inputs)
             const LiteralVector& b = level[i + 1];
             LiteralVector r;
             for (uint32_t k = 0; k < a.size() + b.size(); ++k)
-                r.push_back(formula_.solver->new_frozen_literal(false));
+                r.push_back(formula_.new_frozen_literal(false));
             // At least i of a and j of b: at least i + j of both.
             for (uint32_t i2 = 0; i2 <= a.size(); ++i2)
                 for (uint32_t j = 0; j <= b.size(); ++j) {
@@ -117,7 +117,7 @@ LiteralVector CoreGuidedSearch::totalize(const LiteralVector& inputs)
                     if (j > 0)
                         clause.push_back(b[j - 1].negated());
                     clause.push_back(r[i2 + j - 1]);
-                    formula_.solver->add_clause(clause, GROUP_PERMANENT);
+                    formula_.add_clause(clause, GROUP_PERMANENT);
                 }
             next.push_back(std::move(r));
         }
@@ -209,10 +209,10 @@ SatResult CoreGuidedSearch::solve(const LiteralVector& assumptions, int64_t prop
     }
     ++solves_;
     const uint64_t start = read_performance_counter();
-    const uint64_t before = formula_.solver->propagation_count();
+    const uint64_t before = formula_.propagation_count();
     const SatResult result = formula_.solve_under(assumptions, propagations);
     const int64_t used = static_cast<int64_t>(
-        std::min<uint64_t>(formula_.solver->propagation_count() - before, INT64_MAX / 2));
+        std::min<uint64_t>(formula_.propagation_count() - before, INT64_MAX / 2));
     spent_ += used;
     if (!strata_.empty()) {
         CoreSearchStratum& current = strata_.back();
@@ -231,7 +231,7 @@ void CoreGuidedSearch::trim(LiteralVector& core)
         if (solve(core, -1) != SAT_RESULT_UNSAT)
             return;
         LiteralVector smaller;
-        formula_.solver->final_conflict(smaller);
+        formula_.final_conflict(smaller);
         if (smaller.size() >= core.size() || smaller.empty())
             return;
         core = std::move(smaller);
@@ -301,7 +301,7 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
         if (result != SAT_RESULT_UNSAT)
             return CORE_SEARCH_FAILED;
         LiteralVector core;
-        formula_.solver->final_conflict(core);
+        formula_.final_conflict(core);
         if (core.empty()) {
             // No model at all, or none that the bound has not ruled out.
             lower_ = upper_;

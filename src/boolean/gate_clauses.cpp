@@ -25,12 +25,12 @@ void add_short(SatFormula& formula, int32_t group, std::initializer_list<Literal
     uint32_t n = 0;
     for (Literal l : literals)
         formula.short_clause[n++] = l;
-    formula.solver->add_clause(n, formula.short_clause, group);
+    formula.add_clause(n, formula.short_clause, group);
 }
 
 Literal fresh_auxiliary(SatFormula& formula)
 {
-    return formula.solver->new_frozen_literal(true);
+    return formula.new_frozen_literal(true);
 }
 
 void emit_xor2(SatFormula& formula, int32_t group, Literal a, Literal b, Literal o,
@@ -77,20 +77,20 @@ void add_operands_clause(SatFormula& formula, int32_t group, const Gate& gate, b
         formula.short_clause[0] = extra;
         for (uint32_t i = 0; i < n; ++i)
             formula.short_clause[i + 1] = flip ? operands[i].negated() : operands[i];
-        formula.solver->add_clause(n + 1, formula.short_clause, group);
+        formula.add_clause(n + 1, formula.short_clause, group);
         return;
     }
     if (!flip && gate.operand_capacity() > n) {
         Literal* room = const_cast<Literal*>(operands);
         room[n] = extra;
-        formula.solver->add_clause(n + 1, room, group);
+        formula.add_clause(n + 1, room, group);
         return;
     }
     LiteralVector scratch(n + 1);
     for (uint32_t i = 0; i < n; ++i)
         scratch.push_back(flip ? operands[i].negated() : operands[i]);
     scratch.push_back(extra);
-    formula.solver->add_clause(scratch, group);
+    formula.add_clause(scratch, group);
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ Literal Gate::define_literal(const Gate& gate, SatFormula& formula, int32_t grou
         return LIT_FALSE;
     if (n == 1)
         return gate.operand(0);
-    Literal output = formula.solver->new_frozen_literal(formula.restrict_branching);
+    Literal output = formula.new_frozen_literal(formula.restrict_branching);
     emit_definition_clauses(gate, formula, group, output, polarity);
     return output;
 }

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <utility>
 
-NeighbourhoodEngine::NeighbourhoodEngine(SatSolver& solver, uint32_t variables,
+NeighbourhoodEngine::NeighbourhoodEngine(ClauseSource& clauses, uint32_t variables,
                                          const std::vector<uint32_t>& fixed,
                                          PartClauses part_clauses)
-    : NeighbourhoodEngine(solver, ClauseRecords(solver), variables, fixed, part_clauses)
+    : NeighbourhoodEngine(clauses, ClauseRecords(clauses), variables, fixed, part_clauses)
 {
 }
 
-NeighbourhoodEngine::NeighbourhoodEngine(SatSolver& solver, ClauseRecords records,
+NeighbourhoodEngine::NeighbourhoodEngine(ClauseSource& clauses, ClauseRecords records,
                                          uint32_t variables, const std::vector<uint32_t>& fixed,
                                          PartClauses part_clauses)
-    : solver_(solver),
+    : clauses_(clauses),
       variables_(std::max(variables, records.variable_bound())),
       is_fixed_(variables_, 0),
       fixed_(fixed),
@@ -46,7 +46,7 @@ bool NeighbourhoodEngine::part_unsatisfiable(const std::vector<uint32_t>& variab
                                              const std::vector<LiteralVector>& extra)
 {
     if (!part_) {
-        part_ = std::make_unique<SubformulaSolver>(variables_, ClauseRecords(solver_), is_fixed_);
+        part_ = std::make_unique<SubformulaSolver>(variables_, ClauseRecords(clauses_), is_fixed_);
         for (uint32_t v : fixed_)
             part_->fix(v, fixed_values_[v]);
     }

@@ -46,11 +46,11 @@ public:
     static constexpr uint32_t kLimitShare = 4;
     static constexpr uint32_t kSmallestLimit = 256;
 
-    // The solver's clauses as they stand now, over at least `variables`
-    // variables; `fixed` lists the fixed variables.
-    NeighbourhoodEngine(SatSolver& solver, uint32_t variables, const std::vector<uint32_t>& fixed,
-                        PartClauses part_clauses);
-    NeighbourhoodEngine(SatSolver& solver, ClauseRecords records, uint32_t variables,
+    // The clauses of the source (a solver) as they stand now, over at least
+    // `variables` variables; `fixed` lists the fixed variables.
+    NeighbourhoodEngine(ClauseSource& clauses, uint32_t variables,
+                        const std::vector<uint32_t>& fixed, PartClauses part_clauses);
+    NeighbourhoodEngine(ClauseSource& clauses, ClauseRecords records, uint32_t variables,
                         const std::vector<uint32_t>& fixed, PartClauses part_clauses);
 
     bool is_fixed(uint32_t variable) const { return is_fixed_[variable] != 0; }
@@ -88,7 +88,7 @@ public:
 private:
     static uint32_t next_radius(uint32_t radius, Growth growth);
 
-    SatSolver& solver_;
+    ClauseSource& clauses_;
     uint32_t variables_;
     std::vector<uint8_t> is_fixed_;
     std::vector<uint32_t> fixed_;

@@ -1,8 +1,8 @@
 #include "boolean/neighbourhood_refuter.h"
 
 // Some solvers number their variables from 1.
-NeighbourhoodRefuter::NeighbourhoodRefuter(SatSolver& solver)
-    : engine_(solver, solver.num_variables() + 1, {}, NeighbourhoodEngine::PartClauses::kTaken)
+NeighbourhoodRefuter::NeighbourhoodRefuter(ClauseSource& clauses)
+    : engine_(clauses, clauses.num_variables() + 1, {}, NeighbourhoodEngine::PartClauses::kTaken)
 {
 }
 

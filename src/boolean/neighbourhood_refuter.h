@@ -8,12 +8,12 @@
 
 #include "boolean/literal_vector.h"
 #include "boolean/neighbourhood_engine.h"
-#include "boolean/sat_solver.h"
+#include "boolean/clause_records.h"
 
 class NeighbourhoodRefuter {
 public:
-    // The solver's clauses as they stand now.
-    explicit NeighbourhoodRefuter(SatSolver& solver);
+    // The clauses of the source (a solver) as they stand now.
+    explicit NeighbourhoodRefuter(ClauseSource& clauses);
 
     // The first radius; each next one is half as large again.
     static constexpr uint32_t kFirstRadius = 2;

@@ -16,13 +16,13 @@ SatFormula::SatFormula(int kind, bool restrict_branching_option, bool store_cnf_
     for (Literal& l : short_clause)
         l = LIT_UNSET;
     if (kind == 0) {
-        solver = std::make_unique<ZchaffSolverAdapter>();
+        solver_ = std::make_unique<ZchaffSolverAdapter>();
         solver_is_zchaff = true;
         solver_kind = 0;
     } else {
         if (kind != 1)
             report_warning(no_such_solver_message(static_cast<unsigned>(kind)));
-        solver = std::make_unique<MinisatSolverAdapter>();
+        solver_ = std::make_unique<MinisatSolverAdapter>();
         solver_kind = 1;
     }
     make_base_groups();
@@ -31,7 +31,7 @@ SatFormula::SatFormula(int kind, bool restrict_branching_option, bool store_cnf_
 SatFormula::~SatFormula()
 {
     gate_log.reset();
-    solver.reset();
+    solver_.reset();
 }
 
 void SatFormula::make_base_groups()
@@ -45,13 +45,13 @@ void SatFormula::reset()
     if (gate_log)
         gate_log->clear();
     groups.clear();
-    solver->reset();
+    solver_->reset();
     make_base_groups();
 }
 
 int32_t SatFormula::push_clause_group()
 {
-    int32_t id = solver->new_clause_group();
+    int32_t id = solver_->new_clause_group();
     if (groups.size() == groups.capacity())
         groups.reserve(groups.capacity() * 2 + 4);
     groups.push_back(id);
@@ -63,7 +63,7 @@ void SatFormula::delete_clause_group(int32_t group)
     auto position = std::find(groups.begin(), groups.end(), group);
     if (gate_log)
         gate_log->erase_group(group);
-    solver->delete_clause_group(group);
+    solver_->delete_clause_group(group);
     if (position != groups.end())
         *position = -1;
 }
@@ -73,7 +73,7 @@ int32_t SatFormula::renew_clause_group(int32_t group)
     auto position = std::find(groups.begin(), groups.end(), group);
     size_t index = static_cast<size_t>(position - groups.begin());
     delete_clause_group(group);
-    int32_t id = solver->new_clause_group();
+    int32_t id = solver_->new_clause_group();
     if (index < groups.size())
         groups[index] = id;
     else
@@ -91,12 +91,12 @@ void SatFormula::add_unit_clauses(uint32_t count, const Literal* literals, int32
         if (l == LIT_FALSE) {
             clause.clear();
             normalise_clause(clause);
-            solver->add_clause(clause, group);
+            solver_->add_clause(clause, group);
             continue;
         }
         if (gate_log)
             gate_log->mark_literal(l);
-        solver->add_clause(1, &l, group);
+        solver_->add_clause(1, &l, group);
     }
 }
 
@@ -107,7 +107,7 @@ bool SatFormula::add_normalised_clause(LiteralVector& c, int32_t group)
     if (gate_log)
         for (Literal l : c)
             gate_log->mark_literal(l);
-    solver->add_clause(c, group);
+    solver_->add_clause(c, group);
     return true;
 }
 
@@ -124,13 +124,13 @@ auto SatFormula::timed_solve(Solve solve) -> decltype(solve())
 
 SatResult SatFormula::solve_unreported()
 {
-    return timed_solve([&] { return solver->solve(true, true); });
+    return timed_solve([&] { return solver_->solve(true, true); });
 }
 
 bool SatFormula::solve_within(int64_t propagations, bool& satisfiable)
 {
     SatResult result = SAT_RESULT_UNSAT;
-    bool decided = timed_solve([&] { return solver->solve_within(propagations, result); });
+    bool decided = timed_solve([&] { return solver_->solve_within(propagations, result); });
     if (!decided)
         return false;
     report_solve_failure(result);
@@ -143,7 +143,7 @@ bool SatFormula::solve_assuming(const LiteralVector& assumptions, int64_t propag
 {
     SatResult result = SAT_RESULT_UNSAT;
     uint64_t start = read_performance_counter();
-    bool decided = solver->solve_assuming(assumptions, propagations, result);
+    bool decided = solver_->solve_assuming(assumptions, propagations, result);
     g_sat_ticks.fetch_add(read_performance_counter() - start, std::memory_order_relaxed);
     if (!decided)
         return false;
@@ -161,7 +161,7 @@ SatResult SatFormula::solve_under(const LiteralVector& assumptions, int64_t prop
 {
     SatResult result = SAT_RESULT_ERROR;
     uint64_t start = read_performance_counter();
-    if (!solver->solve_assuming(assumptions, propagations, result))
+    if (!solver_->solve_assuming(assumptions, propagations, result))
         result = propagations < 0 ? SAT_RESULT_ERROR : SAT_RESULT_TIMEOUT;
     g_sat_ticks.fetch_add(read_performance_counter() - start, std::memory_order_relaxed);
     if (propagations < 0 || result != SAT_RESULT_TIMEOUT)
@@ -204,11 +204,11 @@ void SatFormula::dump_cnf()
     // The header needs the clause count, so the clauses are gathered first.
     std::vector<std::vector<Literal>> clauses;
     {
-        std::unique_ptr<SatClauseIterator> cursor = solver->new_clause_iterator();
+        std::unique_ptr<SatClauseIterator> cursor = solver_->new_clause_iterator();
         for (; cursor->literals; cursor->next())
             clauses.emplace_back(cursor->literals, cursor->literals + cursor->length);
     }
-    uint32_t variables = solver->num_variables() + (solver_is_zchaff ? 1u : 0u);
+    uint32_t variables = solver_->num_variables() + (solver_is_zchaff ? 1u : 0u);
     fprintf(file, "p cnf %d %d\n", static_cast<int>(variables), static_cast<int>(clauses.size()));
     for (const std::vector<Literal>& c : clauses) {
         for (size_t i = 0; i < c.size(); ++i) {
@@ -228,7 +228,7 @@ SatValue SatFormula::model_literal_value(Literal l)
         return SAT_VALUE_TRUE;
     if (l == LIT_FALSE)
         return SAT_VALUE_FALSE;
-    return solver->model_literal_value(l);
+    return solver_->model_literal_value(l);
 }
 
 void SatFormula::enumerate_models(const LiteralVector& projection, int32_t group,
@@ -304,8 +304,8 @@ CubeList SatFormula::enumerate_one_cubes(const LiteralVector& projection, int32_
 
 void SatFormula::print_statistics(FILE* stream)
 {
-    uint32_t literals = solver->num_literals();
-    uint32_t clauses = solver->num_clauses();
-    uint32_t variables = solver->num_variables();
+    uint32_t literals = solver_->num_literals();
+    uint32_t clauses = solver_->num_clauses();
+    uint32_t variables = solver_->num_variables();
     fprintf(stream, "Original Num Var/Cl/Lit\t\t\t%u/%u/%u", variables, clauses, literals);
 }

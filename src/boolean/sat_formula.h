@@ -2,8 +2,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "boolean/clause_records.h"
 #include "boolean/cube_list.h"
 #include "boolean/gate.h"
 #include "boolean/gate_definition_log.h"
@@ -104,12 +106,56 @@ public:
     void add_at_most_one(LiteralVector& literals, int32_t group);
     void add_equivalence(Literal a, Literal b, int32_t group);
 
+    // The solver's calls that the encoders and searches make.
+    // A variable made frozen at once (SatSolver::new_frozen_variable).
+    uint32_t new_frozen_variable(bool no_branch) { return solver_->new_frozen_variable(no_branch); }
+    Literal new_frozen_literal(bool no_branch) { return solver_->new_frozen_literal(no_branch); }
+    // The clause as it is, not normalised; count 0 is the empty clause.
+    void add_clause(uint32_t count, const Literal* literals, int32_t group)
+    {
+        solver_->add_clause(count, literals, group);
+    }
+    void add_clause(const LiteralVector& clause, int32_t group)
+    {
+        solver_->add_clause(clause, group);
+    }
+    void set_decision_variable(uint32_t variable, bool decision)
+    {
+        solver_->set_decision_variable(variable, decision);
+    }
+    // After an unsatisfiable solve_under: see SatSolver::final_conflict.
+    bool final_conflict(LiteralVector& out) { return solver_->final_conflict(out); }
+    // The variable's value in the last model.
+    SatValue model_value(uint32_t variable) { return solver_->model_value(variable); }
+    uint64_t propagation_count() const { return solver_->propagation_count(); }
+    uint32_t num_variables() const { return solver_->num_variables(); }
+    uint32_t num_clauses() const { return solver_->num_clauses(); }
+    uint32_t num_literals() const { return solver_->num_literals(); }
+    // The solver's clauses, for clause records taken from it.
+    ClauseSource& clause_source() { return *solver_; }
+    // The solver itself, to look at only.
+    const SatSolver& solver() const { return *solver_; }
+
+    // Puts a Wrapper made from the solver (its first argument) and `args`
+    // in the solver's place: a solver that passes the calls on with
+    // something added, such as a guard on the clauses or a record of them.
+    // Returns the wrapper.
+    template <class Wrapper, class... Args>
+    Wrapper& wrap_solver(Args&&... args)
+    {
+        auto wrapper = std::make_unique<Wrapper>(std::move(solver_), std::forward<Args>(args)...);
+        Wrapper& placed = *wrapper;
+        solver_ = std::move(wrapper);
+        return placed;
+    }
+    // Puts another solver in the solver's place; the old one is dropped.
+    void replace_solver(std::unique_ptr<SatSolver> solver) { solver_ = std::move(solver); }
+
     // The formula's groups in creation order (-1 where deleted); positions 0,
     // 1 and 2 hold the base groups.
     std::vector<int32_t> groups;
     Literal short_clause[8];
     LiteralVector clause;
-    std::unique_ptr<SatSolver> solver;
     bool restrict_branching = false;
     bool store_cnf_formula = false;
     int32_t solver_kind = 1;
@@ -117,6 +163,8 @@ public:
     std::unique_ptr<GateDefinitionLog> gate_log;
 
 private:
+    std::unique_ptr<SatSolver> solver_;
+
     // Dumps the CNF when asked, runs the solve, adds its time to g_sat_ticks.
     template <class Solve>
     auto timed_solve(Solve solve) -> decltype(solve());

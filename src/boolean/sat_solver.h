@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "boolean/clause_records.h"
 #include "boolean/literal.h"
 #include "boolean/literal_vector.h"
 
@@ -56,7 +57,7 @@ public:
 
 // Incremental SAT solver with clause groups that are deleted as a whole.
 // Literals are 2*variable + sign; only real literals reach a solver.
-class SatSolver {
+class SatSolver : public ClauseSource {
 public:
     virtual ~SatSolver() = default;
 
@@ -72,7 +73,7 @@ public:
     virtual std::unique_ptr<SatClauseIterator> new_clause_iterator() = 0;
     virtual void group_unit_literals(LiteralVector& out) = 0;
     // Records: length, then the literals; length 0 is the empty clause.
-    virtual void export_clauses(std::vector<int32_t>& out) = 0;
+    void export_clauses(std::vector<int32_t>& out) override = 0;
     virtual void reset() = 0;
     virtual SatResult solve(bool do_simp, bool turn_off_simp) = 0;
     // solve without simplification under the literals besides the solver's
@@ -102,7 +103,7 @@ public:
     virtual SatValue model_value(uint32_t variable) = 0;
     // The whole last model indexed by variable, or null when not offered.
     virtual const SatValue* model_values() = 0;
-    virtual uint32_t num_variables() = 0;
+    uint32_t num_variables() override = 0;
     virtual uint32_t num_clauses() = 0;
     virtual uint32_t num_literals() = 0;
 

@@ -185,8 +185,10 @@ void CodeConflictProblem::forget_prefix_signal_caches()
     signal_events_made_ = false;
 }
 
-void CodeConflictProblem::encode_item_instance(int32_t item, int32_t group)
+bool CodeConflictProblem::solve_item_instance(int32_t item)
 {
+    emit_constraints(GROUP_PERMANENT);
     current_item_ = item;
-    encode_item_difference(group);
+    encode_item_difference(GROUP_PERMANENT);
+    return formula().solve();
 }

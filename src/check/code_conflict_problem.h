@@ -111,9 +111,10 @@ public:
     // The item whose difference encode_item_difference encodes; -1 outside
     // the per-item rounds.
     int32_t current_item() const { return current_item_; }
-    // The instance of `item` alone: makes it the current item and encodes its
-    // difference in `group`, after emit_constraints.
-    void encode_item_instance(int32_t item, int32_t group);
+    // Whether the instance of `item` alone is satisfiable: emit_constraints
+    // and the item's difference (it becomes the current item), both
+    // permanent, then one solve. For a task that has not run.
+    bool solve_item_instance(int32_t item);
 
 protected:
     // A task of the same kind over the same prefix and resolved options that

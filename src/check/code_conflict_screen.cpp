@@ -110,7 +110,7 @@ std::vector<std::vector<uint32_t>> item_variables(const ClauseRecords& records,
 
 ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, uint32_t first_radius,
                        int64_t near_propagations)
-    : ItemSearch(formula, selectors, ClauseRecords(*formula.solver), first_radius,
+    : ItemSearch(formula, selectors, ClauseRecords(formula.clause_source()), first_radius,
                  near_propagations)
 {
 }
@@ -119,18 +119,17 @@ ItemSearch::ItemSearch(SatFormula& formula, const LiteralVector& selectors, Clau
                        uint32_t first_radius, int64_t near_propagations)
     : formula_(formula),
       selectors_(selectors),
-      item_variables_(item_variables(records, selectors, formula.solver->num_variables())),
-      engine_(*formula.solver, std::move(records), formula.solver->num_variables(),
+      item_variables_(item_variables(records, selectors, formula.num_variables())),
+      engine_(formula.clause_source(), std::move(records), formula.num_variables(),
               variables_of(selectors), NeighbourhoodEngine::PartClauses::kAtFirstSolve),
       first_radius_(first_radius),
       near_propagations_(near_propagations)
 {
-    SatSolver& solver = *formula.solver;
-    const uint32_t variables = solver.num_variables();
+    const uint32_t variables = formula.num_variables();
     for (Literal selector : selectors)
         engine_.fix(selector.variable(), literal_value(selector, SAT_VALUE_FALSE));
     for (uint32_t v = 0; v < variables; ++v) {
-        solver.set_decision_variable(v, false);
+        formula.set_decision_variable(v, false);
         if (!engine_.is_fixed(v))
             plain_variables_.push_back(v);
     }
@@ -159,12 +158,11 @@ bool ItemSearch::settled_by_neighbourhood(uint32_t item, const std::vector<uint3
 
 NearAnswer ItemSearch::near_answer(uint32_t item)
 {
-    SatSolver& solver = *formula_.solver;
     const NeighbourhoodEngine::Radii radii{first_radius_, UINT32_MAX,
                                            NeighbourhoodEngine::Growth::kDouble};
     return engine_.grow(item_variables_[item], radii, [&](const std::vector<uint32_t>& near) {
         for (uint32_t v : near)
-            solver.set_decision_variable(v, true);
+            formula_.set_decision_variable(v, true);
         // A near search that a short budget settles costs less than the
         // neighbourhood's own solver; a satisfiable near search means a
         // satisfiable neighbourhood.
@@ -175,7 +173,7 @@ NearAnswer ItemSearch::near_answer(uint32_t item)
             answer =
                 settled_by_neighbourhood(item, near) ? NearAnswer::kUnsatisfiable : solve(item);
         for (uint32_t v : near)
-            solver.set_decision_variable(v, false);
+            formula_.set_decision_variable(v, false);
         return answer;
     });
 }
@@ -184,7 +182,7 @@ NearAnswer ItemSearch::whole_answer(uint32_t item)
 {
     if (!std::exchange(branching_on_all_, true))
         for (uint32_t v : plain_variables_)
-            formula_.solver->set_decision_variable(v, true);
+            formula_.set_decision_variable(v, true);
     return solve(item);
 }
 
@@ -192,7 +190,7 @@ void ItemSearch::end_whole_searches()
 {
     if (std::exchange(branching_on_all_, false))
         for (uint32_t v : plain_variables_)
-            formula_.solver->set_decision_variable(v, false);
+            formula_.set_decision_variable(v, false);
 }
 
 }  // namespace
@@ -231,9 +229,7 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_own_items(
 {
     const int32_t first = first_item_index();
     const int32_t end = end_item_index();
-    auto guarded = std::make_unique<GuardedSatSolver>(std::move(formula().solver));
-    GuardedSatSolver& guard = *guarded;
-    formula().solver = std::move(guarded);
+    GuardedSatSolver& guard = formula().wrap_solver<GuardedSatSolver>();
 
     emit_constraints(GROUP_PERMANENT);
     start_item_rounds();
@@ -243,7 +239,7 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_own_items(
         if (current_item_ != first)
             for (ConfigurationVariables& block : configurations())
                 block.undo_slot_writes();
-        Literal selector = formula().solver->new_frozen_literal(true);
+        Literal selector = formula().new_frozen_literal(true);
         selectors.push_back(selector);
         guard.set_guard(selector.negated());
         encode_item_difference(GROUP_PERMANENT);

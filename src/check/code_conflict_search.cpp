@@ -22,7 +22,7 @@ int CodeConflictProblem::probe_first_items()
     start_item_rounds();
     // About what a solve that finds a model at once takes: an item that is
     // hard to settle is left to the screen.
-    const int64_t budget = 4 * static_cast<int64_t>(formula().solver->num_literals()) + 10000;
+    const int64_t budget = 4 * static_cast<int64_t>(formula().num_literals()) + 10000;
     for (current_item_ = first; current_item_ < end; ++current_item_) {
         encode_item_difference(begin_item_round(current_item_ == first));
         bool satisfiable = false;

@@ -34,8 +34,7 @@ void encode_stg_comparable(const StgPrefix& prefix, ConfigurationVariables& a,
                            ConfigurationVariables& b, int32_t group)
 {
     SatFormula& formula = *a.formula;
-    uint32_t variable = formula.solver->new_variable(false);
-    formula.solver->set_frozen(variable, true);
+    uint32_t variable = formula.new_frozen_variable(false);
     Literal d = make_literal(variable);
     for (const StgEvent* e : prefix.events) {
         if (e->cutoff.is_cutoff())

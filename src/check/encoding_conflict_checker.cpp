@@ -47,5 +47,6 @@ int32_t EncodingConflictChecker::end_item_index()
 
 void EncodingConflictChecker::encode_item_difference(int32_t group)
 {
-    encode_signal_code_constraints(*this, group);
+    encode_signal_code_constraints(*this, formula(), configurations()[0], configurations()[1],
+                                   group);
 }

@@ -4,11 +4,10 @@
 
 #include "runtime/messages.h"
 
-void print_instance_size(SatFormula& formula)
+void print_instance_size(const SatFormula& formula)
 {
-    SatSolver& solver = *formula.solver;
-    print_to_stream(stderr, "\nInstance size: cl/vars/lits=%u/%u/%u...", solver.num_clauses(),
-                    solver.num_variables(), solver.num_literals());
+    print_to_stream(stderr, "\nInstance size: cl/vars/lits=%u/%u/%u...", formula.num_clauses(),
+                    formula.num_variables(), formula.num_literals());
 }
 
 void report_repeated_cycle()

@@ -104,7 +104,7 @@ public:
 };
 
 // "\nInstance size: cl/vars/lits=%u/%u/%u..." on standard error, flushed.
-void print_instance_size(SatFormula& formula);
+void print_instance_size(const SatFormula& formula);
 // Reports a cyclic configuration that came back after its constraints were
 // added: an internal error.
 void report_repeated_cycle();

@@ -52,8 +52,10 @@ void NormalcyChecker::encode_code_relation(uint32_t first_block, uint32_t second
                           group);
 }
 
-Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal, int32_t group,
-                                  int32_t polarity)
+Literal encode_normalcy_violation(NormalcyChecker& checker, SatFormula& formula,
+                                  ConfigurationVariables& first_block,
+                                  ConfigurationVariables& second_block, const Signal* signal,
+                                  int32_t group, int32_t polarity)
 {
     const bool opposite = checker.opposite_sign_examples.count(signal->index) != 0;
     const int32_t q = opposite ? -polarity : polarity;
@@ -62,10 +64,9 @@ Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal
     };
     const SignalChains& chains = checker.prefix_signal_chains();
     const auto& events = checker.prefix_signal_events()[signal->index];
-    Literal x2 = encode_signal_state_literal(signal, chains, events, checker.configurations()[1],
-                                             group, -q, dummy);
-    Literal x1 = encode_signal_state_literal(signal, chains, events, checker.configurations()[0],
-                                             group, q, dummy);
+    Literal x2 =
+        encode_signal_state_literal(signal, chains, events, second_block, group, -q, dummy);
+    Literal x1 = encode_signal_state_literal(signal, chains, events, first_block, group, q, dummy);
     LiteralVector operands;
     if (opposite) {
         operands.push_back(x1.negated());
@@ -75,7 +76,7 @@ Literal encode_normalcy_violation(NormalcyChecker& checker, const Signal* signal
         operands.push_back(x2.negated());
     }
     LiteralSlot slot;
-    checker.formula().define_gate_literal(slot, GATE_AND, operands, group, polarity);
+    formula.define_gate_literal(slot, GATE_AND, operands, group, polarity);
     return slot.literal;
 }
 
@@ -85,7 +86,8 @@ void NormalcyChecker::encode_all_items_difference(int32_t group)
     violation_literals_.clear();
     for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s)
         violation_literals_.push_back(
-            encode_normalcy_violation(*this, model.signals[s], group, POLARITY_POSITIVE));
+            encode_normalcy_violation(*this, formula(), configurations()[0], configurations()[1],
+                                      model.signals[s], group, POLARITY_POSITIVE));
     LiteralVector clause = violation_literals_;
     formula().add_normalised_clause(clause, group);
 }
@@ -107,7 +109,8 @@ void NormalcyChecker::encode_code_equality(int32_t group)
 void NormalcyChecker::encode_item_difference(int32_t group)
 {
     Literal violation = encode_normalcy_violation(
-        *this, model.signals[static_cast<uint32_t>(current_item())], group, POLARITY_POSITIVE);
+        *this, formula(), configurations()[0], configurations()[1],
+        model.signals[static_cast<uint32_t>(current_item())], group, POLARITY_POSITIVE);
     formula().add_unit_clauses(1, &violation, group, false);
 }
 

@@ -196,6 +196,11 @@ public:
     }
 
     VeliqExpr predicate;
+
+private:
+    // The signal atoms encode over the checker's blocks.
+    friend VeliqSignalAtoms<ReachabilityChecker<Base>,
+                            typename VeliqConfigurationsOf<TaskModel<Base>>::type>;
 };
 
 using PnPrefixReachabilityChecker = ReachabilityChecker<PnPrefixProblem>;

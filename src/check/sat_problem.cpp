@@ -66,6 +66,13 @@ bool SatProblem::solve_once()
     return true;
 }
 
+SolutionList SatProblem::take_solutions()
+{
+    SolutionList taken = std::move(solutions_);
+    solutions_.items.clear();
+    return taken;
+}
+
 void record_enumerated_model(const TernaryVector&, void* context)
 {
     static_cast<SatProblem*>(context)->record_solution();

@@ -89,12 +89,15 @@ public:
 
     const Options& options() const { return options_; }
     const SolutionList& solutions() const { return solutions_; }
-    // The encoding helpers outside the class work on these.
-    SatFormula& formula() { return *formula_; }
+    // The recorded solutions, handed over to another task; none are left.
+    SolutionList take_solutions();
     const SatFormula& formula() const { return *formula_; }
-    std::vector<ConfigurationVariables>& configurations() { return configurations_; }
     const std::vector<ConfigurationVariables>& configurations() const { return configurations_; }
-    // For a task that takes over or rewrites another's solutions.
+
+protected:
+    // The task's own: it hands them to the encoders it calls.
+    SatFormula& formula() { return *formula_; }
+    std::vector<ConfigurationVariables>& configurations() { return configurations_; }
     SolutionList& solution_list() { return solutions_; }
 
 private:

@@ -53,13 +53,13 @@ Literal encode_signal_literal_in_configuration(CodeConflictProblem& task,
     return task_signal_literal(task, block, signal, polarity, group);
 }
 
-void encode_signal_code_constraints(CodeConflictProblem& task, int32_t group)
+void encode_signal_code_constraints(CodeConflictProblem& task, SatFormula& formula,
+                                    ConfigurationVariables& first_block,
+                                    ConfigurationVariables& second_block, int32_t group)
 {
     const Signal* signal = task.model.signals[static_cast<uint32_t>(task.current_item())];
-    Literal first =
-        task_signal_literal(task, task.configurations()[0], signal, POLARITY_NEGATIVE, group);
-    Literal second =
-        task_signal_literal(task, task.configurations()[1], signal, POLARITY_POSITIVE, group);
-    task.formula().add_unit_clauses(1, &first, group, true);
-    task.formula().add_unit_clauses(1, &second, group, false);
+    Literal first = task_signal_literal(task, first_block, signal, POLARITY_NEGATIVE, group);
+    Literal second = task_signal_literal(task, second_block, signal, POLARITY_POSITIVE, group);
+    formula.add_unit_clauses(1, &first, group, true);
+    formula.add_unit_clauses(1, &second, group, false);
 }

@@ -8,6 +8,7 @@
 
 class StgPrefix;
 class CodeConflictProblem;
+class SatFormula;
 struct ConfigurationVariables;
 struct Signal;
 
@@ -21,6 +22,9 @@ Literal encode_signal_literal_in_configuration(const StgPrefix& prefix,
 Literal encode_signal_literal_in_configuration(CodeConflictProblem& task,
                                                ConfigurationVariables& block, const Signal* signal,
                                                int32_t polarity, int32_t group);
-// For signal current_item of the task: next state false in block 0, true
-// in block 1, as unit clauses in the group.
-void encode_signal_code_constraints(CodeConflictProblem& task, int32_t group);
+// For signal current_item of the task: next state false in the first
+// block, true in the second, as unit clauses of the task's formula in the
+// group; the literals from the task's chains and events.
+void encode_signal_code_constraints(CodeConflictProblem& task, SatFormula& formula,
+                                    ConfigurationVariables& first_block,
+                                    ConfigurationVariables& second_block, int32_t group);

@@ -45,8 +45,7 @@ Literal ConfigurationVariables::slot_variable_literal(uint32_t event_index)
     LiteralSlot& slot = slot_tables[SLOT_EVENT][event_index];
     if (slot.literal == LIT_UNSET) {
         note_slot_write(SLOT_EVENT, event_index);
-        uint32_t variable = formula->solver->new_variable(no_branch);
-        formula->solver->set_frozen(variable, true);
+        uint32_t variable = formula->new_frozen_variable(no_branch);
         slot.literal = make_literal(variable);
     }
     return slot.literal;

@@ -144,8 +144,7 @@ void add_root_constraints(CycleConstraintGenerator& generator, SccVertex* v)
     auto r = [&](const SccVertex* w) {
         auto it = reached.find(w);
         if (it == reached.end())
-            it = reached.emplace(w, formula.solver->new_frozen_literal(formula.restrict_branching))
-                     .first;
+            it = reached.emplace(w, formula.new_frozen_literal(formula.restrict_branching)).first;
         return it->second;
     };
     auto add = [&](std::initializer_list<Literal> literals) {

@@ -231,7 +231,7 @@ Literal encode_place_marked_one_sided(const PlaceT* place,
     SatFormula& formula = *block.formula;
     block.note_slot_write(SLOT_PLACE_MARKED, place->index);
     if (slot.literal == LIT_UNSET) {
-        slot.literal = formula.solver->new_frozen_literal(formula.restrict_branching);
+        slot.literal = formula.new_frozen_literal(formula.restrict_branching);
         slot.polarity = POLARITY_NEGATIVE;
     } else {
         slot.polarity = POLARITY_BOTH;

@@ -38,8 +38,7 @@ Literal SumsTable::sum_literal(const LiteralVector& operands)
     std::vector<uint32_t> key(gate.operands(), gate.operands() + gate.operand_count());
     auto it = sums.find(key);
     if (it == sums.end()) {
-        const uint32_t v = formula.solver->new_variable(true);
-        formula.solver->set_frozen(v, true);
+        const uint32_t v = formula.new_frozen_variable(true);
         it = sums.emplace(std::move(key), make_literal(v)).first;
     }
     return Literal(it->second.code ^ sign);

@@ -20,7 +20,7 @@ Literal slot_literal(LiteralVector& slots, uint32_t k, SatFormula& formula)
 {
     Literal& l = slots[k];
     if (l == LIT_UNSET)
-        l = formula.solver->new_frozen_literal(false);
+        l = formula.new_frozen_literal(false);
     return l;
 }
 

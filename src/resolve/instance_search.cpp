@@ -176,7 +176,7 @@ InsertionInstanceList InstanceSearch::general_instances(const SignalInsertion& k
     prepare(general_search);
     SatFormula& f = *general_search.formula;
     if (first_use)
-        no_target_literal = f.solver->new_frozen_literal(f.restrict_branching);
+        no_target_literal = f.new_frozen_literal(f.restrict_branching);
     int32_t definitions = f.groups[kDefinitionGroup];
     int32_t clauses = f.groups[kClauseGroup];
     Literal no_target = no_target_literal;

@@ -12,7 +12,7 @@ namespace {
 LiteralVector conflict_part(SatFormula& formula, const LiteralVector& kept)
 {
     LiteralVector conflict;
-    formula.solver->final_conflict(conflict);
+    formula.final_conflict(conflict);
     std::sort(conflict.begin(), conflict.end());
     LiteralVector out;
     for (Literal l : kept)
@@ -40,9 +40,9 @@ LockProbeResult probe_lock_clauses(SatFormula& formula, const LiteralVector& loc
             propagations = std::min(propagations, left);
         }
         ++result.solves;
-        const uint64_t before = formula.solver->propagation_count();
+        const uint64_t before = formula.propagation_count();
         const SatResult answer = formula.solve_under(assumptions, propagations);
-        result.propagations += static_cast<int64_t>(formula.solver->propagation_count() - before);
+        result.propagations += static_cast<int64_t>(formula.propagation_count() - before);
         return answer;
     };
     auto spent = [&] { return budget.total >= 0 && result.propagations >= budget.total; };

@@ -86,12 +86,13 @@ TriggerAnalysis ResolutionTaskBase::list_insertions(const std::vector<SignalInse
 
 namespace {
 
-Literal or_of_candidates(ResolutionTaskBase& task, const std::vector<uint32_t>& positions)
+Literal or_of_candidates(ResolutionTaskBase& task, SatFormula& formula,
+                         const std::vector<uint32_t>& positions)
 {
     LiteralVector operands;
     for (uint32_t p : positions)
         operands.push_back(task.candidate_literal(p));
-    return define_choice_gate(task.formula(), GATE_OR, operands, GROUP_PERMANENT);
+    return define_choice_gate(formula, GATE_OR, operands, GROUP_PERMANENT);
 }
 
 // The count of true literals, or its one-hot decoding over 0..n (read as a
@@ -129,7 +130,7 @@ void ResolutionTaskBase::build_logic_cost()
         std::vector<Literal> out(net.signals.size(), LIT_FALSE);
         for (uint32_t v = begin; v < end; ++v)
             if (!lists[v].empty())
-                out[v] = or_of_candidates(*this, lists[v]);
+                out[v] = or_of_candidates(*this, formula(), lists[v]);
         return out;
     };
     const std::vector<Literal> triggered_by =

@@ -106,7 +106,7 @@ bool ResolutionTaskBase::solve_within_effort_bound()
     if (f.solver_is_zchaff)
         return f.solve();
     const int64_t budget =
-        kFirstModelEffort * static_cast<int64_t>(f.solver->num_literals()) + kFirstModelEffortBase;
+        kFirstModelEffort * static_cast<int64_t>(f.num_literals()) + kFirstModelEffortBase;
     bool satisfiable = false;
     if (f.solve_within(budget, satisfiable))
         return satisfiable;

@@ -2,6 +2,7 @@
 // prefix with its cut-off marks set aside.
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 #include "check/conflict_core.h"
 #include "check/deadlock_checker.h"
@@ -50,6 +51,36 @@ Options validity_options(Options options)
     return options;
 }
 
+// The deadlock clauses of the prefix in the permanent group, and one
+// question at a time in a group of its own.
+class ReductionDeadlocks : public StgDeadlockChecker {
+public:
+    ReductionDeadlocks(StgPrefix& prefix, const Options& options)
+        : StgDeadlockChecker(prefix, validity_options(options), false)
+    {
+        emit_constraints(GROUP_PERMANENT);
+        group_ = formula().push_clause_group();
+    }
+
+    // Whether a deadlocked configuration holds `in` and none of `out`.
+    bool deadlock_with(StgEvent* in, const std::vector<StgEvent*>& out)
+    {
+        SatFormula& formula = this->formula();
+        ConfigurationVariables& block = configurations()[0];
+        group_ = formula.renew_clause_group(group_);
+        Literal held = block.slot_variable_literal(in);
+        formula.add_unit_clauses(1, &held, group_, false);
+        for (StgEvent* f : out) {
+            Literal excluded = block.slot_variable_literal(f);
+            formula.add_unit_clauses(1, &excluded, group_, true);
+        }
+        return formula.solve();
+    }
+
+private:
+    int32_t group_ = GROUP_NONE;
+};
+
 size_t count_common(const std::vector<StgEvent*>& a, const std::vector<StgEvent*>& b)
 {
     EventSet common;
@@ -67,12 +98,7 @@ void validate_reductions(std::vector<ConcurrencyReduction>& records, StgPrefix& 
     std::vector<std::vector<StgEvent*>> by_transition = events_by_transition(prefix, true);
     {
         CutoffMarksAside aside(prefix);
-        std::unique_ptr<StgDeadlockChecker> checker =
-            std::make_unique<StgDeadlockChecker>(prefix, validity_options(options), false);
-        checker->emit_constraints(GROUP_PERMANENT);
-        SatFormula& formula = checker->formula();
-        ConfigurationVariables& block = checker->configurations()[0];
-        int32_t group = formula.push_clause_group();
+        ReductionDeadlocks deadlocks(prefix, options);
         for (ConcurrencyReduction& r : records) {
             if (run_stopped())
                 break;
@@ -89,19 +115,14 @@ void validate_reductions(std::vector<ConcurrencyReduction>& records, StgPrefix& 
                                  static_cast<int64_t>(count_common(past, targets));
                 if (tokens != -1)
                     continue;
-                group = formula.renew_clause_group(group);
-                Literal in = block.slot_variable_literal(e);
-                formula.add_unit_clauses(1, &in, group, false);
                 std::vector<StgEvent*> future = {e};
                 std::unordered_set<StgEvent*> after = causal_future(future);
                 std::unordered_set<StgEvent*> before(past.begin(), past.end());
-                for (StgEvent* f : sources) {
-                    if (before.count(f) != 0 || after.count(f) != 0)
-                        continue;
-                    Literal out = block.slot_variable_literal(f);
-                    formula.add_unit_clauses(1, &out, group, true);
-                }
-                if (formula.solve()) {
+                std::vector<StgEvent*> concurrent;
+                for (StgEvent* f : sources)
+                    if (before.count(f) == 0 && after.count(f) == 0)
+                        concurrent.push_back(f);
+                if (deadlocks.deadlock_with(e, concurrent)) {
                     r.target = nullptr;
                     r.marked = false;
                     break;

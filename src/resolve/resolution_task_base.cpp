@@ -102,7 +102,7 @@ Literal ResolutionTaskBase::candidate_literal(uint32_t i)
         candidate_literals.resize(i + 1);
     Literal& l = candidate_literals[i];
     if (l == LIT_UNSET)
-        l = formula().solver->new_frozen_literal(candidate_literals_no_branch);
+        l = formula().new_frozen_literal(candidate_literals_no_branch);
     return l;
 }
 

@@ -97,8 +97,7 @@ void SynthesisTask::encode_equality_literals(int32_t group)
             continue;
         }
         if (equality_literals_[t] == LIT_UNSET) {
-            uint32_t x = formula().solver->new_variable(false);
-            formula().solver->set_frozen(x, true);
+            uint32_t x = formula().new_frozen_variable(false);
             equality_literals_[t] = make_literal(x);
         }
         Literal e = equality_literals_[t];
@@ -119,7 +118,7 @@ void SynthesisTask::encode_signal_code_constraints(int32_t group)
         case SynthesisType::kComplexGate:
         case SynthesisType::kComplexGateRegions:
             set_current_item(static_cast<int32_t>(current_signal_));
-            ::encode_signal_code_constraints(*this, group);
+            ::encode_signal_code_constraints(*this, formula(), c1, c2, group);
             break;
         case SynthesisType::kGeneralisedC: {
             encode_excited_in(signal, function_kind_, c1, group);

@@ -228,8 +228,7 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates(
     std::unique_ptr<SynthesisTask> cg_task = synthesise(SynthesisType::kComplexGateRegions);
     if (!cg_task)
         return nullptr;
-    for (auto& s : cg_task->solutions().items)
-        static_cast<SynthesisSolution&>(*s).trim_alternatives(kComplexGateKept, kComplexGateTied);
+    cg_task->trim_alternatives(kComplexGateKept, kComplexGateTied);
     if (verbose_at(kVerboseProgress)) {
         write_synthesis_results(*cg_task, "cerr");
         std::string costs = "\nCG signals' costs:";
@@ -239,7 +238,7 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates(
         }
         print_verbose(kVerboseProgress, costs + "\n");
     }
-    cg_solutions = std::move(cg_task->solution_list());
+    cg_solutions = cg_task->take_solutions();
     return cg_task;
 }
 
@@ -250,10 +249,9 @@ bool LogicDecompositionTask::standard_c_on_demand(const SynthesisTask& task)
     return !verbose_at(kVerboseProgress) && !task.relation_warns();
 }
 
-void LogicDecompositionTask::trim_standard_c(SolutionList& list)
+void LogicDecompositionTask::trim_standard_c(SynthesisTask& task)
 {
-    for (auto& s : list.items)
-        static_cast<SynthesisSolution&>(*s).trim_alternatives(kStandardCKept, kStandardCTied);
+    task.trim_alternatives(kStandardCKept, kStandardCTied);
 }
 
 bool LogicDecompositionTask::synthesise_standard_c()
@@ -268,10 +266,11 @@ bool LogicDecompositionTask::synthesise_standard_c()
     sc_task = run_synthesis(std::move(sc_task));
     if (!sc_task)
         return false;
-    trim_standard_c(sc_task->solution_list());
+    trim_standard_c(*sc_task);
     if (verbose_at(kVerboseProgress))
         write_synthesis_results(*sc_task, "cerr");
-    auto& items = sc_task->solution_list().items;
+    SolutionList functions = sc_task->take_solutions();
+    auto& items = functions.items;
     for (size_t k = items.size(); k >= 2; k -= 2) {
         reset_solutions.add(std::move(items[k - 1]));
         set_solutions.add(std::move(items[k - 2]));
@@ -289,18 +288,18 @@ bool LogicDecompositionTask::standard_c_solutions_ready(size_t slot)
         return true;
     if (!standard_c_task || standard_c_failed)
         return false;
-    SolutionList& derived = standard_c_task->solution_list();
-    derived.items.clear();
+    // The task's solutions are the slot's two functions alone.
+    standard_c_task->take_solutions();
     if (!standard_c_task->derive_signal_functions(model.outputs_begin +
                                                   static_cast<uint32_t>(slot)) ||
-        derived.size() != 2) {
+        standard_c_task->solutions().size() != 2) {
         standard_c_failed = true;
         return false;
     }
-    trim_standard_c(derived);
+    trim_standard_c(*standard_c_task);
+    SolutionList derived = standard_c_task->take_solutions();
     set_solutions.items[slot] = std::move(derived.items[0]);
     reset_solutions.items[slot] = std::move(derived.items[1]);
-    derived.items.clear();
     return true;
 }
 

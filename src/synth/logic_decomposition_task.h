@@ -248,7 +248,7 @@ private:
     // that the output is that of the whole synthesis.
     static bool standard_c_on_demand(const SynthesisTask& task);
     // Trims the standard-C solutions as the loop keeps them.
-    static void trim_standard_c(SolutionList& list);
+    static void trim_standard_c(SynthesisTask& task);
     void report_failure();
     // report_failure and the iteration's solutions and caches dropped;
     // returns false.

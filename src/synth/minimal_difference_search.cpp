@@ -78,8 +78,7 @@ void MinimalDifferenceSearch::begin_run(uint32_t signal, const std::vector<Signa
     // only when they are satisfiable does the whole search run. The answers
     // are those of the whole formula. (A formula that is written out for
     // each solve is solved whole.)
-    near_proofs_ =
-        !formula_.store_cnf_formula && formula_.solver->num_variables() >= near_proof_variables_;
+    near_proofs_ = !formula_.store_cnf_formula && formula_.num_variables() >= near_proof_variables_;
     refuter_.reset();
     added_.clear();
     seed_signal_.assign(n_, 0);
@@ -117,7 +116,7 @@ LiteralVector MinimalDifferenceSearch::some_equal(const std::vector<uint32_t>& s
 bool MinimalDifferenceSearch::refuted(const std::vector<uint32_t>& tried, uint32_t last_radius)
 {
     if (!refuter_)
-        refuter_ = std::make_unique<NeighbourhoodRefuter>(*formula_.solver);
+        refuter_ = std::make_unique<NeighbourhoodRefuter>(formula_.clause_source());
     seeds_.clear();
     for (uint32_t t = 0; t < n_; ++t)
         if (seed_signal_[t] || std::find(tried.begin(), tried.end(), t) != tried.end())

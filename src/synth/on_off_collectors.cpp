@@ -3,6 +3,7 @@
 // monotonicity pairs of standard C-elements.
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "boolean/sat_formula.h"
 #include "encode/enabling_sets.h"
@@ -29,22 +30,23 @@ void collect_model(const TernaryVector& cube, void* context)
         collect->task->classify_state(cube);
 }
 
-void enumerate_codes(SynthesisTask& task, const LiteralVector& code, CubeList* target)
+void enumerate_codes(SynthesisTask& task, SatFormula& formula, const LiteralVector& code,
+                     CubeList* target)
 {
     CollectContext context{&task, target};
-    task.formula().enumerate_models(code, task.formula().groups[0], collect_model, &context,
-                                    UINT32_MAX);
+    formula.enumerate_models(code, formula.groups[0], collect_model, &context, UINT32_MAX);
 }
 
-// A fresh formula with the configuration constraints of C1 in the
-// permanent group.
-ConfigurationVariables& fresh_first_block(SynthesisTask& task)
+// The task's formula made afresh, with the configuration constraints of C1
+// (the first of the task's blocks) in the permanent group.
+ConfigurationVariables& fresh_first_block(SynthesisTask& task, SatFormula& formula,
+                                          std::vector<ConfigurationVariables>& blocks)
 {
-    task.formula().reset();
-    while (task.configurations().empty())
+    formula.reset();
+    while (blocks.empty())
         task.add_configuration_variables();
-    ConfigurationVariables& block = task.configurations()[0];
-    block.init_for_stg(task.model, task.formula(), false);
+    ConfigurationVariables& block = blocks[0];
+    block.init_for_stg(task.model, formula, false);
     task.emit_configuration(block, GROUP_PERMANENT);
     return block;
 }
@@ -59,11 +61,11 @@ LiteralVector support_code(SynthesisTask& task, const std::vector<Signal*>& supp
 }
 
 // Renews the first two groups and gives the block its tables from before.
-void renew_groups(SynthesisTask& task, ConfigurationVariables& block,
+void renew_groups(SatFormula& formula, ConfigurationVariables& block,
                   const std::vector<std::vector<LiteralSlot>>& saved)
 {
-    task.formula().renew_clause_group(task.formula().groups[0]);
-    task.formula().renew_clause_group(task.formula().groups[1]);
+    formula.renew_clause_group(formula.groups[0]);
+    formula.renew_clause_group(formula.groups[1]);
     restore_literal_tables(block, saved);
 }
 
@@ -136,17 +138,17 @@ void SynthesisTask::classify_state(const TernaryVector& cube)
 
 void SynthesisTask::collect_next_state_sets(const std::vector<Signal*>& support)
 {
-    ConfigurationVariables& block = fresh_first_block(*this);
+    ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, formula().groups[1]);
     if (!run_stopped())
-        enumerate_codes(*this, code, nullptr);
+        enumerate_codes(*this, formula(), code, nullptr);
 }
 
 CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& support)
 {
     const Signal* signal = model.signals[current_signal_];
     const uint32_t n = static_cast<uint32_t>(support.size());
-    ConfigurationVariables& block = fresh_first_block(*this);
+    ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
     const auto saved = block.slot_tables;
     if (run_stopped())
@@ -154,18 +156,18 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     encode_excited_in(signal, FUNCTION_NEXT_STATE, block, formula().groups[1]);
     if (run_stopped())
         return CoverQuad();
-    enumerate_codes(*this, code, nullptr);
+    enumerate_codes(*this, formula(), code, nullptr);
     if (run_stopped())
         return CoverQuad();
     CubeList er_plus = std::move(on_cover_);
     CubeList er_minus = std::move(off_cover_);
     on_cover_ = CubeList(n);
     off_cover_ = CubeList(n);
-    renew_groups(*this, block, saved);
+    renew_groups(formula(), block, saved);
     encode_not_excited_in(signal, FUNCTION_NEXT_STATE, block, formula().groups[1]);
     if (run_stopped())
         return CoverQuad();
-    enumerate_codes(*this, code, nullptr);
+    enumerate_codes(*this, formula(), code, nullptr);
     if (run_stopped())
         return CoverQuad();
     CubeList qr_plus = on_cover_;
@@ -179,21 +181,21 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
 void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
 {
     const Signal* signal = model.signals[current_signal_];
-    ConfigurationVariables& block = fresh_first_block(*this);
+    ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
     const auto saved = block.slot_tables;
     encode_excited_in(signal, function_kind_, block, formula().groups[1]);
     if (run_stopped())
         return;
-    enumerate_codes(*this, code, &on_cover_);
+    enumerate_codes(*this, formula(), code, &on_cover_);
     if (run_stopped())
         return;
-    renew_groups(*this, block, saved);
+    renew_groups(formula(), block, saved);
     const bool set = function_kind_ == FUNCTION_SET;
     Literal next = encode_signal_literal_in_configuration(
         *this, block, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, formula().groups[1]);
     formula().add_unit_clauses(1, &next, formula().groups[1], set);
-    enumerate_codes(*this, code, &off_cover_);
+    enumerate_codes(*this, formula(), code, &off_cover_);
 }
 
 void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
@@ -203,7 +205,7 @@ void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
         return;
     const Signal* signal = model.signals[current_signal_];
     const bool set = function_kind_ == FUNCTION_SET;
-    ConfigurationVariables& block = fresh_first_block(*this);
+    ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     const int32_t group = formula().groups[1];
     LiteralVector code = support_code(*this, support, block, group);
     Literal value =

@@ -70,6 +70,12 @@ uint64_t SynthesisTask::total_literals() const
     return total;
 }
 
+void SynthesisTask::trim_alternatives(uint32_t first, uint32_t last)
+{
+    for (auto& solution : solution_list().items)
+        static_cast<SynthesisSolution&>(*solution).trim_alternatives(first, last);
+}
+
 bool SynthesisTask::run()
 {
     for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s)

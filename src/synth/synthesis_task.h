@@ -67,6 +67,9 @@ public:
     std::unique_ptr<SynthesisSolution> derive_signal_function();
     // The sum of the solutions' costs.
     uint64_t total_literals() const;
+    // Trims the alternatives of every solution
+    // (SynthesisSolution::trim_alternatives).
+    void trim_alternatives(uint32_t first, uint32_t last);
     SynthesisType synthesis_type() const { return type_; }
 
     // The triggers of current_signal_ for function_kind_.

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -37,8 +38,12 @@ public:
     // The clauses that C reaches the state of [e] (lc).
     virtual void state_assumptions(const UnfoldEvent* e, const Configuration& lc) = 0;
 
-    // The formula of the last check, for tests that replace its solver.
-    SatFormula& formula() { return formula_; }
+    // For tests: a stand-in in place of the formula's solver, kept for
+    // every later check.
+    void replace_solver(std::unique_ptr<SatSolver> solver)
+    {
+        formula_.replace_solver(std::move(solver));
+    }
     // Solves of the last check_event.
     uint32_t last_solve_count() const { return last_solves_; }
     // Solves and checked events since construction.

@@ -414,7 +414,7 @@ TEST(BitVectorEncoder, ModelValueReadsTheModel)
     BitVectorEncoder bv(rf.formula);
     Literal x1 = rf.fresh(), x2 = rf.fresh();
     // Never branched on and in no clause: left unassigned by the model.
-    Literal x3 = rf.formula.solver->new_frozen_literal(true);
+    Literal x3 = rf.formula.new_frozen_literal(true);
     Literal units[] = {x1, x2.negated()};
     rf.formula.add_unit_clauses(2, units, rf.group, false);
     ASSERT_TRUE(rf.formula.solve());

@@ -106,12 +106,12 @@ void encode_problem(const Problem& p, SatFormula& formula, std::vector<uint32_t>
                     WeightedLiterals& costs)
 {
     for (uint32_t i = 0; i < p.variables; ++i)
-        vars.push_back(formula.solver->new_frozen_variable(false));
+        vars.push_back(formula.new_frozen_variable(false));
     for (const Clause& c : p.clauses) {
         Clause mapped;
         for (Literal l : c)
             mapped.push_back(make_literal(vars[l.variable()], l.is_negated()));
-        formula.solver->add_clause(mapped.size(), mapped.data(), GROUP_PERMANENT);
+        formula.add_clause(mapped.size(), mapped.data(), GROUP_PERMANENT);
     }
     for (auto [w, v, negated] : p.costs)
         costs.push_back({w, make_literal(vars[v], negated)});

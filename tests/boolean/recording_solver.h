@@ -96,9 +96,7 @@ struct RecordedFormula {
     explicit RecordedFormula(int kind = 1, bool restrict_branching = false)
         : formula(kind, restrict_branching, false)
     {
-        auto recording = std::make_unique<RecordingSolver>(std::move(formula.solver));
-        solver = recording.get();
-        formula.solver = std::move(recording);
+        solver = &formula.wrap_solver<RecordingSolver>();
         group = formula.push_clause_group();
     }
 
@@ -165,7 +163,7 @@ struct RecordedFormula {
         return can_be_true == expected && can_be_false == !expected;
     }
 
-    Literal fresh() { return formula.solver->new_frozen_literal(false); }
+    Literal fresh() { return formula.new_frozen_literal(false); }
 };
 
 // A constant, or a literal of one of the variables: no gate of its own.

@@ -48,12 +48,12 @@ TEST(SatFormula, UnknownSolverKindWarnsAndUsesMinisat)
     EXPECT_EQ(g_exit_status.load(), STATUS_WARNING);
     EXPECT_EQ(formula.solver_kind, 1);
     EXPECT_FALSE(formula.solver_is_zchaff);
-    EXPECT_NE(dynamic_cast<MinisatSolverAdapter*>(formula.solver.get()), nullptr);
+    EXPECT_NE(dynamic_cast<const MinisatSolverAdapter*>(&formula.solver()), nullptr);
     g_exit_status.store(0);
 
     SatFormula zchaff(0, true, false);
     EXPECT_TRUE(zchaff.solver_is_zchaff);
-    EXPECT_NE(dynamic_cast<ZchaffSolverAdapter*>(zchaff.solver.get()), nullptr);
+    EXPECT_NE(dynamic_cast<const ZchaffSolverAdapter*>(&zchaff.solver()), nullptr);
     EXPECT_EQ(zchaff.groups, (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(formula.groups, (std::vector<int32_t>{0, 1, 2}));
 }
@@ -61,14 +61,13 @@ TEST(SatFormula, UnknownSolverKindWarnsAndUsesMinisat)
 TEST_P(FormulaTest, StatisticsLine)
 {
     SatFormula formula(GetParam(), false, false);
-    uint32_t a = formula.solver->new_frozen_variable(false);
-    uint32_t b = formula.solver->new_frozen_variable(false);
+    uint32_t a = formula.new_frozen_variable(false);
+    uint32_t b = formula.new_frozen_variable(false);
     Literal ab[2] = {pos(a), neg(b)};
-    formula.solver->add_clause(2, ab, GROUP_PERMANENT);
-    std::string expected = "Original Num Var/Cl/Lit\t\t\t" +
-                           std::to_string(formula.solver->num_variables()) + "/" +
-                           std::to_string(formula.solver->num_clauses()) + "/" +
-                           std::to_string(formula.solver->num_literals());
+    formula.add_clause(2, ab, GROUP_PERMANENT);
+    std::string expected =
+        "Original Num Var/Cl/Lit\t\t\t" + std::to_string(formula.num_variables()) + "/" +
+        std::to_string(formula.num_clauses()) + "/" + std::to_string(formula.num_literals());
     EXPECT_EQ(statistics_text(formula), expected);
     EXPECT_EQ(statistics_text(formula), "Original Num Var/Cl/Lit\t\t\t2/1/2");
 }
@@ -77,7 +76,7 @@ TEST_P(FormulaTest, GroupsRenewAndUnits)
 {
     SatFormula formula(GetParam(), false, false);
     formula.gate_log = std::make_unique<GateDefinitionLog>();
-    uint32_t x = formula.solver->new_frozen_variable(false);
+    uint32_t x = formula.new_frozen_variable(false);
     int32_t g = formula.push_clause_group();
     ASSERT_EQ(formula.groups.size(), 4u);
     Literal units[3] = {LIT_TRUE, pos(x), LIT_FALSE};
@@ -99,7 +98,7 @@ TEST_P(FormulaTest, GroupsRenewAndUnits)
     EXPECT_TRUE(formula.solve());
     formula.reset();
     EXPECT_EQ(formula.groups.size(), 3u);
-    EXPECT_EQ(formula.solver->num_variables(), 0u);
+    EXPECT_EQ(formula.num_variables(), 0u);
     EXPECT_TRUE(formula.gate_log->variables().empty());
 }
 
@@ -145,7 +144,7 @@ TEST(SatFormula, SolveFailuresAreReported)
     };
     for (const Case& c : cases) {
         SatFormula formula(1, false, false);
-        formula.solver = std::make_unique<FixedResultSolver>(c.result);
+        formula.replace_solver(std::make_unique<FixedResultSolver>(c.result));
         uint64_t ticks = g_sat_ticks;
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(formula.solve(), c.answer);
@@ -159,12 +158,12 @@ TEST_P(FormulaTest, CnfDump)
 {
     in_temp_directory([&] {
         SatFormula formula(GetParam(), false, true);
-        uint32_t a = formula.solver->new_frozen_variable(false);
-        uint32_t b = formula.solver->new_frozen_variable(false);
+        uint32_t a = formula.new_frozen_variable(false);
+        uint32_t b = formula.new_frozen_variable(false);
         Literal ab[2] = {pos(a), neg(b)};
-        formula.solver->add_clause(2, ab, GROUP_PERMANENT);
+        formula.add_clause(2, ab, GROUP_PERMANENT);
         EXPECT_TRUE(formula.solve());
-        uint32_t header_variables = formula.solver->num_variables() + (GetParam() == 0 ? 1 : 0);
+        uint32_t header_variables = formula.num_variables() + (GetParam() == 0 ? 1 : 0);
         std::string line = std::to_string(a + 1) + " -" + std::to_string(b + 1) + " 0\n";
         EXPECT_EQ(read_file("formula.cnf"),
                   "p cnf " + std::to_string(header_variables) + " 1\n" + line);
@@ -182,16 +181,16 @@ TEST(SatFormula, CnfDumpOfPermanentEmptyClause)
 {
     in_temp_directory([] {
         SatFormula formula(1, false, true);
-        formula.solver->add_clause(0, nullptr, GROUP_PERMANENT);
+        formula.add_clause(0, nullptr, GROUP_PERMANENT);
         EXPECT_FALSE(formula.solve());
         EXPECT_EQ(read_file("formula.cnf"), "p cnf 0 1\n 0\n");
     });
     in_temp_directory([] {
         SatFormula formula(1, false, true);
-        uint32_t a = formula.solver->new_frozen_variable(false);
+        uint32_t a = formula.new_frozen_variable(false);
         EXPECT_EQ(a, 0u);
-        Literal clause[2] = {pos(0), neg(formula.solver->new_frozen_variable(false))};
-        formula.solver->add_clause(2, clause, GROUP_PERMANENT);
+        Literal clause[2] = {pos(0), neg(formula.new_frozen_variable(false))};
+        formula.add_clause(2, clause, GROUP_PERMANENT);
         EXPECT_TRUE(formula.solve());
         EXPECT_EQ(read_file("formula.cnf"), "p cnf 2 1\n1 -2 0\n");
     });
@@ -215,13 +214,13 @@ TEST_P(FormulaTest, EnumerateModels)
     SatFormula formula(GetParam(), false, false);
     uint32_t v[3];
     for (uint32_t& x : v)
-        x = formula.solver->new_frozen_variable(false);
+        x = formula.new_frozen_variable(false);
     Literal clause[2] = {pos(v[0]), pos(v[1])};
-    formula.solver->add_clause(2, clause, GROUP_PERMANENT);
+    formula.add_clause(2, clause, GROUP_PERMANENT);
     // A third variable that occurs in no clause still gets a value through
     // the unit in the base group.
     Literal unit = neg(v[2]);
-    formula.solver->add_clause(1, &unit, formula.groups[0]);
+    formula.add_clause(1, &unit, formula.groups[0]);
 
     Collected none;
     formula.enumerate_models(LiteralVector{pos(v[0])}, formula.groups[1], collect, &none, 0);
@@ -258,12 +257,12 @@ TEST_P(FormulaTest, EnumerateCubes)
         SatFormula formula(GetParam(), false, false);
         uint32_t v[4];
         for (uint32_t& x : v)
-            x = formula.solver->new_frozen_variable(false);
+            x = formula.new_frozen_variable(false);
         std::vector<Clause> clauses = {{pos(v[0]), pos(v[1]), neg(v[2])},
                                        {neg(v[0]), pos(v[3])},
                                        {neg(v[1]), neg(v[3]), pos(v[2])}};
         for (const Clause& c : clauses)
-            formula.solver->add_clause(static_cast<uint32_t>(c.size()), c.data(), GROUP_PERMANENT);
+            formula.add_clause(static_cast<uint32_t>(c.size()), c.data(), GROUP_PERMANENT);
         LiteralVector projection{pos(v[0]), neg(v[1]), pos(v[2]), pos(v[3])};
         CubeList cubes = ones ? formula.enumerate_one_cubes(projection, formula.groups[2])
                               : formula.enumerate_zero_cubes(projection, formula.groups[2]);
@@ -314,9 +313,9 @@ TEST_P(FormulaTest, EnumerateCubes)
 TEST_P(FormulaTest, ZeroCubesStopAtAllDontCare)
 {
     SatFormula formula(GetParam(), false, false);
-    uint32_t x = formula.solver->new_frozen_variable(false);
+    uint32_t x = formula.new_frozen_variable(false);
     Literal unit = pos(x);
-    formula.solver->add_clause(1, &unit, GROUP_PERMANENT);
+    formula.add_clause(1, &unit, GROUP_PERMANENT);
     CubeList cubes =
         formula.enumerate_zero_cubes(LiteralVector{pos(x), LIT_TRUE, LIT_UNSET}, formula.groups[0]);
     ASSERT_EQ(cubes.size(), 1u);

@@ -249,6 +249,24 @@ TEST(CodeConflictCheckers, AllSolutionsOfLargerNetsAreConflicts)
     }
 }
 
+// A CSC checker whose two configurations the test fixes event by event.
+class PinnedCscChecker : public CscChecker {
+public:
+    using CscChecker::CscChecker;
+
+    // The event is outside C1, and in C2 exactly when `in_second`.
+    void pin(const StgEvent* e, bool in_second)
+    {
+        Literal first = configurations()[0].slot_variable_literal(e).negated();
+        Literal second = configurations()[1].slot_variable_literal(e);
+        if (!in_second)
+            second = second.negated();
+        formula().add_unit_clauses(1, &first, GROUP_PERMANENT, false);
+        formula().add_unit_clauses(1, &second, GROUP_PERMANENT, false);
+    }
+    bool solve_pinned() { return formula().solve(); }
+};
+
 TEST(CodeConflictCheckers, CompositeCoreWithKnownPartsBlocksItsModel)
 {
     // Two independent conflicts {a+, a-} and {c+, c-}, both held without
@@ -261,7 +279,7 @@ TEST(CodeConflictCheckers, CompositeCoreWithKnownPartsBlocksItsModel)
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     Options options = check_options(1, 1, -1);
     options.inclusion_constraints = 0;
-    CscChecker task(prefix, options);
+    PinnedCscChecker task(prefix, options);
     task.emit_constraints(GROUP_PERMANENT);
     auto events_named = [&](std::initializer_list<const char*> names) {
         Events out;
@@ -275,21 +293,14 @@ TEST(CodeConflictCheckers, CompositeCoreWithKnownPartsBlocksItsModel)
     task.cores.insert(make_conflict_core({}, events_named({"a+", "a-"})));
     task.cores.insert(make_conflict_core({}, events_named({"c+", "c-"})));
     const Events second = events_named({"a+", "a-", "c+", "c-"});
-    for (StgEvent* e : prefix.events) {
-        if (e->cutoff.is_cutoff())
-            continue;
-        Literal first_literal = task.configurations()[0].slot_variable_literal(e).negated();
-        Literal second_literal = task.configurations()[1].slot_variable_literal(e);
-        if (!contains(second, e))
-            second_literal = second_literal.negated();
-        task.formula().add_unit_clauses(1, &first_literal, GROUP_PERMANENT, false);
-        task.formula().add_unit_clauses(1, &second_literal, GROUP_PERMANENT, false);
-    }
-    ASSERT_TRUE(task.formula().solve());
+    for (StgEvent* e : prefix.events)
+        if (!e->cutoff.is_cutoff())
+            task.pin(e, contains(second, e));
+    ASSERT_TRUE(task.solve_pinned());
     task.record_solution();
     task.add_core_of_last_solution();
     EXPECT_EQ(task.cores.size(), 2u);
-    EXPECT_FALSE(task.formula().solve());
+    EXPECT_FALSE(task.solve_pinned());
 }
 
 TEST(CodeConflictCheckers, ConstructorResolvesInclusionAndMethod)

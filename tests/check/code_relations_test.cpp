@@ -101,8 +101,7 @@ TEST(CodeRelations, CodeDifference)
         int32_t group = formula.push_clause_group();
         LiteralVector x, y;
         for (int i = 0; i < 3; ++i) {
-            uint32_t v = formula.solver->new_variable(false);
-            formula.solver->set_frozen(v, true);
+            uint32_t v = formula.new_frozen_variable(false);
             (i < 2 ? x : y).push_back(make_literal(v));
         }
         encode_code_difference(formula, x, y, group);

@@ -40,9 +40,7 @@ bool some_item_satisfiable(Kind kind, StgPrefix& prefix, int inclusion)
     auto probe = make_task(kind, prefix, inclusion);
     for (int32_t item = probe->first_item_index(); item < probe->end_item_index(); ++item) {
         auto task = make_task(kind, prefix, inclusion);
-        task->emit_constraints(GROUP_PERMANENT);
-        task->encode_item_instance(item, GROUP_PERMANENT);
-        if (task->formula().solve())
+        if (task->solve_item_instance(item))
             return true;
     }
     return false;
@@ -69,8 +67,9 @@ int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_r
     EXPECT_EQ(screen == CodeConflictProblem::ItemScreen::kNoItem, !expected && !no_items);
     if (screen == CodeConflictProblem::ItemScreen::kSomeItem) {
         // Given back untouched: the per-item search runs as without a screen.
-        EXPECT_EQ(task->formula().solver->num_variables(), 0u);
-        EXPECT_TRUE(task->configurations().empty());
+        const CodeConflictProblem& given_back = *task;
+        EXPECT_EQ(given_back.formula().num_variables(), 0u);
+        EXPECT_TRUE(given_back.configurations().empty());
         EXPECT_EQ(task->current_item(), -1);
         EXPECT_EQ(task->solve_once(), expected);
     }

@@ -9,6 +9,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "check/merged_deadlock_checker.h"
@@ -50,7 +51,8 @@ TEST(MergedDeadlockChecker, RandomProcessesMatchExplicitSearch)
                     for (const auto& events : first) {
                         EXPECT_EQ(expected.count(events), 1u);
                         // The trace holds every event of the model's configuration.
-                        EXPECT_EQ(events, one.configuration_event_indices(one.configurations()[0]));
+                        EXPECT_EQ(events, one.configuration_event_indices(
+                                              std::as_const(one).configurations()[0]));
                     }
 
                     PnMergedDeadlockChecker all(process,

@@ -69,9 +69,7 @@ public:
           first(first),
           with_bits(with_bits)
     {
-        auto counting = std::make_unique<CountingSolver>(std::move(formula().solver));
-        counter = counting.get();
-        formula().solver = std::move(counting);
+        counter = &formula().wrap_solver<CountingSolver>();
     }
 
     XmlNode* make_xml_result(XmlDocument&) override { return nullptr; }
@@ -84,7 +82,7 @@ public:
         if (!with_bits || !bits.empty())
             return;
         for (int i = 0; i < 3; ++i)
-            bits.push_back(formula().solver->new_frozen_literal(false));
+            bits.push_back(formula().new_frozen_literal(false));
         for (uint32_t value = 0; value < 8; ++value) {
             if (allowed.count(value))
                 continue;

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -350,7 +351,7 @@ void check_model(Prefix& prefix, const ExplicitConfigurations<Prefix>& world, Ma
         ++satisfiable;
         const Solution& solution = *checker->solutions().items[0];
         EXPECT_TRUE(checker->validate_solution(const_cast<Solution&>(solution)));
-        ASSERT_EQ(solution.traces.size(), checker->configurations().size());
+        ASSERT_EQ(solution.traces.size(), std::as_const(*checker).configurations().size());
         // Atoms that the normalisation dropped have no block; any
         // configuration will do for them.
         std::vector<std::vector<uint8_t>> witness;

@@ -27,6 +27,14 @@ public:
     void emit_constraints(int32_t) override {}
     void solution_literals(LiteralVector& out) override { out.clear(); }
     uint32_t add_configuration_variables() override { return 0; }
+
+    // A solution of one step.
+    void add_solution()
+    {
+        auto s = std::make_unique<Solution>(false);
+        s->traces.push_back({TraceStep{0, &kStep}});
+        solution_list().add(std::move(s));
+    }
 };
 
 Options stub_options()
@@ -35,13 +43,6 @@ Options stub_options()
     o.solver = SolverKind::kMinisat;
     o.all_solutions = 5;
     return o;
-}
-
-void add_solution(StubTask& task)
-{
-    auto s = std::make_unique<Solution>(false);
-    s->traces.push_back({TraceStep{0, &kStep}});
-    task.solution_list().add(std::move(s));
 }
 
 std::string read_file(const std::string& name)
@@ -73,7 +74,7 @@ TEST(ResultsByName, ConsoleFileXmlAndUnopenableNames)
     const std::string console = "\nSOLUTION 0:\na+\npath cost: 1\n\nfound\n";
     Output empty_task = written(task, "");
     EXPECT_EQ(empty_task.out, "\nnone\n");
-    add_solution(task);
+    task.add_solution();
     struct Case {
         const char* name;
     } console_names[] = {{""}, {"cerr"}};

@@ -184,10 +184,8 @@ TEST(StgSignalLiterals, XorSlot)
     for (int solver : {0, 1}) {
         SatFormula formula(solver, false, false);
         int32_t group = formula.push_clause_group();
-        Literal a = make_literal(formula.solver->new_variable(false));
-        Literal b = make_literal(formula.solver->new_variable(false));
-        formula.solver->set_frozen(a.variable(), true);
-        formula.solver->set_frozen(b.variable(), true);
+        Literal a = formula.new_frozen_literal(false);
+        Literal b = formula.new_frozen_literal(false);
         LiteralSlot slot = UNALLOCATED_LITERAL_SLOT;
         Literal t = xor_slot_literal(formula, slot, a, b, group, POLARITY_BOTH);
         EXPECT_EQ(xor_slot_literal(formula, slot, a, b, group, POLARITY_POSITIVE), t);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -50,10 +51,10 @@ struct PnModel {
     // Whether `l` can take `value` in the configuration of block 0.
     bool possible(const std::vector<uint8_t>& in, Literal l, bool value)
     {
-        SatFormula& formula = checker->formula();
+        SatFormula& formula = checker->veliq_formula();
         int32_t group = formula.push_clause_group();
         LiteralVector units;
-        const auto& slots = checker->configurations()[0].slot_tables[SLOT_EVENT];
+        const auto& slots = std::as_const(*checker).configurations()[0].slot_tables[SLOT_EVENT];
         for (const Event* e : prefix->events)
             if (!e->cutoff.is_cutoff() && slots[e->index].literal != LIT_UNSET)
                 units.push_back(in[e->index] ? slots[e->index].literal
@@ -201,19 +202,20 @@ TEST(VeliqEncoder, BlocksUpToTheHighestConfiguration)
 {
     PnModel m;
     VeliqExpr node = m.place("p2", 2);
-    EXPECT_TRUE(m.checker->configurations().empty());
+    const auto& checker = std::as_const(*m.checker);
+    EXPECT_TRUE(checker.configurations().empty());
     VeliqEncoder<PnPrefix> encoder(*m.checker, GROUP_PERMANENT);
     Literal l = encoder.literal(node, POLARITY_POSITIVE).literal;
-    ASSERT_EQ(m.checker->configurations().size(), 3u);
-    for (const ConfigurationVariables& block : m.checker->configurations()) {
-        EXPECT_EQ(block.formula, &m.checker->formula());
+    ASSERT_EQ(checker.configurations().size(), 3u);
+    for (const ConfigurationVariables& block : checker.configurations()) {
+        EXPECT_EQ(block.formula, &checker.formula());
         EXPECT_EQ(block.slot_tables.size(), 6u);
     }
-    uint32_t variables = m.checker->formula().solver->num_variables();
+    uint32_t variables = checker.formula().num_variables();
     VeliqExpr again = m.place("p2", 2);
     EXPECT_EQ(encoder.literal(again, POLARITY_POSITIVE).literal, l);
-    EXPECT_EQ(m.checker->formula().solver->num_variables(), variables);
-    EXPECT_EQ(m.checker->configurations().size(), 3u);
+    EXPECT_EQ(checker.formula().num_variables(), variables);
+    EXPECT_EQ(checker.configurations().size(), 3u);
 }
 
 TEST(VeliqEncoder, CheckerRunsOneTracePerBlock)
@@ -256,12 +258,11 @@ TEST(VeliqEncoder, StgEventEnabledThroughDummiesOnlyWithTheOption)
             checker->veliq_condition_in_cut(0, b_plus->preset[0], GROUP_PERMANENT, POLARITY_BOTH);
         EXPECT_EQ(enabled == cut, !dummies);
         // After a+ alone: d is still to fire.
-        SatFormula& formula = checker->formula();
+        SatFormula& formula = checker->veliq_formula();
         int32_t group = formula.push_clause_group();
-        Literal units[] = {
-            checker->configurations()[0].slot_variable_literal(prefix.events[0]),
-            checker->configurations()[0].slot_variable_literal(prefix.events[1]).negated(),
-            enabled};
+        Literal units[] = {checker->veliq_event_in_configuration(0, prefix.events[0]),
+                           checker->veliq_event_in_configuration(0, prefix.events[1]).negated(),
+                           enabled};
         formula.add_unit_clauses(3, units, group, false);
         EXPECT_EQ(formula.solve(), dummies);
         formula.delete_clause_group(group);

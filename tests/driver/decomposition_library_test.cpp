@@ -97,7 +97,7 @@ void expect_component_maps(const std::string& dir, const std::string& component,
     ASSERT_TRUE(done) << where << err;
     expect_solutions_implement_stg(prefix, task.solutions(), where);
     if (solutions)
-        *solutions = std::move(task.solution_list());
+        *solutions = task.take_solutions();
     if (costs)
         *costs = task.gate_library_costs();
 }

@@ -60,21 +60,21 @@ TEST(ConfigurationVariables, EventVariablesAreMadeOnce)
     ConfigurationVariables block;
     block.init_for_stg(prefix, formula, false);
 
-    uint32_t before = formula.solver->num_variables();
+    uint32_t before = formula.num_variables();
     LiteralVector out{LIT_TRUE};
     block.append_event_literals(prefix.events.begin(), prefix.events.begin(), out);
     EXPECT_EQ(out.size(), 1u);
-    EXPECT_EQ(formula.solver->num_variables(), before);
+    EXPECT_EQ(formula.num_variables(), before);
 
     Literal first = block.slot_variable_literal(prefix.events[1]);
     EXPECT_FALSE(first.is_negated());
     EXPECT_EQ(block.slot_variable_literal(prefix.events[1]), first);
-    EXPECT_EQ(formula.solver->num_variables(), before + 1);
+    EXPECT_EQ(formula.num_variables(), before + 1);
 
     block.append_event_literals(prefix.events.begin(), prefix.events.end(), out);
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[2], first);
-    EXPECT_EQ(formula.solver->num_variables(), before + 3);
+    EXPECT_EQ(formula.num_variables(), before + 3);
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(out[i + 1], block.slot_tables[SLOT_EVENT][i].literal);
 }

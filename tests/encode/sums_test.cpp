@@ -21,7 +21,7 @@ std::vector<Literal> fresh_literals(SatFormula& formula, uint32_t n)
 {
     std::vector<Literal> out;
     for (uint32_t i = 0; i < n; ++i)
-        out.push_back(formula.solver->new_frozen_literal(false));
+        out.push_back(formula.new_frozen_literal(false));
     return out;
 }
 

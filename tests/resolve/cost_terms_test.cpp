@@ -10,7 +10,6 @@
 #include <variant>
 #include <vector>
 
-#include "boolean/bit_vector_encoder.h"
 #include "boolean/sat_formula.h"
 #include "formats/pnml_input.h"
 #include "model/configuration.h"
@@ -19,6 +18,7 @@
 #include "resolve/core_resolution.h"
 #include "resolve/cost_terms.h"
 #include "net_behaviour.h"
+#include "probed_resolution_task.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/insertion_occurrence.h"
 #include "resolve/insertion_relations.h"
@@ -114,7 +114,7 @@ TEST(LogicTerm, TriggerCountsOrTheirPowersOfTwoWithNothingChosen)
         // The logic term alone, weighing 1.
         CostCoefficients logic_only;
         logic_only.coeff_logic = 1;
-        EncodingResolutionTask task(prefix, options, logic_only);
+        ProbedResolutionTask task(prefix, options, logic_only);
         std::vector<LiteralVector> terms;
         std::vector<uint64_t> weights;
         task.setup_cost_terms(terms, weights);
@@ -122,12 +122,10 @@ TEST(LogicTerm, TriggerCountsOrTheirPowersOfTwoWithNothingChosen)
         LiteralVector none;
         for (uint32_t i = 0; i < task.candidate_insertions().size(); ++i)
             none.push_back(task.candidate_literal(i).negated());
-        task.formula().add_unit_clauses(none.size(), none.data(), GROUP_PERMANENT, false);
-        ASSERT_TRUE(task.formula().solve());
-        BitVectorEncoder encoder(task.formula());
+        ASSERT_TRUE(task.solve_with(none));
         // a 0, b 1, c 1, d 3, e 1, the new signal 0.
         const uint64_t expected = power ? 1 + 2 + 2 + 8 + 2 + 1 : 0 + 1 + 1 + 3 + 1 + 0;
-        EXPECT_EQ(encoder.model_value(terms[0]), expected) << "pwr_of_2 " << power;
+        EXPECT_EQ(task.model_value(terms[0]), expected) << "pwr_of_2 " << power;
     }
 }
 
@@ -165,7 +163,7 @@ uint32_t events_of_signal(const std::vector<StgEvent*>& configuration, uint32_t 
         }));
 }
 
-DirectTerms direct_terms(EncodingResolutionTask& task, const std::vector<bool>& chosen)
+DirectTerms direct_terms(ProbedResolutionTask& task, const std::vector<bool>& chosen)
 {
     DirectTerms d;
     const StgPrefix& prefix = task.model;
@@ -226,7 +224,7 @@ DirectTerms direct_terms(EncodingResolutionTask& task, const std::vector<bool>& 
     }
 
     // The conflicts left, from the model's touched and resolved literals.
-    auto value = [&](Literal l) { return literal_true_in_model(task.formula(), l); };
+    auto value = [&](Literal l) { return task.true_in_model(l); };
     const CoreAdjacencyGraph graph = build_core_adjacency_graph(prefix, task.cores());
     std::vector<bool> a, r;
     for (uint32_t i = 0; i < task.cores().size(); ++i) {
@@ -317,7 +315,7 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
     options.min_cost = true;
     options.concurrent_insertions = c.concurrent;
     options.pwr_of_2 = c.power;
-    EncodingResolutionTask task(prefix, options, resolve_coefficients());
+    ProbedResolutionTask task(prefix, options, resolve_coefficients());
     testing::internal::CaptureStderr();
     task.compute_cores();
     ASSERT_FALSE(task.cores().empty());
@@ -327,17 +325,14 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
 
     const uint32_t n = static_cast<uint32_t>(task.candidate_insertions().size());
     ASSERT_GT(n, 0u);
-    BitVectorEncoder encoder(task.formula());
     uint64_t cheapest = kCostUnset;
     uint32_t feasible = 0;
     auto try_choice = [&](const std::vector<bool>& chosen) {
-        const int32_t group = task.formula().push_clause_group();
         LiteralVector units;
         for (uint32_t i = 0; i < n; ++i)
             units.push_back(chosen[i] ? task.candidate_literal(i)
                                       : task.candidate_literal(i).negated());
-        task.formula().add_unit_clauses(units.size(), units.data(), group, false);
-        if (task.formula().solve()) {
+        if (task.solve_with(units)) {
             ++feasible;
             testing::internal::CaptureStderr();
             task.record_solution();
@@ -353,10 +348,9 @@ TEST_P(CostTermsAgree, OnEveryFeasibleSmallChoice)
             EXPECT_EQ(s.lock, d.lock) << what;
             EXPECT_EQ(s.csc, d.csc) << what;
             EXPECT_EQ(s.usc, d.usc) << what;
-            EXPECT_EQ(encoder.model_value(cost), s.total_cost()) << what;
+            EXPECT_EQ(task.model_value(cost), s.total_cost()) << what;
             cheapest = std::min(cheapest, s.total_cost());
         }
-        task.formula().delete_clause_group(group);
     };
     if (n <= kAllSubsetsUpTo) {
         for (uint32_t mask = 1; mask < (1u << n); ++mask) {

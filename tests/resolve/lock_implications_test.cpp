@@ -17,6 +17,7 @@
 #include "formats/pnml_input.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/lock_probe.h"
+#include "probed_resolution_task.h"
 #include "resolve_options.h"
 #include "runtime/exit_status.h"
 
@@ -52,7 +53,7 @@ TEST(ImpliedCostClauses, EachIsConfirmedByTheProbe)
         ASSERT_NE(prefix, nullptr) << file;
         Options options = resolve_options();
         options.min_cost = true;
-        EncodingResolutionTask task(*prefix, options, resolve_coefficients());
+        ProbedResolutionTask task(*prefix, options, resolve_coefficients());
         task.leave_out_implied_clauses_for_test();
         task.compute_cores();
         task.encode_step();
@@ -68,13 +69,11 @@ TEST(ImpliedCostClauses, EachIsConfirmedByTheProbe)
         LiteralVector candidates;
         for (uint32_t i = 0; i < task.candidate_insertions().size(); ++i)
             candidates.push_back(task.candidate_literal(i));
-        const LockProbeResult found =
-            probe_lock_clauses(task.formula(), task.signal_lock_literals(), candidates);
+        const LockProbeResult found = task.probe_lock_clauses(candidates);
         // A total budget that runs out mid-probe leaves a wider clause.
         LockProbeBudget tight;
         tight.total = 30000;
-        const LockProbeResult cut =
-            probe_lock_clauses(task.formula(), task.signal_lock_literals(), candidates, {}, tight);
+        const LockProbeResult cut = task.probe_lock_clauses(candidates, tight);
         EXPECT_LE(cut.propagations, found.propagations) << file;
         uint32_t probed = 0;
         for (const LockProbeResult* result : {&found, &cut})
@@ -89,7 +88,7 @@ TEST(ImpliedCostClauses, EachIsConfirmedByTheProbe)
             LiteralVector probe;
             for (Literal l : clause)
                 probe.push_back(l.negated());
-            EXPECT_EQ(task.formula().solve_under(probe), SAT_RESULT_UNSAT)
+            EXPECT_EQ(task.solve_under(probe), SAT_RESULT_UNSAT)
                 << file << ": a clause of " << clause.size() << " literals";
         }
         g_exit_status = STATUS_OK;

@@ -6,6 +6,7 @@
 #include "formats/stderr_capture.h"
 #include "resolve/encoding_resolution_task.h"
 #include "resolve/transformation_text.h"
+#include "probed_resolution_task.h"
 #include "resolve_options.h"
 #include "runtime/verbosity.h"
 
@@ -101,7 +102,7 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     Options options = resolve_options();
     options.min_cost = true;
-    EncodingResolutionTask task(prefix, options, resolve_coefficients());
+    ProbedResolutionTask task(prefix, options, resolve_coefficients());
     StgTransition* a_plus = transition_named(prefix, "a+");
     StgTransition* b_plus = transition_named(prefix, "b+");
     std::vector<SignalInsertion> candidates;
@@ -118,8 +119,6 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     task.solution_literals(again);
     EXPECT_EQ(again[2], selection[2]);
 
-    Literal units[] = {selection[0], selection[1].negated(), selection[2]};
-    task.formula().add_unit_clauses(3, units, GROUP_PERMANENT, false);
     ResolutionTaskBase::CostTermLiterals terms;
     terms.delay = {LIT_TRUE, selection[1], selection[0]};
     terms.logic_bits = {LIT_TRUE, LIT_FALSE, LIT_TRUE};
@@ -130,7 +129,7 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     counts.csc_bits = {LIT_TRUE, selection[0]};
     counts.usc_bits = {selection[1]};
     task.set_conflict_counts_for_test(counts);
-    ASSERT_TRUE(task.formula().solve());
+    ASSERT_TRUE(task.solve_with({selection[0], selection[1].negated(), selection[2]}));
     task.record_solution();
     task.record_solution();
     ASSERT_EQ(task.solutions().size(), 1u);

@@ -130,7 +130,7 @@ TEST(SynthesisEquations, OneSignalAloneGivesTheWholeRunsFunctions)
             // Backwards, and each signal on a task that derived others first.
             SynthesisTask alone(prefix, synthesis_options(), static_cast<SynthesisType>(type));
             for (uint32_t x = prefix.dummies_begin; x-- > prefix.outputs_begin;) {
-                alone.solution_list().items.clear();
+                alone.take_solutions();
                 ASSERT_TRUE(alone.derive_signal_functions(x)) << where;
                 ASSERT_EQ(alone.solutions().size(), per_signal) << where;
                 for (size_t k = 0; k < per_signal; ++k)

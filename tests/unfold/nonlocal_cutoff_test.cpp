@@ -326,7 +326,7 @@ TEST(NonLocalCutoff, SolverFailureEndsTheRunWithOneReport)
             auto net = build_stg(chains(3));
             PrefixUnfolder u(*net, nonlocal(threads));
             for (const auto& checker : u.nonlocal_checkers())
-                checker->formula().solver = std::make_unique<FailingSolver>(c.result);
+                checker->replace_solver(std::make_unique<FailingSolver>(c.result));
             testing::internal::CaptureStderr();
             u.run();
             EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << threads;
