@@ -42,8 +42,8 @@ struct GateLibraryCosts {
 // A loaded library: its gates grouped in function classes, the covers of
 // their functions and what the load derived. Names are looked up as the
 // first cell of that name, and every id the library hands out is such a
-// first cell: ids and names correspond one to one. Empty (no gates, costs unset) by default and
-// after a failed load.
+// first cell: its ids and names correspond one to one. Empty (no gates,
+// costs unset) by default and after a failed load.
 class GateLibrary {
 public:
     GateLibrary();

@@ -8,16 +8,17 @@
 #include "runtime/fnv_hash.h"
 #include "synth/decomposition_task_base.h"
 
-std::string decomposition_gate_text(const Decomposition& d, const GateLibrary& library)
+const std::string& decomposition_gate_text(const Decomposition& d, const GateLibrary& library)
 {
+    static const std::string kCollapsed = "COLLAPSED", kNone;
     if (d.kind == COLLAPSED)
-        return "COLLAPSED";
-    return d.gate ? library.name(*d.gate) : std::string();
+        return kCollapsed;
+    return d.gate ? library.name(*d.gate) : kNone;
 }
 
 uint32_t decomposition_hash(const Decomposition& d, const GateLibrary& library)
 {
-    const std::string gate = decomposition_gate_text(d, library);
+    const std::string& gate = decomposition_gate_text(d, library);
     unsigned char inverted = d.inverted ? 1 : 0;
     uint32_t acc = fnv1a_hash(&inverted, 1);
     uint32_t collapsed =

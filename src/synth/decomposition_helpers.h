@@ -29,7 +29,7 @@ std::vector<uint64_t> collect_solution_costs(
 
 // The top gate's name, "COLLAPSED" for a collapsed expression, empty
 // without a gate.
-std::string decomposition_gate_text(const Decomposition& d, const GateLibrary& library);
+const std::string& decomposition_gate_text(const Decomposition& d, const GateLibrary& library);
 // Hash of the fields compared by Decomposition's equality, the gate by its
 // name.
 uint32_t decomposition_hash(const Decomposition& d, const GateLibrary& library);
