@@ -55,13 +55,13 @@ void LogicDecompositionTask::boolean_decomposition(const SynthesisSolution& solu
 
         const std::vector<BddHandle> vars = alternative_variables(solution, alternative);
 
-        for (const std::string& gate : library_gates) {
+        for (const GateId gate : library_gates) {
             if (run_stopped())
                 return;
-            current_gate_name = gate;
+            current_gate = gate;
             print_verbose(4, [&] {
                 return "\n\n\n\n\n" + dashes + "\nDecomposing " + solution.name + " = " + equation +
-                       "\nwith G=" + gate + "\n";
+                       "\nwith G=" + library.name(gate) + "\n";
             });
             const BDDCover& g = gate_functions.at(gate);
             const CoverQuad& q = alternative.covers;
@@ -129,5 +129,6 @@ void LogicDecompositionTask::collect_boolean_candidates()
             4, [&] { return "\nNew Bool. decomposition:\n" + decomposition_to_string(*d) + "\n"; });
         candidate_set.insert(*d);
     }
-    boolean_decomposition_cache = std::unordered_map<Decomposition, double, DecompositionHasher>(8);
+    boolean_decomposition_cache = std::unordered_map<Decomposition, double, DecompositionHasher>(
+        8, DecompositionHasher{&library});
 }

@@ -29,7 +29,7 @@ void LogicDecompositionTask::collapsing_decomposition()
                 continue;
             const BDDCover f = compose_gate(d, {&s});
             const GateMatch m = match_with_feedback(f, current_signal);
-            if (m.gate_name.empty())
+            if (!m.gate)
                 continue;
             std::vector<BddHandle> pins;
             for (const BddHandle& input : m.input_functions) {
@@ -45,7 +45,7 @@ void LogicDecompositionTask::collapsing_decomposition()
                 pins.push_back(pin);
             }
             Decomposition n = make_bool_decomposition(d.signal, d.literal_count, m.output_inverted,
-                                                      pins, d.expression, m.gate_name);
+                                                      pins, d.expression, m.gate);
             if (!candidate_set.insert(n))
                 continue;
             print_verbose(3, [&] {

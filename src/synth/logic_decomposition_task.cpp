@@ -100,7 +100,7 @@ std::vector<const Signal*> LogicDecompositionTask::decomposition_input_signals(
         for (unsigned v : s.function.support_indices())
             if (const Signal* signal = signal_of_variable(v))
                 inputs.push_back(signal);
-    if (d.kind != COLLAPSED && library.is_sequential(d.gate_name))
+    if (d.kind != COLLAPSED && (!d.gate || library.is_sequential(*d.gate)))
         inputs.push_back(d.signal);
     std::stable_sort(inputs.begin(), inputs.end(), signal_index_less);
     inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
@@ -429,7 +429,7 @@ void LogicDecompositionTask::reset_stale_insertions()
             continue;
         for (const SubFunction& f : d.subfunctions) {
             if (d.kind == MONOT && f.extra_acknowledgements == 0 && f.is_implementable() &&
-                !f.match.gate_name.empty())
+                f.match.gate)
                 continue;
             if (!f.insertion)
                 continue;
@@ -474,7 +474,7 @@ bool LogicDecompositionTask::run()
         const std::unique_ptr<SynthesisTask> cg_task = synthesise_complex_gates();
         if (!cg_task)
             return false;
-        if (!c_element_match.gate_name.empty() && !synthesise_standard_c())
+        if (c_element_match.gate && !synthesise_standard_c())
             return false;
         // Kept decompositions over a signal inserted last time are redone.
         reset_decompositions_over(new_names);
