@@ -24,7 +24,7 @@ void LogicDecompositionTask::algebraic_decomposition(const SynthesisSolution& so
         const BddHandle f = expression_to_bdd(alternative.equation);
         std::vector<AlgebraicRecord> records;
         {
-            AlgebraicDecomposer decomposer(*this, &aux_variables[0]);
+            AlgebraicDecomposer decomposer(*this, &aux_variable(0));
             records = decomposer.decompose(f);
         }
         for (const AlgebraicRecord& r : records) {

@@ -84,7 +84,7 @@ void LogicDecompositionTask::decompose_with_gate(const BDDCover& f, const BDDCov
     std::vector<BddHandle> outputs;
     unsigned next = 0;
     for (size_t k = 0; k < pins.size(); ++k) {
-        while (next < variable_signals.size() && variable_signals[next] != nullptr)
+        while (next < variable_signal_table().size() && variable_signal_table()[next] != nullptr)
             ++next;
         outputs.push_back(BddHandle::variable(next++));
     }

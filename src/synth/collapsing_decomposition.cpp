@@ -35,8 +35,8 @@ void LogicDecompositionTask::collapsing_decomposition()
             for (const BddHandle& input : m.input_functions) {
                 BddHandle pin = input;
                 const BddHandle node = input.regular();
-                for (size_t k = 0; k < d.subfunctions.size() && k < aux_variables.size(); ++k) {
-                    if (k != j && node == aux_variables[k]) {
+                for (size_t k = 0; k < d.subfunctions.size() && k < aux_variable_count(); ++k) {
+                    if (k != j && node == aux_variable(k)) {
                         const BddHandle& g = d.subfunctions[k].function;
                         pin = input.is_complemented() ? bdd_not(g) : g;
                         break;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <variant>
 
-#include "boolean/bdd_manager.h"
 #include "logic/bdd_conversions.h"
 #include "logic/gate_library.h"
 #include "model/stg_net.h"
@@ -111,11 +110,9 @@ BDDCover LogicDecompositionTask::compose_gate(const Decomposition& d,
 {
     const BDDCover& covers = gate_functions.at(d.gate.value());
     std::vector<BddHandle> substitution;
-    for (size_t i = 0; i < d.subfunctions.size(); ++i) {
-        if (aux_variables.size() < i + 1)
-            aux_variables.push_back(BddHandle::variable(kxbdd::bdd_variable_count()));
-        substitution.push_back(aux_variables[i]);
-    }
+    grow_aux_variables(d.subfunctions.size());
+    for (size_t i = 0; i < d.subfunctions.size(); ++i)
+        substitution.push_back(aux_variable(i));
     for (const SubFunction* s : replaced)
         substitution[static_cast<size_t>(s - d.subfunctions.data())] = s->function;
     return bdd_cover_compose(covers, substitution);
@@ -127,7 +124,7 @@ BddHandle LogicDecompositionTask::remaining_function(const Decomposition& d, con
         return d.collapsed_function;
     Decomposition copy(d);
     const size_t position = static_cast<size_t>(&s - d.subfunctions.data());
-    copy.subfunctions[position].function = aux_variables[0];
+    copy.subfunctions[position].function = aux_variable(0);
     std::vector<const SubFunction*> all;
     for (const SubFunction& f : copy.subfunctions)
         all.push_back(&f);

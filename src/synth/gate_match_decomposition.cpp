@@ -44,8 +44,9 @@ BddHandle LogicDecompositionTask::expression_to_bdd(const LogicExpr& e) const
             return BddHandle::constant(std::get<bool>(e.value()));
         case EXPR_LITERAL: {
             const ExprLiteral& literal = std::get<ExprLiteral>(e.value());
-            const Signal* signal =
-                literal.name == new_signal.name ? &new_signal : find_signal(model, literal.name);
+            const Signal* signal = literal.name == new_signal_record().name
+                                       ? &new_signal_record()
+                                       : find_signal(model, literal.name);
             // Equations name signals of the STG only.
             assert(signal != nullptr);
             if (signal == nullptr)
@@ -228,7 +229,7 @@ Decomposition LogicDecompositionTask::match_as_decomposition(const BddHandle& g,
     GateMatch m = match_with_feedback(BDDCover(h, bdd_not(h)), current_signal);
     if (!m.gate)
         return Decomposition();
-    const BddHandle dollar = aux_variables[0];
+    const BddHandle dollar = aux_variable(0);
     const BddHandle not_dollar = bdd_not(dollar);
     std::vector<BddHandle> inputs;
     for (const BddHandle& f : m.input_functions)
@@ -245,7 +246,7 @@ Decomposition LogicDecompositionTask::match_or_collapse(const BddHandle& g, cons
         return d;
     std::vector<BddHandle> functions;
     for (const BddHandle& v : h.support_variables())
-        functions.push_back(v == aux_variables[0] ? g : v);
+        functions.push_back(v == aux_variable(0) ? g : v);
     std::stable_sort(functions.begin(), functions.end(), kxbdd::bdd_canonical_less);
     return make_collapsed_decomposition(current_signal, current_literal_count, h, functions,
                                         current_expression);

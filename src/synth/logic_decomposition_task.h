@@ -185,10 +185,8 @@ public:
     }
     // The recorded costs become these.
     void set_boolean_costs_for_test(std::vector<std::pair<Decomposition, double>> costs);
-    // The BDD variable stands for the signal.
-    void set_variable_signal_for_test(size_t variable, Signal* signal);
 
-protected:
+private:
     GateMatch and2_match;
     GateMatch or2_match;
     GateMatch c_element_match;
@@ -224,7 +222,6 @@ protected:
     // long as that holds; reported when the run fails.
     std::unordered_map<std::string, std::string> match_rejections;
 
-private:
     // Implemented in decomposition_gates.cpp: the steps of load_gates.
     // The gates, their functions and matches of the last library dropped.
     void clear_gates();
