@@ -33,13 +33,13 @@ void BM_LoadAndMatchAllThreeInputFunctions(benchmark::State& state)
     for (auto _ : state) {
         const GateLibrary library = load_gate_library(nullptr);
         GateMatcher matcher;
-        matcher.gate_names = library.gate_names(true, 4);
+        matcher.gates = library.gates(true, 4);
         matcher.prepare(library, true, true);
         unsigned matched = 0;
         for (unsigned table = 0; table < 256; ++table) {
             BddHandle f = function_of(table, x);
             const GateMatch m = match_function_to_gates(matcher, BDDCover(f, bdd_not(f)));
-            matched += m.gate_name.empty() ? 0 : 1;
+            matched += m.gate ? 1 : 0;
         }
         state.counters["matched"] = matched;
     }
@@ -73,12 +73,11 @@ void BM_MatchWideCells(benchmark::State& state)
     targets.push_back(bdd_xor(and_or(4, 0, x), x[0]));
     for (auto _ : state) {
         GateMatcher matcher;
-        matcher.gate_names = library.gate_names(true, 8);
+        matcher.gates = library.gates(true, 8);
         matcher.prepare(library, true, true);
         unsigned matched = 0;
         for (const BddHandle& f : targets)
-            matched +=
-                match_function_to_gates(matcher, BDDCover(f, bdd_not(f))).gate_name.empty() ? 0 : 1;
+            matched += match_function_to_gates(matcher, BDDCover(f, bdd_not(f))).gate ? 1 : 0;
         state.counters["matched"] = matched;
     }
 }

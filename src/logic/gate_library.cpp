@@ -191,57 +191,25 @@ const CoverQuad& GateLibrary::covers(GateId gate) const
     return *quad;
 }
 
-double GateLibrary::class_min_area(const std::string& name) const
+GateId GateLibrary::id_of(const LibGate* gate) const
 {
-    return class_min_area(find(name).value());
+    return by_name_.at(lib_gate_name(gate));
 }
 
-bool GateLibrary::is_sequential(const std::string& name) const
-{
-    std::optional<GateId> gate = find(name);
-    return !gate || is_sequential(*gate);
-}
-
-unsigned GateLibrary::input_count(const std::string& name) const
-{
-    std::optional<GateId> gate = find(name);
-    return gate ? input_count(*gate) : 0;
-}
-
-std::string GateLibrary::input_pin_name(const std::string& name, unsigned k) const
-{
-    std::optional<GateId> gate = find(name);
-    return gate ? input_pin_name(*gate, k) : std::string();
-}
-
-std::string GateLibrary::output_pin_name(const std::string& name) const
-{
-    std::optional<GateId> gate = find(name);
-    return gate ? output_pin_name(*gate) : std::string();
-}
-
-const CoverQuad& GateLibrary::covers(const std::string& name) const
-{
-    return covers(find(name).value());
-}
-
-bool GateLibrary::is_preferable(const std::optional<std::string>& a,
-                                const std::optional<std::string>& b) const
+bool GateLibrary::is_preferable(std::optional<GateId> a, std::optional<GateId> b) const
 {
     if (!a)
         return false;
     if (!b)
         return true;
-    std::optional<GateId> ga = find(*a);
-    std::optional<GateId> gb = find(*b);
-    double area_a = ga ? lib_gate_area(&kit_gate(*ga)) : 0.0;
-    double area_b = gb ? lib_gate_area(&kit_gate(*gb)) : 0.0;
+    double area_a = lib_gate_area(&kit_gate(*a));
+    double area_b = lib_gate_area(&kit_gate(*b));
     if (area_a != area_b)
         return area_a < area_b;
-    bool seq_a = !ga || is_sequential(*ga), seq_b = !gb || is_sequential(*gb);
+    bool seq_a = is_sequential(*a), seq_b = is_sequential(*b);
     if (seq_a != seq_b)
         return !seq_a;
-    return *a < *b;
+    return name(*a) < name(*b);
 }
 
 const LibGate* GateLibrary::smallest_gate(const std::string& equation) const
@@ -252,37 +220,36 @@ const LibGate* GateLibrary::smallest_gate(const std::string& equation) const
     return gate ? gate : lib_choose_smallest_gate(library_.get(), equation, LATCH_ASYNCH);
 }
 
-std::optional<std::string> GateLibrary::gate_for_function(const std::string& equation) const
+std::optional<GateId> GateLibrary::gate_for_function(const std::string& equation) const
 {
     const LibGate* gate = smallest_gate(equation);
     if (!gate)
         return std::nullopt;
-    return lib_gate_name(lib_class_gates(lib_gate_class(gate)).front());
+    return id_of(lib_class_gates(lib_gate_class(gate)).front());
 }
 
-std::vector<std::string> GateLibrary::gate_names(bool use_latches, unsigned input_limit) const
+std::vector<GateId> GateLibrary::gates(bool use_latches, unsigned input_limit) const
 {
-    std::vector<std::string> names;
+    std::vector<GateId> ids;
     if (library_) {
         for (LibClass* cls : lib_gen_classes(library_.get()))
             for (LibGate* gate : lib_class_gates(cls)) {
-                const std::string& name = lib_gate_name(gate);
-                if (name == kWireName || !usable_type(gate) ||
+                if (lib_gate_name(gate) == kWireName || !usable_type(gate) ||
                     (!use_latches && lib_gate_type(gate) != LATCH_COMBINATIONAL) ||
                     inputs_of(gate) > input_limit)
                     continue;
-                // A later cell of the same name is not reachable by its name.
-                if (std::find(names.begin(), names.end(), name) == names.end())
-                    names.push_back(name);
+                // A later cell of the same name stands for the first one.
+                const GateId id = id_of(gate);
+                if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                    ids.push_back(id);
             }
     }
     if (input_limit != 0)
         for (const auto* extra : {&costs_.cheapest_buffer, &costs_.cheapest_inverter})
-            if (*extra && std::find(names.begin(), names.end(), **extra) == names.end())
-                names.push_back(**extra);
-    std::sort(names.begin(), names.end(),
-              [this](const std::string& a, const std::string& b) { return is_preferable(a, b); });
-    return names;
+            if (*extra && std::find(ids.begin(), ids.end(), **extra) == ids.end())
+                ids.push_back(**extra);
+    std::sort(ids.begin(), ids.end(), [this](GateId a, GateId b) { return is_preferable(a, b); });
+    return ids;
 }
 
 std::string gate_missing_message(const std::string& name)
@@ -321,7 +288,7 @@ GateLibrary load_gate_library(const char* file_name)
     GateLibrary library(std::move(kit_library));
 
     library.check_constant_gates();
-    std::optional<std::string> buffer, inverter;
+    std::optional<GateId> buffer, inverter;
     library.find_buffer_and_inverter(buffer, inverter);
     library.check_two_input_gates();
     if (run_stopped())
@@ -339,18 +306,18 @@ void GateLibrary::check_constant_gates() const
         report_error(gate_missing_message("const1"));
 }
 
-void GateLibrary::find_buffer_and_inverter(std::optional<std::string>& buffer,
-                                           std::optional<std::string>& inverter) const
+void GateLibrary::find_buffer_and_inverter(std::optional<GateId>& buffer,
+                                           std::optional<GateId>& inverter) const
 {
     for (LibClass* cls : lib_gen_classes(library_.get())) {
         for (LibGate* gate : lib_class_gates(cls)) {
             if (inputs_of(gate) != 1 || lib_gate_name(gate) == kWireName || !usable_type(gate))
                 continue;
-            std::optional<uint32_t> phase = single_input_phase(covers(lib_gate_name(gate)));
+            const GateId candidate = id_of(gate);
+            std::optional<uint32_t> phase = single_input_phase(covers(candidate));
             if (!phase)
                 continue;
-            std::optional<std::string>& best = *phase == 1 ? buffer : inverter;
-            std::optional<std::string> candidate = lib_gate_name(gate);
+            std::optional<GateId>& best = *phase == 1 ? buffer : inverter;
             if (is_preferable(candidate, best))
                 best = candidate;
         }
@@ -375,18 +342,17 @@ void GateLibrary::check_two_input_gates() const
         report_error(gate_missing_message("[n]or2[_1]/[n]and2[_1]"));
 }
 
-bool GateLibrary::set_costs(const std::optional<std::string>& buffer, const std::string& inverter)
+bool GateLibrary::set_costs(std::optional<GateId> buffer, GateId inverter)
 {
     double inverter_area = class_min_area(inverter);
     const LibGate* two = smallest_gate("o=!(i1*i2);");
     if (!two)
         two = smallest_gate("o=!(i1+i2);");
-    double per_literal =
-        two ? class_min_area(lib_gate_name(two)) - inverter_area : inverter_area * 0.5;
+    double per_literal = two ? class_min_area(id_of(two)) - inverter_area : inverter_area * 0.5;
     // Both divide the costs of decomposition: a library that makes either
     // non-positive cannot be used.
     if (inverter_area <= 0.0) {
-        report_error("the inverter \"" + inverter + "\" has no positive area");
+        report_error("the inverter \"" + name(inverter) + "\" has no positive area");
         return false;
     }
     if (per_literal <= 0.0) {

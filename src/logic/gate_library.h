@@ -16,33 +16,34 @@
 struct Library;
 struct LibGate;
 
+// A gate of a library: its index in the library's cell order.
+using GateId = uint32_t;
+
 // What a load derives from the library: the preferred single-input gates
 // and the linear area model (literals * area_per_literal + area_offset) of
 // functions not yet mapped. Unset / -1.0 unless the load succeeded.
 struct GateLibraryCosts {
-    std::optional<std::string> cheapest_buffer;
-    std::optional<std::string> cheapest_inverter;
+    std::optional<GateId> cheapest_buffer;
+    std::optional<GateId> cheapest_inverter;
     double inverter_area = -1.0;  // smallest area of the inverter's class
     double area_per_literal = -1.0;
     double area_offset = -1.0;
 
-    bool is_buffer(const std::string& gate) const
+    bool is_buffer(std::optional<GateId> gate) const
     {
-        return cheapest_buffer && gate == *cheapest_buffer;
+        return cheapest_buffer && gate == cheapest_buffer;
     }
-    bool is_inverter(const std::string& gate) const
+    bool is_inverter(std::optional<GateId> gate) const
     {
-        return cheapest_inverter && gate == *cheapest_inverter;
+        return cheapest_inverter && gate == cheapest_inverter;
     }
 };
 
-// A gate of a library: its index in the library's cell order.
-using GateId = uint32_t;
-
 // A loaded library: its gates grouped in function classes, the covers of
 // their functions and what the load derived. Names are looked up as the
-// first cell of that name. Empty (no gates, costs unset) by default and
-// after a failed load.
+// first cell of that name, and every id the library hands out is such a
+// first cell: its ids and names correspond one to one. Empty (no gates,
+// costs unset) by default and after a failed load.
 class GateLibrary {
 public:
     GateLibrary();
@@ -72,27 +73,17 @@ public:
     const CoverQuad& covers(GateId gate) const;
     const LibGate& kit_gate(GateId gate) const;
 
-    // The same by name. A name not in the library: sequential, 0 inputs,
-    // empty pin names; class_min_area and covers need a library gate.
-    double class_min_area(const std::string& name) const;
-    bool is_sequential(const std::string& name) const;
-    unsigned input_count(const std::string& name) const;
-    std::string input_pin_name(const std::string& name, unsigned k) const;
-    std::string output_pin_name(const std::string& name) const;
-    const CoverQuad& covers(const std::string& name) const;
-
-    // Strict preference order: area (0 for a name not in the library), then
-    // combinational first, then name.
-    bool is_preferable(const std::optional<std::string>& a,
-                       const std::optional<std::string>& b) const;
-    // A gate of the function class implementing the equation ("o=i1*i2;"):
+    // Strict preference order: area, then combinational first, then name;
+    // none is the least preferable.
+    bool is_preferable(std::optional<GateId> a, std::optional<GateId> b) const;
+    // The gate of the function class implementing the equation ("o=i1*i2;"):
     // combinational gates first, then asynchronous latches.
-    std::optional<std::string> gate_for_function(const std::string& equation) const;
-    // Usable gates, most preferable first, each name once: combinational
-    // gates and, with `use_latches`, asynchronous latches ("**wire**" and
-    // clocked cells never); with a limit above 0 the cheapest buffer and
-    // inverter are always among them.
-    std::vector<std::string> gate_names(bool use_latches, unsigned input_limit) const;
+    std::optional<GateId> gate_for_function(const std::string& equation) const;
+    // Usable gates, most preferable first: combinational gates and, with
+    // `use_latches`, asynchronous latches ("**wire**" and clocked cells
+    // never); with a limit above 0 the cheapest buffer and inverter are
+    // always among them.
+    std::vector<GateId> gates(bool use_latches, unsigned input_limit) const;
 
 private:
     friend GateLibrary load_gate_library(const char* file_name);
@@ -102,11 +93,13 @@ private:
     void check_constant_gates() const;
     // The preferable single-input gates of each phase, reported when there
     // is none.
-    void find_buffer_and_inverter(std::optional<std::string>& buffer,
-                                  std::optional<std::string>& inverter) const;
+    void find_buffer_and_inverter(std::optional<GateId>& buffer,
+                                  std::optional<GateId>& inverter) const;
     void check_two_input_gates() const;
     // False when the library's areas give no positive costs.
-    bool set_costs(const std::optional<std::string>& buffer, const std::string& inverter);
+    bool set_costs(std::optional<GateId> buffer, GateId inverter);
+    // The id of the cell: the first cell of its name.
+    GateId id_of(const LibGate* gate) const;
 
     std::unique_ptr<Library> library_;
     uint64_t serial_ = 0;

@@ -13,13 +13,13 @@
 
 using namespace kxbdd;
 
-GateMatch::GateMatch(const std::string& gate) : gate_name(gate) {}
+GateMatch::GateMatch(GateId gate_) : gate(gate_) {}
 
 std::string GateMatch::to_string(const GateLibrary& library) const
 {
-    if (gate_name.empty())
+    if (!gate)
         return "UNSUCCESSFUL MATCH";
-    std::string text = "Gate: " + gate_name;
+    std::string text = "Gate: " + library.name(*gate);
     if (output_inverted)
         text += " (inverted)";
     text += ", area: " + format_message("%f", match_cost(*this, library)) + ", inputs: ";
@@ -39,7 +39,7 @@ unsigned match_bubble_count(const GateMatch& match)
 
 double match_cost(const GateMatch& match, const GateLibrary& library)
 {
-    return library.class_min_area(match.gate_name) +
+    return library.class_min_area(match.gate.value()) +
            match_bubble_count(match) * library.costs().inverter_area;
 }
 
@@ -200,22 +200,20 @@ BddHandle GateMatcher::new_selection(std::vector<BddHandle>& selection)
     return bdd_selector_mux(inputs, max_inputs, selection);
 }
 
-void GateMatcher::prepare(const GateLibrary& gates, bool inputs_invertible, bool output_invertible)
+void GateMatcher::prepare(const GateLibrary& gate_library, bool inputs_invertible,
+                          bool output_invertible)
 {
-    library = &gates;
+    library = &gate_library;
     shapes_.clear();
     next_variable = 0;
     max_inputs = 0;
     inputs.clear();
     selections.clear();
     negations.clear();
-    gates_.clear();
-    for (const std::string& name : gate_names) {
-        gates_.push_back(gates.find(name).value());
-        max_inputs = std::max(max_inputs, gates.input_count(gates_.back()));
-    }
+    for (GateId gate : gates)
+        max_inputs = std::max(max_inputs, gate_library.input_count(gate));
     unsigned m = max_inputs;
-    const Key key{m, inputs_invertible, output_invertible, gates.serial()};
+    const Key key{m, inputs_invertible, output_invertible, gate_library.serial()};
     if (!prepared_ || !(key == key_))
         tables_.clear();
     key_ = key;
@@ -336,8 +334,8 @@ size_t GateMatcher::ShapeHash::operator()(const Shape& shape) const
     size_t h = shape.excluded.size();
     for (int node : shape.nodes)
         h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(node));
-    for (const std::string& name : shape.excluded)
-        h = h * 1000003u ^ std::hash<std::string>()(name);
+    for (GateId gate : shape.excluded)
+        h = h * 1000003u ^ gate;
     return h;
 }
 
@@ -350,7 +348,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target)
 // without a match, and the best match so far.
 class GateMatcher::TargetSearch {
 public:
-    TargetSearch(GateMatcher& matcher, const std::vector<std::string>& excluded);
+    TargetSearch(GateMatcher& matcher, const std::vector<GateId>& excluded);
     // The target renamed onto the inputs; false when it has too many.
     bool rename(const BDDCover& target);
     const BDDCover& renamed() const { return renamed_; }
@@ -372,11 +370,10 @@ private:
     bool search_gate(size_t g);
     BddHandle conjoined_vertex_parts(GateId gate) const;
     void print_all_matches(const BddHandle& matches) const;
-    ShapeMatch read_match(const std::string& name, unsigned gate_inputs,
-                          const std::vector<int>& values) const;
+    ShapeMatch read_match(GateId gate, unsigned gate_inputs, const std::vector<int>& values) const;
 
     GateMatcher& matcher_;
-    const std::vector<std::string>& excluded_;
+    const std::vector<GateId>& excluded_;
     const GateLibrary& library_;
     std::vector<BddHandle> support_;
     unsigned s_ = 0;
@@ -414,8 +411,7 @@ const GateLibrary& no_gates()
 
 }  // namespace
 
-GateMatcher::TargetSearch::TargetSearch(GateMatcher& matcher,
-                                        const std::vector<std::string>& excluded)
+GateMatcher::TargetSearch::TargetSearch(GateMatcher& matcher, const std::vector<GateId>& excluded)
     : matcher_(matcher),
       excluded_(excluded),
       library_(matcher.library ? *matcher.library : no_gates()),
@@ -449,9 +445,9 @@ bool GateMatcher::TargetSearch::rename(const BDDCover& target)
 
 GateMatch GateMatcher::TargetSearch::to_match(const ShapeMatch& shape) const
 {
-    if (shape.gate.empty())
+    if (!shape.gate)
         return GateMatch();
-    GateMatch match(shape.gate);
+    GateMatch match(*shape.gate);
     match.input_functions.reserve(shape.pins.size());
     for (const auto& [code, negated] : shape.pins) {
         BddHandle f = code < s_ ? support_[code] : BddHandle::constant(code != s_);
@@ -545,20 +541,20 @@ bool GateMatcher::TargetSearch::never_holds(uint32_t disjoint) const
 
 void GateMatcher::TargetSearch::search_gates()
 {
-    for (size_t g = 0; g < matcher_.gate_names.size(); ++g)
+    for (size_t g = 0; g < matcher_.gates.size(); ++g)
         if (!search_gate(g))
             break;
 }
 
 bool GateMatcher::TargetSearch::search_gate(size_t g)
 {
-    const std::string& name = matcher_.gate_names[g];
-    const GateId gate = matcher_.gates_[g];
+    const GateId gate = matcher_.gates[g];
+    const std::string& name = library_.name(gate);
     unsigned gate_inputs = library_.input_count(gate);
-    if (gate_inputs < s_ || std::find(excluded_.begin(), excluded_.end(), name) != excluded_.end())
+    if (gate_inputs < s_ || std::find(excluded_.begin(), excluded_.end(), gate) != excluded_.end())
         return true;
     double area = library_.class_min_area(gate);
-    if (!best_.gate.empty() && (area > best_cost_ || (area == best_cost_ && best_bubbles_ == 0)))
+    if (best_.gate && (area > best_cost_ || (area == best_cost_ && best_bubbles_ == 0)))
         return false;
     const GateTables& t = matcher_.tables(gate);
     if (!verbose_at(7) &&
@@ -584,13 +580,12 @@ bool GateMatcher::TargetSearch::search_gate(size_t g)
     if (bubbles == kInfeasible)
         return true;
     double cost = area + bubbles * library_.costs().inverter_area;
-    if (!best_.gate.empty() &&
-        (best_cost_ < cost || (best_cost_ == cost && best_bubbles_ <= bubbles))) {
+    if (best_.gate && (best_cost_ < cost || (best_cost_ == cost && best_bubbles_ <= bubbles))) {
         print_verbose(6, "\nNo improvement in cost with gate %s; skip the gate", name.c_str());
         return true;
     }
     print_verbose(6, "\nBetter match found with gate %s", name.c_str());
-    best_ = read_match(name, gate_inputs, cheapest_in_order(path, matches, order_, weighted_));
+    best_ = read_match(gate, gate_inputs, cheapest_in_order(path, matches, order_, weighted_));
     best_cost_ = cost;
     best_bubbles_ = bubbles;
     return true;
@@ -628,15 +623,14 @@ void GateMatcher::TargetSearch::print_all_matches(const BddHandle& matches) cons
                   bdd_to_string(bdd_vector_compose(matches, back)).c_str());
 }
 
-GateMatcher::ShapeMatch GateMatcher::TargetSearch::read_match(const std::string& name,
-                                                              unsigned gate_inputs,
+GateMatcher::ShapeMatch GateMatcher::TargetSearch::read_match(GateId gate, unsigned gate_inputs,
                                                               const std::vector<int>& values) const
 {
     auto value_of = [&](const BddHandle& v) {
         return !v.is_constant() && values[v.top_index()] == 1;
     };
     ShapeMatch match;
-    match.gate = name;
+    match.gate = gate;
     match.pins.reserve(gate_inputs);
     for (unsigned p = 0; p < gate_inputs; ++p) {
         unsigned code = 0;
@@ -652,7 +646,7 @@ GateMatch GateMatcher::TargetSearch::finish(Shape shape)
 {
     GateMatch found = to_match(best_);
     if (verbose_at(5)) {
-        if (found.gate_name.empty())
+        if (!found.gate)
             print_verbose(5, "\nNo match found");
         else
             print_verbose(5, "\nBest match: %s", found.to_string(library_).c_str());
@@ -665,7 +659,7 @@ GateMatch GateMatcher::TargetSearch::finish(Shape shape)
 }
 
 GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
-                                  const std::vector<std::string>& excluded)
+                                  const std::vector<GateId>& excluded)
 {
     print_verbose(5, [&] {
         return format_message("\nTrying to match %s", bdd_cover_to_string(target).c_str());

@@ -3,6 +3,7 @@
 // inputs and output, through one symbolic relation per gate.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,12 +12,12 @@
 #include "logic/gate_library.h"
 
 struct GateMatch {
-    std::string gate_name;                   // empty: no match
+    std::optional<GateId> gate;              // none: no match
     std::vector<BddHandle> input_functions;  // per pin, latch pin excluded
     bool output_inverted = false;
 
     GateMatch() = default;
-    explicit GateMatch(const std::string& gate);
+    explicit GateMatch(GateId gate_);
     GateMatch(const GateMatch&) = default;
     GateMatch& operator=(const GateMatch&) = default;
     GateMatch(GateMatch&&) noexcept = default;
@@ -37,7 +38,7 @@ BddHandle bdd_selector_mux(const std::vector<BddHandle>& items, unsigned k,
 
 struct GateMatcher {
     unsigned next_variable = 0;
-    std::vector<std::string> gate_names;  // of library gates
+    std::vector<GateId> gates;  // of the library
     const GateLibrary* library = nullptr;
     unsigned max_inputs = 0;
     std::vector<BddHandle> inputs;
@@ -46,10 +47,10 @@ struct GateMatcher {
     BddHandle inversion;
     BddHandle s_er_plus, s_qr_plus, s_er_minus, s_qr_minus;
 
-    // Allocates the variables from index 0 for the stored gate names of the
+    // Allocates the variables from index 0 for the stored gates of the
     // library (which must outlive the matches); the gates' relations are
     // built when a match first needs them.
-    void prepare(const GateLibrary& gates, bool inputs_invertible, bool output_invertible);
+    void prepare(const GateLibrary& gate_library, bool inputs_invertible, bool output_invertible);
     // Fresh selection variables of one pin (to `selection`); the multiplexer
     // over the inputs.
     BddHandle new_selection(std::vector<BddHandle>& selection);
@@ -87,7 +88,6 @@ private:
     };
     Key key_;
     bool prepared_ = false;
-    std::vector<GateId> gates_;  // those of gate_names
     std::unordered_map<GateId, GateTables> tables_;
     // Pin functions by target support size, then vertex; empty until built.
     std::vector<std::vector<std::vector<BddHandle>>> pins_;
@@ -97,13 +97,13 @@ private:
     // (below the support size a target input, at it the constant 0, above
     // it 1) with its negation.
     struct ShapeMatch {
-        std::string gate;  // empty: no match
+        std::optional<GateId> gate;  // none: no match
         std::vector<std::pair<unsigned, bool>> pins;
         bool inverted = false;
     };
     struct Shape {
         std::array<int, 4> nodes;
-        std::vector<std::string> excluded;
+        std::vector<GateId> excluded;
         bool operator==(const Shape&) const = default;
     };
     struct ShapeHash {
@@ -120,11 +120,11 @@ private:
     // One target's search over the gates.
     class TargetSearch;
     friend GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
-                                             const std::vector<std::string>& excluded);
+                                             const std::vector<GateId>& excluded);
 };
 
 // The cheapest match of the target among the matcher's gates, or an empty one.
 GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target);
 // The same among the gates that are not excluded.
 GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
-                                  const std::vector<std::string>& excluded);
+                                  const std::vector<GateId>& excluded);

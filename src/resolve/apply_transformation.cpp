@@ -109,8 +109,7 @@ Signal* ResolutionTaskBase::apply_signal_insertion(const std::vector<SignalInser
         check_stg(prefix);
         ++prefix_replacements;
         // The instance lists name the old events.
-        insertion_instance_map.clear();
-        reduction_instance_map.clear();
+        instances_.clear();
     }
     return signal;
 }

@@ -1,6 +1,7 @@
 #include "resolve/candidate_cache.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "resolve/candidate_insertions.h"
 #include "resolve/insertion_relations.h"
@@ -81,4 +82,26 @@ const std::vector<SignalInsertion*>& ResolutionTaskBase::candidate_insertions()
         });
     candidates_.assign(std::move(records));
     return candidates_.listed();
+}
+
+void ResolutionTaskBase::merge_candidates(const std::vector<SignalInsertion>& more)
+{
+    candidates_.merge(more);
+}
+
+void ResolutionTaskBase::show_candidates(CandidateCache::View view)
+{
+    candidates_.show(view);
+    candidate_literals.clear();
+}
+
+void ResolutionTaskBase::set_useful_candidates(std::vector<SignalInsertion*> useful)
+{
+    candidates_.set_useful(std::move(useful));
+}
+
+std::vector<SignalInsertion> ResolutionTaskBase::registered_general_insertions(
+    const std::vector<StgTransition*>& sources) const
+{
+    return instances_.registered_general_insertions(sources);
 }

@@ -4,6 +4,7 @@
 // the useful ones while a task searches among those alone.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "resolve/signal_insertion.h"
@@ -29,8 +30,8 @@ public:
 
     // The useful candidates a task chose, a subset of all() in its order;
     // empty after every change of the records.
-    std::vector<SignalInsertion*>& useful() { return useful_; }
     const std::vector<SignalInsertion*>& useful() const { return useful_; }
+    void set_useful(std::vector<SignalInsertion*> useful) { useful_ = std::move(useful); }
 
     // Each of the following lists all records and shows them.
     // The records in the order given.

@@ -159,22 +159,28 @@ void ResolutionTaskBase::emit_cutoff_consistency(int32_t group)
 
 void ResolutionTaskBase::emit_constraints(int32_t group)
 {
+    emit_choice_constraints(group);
+    define_pending_sums(group);
+}
+
+void ResolutionTaskBase::emit_choice_constraints(int32_t group)
+{
     grow_literal_array(candidate_literals, static_cast<uint32_t>(candidate_insertions().size()));
     candidate_literals_no_branch = false;
     emit_mutex_cover(group);
     emit_sign_consistency(group);
     emit_cutoff_consistency(group);
+}
+
+void ResolutionTaskBase::define_pending_sums(int32_t group)
+{
     if (!in_min_cost_loop)
         sum_literals.define_sums(group);
 }
 
 void EncodingResolutionTask::emit_constraints(int32_t group)
 {
-    const bool was_in_loop = in_min_cost_loop;
-    in_min_cost_loop = true;
-    ResolutionTaskBase::emit_constraints(group);
+    emit_choice_constraints(group);
     emit_core_constraints(group);
-    in_min_cost_loop = was_in_loop;
-    if (!was_in_loop)
-        sum_literals.define_sums(group);
+    define_pending_sums(group);
 }

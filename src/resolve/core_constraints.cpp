@@ -17,8 +17,8 @@
 void EncodingResolutionTask::compute_cores()
 {
     StepClock clock(step_times(), STEP_CORES);
-    const Signal* last =
-        applied_insertions.empty() ? nullptr : find_signal(model(), applied_insertions.back());
+    const std::vector<std::string>& inserted = inserted_signal_names();
+    const Signal* last = inserted.empty() ? nullptr : find_signal(model(), inserted.back());
     compute_encoding_cores(mutable_model(), options(), last, cores_);
 }
 
@@ -48,7 +48,7 @@ std::pair<Literal, Literal> EncodingResolutionTask::encode_core_literals(const C
             flipping.push_back(candidate_literal(i));
     }
     const Literal a = define_choice_gate(formula(), GATE_OR, touching, group);
-    const Literal sum = sum_literals.sum_literal(flipping);
+    const Literal sum = parity_sum(flipping);
     const Literal r = define_choice_gate(formula(), GATE_AND, {a.negated(), sum}, group);
     if (r == LIT_FALSE) {
         if (is_csc_conflict(model(), core.smaller_events, core.larger_events)) {

@@ -46,16 +46,7 @@ void ResolutionTaskBase::reset_step()
     clear_candidate_caches();
     // An insertion adds a signal and events: the per-signal event lists go.
     forget_prefix_signal_caches();
-    candidate_literals.clear();
-    sum_literals.clear();
-    delay_literals.clear();
-    logic_cost_bits.clear();
-    logic_cost_pairs.clear();
-    cost_pairs.clear();
-    lock_literals.clear();
-    lock_implications.clear();
-    trigger_implications.clear();
-    formula().reset();
+    renew_formula();
 }
 
 bool ResolutionTaskBase::min_cost_search()

@@ -3,26 +3,11 @@
 #include <algorithm>
 
 #include "boolean/bit_vector_encoder.h"
-#include "resolve/instance_search.h"
-#include "resolve/reduction_instances.h"
 #include "resolve/step_clock.h"
 #include "runtime/exit_status.h"
 #include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/options.h"
-
-namespace {
-
-constexpr size_t kInitialBuckets = 8;
-
-template <class Map>
-void reset_map(Map& map)
-{
-    map.clear();
-    map.rehash(kInitialBuckets);
-}
-
-}  // namespace
 
 bool literal_true_in_model(SatFormula& formula, Literal l)
 {
@@ -44,16 +29,12 @@ uint32_t count_true_literals(SatFormula& formula, const LiteralVector& literals)
 ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, const Options& options,
                                        const CostCoefficients& coefficients)
     : EncodingConflictChecker(prefix, options),
-      insertion_instance_map(kInitialBuckets),
-      reduction_instance_map(kInitialBuckets),
       sum_literals(formula()),
       task_name(name),
       coefficients_(coefficients),
       switches_(ResolveSwitches::from_environment()),
       step_times_(switches_)
 {
-    insertion_instance_map.max_load_factor(1.0f);
-    reduction_instance_map.max_load_factor(1.0f);
 }
 
 ResolutionTaskBase::~ResolutionTaskBase()
@@ -65,14 +46,27 @@ void ResolutionTaskBase::clear_candidate_caches()
 {
     candidates_.clear();
     candidate_reductions_cache.reset();
-    reset_map(insertion_instance_map);
-    reset_map(reduction_instance_map);
+    instances_.clear();
 }
 
 void ResolutionTaskBase::drop_trailing_candidates()
 {
     if (candidates_.computed())
         candidates_.drop_trailing_general();
+}
+
+void ResolutionTaskBase::renew_formula()
+{
+    candidate_literals.clear();
+    sum_literals.clear();
+    delay_literals.clear();
+    logic_cost_bits.clear();
+    logic_cost_pairs.clear();
+    cost_pairs.clear();
+    lock_literals.clear();
+    lock_implications.clear();
+    trigger_implications.clear();
+    formula().reset();
 }
 
 std::vector<SignalInsertion> ResolutionTaskBase::general_insertions()
@@ -214,60 +208,25 @@ bool ResolutionTaskBase::enumerate_all_solutions()
 
 const SignalInsertion* ResolutionTaskBase::register_insertion(const SignalInsertion& insertion)
 {
-    return &insertion_instance_map.try_emplace(insertion).first->first;
+    return instances_.register_insertion(insertion);
 }
 
 const ConcurrencyReduction* ResolutionTaskBase::register_reduction(
     const ConcurrencyReduction& reduction)
 {
-    return &reduction_instance_map.try_emplace(reduction).first->first;
+    return instances_.register_reduction(reduction);
 }
 
 const InsertionInstanceList& ResolutionTaskBase::insertion_instances(
     const SignalInsertion& insertion)
 {
-    auto it = insertion_instance_map.try_emplace(insertion).first;
-    if (it->second)
-        return *it->second;
-    std::vector<InsertionInstanceMap::value_type*> pending;
-    for (auto& entry : insertion_instance_map)
-        if (!entry.second)
-            pending.push_back(&entry);
-    std::sort(pending.begin(), pending.end(), [](const auto* a, const auto* b) {
-        return SignalInsertion::less(a->first, b->first);
-    });
-    std::vector<const SignalInsertion*> keys;
-    for (const auto* entry : pending)
-        keys.push_back(&entry->first);
-    StepClock clock(step_times(), STEP_INSTANCES);
-    std::vector<InsertionInstanceList> lists = report_instances(keys, mutable_model());
-    for (size_t i = 0; i < pending.size(); ++i)
-        pending[i]->second = std::move(lists[i]);
-    ++instance_batches;
-    return *it->second;
+    return instances_.insertion_instances(insertion, mutable_model(), step_times());
 }
 
 const ReductionInstanceList& ResolutionTaskBase::reduction_instances(
     const ConcurrencyReduction& reduction)
 {
-    auto it = reduction_instance_map.try_emplace(reduction).first;
-    if (it->second)
-        return *it->second;
-    std::vector<ReductionInstanceMap::value_type*> pending;
-    for (auto& entry : reduction_instance_map)
-        if (!entry.second)
-            pending.push_back(&entry);
-    std::sort(pending.begin(), pending.end(), [](const auto* a, const auto* b) {
-        return ConcurrencyReduction::less(a->first, b->first);
-    });
-    std::vector<const ConcurrencyReduction*> keys;
-    for (const auto* entry : pending)
-        keys.push_back(&entry->first);
-    StepClock clock(step_times(), STEP_INSTANCES);
-    std::vector<ReductionInstanceList> lists = compute_reduction_instances(keys, model());
-    for (size_t i = 0; i < pending.size(); ++i)
-        pending[i]->second = std::move(lists[i]);
-    return *it->second;
+    return instances_.reduction_instances(reduction, mutable_model(), step_times());
 }
 
 void ResolutionTaskBase::set_candidates_for_test(const std::vector<SignalInsertion>& records)

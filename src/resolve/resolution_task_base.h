@@ -15,6 +15,7 @@
 #include "resolve/candidate_cache.h"
 #include "resolve/cost_terms.h"
 #include "resolve/insertion_instance.h"
+#include "resolve/instance_registry.h"
 #include "resolve/resolution_solution.h"
 #include "resolve/step_clock.h"
 
@@ -131,12 +132,11 @@ public:
     // use; while a task searches among its useful candidates, those.
     const std::vector<SignalInsertion*>& candidate_insertions();
     // The records behind candidate_insertions and the view it shows.
-    CandidateCache& candidate_cache() { return candidates_; }
     const CandidateCache& candidate_cache() const { return candidates_; }
     // Adds the candidates that the formula's last model selects.
     void add_selected_insertions(ResolutionSolution& solution);
     // The valid candidate reductions, sorted, computed on first use; each
-    // points at its key in reduction_instance_map.
+    // points at its key in the instance registry.
     const std::vector<const ConcurrencyReduction*>& candidate_reductions();
     // One solution per listed reduction, in order, with its delay, logic
     // and lock terms.
@@ -161,9 +161,9 @@ public:
     // The lock number of the current STG (the base of the lock term with
     // concurrency reductions).
     uint32_t stg_lock_number();
-    // Adds the record as a key of insertion_instance_map (without a list
-    // when new) and returns the key, which keeps its address while the map
-    // lives.
+    // The task's InstanceRegistry, over its prefix: adds the record as a
+    // key (without a list when new) and returns the key, which keeps its
+    // address until the candidate caches are dropped.
     const SignalInsertion* register_insertion(const SignalInsertion& insertion);
     const ConcurrencyReduction* register_reduction(const ConcurrencyReduction& reduction);
     // The instances of a record; the first request computes the lists of
@@ -172,7 +172,7 @@ public:
     const InsertionInstanceList& insertion_instances(const SignalInsertion& insertion);
     const ReductionInstanceList& reduction_instances(const ConcurrencyReduction& reduction);
     // How many batches have been computed (one InstanceSearch each).
-    uint32_t instance_batch_count() const { return instance_batches; }
+    uint32_t instance_batch_count() const { return instances_.batch_count(); }
 
     // The selection literal of candidate i, made (frozen) when unset.
     Literal candidate_literal(uint32_t i);
@@ -184,7 +184,7 @@ public:
     // How often a signal insertion had the prefix unfolded afresh.
     uint32_t prefix_replacement_count() const { return prefix_replacements; }
     // Records registered for their insertion instances.
-    size_t registered_insertion_count() const { return insertion_instance_map.size(); }
+    size_t registered_insertion_count() const { return instances_.insertion_count(); }
     bool has_candidate_insertions() const { return candidates_.computed(); }
     bool has_candidate_reductions() const { return candidate_reductions_cache != nullptr; }
     const MutexRelation& candidate_mutex_relation() const { return mutex_relation; }
@@ -225,22 +225,38 @@ protected:
     // The loop's time table, which the steps' scopes charge.
     StepTimes& step_times() { return step_times_; }
 
-    InsertionInstanceMap insertion_instance_map;
-    ReductionInstanceMap reduction_instance_map;
-    // Keys of reduction_instance_map; null until first use.
-    std::unique_ptr<std::vector<const ConcurrencyReduction*>> candidate_reductions_cache;
-    // The names of the signals inserted by the applied steps, one per step
-    // (a re-unfolding replaces every Signal record).
-    std::vector<std::string> applied_insertions;
-    // One selection literal per candidate, LIT_UNSET until made.
-    LiteralVector candidate_literals;
-    SumsTable sum_literals;
-    bool in_min_cost_loop = false;
-    LiteralVector delay_literals;
-    LiteralVector logic_cost_bits;
-    LiteralVector lock_literals;
-    // The total cost of setup_cost_terms as weighted literals.
-    WeightedLiterals cost_pairs;
+    // The candidates as a task's own search changes them. Implemented in
+    // candidate_cache.cpp.
+    // Copies of more added to the records, all of them shown.
+    void merge_candidates(const std::vector<SignalInsertion>& more);
+    // The search numbers this view of the candidates from now on: the
+    // selection literals of the other numbering are dropped.
+    void show_candidates(CandidateCache::View view);
+    // The useful candidates the task chose, a subset of all of them in
+    // their order.
+    void set_useful_candidates(std::vector<SignalInsertion*> useful);
+    // The registered INSERT_GENERAL records over these sources, in the
+    // order of the instance map.
+    std::vector<SignalInsertion> registered_general_insertions(
+        const std::vector<StgTransition*>& sources) const;
+
+    // The formula and the literals kept of it. Implemented in
+    // resolution_task_base.cpp, but emit_choice_constraints and
+    // define_pending_sums (choice_constraints.cpp) and add_counted_cost
+    // (setup_cost_terms.cpp).
+    // A fresh formula: the selection literals, the pending sums and the
+    // literals of the cost terms made in the old one are dropped with it.
+    void renew_formula();
+    // The choice constraints of emit_constraints without its sums.
+    void emit_choice_constraints(int32_t group);
+    // Defines the parity sums handed out so far, unless the minimum-cost
+    // step is encoding, which defines them after its cost terms.
+    void define_pending_sums(int32_t group);
+    // The literal of the XOR of the operands, defined with the pending sums.
+    Literal parity_sum(const LiteralVector& operands) { return sum_literals.sum_literal(operands); }
+    // A cost term that counts the literals, each with the weight, in the
+    // weighted literals of the core-guided search.
+    void add_counted_cost(uint64_t weight, const LiteralVector& literals);
 
 private:
     // The three terms of a step, in the members (group -2): delay_cost.cpp,
@@ -296,7 +312,6 @@ private:
     uint32_t base_lock_number = 0;
     // The resolution loop stops with a warning after this many steps.
     uint32_t step_limit = kResolutionStepLimit;
-    uint32_t instance_batches = 0;
     // Core-guided searches ended, for their reports.
     uint32_t searches_ended = 0;
     // The lock probe of the running search: whether it ran, what it found
@@ -317,6 +332,21 @@ private:
     // the lock literals left without one.
     void add_probed_lock_clauses(CoreGuidedSearch& search);
     CandidateCache candidates_;
+    InstanceRegistry instances_;
+    // Keys of the reduction instances; null until first use.
+    std::unique_ptr<std::vector<const ConcurrencyReduction*>> candidate_reductions_cache;
+    // The names of the signals inserted by the applied steps, one per step
+    // (a re-unfolding replaces every Signal record).
+    std::vector<std::string> applied_insertions;
+    // One selection literal per candidate, LIT_UNSET until made.
+    LiteralVector candidate_literals;
+    SumsTable sum_literals;
+    bool in_min_cost_loop = false;
+    LiteralVector delay_literals;
+    LiteralVector logic_cost_bits;
+    LiteralVector lock_literals;
+    // The total cost of setup_cost_terms as weighted literals.
+    WeightedLiterals cost_pairs;
 };
 
 // The current solutions on standard output: "suggested a transformation"

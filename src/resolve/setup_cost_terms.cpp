@@ -123,11 +123,16 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
     // term's weight (the same sum): a bound on a count's high bits is an
     // adder problem for the solver, one conflict left is a plain literal.
     weights.push_back(term_weight(coefficients().coeff_CSC_cores));
-    add_count_pairs(cost_pairs, weights.back(), conflict_counts_.csc_literals);
+    add_counted_cost(weights.back(), conflict_counts_.csc_literals);
     terms.push_back(std::move(csc));
     weights.push_back(term_weight(coefficients().coeff_USC_cores));
-    add_count_pairs(cost_pairs, weights.back(), conflict_counts_.usc_literals);
+    add_counted_cost(weights.back(), conflict_counts_.usc_literals);
     terms.push_back(std::move(usc));
+}
+
+void ResolutionTaskBase::add_counted_cost(uint64_t weight, const LiteralVector& literals)
+{
+    add_count_pairs(cost_pairs, weight, literals);
 }
 
 bool ResolutionTaskBase::cost_literals(WeightedLiterals& out)

@@ -24,7 +24,7 @@ void LogicDecompositionTask::algebraic_decomposition(const SynthesisSolution& so
         const BddHandle f = expression_to_bdd(alternative.equation);
         std::vector<AlgebraicRecord> records;
         {
-            AlgebraicDecomposer decomposer(*this, &aux_variables[0]);
+            AlgebraicDecomposer decomposer(*this, &aux_variable(0));
             records = decomposer.decompose(f);
         }
         for (const AlgebraicRecord& r : records) {
@@ -32,11 +32,11 @@ void LogicDecompositionTask::algebraic_decomposition(const SynthesisSolution& so
                 case ALG_AND:
                     // A library without a two-input AND (or OR), even with
                     // inverters, has no gate for the record.
-                    if (!and2_match.gate_name.empty())
+                    if (and2_match.gate)
                         candidate_set.insert(and2_decomposition(r.g, r.h));
                     break;
                 case ALG_OR:
-                    if (!or2_match.gate_name.empty())
+                    if (or2_match.gate)
                         candidate_set.insert(or2_decomposition(r.g, r.h));
                     break;
                 case ALG_COLLAPSED:

@@ -55,13 +55,13 @@ void LogicDecompositionTask::boolean_decomposition(const SynthesisSolution& solu
 
         const std::vector<BddHandle> vars = alternative_variables(solution, alternative);
 
-        for (const std::string& gate : library_gates) {
+        for (const GateId gate : library_gates) {
             if (run_stopped())
                 return;
-            current_gate_name = gate;
+            current_gate = gate;
             print_verbose(4, [&] {
                 return "\n\n\n\n\n" + dashes + "\nDecomposing " + solution.name + " = " + equation +
-                       "\nwith G=" + gate + "\n";
+                       "\nwith G=" + library.name(gate) + "\n";
             });
             const BDDCover& g = gate_functions.at(gate);
             const CoverQuad& q = alternative.covers;
@@ -84,7 +84,7 @@ void LogicDecompositionTask::decompose_with_gate(const BDDCover& f, const BDDCov
     std::vector<BddHandle> outputs;
     unsigned next = 0;
     for (size_t k = 0; k < pins.size(); ++k) {
-        while (next < variable_signals.size() && variable_signals[next] != nullptr)
+        while (next < variable_signal_table().size() && variable_signal_table()[next] != nullptr)
             ++next;
         outputs.push_back(BddHandle::variable(next++));
     }
@@ -129,5 +129,6 @@ void LogicDecompositionTask::collect_boolean_candidates()
             4, [&] { return "\nNew Bool. decomposition:\n" + decomposition_to_string(*d) + "\n"; });
         candidate_set.insert(*d);
     }
-    boolean_decomposition_cache = std::unordered_map<Decomposition, double, DecompositionHasher>(8);
+    boolean_decomposition_cache = std::unordered_map<Decomposition, double, DecompositionHasher>(
+        8, DecompositionHasher{&library});
 }

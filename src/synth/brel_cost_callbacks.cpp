@@ -39,10 +39,9 @@ double LogicDecompositionTask::brel_solution_cost(std::vector<BddHandle> functio
     for (const BddHandle& f : functions)
         if (f.is_constant())
             return DBL_MAX;
-    canonical_pin_order(current_gate_name, functions);
-    Decomposition candidate =
-        make_bool_decomposition(current_signal, current_literal_count, false, functions,
-                                current_expression, current_gate_name);
+    canonical_pin_order(current_gate.value(), functions);
+    Decomposition candidate = make_bool_decomposition(current_signal, current_literal_count, false,
+                                                      functions, current_expression, current_gate);
     if (candidate_set.contains(candidate))
         return DBL_MAX;
     auto cached = boolean_decomposition_cache.find(candidate);
@@ -53,7 +52,7 @@ double LogicDecompositionTask::brel_solution_cost(std::vector<BddHandle> functio
     double cost = 0.0;
     for (const BddHandle& f : functions) {
         if (is_literal(f)) {
-            if (f.top_index() == target.top_index() && library.is_sequential(current_gate_name))
+            if (f.top_index() == target.top_index() && library.is_sequential(*current_gate))
                 return DBL_MAX;
             continue;
         }

@@ -58,12 +58,12 @@ void DecompositionTaskBase::collect_concurrent_signals()
 
 InsertionSets DecompositionTaskBase::select_insertions()
 {
-    CandidateCache& cache = candidate_cache();
+    const CandidateCache& cache = candidate_cache();
     if (cache.computed() && !candidates_subfunction.is_empty() &&
         !(candidates_subfunction == subfunction)) {
         drop_trailing_candidates();
         const std::vector<SignalInsertion*> before = cache.all();
-        cache.merge(general_insertions());
+        merge_candidates(general_insertions());
         const std::vector<SignalInsertion*>& list = cache.all();
         // The concurrent-signal lists follow the candidates by index: keep
         // those whose candidate kept its position.
@@ -82,8 +82,7 @@ InsertionSets DecompositionTaskBase::select_insertions()
     if (!candidates.empty())
         insertion_instances(*candidates.front());
     // The solve numbers the useful candidates alone.
-    cache.show(CandidateCache::View::kUseful);
-    candidate_literals.clear();
+    show_candidates(CandidateCache::View::kUseful);
     build_mutex_relation();
     // Every candidate set up to the limit, without -f's cost terms.
     InsertionSets sets = enumerate_insertion_sets(kInsertionSetLimit);
@@ -126,7 +125,6 @@ InsertionSets DecompositionTaskBase::select_insertions()
         }
         compute_expected_implementation(sets);
     }
-    cache.show(CandidateCache::View::kAll);
-    candidate_literals.clear();
+    show_candidates(CandidateCache::View::kAll);
     return sets;
 }

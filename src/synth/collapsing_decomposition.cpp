@@ -29,14 +29,14 @@ void LogicDecompositionTask::collapsing_decomposition()
                 continue;
             const BDDCover f = compose_gate(d, {&s});
             const GateMatch m = match_with_feedback(f, current_signal);
-            if (m.gate_name.empty())
+            if (!m.gate)
                 continue;
             std::vector<BddHandle> pins;
             for (const BddHandle& input : m.input_functions) {
                 BddHandle pin = input;
                 const BddHandle node = input.regular();
-                for (size_t k = 0; k < d.subfunctions.size() && k < aux_variables.size(); ++k) {
-                    if (k != j && node == aux_variables[k]) {
+                for (size_t k = 0; k < d.subfunctions.size() && k < aux_variable_count(); ++k) {
+                    if (k != j && node == aux_variable(k)) {
                         const BddHandle& g = d.subfunctions[k].function;
                         pin = input.is_complemented() ? bdd_not(g) : g;
                         break;
@@ -45,7 +45,7 @@ void LogicDecompositionTask::collapsing_decomposition()
                 pins.push_back(pin);
             }
             Decomposition n = make_bool_decomposition(d.signal, d.literal_count, m.output_inverted,
-                                                      pins, d.expression, m.gate_name);
+                                                      pins, d.expression, m.gate);
             if (!candidate_set.insert(n))
                 continue;
             print_verbose(3, [&] {

@@ -42,7 +42,7 @@ bool SubFunction::is_trivial() const
 
 bool SubFunction::is_implementable() const
 {
-    return is_trivial() || (monotonic && !match.gate_name.empty()) ||
+    return is_trivial() || (monotonic && match.gate) ||
            (insertion && insertion->expected_implementation);
 }
 
@@ -50,20 +50,21 @@ double SubFunction::area(const GateLibrary& library) const
 {
     if (function.is_constant())
         return 0.0;
-    if (!match.gate_name.empty())
+    if (match.gate)
         return match_cost(match, library);
     return literal_area_estimate(function, library.costs());
 }
 
 Decomposition::Decomposition(DecompositionKind kind_, const Signal* signal_, uint32_t literals,
                              bool inverted_, const std::vector<BddHandle>& functions,
-                             LogicExpr expression_, LogicExpr reset_expression_, std::string gate)
+                             LogicExpr expression_, LogicExpr reset_expression_,
+                             std::optional<GateId> gate_)
     : kind(kind_),
       signal(signal_),
       expression(std::move(expression_)),
       reset_expression(std::move(reset_expression_)),
       literal_count(literals),
-      gate_name(std::move(gate)),
+      gate(gate_),
       inverted(inverted_)
 {
     for (const BddHandle& f : functions)
@@ -77,7 +78,6 @@ Decomposition::Decomposition(const Signal* signal_, uint32_t literals, BddHandle
       expression(std::move(expression_)),
       reset_expression(ExprAnd{}),
       literal_count(literals),
-      gate_name("COLLAPSED"),
       collapsed_function(std::move(collapsed))
 {
     for (const BddHandle& f : functions)
@@ -90,7 +90,7 @@ Decomposition::Decomposition(const Decomposition& other)
       expression(other.expression),
       reset_expression(other.reset_expression),
       literal_count(other.literal_count),
-      gate_name(other.gate_name),
+      gate(other.gate),
       collapsed_function(other.collapsed_function),
       inverted(other.inverted),
       subfunctions(other.subfunctions),
@@ -117,7 +117,7 @@ Decomposition::Decomposition(Decomposition&& other) noexcept
       expression(std::move(other.expression)),
       reset_expression(std::move(other.reset_expression)),
       literal_count(other.literal_count),
-      gate_name(std::move(other.gate_name)),
+      gate(other.gate),
       collapsed_function(std::move(other.collapsed_function)),
       inverted(other.inverted),
       subfunctions(std::move(other.subfunctions)),
@@ -137,7 +137,7 @@ Decomposition& Decomposition::operator=(Decomposition&& other) noexcept
         expression = std::move(other.expression);
         reset_expression = std::move(other.reset_expression);
         literal_count = other.literal_count;
-        gate_name = std::move(other.gate_name);
+        gate = other.gate;
         collapsed_function = std::move(other.collapsed_function);
         inverted = other.inverted;
         subfunctions = std::move(other.subfunctions);
@@ -157,7 +157,7 @@ void Decomposition::reset()
     expression = LogicExpr(ExprAnd{});
     reset_expression = LogicExpr(ExprAnd{});
     literal_count = 0;
-    gate_name.clear();
+    gate.reset();
     collapsed_function = BddHandle();
     inverted = false;
     subfunctions.clear();
@@ -174,7 +174,7 @@ bool Decomposition::is_local() const
     const SubFunction* c = chosen;
     if (!c || c->extra_acknowledgements)
         return false;
-    return (c->is_implementable() && !c->match.gate_name.empty()) || c->insertion != nullptr;
+    return (c->is_implementable() && c->match.gate) || c->insertion != nullptr;
 }
 
 bool Decomposition::is_nice() const
@@ -182,7 +182,7 @@ bool Decomposition::is_nice() const
     for (const SubFunction& s : subfunctions) {
         if (!s.is_implementable())
             return false;
-        if (!s.insertion && (s.extra_acknowledgements || s.match.gate_name.empty()))
+        if (!s.insertion && (s.extra_acknowledgements || !s.match.gate))
             return false;
     }
     return true;
@@ -194,7 +194,7 @@ bool Decomposition::operator==(const Decomposition& other) const
     if (kind != other.kind || index_of(signal) != index_of(other.signal) ||
         !(expression == other.expression) || !(reset_expression == other.reset_expression) ||
         literal_count != other.literal_count || !(collapsed_function == other.collapsed_function) ||
-        gate_name != other.gate_name || inverted != other.inverted ||
+        gate != other.gate || inverted != other.inverted ||
         subfunctions.size() != other.subfunctions.size())
         return false;
     for (size_t i = 0; i < subfunctions.size(); ++i)

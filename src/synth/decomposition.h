@@ -3,6 +3,7 @@
 // expression) over sub-functions, one per gate pin.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct Decomposition {
     LogicExpr expression{ExprAnd{}};  // empty product by default
     LogicExpr reset_expression{ExprAnd{}};
     uint32_t literal_count = 0;
-    std::string gate_name;
+    std::optional<GateId> gate;  // none for COLLAPSED
     BddHandle collapsed_function;
     bool inverted = false;
     std::vector<SubFunction> subfunctions;
@@ -53,7 +54,7 @@ struct Decomposition {
     // BOOL or MONOT.
     Decomposition(DecompositionKind kind_, const Signal* signal_, uint32_t literals, bool inverted_,
                   const std::vector<BddHandle>& functions, LogicExpr expression_,
-                  LogicExpr reset_expression_, std::string gate);
+                  LogicExpr reset_expression_, std::optional<GateId> gate_);
     // COLLAPSED.
     Decomposition(const Signal* signal_, uint32_t literals, BddHandle collapsed,
                   const std::vector<BddHandle>& functions, LogicExpr expression_);

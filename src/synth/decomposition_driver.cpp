@@ -9,6 +9,11 @@
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"
 
+DecompositionSet::DecompositionSet(const GateLibrary& library)
+    : library_(&library), members(8, DecompositionHasher{&library})
+{
+}
+
 bool DecompositionSet::insert(Decomposition d)
 {
     if (members.count(d))
@@ -21,7 +26,8 @@ bool DecompositionSet::insert(Decomposition d)
 void DecompositionSet::clear()
 {
     order.clear();
-    members = std::unordered_set<Decomposition, DecompositionHasher>(8);
+    members =
+        std::unordered_set<Decomposition, DecompositionHasher>(8, DecompositionHasher{library_});
 }
 
 Decomposition& LogicDecompositionTask::slot_of(const Signal* signal)
@@ -44,7 +50,7 @@ void LogicDecompositionTask::decompose_signal(const Signal* signal)
     const SynthesisSolution& cg = cg_solution_of(signal);
     gate_match_decomposition(cg);
     if (candidate_set.empty()) {
-        if (!c_element_match.gate_name.empty() && standard_c_solutions_ready(i))
+        if (c_element_match.gate && standard_c_solutions_ready(i))
             monotonic_decomposition(
                 static_cast<const SynthesisSolution&>(*set_solutions.items[i]),
                 static_cast<const SynthesisSolution&>(*reset_solutions.items[i]), cg);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <variant>
 
-#include "boolean/bdd_manager.h"
 #include "logic/bdd_conversions.h"
 #include "logic/gate_library.h"
 #include "model/stg_net.h"
@@ -25,8 +24,7 @@ bool function_is_trivial(const BddHandle& f)
 // A MONOT pin that its matched gate implements needs no insertion.
 bool monot_pin_done(const Decomposition& d, const SubFunction& s)
 {
-    return d.kind == MONOT && s.extra_acknowledgements == 0 && s.is_implementable() &&
-           !s.match.gate_name.empty();
+    return d.kind == MONOT && s.extra_acknowledgements == 0 && s.is_implementable() && s.match.gate;
 }
 
 const std::vector<SignalInsertion>* insertion_records(const SubfunctionInsertion& insertion)
@@ -69,7 +67,7 @@ bool insertion_copies_a_signal(const SubfunctionInsertion& insertion, const StgN
 double top_area(const Decomposition& d, const GateLibrary& library)
 {
     return d.kind == COLLAPSED ? literal_area_estimate(d.collapsed_function, library.costs())
-                               : library.class_min_area(d.gate_name);
+                               : library.class_min_area(d.gate.value());
 }
 
 uint64_t quantise(double x, const GateLibraryCosts& costs)
@@ -90,11 +88,11 @@ constexpr size_t kMaxKeptMatches = 1 << 14;
 }  // namespace
 
 GateMatch LogicDecompositionTask::library_match(const BDDCover& cover,
-                                                const std::vector<std::string>& excluded)
+                                                const std::vector<GateId>& excluded)
 {
     if (verbose_at(5))
         return match_function_to_gates(matcher, cover, excluded);
-    std::pair<std::array<int, 4>, std::vector<std::string>> key{
+    std::pair<std::array<int, 4>, std::vector<GateId>> key{
         {cover.er_plus.node(), cover.qr_plus.node(), cover.er_minus.node(), cover.qr_minus.node()},
         excluded};
     auto found = library_matches.find(key);
@@ -110,13 +108,11 @@ GateMatch LogicDecompositionTask::library_match(const BDDCover& cover,
 BDDCover LogicDecompositionTask::compose_gate(const Decomposition& d,
                                               const std::vector<const SubFunction*>& replaced)
 {
-    const BDDCover& covers = gate_functions.at(d.gate_name);
+    const BDDCover& covers = gate_functions.at(d.gate.value());
     std::vector<BddHandle> substitution;
-    for (size_t i = 0; i < d.subfunctions.size(); ++i) {
-        if (aux_variables.size() < i + 1)
-            aux_variables.push_back(BddHandle::variable(kxbdd::bdd_variable_count()));
-        substitution.push_back(aux_variables[i]);
-    }
+    grow_aux_variables(d.subfunctions.size());
+    for (size_t i = 0; i < d.subfunctions.size(); ++i)
+        substitution.push_back(aux_variable(i));
     for (const SubFunction* s : replaced)
         substitution[static_cast<size_t>(s - d.subfunctions.data())] = s->function;
     return bdd_cover_compose(covers, substitution);
@@ -128,12 +124,12 @@ BddHandle LogicDecompositionTask::remaining_function(const Decomposition& d, con
         return d.collapsed_function;
     Decomposition copy(d);
     const size_t position = static_cast<size_t>(&s - d.subfunctions.data());
-    copy.subfunctions[position].function = aux_variables[0];
+    copy.subfunctions[position].function = aux_variable(0);
     std::vector<const SubFunction*> all;
     for (const SubFunction& f : copy.subfunctions)
         all.push_back(&f);
     BDDCover c = compose_gate(copy, all);
-    if (!library.is_sequential(d.gate_name))
+    if (!library.is_sequential(*d.gate))
         return c.er_plus;
     return bdd_ite(signal_variable(d.signal), c.qr_plus, c.er_plus);
 }
@@ -143,7 +139,7 @@ bool LogicDecompositionTask::check_directly_implementable(const Decomposition& d
     if (d.kind == COLLAPSED)
         return false;
     for (const SubFunction& s : d.subfunctions)
-        if (!s.is_implementable() || s.extra_acknowledgements != 0 || s.match.gate_name.empty())
+        if (!s.is_implementable() || s.extra_acknowledgements != 0 || !s.match.gate)
             return false;
     if (d.kind == MONOT)
         return true;
@@ -169,7 +165,7 @@ bool LogicDecompositionTask::check_useful(Decomposition& d)
     for (const SubFunction& s : d.subfunctions) {
         if (is_literal(s.function)) {
             if (s.function.top_index() == own && d.kind != COLLAPSED &&
-                library.is_sequential(d.gate_name))
+                (!d.gate || library.is_sequential(*d.gate)))
                 return false;
             continue;
         }
@@ -209,8 +205,8 @@ SubFunction* LogicDecompositionTask::choose_subfunction(Decomposition& d)
             better = reduces;
         else if (c.extra_acknowledgements != best->extra_acknowledgements)
             better = c.extra_acknowledgements < best->extra_acknowledgements;
-        else if (c.match.gate_name.empty() != best->match.gate_name.empty())
-            better = !c.match.gate_name.empty();
+        else if (c.match.gate.has_value() != best->match.gate.has_value())
+            better = c.match.gate.has_value();
         else if (c.insertion->total_cost() != best->insertion->total_cost())
             better = c.insertion->total_cost() < best->insertion->total_cost();
         else
@@ -265,7 +261,7 @@ void LogicDecompositionTask::compute_decomposition_cost(Decomposition& d)
     if (!direct) {
         a_area = top_area(d, library);
         for (const SubFunction& s : d.subfunctions) {
-            const bool matched = !s.match.gate_name.empty();
+            const bool matched = s.match.gate.has_value();
             if ((s.extra_acknowledgements == 0 && s.is_implementable() && matched) ||
                 (s.is_implementable() && s.insertion))
                 continue;
@@ -276,7 +272,7 @@ void LogicDecompositionTask::compute_decomposition_cost(Decomposition& d)
             for (const SubFunction& s : d.subfunctions)
                 if (!s.is_implementable())
                     open.push_back(&s);
-            if (open.empty() || !library_match(compose_gate(d, open)).gate_name.empty())
+            if (open.empty() || library_match(compose_gate(d, open)).gate)
                 a_area = 0.0;
         }
     }
@@ -285,7 +281,7 @@ void LogicDecompositionTask::compute_decomposition_cost(Decomposition& d)
     double m_area =
         d.kind == COLLAPSED ? literal_area_estimate(d.collapsed_function, library.costs()) : 0.0;
     for (const SubFunction& s : d.subfunctions)
-        if (s.match.gate_name.empty() && !s.function.is_constant())
+        if (!s.match.gate && !s.function.is_constant())
             m_area += literal_area_estimate(s.function, library.costs());
     uint64_t insertion_cost = 0;
     if (!direct && d.chosen && d.chosen->insertion)

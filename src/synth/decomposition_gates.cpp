@@ -46,7 +46,7 @@ void LogicDecompositionTask::load_gates(const char* file_name)
     drop_realised_gates(local);
     set_gates(matcher, library, library_gates, true, true);
     library_matches.clear();
-    for (const std::string& g : library_gates)
+    for (const GateId g : library_gates)
         gate_symmetries[g] = pin_symmetry_classes(gate_functions.at(g));
     choose_base_gates(local);
     match_base_functions(local, vars, options().use_latches);
@@ -68,32 +68,32 @@ void LogicDecompositionTask::clear_gates()
 
 void LogicDecompositionTask::select_library_gates()
 {
-    for (std::string& g : library.gate_names(options().use_latches,
-                                             static_cast<unsigned>(options().max_gate_inputs))) {
+    for (const GateId g :
+         library.gates(options().use_latches, static_cast<unsigned>(options().max_gate_inputs))) {
         const unsigned inputs = library.input_count(g);
         if (inputs > kWidestMatchedGate) {
             report_warning(format_message(
                 "the gate \"%s\" has %u inputs, more than the %u that gate matching takes: "
                 "it is left out",
-                g.c_str(), inputs, kWidestMatchedGate));
+                library.name(g).c_str(), inputs, kWidestMatchedGate));
             continue;
         }
         if (inputs > 0)
-            library_gates.push_back(std::move(g));
+            library_gates.push_back(g);
     }
 }
 
 std::vector<BddHandle> LogicDecompositionTask::make_gate_functions()
 {
     unsigned n = 1;
-    for (const std::string& g : library_gates)
+    for (const GateId g : library_gates)
         n = std::max(n, library.input_count(g));
     std::vector<BddHandle> vars = bdd_variables(0, n);
 
-    for (const std::string& g : library_gates) {
+    for (const GateId g : library_gates) {
         BDDCover cover = cover_quad_to_bdds(library.covers(g), vars);
         print_verbose(4, [&] {
-            return "\nGate: " + g +
+            return "\nGate: " + library.name(g) +
                    format_message(" (area=%g), Covers:\n", library.class_min_area(g)) +
                    bdd_cover_to_string(cover);
         });
@@ -106,13 +106,13 @@ std::vector<BddHandle> LogicDecompositionTask::make_gate_functions()
 // inverted signal must have a gate that needs no constant input.
 void LogicDecompositionTask::drop_realised_gates(GateMatcher& local)
 {
-    std::vector<std::string> retained;
-    for (const std::string& g : library_gates) {
+    std::vector<GateId> retained;
+    for (const GateId g : library_gates) {
         bool keep = true;
         if (!retained.empty() && g != library.costs().cheapest_buffer &&
             g != library.costs().cheapest_inverter) {
             GateMatch m = match_function_to_gates(local, gate_functions.at(g));
-            if (!m.gate_name.empty()) {
+            if (m.gate) {
                 const double c = match_cost(m, library);
                 const double a = library.class_min_area(g);
                 keep = !(a > c || (a == c && !m.output_inverted));
@@ -130,30 +130,28 @@ void LogicDecompositionTask::drop_realised_gates(GateMatcher& local)
 
 void LogicDecompositionTask::choose_base_gates(GateMatcher& local)
 {
-    for (const std::string& g : library_gates)
+    for (const GateId g : library_gates)
         if (library.input_count(g) == 2)
             base_gates.push_back(g);
-    auto pin_orders = [&](const std::string& g) {
+    auto pin_orders = [&](GateId g) {
         double p = 1.0;
         for (const auto& pin_class : gate_symmetries.at(g))
             p *= factorial(pin_class.size());
         return p;
     };
-    std::stable_sort(
-        base_gates.begin(), base_gates.end(), [&](const std::string& a, const std::string& b) {
-            const double aa = library.class_min_area(a), ab = library.class_min_area(b);
-            if (aa != ab)
-                return aa < ab;
-            const double pa = pin_orders(a), pb = pin_orders(b);
-            if (pa != pb)
-                return pa > pb;
-            return library.is_preferable(a, b);
-        });
+    std::stable_sort(base_gates.begin(), base_gates.end(), [&](GateId a, GateId b) {
+        const double aa = library.class_min_area(a), ab = library.class_min_area(b);
+        if (aa != ab)
+            return aa < ab;
+        const double pa = pin_orders(a), pb = pin_orders(b);
+        if (pa != pb)
+            return pa > pb;
+        return library.is_preferable(a, b);
+    });
 
-    std::vector<std::string> retained;
-    for (const std::string& g : base_gates) {
-        if (!retained.empty() &&
-            !match_function_to_gates(local, gate_functions.at(g)).gate_name.empty())
+    std::vector<GateId> retained;
+    for (const GateId g : base_gates) {
+        if (!retained.empty() && match_function_to_gates(local, gate_functions.at(g)).gate)
             continue;
         retained.push_back(g);
         set_gates(local, library, retained, true, false);

@@ -8,17 +8,25 @@
 #include "runtime/fnv_hash.h"
 #include "synth/decomposition_task_base.h"
 
-uint32_t decomposition_hash(const Decomposition& d)
+const std::string& decomposition_gate_text(const Decomposition& d, const GateLibrary& library)
 {
+    static const std::string kCollapsed = "COLLAPSED", kNone;
+    if (d.kind == COLLAPSED)
+        return kCollapsed;
+    return d.gate ? library.name(*d.gate) : kNone;
+}
+
+uint32_t decomposition_hash(const Decomposition& d, const GateLibrary& library)
+{
+    const std::string& gate = decomposition_gate_text(d, library);
     unsigned char inverted = d.inverted ? 1 : 0;
     uint32_t acc = fnv1a_hash(&inverted, 1);
     uint32_t collapsed =
         d.collapsed_function.is_empty() ? 0 : kxbdd::bdd_hash(d.collapsed_function);
     uint32_t index = d.signal ? d.signal->index : kNoIndex;
-    for (uint32_t a :
-         {collapsed, fnv1a_hash(d.gate_name.data(), d.gate_name.size()),
-          fnv1a_word(d.literal_count), expr_hash(d.reset_expression), expr_hash(d.expression),
-          fnv1a_word(index), fnv1a_word(static_cast<uint32_t>(d.kind))})
+    for (uint32_t a : {collapsed, fnv1a_hash(gate.data(), gate.size()), fnv1a_word(d.literal_count),
+                       expr_hash(d.reset_expression), expr_hash(d.expression), fnv1a_word(index),
+                       fnv1a_word(static_cast<uint32_t>(d.kind))})
         acc = hash_combine(a, acc);
     for (const SubFunction& s : d.subfunctions)
         acc = hash_combine(acc, kxbdd::bdd_hash(s.function));
@@ -35,19 +43,19 @@ bool is_literal(const BddHandle& f)
 
 Decomposition make_bool_decomposition(const Signal* signal, uint32_t literals, bool inverted,
                                       const std::vector<BddHandle>& functions, LogicExpr expression,
-                                      std::string gate_name)
+                                      std::optional<GateId> gate)
 {
     return Decomposition(BOOL, signal, literals, inverted, functions, std::move(expression),
-                         LogicExpr(ExprAnd{}), std::move(gate_name));
+                         LogicExpr(ExprAnd{}), gate);
 }
 
 Decomposition make_monot_decomposition(const Signal* signal, uint32_t literals, bool inverted,
                                        const std::vector<BddHandle>& functions,
                                        LogicExpr set_expression, LogicExpr reset_expression,
-                                       std::string gate_name)
+                                       std::optional<GateId> gate)
 {
     return Decomposition(MONOT, signal, literals, inverted, functions, std::move(set_expression),
-                         std::move(reset_expression), std::move(gate_name));
+                         std::move(reset_expression), gate);
 }
 
 Decomposition make_collapsed_decomposition(const Signal* signal, uint32_t literals,

@@ -27,19 +27,23 @@ std::vector<const Signal*> signals_of_names(const DecompositionTaskBase& task,
 std::vector<uint64_t> collect_solution_costs(
     const std::vector<std::unique_ptr<Solution>>& solutions);
 
-// Hash of the fields compared by Decomposition's equality.
-uint32_t decomposition_hash(const Decomposition& d);
+// The top gate's name, "COLLAPSED" for a collapsed expression, empty
+// without a gate.
+const std::string& decomposition_gate_text(const Decomposition& d, const GateLibrary& library);
+// Hash of the fields compared by Decomposition's equality, the gate by its
+// name.
+uint32_t decomposition_hash(const Decomposition& d, const GateLibrary& library);
 
 // A single literal: not constant, both children of the top node constant.
 bool is_literal(const BddHandle& f);
 
 Decomposition make_bool_decomposition(const Signal* signal, uint32_t literals, bool inverted,
                                       const std::vector<BddHandle>& functions, LogicExpr expression,
-                                      std::string gate_name);
+                                      std::optional<GateId> gate);
 Decomposition make_monot_decomposition(const Signal* signal, uint32_t literals, bool inverted,
                                        const std::vector<BddHandle>& functions,
                                        LogicExpr set_expression, LogicExpr reset_expression,
-                                       std::string gate_name);
+                                       std::optional<GateId> gate);
 Decomposition make_collapsed_decomposition(const Signal* signal, uint32_t literals,
                                            BddHandle collapsed,
                                            const std::vector<BddHandle>& functions,

@@ -57,13 +57,13 @@ std::string LogicDecompositionTask::decomposition_to_string(const Decomposition&
     if (calculated && d.is_nice())
         text += " NICE";
 
-    text += "\ngate=" + d.gate_name;
+    text += "\ngate=" + decomposition_gate_text(d, library);
     double top = 0.0;
     if (d.kind == COLLAPSED) {
         text += ": " + function_to_text(d.collapsed_function);
         top = literal_area_estimate(d.collapsed_function, library.costs());
     } else {
-        top = library.class_min_area(d.gate_name);
+        top = library.class_min_area(d.gate.value());
     }
     if (d.inverted) {
         text += " (inverted)";
@@ -82,16 +82,17 @@ std::string LogicDecompositionTask::decomposition_to_string(const Decomposition&
             text += 'I';
             text += std::to_string(i);
         } else {
-            text += library.input_pin_name(d.gate_name, static_cast<unsigned>(i));
+            if (d.gate)
+                text += library.input_pin_name(*d.gate, static_cast<unsigned>(i));
         }
         text += '=';
         text += function_to_text(s.function);
-        if (calculated && !s.match.gate_name.empty())
-            text += " " + s.match.gate_name;
+        if (calculated && s.match.gate)
+            text += " " + library.name(*s.match.gate);
         if (calculated)
             text += " (cost=" + format_fixed2(s.area(library)) + ")";
         const bool monot_done = d.kind == MONOT && s.extra_acknowledgements == 0 &&
-                                s.is_implementable() && !s.match.gate_name.empty();
+                                s.is_implementable() && s.match.gate;
         if (calculated && s.insertion && !monot_done)
             if (const auto* list =
                     std::get_if<std::vector<SignalInsertion>>(&s.insertion->transformation))

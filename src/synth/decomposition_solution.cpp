@@ -47,17 +47,17 @@ DecompositionSolution::DecompositionSolution(LogicDecompositionTask& task, const
         if (!s.is_trivial())
             single = false;
     if (single) {
-        gate_name = library->costs().cheapest_buffer.value_or(std::string());
+        gate = library->costs().cheapest_buffer;
         GateInstance g;
         g.function = d.expression;
-        g.gate_name = d.gate_name;
+        g.gate = d.gate;
         g.inverted = d.inverted;
         for (const SubFunction& s : d.subfunctions)
             g.pins.push_back(pin_from_function(task, s.function));
         instances.push_back(std::move(g));
         return;
     }
-    gate_name = d.gate_name;
+    gate = d.gate;
     inverted = d.inverted;
     for (const SubFunction& s : d.subfunctions) {
         GateInstance g;
@@ -65,12 +65,12 @@ DecompositionSolution::DecompositionSolution(LogicDecompositionTask& task, const
         if (s.is_trivial()) {
             // A literal or a constant drives the pin directly: through the
             // buffer, which the netlist elides, and a bubble for a complement.
-            g.gate_name = library->costs().cheapest_buffer.value_or(std::string());
+            g.gate = library->costs().cheapest_buffer;
             g.pins.push_back(pin_from_function(task, s.function));
             instances.push_back(std::move(g));
             continue;
         }
-        g.gate_name = s.match.gate_name;
+        g.gate = s.match.gate;
         g.inverted = s.match.output_inverted;
         for (const BddHandle& f : s.match.input_functions)
             g.pins.push_back(pin_from_function(task, f));
@@ -80,12 +80,12 @@ DecompositionSolution::DecompositionSolution(LogicDecompositionTask& task, const
 
 double DecompositionSolution::area() const
 {
-    double sum = library->costs().is_buffer(gate_name) ? 0.0 : library->class_min_area(gate_name);
+    double sum = library->costs().is_buffer(gate) ? 0.0 : library->class_min_area(gate.value());
     if (inverted)
         sum += library->costs().inverter_area;
     for (const GateInstance& g : instances) {
         double a =
-            library->costs().is_buffer(g.gate_name) ? 0.0 : library->class_min_area(g.gate_name);
+            library->costs().is_buffer(g.gate) ? 0.0 : library->class_min_area(g.gate.value());
         if (g.inverted)
             a += library->costs().inverter_area;
         for (const PinConnection& p : g.pins)
@@ -118,12 +118,27 @@ std::string DecompositionSolution::verilog_equation_text() const
            ", RESET: " + expr_to_verilog(reset_expression) + ")";
 }
 
+std::string DecompositionSolution::gate_text(std::optional<GateId> g) const
+{
+    return g ? library->name(*g) : std::string();
+}
+
+std::string DecompositionSolution::output_pin_text(std::optional<GateId> g) const
+{
+    return g ? library->output_pin_name(*g) : std::string();
+}
+
+std::string DecompositionSolution::input_pin_text(std::optional<GateId> g, size_t k) const
+{
+    return g ? library->input_pin_name(*g, static_cast<unsigned>(k)) : std::string();
+}
+
 std::string DecompositionSolution::instance_line(const GateInstance& g) const
 {
-    std::string line = "Equation: " + expr_to_equation(g.function) + "; Gate: " + g.gate_name;
+    std::string line = "Equation: " + expr_to_equation(g.function) + "; Gate: " + gate_text(g.gate);
     if (g.inverted)
         line += " (inverted)";
-    if (library->costs().is_inverter(g.gate_name) && !is_single())
+    if (library->costs().is_inverter(g.gate) && !is_single())
         line += "; #PRAGMA: zero delay";
     line += "; pins/inputs:";
     for (size_t k = 0; k < g.pins.size(); ++k) {
@@ -131,7 +146,7 @@ std::string DecompositionSolution::instance_line(const GateInstance& g) const
         // a literal put before a temporary string for an overlapping copy
         // (a false -Wrestrict warning).
         line += ' ';
-        line += library->input_pin_name(g.gate_name, static_cast<unsigned>(k));
+        line += input_pin_text(g.gate, k);
         line += '=';
         line += g.pins[k].net;
         if (g.pins[k].inverted)
@@ -153,13 +168,12 @@ void DecompositionSolution::print(FILE* stream) const
         text += '\n';
         text += instance_line(instances.front());
     } else {
-        text += "\nEquation: " + equation_text() + "\nGate " + gate_name;
+        text += "\nEquation: " + equation_text() + "\nGate " + gate_text(gate);
         if (inverted)
             text += " (inverted)";
         text += ", sub-functions:";
         for (size_t k = 0; k < instances.size(); ++k)
-            text += "\n pin " + library->input_pin_name(gate_name, static_cast<unsigned>(k)) +
-                    ":\t" + instance_line(instances[k]);
+            text += "\n pin " + input_pin_text(gate, k) + ":\t" + instance_line(instances[k]);
     }
     fputs(text.c_str(), stream);
 }
@@ -177,18 +191,17 @@ XmlNode* named_gate(XmlDocument& document, const std::string& name)
 }
 
 XmlNode* gate_element(XmlDocument& document, const GateInstance& g, bool single,
-                      const GateLibrary& library)
+                      const DecompositionSolution& solution)
 {
-    XmlNode* gate = named_gate(document, g.gate_name);
+    XmlNode* gate = named_gate(document, solution.gate_text(g.gate));
     gate->append_attribute(document.allocate_attribute("inverted", g.inverted ? "true" : "false"));
-    if (library.costs().is_inverter(g.gate_name))
+    if (solution.library->costs().is_inverter(g.gate))
         gate->append_attribute(
             document.allocate_attribute("zero_delay", single ? "false" : "true"));
     for (size_t k = 0; k < g.pins.size(); ++k) {
         XmlNode* pin = document.allocate_node(rapidxml::node_element, "pin");
         pin->append_attribute(document.allocate_attribute(
-            "name", xml_pool_string(
-                        document, library.input_pin_name(g.gate_name, static_cast<unsigned>(k)))));
+            "name", xml_pool_string(document, solution.input_pin_text(g.gate, k))));
         pin->append_attribute(
             document.allocate_attribute("signal", xml_pool_string(document, g.pins[k].net)));
         pin->append_attribute(
@@ -213,18 +226,17 @@ XmlNode* DecompositionSolution::to_xml(XmlDocument& document) const
     attribute("triggers", joined(trigger_names, ", "));
     attribute("context", joined(context_names, ", "));
     if (is_single()) {
-        solution->append_node(gate_element(document, instances.front(), true, *library));
+        solution->append_node(gate_element(document, instances.front(), true, *this));
         return solution;
     }
-    XmlNode* top = named_gate(document, gate_name);
+    XmlNode* top = named_gate(document, gate_text(gate));
     if (inverted)
         top->append_attribute(document.allocate_attribute("inverted", "true"));
     for (size_t k = 0; k < instances.size(); ++k) {
         XmlNode* pin = document.allocate_node(rapidxml::node_element, "pin");
         pin->append_attribute(document.allocate_attribute(
-            "name", xml_pool_string(document,
-                                    library->input_pin_name(gate_name, static_cast<unsigned>(k)))));
-        pin->append_node(gate_element(document, instances[k], false, *library));
+            "name", xml_pool_string(document, input_pin_text(gate, k))));
+        pin->append_node(gate_element(document, instances[k], false, *this));
         top->append_node(pin);
     }
     solution->append_node(top);

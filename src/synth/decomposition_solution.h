@@ -3,6 +3,7 @@
 // gate instance, or a top gate whose pins are driven by gate instances.
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct PinConnection {
 
 struct GateInstance {
     LogicExpr function;
-    std::string gate_name;
+    std::optional<GateId> gate;
     bool inverted = false;  // an inverter follows the gate
     std::vector<PinConnection> pins;
 };
@@ -42,6 +43,11 @@ public:
     std::string equation_text() const;
     std::string verilog_equation_text() const;
     std::string instance_line(const GateInstance& g) const;
+    // The gate's name, and the names of its output pin and input pin k, as
+    // written out; empty without a gate.
+    std::string gate_text(std::optional<GateId> gate) const;
+    std::string output_pin_text(std::optional<GateId> gate) const;
+    std::string input_pin_text(std::optional<GateId> gate, size_t k) const;
 
     std::string signal_name;
     LogicExpr expression{ExprAnd{}};
@@ -50,7 +56,7 @@ public:
     std::vector<std::string> context_names;
     // The single form; else the two-level form.
     bool single = false;
-    std::string gate_name;
+    std::optional<GateId> gate;
     // The top gate of the two-level form drives the signal through an
     // inverter.
     bool inverted = false;

@@ -1,10 +1,11 @@
-// Construction, the variable tables and the search operations of the -T
-// task base.
+// Construction, the variable tables and the listing of insertion sets of
+// the -T task base.
 #include "synth/decomposition_task_base.h"
 
 #include <algorithm>
 #include <cassert>
 
+#include "boolean/bdd_manager.h"
 #include "check/conflict_core.h"
 #include "model/configuration.h"
 #include "resolve/instance_events.h"
@@ -95,6 +96,19 @@ const BddHandle& DecompositionTaskBase::signal_variable(const Signal* signal) co
     return signal_variables[signal->index];
 }
 
+void DecompositionTaskBase::grow_aux_variables(size_t count)
+{
+    while (aux_variables.size() < count)
+        aux_variables.push_back(BddHandle::variable(kxbdd::bdd_variable_count()));
+}
+
+void DecompositionTaskBase::set_variable_signal_for_test(size_t variable, Signal* signal)
+{
+    if (variable_signals.size() <= variable)
+        variable_signals.resize(variable + 1);
+    variable_signals[variable] = signal;
+}
+
 Signal* DecompositionTaskBase::signal_of_variable(unsigned index)
 {
     if (!aux_variables.empty() && index == aux_variables[0].top_index())
@@ -120,11 +134,6 @@ void DecompositionTaskBase::drop_trailing_candidates()
     const CandidateCache& cache = candidate_cache();
     if (cache.computed() && candidate_concurrent_signals.size() > cache.all().size())
         candidate_concurrent_signals.resize(cache.all().size());
-}
-
-std::unique_ptr<ResolutionSolution> DecompositionTaskBase::make_solution()
-{
-    return std::make_unique<SubfunctionInsertion>(coefficients());
 }
 
 bool DecompositionTaskBase::insertion_apply_flag()
@@ -157,43 +166,19 @@ bool DecompositionTaskBase::insertion_apply_flag(const std::vector<SignalInserti
 
 void DecompositionTaskBase::apply_transformation(const ResolutionSolution& solution)
 {
-    const size_t before = applied_insertions.size();
+    const size_t before = inserted_signal_names().size();
     if (solution.is_insertion())
         applying_ = &std::get<std::vector<SignalInsertion>>(solution.transformation);
     ResolutionTaskBase::apply_transformation(solution);
     applying_ = nullptr;
-    if (applied_insertions.size() == before)
+    if (inserted_signal_names().size() == before)
         return;
-    const std::string& name = applied_insertions.back();
+    const std::string& name = inserted_signal_names().back();
     for (Signal* s : model().signals)
         if (s->name == name) {
             register_signal(s);
             return;
         }
-}
-
-void DecompositionTaskBase::end_of_solve_reset()
-{
-    candidate_literals.clear();
-    delay_literals.clear();
-    logic_cost_bits.clear();
-    lock_literals.clear();
-    formula().reset();
-}
-
-bool DecompositionTaskBase::solve_once()
-{
-    in_min_cost_loop = false;
-    emit_constraints(GROUP_PERMANENT);
-    bool recorded = false;
-    if (!run_stopped() && formula().solve() && !run_stopped()) {
-        record_solution();
-        recorded = true;
-    }
-    if (run_stopped())
-        return false;
-    end_of_solve_reset();
-    return recorded;
 }
 
 InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
@@ -206,7 +191,6 @@ InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
     // A local question ranks without the logic term.
     if (local_only)
         listing.weights.coeff_logic = 0;
-    in_min_cost_loop = false;
     emit_constraints(GROUP_PERMANENT);
     LiteralVector projection;
     solution_literals(projection);
@@ -221,28 +205,6 @@ InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
     formula().enumerate_models(projection, formula().groups[0], add_set, &listing, limit);
     if (run_stopped())
         return {};
-    end_of_solve_reset();
+    renew_formula();
     return std::move(listing.sets);
-}
-
-void DecompositionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost_value)
-{
-    emit_constraints(GROUP_PERMANENT);
-    cost_bits = encode_cost(POLARITY_BOTH);
-    sum_literals.define_sums(GROUP_PERMANENT);
-    if (run_stopped())
-        return;
-    cost_value = BitVector(cost_bits.size());
-    if (solve_and_record(cost_bits, cost_value) && !run_stopped())
-        record_solution();
-}
-
-bool DecompositionTaskBase::min_cost_search()
-{
-    in_min_cost_loop = true;
-    bool found = SatProblem::min_cost_search();
-    if (run_stopped())
-        return false;
-    end_of_solve_reset();
-    return found;
 }

@@ -89,10 +89,10 @@ public:
                           const CostCoefficients& coefficients);
     ~DecompositionTaskBase() override;
 
+    // The -T task runs its own loop and never enters the search regimes of
+    // its bases: the insertion sets of a question come from
+    // enumerate_insertion_sets, over these choice constraints.
     void emit_constraints(int32_t group) override;
-    bool solve_once() override;
-    void min_cost_step(LiteralVector& cost_bits, BitVector& cost_value) override;
-    bool min_cost_search() override;
 
     std::vector<SignalInsertion> general_insertions() override;
     void clear_candidate_caches() override;
@@ -100,7 +100,6 @@ public:
     // The initial value of the signal being applied (the list handed to
     // apply_transformation).
     bool insertion_apply_flag() override;
-    std::unique_ptr<ResolutionSolution> make_solution() override;
     // The base's application, then the new signal gets its BDD variable.
     void apply_transformation(const ResolutionSolution& solution) override;
 
@@ -156,6 +155,8 @@ public:
     {
         return insertion_cache[g].emplace_back(target, f);
     }
+    // Test seam: the BDD variable stands for the signal.
+    void set_variable_signal_for_test(size_t variable, Signal* signal);
 
     // Equations over the signals of the variable tables. Implemented in
     // decomposition_functions.cpp.
@@ -229,6 +230,17 @@ public:
     bool event_counts_as_dummy(const StgEvent* e) const;
 
 protected:
+    // At least `count` auxiliary variables: each one added is a fresh BDD
+    // variable past every variable in use. Implemented in
+    // decomposition_task_base.cpp.
+    void grow_aux_variables(size_t count);
+    // Every insertion question answered so far forgotten.
+    void clear_insertion_cache() { insertion_cache.clear(); }
+
+private:
+    // The candidates that compute_useful_insertions keeps, in their order.
+    std::vector<SignalInsertion*> useful_insertions();
+
     uint32_t next_bdd_variable = 3;
     BddHandle subfunction;
     // Sorted by signal index; new_signal (index -1) sorts first.
@@ -245,11 +257,6 @@ protected:
     std::vector<std::vector<Signal*>> candidate_concurrent_signals;
     InsertionCache insertion_cache;
     GeneralInsertionMap general_insertion_map;
-
-private:
-    // Clears the per-solve literals and resets the formula.
-    void end_of_solve_reset();
-
     // The insertions apply_transformation is applying, for the flag.
     const std::vector<SignalInsertion>* applying_ = nullptr;
 };

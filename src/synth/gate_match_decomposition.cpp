@@ -21,7 +21,7 @@ const std::string kStars(52, '*');
 
 }  // namespace
 
-void LogicDecompositionTask::canonical_pin_order(const std::string& gate,
+void LogicDecompositionTask::canonical_pin_order(GateId gate,
                                                  std::vector<BddHandle>& functions) const
 {
     for (const std::vector<unsigned>& pin_class : gate_symmetries.at(gate)) {
@@ -44,8 +44,9 @@ BddHandle LogicDecompositionTask::expression_to_bdd(const LogicExpr& e) const
             return BddHandle::constant(std::get<bool>(e.value()));
         case EXPR_LITERAL: {
             const ExprLiteral& literal = std::get<ExprLiteral>(e.value());
-            const Signal* signal =
-                literal.name == new_signal.name ? &new_signal : find_signal(model(), literal.name);
+            const Signal* signal = literal.name == new_signal_record().name
+                                       ? &new_signal_record()
+                                       : find_signal(model(), literal.name);
             // Equations name signals of the STG only.
             assert(signal != nullptr);
             if (signal == nullptr)
@@ -74,7 +75,7 @@ BddHandle LogicDecompositionTask::expression_to_bdd(const LogicExpr& e) const
 }
 
 GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, const Signal* target,
-                                                      const std::vector<std::string>& excluded)
+                                                      const std::vector<GateId>& excluded)
 {
     const BddHandle x = signal_variable(target);
     const BddHandle not_x = bdd_not(x);
@@ -106,7 +107,7 @@ const char* LogicDecompositionTask::match_rejection(const GateMatch& match,
     for (const BddHandle& f : match.input_functions) {
         if (f.is_constant())
             return "every gate that matches it needs an input tied to a constant";
-        if (f.regular() == x && library.is_sequential(match.gate_name))
+        if (f.regular() == x && (!match.gate || library.is_sequential(*match.gate)))
             return "every gate that matches it is a latch with the signal itself at an input";
     }
     return nullptr;
@@ -159,33 +160,33 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
                        cover_to_bdd(q.er_minus, vars), cover_to_bdd(q.qr_minus, vars));
 
         GateMatch m = match_with_feedback(cover, current_signal);
-        if (m.gate_name.empty())
+        if (!m.gate)
             continue;
         // A rejected match gives way to the next gate's. When none is left
         // the alternative gives no candidate, so that the other kinds of
         // decomposition are tried, and the reason is kept for the report.
-        std::vector<std::string> rejected;
+        std::vector<GateId> rejected;
         GateMatch next = m;
         while (const char* reason = match_rejection(next, current_signal)) {
             print_verbose(4, [&] { return "\nMatch rejected: " + next.to_string(library); });
             if (rejected.empty())
                 rejection = reason;
-            rejected.push_back(next.gate_name);
+            rejected.push_back(next.gate.value());
             next = match_with_feedback(cover, current_signal, rejected);
         }
-        if (next.gate_name.empty())
+        if (!next.gate)
             continue;
         m = std::move(next);
         usable = true;
         print_verbose(4, "\nTrivially implementable by %s (perhaps, with inverters)",
-                      m.gate_name.c_str());
-        current_gate_name = m.gate_name;
+                      library.name(*m.gate).c_str());
+        current_gate = m.gate;
         std::vector<BddHandle> inputs = m.input_functions;
         if (inputs.size() >= 2)
-            canonical_pin_order(m.gate_name, inputs);
+            canonical_pin_order(*m.gate, inputs);
         candidate_set.insert(make_bool_decomposition(current_signal, alternative.cost,
                                                      m.output_inverted, inputs,
-                                                     alternative.equation, m.gate_name));
+                                                     alternative.equation, m.gate));
     }
     if (usable || rejection.empty())
         match_rejections.erase(current_signal->name);
@@ -203,10 +204,10 @@ Decomposition two_input_decomposition(const LogicDecompositionTask& task, const 
     if (match.input_functions.size() > 1 && match.input_functions[1].is_complemented())
         b = bdd_not(b);
     std::vector<BddHandle> functions{a, b};
-    task.canonical_pin_order(match.gate_name, functions);
+    task.canonical_pin_order(match.gate.value(), functions);
     return make_bool_decomposition(task.decomposed_signal(), task.decomposed_literal_count(),
                                    match.output_inverted, functions, task.decomposed_expression(),
-                                   match.gate_name);
+                                   match.gate);
 }
 
 }  // namespace
@@ -226,16 +227,16 @@ Decomposition LogicDecompositionTask::or2_decomposition(const BddHandle& a,
 Decomposition LogicDecompositionTask::match_as_decomposition(const BddHandle& g, const BddHandle& h)
 {
     GateMatch m = match_with_feedback(BDDCover(h, bdd_not(h)), current_signal);
-    if (m.gate_name.empty())
+    if (!m.gate)
         return Decomposition();
-    const BddHandle dollar = aux_variables[0];
+    const BddHandle dollar = aux_variable(0);
     const BddHandle not_dollar = bdd_not(dollar);
     std::vector<BddHandle> inputs;
     for (const BddHandle& f : m.input_functions)
         inputs.push_back(f == dollar ? g : f == not_dollar ? bdd_not(g) : f);
-    canonical_pin_order(m.gate_name, inputs);
+    canonical_pin_order(*m.gate, inputs);
     return make_bool_decomposition(current_signal, current_literal_count, m.output_inverted, inputs,
-                                   current_expression, m.gate_name);
+                                   current_expression, m.gate);
 }
 
 Decomposition LogicDecompositionTask::match_or_collapse(const BddHandle& g, const BddHandle& h)
@@ -245,7 +246,7 @@ Decomposition LogicDecompositionTask::match_or_collapse(const BddHandle& g, cons
         return d;
     std::vector<BddHandle> functions;
     for (const BddHandle& v : h.support_variables())
-        functions.push_back(v == aux_variables[0] ? g : v);
+        functions.push_back(v == aux_variable(0) ? g : v);
     std::stable_sort(functions.begin(), functions.end(), kxbdd::bdd_canonical_less);
     return make_collapsed_decomposition(current_signal, current_literal_count, h, functions,
                                         current_expression);

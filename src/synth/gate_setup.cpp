@@ -5,12 +5,11 @@
 
 #include "logic/gate_library.h"
 
-void set_gates(GateMatcher& matcher, const GateLibrary& library,
-               const std::vector<std::string>& gates, bool inputs_invertible,
-               bool output_invertible)
+void set_gates(GateMatcher& matcher, const GateLibrary& library, const std::vector<GateId>& gates,
+               bool inputs_invertible, bool output_invertible)
 {
     // prepare() keeps the gates' relations that stay valid.
-    matcher.gate_names = gates;
+    matcher.gates = gates;
     matcher.prepare(library, inputs_invertible, output_invertible);
 }
 
@@ -21,9 +20,9 @@ GateMatch match_on_off(GateMatcher& matcher, const BddHandle& on, const BddHandl
 
 bool match_better(const GateMatch& a, const GateMatch& b, const GateLibrary& library)
 {
-    if (a.gate_name.empty())
+    if (!a.gate)
         return false;
-    if (b.gate_name.empty())
+    if (!b.gate)
         return true;
     const double ca = match_cost(a, library);
     const double cb = match_cost(b, library);

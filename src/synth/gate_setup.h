@@ -10,9 +10,8 @@
 #include "logic/gate_matching.h"
 
 // Prepares the matcher for a copy of the gates of the library.
-void set_gates(GateMatcher& matcher, const GateLibrary& library,
-               const std::vector<std::string>& gates, bool inputs_invertible,
-               bool output_invertible);
+void set_gates(GateMatcher& matcher, const GateLibrary& library, const std::vector<GateId>& gates,
+               bool inputs_invertible, bool output_invertible);
 // The match of the ON/OFF pair.
 GateMatch match_on_off(GateMatcher& matcher, const BddHandle& on, const BddHandle& off);
 // a is a better match than b: named, then cheaper, then fewer bubbles.

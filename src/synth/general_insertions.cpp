@@ -18,8 +18,7 @@ ConfigurationVariables& DecompositionTaskBase::reset_first_block()
 {
     if (configurations().empty())
         add_configuration_variables();
-    formula().reset();
-    candidate_literals.clear();
+    renew_formula();
     ConfigurationVariables& block = configurations()[0];
     block.init_for_stg(model(), formula(), options().restrict_branching);
     emit_configuration(block, GROUP_PERMANENT);
@@ -116,9 +115,8 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
             result.insert(result.end(), found.begin(), found.end());
             general_insertion_map.emplace(std::move(ids), true);
         } else {
-            for (const auto& entry : insertion_instance_map)
-                if (entry.first.kind == INSERT_GENERAL && entry.first.sources == set)
-                    result.push_back(entry.first);
+            const std::vector<SignalInsertion> known = registered_general_insertions(set);
+            result.insert(result.end(), known.begin(), known.end());
         }
     }
     std::sort(result.begin(), result.end(), SignalInsertion::less);

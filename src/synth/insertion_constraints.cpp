@@ -136,8 +136,7 @@ void DecompositionTaskBase::emit_constraints(int32_t group)
         return format_message("\n Fun statistics: %u clauses, %u literals\n%s", cover.size(),
                               literals, cover_to_string(cover).c_str());
     });
-    formula().reset();
-    candidate_literals.clear();
+    renew_formula();
     ResolutionTaskBase::emit_constraints(group);
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     LiteralVector selection;

@@ -84,13 +84,6 @@ void LogicDecompositionTask::set_boolean_costs_for_test(
         boolean_decomposition_cache.insert_or_assign(std::move(d), cost);
 }
 
-void LogicDecompositionTask::set_variable_signal_for_test(size_t variable, Signal* signal)
-{
-    if (variable_signals.size() <= variable)
-        variable_signals.resize(variable + 1);
-    variable_signals[variable] = signal;
-}
-
 XmlNode* LogicDecompositionTask::make_xml_result(XmlDocument& document)
 {
     const std::string positive = decomposition_result_text(solutions());
@@ -107,7 +100,7 @@ std::vector<const Signal*> LogicDecompositionTask::decomposition_input_signals(
         for (unsigned v : s.function.support_indices())
             if (const Signal* signal = signal_of_variable(v))
                 inputs.push_back(signal);
-    if (d.kind != COLLAPSED && library.is_sequential(d.gate_name))
+    if (d.kind != COLLAPSED && (!d.gate || library.is_sequential(*d.gate)))
         inputs.push_back(d.signal);
     std::stable_sort(inputs.begin(), inputs.end(), signal_index_less);
     inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
@@ -137,7 +130,7 @@ void LogicDecompositionTask::report_failure()
     report_error("failed to decompose");
     decompositions.clear();
     slot_owners.clear();
-    insertion_cache.clear();
+    clear_insertion_cache();
 }
 
 bool LogicDecompositionTask::fail_loop()
@@ -223,10 +216,9 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::run_synthesis(
 
 std::vector<std::string> LogicDecompositionTask::newest_signal_names(size_t count) const
 {
-    std::vector<std::string> new_names;
-    for (size_t k = applied_insertions.size() - std::min(count, applied_insertions.size());
-         k < applied_insertions.size(); ++k)
-        new_names.push_back(applied_insertions[k]);
+    const std::vector<std::string>& inserted = inserted_signal_names();
+    std::vector<std::string> new_names(inserted.end() - std::min(count, inserted.size()),
+                                       inserted.end());
     std::sort(new_names.begin(), new_names.end(), name_length_less);
     return new_names;
 }
@@ -392,7 +384,7 @@ bool LogicDecompositionTask::record_decompositions()
     cg_solutions.items.clear();
     set_solutions.items.clear();
     reset_solutions.items.clear();
-    insertion_cache.clear();
+    clear_insertion_cache();
     solution_list() = std::move(result);
     save_stg_as_g(model(), "kelvix.g");
     save_stg_as_mci(model(), "kelvix.mci");
@@ -437,7 +429,7 @@ void LogicDecompositionTask::reset_stale_insertions()
             continue;
         for (const SubFunction& f : d.subfunctions) {
             if (d.kind == MONOT && f.extra_acknowledgements == 0 && f.is_implementable() &&
-                !f.match.gate_name.empty())
+                f.match.gate)
                 continue;
             if (!f.insertion)
                 continue;
@@ -457,7 +449,7 @@ void LogicDecompositionTask::end_iteration()
 {
     prune_insertion_cache();
     if (verbose_at(kVerboseIntermediateStgs)) {
-        const std::string stem = "kelvix" + std::to_string(applied_insertions.size());
+        const std::string stem = "kelvix" + std::to_string(inserted_signal_names().size());
         save_stg_as_g(model(), stem + ".g");
         save_stg_as_mci(model(), stem + ".mci");
     }
@@ -475,14 +467,14 @@ bool LogicDecompositionTask::run()
     uint32_t steps = 0;
     for (;;) {
         progress_step("step " + std::to_string(++steps) + ", " +
-                      count_of(applied_insertions.size(), "signal") + " inserted");
+                      count_of(inserted_signal_names().size(), "signal") + " inserted");
         follow_signals();
         const std::vector<std::string> new_names = newest_signal_names(n_new);
         // Kept to the end of the iteration.
         const std::unique_ptr<SynthesisTask> cg_task = synthesise_complex_gates();
         if (!cg_task)
             return false;
-        if (!c_element_match.gate_name.empty() && !synthesise_standard_c())
+        if (c_element_match.gate && !synthesise_standard_c())
             return false;
         // Kept decompositions over a signal inserted last time are redone.
         reset_decompositions_over(new_names);

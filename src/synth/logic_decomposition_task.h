@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,13 +24,17 @@ struct SynthesisAlternative;
 class SynthesisSolution;
 class SynthesisTask;
 
+// Hashes decompositions by their gates' names in the library (which
+// outlives the hasher).
 struct DecompositionHasher {
-    size_t operator()(const Decomposition& d) const { return decomposition_hash(d); }
+    const GateLibrary* library = nullptr;
+    size_t operator()(const Decomposition& d) const { return decomposition_hash(d, *library); }
 };
 
 // Candidates in the order they were first inserted; equal ones are kept once.
 class DecompositionSet {
 public:
+    explicit DecompositionSet(const GateLibrary& library);
     bool insert(Decomposition d);
     bool contains(const Decomposition& d) const { return members.count(d) != 0; }
     bool empty() const { return order.empty(); }
@@ -39,6 +44,7 @@ public:
 
 private:
     std::vector<Decomposition> order;
+    const GateLibrary* library_;
     std::unordered_set<Decomposition, DecompositionHasher> members;
 };
 
@@ -77,7 +83,7 @@ public:
     // Evaluation and cost. Implemented in decomposition_evaluation.cpp.
     // match_function_to_gates on the task's matcher, remembered while the
     // loaded gates stay (below verbosity 5, where matching writes nothing).
-    GateMatch library_match(const BDDCover& cover, const std::vector<std::string>& excluded = {});
+    GateMatch library_match(const BDDCover& cover, const std::vector<GateId>& excluded = {});
     void evaluate_decomposition(Decomposition& d);
     void compute_decomposition_cost(Decomposition& d);
     BDDCover compose_gate(const Decomposition& d, const std::vector<const SubFunction*>& replaced);
@@ -92,7 +98,7 @@ public:
     // Implemented in gate_match_decomposition.cpp.
     BddHandle expression_to_bdd(const LogicExpr& e) const;
     // Pin functions of interchangeable pins sorted canonically.
-    void canonical_pin_order(const std::string& gate, std::vector<BddHandle>& functions) const;
+    void canonical_pin_order(GateId gate, std::vector<BddHandle>& functions) const;
 
     // The kinds of decomposition; each adds candidates to candidate_set.
     // Implemented in gate_match_decomposition.cpp, monotonic_decomposition.cpp,
@@ -102,7 +108,7 @@ public:
     // A wire (the target equal to another signal) gives the library's
     // cheapest buffer; the excluded gates are not tried.
     GateMatch match_with_feedback(const BDDCover& cover, const Signal* target,
-                                  const std::vector<std::string>& excluded = {});
+                                  const std::vector<GateId>& excluded = {});
     // Why a decomposition over the match's gate and pin functions would be
     // useless (null when it would not be).
     const char* match_rejection(const GateMatch& match, const Signal* target) const;
@@ -123,7 +129,7 @@ public:
     // candidate_set; the record is emptied.
     void collect_boolean_candidates();
     std::string bdd_cover_to_text(const BDDCover& cover);
-    // Exact cost of a solution of the relation for current_gate_name: the
+    // Exact cost of a solution of the relation for current_gate: the
     // literal count of its functions, or the largest double when rejected.
     double brel_solution_cost(std::vector<BddHandle> functions);
     void collapsing_decomposition();
@@ -148,14 +154,13 @@ public:
     // The gates kept for matching, with their covers over the pin variables
     // and their classes of interchangeable pins; the two-input gates the
     // decompositions build on.
-    const std::vector<std::string>& library_gate_names() const { return library_gates; }
-    const std::unordered_map<std::string, BDDCover>& gate_covers() const { return gate_functions; }
-    const std::unordered_map<std::string, std::vector<std::vector<unsigned>>>& gate_pin_classes()
-        const
+    const std::vector<GateId>& library_gate_ids() const { return library_gates; }
+    const std::unordered_map<GateId, BDDCover>& gate_covers() const { return gate_functions; }
+    const std::unordered_map<GateId, std::vector<std::vector<unsigned>>>& gate_pin_classes() const
     {
         return gate_symmetries;
     }
-    const std::vector<std::string>& base_gate_names() const { return base_gates; }
+    const std::vector<GateId>& base_gate_ids() const { return base_gates; }
     // The matches of a two-input AND and OR and (with latches) of a
     // C-element; no gate when the library has none.
     const GateMatch& and2_gate_match() const { return and2_match; }
@@ -169,7 +174,7 @@ public:
     void set_decomposed_for_test(const Signal* signal, LogicExpr expression,
                                  uint32_t literal_count);
     // The gate brel_solution_cost prices candidates for.
-    void set_gate_for_test(std::string gate) { current_gate_name = std::move(gate); }
+    void set_gate_for_test(GateId gate) { current_gate = gate; }
     // The candidates become these, in this order.
     void set_candidates_for_test(std::vector<Decomposition> list);
     // The costs brel_solution_cost recorded, by candidate.
@@ -180,10 +185,8 @@ public:
     }
     // The recorded costs become these.
     void set_boolean_costs_for_test(std::vector<std::pair<Decomposition, double>> costs);
-    // The BDD variable stands for the signal.
-    void set_variable_signal_for_test(size_t variable, Signal* signal);
 
-protected:
+private:
     GateMatch and2_match;
     GateMatch or2_match;
     GateMatch c_element_match;
@@ -191,19 +194,21 @@ protected:
     SolutionList set_solutions{-1};
     SolutionList reset_solutions{-1};
     std::vector<Decomposition> decompositions;
-    std::vector<std::string> library_gates;
-    std::unordered_map<std::string, BDDCover> gate_functions;
-    std::unordered_map<std::string, std::vector<std::vector<unsigned>>> gate_symmetries;
-    std::vector<std::string> base_gates;
+    std::vector<GateId> library_gates;
+    std::unordered_map<GateId, BDDCover> gate_functions;
+    std::unordered_map<GateId, std::vector<std::vector<unsigned>>> gate_symmetries;
+    std::vector<GateId> base_gates;
     // Declared before the matcher, which refers to it.
     GateLibrary library;
     GateMatcher matcher;
     uint32_t current_literal_count = 0;
-    std::string current_gate_name;
+    std::optional<GateId> current_gate;
     const Signal* current_signal = nullptr;
     LogicExpr current_expression{ExprAnd{}};
-    DecompositionSet candidate_set;
-    std::unordered_map<Decomposition, double, DecompositionHasher> boolean_decomposition_cache;
+    DecompositionSet candidate_set{library};
+    // Iterated when collected: it starts as a default-sized map would.
+    std::unordered_map<Decomposition, double, DecompositionHasher> boolean_decomposition_cache{
+        0, DecompositionHasher{&library}};
     // The Boolean-relation solver's explorations, kept for the whole run.
     BrelExplorationCache brel_explorations;
     // The matches of library_match by cover nodes and excluded gates; each
@@ -212,12 +217,11 @@ protected:
         BDDCover cover;
         GateMatch match;
     };
-    std::map<std::pair<std::array<int, 4>, std::vector<std::string>>, KeptMatch> library_matches;
+    std::map<std::pair<std::array<int, 4>, std::vector<GateId>>, KeptMatch> library_matches;
     // By signal name: why its equations' gate matches were all rejected, as
     // long as that holds; reported when the run fails.
     std::unordered_map<std::string, std::string> match_rejections;
 
-private:
     // Implemented in decomposition_gates.cpp: the steps of load_gates.
     // The gates, their functions and matches of the last library dropped.
     void clear_gates();

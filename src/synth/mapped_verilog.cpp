@@ -1,5 +1,6 @@
 #include "synth/mapped_verilog.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,21 @@ std::string net_text(const std::string& net)
     return net == "0" || net == "1" ? net : verilog_identifier(net);
 }
 
-// Library pin names, escaped where they are not Verilog identifiers ("1A").
-std::string output_pin(const GateLibrary& library, const std::string& gate)
+// Library gate and pin names, escaped where they are not Verilog
+// identifiers ("1A").
+std::string gate_cell(const DecompositionSolution& solution, std::optional<GateId> gate)
 {
-    return verilog_identifier(library.output_pin_name(gate));
+    return verilog_identifier(solution.gate_text(gate));
 }
 
-std::string input_pin(const GateLibrary& library, const std::string& gate, size_t k)
+std::string output_pin(const DecompositionSolution& solution, std::optional<GateId> gate)
 {
-    return verilog_identifier(library.input_pin_name(gate, static_cast<unsigned>(k)));
+    return verilog_identifier(solution.output_pin_text(gate));
+}
+
+std::string input_pin(const DecompositionSolution& solution, std::optional<GateId> gate, size_t k)
+{
+    return verilog_identifier(solution.input_pin_text(gate, k));
 }
 
 struct NetlistWriter {
@@ -39,26 +46,25 @@ struct NetlistWriter {
                    const std::vector<std::string>& pin_nets)
     {
         std::string base = "U";
-        if (solution.library->costs().is_inverter(g.gate_name) && !solution.is_single()) {
+        if (solution.library->costs().is_inverter(g.gate) && !solution.is_single()) {
             fprintf(stream, "\n%s// #PRAGMA: zero delay", kIndent);
             base = "IN_BUBBLE";
         }
         const std::string name = unique_name(names, base);
-        std::string line = verilog_identifier(g.gate_name) + " " + name + "(." +
-                           output_pin(*solution.library, g.gate_name) + "(" + net_text(out) + ")";
+        std::string line = gate_cell(solution, g.gate) + " " + name + "(." +
+                           output_pin(solution, g.gate) + "(" + net_text(out) + ")";
         for (size_t k = 0; k < pin_nets.size(); ++k)
-            line += ", ." + input_pin(*solution.library, g.gate_name, k) + "(" +
-                    net_text(pin_nets[k]) + ")";
+            line += ", ." + input_pin(solution, g.gate, k) + "(" + net_text(pin_nets[k]) + ")";
         fprintf(stream, "\n%s%s);", kIndent, line.c_str());
     }
 
     // An inverter from `in` to `out`.
     void inverter_line(const std::string& instance, const std::string& out, const std::string& in)
     {
-        const std::string& inv = *solution.library->costs().cheapest_inverter;
-        fprintf(stream, "\n%s%s %s(.%s(%s), .%s(%s));", kIndent, verilog_identifier(inv).c_str(),
-                instance.c_str(), output_pin(*solution.library, inv).c_str(), net_text(out).c_str(),
-                input_pin(*solution.library, inv, 0).c_str(), net_text(in).c_str());
+        const std::optional<GateId> inv = solution.library->costs().cheapest_inverter.value();
+        fprintf(stream, "\n%s%s %s(.%s(%s), .%s(%s));", kIndent, gate_cell(solution, inv).c_str(),
+                instance.c_str(), output_pin(solution, inv).c_str(), net_text(out).c_str(),
+                input_pin(solution, inv, 0).c_str(), net_text(in).c_str());
     }
 
     // The net the instance's implementation drives.
@@ -76,7 +82,7 @@ struct NetlistWriter {
             inverter_line(b, w, p.net);
             pin_nets.push_back(w);
         }
-        const bool buffer = solution.library->costs().is_buffer(g.gate_name);
+        const bool buffer = solution.library->costs().is_buffer(g.gate);
         if (buffer && !solution.is_single()) {
             // The buffer is elided; an inverted one keeps its inverter.
             if (!g.inverted)
@@ -115,12 +121,10 @@ struct NetlistWriter {
             inverter_line(unique_name(names, "OUT_BUBBLE"), solution.signal_name, out);
         }
         const std::string u = unique_name(names, "U");
-        std::string line = verilog_identifier(solution.gate_name) + " " + u + "(." +
-                           output_pin(*solution.library, solution.gate_name) + "(" + net_text(out) +
-                           ")";
+        std::string line = gate_cell(solution, solution.gate) + " " + u + "(." +
+                           output_pin(solution, solution.gate) + "(" + net_text(out) + ")";
         for (size_t k = 0; k < nets.size(); ++k)
-            line += ", ." + input_pin(*solution.library, solution.gate_name, k) + "(" +
-                    net_text(nets[k]) + ")";
+            line += ", ." + input_pin(solution, solution.gate, k) + "(" + net_text(nets[k]) + ")";
         fprintf(stream, "\n%s%s);", kIndent, line.c_str());
     }
 };

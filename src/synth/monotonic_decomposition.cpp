@@ -13,7 +13,7 @@ void LogicDecompositionTask::monotonic_decomposition(const SynthesisSolution& se
                                                      const SynthesisSolution& reset,
                                                      const SynthesisSolution& cg)
 {
-    current_gate_name = c_element_match.gate_name;
+    current_gate = c_element_match.gate;
     const std::string name =
         set.name.size() >= 4 ? set.name.substr(0, set.name.size() - 4) : set.name;
     current_signal = find_signal(model(), name);
@@ -41,10 +41,10 @@ void LogicDecompositionTask::monotonic_decomposition(const SynthesisSolution& se
                 BddHandle f = expression_to_bdd(input.top_index() == 0 ? s.equation : r.equation);
                 pins.push_back(input.is_complemented() ? bdd_not(f) : f);
             }
-            canonical_pin_order(current_gate_name, pins);
-            candidate_set.insert(make_monot_decomposition(
-                current_signal, s.cost + r.cost + 1, c_element_match.output_inverted, pins,
-                s.equation, r.equation, current_gate_name));
+            canonical_pin_order(current_gate.value(), pins);
+            candidate_set.insert(make_monot_decomposition(current_signal, s.cost + r.cost + 1,
+                                                          c_element_match.output_inverted, pins,
+                                                          s.equation, r.equation, current_gate));
         }
     }
 }

@@ -79,17 +79,19 @@ Literal DecompositionTaskBase::incompatibility_literal(const SignalInsertion& in
 
 void DecompositionTaskBase::compute_useful_insertions()
 {
+    set_useful_candidates(useful_insertions());
+}
+
+std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
+{
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
-    std::vector<SignalInsertion*>& useful = candidate_cache().useful();
-    useful.assign(candidates.begin(), candidates.end());
+    std::vector<SignalInsertion*> useful(candidates.begin(), candidates.end());
     if (local_only)
         for (SignalInsertion*& r : useful)
             if (!targets_only_signal(*r))
                 r = nullptr;
-    if (std::all_of(useful.begin(), useful.end(), [](const auto* r) { return r == nullptr; })) {
-        useful.clear();
-        return;
-    }
+    if (std::all_of(useful.begin(), useful.end(), [](const auto* r) { return r == nullptr; }))
+        return {};
     if (target_signal != nullptr) {
         // Only dummy signals count as dummy in this phase.
         std::vector<Signal*> saved = support_signals;
@@ -158,7 +160,7 @@ void DecompositionTaskBase::compute_useful_insertions()
     }
     drop_nulls(useful);
     if (useful.empty() || run_stopped())
-        return;
+        return useful;
     ConfigurationVariables& block = reset_first_block();
     LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
     LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
@@ -193,4 +195,5 @@ void DecompositionTaskBase::compute_useful_insertions()
         }
         return format_message("%s", text.c_str());
     });
+    return useful;
 }

@@ -172,10 +172,10 @@ TEST(KelvixDecomposeLibrary, ResolvedComponentsMapSpeedIndependently)
                 const auto& s = static_cast<const DecompositionSolution&>(*item);
                 for (const GateInstance& g : s.instances) {
                     if (!s.is_single()) {
-                        EXPECT_TRUE(costs.is_buffer(g.gate_name) ||
+                        EXPECT_TRUE(costs.is_buffer(g.gate) ||
                                     s.reset_expression != LogicExpr(ExprAnd{}))
                             << component << " on " << library << " signal " << s.signal_name
-                            << " gate " << g.gate_name;
+                            << " gate " << s.gate_text(g.gate);
                     }
                 }
             }

@@ -93,7 +93,8 @@ void expect_netlist_implements_stg(const GateLibrary& library, const StgNet& net
             std::vector<bool> pins;
             for (size_t k = 1; k < d->second.nets.size(); ++k)
                 pins.push_back(value(d->second.nets[k], nullptr));
-            return library_gate_value(library, d->second.gate, pins, own ? *own : false);
+            return library_gate_value(library, library.find(d->second.gate), pins,
+                                      own ? *own : false);
         };
         for (uint32_t k = net.outputs_begin; k < net.dummies_begin; ++k) {
             const Signal* s = net.signals[k];
@@ -103,7 +104,7 @@ void expect_netlist_implements_stg(const GateLibrary& library, const StgNet& net
             for (size_t j = 1; j < d->second.nets.size(); ++j)
                 pins.push_back(value(d->second.nets[j], nullptr));
             const bool current = state.code[s->index] != 0;
-            EXPECT_EQ(library_gate_value(library, d->second.gate, pins, current),
+            EXPECT_EQ(library_gate_value(library, library.find(d->second.gate), pins, current),
                       implied_value(net, state, s))
                 << s->name;
         }

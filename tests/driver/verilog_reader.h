@@ -29,14 +29,15 @@ inline std::string cell_modules(const GateLibrary& library)
 {
     std::string text;
     std::set<std::string> names;
-    for (const std::string& gate : library.gate_names(true, UINT_MAX)) {
+    for (const GateId id : library.gates(true, UINT_MAX)) {
+        const std::string& gate = library.name(id);
         if (!names.insert(gate).second)
             continue;
-        const std::string out = verilog_identifier(library.output_pin_name(gate));
+        const std::string out = verilog_identifier(library.output_pin_name(id));
         std::string ports = out;
         std::string inputs;
-        for (unsigned k = 0; k < library.input_count(gate); ++k) {
-            const std::string pin = verilog_identifier(library.input_pin_name(gate, k));
+        for (unsigned k = 0; k < library.input_count(id); ++k) {
+            const std::string pin = verilog_identifier(library.input_pin_name(id, k));
             ports += ", " + pin;
             inputs += (inputs.empty() ? "" : ", ") + pin;
         }

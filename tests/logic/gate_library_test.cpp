@@ -13,6 +13,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/verbosity.h"
 #include "runtime/temp_files.h"
+#include "gate_names.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ TEST(GateLibrary, BuiltInAreaModel)
     const GateLibrary library = load_gate_library(nullptr);
     const GateLibraryCosts& costs = library.costs();
     EXPECT_EQ(g_exit_status, 0u);
-    EXPECT_EQ(*costs.cheapest_inverter, "inv:combinational");
-    EXPECT_EQ(*costs.cheapest_buffer, "delay:asynch");
+    EXPECT_EQ(gate_name(library, costs.cheapest_inverter), "inv:combinational");
+    EXPECT_EQ(gate_name(library, costs.cheapest_buffer), "delay:asynch");
     EXPECT_EQ(costs.inverter_area, 16.0);
     EXPECT_EQ(costs.area_per_literal, 8.0);
     EXPECT_EQ(costs.area_offset, 8.0);
@@ -135,26 +136,28 @@ TEST(GateLibrary, BuiltInGatesAndUsableList)
         {"c_element0:asynch", 40, 2, true},    {"gated_latch1:asynch", 40, 2, true},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(library.input_count(r.name), r.inputs) << r.name;
-        EXPECT_EQ(library.is_sequential(r.name), r.sequential) << r.name;
-        EXPECT_EQ(library.class_min_area(r.name), r.area) << r.name;
+        const GateId gate = gate_id(library, r.name);
+        EXPECT_EQ(library.input_count(gate), r.inputs) << r.name;
+        EXPECT_EQ(library.is_sequential(gate), r.sequential) << r.name;
+        EXPECT_EQ(library.class_min_area(gate), r.area) << r.name;
     }
-    EXPECT_EQ(library.gate_names(true, 4).size(), 34u);
-    EXPECT_TRUE(
-        library.is_preferable(std::string("inv:combinational"), std::string("delay_inv:asynch")));
-    EXPECT_TRUE(library.is_preferable(std::string("nand2:combinational"),
-                                      std::string("nor2:combinational")));
+    EXPECT_EQ(library.gates(true, 4).size(), 34u);
+    EXPECT_TRUE(library.is_preferable(gate_id(library, "inv:combinational"),
+                                      gate_id(library, "delay_inv:asynch")));
+    EXPECT_TRUE(library.is_preferable(gate_id(library, "nand2:combinational"),
+                                      gate_id(library, "nor2:combinational")));
 
-    std::vector<std::string> names = library.gate_names(false, 2);
-    ASSERT_FALSE(names.empty());
-    EXPECT_EQ(names.front(), "delay:asynch");
-    for (size_t i = 0; i < names.size(); ++i) {
-        EXPECT_LE(library.input_count(names[i]), 2u) << names[i];
-        if (names[i] != "delay:asynch") {
-            EXPECT_FALSE(library.is_sequential(names[i])) << names[i];
+    std::vector<GateId> gates = library.gates(false, 2);
+    ASSERT_FALSE(gates.empty());
+    EXPECT_EQ(library.name(gates.front()), "delay:asynch");
+    for (size_t i = 0; i < gates.size(); ++i) {
+        const std::string& name = library.name(gates[i]);
+        EXPECT_LE(library.input_count(gates[i]), 2u) << name;
+        if (name != "delay:asynch") {
+            EXPECT_FALSE(library.is_sequential(gates[i])) << name;
         }
         if (i) {
-            EXPECT_FALSE(library.is_preferable(names[i], names[i - 1])) << names[i];
+            EXPECT_FALSE(library.is_preferable(gates[i], gates[i - 1])) << name;
         }
     }
 }
@@ -187,8 +190,9 @@ TEST(GateLibrary, SisLibraries)
         const GateLibraryCosts& costs = library.costs();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.file;
         EXPECT_EQ(g_exit_status, c.message.empty() ? 0u : 2u) << c.file;
-        EXPECT_EQ(costs.cheapest_buffer.value_or("none"), c.buffer ? c.buffer : "none") << c.file;
-        EXPECT_EQ(costs.cheapest_inverter.value_or("none"), c.inverter ? c.inverter : "none")
+        EXPECT_EQ(gate_name(library, costs.cheapest_buffer), c.buffer ? c.buffer : "none")
+            << c.file;
+        EXPECT_EQ(gate_name(library, costs.cheapest_inverter), c.inverter ? c.inverter : "none")
             << c.file;
     }
     g_exit_status = 0;
@@ -209,11 +213,11 @@ TEST(GateLibrary, ClockedCellsAreNoCandidates)
     const GateLibrary library = load_gate_library(write_library(text).c_str());
     const GateLibraryCosts& costs = library.costs();
     ASSERT_EQ(g_exit_status, 0u);
-    EXPECT_EQ(*costs.cheapest_buffer, "buf");
-    EXPECT_EQ(library.input_count("cel:rising_edge"), 2u);
-    EXPECT_TRUE(library.is_sequential("dff:active_low"));
+    EXPECT_EQ(gate_name(library, costs.cheapest_buffer), "buf");
+    EXPECT_EQ(library.input_count(gate_id(library, "cel:rising_edge")), 2u);
+    EXPECT_TRUE(library.is_sequential(gate_id(library, "dff:active_low")));
     for (unsigned limit : {0u, 2u, 9u}) {
-        const std::vector<std::string> names = library.gate_names(true, limit);
+        const std::vector<std::string> names = gate_names(library, library.gates(true, limit));
         for (const char* clocked : {"cel:rising_edge", "dff:active_low", "untyped"})
             EXPECT_EQ(std::find(names.begin(), names.end(), clocked), names.end()) << clocked;
         EXPECT_EQ(std::find(names.begin(), names.end(), "c_el") != names.end(), limit >= 2)
@@ -224,7 +228,7 @@ TEST(GateLibrary, ClockedCellsAreNoCandidates)
     const GateLibrary asynch_library =
         load_gate_library((std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib").c_str());
     ASSERT_EQ(g_exit_status, 0u);
-    std::vector<std::string> names = asynch_library.gate_names(true, 100);
+    std::vector<std::string> names = gate_names(asynch_library, asynch_library.gates(true, 100));
     EXPECT_EQ(names.size(), 35u);
     for (const std::string& n : names) {
         EXPECT_EQ(n.find("_edge"), std::string::npos) << n;
@@ -258,22 +262,24 @@ TEST(GateLibrary, CellsThatIgnoreTheirInput)
         const GateLibrary library =
             load_gate_library(write_library(std::string(kSmall) + c.cell).c_str());
         ASSERT_EQ(g_exit_status, 0u) << c.cell;
-        EXPECT_EQ(*library.costs().cheapest_buffer, "buf") << c.cell;
-        EXPECT_EQ(*library.costs().cheapest_inverter, "inv") << c.cell;
+        EXPECT_EQ(gate_name(library, library.costs().cheapest_buffer), "buf") << c.cell;
+        EXPECT_EQ(gate_name(library, library.costs().cheapest_inverter), "inv") << c.cell;
         EXPECT_EQ(library.costs().inverter_area, 2.0) << c.cell;
-        EXPECT_EQ(library.input_count("g"), 1u) << c.cell;
+        EXPECT_EQ(library.input_count(gate_id(library, "g")), 1u) << c.cell;
         if (c.cell[0] == 'G') {
-            const CoverQuad& quad = library.covers("g");
+            const CoverQuad& quad = library.covers(gate_id(library, "g"));
             EXPECT_EQ(quad.er_plus.size() == 1 && quad.er_minus.size() == 0, c.constant_one)
                 << c.cell;
         }
         // The cell never stands in for a buffer or an inverter.
         GateMatcher matcher;
-        matcher.gate_names = library.gate_names(true, 2);
+        matcher.gates = library.gates(true, 2);
         matcher.prepare(library, false, false);
-        EXPECT_EQ(match_function_to_gates(matcher, BDDCover(a, bdd_not(a))).gate_name, "buf")
+        EXPECT_EQ(match_name(library, match_function_to_gates(matcher, BDDCover(a, bdd_not(a)))),
+                  "buf")
             << c.cell;
-        EXPECT_EQ(match_function_to_gates(matcher, BDDCover(bdd_not(a), a)).gate_name, "inv")
+        EXPECT_EQ(match_name(library, match_function_to_gates(matcher, BDDCover(bdd_not(a), a))),
+                  "inv")
             << c.cell;
     }
     g_exit_status = 0;
@@ -285,16 +291,16 @@ TEST(GateLibrary, CoversOfGates)
     const GateLibrary library = load_gate_library(nullptr);
     std::vector<BddHandle> v = bdd_variables(0, 2);
     BddHandle a = v[0], b = v[1];
-    const CoverQuad& c = library.covers("c_element0:asynch");
+    const CoverQuad& c = library.covers(gate_id(library, "c_element0:asynch"));
     EXPECT_EQ(c.er_plus.variable_count, 2u);
     EXPECT_EQ(cover_to_bdd(c.er_plus, v), bdd_and(a, b));
     EXPECT_EQ(cover_to_bdd(c.qr_plus, v), bdd_or(a, b));
     EXPECT_EQ(cover_to_bdd(c.er_minus, v), bdd_and(bdd_not(a), bdd_not(b)));
     EXPECT_EQ(cover_to_bdd(c.qr_minus, v), bdd_or(bdd_not(a), bdd_not(b)));
-    const CoverQuad& o = library.covers("or2_1:combinational");
+    const CoverQuad& o = library.covers(gate_id(library, "or2_1:combinational"));
     EXPECT_EQ(cover_to_bdd(o.er_plus, v), bdd_or(a, bdd_not(b)));
     EXPECT_EQ(cover_to_bdd(o.er_minus, v), bdd_and(bdd_not(a), b));
-    const CoverQuad& zero = library.covers("const0:combinational");
+    const CoverQuad& zero = library.covers(gate_id(library, "const0:combinational"));
     EXPECT_EQ(zero.er_plus.size(), 0u);
     EXPECT_EQ(zero.qr_minus.size(), 1u);
 }
@@ -331,19 +337,20 @@ TEST(GateMatching, MatchesWithAndWithoutInversions)
     BddHandle f = bdd_and(bdd_not(a), bdd_not(b));
 
     GateMatcher plain;
-    plain.gate_names = {"nor2:combinational", "and2:combinational"};
+    plain.gates = gate_ids(library, {"nor2:combinational", "and2:combinational"});
     plain.prepare(library, false, false);
     GateMatch m = match_function_to_gates(plain, BDDCover(f, bdd_not(f)));
-    EXPECT_EQ(m.gate_name, "nor2:combinational");
+    EXPECT_EQ(match_name(library, m), "nor2:combinational");
     ASSERT_EQ(m.input_functions.size(), 2u);
     EXPECT_FALSE(m.output_inverted);
     EXPECT_EQ(bdd_not(bdd_or(m.input_functions[0], m.input_functions[1])), f);
 
     GateMatcher inverting;
-    inverting.gate_names = {"inv:combinational", "nor2:combinational", "and2:combinational"};
+    inverting.gates =
+        gate_ids(library, {"inv:combinational", "nor2:combinational", "and2:combinational"});
     inverting.prepare(library, true, true);
     m = match_function_to_gates(inverting, BDDCover(f, bdd_not(f)));
-    EXPECT_EQ(m.gate_name, "nor2:combinational");
+    EXPECT_EQ(match_name(library, m), "nor2:combinational");
     EXPECT_EQ(match_cost(m, library), 24.0);
     EXPECT_EQ(m.to_string(library).rfind("Gate: nor2:combinational, area: 24.000000, inputs: ", 0),
               0u);
@@ -351,18 +358,18 @@ TEST(GateMatching, MatchesWithAndWithoutInversions)
     // a AND b through and2_1 needs a bubble; and2 needs none and wins.
     BddHandle g = bdd_and(a, b);
     GateMatcher two;
-    two.gate_names = {"and2_1:combinational", "and2:combinational"};
+    two.gates = gate_ids(library, {"and2_1:combinational", "and2:combinational"});
     two.prepare(library, true, true);
     m = match_function_to_gates(two, BDDCover(g, bdd_not(g)));
-    EXPECT_EQ(m.gate_name, "and2:combinational");
+    EXPECT_EQ(match_name(library, m), "and2:combinational");
     EXPECT_EQ(match_bubble_count(m), 0u);
 
     // A one-input target on a two-input AND: the other pin tied to one.
     GateMatcher tie;
-    tie.gate_names = {"and2:combinational"};
+    tie.gates = gate_ids(library, {"and2:combinational"});
     tie.prepare(library, false, false);
     m = match_function_to_gates(tie, BDDCover(a, bdd_not(a)));
-    ASSERT_EQ(m.gate_name, "and2:combinational");
+    ASSERT_EQ(match_name(library, m), "and2:combinational");
     EXPECT_EQ(bdd_and(m.input_functions[0], m.input_functions[1]), a);
 
     EXPECT_EQ(GateMatch().to_string(library), "UNSUCCESSFUL MATCH");
@@ -377,7 +384,7 @@ TEST(GateMatching, TooManyInputs)
     for (std::vector<std::string> names :
          {std::vector<std::string>{"nand2:combinational"}, std::vector<std::string>{}}) {
         GateMatcher matcher;
-        matcher.gate_names = names;
+        matcher.gates = gate_ids(library, names);
         matcher.prepare(library, true, true);
         uint32_t verbosity = g_verbosity;
         g_verbosity = 5;
@@ -385,7 +392,7 @@ TEST(GateMatching, TooManyInputs)
         GateMatch m = match_function_to_gates(matcher, BDDCover(f, bdd_not(f)));
         std::string err = testing::internal::GetCapturedStderr();
         g_verbosity = verbosity;
-        EXPECT_TRUE(m.gate_name.empty());
+        EXPECT_TRUE(!m.gate);
         EXPECT_NE(err.find("\nNo match found - too many inputs"), std::string::npos);
     }
 }
@@ -396,7 +403,7 @@ namespace {
 // and output.
 bool same_match(const GateMatch& a, const GateMatch& b)
 {
-    return a.gate_name == b.gate_name && a.input_functions == b.input_functions &&
+    return a.gate == b.gate && a.input_functions == b.input_functions &&
            a.output_inverted == b.output_inverted;
 }
 
@@ -426,7 +433,7 @@ std::vector<BDDCover> matching_targets(const GateLibrary& library)
         }
     for (const char* latch :
          {"c_element0:asynch", "c_element2:asynch", "sr_nand:asynch", "gated_latch1:asynch"}) {
-        const CoverQuad& q = library.covers(latch);
+        const CoverQuad& q = library.covers(gate_id(library, latch));
         const std::vector<BddHandle> two{x[0], x[1]};
         targets.emplace_back(cover_to_bdd(q.er_plus, two), cover_to_bdd(q.qr_plus, two),
                              cover_to_bdd(q.er_minus, two), cover_to_bdd(q.qr_minus, two));
@@ -453,17 +460,16 @@ void expect_skipping_changes_no_match(const GateLibrary& library,
     const std::vector<BDDCover> targets = matching_targets(library);
     for (const MatchingCase& c : cases) {
         const bool inputs = c.flags & 1, output = c.flags & 2;
-        const std::vector<std::string>& list = c.gates;
+        const std::vector<GateId> list = gate_ids(library, c.gates);
         GateMatcher reused;
-        reused.gate_names =
-            std::vector<std::string>(list.begin(), list.begin() + (list.size() + 1) / 2);
+        reused.gates = std::vector<GateId>(list.begin(), list.begin() + (list.size() + 1) / 2);
         reused.prepare(library, inputs, output);
         for (const BDDCover& t : targets)
             match_function_to_gates(reused, t);
-        reused.gate_names = list;
+        reused.gates = list;
         reused.prepare(library, inputs, output);
         GateMatcher fresh;
-        fresh.gate_names = list;
+        fresh.gates = list;
         fresh.prepare(library, inputs, output);
         for (size_t k = 0; k < targets.size(); ++k) {
             if (!((c.residues >> (k % 4)) & 1))
@@ -477,7 +483,7 @@ void expect_skipping_changes_no_match(const GateLibrary& library,
             g_verbosity = verbosity;
             EXPECT_TRUE(same_match(quick, full))
                 << "target " << k << " flags " << c.flags << " gates " << list.size() << " "
-                << list.front() << ": " << quick.to_string(library) << " / "
+                << library.name(list.front()) << ": " << quick.to_string(library) << " / "
                 << full.to_string(library);
         }
     }
@@ -491,10 +497,10 @@ void expect_skipping_changes_no_match(const GateLibrary& library,
 // and target, setting and target.
 std::vector<MatchingCase> matching_cases(const GateLibrary& library, bool sample)
 {
-    const std::vector<std::string> all = library.gate_names(true, 4);
+    const std::vector<std::string> all = gate_names(library, library.gates(true, 4));
     std::vector<std::vector<std::string>> lists{all};
     for (const std::string& gate : all)
-        if (library.input_count(gate) >= 2)
+        if (library.input_count(gate_id(library, gate)) >= 2)
             lists.push_back({gate});
     std::vector<MatchingCase> cases;
     for (size_t g = 0; g < lists.size(); ++g)
@@ -547,9 +553,8 @@ std::vector<unsigned> part_table(const BDDCover& cover, const std::vector<BddHan
 // m > s and to 1 for m > s + 1 (s: the target's inputs). First: counting
 // every negation (what the matcher minimises); second: those of inputs only
 // (what a match reports).
-std::pair<int, int> fewest_bubbles(const GateLibrary& library, const std::string& gate,
-                                   const BDDCover& target, unsigned m, bool inputs_invertible,
-                                   bool output_invertible)
+std::pair<int, int> fewest_bubbles(const GateLibrary& library, GateId gate, const BDDCover& target,
+                                   unsigned m, bool inputs_invertible, bool output_invertible)
 {
     const CoverQuad& q = library.covers(gate);
     const unsigned n = library.input_count(gate);
@@ -609,7 +614,7 @@ std::pair<int, int> fewest_bubbles(const GateLibrary& library, const std::string
 // The match's pins and output give the target's parts at every vertex.
 bool match_implements(const GateLibrary& library, const GateMatch& m, const BDDCover& target)
 {
-    const CoverQuad& q = library.covers(m.gate_name);
+    const CoverQuad& q = library.covers(m.gate.value());
     BDDCover gate(
         cover_to_bdd(q.er_plus, m.input_functions), cover_to_bdd(q.qr_plus, m.input_functions),
         cover_to_bdd(q.er_minus, m.input_functions), cover_to_bdd(q.qr_minus, m.input_functions));
@@ -646,23 +651,23 @@ TEST(GateMatching, MatchesAgreeWithEveryPinAssignment)
         BDDCover(bdd_and(a, b), bdd_and(bdd_not(a), bdd_not(b))),  // C-element, partial
     };
     for (const char* latch : {"c_element0:asynch", "sr_nand:asynch"}) {
-        const CoverQuad& q = library.covers(latch);
+        const CoverQuad& q = library.covers(gate_id(library, latch));
         const std::vector<BddHandle> two{b, c};
         targets.emplace_back(cover_to_bdd(q.er_plus, two), cover_to_bdd(q.qr_plus, two),
                              cover_to_bdd(q.er_minus, two), cover_to_bdd(q.qr_minus, two));
     }
-    for (const std::string& gate : library.gate_names(true, 4))
+    for (const GateId gate : library.gates(true, 4))
         for (unsigned flags = 0; flags < 4; ++flags) {
             GateMatcher matcher;
-            matcher.gate_names = {gate};
+            matcher.gates = {gate};
             matcher.prepare(library, flags & 1, flags & 2);
             for (size_t k = 0; k < targets.size(); ++k) {
                 const GateMatch m = match_function_to_gates(matcher, targets[k]);
                 const auto [all, visible] = fewest_bubbles(
                     library, gate, targets[k], library.input_count(gate), flags & 1, flags & 2);
-                SCOPED_TRACE(gate + " target " + std::to_string(k) + " flags " +
+                SCOPED_TRACE(library.name(gate) + " target " + std::to_string(k) + " flags " +
                              std::to_string(flags));
-                ASSERT_EQ(!m.gate_name.empty(), all >= 0);
+                ASSERT_EQ(!!m.gate, all >= 0);
                 if (all >= 0) {
                     EXPECT_GE(static_cast<int>(match_bubble_count(m)), visible);
                     EXPECT_LE(static_cast<int>(match_bubble_count(m)), all);
@@ -683,12 +688,12 @@ TEST(GateMatching, WideCellWithInvertiblePins)
                                            "PIN * NONINV 1 999 1 0 1 0\n");
     const GateLibrary library = load_gate_library(file.c_str());
     ASSERT_EQ(g_exit_status, 0);
-    const std::vector<std::string> all = library.gate_names(true, 8);
+    const std::vector<std::string> all = gate_names(library, library.gates(true, 8));
     std::string wide;
     for (const std::string& gate : all)
         if (gate.rfind("ao2222", 0) == 0)
             wide = gate;
-    ASSERT_EQ(library.input_count(wide), 8u);
+    ASSERT_EQ(library.input_count(gate_id(library, wide)), 8u);
     const std::vector<BddHandle> x = bdd_variables(50, 8);
 
     // Products over x5 x2 | x7 ~x0 | ~x3 x1 | x6 ~x4: three bubbles.
@@ -697,26 +702,26 @@ TEST(GateMatching, WideCellWithInvertiblePins)
     const BddHandle two = bdd_or(bdd_and(x[0], x[1]), x[2]);
     for (const std::vector<std::string>& list : {std::vector<std::string>{wide}, all}) {
         GateMatcher matcher;
-        matcher.gate_names = list;
+        matcher.gates = gate_ids(library, list);
         matcher.prepare(library, true, true);
         GateMatch m = match_function_to_gates(matcher, complete(f));
-        ASSERT_EQ(m.gate_name, wide);
+        ASSERT_EQ(match_name(library, m), wide);
         EXPECT_EQ(match_bubble_count(m), 3u);
         EXPECT_TRUE(match_implements(library, m, complete(f)));
         m = match_function_to_gates(matcher, complete(two));
-        ASSERT_FALSE(m.gate_name.empty());
+        ASSERT_FALSE(!m.gate);
         EXPECT_TRUE(match_implements(library, m, complete(two)));
     }
     // Fewest bubbles: x0 ~x1 | ~x0 x1; x0 ~x1; the output of x0 | x1 inverted.
     GateMatcher matcher;
-    matcher.gate_names = {wide};
+    matcher.gates = gate_ids(library, {wide});
     matcher.prepare(library, true, true);
     const std::pair<BddHandle, unsigned> small[] = {{bdd_xor(x[0], x[1]), 2},
                                                     {bdd_and(x[0], bdd_not(x[1])), 1},
                                                     {bdd_not(bdd_or(x[0], x[1])), 1}};
     for (const auto& [g, bubbles] : small) {
         const GateMatch m = match_function_to_gates(matcher, complete(g));
-        ASSERT_EQ(m.gate_name, wide);
+        ASSERT_EQ(match_name(library, m), wide);
         EXPECT_EQ(match_bubble_count(m), bubbles);
         EXPECT_TRUE(match_implements(library, m, complete(g)));
     }
@@ -744,13 +749,14 @@ TEST(GateLibrary, LoadedLibrariesStayApart)
     EXPECT_NE(with_and.serial(), with_or.serial());
 
     const std::vector<BddHandle> v = bdd_variables(0, 2);
-    EXPECT_EQ(cover_to_bdd(with_and.covers("g").er_plus, v), bdd_and(v[0], v[1]));
-    EXPECT_EQ(cover_to_bdd(with_or.covers("g").er_plus, v), bdd_or(v[0], v[1]));
+    EXPECT_EQ(cover_to_bdd(with_and.covers(gate_id(with_and, "g")).er_plus, v),
+              bdd_and(v[0], v[1]));
+    EXPECT_EQ(cover_to_bdd(with_or.covers(gate_id(with_or, "g")).er_plus, v), bdd_or(v[0], v[1]));
 
     BddHandle a = BddHandle::variable(20), b = BddHandle::variable(21);
     const BddHandle conjunction = bdd_and(a, b), disjunction = bdd_or(a, b);
     auto matches = [](GateMatcher& m, const BddHandle& f) {
-        return !match_function_to_gates(m, BDDCover(f, bdd_not(f))).gate_name.empty();
+        return match_function_to_gates(m, BDDCover(f, bdd_not(f))).gate.has_value();
     };
     const struct {
         const GateLibrary* library;
@@ -759,8 +765,10 @@ TEST(GateLibrary, LoadedLibrariesStayApart)
                   {&with_or, disjunction, conjunction},
                   {&with_and, conjunction, disjunction},
                   {&with_or, disjunction, conjunction}};
+    // The same cells before "g": it has the same id in both.
+    ASSERT_EQ(with_and.find("g"), with_or.find("g"));
     GateMatcher matcher;
-    matcher.gate_names = {"g"};
+    matcher.gates = {gate_id(with_and, "g")};
     for (const auto& r : rounds) {
         matcher.prepare(*r.library, false, false);
         EXPECT_TRUE(matches(matcher, r.own));
@@ -772,7 +780,7 @@ TEST(GateLibrary, LoadedLibrariesStayApart)
     const GateLibrary failed = load_gate_library("nofile.genlib");
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(failed.find("g"));
-    EXPECT_TRUE(failed.gate_names(true, 4).empty());
+    EXPECT_TRUE(failed.gates(true, 4).empty());
     EXPECT_TRUE(with_and.find("g"));
     g_exit_status = 0;
 }

@@ -66,7 +66,7 @@ TEST(CandidateCache, TheUsefulViewListsTheChosenCandidatesUntilTheRecordsChange)
     CandidateCache cache;
     cache.merge({f.after(f.a), f.after(f.b), f.general()});
     const std::vector<SignalInsertion*> all = cache.all();
-    cache.useful() = {all[0], all[2]};
+    cache.set_useful({all[0], all[2]});
     EXPECT_EQ(cache.listed(), all);
 
     cache.show(CandidateCache::View::kUseful);

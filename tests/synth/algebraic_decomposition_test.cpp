@@ -18,6 +18,7 @@
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"
 #include "unfold/stg_builder.h"
+#include "../logic/gate_names.h"
 #include "decomposition_support.h"
 
 using namespace kxbdd;
@@ -88,6 +89,7 @@ struct Ring : testing::Test {
         task->set_decomposed_for_test(signal("g"), LogicExpr::make_literal("a"), 9);
     }
     const Signal* signal(const char* name) const { return find_signal(*prefix, name); }
+    GateId gate(const char* name) const { return gate_id(task->gate_library(), name); }
     BddHandle v(char name) const
     {
         return task->signal_variable(signal(std::string(1, name).c_str()));
@@ -320,7 +322,7 @@ TEST_F(Ring, SingleCubeGivesTwoInputAndCandidates)
         for (const Decomposition& d : task->candidates().items()) {
             EXPECT_EQ(d.kind, BOOL) << c.what;
             EXPECT_EQ(d.signal, signal("d")) << c.what;
-            EXPECT_EQ(d.gate_name, task->and2_gate_match().gate_name) << c.what;
+            EXPECT_EQ(d.gate, task->and2_gate_match().gate) << c.what;
             EXPECT_EQ(d.literal_count, 3u) << c.what;
             EXPECT_EQ(candidate_function(d), f) << c.what << "\n"
                                                 << task->decomposition_to_string(d);
@@ -355,7 +357,7 @@ TEST_F(Ring, SingleNonTrivialSubFunctionIsNotCollapsed)
 {
     load(kWideAnds);
     task->set_candidates_for_test({make_bool_decomposition(
-        signal("g"), 4, false, {cube("bc"), v('d')}, LogicExpr::make_literal("a"), "and2")});
+        signal("g"), 4, false, {cube("bc"), v('d')}, LogicExpr::make_literal("a"), gate("and2"))});
     task->collapsing_decomposition();
     EXPECT_EQ(task->candidates().size(), 1u);
 }
@@ -364,10 +366,11 @@ TEST_F(Ring, CollapsingFlattensWiderGatesLastInFirstOut)
 {
     load(kWideAnds);
     const BddHandle ab = cube("ab"), cd = cube("cd"), ef = cube("ef");
-    task->set_candidates_for_test({make_bool_decomposition(signal("g"), 6, false, {ab, cd},
-                                                           LogicExpr::make_literal("a"), "and2"),
-                                   make_bool_decomposition(signal("g"), 6, false, {ab, cd, ef},
-                                                           LogicExpr::make_literal("a"), "and3")});
+    task->set_candidates_for_test(
+        {make_bool_decomposition(signal("g"), 6, false, {ab, cd}, LogicExpr::make_literal("a"),
+                                 gate("and2")),
+         make_bool_decomposition(signal("g"), 6, false, {ab, cd, ef}, LogicExpr::make_literal("a"),
+                                 gate("and3"))});
     g_verbosity = 3;
     testing::internal::CaptureStderr();
     task->collapsing_decomposition();
@@ -419,8 +422,8 @@ TEST_F(Ring, EqualMergesGiveOneCandidate)
     load(kWideAnds);
     // Both pins carry a b: absorbing either gives the same gate and pins.
     const BddHandle ab = cube("ab");
-    task->set_candidates_for_test({make_bool_decomposition(signal("g"), 4, false, {ab, ab},
-                                                           LogicExpr::make_literal("a"), "and2")});
+    task->set_candidates_for_test({make_bool_decomposition(
+        signal("g"), 4, false, {ab, ab}, LogicExpr::make_literal("a"), gate("and2"))});
     g_verbosity = 3;
     testing::internal::CaptureStderr();
     task->collapsing_decomposition();

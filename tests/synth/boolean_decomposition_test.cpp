@@ -15,6 +15,7 @@
 #include "synth/brel_cost_callbacks.h"
 #include "synth/decomposition_helpers.h"
 #include "synth/logic_decomposition_task.h"
+#include "../logic/gate_names.h"
 #include "decomposition_support.h"
 
 using namespace kxbdd;
@@ -37,16 +38,17 @@ struct BoolDeco : testing::Test {
         task->load_gates(nullptr);
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         for (const char* g : {kAnd, kOr, kLatch})
-            ASSERT_EQ(task->gate_pin_classes().count(g), 1u) << g;
+            ASSERT_EQ(task->gate_pin_classes().count(gate_of(g)), 1u) << g;
         a_signal = find_signal(task->model(), "a");
         c_signal = find_signal(task->model(), "c");
         a = task->signal_variable(a_signal);
         b = task->signal_variable(find_signal(task->model(), "b"));
         c = task->signal_variable(c_signal);
         task->set_decomposed_for_test(c_signal, LogicExpr::make_literal("a"), 6);
-        task->set_gate_for_test(kAnd);
+        task->set_gate_for_test(gate_of(kAnd));
     }
     void TearDown() override { g_exit_status = 0; }
+    GateId gate_of(const char* name) const { return gate_id(task->gate_library(), name); }
 
     double exact(const std::vector<BddHandle>& f)
     {
@@ -101,16 +103,16 @@ TEST_F(BoolDeco, ExactCostCountsLiteralsAndCachesAcceptedCandidates)
     };
     for (const Case& k : cases) {
         task->set_boolean_costs_for_test({});
-        task->set_gate_for_test(k.gate);
+        task->set_gate_for_test(gate_of(k.gate));
         EXPECT_EQ(exact(k.functions), k.expected) << k.name;
         EXPECT_EQ(task->boolean_costs_for_test().size(), k.expected == DBL_MAX ? 0u : 1u) << k.name;
     }
 
     // A candidate already proposed for the signal is not proposed again.
     task->set_boolean_costs_for_test({});
-    task->set_gate_for_test(kAnd);
-    task->set_candidates_for_test({make_bool_decomposition(c_signal, 6, false, {two, three},
-                                                           task->decomposed_expression(), kAnd)});
+    task->set_gate_for_test(gate_of(kAnd));
+    task->set_candidates_for_test({make_bool_decomposition(
+        c_signal, 6, false, {two, three}, task->decomposed_expression(), gate_of(kAnd))});
     EXPECT_EQ(exact({three, two}), DBL_MAX);
     EXPECT_TRUE(task->boolean_costs_for_test().empty());
 }
@@ -132,7 +134,7 @@ TEST_F(BoolDeco, FiveCheapestRecordedCandidatesAreKept)
         BddHandle tag = BddHandle::variable(40 + k);
         cost_of_node[tag.node()] = costs[k];
         recorded.emplace_back(make_bool_decomposition(c_signal, 6, false, {tag, a},
-                                                      task->decomposed_expression(), kAnd),
+                                                      task->decomposed_expression(), gate_of(kAnd)),
                               costs[k]);
     }
     task->set_boolean_costs_for_test(std::move(recorded));
@@ -157,18 +159,18 @@ TEST_F(BoolDeco, CandidatesRealiseTheFunctionThroughTheGate)
         {bdd_and(a, b), kAnd, 2}, {bdd_or(a, b), kOr, 2}, {bdd_and(a, bdd_not(b)), kAnd, 2}};
     for (const Case& k : cases) {
         task->set_candidates_for_test({});
-        task->set_gate_for_test(k.gate);
+        task->set_gate_for_test(gate_of(k.gate));
         task->set_decomposed_for_test(task->decomposed_signal(), task->decomposed_expression(),
                                       k.literals);
         const BDDCover f(k.on, bdd_not(k.on));
-        task->decompose_with_gate(f, task->gate_covers().at(k.gate));
+        task->decompose_with_gate(f, task->gate_covers().at(gate_of(k.gate)));
         ASSERT_FALSE(task->candidates().empty()) << k.gate;
         for (const Decomposition& d : task->candidates().items()) {
             ASSERT_EQ(d.subfunctions.size(), 2u);
             EXPECT_EQ(d.kind, BOOL);
-            EXPECT_EQ(d.gate_name, k.gate);
+            EXPECT_EQ(d.gate, gate_of(k.gate));
             // The gate over the pin functions equals c at every state.
-            const BddHandle& g_on = task->gate_covers().at(k.gate).on();
+            const BddHandle& g_on = task->gate_covers().at(gate_of(k.gate)).on();
             std::vector<int> point(64, 0);
             for (unsigned m = 0; m < 4; ++m) {
                 point[a.top_index()] = m & 1;
@@ -190,9 +192,9 @@ TEST_F(BoolDeco, PinVariablesAvoidSignalVariables)
     task->set_variable_signal_for_test(1, find_signal(task->model(), "b"));
     const BddHandle x0 = BddHandle::variable(0), x1 = BddHandle::variable(1);
     const BddHandle on = bdd_and(x0, bdd_not(x1));
-    task->set_gate_for_test(kAnd);
+    task->set_gate_for_test(gate_of(kAnd));
     task->set_decomposed_for_test(task->decomposed_signal(), task->decomposed_expression(), 2);
-    task->decompose_with_gate(BDDCover(on, bdd_not(on)), task->gate_covers().at(kAnd));
+    task->decompose_with_gate(BDDCover(on, bdd_not(on)), task->gate_covers().at(gate_of(kAnd)));
     ASSERT_FALSE(task->candidates().empty());
     for (const Decomposition& d : task->candidates().items()) {
         for (unsigned m = 0; m < 4; ++m) {

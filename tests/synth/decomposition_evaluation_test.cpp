@@ -14,6 +14,7 @@
 #include "synth/gate_setup.h"
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_solution.h"
+#include "../logic/gate_names.h"
 #include "decomposition_support.h"
 
 namespace {
@@ -34,6 +35,7 @@ struct FxC {
         task->load_gates(nullptr);
     }
     BddHandle var(const Signal* s) const { return task->signal_variable(s); }
+    GateId gate(const char* name) const { return gate_id(task->gate_library(), name); }
 };
 
 const char* const kC = "c_element0:asynch";
@@ -49,8 +51,8 @@ LogicExpr literal(const char* name)
 TEST(DecompositionEvaluation, DirectlyImplementableCostsItsArea)
 {
     FxC fx;
-    Decomposition d =
-        make_bool_decomposition(fx.c, 5, false, {fx.var(fx.a), fx.var(fx.b)}, literal("e"), kC);
+    Decomposition d = make_bool_decomposition(fx.c, 5, false, {fx.var(fx.a), fx.var(fx.b)},
+                                              literal("e"), fx.gate(kC));
     fx.task->evaluate_decomposition(d);
     EXPECT_TRUE(d.directly_implementable);
     EXPECT_TRUE(d.useful);
@@ -73,7 +75,7 @@ TEST(DecompositionEvaluation, OwnLiteralOnALatchIsUseless)
     } cases[] = {{kC, false}, {kAnd, true}};
     for (const Case& c : cases) {
         Decomposition d = make_bool_decomposition(fx.c, 5, false, {fx.var(fx.a), fx.var(fx.c)},
-                                                  literal("e"), c.gate);
+                                                  literal("e"), fx.gate(c.gate));
         fx.task->evaluate_decomposition(d);
         EXPECT_EQ(d.useful, c.useful) << c.gate;
         if (!c.useful) {
@@ -84,11 +86,11 @@ TEST(DecompositionEvaluation, OwnLiteralOnALatchIsUseless)
     }
     // A constant pin is useless; a single pin is always useful.
     Decomposition constant = make_bool_decomposition(
-        fx.c, 5, false, {fx.var(fx.a), BddHandle::constant(true)}, literal("e"), kAnd);
+        fx.c, 5, false, {fx.var(fx.a), BddHandle::constant(true)}, literal("e"), fx.gate(kAnd));
     fx.task->evaluate_decomposition(constant);
     EXPECT_FALSE(constant.useful);
-    Decomposition one =
-        make_bool_decomposition(fx.c, 5, false, {fx.var(fx.c)}, literal("e"), "inv:combinational");
+    Decomposition one = make_bool_decomposition(fx.c, 5, false, {fx.var(fx.c)}, literal("e"),
+                                                fx.gate("inv:combinational"));
     fx.task->evaluate_decomposition(one);
     EXPECT_TRUE(one.useful);
 }
@@ -101,7 +103,7 @@ TEST(DecompositionEvaluation, CostWordFields)
     // local insertion with extra acknowledgements.
     auto cost_with = [&](uint32_t extra, bool expected) {
         Decomposition d =
-            make_bool_decomposition(fx.c, 9, false, {ab, fx.var(fx.b)}, literal("e"), kC);
+            make_bool_decomposition(fx.c, 9, false, {ab, fx.var(fx.b)}, literal("e"), fx.gate(kC));
         d.subfunctions[0].match = fx.task->library_match(BDDCover(ab, bdd_not(ab)));
         d.subfunctions[1].match =
             fx.task->library_match(BDDCover(fx.var(fx.b), bdd_not(fx.var(fx.b))));
@@ -130,14 +132,14 @@ TEST(DecompositionEvaluation, ReportTexts)
 {
     FxC fx;
     EXPECT_EQ(fx.task->decomposition_to_string(Decomposition()), "UNINITIALISED");
-    Decomposition fresh =
-        make_bool_decomposition(fx.c, 5, true, {fx.var(fx.a), fx.var(fx.b)}, literal("e"), kC);
+    Decomposition fresh = make_bool_decomposition(fx.c, 5, true, {fx.var(fx.a), fx.var(fx.b)},
+                                                  literal("e"), fx.gate(kC));
     EXPECT_EQ(fx.task->decomposition_to_string(fresh),
               "BOOL Deco (5 lits) for [c]=e\nCharacteristics: ### NOT CALCULATED ### TRIVIAL\n"
               "gate=c_element0:asynch (inverted) (cost=56.00)\nA=a\nB=b");
     Decomposition monot =
         make_monot_decomposition(fx.c, 5, false, {fx.var(fx.a), bdd_not(fx.var(fx.b))},
-                                 literal("a"), LogicExpr::make_literal("b", true), kC);
+                                 literal("a"), LogicExpr::make_literal("b", true), fx.gate(kC));
     const std::string m = fx.task->decomposition_to_string(monot);
     EXPECT_EQ(m.substr(0, m.find('\n')), "MONOT Deco (5 lits) for [c]=(SET: a, RESET: b')");
     const BddHandle h = bdd_or(fx.task->aux_variable(0), fx.var(fx.c));
@@ -157,11 +159,12 @@ TEST(DecompositionEvaluation, InterchangeablePinsGiveOneCandidate)
         size_t kept;
     } cases[] = {{kAnd, 1}, {"and2_1:combinational", 2}};
     for (const Case& c : cases) {
-        DecompositionSet set;
+        DecompositionSet set(fx.task->gate_library());
         for (auto pins : {std::vector<BddHandle>{fx.var(fx.a), fx.var(fx.b)},
                           std::vector<BddHandle>{fx.var(fx.b), fx.var(fx.a)}}) {
-            fx.task->canonical_pin_order(c.gate, pins);
-            set.insert(make_bool_decomposition(fx.c, 5, false, pins, literal("e"), c.gate));
+            fx.task->canonical_pin_order(fx.gate(c.gate), pins);
+            set.insert(
+                make_bool_decomposition(fx.c, 5, false, pins, literal("e"), fx.gate(c.gate)));
         }
         EXPECT_EQ(set.size(), c.kept) << c.gate;
     }
@@ -170,7 +173,7 @@ TEST(DecompositionEvaluation, InterchangeablePinsGiveOneCandidate)
 TEST(DecompositionEvaluation, MonotonicCandidatesBelowTheComplexGateCost)
 {
     FxC fx;
-    ASSERT_FALSE(fx.task->c_element_gate_match().gate_name.empty());
+    ASSERT_TRUE(fx.task->c_element_gate_match().gate);
     auto alternatives = [](std::vector<uint32_t> costs, const char* name) {
         std::vector<SynthesisAlternative> list;
         for (uint32_t cost : costs) {
@@ -198,7 +201,7 @@ TEST(DecompositionEvaluation, MonotonicCandidatesBelowTheComplexGateCost)
         std::vector<BddHandle> pins;
         for (const SubFunction& s : d.subfunctions)
             pins.push_back(s.function);
-        BDDCover got = bdd_cover_compose(fx.task->gate_covers().at(d.gate_name), pins);
+        BDDCover got = bdd_cover_compose(fx.task->gate_covers().at(d.gate.value()), pins);
         if (d.inverted)
             got = BDDCover(got.er_minus, got.qr_minus, got.er_plus, got.qr_plus);
         const CoverQuad q = c_element_covers();

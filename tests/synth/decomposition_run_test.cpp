@@ -51,22 +51,22 @@ void expect_mapped_gates_implement(const char* fixture, bool latches, const std:
     expect_solutions_implement_stg(prefix, task.solutions(), where);
     for (const auto& item : task.solutions().items) {
         const auto& s = static_cast<const DecompositionSolution&>(*item);
-        std::vector<std::string> gates;
+        std::vector<std::optional<GateId>> gates;
         for (const GateInstance& g : s.instances)
-            gates.push_back(g.gate_name);
+            gates.push_back(g.gate);
         if (!s.is_single())
-            gates.push_back(s.gate_name);
-        for (const std::string& gate : gates) {
+            gates.push_back(s.gate);
+        for (const std::optional<GateId> id : gates) {
             // Clocked cells never; latches only when allowed.
-            const std::optional<GateId> id = task.gate_library().find(gate);
-            ASSERT_TRUE(id) << where << " " << gate;
+            ASSERT_TRUE(id) << where;
+            const std::string& gate = task.gate_library().name(*id);
             const LibGate* g = &task.gate_library().kit_gate(*id);
             EXPECT_TRUE(lib_gate_type(g) == LATCH_COMBINATIONAL || lib_gate_type(g) == LATCH_ASYNCH)
                 << where << " " << gate;
             if (!latches) {
-                EXPECT_TRUE(!task.gate_library().is_sequential(gate) ||
-                            task.gate_library_costs().is_buffer(gate) ||
-                            task.gate_library_costs().is_inverter(gate))
+                EXPECT_TRUE(!task.gate_library().is_sequential(*id) ||
+                            task.gate_library_costs().is_buffer(id) ||
+                            task.gate_library_costs().is_inverter(id))
                     << where << " " << gate;
             }
         }
@@ -230,7 +230,7 @@ TEST(DecompositionRun, FxCIsOneCElement)
     ASSERT_EQ(task.solutions().size(), 1u);
     const auto& s = static_cast<const DecompositionSolution&>(*task.solutions().items[0]);
     EXPECT_TRUE(s.is_single());
-    EXPECT_EQ(s.instances.front().gate_name, "c_element0:asynch");
+    EXPECT_EQ(s.gate_text(s.instances.front().gate), "c_element0:asynch");
     EXPECT_EQ(s.trigger_names, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(s.context_names, (std::vector<std::string>{"c"}));
     EXPECT_EQ(s.total_cost(), 40u);
@@ -390,7 +390,7 @@ TEST(DecompositionRun, DearBufferAndCheapWideGate)
         ASSERT_EQ(task.solutions().size(), 1u) << c.fixture;
         const auto& s = static_cast<const DecompositionSolution&>(*task.solutions().items[0]);
         ASSERT_TRUE(s.is_single()) << c.fixture;
-        EXPECT_EQ(s.instances.front().gate_name, c.gate) << c.fixture;
+        EXPECT_EQ(s.gate_text(s.instances.front().gate), c.gate) << c.fixture;
         for (const PinConnection& p : s.instances.front().pins)
             EXPECT_TRUE(p.net != "0" && p.net != "1") << c.fixture;
     }
@@ -423,7 +423,7 @@ TEST(DecompositionRun, RejectedMatchesGiveWayToOtherDecompositions)
         const auto& s = static_cast<const DecompositionSolution&>(*item);
         for (const GateInstance& g : s.instances)
             for (const PinConnection& p : g.pins)
-                EXPECT_TRUE(p.net != "0" && p.net != "1") << g.gate_name;
+                EXPECT_TRUE(p.net != "0" && p.net != "1") << s.gate_text(g.gate);
     }
     g_exit_status = 0;
 }
@@ -451,10 +451,11 @@ TEST(DecompositionRun, TwoInputCElementWithConcurrentInsertions)
         expect_solutions_implement_stg(prefix, task.solutions(), where);
         for (const auto& item : task.solutions().items) {
             const auto& s = static_cast<const DecompositionSolution&>(*item);
-            for (const GateInstance& g : s.instances)
-                EXPECT_TRUE(g.gate_name == "and2" || g.gate_name == "or2" || g.gate_name == "inv" ||
-                            g.gate_name == "bf")
-                    << where << " " << g.gate_name;
+            for (const GateInstance& g : s.instances) {
+                const std::string gate = s.gate_text(g.gate);
+                EXPECT_TRUE(gate == "and2" || gate == "or2" || gate == "inv" || gate == "bf")
+                    << where << " " << gate;
+            }
         }
     }
     g_exit_status = 0;

@@ -36,7 +36,7 @@ GateInstance instance(const char* gate, std::vector<PinConnection> pins, bool in
 {
     GateInstance g;
     g.function = LogicExpr::make_literal("f");
-    g.gate_name = gate;
+    g.gate = loaded_library.find(gate);
     g.inverted = inverted;
     g.pins = std::move(pins);
     return g;
@@ -48,7 +48,7 @@ std::unique_ptr<DecompositionSolution> single(const char* signal, GateInstance g
     s->signal_name = signal;
     s->expression = LogicExpr::make_literal("e");
     s->single = true;
-    s->gate_name = "bf";
+    s->gate = loaded_library.find("bf");
     s->instances.push_back(std::move(g));
     s->library = &loaded_library;
     return s;
@@ -61,7 +61,7 @@ std::unique_ptr<DecompositionSolution> two_level(const char* signal, const char*
     auto s = std::make_unique<DecompositionSolution>();
     s->signal_name = signal;
     s->expression = LogicExpr::make_literal("e");
-    s->gate_name = top;
+    s->gate = loaded_library.find(top);
     s->inverted = inverted;
     s->instances = std::move(gs);
     s->library = &loaded_library;

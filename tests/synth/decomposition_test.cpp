@@ -7,6 +7,7 @@
 #include "runtime/exit_status.h"
 #include "synth/decomposition.h"
 #include "synth/decomposition_helpers.h"
+#include "../logic/gate_names.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ struct Records : testing::Test {
     }
     Decomposition three()
     {
-        return make_bool_decomposition(&signal, 5, false,
-                                       {a, kxbdd::bdd_and(a, b), kxbdd::bdd_or(b, c)},
-                                       LogicExpr::make_literal("a"), "and3:combinational");
+        return make_bool_decomposition(
+            &signal, 5, false, {a, kxbdd::bdd_and(a, b), kxbdd::bdd_or(b, c)},
+            LogicExpr::make_literal("a"), gate_id(library, "and3:combinational"));
     }
     Signal signal;
     BddHandle a, b, c;
@@ -67,20 +68,20 @@ TEST_F(Records, EqualityAndHashIgnoreEvaluation)
     e.total_cost = 12.0;
     e.chosen = &e.subfunctions[1];
     EXPECT_TRUE(d == e);
-    EXPECT_EQ(decomposition_hash(d), decomposition_hash(e));
+    EXPECT_EQ(decomposition_hash(d, library), decomposition_hash(e, library));
 
-    Decomposition swapped =
-        make_bool_decomposition(&signal, 5, false, {kxbdd::bdd_and(a, b), a, kxbdd::bdd_or(b, c)},
-                                LogicExpr::make_literal("a"), "and3:combinational");
+    Decomposition swapped = make_bool_decomposition(
+        &signal, 5, false, {kxbdd::bdd_and(a, b), a, kxbdd::bdd_or(b, c)},
+        LogicExpr::make_literal("a"), gate_id(library, "and3:combinational"));
     EXPECT_FALSE(d == swapped);
-    EXPECT_NE(decomposition_hash(d), decomposition_hash(swapped));
+    EXPECT_NE(decomposition_hash(d, library), decomposition_hash(swapped, library));
     Decomposition inverted = three();
     inverted.inverted = true;
     EXPECT_FALSE(d == inverted);
     EXPECT_FALSE(d == make_monot_decomposition(&signal, 5, false,
                                                {a, kxbdd::bdd_and(a, b), kxbdd::bdd_or(b, c)},
                                                LogicExpr::make_literal("a"), LogicExpr(ExprAnd{}),
-                                               "and3:combinational"));
+                                               gate_id(library, "and3:combinational")));
 }
 
 TEST_F(Records, SubFunctionPredicates)
@@ -91,14 +92,14 @@ TEST_F(Records, SubFunctionPredicates)
     EXPECT_FALSE(is_literal(kxbdd::bdd_and(a, b)));
 
     SubFunction constant(BddHandle::constant(true), false);
-    constant.match = GateMatch("and2:combinational");
+    constant.match = GateMatch(gate_id(library, "and2:combinational"));
     EXPECT_TRUE(constant.is_trivial());
     EXPECT_EQ(constant.area(library), 0.0);
     EXPECT_EQ(SubFunction(a, false).area(library), 0.0);
     SubFunction two(kxbdd::bdd_and(a, b), false);
     EXPECT_FALSE(two.is_implementable());
     EXPECT_EQ(two.area(library), 2 * 8.0 + 8.0);
-    two.match = GateMatch("and2:combinational");
+    two.match = GateMatch(gate_id(library, "and2:combinational"));
     EXPECT_EQ(two.area(library), 32.0);
     EXPECT_FALSE(two.is_implementable());
     two.monotonic = true;
@@ -106,7 +107,8 @@ TEST_F(Records, SubFunctionPredicates)
 
     Decomposition collapsed =
         make_collapsed_decomposition(&signal, 3, a, {a, b}, LogicExpr::make_literal("a"));
-    EXPECT_EQ(collapsed.gate_name, "COLLAPSED");
+    EXPECT_FALSE(collapsed.gate);
+    EXPECT_EQ(decomposition_gate_text(collapsed, library), "COLLAPSED");
     EXPECT_FALSE(collapsed.subfunctions[0].monotonic);
     EXPECT_TRUE(collapsed.is_nice() == false);  // no sub-function has a gate
 }

@@ -11,11 +11,12 @@
 #include "logic/gate_library.h"
 #include "synth/gate_setup.h"
 #include "synth/logic_decomposition_task.h"
+#include "../logic/gate_names.h"
 #include "decomposition_support.h"
 
 namespace {
 
-BDDCover gate_bdds(const GateLibrary& library, const std::string& gate)
+BDDCover gate_bdds(const GateLibrary& library, GateId gate)
 {
     const CoverQuad& q = library.covers(gate);
     std::vector<BddHandle> vars = bdd_variables(0, std::max(1u, library.input_count(gate)));
@@ -28,7 +29,7 @@ BDDCover gate_bdds(const GateLibrary& library, const std::string& gate)
 BDDCover realised(const LogicDecompositionTask& task, const GateMatch& m)
 {
     std::vector<BddHandle> substitution(m.input_functions.begin(), m.input_functions.end());
-    BDDCover c = bdd_cover_compose(task.gate_covers().at(m.gate_name), substitution);
+    BDDCover c = bdd_cover_compose(task.gate_covers().at(m.gate.value()), substitution);
     if (m.output_inverted)
         return BDDCover(c.er_minus, c.qr_minus, c.er_plus, c.qr_plus);
     return c;
@@ -80,8 +81,8 @@ TEST(GateSetup, MatchBetter)
     const GateLibraryCosts& costs = library.costs();
     ASSERT_EQ(costs.inverter_area, 16.0);
     const BddHandle a = BddHandle::variable(0), b = BddHandle::variable(1);
-    auto match = [](const char* gate, std::vector<BddHandle> inputs, bool inverted) {
-        GateMatch m{std::string(gate)};
+    auto match = [&](const char* gate, std::vector<BddHandle> inputs, bool inverted) {
+        GateMatch m(gate_id(library, gate));
         m.input_functions = std::move(inputs);
         m.output_inverted = inverted;
         return m;
@@ -121,10 +122,10 @@ TEST(GateSetup, PinSymmetryClassesAgreeWithPinSwaps)
         {"c_element0:asynch", {{0, 1}}},           {"sr_nand:asynch", {{0}, {1}}},
     };
     for (const Case& c : cases) {
-        const BDDCover cover = gate_bdds(library, c.gate);
+        const BDDCover cover = gate_bdds(library, gate_id(library, c.gate));
         const auto classes = pin_symmetry_classes(cover);
         EXPECT_EQ(classes, c.classes) << c.gate;
-        const unsigned n = library.input_count(c.gate);
+        const unsigned n = library.input_count(gate_id(library, c.gate));
         for (const auto& pin_class : classes)
             for (unsigned v : pin_class)
                 EXPECT_TRUE(swap_invariant(cover, n, pin_class.front(), v))
@@ -162,11 +163,15 @@ TEST(GateSetup, DominatedGatesArePruned)
                                     resolve_coefficients());
         task.load_gates(path.c_str());
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
-        const auto& gates = task.library_gate_names();
-        EXPECT_EQ(std::count(gates.begin(), gates.end(), "and"), c.kept ? 1 : 0) << c.and_area;
-        EXPECT_EQ(task.gate_covers().count("and"), c.kept ? 1u : 0u) << c.and_area;
-        EXPECT_EQ(std::count(gates.begin(), gates.end(), "nand"), 1) << c.and_area;
-        EXPECT_EQ(std::count(gates.begin(), gates.end(), "zero"), 0) << c.and_area;
+        const GateLibrary& library = task.gate_library();
+        const auto& gates = task.library_gate_ids();
+        const GateId and_gate = gate_id(library, "and");
+        EXPECT_EQ(std::count(gates.begin(), gates.end(), and_gate), c.kept ? 1 : 0) << c.and_area;
+        EXPECT_EQ(task.gate_covers().count(and_gate), c.kept ? 1u : 0u) << c.and_area;
+        EXPECT_EQ(std::count(gates.begin(), gates.end(), gate_id(library, "nand")), 1)
+            << c.and_area;
+        EXPECT_EQ(std::count(gates.begin(), gates.end(), gate_id(library, "zero")), 0)
+            << c.and_area;
     }
 }
 
@@ -180,35 +185,35 @@ TEST(GateSetup, BuiltInLibraryView)
                                     resolve_coefficients());
         task.load_gates(nullptr);
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
-        ASSERT_FALSE(task.base_gate_names().empty());
-        for (const std::string& g : task.base_gate_names()) {
-            EXPECT_EQ(task.gate_library().input_count(g), 2u) << g;
-            EXPECT_NE(
-                std::find(task.library_gate_names().begin(), task.library_gate_names().end(), g),
-                task.library_gate_names().end());
+        const GateLibrary& library = task.gate_library();
+        const std::vector<GateId>& gates = task.library_gate_ids();
+        ASSERT_FALSE(task.base_gate_ids().empty());
+        for (const GateId g : task.base_gate_ids()) {
+            EXPECT_EQ(library.input_count(g), 2u) << library.name(g);
+            EXPECT_NE(std::find(gates.begin(), gates.end(), g), gates.end());
         }
-        for (const std::string& g : task.library_gate_names()) {
-            EXPECT_EQ(task.gate_pin_classes().count(g), 1u) << g;
-            EXPECT_EQ(task.gate_covers().count(g), 1u) << g;
-            EXPECT_TRUE(latches || !task.gate_library().is_sequential(g) ||
+        for (const GateId g : gates) {
+            EXPECT_EQ(task.gate_pin_classes().count(g), 1u) << library.name(g);
+            EXPECT_EQ(task.gate_covers().count(g), 1u) << library.name(g);
+            EXPECT_TRUE(latches || !library.is_sequential(g) ||
                         task.gate_library_costs().is_buffer(g) ||
                         task.gate_library_costs().is_inverter(g))
-                << g;
+                << library.name(g);
         }
         const BddHandle x0 = BddHandle::variable(0), x1 = BddHandle::variable(1);
-        ASSERT_FALSE(task.and2_gate_match().gate_name.empty());
-        ASSERT_FALSE(task.or2_gate_match().gate_name.empty());
+        ASSERT_TRUE(task.and2_gate_match().gate);
+        ASSERT_TRUE(task.or2_gate_match().gate);
         const BddHandle and2 = bdd_and(x0, x1), or2 = bdd_or(x0, x1);
         EXPECT_TRUE(same(realised(task, task.and2_gate_match()), BDDCover(and2, bdd_not(and2))));
         EXPECT_TRUE(same(realised(task, task.or2_gate_match()), BDDCover(or2, bdd_not(or2))));
-        EXPECT_NE(std::find(task.base_gate_names().begin(), task.base_gate_names().end(),
-                            task.and2_gate_match().gate_name),
-                  task.base_gate_names().end());
+        EXPECT_NE(std::find(task.base_gate_ids().begin(), task.base_gate_ids().end(),
+                            *task.and2_gate_match().gate),
+                  task.base_gate_ids().end());
         if (!latches) {
-            EXPECT_TRUE(task.c_element_gate_match().gate_name.empty());
+            EXPECT_FALSE(task.c_element_gate_match().gate);
             continue;
         }
-        ASSERT_FALSE(task.c_element_gate_match().gate_name.empty());
+        ASSERT_TRUE(task.c_element_gate_match().gate);
         const CoverQuad q = c_element_covers();
         const std::vector<BddHandle> vars{x0, x1};
         EXPECT_TRUE(same(realised(task, task.c_element_gate_match()),
@@ -232,9 +237,9 @@ TEST(GateSetup, LibraryErrorsLeaveTheViewEmpty)
             .c_str());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("the gate \"buffer\" is not in the library"), std::string::npos) << err;
-    EXPECT_TRUE(task.library_gate_names().empty());
+    EXPECT_TRUE(task.library_gate_ids().empty());
     EXPECT_TRUE(task.gate_covers().empty());
-    EXPECT_TRUE(task.and2_gate_match().gate_name.empty());
+    EXPECT_FALSE(task.and2_gate_match().gate);
     g_exit_status = 0;
 }
 
@@ -261,7 +266,7 @@ TEST(GateSetup, TooWideGatesAreLeftOutAndNamed)
         "\nWarning: the gate \"and10\" has 10 inputs, more than the 9 that gate matching takes: it is left "
         "out\n");
     EXPECT_EQ(raise_exit_status(STATUS_OK), STATUS_WARNING);
-    const auto& gates = task.library_gate_names();
+    const std::vector<std::string> gates = gate_names(task.gate_library(), task.library_gate_ids());
     for (const char* kept : {"bf", "inv", "nand5", "and9"})
         EXPECT_EQ(std::count(gates.begin(), gates.end(), kept), 1) << kept;
     EXPECT_EQ(std::count(gates.begin(), gates.end(), "and10"), 0);

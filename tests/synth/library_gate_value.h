@@ -3,6 +3,7 @@
 // gate's network, as the GENLIB reader built it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,13 @@
 
 // The gate's next output for its pin values (latch pin left out) and its
 // current output.
-inline bool library_gate_value(const GateLibrary& library, const std::string& gate,
+inline bool library_gate_value(const GateLibrary& library, std::optional<GateId> id,
                                const std::vector<bool>& pins, bool output)
 {
-    const std::optional<GateId> id = library.find(gate);
-    EXPECT_TRUE(id) << gate;
+    EXPECT_TRUE(id);
     if (!id)
         return false;
+    const std::string& gate = library.name(*id);
     const LibGate* g = &library.kit_gate(*id);
     const SisNetwork& network = *lib_gate_network(g);
     std::vector<bool> inputs = pins;

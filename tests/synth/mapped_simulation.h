@@ -33,7 +33,9 @@ struct Simulator {
         std::vector<bool> values;
         for (const PinConnection& p : g.pins)
             values.push_back(net_value(p.net) != p.inverted);
-        EXPECT_EQ(values.size(), library.input_count(g.gate_name)) << g.gate_name;
+        EXPECT_TRUE(g.gate);
+        if (g.gate)
+            EXPECT_EQ(values.size(), library.input_count(*g.gate)) << library.name(*g.gate);
         return values;
     }
 
@@ -43,18 +45,18 @@ struct Simulator {
         const bool own = net_value(s.signal_name);
         if (s.is_single()) {
             const GateInstance& g = s.instances.front();
-            return library_gate_value(library, g.gate_name, pins(library, g), own != g.inverted) !=
+            return library_gate_value(library, g.gate, pins(library, g), own != g.inverted) !=
                    g.inverted;
         }
         std::vector<bool> nets;
         for (const GateInstance& g : s.instances) {
             // A sub-function instance has no state of its own.
             const std::vector<bool> in = pins(library, g);
-            const bool v = library_gate_value(library, g.gate_name, in, false);
-            EXPECT_EQ(v, library_gate_value(library, g.gate_name, in, true)) << g.gate_name;
+            const bool v = library_gate_value(library, g.gate, in, false);
+            EXPECT_EQ(v, library_gate_value(library, g.gate, in, true)) << s.gate_text(g.gate);
             nets.push_back(v != g.inverted);
         }
-        return library_gate_value(library, s.gate_name, nets, own != s.inverted) != s.inverted;
+        return library_gate_value(library, s.gate, nets, own != s.inverted) != s.inverted;
     }
 };
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ struct Source {
 
 struct CircuitGate {
     const GateLibrary* library = nullptr;
-    std::string name;
+    std::optional<GateId> gate;
     bool inverted = false;
     std::vector<Source> pins;
     int output = 0;  // node index: a signal index, or past the signals a wire
@@ -77,7 +78,7 @@ inline Circuit build_circuit(const StgNet& net, const SolutionList& solutions)
             continue;
         const int out = static_cast<int>(signal->index);
         auto gate_of = [&](const GateInstance& g, int output) {
-            CircuitGate gate{s.library, g.gate_name, g.inverted, {}, output, {}};
+            CircuitGate gate{s.library, g.gate, g.inverted, {}, output, {}};
             for (const PinConnection& p : g.pins)
                 gate.pins.push_back(source_of(net, p));
             return gate;
@@ -86,15 +87,15 @@ inline Circuit build_circuit(const StgNet& net, const SolutionList& solutions)
             c.gates.push_back(gate_of(s.instances.front(), out));
             continue;
         }
-        CircuitGate top{s.library, s.gate_name, s.inverted, {}, out, {}};
+        CircuitGate top{s.library, s.gate, s.inverted, {}, out, {}};
         for (size_t k = 0; k < s.instances.size(); ++k) {
             const GateInstance& g = s.instances[k];
             const GateLibraryCosts& costs = s.library->costs();
             const bool bubble =
-                (costs.is_buffer(g.gate_name) && !g.inverted) || costs.is_inverter(g.gate_name);
+                (costs.is_buffer(g.gate) && !g.inverted) || costs.is_inverter(g.gate);
             if (bubble && g.pins.size() == 1) {
                 Source src = source_of(net, g.pins.front());
-                src.inverted = src.inverted != costs.is_inverter(g.gate_name);
+                src.inverted = src.inverted != costs.is_inverter(g.gate);
                 if (src.node < 0) {
                     src.value = src.value != src.inverted;
                     src.inverted = false;
@@ -129,12 +130,12 @@ inline bool gate_value(CircuitGate& g, const std::vector<uint8_t>& nodes)
         key = key * 2 + (pins.back() ? 1 : 0);
     }
     if (g.pins.size() > 16)
-        return library_gate_value(*g.library, g.name, pins, own) != g.inverted;
+        return library_gate_value(*g.library, g.gate, pins, own) != g.inverted;
     if (g.table.empty())
         g.table.assign(size_t{2} << g.pins.size(), -1);
     int8_t& v = g.table[key];
     if (v < 0)
-        v = library_gate_value(*g.library, g.name, pins, own) != g.inverted ? 1 : 0;
+        v = library_gate_value(*g.library, g.gate, pins, own) != g.inverted ? 1 : 0;
     return v != 0;
 }
 

@@ -20,11 +20,12 @@ const std::string kCElementGates = std::string(kBasicGates) +
                                    "GATE or3 3 O=A+B+C;\nPIN * NONINV 1 999 1 .2 1 .2\n"
                                    "GATE maj 3 O=A*B+A*C+B*C;\nPIN * NONINV 1 999 1 .2 1 .2\n";
 
-GateInstance netlist_gate(const char* gate, std::vector<const char*> pins)
+GateInstance netlist_gate(const GateLibrary& library, const char* gate,
+                          std::vector<const char*> pins)
 {
     GateInstance g;
     g.function = LogicExpr::make_literal("f");
-    g.gate_name = gate;
+    g.gate = library.find(gate);
     for (const char* p : pins)
         g.pins.push_back({p, false});
     return g;
@@ -47,13 +48,13 @@ TEST(SpeedIndependence, JudgesCElementNetlists)
         std::vector<GateInstance> instances;  // one: the single form
         const char* violation;                // a part of the first one, or null
     } cases[] = {
-        {"majority gate", {netlist_gate("maj", {"a", "b", "c"})}, nullptr},
+        {"majority gate", {netlist_gate(library, "maj", {"a", "b", "c"})}, nullptr},
         {"AND-OR tree",
-         {netlist_gate("and2", {"a", "b"}), netlist_gate("and2", {"a", "c"}),
-          netlist_gate("and2", {"b", "c"})},
+         {netlist_gate(library, "and2", {"a", "b"}), netlist_gate(library, "and2", {"a", "c"}),
+          netlist_gate(library, "and2", {"b", "c"})},
          "is disabled by the environment"},
         {"AND gate",
-         {netlist_gate("and2", {"a", "b"})},
+         {netlist_gate(library, "and2", {"a", "b"})},
          "the gate of c fires where the STG does not enable c-"},
     };
     for (Case& c : cases) {
@@ -62,7 +63,7 @@ TEST(SpeedIndependence, JudgesCElementNetlists)
         s->signal_name = "c";
         s->library = &library;
         s->single = c.instances.size() == 1;
-        s->gate_name = s->single ? costs.cheapest_buffer.value_or("") : "or3";
+        s->gate = s->single ? costs.cheapest_buffer : library.find("or3");
         s->instances = std::move(c.instances);
         list.add(std::move(s));
         const std::vector<std::string> found = speed_independence_violations(net, list);
