@@ -33,7 +33,7 @@ std::string fixture_path(int i)
 int sweep(BenchTask& task)
 {
     using namespace kxbdd;
-    const StgNet& net = task.model;
+    const StgNet& net = task.model();
     int found = 0;
     for (uint32_t i = 0; i < net.dummies_begin; ++i)
         for (uint32_t j = i + 1; j < net.dummies_begin; ++j) {

@@ -26,7 +26,7 @@ Options code_conflict_options(const StgPrefix& prefix, Options options)
 CodeConflictProblem::CodeConflictProblem(StgPrefix& prefix, const Options& options)
     : StgCodeProblem(prefix, code_conflict_options(prefix, options))
 {
-    if (options.inclusion_constraints == -1 && prefix_conflict_free)
+    if (options.inclusion_constraints == -1 && prefix_conflict_free())
         fputs(kConflictFreeMessage, stdout);
 }
 
@@ -34,33 +34,32 @@ CodeConflictProblem::~CodeConflictProblem() = default;
 
 bool CodeConflictProblem::relation_warns() const
 {
-    return options().inclusion_constraints == 1 && !prefix_conflict_free;
+    return options().inclusion_constraints == 1 && !prefix_conflict_free();
 }
 
 void CodeConflictProblem::emit_constraints(int32_t group)
 {
     while (configurations().size() < 2)
         add_configuration_variables();
-    rules.emit_configuration_constraints(model, configurations()[0], group);
-    rules.emit_configuration_constraints(model, configurations()[1], group);
+    emit_configuration(configurations()[0], group);
+    emit_configuration(configurations()[1], group);
     encode_code_equality(group);
     if (options().inclusion_constraints == 1) {
-        if (!prefix_conflict_free && !std::exchange(relation_warning_given_, false))
+        if (!prefix_conflict_free() && !std::exchange(relation_warning_given_, false))
             report_warning(
                 "+l is valid only for (dynamically) conflict-free nets; the result may be incorrect");
         encode_code_relation(0, 1, group);
     }
     if (method() == 1)
         encode_all_items_difference(group);
-    readd_conflict_cores(cores, event_difference_slots, configurations()[0], configurations()[1],
-                         formula().groups[0], conflict_acceptance());
+    readd_cores(formula().groups[0]);
 }
 
 void CodeConflictProblem::encode_code_equality(int32_t group)
 {
-    const uint32_t signals = model.dummies_begin;
+    const uint32_t signals = model().dummies_begin;
     LiteralVector code0, code1;
-    encode_signal_range_codes(0, signals, model, configurations()[0], configurations()[1], group,
+    encode_signal_range_codes(0, signals, model(), configurations()[0], configurations()[1], group,
                               code0, code1);
     for (uint32_t i = 0; i < code0.size(); ++i)
         formula().add_equivalence(code0[i], code1[i], group);
@@ -148,13 +147,13 @@ Signal* CodeConflictProblem::first_signal_differing_in(SlotTable table)
 {
     const auto& slots0 = configurations()[0].slot_tables[table];
     const auto& slots1 = configurations()[1].slot_tables[table];
-    for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s) {
+    for (uint32_t s = model().outputs_begin; s < model().dummies_begin; ++s) {
         if (slots0[s].literal == LIT_UNSET || slots1[s].literal == LIT_UNSET)
             continue;
         SatValue v0 = formula().model_literal_value(slots0[s].literal);
         SatValue v1 = formula().model_literal_value(slots1[s].literal);
         if (v0 != SAT_VALUE_UNDEFINED && v1 != SAT_VALUE_UNDEFINED && v0 != v1)
-            return model.signals[s];
+            return model().signals[s];
     }
     return nullptr;
 }
@@ -162,7 +161,7 @@ Signal* CodeConflictProblem::first_signal_differing_in(SlotTable table)
 const SignalChains& CodeConflictProblem::prefix_signal_chains()
 {
     if (!signal_chains_made_) {
-        signal_chains_ = group_events_into_signal_chains(model);
+        signal_chains_ = group_events_into_signal_chains(model());
         signal_chains_made_ = true;
     }
     return signal_chains_;
@@ -171,7 +170,7 @@ const SignalChains& CodeConflictProblem::prefix_signal_chains()
 const std::vector<std::vector<StgEvent*>>& CodeConflictProblem::prefix_signal_events()
 {
     if (!signal_events_made_) {
-        signal_events_ = events_by_signal(model, true);
+        signal_events_ = events_by_signal(model(), true);
         signal_events_made_ = true;
     }
     return signal_events_;

@@ -200,12 +200,12 @@ CodeConflictProblem::ItemScreen CodeConflictProblem::screen_items(
 {
     const int32_t first = first_item_index();
     const int32_t end = end_item_index();
-    if (first >= end || !cores.empty() || formula().solver_is_zchaff)
+    if (first >= end || !conflict_cores().empty() || formula().solver_is_zchaff)
         return ItemScreen::kSomeItem;
     std::unique_ptr<CodeConflictProblem> screen = make_screen_task();
     if (!screen)
         return ItemScreen::kSomeItem;
-    screen->event_difference_slots = event_difference_slots;
+    screen->restore_difference_slots(difference_slots());
     screen->relation_warning_given_ = relation_warning_given_;
     const ItemScreen answer = screen->screen_own_items(settings);
     if (answer != ItemScreen::kSomeItem) {

@@ -15,9 +15,9 @@ int CodeConflictProblem::probe_first_items()
 {
     const int32_t first = first_item_index();
     const int32_t end = std::min(end_item_index(), first + kProbedItems);
-    if (first >= end || !cores.empty() || formula().solver_is_zchaff || run_stopped())
+    if (first >= end || !conflict_cores().empty() || formula().solver_is_zchaff || run_stopped())
         return 0;
-    const std::vector<LiteralSlot> differences = event_difference_slots;
+    const std::vector<LiteralSlot> differences = difference_slots();
     emit_constraints(GROUP_PERMANENT);
     start_item_rounds();
     // About what a solve that finds a model at once takes: an item that is
@@ -38,7 +38,7 @@ int CodeConflictProblem::probe_first_items()
     relation_warning_given_ = relation_warns();
     formula().reset();
     configurations().clear();
-    event_difference_slots = differences;
+    restore_difference_slots(differences);
     item_snapshot_.clear();
     current_item_ = -1;
     return 0;
@@ -77,7 +77,7 @@ bool CodeConflictProblem::enumerate_all_solutions()
 {
     // -1 is the largest unsigned count: no limit.
     const uint32_t limit = static_cast<uint32_t>(options().all_solutions);
-    auto room = [&] { return cores.size() < limit; };
+    auto room = [&] { return conflict_cores().size() < limit; };
     if (room()) {
         if (method() == 1) {
             if (solve_once()) {

@@ -13,7 +13,7 @@ template <class Model>
 class ConfigurationSatProblem : public SatProblem {
 public:
     ConfigurationSatProblem(Model& model, const Options& options)
-        : SatProblem(options), model(model)
+        : SatProblem(options), model_(model)
     {
     }
 
@@ -27,7 +27,7 @@ public:
     bool validate_solution(Solution& solution) override
     {
         for (const Trace& trace : solution.traces)
-            if (!check_safe_run(model, trace))
+            if (!check_safe_run(model_, trace))
                 return false;
         return true;
     }
@@ -42,10 +42,10 @@ public:
     void solution_literals(LiteralVector& out) override
     {
         out.clear();
-        out.reserve_total(static_cast<uint32_t>(configurations().size() * model.events.size()));
+        out.reserve_total(static_cast<uint32_t>(configurations().size() * model_.events.size()));
         for (const ConfigurationVariables& block : configurations()) {
             const auto& slots = block.slot_tables[SLOT_EVENT];
-            for (const auto* e : model.events) {
+            for (const auto* e : model_.events) {
                 Literal l = slots[e->index].literal;
                 if (!event_is_cutoff(e) && l != LIT_UNSET && !l.is_constant())
                     out.push_back(l);
@@ -58,5 +58,14 @@ public:
     // The configuration clauses of one block.
     virtual void emit_configuration(ConfigurationVariables& block, int32_t group) = 0;
 
-    Model& model;
+    // The model the configurations are taken from.
+    const Model& model() const { return model_; }
+
+protected:
+    // The same model for the tasks that rewrite it (resolution), hand it to
+    // another task, or pass it to a search that takes it by reference.
+    Model& mutable_model() const { return model_; }
+
+private:
+    Model& model_;
 };

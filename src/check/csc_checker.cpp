@@ -51,7 +51,8 @@ CscChecker::CscChecker(StgPrefix& prefix, const Options& resolved, Unreported un
 
 std::unique_ptr<CodeConflictProblem> CscChecker::make_screen_task()
 {
-    return std::unique_ptr<CodeConflictProblem>(new CscChecker(model, options(), Unreported{}));
+    return std::unique_ptr<CodeConflictProblem>(
+        new CscChecker(mutable_model(), options(), Unreported{}));
 }
 
 CscChecker::~CscChecker() = default;
@@ -64,11 +65,11 @@ XmlNode* CscChecker::make_xml_result(XmlDocument& document)
 void CscChecker::encode_code_relation(uint32_t first_block, uint32_t second_block, int32_t group)
 {
     if (method() == 1)
-        encode_stg_inclusion(model, configurations()[first_block], configurations()[second_block],
+        encode_stg_inclusion(model(), configurations()[first_block], configurations()[second_block],
                              group);
     else
-        encode_stg_comparable(model, configurations()[first_block], configurations()[second_block],
-                              group);
+        encode_stg_comparable(model(), configurations()[first_block],
+                              configurations()[second_block], group);
 }
 
 void CscChecker::record_solution()
@@ -79,8 +80,8 @@ void CscChecker::record_solution()
         if (const Signal* signal = first_signal_differing_in(SLOT_SIGNAL_EXCITED))
             solution->signal_name = signal->name;
     } else if (current_item() >= 0 &&
-               static_cast<uint32_t>(current_item()) < model.signals.size()) {
-        solution->signal_name = model.signals[static_cast<uint32_t>(current_item())]->name;
+               static_cast<uint32_t>(current_item()) < model().signals.size()) {
+        solution->signal_name = model().signals[static_cast<uint32_t>(current_item())]->name;
     }
     solution_list().add(std::move(solution));
 }
@@ -89,8 +90,8 @@ bool CscChecker::is_conflict_pair(const EventSet& c1, const EventSet& c2)
 {
     // Sets of excited signals: a signal with two enabled events in one state
     // and one in the other is excited in both.
-    return signal_code(model, c1) == signal_code(model, c2) &&
-           excited_local_signals(model, c1) != excited_local_signals(model, c2);
+    return signal_code(model(), c1) == signal_code(model(), c2) &&
+           excited_local_signals(model(), c1) != excited_local_signals(model(), c2);
 }
 
 void CscChecker::encode_all_items_difference(int32_t group)
@@ -104,12 +105,12 @@ void CscChecker::solutions_from_cores()
 {
     solution_list().items.clear();
     const bool output_configurations = options().output_configurations;
-    for (const auto& core : cores) {
+    for (const auto& core : conflict_cores()) {
         auto solution = std::make_unique<CscConflictSolution>(output_configurations);
         add_core_traces(*solution, *core);
         // The cores of the set are conflicts, so the difference is not empty.
-        std::vector<Signal*> first = excited_local_signals(model, core->smaller_events);
-        std::vector<Signal*> second = excited_local_signals(model, core->larger_events);
+        std::vector<Signal*> first = excited_local_signals(model(), core->smaller_events);
+        std::vector<Signal*> second = excited_local_signals(model(), core->larger_events);
         std::vector<Signal*> differing;
         std::set_symmetric_difference(first.begin(), first.end(), second.begin(), second.end(),
                                       std::back_inserter(differing), signal_less);

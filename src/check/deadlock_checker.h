@@ -26,7 +26,7 @@ void warn_if_no_cutoffs(uint32_t cutoff_count);
 template <class Base>
 class DeadlockCheckerBase : public Base {
 public:
-    using Model = std::remove_reference_t<decltype(std::declval<Base>().model)>;
+    using Model = std::remove_cvref_t<decltype(std::declval<const Base&>().model())>;
 
     // Without warn_no_cutoffs a model without cut-off events is not
     // warned about (callers that set the cut-offs aside on purpose).
@@ -76,18 +76,18 @@ public:
 
     bool check_deadlock_trace(const Trace& trace) override
     {
-        return check_prefix_deadlock(this->model, trace);
+        return check_prefix_deadlock(this->model(), trace);
     }
 
     void encode_deadlock_using_cutoffs(uint32_t block, int32_t group) override
     {
-        encode_deadlock_using_cutoffs_clauses(this->model, this->configurations()[block], group);
+        encode_deadlock_using_cutoffs_clauses(this->model(), this->configurations()[block], group);
     }
 
     void encode_deadlock_ignoring_cutoffs(uint32_t block, int32_t group) override
     {
         encode_deadlock_ignoring_cutoffs_clauses(
-            this->model, this->configurations()[block], group,
+            this->model(), this->configurations()[block], group,
             [this, block, group](const auto* place, const auto& list) {
                 return place_marked_literal(place, list, block, group, POLARITY_NEGATIVE);
             });

@@ -25,7 +25,7 @@ EncodingConflictChecker::~EncodingConflictChecker() = default;
 
 LiteralVector EncodingConflictChecker::excitation_vector(uint32_t block, int32_t group)
 {
-    return encode_signal_range_excitation(model, model.outputs_begin, model.dummies_begin,
+    return encode_signal_range_excitation(model(), model().outputs_begin, model().dummies_begin,
                                           configurations()[block], group, POLARITY_BOTH);
 }
 
@@ -37,12 +37,12 @@ void EncodingConflictChecker::encode_all_items_difference(int32_t group)
 
 int32_t EncodingConflictChecker::first_item_index()
 {
-    return static_cast<int32_t>(model.outputs_begin);
+    return static_cast<int32_t>(model().outputs_begin);
 }
 
 int32_t EncodingConflictChecker::end_item_index()
 {
-    return static_cast<int32_t>(model.dummies_begin);
+    return static_cast<int32_t>(model().dummies_begin);
 }
 
 void EncodingConflictChecker::encode_item_difference(int32_t group)

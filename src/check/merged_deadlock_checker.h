@@ -21,17 +21,18 @@ public:
 
     bool check_deadlock_trace(const Trace& trace) override
     {
-        return check_merged_deadlock(this->model, trace);
+        return check_merged_deadlock(this->model(), trace);
     }
 
     void encode_deadlock_using_cutoffs(uint32_t block, int32_t group) override
     {
-        encode_merged_deadlock_using_cutoffs(this->model, this->configurations()[block], group);
+        encode_merged_deadlock_using_cutoffs(this->model(), this->configurations()[block], group);
     }
 
     void encode_deadlock_ignoring_cutoffs(uint32_t block, int32_t group) override
     {
-        encode_merged_deadlock_ignoring_cutoffs(this->model, this->configurations()[block], group);
+        encode_merged_deadlock_ignoring_cutoffs(this->model(), this->configurations()[block],
+                                                group);
     }
 
     // The merged-process marking literal of the place over its conditions.

@@ -6,8 +6,10 @@
 // incrementally: a solution that holds a cycle gets the constraints it
 // violates, and the solver runs again.
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "check/configuration_sat_problem.h"
@@ -33,7 +35,7 @@ public:
 
     Trace configuration_trace(const ConfigurationVariables& block) const override
     {
-        return merged_configuration_trace(this->model, block);
+        return merged_configuration_trace(this->model(), block);
     }
 
     // The sorted indices of the events of the block's configuration in the
@@ -41,11 +43,19 @@ public:
     std::vector<uint32_t> configuration_event_indices(const ConfigurationVariables& block) const
     {
         std::vector<uint32_t> indices;
-        for (const auto* e : configuration_events(this->model, block))
+        for (const auto* e : configuration_events(this->model(), block))
             indices.push_back(e->index);
         return indices;
     }
 
+    // The cycle constraints of the merged process come from this generator
+    // instead of the one the first encoding makes.
+    void set_cycle_generator_for_test(std::unique_ptr<CycleConstraintGenerator> generator)
+    {
+        rules.generator = std::move(generator);
+    }
+
+protected:
     // backward_conflict_constraints, incremental_acyclic_constraint and the
     // owned cycle constraint generator, in this order.
     MergedConfigurationRules rules;
@@ -61,19 +71,19 @@ public:
     uint32_t add_configuration_variables() override
     {
         configurations().emplace_back();
-        init_for_net(configurations().back(), model, formula());
+        init_for_net(configurations().back(), model(), formula());
         return static_cast<uint32_t>(configurations().size() - 1);
     }
 
     void emit_configuration(ConfigurationVariables& block, int32_t group) override
     {
-        encode_pn_merged_configuration(rules, model, block, group);
+        encode_pn_merged_configuration(rules, model(), block, group);
     }
 
     LiteralVector encode_cost(int32_t polarity) override
     {
         LiteralVector cost;
-        return encode_pn_merged_cost(cost, model, configurations(), GROUP_PERMANENT, polarity);
+        return encode_pn_merged_cost(cost, model(), configurations(), GROUP_PERMANENT, polarity);
     }
 };
 
@@ -87,19 +97,19 @@ public:
     uint32_t add_configuration_variables() override
     {
         configurations().emplace_back();
-        configurations().back().init_for_stg_merged(model, formula());
+        configurations().back().init_for_stg_merged(model(), formula());
         return static_cast<uint32_t>(configurations().size() - 1);
     }
 
     void emit_configuration(ConfigurationVariables& block, int32_t group) override
     {
-        encode_stg_merged_configuration(rules, model, block, group);
+        encode_stg_merged_configuration(rules, model(), block, group);
     }
 
     LiteralVector encode_cost(int32_t polarity) override
     {
         LiteralVector cost;
-        return encode_stg_merged_cost(cost, model, configurations(), GROUP_PERMANENT, polarity);
+        return encode_stg_merged_cost(cost, model(), configurations(), GROUP_PERMANENT, polarity);
     }
 };
 
@@ -126,7 +136,7 @@ public:
     {
         if (!Base::validate_solution(solution))
             return false;
-        return check_merged_traces(this->model, std::span<const Trace>(solution.traces));
+        return check_merged_traces(this->model(), std::span<const Trace>(solution.traces));
     }
 
     bool solve_once() override

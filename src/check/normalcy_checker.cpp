@@ -25,11 +25,12 @@ Trace events_to_trace(const std::vector<StgEvent*>& events)
 NormalcyChecker::NormalcyChecker(StgPrefix& prefix, const Options& options)
     : EncodingConflictChecker(prefix, options)
 {
-    compute_normalcy_hypotheses(prefix, *this);
+    compute_normalcy_hypotheses(prefix, hypotheses_);
 }
 
 NormalcyChecker::NormalcyChecker(const NormalcyChecker& main, Unreported unreported)
-    : EncodingConflictChecker(main.model, main.options(), unreported), NormalcyHypotheses(main)
+    : EncodingConflictChecker(main.mutable_model(), main.options(), unreported),
+      hypotheses_(main.hypotheses_)
 {
 }
 
@@ -48,7 +49,7 @@ XmlNode* NormalcyChecker::make_xml_result(XmlDocument& document)
 void NormalcyChecker::encode_code_relation(uint32_t first_block, uint32_t second_block,
                                            int32_t group)
 {
-    encode_stg_comparable(model, configurations()[first_block], configurations()[second_block],
+    encode_stg_comparable(model(), configurations()[first_block], configurations()[second_block],
                           group);
 }
 
@@ -57,7 +58,7 @@ Literal encode_normalcy_violation(NormalcyChecker& checker, SatFormula& formula,
                                   ConfigurationVariables& second_block, const Signal* signal,
                                   int32_t group, int32_t polarity)
 {
-    const bool opposite = checker.opposite_sign_examples.count(signal->index) != 0;
+    const bool opposite = checker.hypotheses().opposite_sign_examples.count(signal->index) != 0;
     const int32_t q = opposite ? -polarity : polarity;
     const std::function<bool(const StgEvent*)> dummy = [](const StgEvent* e) {
         return event_is_dummy(e);
@@ -84,19 +85,19 @@ void NormalcyChecker::encode_all_items_difference(int32_t group)
 {
     EncodingConflictChecker::encode_all_items_difference(group);
     violation_literals_.clear();
-    for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s)
+    for (uint32_t s = model().outputs_begin; s < model().dummies_begin; ++s)
         violation_literals_.push_back(
             encode_normalcy_violation(*this, formula(), configurations()[0], configurations()[1],
-                                      model.signals[s], group, POLARITY_POSITIVE));
+                                      model().signals[s], group, POLARITY_POSITIVE));
     LiteralVector clause = violation_literals_;
     formula().add_normalised_clause(clause, group);
 }
 
 void NormalcyChecker::encode_code_equality(int32_t group)
 {
-    const uint32_t signals = model.dummies_begin;
+    const uint32_t signals = model().dummies_begin;
     LiteralVector code0, code1;
-    encode_signal_range_codes(0, signals, model, configurations()[0], configurations()[1], group,
+    encode_signal_range_codes(0, signals, model(), configurations()[0], configurations()[1], group,
                               code0, code1);
     for (uint32_t i = 0; i < code0.size(); ++i) {
         LiteralVector clause;
@@ -110,7 +111,7 @@ void NormalcyChecker::encode_item_difference(int32_t group)
 {
     Literal violation = encode_normalcy_violation(
         *this, formula(), configurations()[0], configurations()[1],
-        model.signals[static_cast<uint32_t>(current_item())], group, POLARITY_POSITIVE);
+        model().signals[static_cast<uint32_t>(current_item())], group, POLARITY_POSITIVE);
     formula().add_unit_clauses(1, &violation, group, false);
 }
 
@@ -124,16 +125,17 @@ void NormalcyChecker::solutions_from_cores() {}
 void NormalcyChecker::record_solution()
 {
     auto solution = std::make_unique<NormalcySolution>(options().output_configurations);
-    int32_t kind = early_kind;
+    int32_t kind = hypotheses_.early_kind;
+    const Signal* violating_signal = hypotheses_.violating_signal;
     if (kind == NORMALCY_NO_EARLY_VIOLATION) {
         // A SAT solution: its kind and signal are its own.
         violating_signal = nullptr;
         if (method() == 1) {
             for (uint32_t i = 0; i < violation_literals_.size() && violating_signal == nullptr; ++i)
                 if (formula().model_literal_value(violation_literals_[i]) == SAT_VALUE_TRUE)
-                    violating_signal = model.signals[model.outputs_begin + i];
+                    violating_signal = model().signals[model().outputs_begin + i];
         } else {
-            violating_signal = model.signals[static_cast<uint32_t>(current_item())];
+            violating_signal = model().signals[static_cast<uint32_t>(current_item())];
         }
         kind = first_signal_differing_in(SLOT_SIGNAL_VALUE) != nullptr ? NORMALCY_KIND_OTHER
                                                                        : NORMALCY_KIND_CSC_CONFLICT;
@@ -144,14 +146,14 @@ void NormalcyChecker::record_solution()
     const uint32_t signal = violating_signal != nullptr ? violating_signal->index : 0;
     switch (kind) {
         case NORMALCY_KIND_MIXED_TRIGGERS: {
-            const NormalcyExample& example = mixed_examples.at(signal);
+            const NormalcyExample& example = hypotheses_.mixed_examples.at(signal);
             solution->traces.push_back(events_to_trace(example.local_configuration));
             solution->triggers_a = events_to_trace(example.triggers);
             break;
         }
         case NORMALCY_KIND_CONTRADICTIOUS: {
-            const NormalcyExample& p_violation = opposite_sign_examples.at(signal);
-            const NormalcyExample& n_violation = same_sign_examples.at(signal);
+            const NormalcyExample& p_violation = hypotheses_.opposite_sign_examples.at(signal);
+            const NormalcyExample& n_violation = hypotheses_.same_sign_examples.at(signal);
             solution->traces.push_back(events_to_trace(p_violation.local_configuration));
             solution->triggers_a = events_to_trace(p_violation.triggers);
             solution->traces.push_back(events_to_trace(n_violation.local_configuration));
@@ -162,13 +164,13 @@ void NormalcyChecker::record_solution()
             list_solution_traces(*solution);
             break;
         default: {
-            auto opposite = opposite_sign_examples.find(signal);
-            auto same = same_sign_examples.find(signal);
+            auto opposite = hypotheses_.opposite_sign_examples.find(signal);
+            auto same = hypotheses_.same_sign_examples.find(signal);
             const NormalcyExample* example = nullptr;
-            if (opposite != opposite_sign_examples.end()) {
+            if (opposite != hypotheses_.opposite_sign_examples.end()) {
                 solution->hypothesis = 0;
                 example = &opposite->second;
-            } else if (same != same_sign_examples.end()) {
+            } else if (same != hypotheses_.same_sign_examples.end()) {
                 solution->hypothesis = 1;
                 example = &same->second;
             }
@@ -186,7 +188,7 @@ void NormalcyChecker::record_solution()
 
 bool NormalcyChecker::solve_once()
 {
-    if (early_kind != NORMALCY_NO_EARLY_VIOLATION) {
+    if (hypotheses_.early_kind != NORMALCY_NO_EARLY_VIOLATION) {
         record_solution();
         return true;
     }
@@ -195,7 +197,7 @@ bool NormalcyChecker::solve_once()
 
 bool NormalcyChecker::enumerate_all_solutions()
 {
-    if (early_kind != NORMALCY_NO_EARLY_VIOLATION) {
+    if (hypotheses_.early_kind != NORMALCY_NO_EARLY_VIOLATION) {
         record_solution();
         return true;
     }
@@ -204,13 +206,13 @@ bool NormalcyChecker::enumerate_all_solutions()
 
 bool NormalcyChecker::min_cost_search()
 {
-    if (early_kind != NORMALCY_NO_EARLY_VIOLATION) {
+    if (hypotheses_.early_kind != NORMALCY_NO_EARLY_VIOLATION) {
         record_solution();
         return true;
     }
     bool found = false;
     {
-        CscChecker csc(model, options());
+        CscChecker csc(mutable_model(), options());
         csc.run();
         if (!csc.solutions().empty()) {
             const auto& first =

@@ -14,7 +14,7 @@
 inline constexpr const char* kNormalcyFoundText = "normalcy is violated";
 inline constexpr const char* kNormalcyNoneText = "there are no normalcy violations";
 
-class NormalcyChecker : public EncodingConflictChecker, public NormalcyHypotheses {
+class NormalcyChecker : public EncodingConflictChecker {
 public:
     // Computes the hypotheses; a signal without one is an error.
     NormalcyChecker(StgPrefix& prefix, const Options& options);
@@ -39,12 +39,16 @@ public:
 
     void report_verdict(const std::string& output_file_name);
 
+    // The hypotheses computed from the prefix, and the violations they show.
+    const NormalcyHypotheses& hypotheses() const { return hypotheses_; }
+
 protected:
     // The hypotheses of `main`, without reporting.
     NormalcyChecker(const NormalcyChecker& main, Unreported);
     std::unique_ptr<CodeConflictProblem> make_screen_task() override;
 
 private:
+    NormalcyHypotheses hypotheses_;
     // One per output and internal signal (method 1).
     LiteralVector violation_literals_;
 };

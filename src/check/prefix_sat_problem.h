@@ -4,6 +4,7 @@
 // and STG bases (block set-up, configuration clauses, cost) and the layers
 // that record whether the prefix is conflict-free.
 #include <cstdint>
+#include <utility>
 
 #include "check/configuration_sat_problem.h"
 #include "encode/cost_counters.h"
@@ -24,7 +25,7 @@ public:
 
     Trace configuration_trace(const ConfigurationVariables& block) const override
     {
-        return prefix_trace(this->model, block);
+        return prefix_trace(this->model(), block);
     }
 };
 
@@ -37,20 +38,20 @@ public:
     uint32_t add_configuration_variables() override
     {
         configurations().emplace_back();
-        init_for_net(configurations().back(), model, formula());
+        init_for_net(configurations().back(), model(), formula());
         return static_cast<uint32_t>(configurations().size() - 1);
     }
 
     void emit_configuration(ConfigurationVariables& block, int32_t group) override
     {
-        encode_pn_prefix_causality(model, block, group);
-        encode_pn_prefix_conflicts(model, block, group);
+        encode_pn_prefix_causality(model(), block, group);
+        encode_pn_prefix_conflicts(model(), block, group);
     }
 
     LiteralVector encode_cost(int32_t polarity) override
     {
         LiteralVector cost;
-        return encode_pn_prefix_cost(cost, model, configurations(), GROUP_PERMANENT, polarity);
+        return encode_pn_prefix_cost(cost, model(), configurations(), GROUP_PERMANENT, polarity);
     }
 };
 
@@ -61,28 +62,39 @@ public:
     StgSatProblem(StgPrefix& prefix, const Options& options) : PrefixSatProblem(prefix, options)
     {
         if (this->options().no_max_dummies)
-            rules.enable_no_max_dummies();
+            rules_.enable_no_max_dummies();
     }
 
     uint32_t add_configuration_variables() override
     {
         configurations().emplace_back();
-        configurations().back().init_for_stg(model, formula(), false);
+        configurations().back().init_for_stg(model(), formula(), false);
         return static_cast<uint32_t>(configurations().size() - 1);
     }
 
     void emit_configuration(ConfigurationVariables& block, int32_t group) override
     {
-        rules.emit_configuration_constraints(model, block, group);
+        rules_.emit_configuration_constraints(model(), block, group);
     }
 
     LiteralVector encode_cost(int32_t polarity) override
     {
         LiteralVector cost;
-        return encode_stg_prefix_cost(cost, model, configurations(), GROUP_PERMANENT, polarity);
+        return encode_stg_prefix_cost(cost, model(), configurations(), GROUP_PERMANENT, polarity);
     }
 
-    StgConfigurationRules rules;
+    const StgConfigurationRules& configuration_rules() const { return rules_; }
+
+protected:
+    // Events the predicate accepts count as dummies in the configuration
+    // clauses and the enabled literals.
+    void set_dummy_predicate(EventPredicate predicate)
+    {
+        rules_.dummy_predicate = std::move(predicate);
+    }
+
+private:
+    StgConfigurationRules rules_;
 };
 
 // No condition has more than one consuming event (cut-offs counted).
@@ -98,17 +110,24 @@ bool prefix_is_conflict_free(const Prefix& prefix)
 class PnPrefixProblem : public PnPrefixSatProblem {
 public:
     PnPrefixProblem(PnPrefix& prefix, const Options& options)
-        : PnPrefixSatProblem(prefix, options), prefix_conflict_free(prefix_is_conflict_free(prefix))
+        : PnPrefixSatProblem(prefix, options),
+          prefix_conflict_free_(prefix_is_conflict_free(prefix))
     {
     }
-    bool prefix_conflict_free;
+    bool prefix_conflict_free() const { return prefix_conflict_free_; }
+
+private:
+    bool prefix_conflict_free_;
 };
 
 class StgPrefixProblem : public StgSatProblem {
 public:
     StgPrefixProblem(StgPrefix& prefix, const Options& options)
-        : StgSatProblem(prefix, options), prefix_conflict_free(prefix_is_conflict_free(prefix))
+        : StgSatProblem(prefix, options), prefix_conflict_free_(prefix_is_conflict_free(prefix))
     {
     }
-    bool prefix_conflict_free;
+    bool prefix_conflict_free() const { return prefix_conflict_free_; }
+
+private:
+    bool prefix_conflict_free_;
 };

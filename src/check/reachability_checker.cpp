@@ -21,13 +21,7 @@ Options reachability_options_without_dummies(Options options)
 
 void print_predicate_at_verbosity(const char* label, const VeliqExpr& predicate, const char* end)
 {
-    if (g_verbosity < 3)
-        return;
-    std::string text = veliq_expr_to_string(predicate);
-    fputs(label, stderr);
-    fputs(text.c_str(), stderr);
-    fputs(end, stderr);
-    fflush(stderr);
+    print_verbose(3, [&] { return label + veliq_expr_to_string(predicate) + end; });
 }
 
 namespace {

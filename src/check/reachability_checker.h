@@ -37,7 +37,7 @@ void print_predicate_at_verbosity(const char* label, const VeliqExpr& predicate,
 
 // The model kind of a task base.
 template <class Base>
-using TaskModel = std::remove_reference_t<decltype(std::declval<Base>().model)>;
+using TaskModel = std::remove_cvref_t<decltype(std::declval<const Base&>().model())>;
 
 // Enabledness through chains of dummy events (-Fs).
 inline const EventPredicate& dummy_event_predicate()
@@ -97,11 +97,11 @@ public:
 
     ReachabilityChecker(Model& model, Options options)
         : Base(model, reachability_base_options(std::move(options))),
-          predicate(make_veliq_fail("predicate is not specified"))
+          predicate_(make_veliq_fail("predicate is not specified"))
     {
     }
 
-    void read_predicate(const std::string& property) { predicate = read_veliq_property(property); }
+    void read_predicate(const std::string& property) { predicate_ = read_veliq_property(property); }
 
     XmlNode* make_xml_result(XmlDocument& document) override
     {
@@ -112,26 +112,26 @@ public:
     // The predicate only: its atoms make the blocks they refer to.
     void emit_constraints(int32_t group) override
     {
-        print_predicate_at_verbosity("\n Predicate before normalisation: ", predicate, "");
-        expand_and_normalise_veliq_predicate(this->model, predicate);
-        print_predicate_at_verbosity("\n Predicate after normalisation: ", predicate, "\n");
-        if (report_veliq_expansion_fail(predicate))
+        print_predicate_at_verbosity("\n Predicate before normalisation: ", predicate_, "");
+        expand_and_normalise_veliq_predicate(this->model(), predicate_);
+        print_predicate_at_verbosity("\n Predicate after normalisation: ", predicate_, "\n");
+        if (report_veliq_expansion_fail(predicate_))
             return;
         SatFormula& formula = this->formula();
-        if (predicate.kind() == VELIQ_BOOL) {
+        if (predicate_.kind() == VELIQ_BOOL) {
             fputs("\n Trivial case\n", stderr);
             fflush(stderr);
-            if (!predicate.boolean())
+            if (!predicate_.boolean())
                 formula.add_unit_clauses(1, &LIT_FALSE, group, false);
             return;
         }
         VeliqEncoder<Model> encoder(*this, group);
-        Literal root = encoder.literal(predicate, POLARITY_POSITIVE).literal;
+        Literal root = encoder.literal(predicate_, POLARITY_POSITIVE).literal;
         formula.add_unit_clauses(1, &root, group, false);
     }
 
     // What the encoder asks of the task.
-    const Model& veliq_model() const override { return this->model; }
+    const Model& veliq_model() const override { return this->model(); }
     SatFormula& veliq_formula() override { return this->formula(); }
     const Options& veliq_options() const override { return this->options(); }
 
@@ -195,12 +195,11 @@ public:
         return this->configurations()[k].slot_tables[SLOT_TRANSITION][transition->index];
     }
 
-    VeliqExpr predicate;
-
 private:
     // The signal atoms encode over the checker's blocks.
     friend VeliqSignalAtoms<ReachabilityChecker<Base>,
                             typename VeliqConfigurationsOf<TaskModel<Base>>::type>;
+    VeliqExpr predicate_;
 };
 
 using PnPrefixReachabilityChecker = ReachabilityChecker<PnPrefixProblem>;

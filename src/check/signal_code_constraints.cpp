@@ -57,7 +57,7 @@ void encode_signal_code_constraints(CodeConflictProblem& task, SatFormula& formu
                                     ConfigurationVariables& first_block,
                                     ConfigurationVariables& second_block, int32_t group)
 {
-    const Signal* signal = task.model.signals[static_cast<uint32_t>(task.current_item())];
+    const Signal* signal = task.model().signals[static_cast<uint32_t>(task.current_item())];
     Literal first = task_signal_literal(task, first_block, signal, POLARITY_NEGATIVE, group);
     Literal second = task_signal_literal(task, second_block, signal, POLARITY_POSITIVE, group);
     formula.add_unit_clauses(1, &first, group, true);

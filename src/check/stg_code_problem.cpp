@@ -6,11 +6,17 @@
 
 StgCodeProblem::StgCodeProblem(StgPrefix& prefix, const Options& options)
     : StgPrefixProblem(prefix, options),
-      event_difference_slots(prefix.events.size(), UNALLOCATED_LITERAL_SLOT)
+      event_difference_slots_(prefix.events.size(), UNALLOCATED_LITERAL_SLOT)
 {
 }
 
 StgCodeProblem::~StgCodeProblem() = default;
+
+void StgCodeProblem::readd_cores(int32_t group)
+{
+    readd_conflict_cores(cores_, event_difference_slots_, configurations()[0], configurations()[1],
+                         group, conflict_acceptance());
+}
 
 CoreAcceptance StgCodeProblem::conflict_acceptance()
 {
@@ -24,7 +30,7 @@ EventSet StgCodeProblem::trace_events(const Trace& trace) const
     EventSet events;
     events.reserve(trace.size());
     for (const TraceStep& step : trace)
-        events.push_back(model.events[step.event]);
+        events.push_back(model().events[step.event]);
     std::sort(events.begin(), events.end(),
               [](const StgEvent* a, const StgEvent* b) { return a->index < b->index; });
     return events;
@@ -33,12 +39,13 @@ EventSet StgCodeProblem::trace_events(const Trace& trace) const
 void StgCodeProblem::add_core_of_last_solution()
 {
     // The model's two configurations, whatever traces the solution shows.
-    ConflictCore core = make_conflict_core(trace_events(prefix_trace(model, configurations()[0])),
-                                           trace_events(prefix_trace(model, configurations()[1])));
+    ConflictCore core =
+        make_conflict_core(trace_events(prefix_trace(model(), configurations()[0])),
+                           trace_events(prefix_trace(model(), configurations()[1])));
     int32_t group = formula().groups[0];
-    add_conflict_core(core, cores, event_difference_slots, configurations()[0], configurations()[1],
-                      group, conflict_acceptance());
-    if (cores.contains(core.difference))
+    add_conflict_core(core, cores_, event_difference_slots_, configurations()[0],
+                      configurations()[1], group, conflict_acceptance());
+    if (cores_.contains(core.difference))
         return;
     // The core was composite: its parts' exclusions need not cut this model,
     // so the model itself is blocked.

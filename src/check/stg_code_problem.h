@@ -31,6 +31,25 @@ public:
     // the model's projection is blocked so that the search moves on.
     void add_core_of_last_solution();
 
-    std::vector<LiteralSlot> event_difference_slots;
-    ConflictCoreSet cores;
+    // The conflict cores found so far; each one's exclusion is in the formula.
+    const ConflictCoreSet& conflict_cores() const { return cores_; }
+    // A core known before the search: its exclusion is added with the
+    // constraints, as for the cores the search finds.
+    void add_known_core(const ConflictCore& core) { cores_.insert(core); }
+
+protected:
+    // The cores' exclusions again, after the configurations were rebuilt.
+    void readd_cores(int32_t group);
+    // The memo of the difference literals, to be taken back after the
+    // formula they were made in is reset, or handed to a second task of the
+    // same prefix.
+    const std::vector<LiteralSlot>& difference_slots() const { return event_difference_slots_; }
+    void restore_difference_slots(const std::vector<LiteralSlot>& slots)
+    {
+        event_difference_slots_ = slots;
+    }
+
+private:
+    std::vector<LiteralSlot> event_difference_slots_;
+    ConflictCoreSet cores_;
 };

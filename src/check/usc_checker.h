@@ -19,7 +19,7 @@ public:
     XmlNode* make_xml_result(XmlDocument& document) override;
     // C1 is a subset of C2.
     void encode_code_relation(uint32_t first_block, uint32_t second_block, int32_t group) override;
-    // Refills conditions_by_place, then the code-conflict constraints.
+    // Refills conditions_by_place_, then the code-conflict constraints.
     void emit_constraints(int32_t group) override;
     bool is_conflict_pair(const EventSet& c1, const EventSet& c2) override;
     // The marking vectors differ.
@@ -33,11 +33,12 @@ public:
     // The verdict and solutions to the result destination.
     void report_verdict(const std::string& output_file_name);
 
-    // Per place, its conditions not produced by cut-off events.
-    std::vector<std::vector<StgCondition*>> conditions_by_place;
-
 protected:
     std::unique_ptr<CodeConflictProblem> make_screen_task() override;
+
+private:
+    // Per place, its conditions not produced by cut-off events.
+    std::vector<std::vector<StgCondition*>> conditions_by_place_;
 };
 
 std::unique_ptr<UscChecker> construct_usc_checker(StgPrefix& prefix, Options options);

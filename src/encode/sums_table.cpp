@@ -67,21 +67,19 @@ void SumsTable::define_sums(int32_t group)
     items.clear();
 
     std::unique_ptr<SumsSetTree::Node> root = build_sums_set_tree(list);
-    if (g_verbosity >= 5) {
-        if (!root) {
-            print_verbose(5, "\n SUMS set tree is empty");
-        } else {
-            const uint32_t nodes = root->count_nodes();
-            const uint32_t optimised = root->count_ids();
-            uint32_t plain = 0;
-            for (const auto& c : root->children)
-                plain += c->weight(static_cast<uint32_t>(c->ids.size()));
-            print_verbose(
-                5, "\n SUMS set tree: nodes=%u, optimised/non-optimised weight=%u/%u=%.2f\n", nodes,
-                optimised, plain,
-                static_cast<double>(optimised) / (plain == 0 ? 1.0 : static_cast<double>(plain)));
-        }
-    }
+    print_verbose(5, [&] {
+        if (!root)
+            return std::string("\n SUMS set tree is empty");
+        const uint32_t nodes = root->count_nodes();
+        const uint32_t optimised = root->count_ids();
+        uint32_t plain = 0;
+        for (const auto& c : root->children)
+            plain += c->weight(static_cast<uint32_t>(c->ids.size()));
+        return format_message(
+            "\n SUMS set tree: nodes=%u, optimised/non-optimised weight=%u/%u=%.2f\n", nodes,
+            optimised, plain,
+            static_cast<double>(optimised) / (plain == 0 ? 1.0 : static_cast<double>(plain)));
+    });
     if (root) {
         SumsSetTree::encode_node(*root, LIT_FALSE, formula, group);
         root.reset();

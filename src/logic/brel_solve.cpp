@@ -54,10 +54,7 @@ std::string brel_elapsed_text(const BrelSolver& solver)
 
 void brel_report_inconsistency(const char* text)
 {
-    if (g_verbosity < 1)
-        return;
-    fputs(text, stderr);
-    fflush(stderr);
+    print_verbose(1, std::string(text));
 }
 
 namespace {

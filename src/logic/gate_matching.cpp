@@ -557,7 +557,7 @@ bool GateMatcher::TargetSearch::search_gate(size_t g)
     if (best_.gate && (area > best_cost_ || (area == best_cost_ && best_bubbles_ == 0)))
         return false;
     const GateTables& t = matcher_.tables(gate);
-    if (g_verbosity < 7 &&
+    if (!verbose_at(7) &&
         (never_holds(t.disjoint_parts) || (gate_inputs == s_ && counts_differ(t)))) {
         print_verbose(6, "\nNo match for gate %s", name.c_str());
         return true;
@@ -573,7 +573,7 @@ bool GateMatcher::TargetSearch::search_gate(size_t g)
     }
     print_verbose(6, "\nMatch(es) exist for gate %s", name.c_str());
     matches = bdd_and(matches, matcher_.pin_validity);
-    if (g_verbosity >= 6)
+    if (verbose_at(6))
         print_all_matches(matches);
     CheapestPath path(weighted_);
     unsigned bubbles = path.cost(matches);
@@ -645,7 +645,7 @@ GateMatcher::ShapeMatch GateMatcher::TargetSearch::read_match(GateId gate, unsig
 GateMatch GateMatcher::TargetSearch::finish(Shape shape)
 {
     GateMatch found = to_match(best_);
-    if (g_verbosity >= 5) {
+    if (verbose_at(5)) {
         if (!found.gate)
             print_verbose(5, "\nNo match found");
         else
@@ -672,7 +672,7 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target,
     GateMatcher::Shape shape{{renamed.er_plus.node(), renamed.qr_plus.node(),
                               renamed.er_minus.node(), renamed.qr_minus.node()},
                              excluded};
-    if (g_verbosity < 5) {
+    if (!verbose_at(5)) {
         auto kept = matcher.shapes_.find(shape);
         if (kept != matcher.shapes_.end())
             return search.to_match(kept->second.match);

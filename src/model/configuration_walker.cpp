@@ -19,7 +19,7 @@ T* next_entry(std::vector<ConfigurationWalker::Range<T>>& stack)
 
 }  // namespace
 
-ConfigurationWalker::ConfigurationWalker(StgPrefix& walked)
+ConfigurationWalker::ConfigurationWalker(const StgPrefix& walked)
     : prefix(&walked), net(&walked), base_counts(walked.places.size(), 0)
 {
     for (const StgCondition* c : walked.conditions)

@@ -21,8 +21,8 @@ public:
         T* const* end;
     };
 
-    StgPrefix* prefix;
-    StgNet* net;
+    const StgPrefix* prefix;
+    const StgNet* net;
     std::vector<int32_t> base_counts;  // conditions per place
     std::vector<Range<StgCondition>> future_stack;
     std::vector<Range<StgEvent>> past_stack;
@@ -30,7 +30,7 @@ public:
     std::vector<int16_t> event_marks;
     std::vector<int16_t> condition_marks;
 
-    explicit ConfigurationWalker(StgPrefix& walked);
+    explicit ConfigurationWalker(const StgPrefix& walked);
 
     // The current level s, from 1 to kMaxLevel.
     uint32_t level() const { return stamp_; }

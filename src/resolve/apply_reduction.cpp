@@ -10,11 +10,11 @@ void ResolutionTaskBase::apply_concurrency_reduction(const ConcurrencyReduction&
     bool consistent;
     {
         StepClock clock(step_times(), STEP_REUNFOLD);
-        consistent = reunfold_after_concurrency_reduction(reduction, model);
+        consistent = reunfold_after_concurrency_reduction(reduction, mutable_model());
     }
     clear_candidate_caches();
     forget_prefix_signal_caches();
     ++applied_reduction_count;
     if (consistent && !run_stopped())
-        remove_implicit_places(model);
+        remove_implicit_places(mutable_model());
 }

@@ -72,7 +72,7 @@ void ResolutionTaskBase::apply_transformation(const ResolutionSolution& solution
 Signal* ResolutionTaskBase::apply_signal_insertion(const std::vector<SignalInsertion>& insertions,
                                                    bool initial_value)
 {
-    StgPrefix& prefix = model;
+    StgPrefix& prefix = mutable_model();
     std::vector<const InsertionInstanceList*> instances;
     for (const SignalInsertion& r : insertions)
         instances.push_back(&insertion_instances(r));

@@ -64,7 +64,7 @@ const std::vector<SignalInsertion*>& ResolutionTaskBase::candidate_insertions()
         return candidates_.listed();
     StepClock clock(step_times(), STEP_CANDIDATES);
     const uint32_t mode = static_cast<uint32_t>(options().concurrent_insertions) & 0xffu;
-    const std::vector<SignalInsertion> sequential = count_valid_insertions(model, mode);
+    const std::vector<SignalInsertion> sequential = count_valid_insertions(model(), mode);
     const std::vector<SignalInsertion> general = general_insertions();
     std::vector<std::unique_ptr<SignalInsertion>> records;
     records.reserve(sequential.size() + general.size());

@@ -52,7 +52,7 @@ uint32_t mutex_vertex_candidate(const SccVertex* v)
 LiteralVector insertion_parity_literals(ResolutionTaskBase& task,
                                         const std::vector<StgEvent*>& list, const EventClosure& set)
 {
-    const std::vector<uint32_t> counts = transition_occurrence_counts(task.model, list);
+    const std::vector<uint32_t> counts = transition_occurrence_counts(task.model(), list);
     const auto& candidates = task.candidate_insertions();
     LiteralVector out;
     for (uint32_t i = 0; i < candidates.size(); ++i) {
@@ -137,7 +137,7 @@ void ResolutionTaskBase::emit_sign_consistency(int32_t group)
 void ResolutionTaskBase::emit_cutoff_consistency(int32_t group)
 {
     const auto& candidates = candidate_insertions();
-    for (StgEvent* e : model.events) {
+    for (StgEvent* e : model().events) {
         if (!e->cutoff.is_cutoff() || e->cutoff.state() == CUTOFF_UNKNOWN)
             continue;
         std::vector<StgEvent*> a = {e};

@@ -18,19 +18,19 @@ void EncodingResolutionTask::compute_cores()
 {
     StepClock clock(step_times(), STEP_CORES);
     const std::vector<std::string>& inserted = inserted_signal_names();
-    const Signal* last = inserted.empty() ? nullptr : find_signal(model, inserted.back());
-    compute_encoding_cores(model, options(), last, cores_);
+    const Signal* last = inserted.empty() ? nullptr : find_signal(model(), inserted.back());
+    compute_encoding_cores(mutable_model(), options(), last, cores_);
 }
 
 std::pair<Literal, Literal> EncodingResolutionTask::encode_core_literals(const ConflictCore& core,
                                                                          int32_t group)
 {
-    const BitVector odd = transition_parity_bits(model, core.difference);
+    const BitVector odd = transition_parity_bits(model(), core.difference);
     const auto& candidates = candidate_insertions();
     LiteralVector touching, flipping;
     for (uint32_t i = 0; i < candidates.size(); ++i) {
         const SignalInsertion& c = *candidates[i];
-        if (any_insertion_touches_core(model, insertion_instances(c), core, core)) {
+        if (any_insertion_touches_core(model(), insertion_instances(c), core, core)) {
             touching.push_back(candidate_literal(i));
             continue;
         }
@@ -51,7 +51,7 @@ std::pair<Literal, Literal> EncodingResolutionTask::encode_core_literals(const C
     const Literal sum = parity_sum(flipping);
     const Literal r = define_choice_gate(formula(), GATE_AND, {a.negated(), sum}, group);
     if (r == LIT_FALSE) {
-        if (is_csc_conflict(model, core.smaller_events, core.larger_events)) {
+        if (is_csc_conflict(model(), core.smaller_events, core.larger_events)) {
             report_warning("structurally irreducible CSC conflict: " + core.to_string());
             LiteralVector empty;
             formula().add_normalised_clause(empty, group);

@@ -74,7 +74,7 @@ bool insertion_compatible_with_pair(StgPrefix& prefix, const EventSet& a,
                                           insertion_target_events(instance, prefix), b);
 }
 
-bool any_insertion_touches_core(StgPrefix& prefix, const InsertionInstanceList& instances,
+bool any_insertion_touches_core(const StgPrefix& prefix, const InsertionInstanceList& instances,
                                 const ConflictCore& touch_core, const ConflictCore& core)
 {
     for (const InsertionInstance& r : instances) {

@@ -40,5 +40,5 @@ bool insertion_compatible_with_pair(StgPrefix& prefix, const EventSet& a,
 // Some instance of the range, in order, touches `touch_core` and fits
 // between the two configurations of `core` (smaller then larger first, then
 // the other way round).
-bool any_insertion_touches_core(StgPrefix& prefix, const InsertionInstanceList& instances,
+bool any_insertion_touches_core(const StgPrefix& prefix, const InsertionInstanceList& instances,
                                 const ConflictCore& touch_core, const ConflictCore& core);

@@ -56,7 +56,7 @@ void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
     // are offered again.
     std::vector<LiteralVector> hints(lock_literals.size());
     for (uint32_t s = 0; s < lock_literals.size(); ++s) {
-        auto carried = carried_lock_clauses.find(model.signals[s]->name);
+        auto carried = carried_lock_clauses.find(model().signals[s]->name);
         if (carried == carried_lock_clauses.end())
             continue;
         for (const std::string& text : carried->second) {
@@ -84,7 +84,7 @@ void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
             ++lock_probe.without;
             continue;
         }
-        std::vector<std::string>& kept = carried_lock_clauses[model.signals[s]->name];
+        std::vector<std::string>& kept = carried_lock_clauses[model().signals[s]->name];
         for (uint32_t j = 1; j < clause.size(); ++j)
             kept.push_back(texts[by_literal.at(clause[j].code)]);
         formula().add_normalised_clause(clause, GROUP_PERMANENT);

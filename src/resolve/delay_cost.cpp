@@ -70,8 +70,8 @@ bool insertion_delays_event(const std::vector<uint32_t>& levels, const CriticalE
 void ResolutionTaskBase::collect_candidate_literals(std::vector<SignalInsertion*>& result)
 {
     result.clear();
-    const std::vector<uint32_t> levels = event_levels(model);
-    const CriticalEvents critical = critical_events(model, levels);
+    const std::vector<uint32_t> levels = event_levels(model());
+    const CriticalEvents critical = critical_events(model(), levels);
     for (SignalInsertion* c : candidate_insertions()) {
         if (c->kind == INSERT_CONCURRENT)
             continue;
@@ -79,7 +79,7 @@ void ResolutionTaskBase::collect_candidate_literals(std::vector<SignalInsertion*
             uint32_t m = 0;
             for (const StgEvent* s : insertion_source_events(instance))
                 m = std::max(m, levels[s->index]);
-            const std::vector<StgEvent*> targets = insertion_target_events(instance, model);
+            const std::vector<StgEvent*> targets = insertion_target_events(instance, model());
             const bool delays = std::any_of(targets.begin(), targets.end(), [&](const StgEvent* e) {
                 return insertion_delays_event(levels, critical, m + 1, e);
             });

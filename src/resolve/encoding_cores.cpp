@@ -105,7 +105,7 @@ void compute_encoding_cores(StgPrefix& prefix, const Options& options, const Sig
     {
         CscChecker csc(prefix, inner);
         for (size_t i = 0; i < first_usc_only; ++i)
-            csc.cores.insert(cores[i]);
+            csc.add_known_core(cores[i]);
         csc.run();
         if (csc.solutions().empty()) {
             cores.clear();
@@ -132,7 +132,7 @@ void compute_encoding_cores(StgPrefix& prefix, const Options& options, const Sig
             print_verbose(3, "\nIgnoring an incorrect due to dummy cut-offs CSC core");
             continue;
         }
-        usc.cores.insert(core);
+        usc.add_known_core(core);
     }
     usc.run();
     cores = cores_of_solutions(usc);

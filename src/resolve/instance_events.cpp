@@ -49,7 +49,7 @@ bool sorted_events_contain(const Events& events, const StgEvent* e)
 
 // Kind 2: the first events of t after the base event (after the initial
 // state when there is none).
-Events concurrent_targets(const InsertionInstance& instance, StgPrefix& prefix)
+Events concurrent_targets(const InsertionInstance& instance, const StgPrefix& prefix)
 {
     const StgTransition* t = instance.insertion->t;
     StgEvent* e = instance.base_event;
@@ -78,7 +78,7 @@ Events concurrent_targets(const InsertionInstance& instance, StgPrefix& prefix)
 // event outside [E]. Without source events (the occurrence on initial
 // tokens alone) the future of E is the whole prefix: the target events
 // with no other target event in their past.
-Events general_targets(const InsertionInstance& instance, StgPrefix& prefix)
+Events general_targets(const InsertionInstance& instance, const StgPrefix& prefix)
 {
     const auto& targets = instance.insertion->targets;
     const Events& sources = instance.source_events;
@@ -140,7 +140,8 @@ std::vector<StgEvent*> insertion_source_events(const InsertionInstance& instance
     return out;
 }
 
-std::vector<StgEvent*> insertion_target_events(const InsertionInstance& instance, StgPrefix& prefix)
+std::vector<StgEvent*> insertion_target_events(const InsertionInstance& instance,
+                                               const StgPrefix& prefix)
 {
     switch (instance.kind) {
         case INSERT_BEFORE:

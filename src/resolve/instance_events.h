@@ -10,7 +10,7 @@
 
 std::vector<StgEvent*> insertion_source_events(const InsertionInstance& instance);
 std::vector<StgEvent*> insertion_target_events(const InsertionInstance& instance,
-                                               StgPrefix& prefix);
+                                               const StgPrefix& prefix);
 std::vector<StgEvent*> insertion_extra_nodes(const InsertionInstance& instance);
 // The new event directly precedes y, possibly through dummy target events.
 bool concurrency_reduction_admissible(const InsertionInstance& instance, StgEvent* y,

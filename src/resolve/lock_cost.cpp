@@ -71,7 +71,7 @@ void add_lock_implications(Literal lock, const std::vector<SignalEvent>& events,
 
 void ResolutionTaskBase::build_lock_literals()
 {
-    const StgPrefix& prefix = model;
+    const StgPrefix& prefix = model();
     const uint32_t n = prefix.dummies_begin;
     lock_literals.clear();
     for (uint32_t s = 0; s < n; ++s)

@@ -31,7 +31,7 @@ bool produces_local_signal(const StgTransition* t)
 
 TriggerAnalysis ResolutionTaskBase::list_insertions(const std::vector<SignalInsertion*>& candidates)
 {
-    const StgNet& net = model;
+    const StgNet& net = model();
     TriggerAnalysis analysis;
     analysis.new_signal_trigger_candidates.resize(net.signals.size());
     analysis.new_signal_target_candidates.resize(net.signals.size());
@@ -117,7 +117,7 @@ LiteralVector trigger_count(BitVectorEncoder& encoder, const LiteralVector& trig
 
 void ResolutionTaskBase::build_logic_cost()
 {
-    const StgNet& net = model;
+    const StgNet& net = model();
     const std::vector<SignalInsertion*> candidates = candidate_insertions();
     const TriggerAnalysis analysis = list_insertions(candidates);
     const bool power_of_two = options().pwr_of_2;

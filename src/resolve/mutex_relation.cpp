@@ -82,11 +82,11 @@ void ResolutionTaskBase::build_mutex_relation()
         chains.push_back(dummy_trigger_chain(*candidates[i]));
         for (const InsertionInstance& q : insertion_instances(*candidates[i]))
             around[i].push_back(
-                {&q, insertion_source_events(q), insertion_target_events(q, model)});
+                {&q, insertion_source_events(q), insertion_target_events(q, model())});
     }
 
     StackSet partners(n);
-    ConfigurationWalker walker(model);
+    ConfigurationWalker walker(model());
     auto excluded = [&](const StgEvent* e) { return walker.event_marks[e->index] < 0; };
     auto included = [&](const StgEvent* e) { return walker.event_marks[e->index] > 0; };
     for (uint32_t i = 0; i < n; ++i) {

@@ -22,7 +22,7 @@ bool reduction_instance_less(const ReductionInstance& a, const ReductionInstance
 }  // namespace
 
 std::vector<ReductionInstanceList> compute_reduction_instances(
-    const std::vector<const ConcurrencyReduction*>& reductions, StgPrefix& prefix)
+    const std::vector<const ConcurrencyReduction*>& reductions, const StgPrefix& prefix)
 {
     std::vector<ReductionInstanceList> lists(reductions.size());
     std::vector<std::vector<StgEvent*>> by_transition = events_by_transition(prefix, true);

@@ -10,4 +10,4 @@
 // be adjacent (sorted by ConcurrencyReduction::less). Each list is sorted by
 // target event, then by fewer concurrent events, then by their indices.
 std::vector<ReductionInstanceList> compute_reduction_instances(
-    const std::vector<const ConcurrencyReduction*>& reductions, StgPrefix& prefix);
+    const std::vector<const ConcurrencyReduction*>& reductions, const StgPrefix& prefix);

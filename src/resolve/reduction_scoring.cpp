@@ -72,7 +72,7 @@ const std::vector<const ConcurrencyReduction*>& ResolutionTaskBase::candidate_re
     if (!candidate_reductions_cache) {
         StepClock clock(step_times(), STEP_CANDIDATES);
         auto list = std::make_unique<std::vector<const ConcurrencyReduction*>>();
-        for (const ConcurrencyReduction& r : count_valid_reductions(model, options()))
+        for (const ConcurrencyReduction& r : count_valid_reductions(mutable_model(), options()))
             list->push_back(register_reduction(r));
         candidate_reductions_cache = std::move(list);
     }
@@ -95,8 +95,8 @@ std::vector<std::unique_ptr<ResolutionSolution>> ResolutionTaskBase::score_reduc
     std::vector<std::unique_ptr<ResolutionSolution>> scored;
     if (reductions.empty())
         return scored;
-    const std::vector<uint32_t> levels = event_levels(model);
-    const auto triggers = trigger_signals(model);
+    const std::vector<uint32_t> levels = event_levels(model());
+    const auto triggers = trigger_signals(model());
     const bool pwr_of_2 = options().pwr_of_2;
     LockBaseMarks lock_marks;
     for (const ConcurrencyReduction* r : reductions) {
@@ -145,7 +145,7 @@ std::vector<std::unique_ptr<ResolutionSolution>> EncodingResolutionTask::score_r
     std::vector<std::pair<uint64_t, uint64_t>> survivors;
     std::vector<bool> csc_core;
     for (const ConflictCore& core : cores_)
-        csc_core.push_back(is_csc_conflict(model, core.smaller_events, core.larger_events));
+        csc_core.push_back(is_csc_conflict(model(), core.smaller_events, core.larger_events));
     for (const ConcurrencyReduction* r : candidates) {
         // A core counts as destroyed when some instance destroys it.
         std::vector<bool> destroyed(cores_.size(), false);

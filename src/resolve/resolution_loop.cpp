@@ -71,9 +71,9 @@ bool ResolutionTaskBase::min_cost_search()
         report_suggestion(*this);
         // The next step begins with applying this one's transformation.
         progress_step("step " + std::to_string(step + 2));
-        const std::string before = stg_text(model);
+        const std::string before = stg_text(model());
         apply_transformation(static_cast<const ResolutionSolution&>(*solutions().items.front()));
-        if (stg_text(model) == before) {
+        if (stg_text(model()) == before) {
             report_warning("a transformation left the STG unchanged; the resolution stopped");
             solution_list().items.clear();
             return !run_stopped();
@@ -81,8 +81,8 @@ bool ResolutionTaskBase::min_cost_search()
         if (verbose_at(3)) {
             const std::string stem =
                 "kelvix" + std::to_string(applied_insertions.size() + applied_reduction_count);
-            save_stg_as_g(model, stem + ".g");
-            save_stg_as_mci(model, stem + ".mci");
+            save_stg_as_g(model(), stem + ".g");
+            save_stg_as_mci(model(), stem + ".mci");
         }
         reset_step();
         if (run_stopped())
@@ -102,5 +102,5 @@ bool EncodingResolutionTask::min_cost_search()
         report_warning("failed to resolve some of the encoding conflicts");
         return false;
     }
-    return save_stg_as_g(model, "kelvix.g") && save_stg_as_mci(model, "kelvix.mci");
+    return save_stg_as_g(model(), "kelvix.g") && save_stg_as_mci(model(), "kelvix.mci");
 }

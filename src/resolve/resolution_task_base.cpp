@@ -143,8 +143,8 @@ void ResolutionTaskBase::record_solution()
         uint64_t lock = base_lock_number;
         if (c.coeff_non_locked_signals != 0) {
             print_verbose(4, "\nLocked signals:");
-            for (uint32_t s = 0; s < model.dummies_begin; ++s) {
-                const Signal* signal = model.signals[s];
+            for (uint32_t s = 0; s < model().dummies_begin; ++s) {
+                const Signal* signal = model().signals[s];
                 // A signal without a lock literal counts as not locked.
                 bool locked =
                     s < lock_literals.size() && literal_true_in_model(formula(), lock_literals[s]);
@@ -220,13 +220,13 @@ const ConcurrencyReduction* ResolutionTaskBase::register_reduction(
 const InsertionInstanceList& ResolutionTaskBase::insertion_instances(
     const SignalInsertion& insertion)
 {
-    return instances_.insertion_instances(insertion, model, step_times());
+    return instances_.insertion_instances(insertion, mutable_model(), step_times());
 }
 
 const ReductionInstanceList& ResolutionTaskBase::reduction_instances(
     const ConcurrencyReduction& reduction)
 {
-    return instances_.reduction_instances(reduction, model, step_times());
+    return instances_.reduction_instances(reduction, mutable_model(), step_times());
 }
 
 void ResolutionTaskBase::set_candidates_for_test(const std::vector<SignalInsertion>& records)

@@ -87,8 +87,8 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
     if (lock != 0) {
         build_lock_literals();
         LiteralVector inputs, locals;
-        for (uint32_t s = 0; s < model.dummies_begin; ++s)
-            (model.signals[s]->kind == SIGNAL_INPUT ? inputs : locals)
+        for (uint32_t s = 0; s < model().dummies_begin; ++s)
+            (model().signals[s]->kind == SIGNAL_INPUT ? inputs : locals)
                 .push_back(lock_literals[s].negated());
         weights.push_back(2 * lock);
         terms.push_back(encoder.count_true(inputs, GROUP_PERMANENT, POLARITY_BOTH));
@@ -113,7 +113,7 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
     ResolutionTaskBase::setup_cost_terms(terms, weights);
     if (coefficients().coeff_CSC_cores == 0 && coefficients().coeff_USC_cores == 0)
         return;
-    conflict_counts_ = encode_core_resolution(model, formula(), cores_, core_touched_literals_,
+    conflict_counts_ = encode_core_resolution(model(), formula(), cores_, core_touched_literals_,
                                               core_resolved_literals_);
     LiteralVector csc = conflict_counts_.csc_bits;
     csc.resize(std::min<uint32_t>(csc.size(), nbits(conflict_counts_.csc_conflicts)));

@@ -67,13 +67,13 @@ StgEvent* last_marked_reduction_event(const StgPrefix& prefix, const Configurati
 }
 
 struct LockWalk {
-    StgPrefix& prefix;
+    const StgPrefix& prefix;
     const ConcurrencyReduction* reduction;
     const ReductionInstanceList* instances;
     LockBaseMarks* base;
     ConfigurationWalker walker;
 
-    LockWalk(StgPrefix& p, const ConcurrencyReduction* r, const ReductionInstanceList* i,
+    LockWalk(const StgPrefix& p, const ConcurrencyReduction* r, const ReductionInstanceList* i,
              LockBaseMarks* b)
         : prefix(p), reduction(r), instances(i), base(b), walker(p)
     {
@@ -141,7 +141,7 @@ uint32_t lock_pair_weight(const Signal* a, const Signal* b)
     return inputs == 2 ? 1 : inputs == 1 ? 2 : 4;
 }
 
-std::unique_ptr<UndirectedGraph> signal_lock_relation(StgPrefix& prefix,
+std::unique_ptr<UndirectedGraph> signal_lock_relation(const StgPrefix& prefix,
                                                       const ConcurrencyReduction* reduction,
                                                       const ReductionInstanceList* instances,
                                                       LockBaseMarks* base)
@@ -228,10 +228,10 @@ std::unique_ptr<UndirectedGraph> lock_relation(ResolutionTaskBase& task,
 {
     const ReductionInstanceList* instances =
         reduction != nullptr ? &task.reduction_instances(*reduction) : nullptr;
-    return signal_lock_relation(task.model, reduction, instances);
+    return signal_lock_relation(task.model(), reduction, instances);
 }
 
-uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction,
+uint32_t lock_number(const StgPrefix& prefix, const ConcurrencyReduction* reduction,
                      const ReductionInstanceList* instances, LockBaseMarks* base)
 {
     print_verbose(4, [&] {
@@ -269,5 +269,5 @@ uint32_t lock_number(ResolutionTaskBase& task, const ConcurrencyReduction* reduc
 {
     const ReductionInstanceList* instances =
         reduction != nullptr ? &task.reduction_instances(*reduction) : nullptr;
-    return lock_number(task.model, reduction, instances, base);
+    return lock_number(task.model(), reduction, instances, base);
 }

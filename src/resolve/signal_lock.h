@@ -30,7 +30,7 @@ struct LockBaseMarks {
 // One vertex per non-dummy signal (vertex index = signal index, payload the
 // Signal); an edge joins two locked signals. With a reduction, `instances`
 // are its instances in the prefix.
-std::unique_ptr<UndirectedGraph> signal_lock_relation(StgPrefix& prefix,
+std::unique_ptr<UndirectedGraph> signal_lock_relation(const StgPrefix& prefix,
                                                       const ConcurrencyReduction* reduction,
                                                       const ReductionInstanceList* instances,
                                                       LockBaseMarks* base = nullptr);
@@ -43,7 +43,7 @@ uint32_t lock_pair_weight(const Signal* a, const Signal* b);
 // Total weight of every pair minus the weight of the locked pairs. Writes
 // the locked pairs from verbosity 4 and "\nLock/Unlock numbers: W/U" from
 // verbosity 1.
-uint32_t lock_number(StgPrefix& prefix, const ConcurrencyReduction* reduction,
+uint32_t lock_number(const StgPrefix& prefix, const ConcurrencyReduction* reduction,
                      const ReductionInstanceList* instances, LockBaseMarks* base = nullptr);
 uint32_t lock_number(ResolutionTaskBase& task, const ConcurrencyReduction* reduction,
                      LockBaseMarks* base = nullptr);

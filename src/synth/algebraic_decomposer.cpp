@@ -113,22 +113,27 @@ std::string algebraic_record_to_string(const AlgebraicRecord& r, DecompositionTa
     }
 }
 
-AlgebraicDecomposer::AlgebraicDecomposer(DecompositionTaskBase& task_, const BddHandle* variable)
-    : task(&task_), new_signal_variable(variable), records(8), divisions(8)
+AlgebraicDecomposer::AlgebraicDecomposer(DecompositionTaskBase& task, const BddHandle* variable,
+                                         uint32_t max_divisions)
+    : task_(&task),
+      new_signal_variable_(variable),
+      max_divisions_(max_divisions),
+      records(8),
+      divisions(8)
 {
     records.max_load_factor(1.0f);
     divisions.max_load_factor(1.0f);
-    const StgNet& net = task->model;
+    const StgNet& net = task_->model();
     for (uint32_t i = 0; i < net.dummies_begin; ++i) {
         NodePtr node = node_alloc();
         node->name = util_strsav(net.signals[i]->name);
-        signal_nodes.push_back(std::move(node));
+        signal_nodes_.push_back(std::move(node));
     }
 }
 
 AlgebraicDecomposer::~AlgebraicDecomposer()
 {
-    for (NodePtr& node : signal_nodes)
+    for (NodePtr& node : signal_nodes_)
         node_free(node);
 }
 
@@ -136,12 +141,12 @@ NodePtr AlgebraicDecomposer::bdd_to_node(const BddHandle& f)
 {
     CubeList cover(0);
     std::vector<Signal*> signals;
-    task->function_to_cover(f, cover, signals);
+    task_->function_to_cover(f, cover, signals);
     std::vector<SisNode*> fanins;
     for (const Signal* s : signals) {
         // The functions divided here name STG signals only.
-        assert(!task->is_new_signal(s) && s->index < signal_nodes.size());
-        fanins.push_back(signal_nodes[s->index].get());
+        assert(!task_->is_new_signal(s) && s->index < signal_nodes_.size());
+        fanins.push_back(signal_nodes_[s->index].get());
     }
     FamilyPtr family = cover_to_espresso(cover);
     return node_from_cover(fanins, *family);
@@ -156,9 +161,9 @@ BddHandle AlgebraicDecomposer::node_to_bdd(const SisNode* node)
         return BddHandle::constant(true);
     std::vector<BddHandle> variables;
     for (int i = 0; i < node_num_fanin(node); ++i) {
-        const Signal* s = find_signal(task->model, node_name(node_get_fanin(node, i)));
+        const Signal* s = find_signal(task_->model(), node_name(node_get_fanin(node, i)));
         assert(s != nullptr);
-        variables.push_back(task->signal_variable(s));
+        variables.push_back(task_->signal_variable(s));
     }
     define_cube_size(node_num_fanin(node));
     return cover_to_bdd(espresso_to_cover(*node_get_function(node)), variables);
@@ -167,7 +172,7 @@ BddHandle AlgebraicDecomposer::node_to_bdd(const SisNode* node)
 std::vector<AlgebraicRecord> AlgebraicDecomposer::decompose(const BddHandle& f)
 {
     print_verbose(
-        6, [&] { return "\n\nAlgebraic decomposition called on:\n" + task->function_to_text(f); });
+        6, [&] { return "\n\nAlgebraic decomposition called on:\n" + task_->function_to_text(f); });
     if (!cube_case(f)) {
         NodePtr node = bdd_to_node(f);
         function_node = node.get();
@@ -183,8 +188,8 @@ std::vector<AlgebraicRecord> AlgebraicDecomposer::decompose(const BddHandle& f)
     for (const BddHandle& d : division_order) {
         const DivisionEntry& e = divisions.at(d);
         print_verbose(6, [&] {
-            return "\nD=" + task->function_to_text(d) + "\nQ1=" + task->function_to_text(e.q1) +
-                   "\nQ0=" + task->function_to_text(e.q0) + "\nR=" + task->function_to_text(e.r);
+            return "\nD=" + task_->function_to_text(d) + "\nQ1=" + task_->function_to_text(e.q1) +
+                   "\nQ0=" + task_->function_to_text(e.q0) + "\nR=" + task_->function_to_text(e.r);
         });
         combine(d, e);
     }
@@ -198,7 +203,7 @@ std::vector<AlgebraicRecord> AlgebraicDecomposer::decompose(const BddHandle& f)
     auto text_of = [&](const BddHandle& f) -> const std::string& {
         auto it = texts.find(f.node());
         if (it == texts.end())
-            it = texts.emplace(f.node(), task->function_to_text(f)).first;
+            it = texts.emplace(f.node(), task_->function_to_text(f)).first;
         return it->second;
     };
     std::vector<std::pair<std::string, size_t>> keys;
@@ -234,7 +239,7 @@ bool AlgebraicDecomposer::cube_case(const BddHandle& f)
         is_and = false;
     }
     std::vector<bool> bits = first_bipartition(literals.size());
-    for (uint32_t used = 0; used < max_divisions && next_bipartition(bits); ++used) {
+    for (uint32_t used = 0; used < max_divisions_ && next_bipartition(bits); ++used) {
         BddHandle a = join_part(literals, bits, false, is_and);
         BddHandle b = join_part(literals, bits, true, is_and);
         DivisionEntry e =
@@ -366,7 +371,7 @@ void AlgebraicDecomposer::combine(const BddHandle& d, const DivisionEntry& e)
     const BddHandle& q0 = e.q0;
     const BddHandle& q1 = e.q1;
     const BddHandle& r = e.r;
-    const BddHandle& x = *new_signal_variable;
+    const BddHandle& x = *new_signal_variable_;
     const BddHandle not_d = bdd_not(d);
     if (r.is_zero() && q0.is_zero()) {
         add_binary_record(ALG_AND, d, q1);
@@ -404,7 +409,7 @@ void AlgebraicDecomposer::add_collapsed_record(const BddHandle& g, const BddHand
 {
     if (trivial(g) || trivial(f))
         return;
-    const BddHandle& x = *new_signal_variable;
+    const BddHandle& x = *new_signal_variable_;
     const BddHandle f0 = bdd_cofactor(f, bdd_not(x));
     const BddHandle f1 = bdd_cofactor(f, x);
     if (f0 == f1 || f0.is_constant() || f1.is_constant())
@@ -417,6 +422,6 @@ void AlgebraicDecomposer::insert_record(AlgebraicRecord r)
     if (!records.insert(r).second)
         return;
     print_verbose(
-        4, [&] { return "\n\nNew alg. decomposition: " + algebraic_record_to_string(r, *task); });
+        4, [&] { return "\n\nNew alg. decomposition: " + algebraic_record_to_string(r, *task_); });
     record_order.push_back(std::move(r));
 }

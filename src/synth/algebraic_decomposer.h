@@ -55,7 +55,9 @@ std::string algebraic_record_to_string(const AlgebraicRecord& r, DecompositionTa
 
 class AlgebraicDecomposer {
 public:
-    AlgebraicDecomposer(DecompositionTaskBase& task, const BddHandle* new_signal_variable);
+    // max_divisions bounds the divisions tried for one function.
+    AlgebraicDecomposer(DecompositionTaskBase& task, const BddHandle* new_signal_variable,
+                        uint32_t max_divisions = 500);
     ~AlgebraicDecomposer();
     AlgebraicDecomposer(const AlgebraicDecomposer&) = delete;
     AlgebraicDecomposer& operator=(const AlgebraicDecomposer&) = delete;
@@ -66,12 +68,12 @@ public:
     NodePtr bdd_to_node(const BddHandle& f);
     BddHandle node_to_bdd(const SisNode* node);
 
-    DecompositionTaskBase* task;
-    const BddHandle* new_signal_variable;
-    uint32_t max_divisions = 500;
-    std::vector<NodePtr> signal_nodes;
-
 private:
+    DecompositionTaskBase* task_;
+    const BddHandle* new_signal_variable_;
+    uint32_t max_divisions_;
+    std::vector<NodePtr> signal_nodes_;
+
     bool cube_case(const BddHandle& f);
     void explore_node(const SisNode* node);
     void explore_cube(const SisNode* node);
@@ -83,7 +85,7 @@ private:
     void add_collapsed_record(const BddHandle& g, const BddHandle& f);
     void insert_record(AlgebraicRecord r);
 
-    bool divisions_full() const { return division_order.size() >= max_divisions; }
+    bool divisions_full() const { return division_order.size() >= max_divisions_; }
     bool has_division(const BddHandle& d) const { return divisions.count(d) != 0; }
 
     struct SupportHash {

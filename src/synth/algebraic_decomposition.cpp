@@ -13,7 +13,7 @@
 void LogicDecompositionTask::algebraic_decomposition(const SynthesisSolution& solution)
 {
     const std::string stars(52, '*');
-    current_signal = find_signal(model, solution.name);
+    current_signal = find_signal(model(), solution.name);
     for (const SynthesisAlternative& alternative : solution.alternatives) {
         print_verbose(4, [&] {
             return "\n\n\n\n\n" + stars + "\nTrying algebraic decomposition: " + solution.name +

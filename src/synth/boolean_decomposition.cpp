@@ -43,7 +43,7 @@ void LogicDecompositionTask::boolean_decomposition(const SynthesisSolution& solu
 {
     const std::string stars(52, '*');
     const std::string dashes(52, '-');
-    current_signal = find_signal(model, solution.name);
+    current_signal = find_signal(model(), solution.name);
     for (const SynthesisAlternative& alternative : solution.alternatives) {
         const std::string equation = expr_to_equation(alternative.equation);
         print_verbose(4, [&] {

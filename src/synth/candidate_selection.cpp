@@ -28,20 +28,20 @@ void DecompositionTaskBase::collect_concurrent_signals()
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     if (candidate_concurrent_signals.size() >= candidates.size())
         return;
-    ConfigurationWalker walker(model);
+    ConfigurationWalker walker(model());
     for (size_t k = candidate_concurrent_signals.size(); k < candidates.size(); ++k) {
-        std::vector<bool> seen(model.signals.size(), false);
+        std::vector<bool> seen(model().signals.size(), false);
         std::vector<Signal*> entry;
         for (const InsertionInstance& instance : insertion_instances(*candidates[k])) {
             walker.reset();
             std::vector<StgEvent*> sources = insertion_source_events(instance);
             walker.push_events(sources.data(), sources.data() + sources.size());
             walker.close_past();
-            for (StgEvent* e : insertion_target_events(instance, model))
+            for (StgEvent* e : insertion_target_events(instance, model()))
                 mark_excluded(walker, e);
             for (StgEvent* e : insertion_extra_nodes(instance))
                 mark_excluded(walker, e);
-            for (const StgEvent* e : model.events) {
+            for (const StgEvent* e : model().events) {
                 if (walker.event_marks[e->index] != 0)
                     continue;
                 Signal* s = e->transition->signal;

@@ -43,7 +43,7 @@ bool support_less(const TernaryVector& a, const TernaryVector& b)
 CubeList SynthesisTask::candidate_supports(const CubeList& difference_sets)
 {
     if (difference_sets.cubes.empty())
-        return CubeList(model.dummies_begin, true);
+        return CubeList(model().dummies_begin, true);
     CubeList supports = unate_cover_complement(difference_sets);
     if (run_stopped())
         return CubeList(difference_sets.variable_count);

@@ -32,18 +32,18 @@ void DecompositionSet::clear()
 
 Decomposition& LogicDecompositionTask::slot_of(const Signal* signal)
 {
-    return decompositions.at(signal->index - model.outputs_begin);
+    return decompositions.at(signal->index - model().outputs_begin);
 }
 
 const SynthesisSolution& LogicDecompositionTask::cg_solution_of(const Signal* signal) const
 {
     return static_cast<const SynthesisSolution&>(
-        *cg_solutions.items.at(signal->index - model.outputs_begin));
+        *cg_solutions.items.at(signal->index - model().outputs_begin));
 }
 
 void LogicDecompositionTask::decompose_signal(const Signal* signal)
 {
-    const size_t i = signal->index - model.outputs_begin;
+    const size_t i = signal->index - model().outputs_begin;
     if (decompositions.at(i).kind != UNINITIALISED)
         return;
     progress_status("decomposing " + signal->name);
@@ -96,9 +96,9 @@ std::vector<Decomposition*> LogicDecompositionTask::choose_decomposition()
 {
     std::vector<const Signal*> signals;
     std::vector<uint64_t> costs;
-    for (uint32_t k = model.outputs_begin; k < model.dummies_begin; ++k) {
-        signals.push_back(model.signals[k]);
-        costs.push_back(cg_solution_of(model.signals[k]).total_cost());
+    for (uint32_t k = model().outputs_begin; k < model().dummies_begin; ++k) {
+        signals.push_back(model().signals[k]);
+        costs.push_back(cg_solution_of(model().signals[k]).total_cost());
     }
     const std::vector<uint32_t> order =
         sorted_index_permutation(costs, [](uint64_t a, uint64_t b) { return a > b; });

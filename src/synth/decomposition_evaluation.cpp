@@ -190,7 +190,7 @@ SubFunction* LogicDecompositionTask::choose_subfunction(Decomposition& d)
     bool best_reduces = false;
     for (SubFunction& c : d.subfunctions) {
         if (c.is_trivial() || monot_pin_done(d, c) || !c.insertion ||
-            insertion_copies_a_signal(*c.insertion, model))
+            insertion_copies_a_signal(*c.insertion, model()))
             continue;
         const bool reduces = bdd_literal_count(remaining_function(d, c)) < d.literal_count;
         if (!best) {
@@ -286,7 +286,7 @@ void LogicDecompositionTask::compute_decomposition_cost(Decomposition& d)
     uint64_t insertion_cost = 0;
     if (!direct && d.chosen && d.chosen->insertion)
         insertion_cost =
-            d.chosen->insertion->total_cost() / (static_cast<uint64_t>(model.dummies_begin) + 1);
+            d.chosen->insertion->total_cost() / (static_cast<uint64_t>(model().dummies_begin) + 1);
     double t_area = top_area(d, library) + (d.inverted ? library.costs().inverter_area : 0.0);
     for (const SubFunction& s : d.subfunctions)
         t_area += s.area(library);

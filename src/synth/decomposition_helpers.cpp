@@ -103,7 +103,7 @@ std::vector<const Signal*> signals_of_names(const DecompositionTaskBase& task,
     std::vector<const Signal*> out;
     for (const auto* names : {&first, &second})
         for (const std::string& name : *names)
-            if (const Signal* s = find_signal(task.model, name))
+            if (const Signal* s = find_signal(task.model(), name))
                 out.push_back(s);
     std::stable_sort(out.begin(), out.end(), signal_support_less);
     return out;

@@ -16,16 +16,16 @@ void write_decomposition_results(LogicDecompositionTask& task, const std::string
         FILE* stream = fopen(name.c_str(), "w");
         if (!stream) {
             report_warning(cannot_open_output_message(name));
-            write_mapped_verilog(task.model, task.solutions(), stderr);
+            write_mapped_verilog(task.model(), task.solutions(), stderr);
             return;
         }
-        write_mapped_verilog(task.model, task.solutions(), stream);
+        write_mapped_verilog(task.model(), task.solutions(), stream);
         close_output_file(stream);
         return;
     }
     const std::string positive = decomposition_result_text(task.solutions());
     write_check_result(task, name, positive.c_str(),
-                       decomposition_failure_text(task.model, positive));
+                       decomposition_failure_text(task.model(), positive));
 }
 
 std::string decomposition_result_text(const SolutionList& solutions)

@@ -61,11 +61,11 @@ DecompositionTaskBase::DecompositionTaskBase(StgPrefix& prefix, const Options& o
 {
     insertion_cache.max_load_factor(1.0f);
     general_insertion_map.max_load_factor(1.0f);
-    rules.dummy_predicate = [this](const StgEvent* e) { return event_counts_as_dummy(e); };
+    set_dummy_predicate([this](const StgEvent* e) { return event_counts_as_dummy(e); });
     for (unsigned i = 0; i < kAuxiliaryVariables; ++i)
         aux_variables.push_back(BddHandle::variable(next_bdd_variable++));
-    for (uint32_t s = 0; s < model.dummies_begin; ++s)
-        register_signal(model.signals[s]);
+    for (uint32_t s = 0; s < model().dummies_begin; ++s)
+        register_signal(model().signals[s]);
 }
 
 DecompositionTaskBase::~DecompositionTaskBase() = default;
@@ -174,7 +174,7 @@ void DecompositionTaskBase::apply_transformation(const ResolutionSolution& solut
     if (inserted_signal_names().size() == before)
         return;
     const std::string& name = inserted_signal_names().back();
-    for (Signal* s : model.signals)
+    for (Signal* s : model().signals)
         if (s->name == name) {
             register_signal(s);
             return;

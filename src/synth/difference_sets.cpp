@@ -32,10 +32,10 @@ CubeList SynthesisTask::search_difference_sets(bool shared)
         while (configurations().size() < 2)
             add_configuration_variables();
         for (ConfigurationVariables& block : configurations())
-            block.init_for_stg(model, formula(), false);
+            block.init_for_stg(model(), formula(), false);
         emit_constraints(GROUP_PERMANENT);
         if (run_stopped())
-            return CubeList(model.dummies_begin);
+            return CubeList(model().dummies_begin);
         if (shared) {
             for (ConfigurationVariables& block : configurations())
                 block.start_slot_journal();
@@ -49,7 +49,7 @@ CubeList SynthesisTask::search_difference_sets(bool shared)
     }
     encode_signal_code_constraints(formula().groups[1]);
     if (run_stopped())
-        return CubeList(model.dummies_begin);
+        return CubeList(model().dummies_begin);
     const DifferenceLiterals literals{equality_literals_, first_values_, second_values_,
                                       configurations()[0].slot_tables[SLOT_EVENT],
                                       configurations()[1].slot_tables[SLOT_EVENT]};
@@ -58,9 +58,9 @@ CubeList SynthesisTask::search_difference_sets(bool shared)
             .run(current_signal_, current_triggers(), signal_events_,
                  !formula().store_cnf_formula && function_kind_ != FUNCTION_NEXT_STATE);
     if (run_stopped())
-        return CubeList(model.dummies_begin);
+        return CubeList(model().dummies_begin);
     if (differences.size() == 1 && cube_is_all_dont_care(differences.cubes[0])) {
-        report_error(csc_conflict_message(model.signals[current_signal_]->name));
+        report_error(csc_conflict_message(model().signals[current_signal_]->name));
         return CubeList(0);
     }
     return differences;

@@ -20,7 +20,7 @@
 namespace {
 
 // The new transition of the instance may be pending at C.
-Literal instance_literal(const InsertionInstance& instance, StgPrefix& prefix,
+Literal instance_literal(const InsertionInstance& instance, const StgPrefix& prefix,
                          ConfigurationVariables& block, SatFormula& formula, int32_t group)
 {
     std::vector<StgEvent*> sources = insertion_source_events(instance);
@@ -49,10 +49,10 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
     });
     SatFormula check(options().solver, options().restrict_branching, options().store_cnf_formula);
     ConfigurationVariables block;
-    block.init_for_stg(model, check, options().restrict_branching);
+    block.init_for_stg(model(), check, options().restrict_branching);
     StgConfigurationRules plain;
     plain.enable_no_max_dummies();
-    plain.emit_configuration_constraints(model, block, GROUP_PERMANENT);
+    plain.emit_configuration_constraints(model(), block, GROUP_PERMANENT);
 
     std::vector<Signal*> s = support_signals_of(target_function);
     for (Signal* x : support_signals_of(subfunction))
@@ -61,18 +61,18 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
     std::sort(s.begin(), s.end(), signal_support_less);
     s.erase(std::unique(s.begin(), s.end()), s.end());
     s.erase(std::remove(s.begin(), s.end(), &new_signal), s.end());
-    const SignalChains chains = group_events_into_signal_chains(model);
+    const SignalChains chains = group_events_into_signal_chains(model());
     LiteralVector values;
     Literal value_x = LIT_FALSE;
     for (const Signal* x : s) {
         LiteralVector one;
-        encode_signal_chain_values(x->index, x->index + 1, model, chains, block, GROUP_PERMANENT,
+        encode_signal_chain_values(x->index, x->index + 1, model(), chains, block, GROUP_PERMANENT,
                                    one);
         values.push_back(one[0]);
         if (x == target_signal)
             value_x = one[0];
     }
-    Literal next_x = encode_signal_literal_in_configuration(model, block, target_signal,
+    Literal next_x = encode_signal_literal_in_configuration(model(), block, target_signal,
                                                             POLARITY_BOTH, GROUP_PERMANENT);
     LiteralVector map = variable_literal_map(s, values);
     Literal g_c = check.bdd_to_literal(subfunction, map, GROUP_PERMANENT);
@@ -84,7 +84,7 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
 
     std::vector<StgEvent*> x_events;
     std::vector<std::vector<StgEvent*>> x_pasts;
-    for (StgEvent* e : model.events)
+    for (StgEvent* e : model().events)
         if (e->transition->signal == target_signal) {
             x_events.push_back(e);
             x_pasts.push_back(local_configuration(e));
@@ -107,11 +107,11 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
         const int32_t group = check.groups[1];
         LiteralVector p;
         for (const InsertionInstance& i : instances)
-            p.push_back(instance_literal(i, model, block, check, group));
+            p.push_back(instance_literal(i, model(), block, check, group));
         Literal pending = define_gate(check, GATE_OR, p, group);
         std::vector<std::vector<StgEvent*>> targets;
         for (const InsertionInstance& i : instances)
-            targets.push_back(insertion_target_events(i, model));
+            targets.push_back(insertion_target_events(i, model()));
         LiteralVector excited;
         for (size_t k = 0; k < x_events.size(); ++k) {
             LiteralVector operands{enabled[k]};

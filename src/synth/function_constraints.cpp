@@ -73,7 +73,7 @@ void SynthesisTask::encode_not_excited_in(const Signal* signal, SynthesisFunctio
 
 void SynthesisTask::encode_equality_literals(int32_t group)
 {
-    const uint32_t n = model.dummies_begin;
+    const uint32_t n = model().dummies_begin;
     equality_literals_.clear();
     equality_literals_.resize(n);
     first_values_.clear();
@@ -82,7 +82,7 @@ void SynthesisTask::encode_equality_literals(int32_t group)
     second_values_.resize(n);
     const std::vector<Signal*>& triggers = current_triggers();
     for (uint32_t t = 0; t < n; ++t) {
-        const Signal* signal = model.signals[t];
+        const Signal* signal = model().signals[t];
         Literal a = signal_value_literal(signal, configurations()[0], group, POLARITY_BOTH);
         Literal b = signal_value_literal(signal, configurations()[1], group, POLARITY_BOTH);
         first_values_[t] = a;
@@ -111,7 +111,7 @@ void SynthesisTask::encode_equality_literals(int32_t group)
 void SynthesisTask::encode_signal_code_constraints(int32_t group)
 {
     encode_equality_literals(group);
-    const Signal* signal = model.signals[current_signal_];
+    const Signal* signal = model().signals[current_signal_];
     ConfigurationVariables& c1 = configurations()[0];
     ConfigurationVariables& c2 = configurations()[1];
     switch (synthesis_type()) {

@@ -46,7 +46,7 @@ BddHandle LogicDecompositionTask::expression_to_bdd(const LogicExpr& e) const
             const ExprLiteral& literal = std::get<ExprLiteral>(e.value());
             const Signal* signal = literal.name == new_signal_record().name
                                        ? &new_signal_record()
-                                       : find_signal(model, literal.name);
+                                       : find_signal(model(), literal.name);
             // Equations name signals of the STG only.
             assert(signal != nullptr);
             if (signal == nullptr)
@@ -115,11 +115,11 @@ const char* LogicDecompositionTask::match_rejection(const GateMatch& match,
 
 void LogicDecompositionTask::report_match_rejections() const
 {
-    for (uint32_t k = model.outputs_begin; k < model.dummies_begin; ++k) {
-        const Signal* signal = model.signals[k];
+    for (uint32_t k = model().outputs_begin; k < model().dummies_begin; ++k) {
+        const Signal* signal = model().signals[k];
         auto found = match_rejections.find(signal->name);
         if (found != match_rejections.end() &&
-            decompositions[k - model.outputs_begin].kind == UNINITIALISED)
+            decompositions[k - model().outputs_begin].kind == UNINITIALISED)
             report_error("no usable gate for signal \"" + signal->name + "\": " + found->second);
     }
 }
@@ -130,9 +130,9 @@ std::vector<BddHandle> LogicDecompositionTask::alternative_variables(
 {
     std::vector<const Signal*> support;
     for (const std::string& name : solution.triggers)
-        support.push_back(find_signal(model, name));
+        support.push_back(find_signal(model(), name));
     for (const std::string& name : alternative.context)
-        support.push_back(find_signal(model, name));
+        support.push_back(find_signal(model(), name));
     std::stable_sort(support.begin(), support.end(),
                      [](const Signal* a, const Signal* b) { return a->index < b->index; });
     std::vector<BddHandle> vars;
@@ -143,7 +143,7 @@ std::vector<BddHandle> LogicDecompositionTask::alternative_variables(
 
 void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& solution)
 {
-    current_signal = find_signal(model, solution.name);
+    current_signal = find_signal(model(), solution.name);
     bool usable = false;
     std::string rejection;
     for (const SynthesisAlternative& alternative : solution.alternatives) {

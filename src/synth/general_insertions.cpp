@@ -20,7 +20,7 @@ ConfigurationVariables& DecompositionTaskBase::reset_first_block()
         add_configuration_variables();
     renew_formula();
     ConfigurationVariables& block = configurations()[0];
-    block.init_for_stg(model, formula(), options().restrict_branching);
+    block.init_for_stg(model(), formula(), options().restrict_branching);
     emit_configuration(block, GROUP_PERMANENT);
     return block;
 }
@@ -29,7 +29,7 @@ LiteralVector DecompositionTaskBase::signal_code_literals(const std::vector<Sign
                                                           ConfigurationVariables& block,
                                                           int32_t group)
 {
-    const SignalChains chains = group_events_into_signal_chains(model);
+    const SignalChains chains = group_events_into_signal_chains(model());
     LiteralVector out;
     for (const Signal* s : signals) {
         if (s == &new_signal) {
@@ -38,7 +38,7 @@ LiteralVector DecompositionTaskBase::signal_code_literals(const std::vector<Sign
             continue;
         }
         LiteralVector one;
-        encode_signal_chain_values(s->index, s->index + 1, model, chains, block, group, one);
+        encode_signal_chain_values(s->index, s->index + 1, model(), chains, block, group, one);
         out.push_back(one[0]);
     }
     return out;
@@ -63,8 +63,8 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
     ConfigurationVariables& block = reset_first_block();
     LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
     LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
-    std::vector<LiteralVector> maximal_in(model.transitions.size());
-    for (StgEvent* e : model.events) {
+    std::vector<LiteralVector> maximal_in(model().transitions.size());
+    for (StgEvent* e : model().events) {
         if (e->cutoff.is_cutoff())
             continue;
         const Signal* s = e->transition->signal;
@@ -91,7 +91,7 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
     }
     std::vector<StgTransition*> transitions;
     LiteralVector h;
-    for (StgTransition* t : model.transitions)
+    for (StgTransition* t : model().transitions)
         if (maximal_in[t->index].size() > 0) {
             transitions.push_back(t);
             h.push_back(define_gate(formula(), GATE_OR, maximal_in[t->index], GROUP_PERMANENT));

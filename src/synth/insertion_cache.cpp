@@ -94,8 +94,9 @@ void DecompositionTaskBase::refresh_cache_entry(InsertionCacheEntry& entry)
     for (uint32_t i = 0; i < entry.solutions.size(); ++i) {
         std::unique_ptr<SubfunctionInsertion>& s = entry.solutions[i];
         const std::vector<SignalInsertion>& list = s->insertions();
-        bool applies = std::all_of(list.begin(), list.end(),
-                                   [this](const SignalInsertion& r) { return r.fits_net(model); });
+        bool applies = std::all_of(list.begin(), list.end(), [this](const SignalInsertion& r) {
+            return r.fits_net(model());
+        });
         // Indices shift as slots are removed: follow the kept records.
         auto follow = [&](CachedBest& choice, const CachedBest& old) {
             if (old.is_record() && old.index == i)

@@ -89,7 +89,7 @@ void DecompositionTaskBase::logic_complexity(const InsertionSets& sets)
     const std::vector<std::vector<bool>> holds = containment(records, x);
     for (size_t j = 0; j < records.size(); ++j) {
         const bool power = options().pwr_of_2;
-        std::vector<uint32_t> k(model.signals.size(), 0);
+        std::vector<uint32_t> k(model().signals.size(), 0);
         for (const TriggerGroup& group : tables.groups) {
             bool survives = std::any_of(
                 group.entries.begin(), group.entries.end(),
@@ -98,13 +98,13 @@ void DecompositionTaskBase::logic_complexity(const InsertionSets& sets)
                 ++k[group.target->index];
         }
         uint64_t sum = 0;
-        for (uint32_t z = model.outputs_begin; z < model.dummies_begin; ++z) {
+        for (uint32_t z = model().outputs_begin; z < model().dummies_begin; ++z) {
             if (contains_any(tables.new_signal_target_candidates[z], holds[j]))
                 ++k[z];
             sum += weight(k[z], power);
         }
         uint32_t k_new = 0;
-        for (uint32_t s = 0; s < model.signals.size(); ++s)
+        for (uint32_t s = 0; s < model().signals.size(); ++s)
             k_new += contains_any(tables.new_signal_trigger_candidates[s], holds[j]) ? 1 : 0;
         sum += weight(k_new, options().pwr_of_2);
         records[j]->logic = sum;
@@ -146,8 +146,8 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
         return;
     const std::vector<const SignalInsertion*> x = recorded_insertion_set(sets);
     const std::vector<std::vector<bool>> holds = containment(records, x);
-    const uint32_t signals = model.dummies_begin;
-    const std::vector<TransitionList> by_signal = transitions_by_signal(model, false);
+    const uint32_t signals = model().dummies_begin;
+    const std::vector<TransitionList> by_signal = transitions_by_signal(model(), false);
     std::vector<std::vector<bool>> phase(records.size(), std::vector<bool>(signals, false));
     std::vector<std::vector<bool>> unlocked(records.size(), std::vector<bool>(signals, false));
     std::vector<std::vector<const Signal*>> order(records.size());
@@ -171,18 +171,18 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
     // Phase bits: the parity of the new transitions already fired at each
     // signal's first event, against which every later state is compared.
     std::vector<bool> seen(signals, false);
-    for (StgEvent* e : model.events) {
+    for (StgEvent* e : model().events) {
         const Signal* s = e->transition->signal;
         if (signal_is_dummy(s) || seen[s->index])
             continue;
         seen[s->index] = true;
-        const CountedConfiguration first = counted(model, {e});
+        const CountedConfiguration first = counted(model(), {e});
         for (size_t j = 0; j < records.size(); ++j)
             phase[j][s->index] = parity_of_new(j, first);
     }
     // Events that are the only source event of some instance, with the
     // solutions holding such an instance.
-    std::vector<std::vector<size_t>> sole_source_of(model.events.size());
+    std::vector<std::vector<size_t>> sole_source_of(model().events.size());
     for (size_t p = 0; p < x.size(); ++p)
         for (const InsertionInstance& instance : insertion_instances(*x[p])) {
             std::vector<StgEvent*> sources = insertion_source_events(instance);
@@ -192,12 +192,12 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
                 if (holds[j][p])
                     sole_source_of[sources[0]->index].push_back(j);
         }
-    for (StgEvent* e : model.events) {
+    for (StgEvent* e : model().events) {
         const Signal* s = e->transition->signal;
         const bool marked = !sole_source_of[e->index].empty();
         if (signal_is_dummy(s) && !marked)
             continue;
-        const CountedConfiguration c = counted(model, {e});
+        const CountedConfiguration c = counted(model(), {e});
         if (!signal_is_dummy(s))
             for (size_t j = 0; j < records.size(); ++j)
                 if (!unlocked[j][s->index])
@@ -208,8 +208,8 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
         for (size_t j : holders) {
             const bool n = parity_of_new(j, c);
             for (uint32_t v = 0; v < signals; ++v)
-                if (model.signals[v] != s)
-                    test(j, model.signals[v], c, n);
+                if (model().signals[v] != s)
+                    test(j, model().signals[v], c, n);
         }
     }
     for (size_t p = 0; p < x.size(); ++p)
@@ -217,13 +217,13 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
             std::vector<StgEvent*> sources = insertion_source_events(instance);
             if (sources.size() < 2)
                 continue;
-            const CountedConfiguration c = counted(model, sources);
+            const CountedConfiguration c = counted(model(), sources);
             for (size_t j = 0; j < records.size(); ++j) {
                 if (!holds[j][p])
                     continue;
                 const bool n = parity_of_new(j, c);
                 for (uint32_t v = 0; v < signals; ++v)
-                    test(j, model.signals[v], c, n);
+                    test(j, model().signals[v], c, n);
             }
         }
     for (size_t j = 0; j < records.size(); ++j) {

@@ -104,7 +104,7 @@ CubeList DecompositionTaskBase::trigger_cover_cubes()
         assert_literal(formula(), derivative_literal(subfunction, s, support_signals, codes, group),
                        group);
         LiteralVector excited;
-        for (StgEvent* e : model.events)
+        for (StgEvent* e : model().events)
             if (e->transition->signal == s)
                 excited.push_back(event_enabled_literal(e, block, group));
         formula().add_normalised_clause(excited, group);
@@ -156,7 +156,7 @@ void DecompositionTaskBase::emit_constraints(int32_t group)
     }
     if (target_signal != nullptr) {
         std::vector<const StgTransition*> x_transitions;
-        for (const StgTransition* t : model.transitions)
+        for (const StgTransition* t : model().transitions)
             if (t->signal == target_signal)
                 x_transitions.push_back(t);
         std::vector<LiteralVector> waiting(x_transitions.size());

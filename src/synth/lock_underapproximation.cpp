@@ -145,6 +145,6 @@ SccVertexList build_lock_underapproximation(const StgPrefix& prefix)
 const SccVertexList& DecompositionTaskBase::lock_underapproximation_graph()
 {
     if (lock_underapproximation.empty())
-        lock_underapproximation = build_lock_underapproximation(model);
+        lock_underapproximation = build_lock_underapproximation(model());
     return lock_underapproximation;
 }

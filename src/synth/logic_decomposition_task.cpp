@@ -87,7 +87,7 @@ void LogicDecompositionTask::set_boolean_costs_for_test(
 XmlNode* LogicDecompositionTask::make_xml_result(XmlDocument& document)
 {
     const std::string positive = decomposition_result_text(solutions());
-    const char* negative = decomposition_failure_text(model, positive);
+    const char* negative = decomposition_failure_text(model(), positive);
     return solutions().write_xml_result(document, positive.c_str(), negative,
                                         negative != positive.c_str());
 }
@@ -111,8 +111,8 @@ void LogicDecompositionTask::follow_signals()
 {
     std::vector<Decomposition> moved;
     std::vector<const Signal*> owners;
-    for (uint32_t k = model.outputs_begin; k < model.dummies_begin; ++k) {
-        const Signal* signal = model.signals[k];
+    for (uint32_t k = model().outputs_begin; k < model().dummies_begin; ++k) {
+        const Signal* signal = model().signals[k];
         owners.push_back(signal);
         auto it = std::find(slot_owners.begin(), slot_owners.end(), signal);
         if (it == slot_owners.end())
@@ -163,7 +163,7 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
     // until the caps; kept gate trees stop at the first unchanged cost.
     std::unordered_set<std::string> counted;
     for (const auto& [target, cost] : last_targets) {
-        const Signal* s = find_signal(model, target);
+        const Signal* s = find_signal(model(), target);
         if (!s || !counted.insert(target).second)
             continue;
         uint32_t& streak = unchanged_insertions[target];
@@ -194,7 +194,7 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::make_synthesis_task(Synth
 {
     Options copy = options();
     copy.solver = SolverKind::kZchaff;
-    return std::make_unique<SynthesisTask>(model, copy, type);
+    return std::make_unique<SynthesisTask>(mutable_model(), copy, type);
 }
 
 std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(SynthesisType type)
@@ -290,7 +290,7 @@ bool LogicDecompositionTask::standard_c_solutions_ready(size_t slot)
         return false;
     // The task's solutions are the slot's two functions alone.
     standard_c_task->take_solutions();
-    if (!standard_c_task->derive_signal_functions(model.outputs_begin +
+    if (!standard_c_task->derive_signal_functions(model().outputs_begin +
                                                   static_cast<uint32_t>(slot)) ||
         standard_c_task->solutions().size() != 2) {
         standard_c_failed = true;
@@ -306,8 +306,8 @@ bool LogicDecompositionTask::standard_c_solutions_ready(size_t slot)
 void LogicDecompositionTask::reset_decompositions_over(const std::vector<std::string>& new_names)
 {
     std::vector<const Signal*> reused;
-    for (uint32_t k = model.outputs_begin; k < model.dummies_begin; ++k) {
-        const Signal* signal = model.signals[k];
+    for (uint32_t k = model().outputs_begin; k < model().dummies_begin; ++k) {
+        const Signal* signal = model().signals[k];
         Decomposition& d = slot_of(signal);
         if (d.kind == UNINITIALISED)
             continue;
@@ -354,7 +354,7 @@ bool LogicDecompositionTask::record_decompositions()
         report_match_rejections();
         for (size_t k = 0; k < decompositions.size(); ++k) {
             const Decomposition& d = decompositions[k];
-            const std::string& name = model.signals[model.outputs_begin + k]->name;
+            const std::string& name = model().signals[model().outputs_begin + k]->name;
             if (d.kind == UNINITIALISED && match_rejections.count(name) == 0)
                 report_error("no decomposition for signal \"" + name +
                              "\": no candidate for it was found");
@@ -369,7 +369,7 @@ bool LogicDecompositionTask::record_decompositions()
         const SynthesisSolution& c = cg_solution_of(d.signal);
         std::vector<const Signal*> triggers;
         for (const std::string& name : c.triggers)
-            if (const Signal* s = find_signal(model, name))
+            if (const Signal* s = find_signal(model(), name))
                 triggers.push_back(s);
         std::stable_sort(triggers.begin(), triggers.end(), signal_index_less);
         std::vector<std::string> context;
@@ -386,8 +386,8 @@ bool LogicDecompositionTask::record_decompositions()
     reset_solutions.items.clear();
     clear_insertion_cache();
     solution_list() = std::move(result);
-    save_stg_as_g(model, "kelvix.g");
-    save_stg_as_mci(model, "kelvix.mci");
+    save_stg_as_g(model(), "kelvix.g");
+    save_stg_as_mci(model(), "kelvix.mci");
     return true;
 }
 
@@ -436,7 +436,7 @@ void LogicDecompositionTask::reset_stale_insertions()
             const auto* list =
                 std::get_if<std::vector<SignalInsertion>>(&f.insertion->transformation);
             if (list && !std::all_of(list->begin(), list->end(), [this](const SignalInsertion& r) {
-                    return r.fits_net(model);
+                    return r.fits_net(model());
                 })) {
                 d.reset();
                 break;
@@ -450,8 +450,8 @@ void LogicDecompositionTask::end_iteration()
     prune_insertion_cache();
     if (verbose_at(kVerboseIntermediateStgs)) {
         const std::string stem = "kelvix" + std::to_string(inserted_signal_names().size());
-        save_stg_as_g(model, stem + ".g");
-        save_stg_as_mci(model, stem + ".mci");
+        save_stg_as_g(model(), stem + ".g");
+        save_stg_as_mci(model(), stem + ".mci");
     }
     cg_solutions.items.clear();
     set_solutions.items.clear();

@@ -69,7 +69,7 @@ public:
     // Implemented in decomposition_driver.cpp.
     // The slot of an output or internal signal (by its current position).
     Decomposition& slot_of(const Signal* signal);
-    size_t local_signal_count() const { return model.dummies_begin - model.outputs_begin; }
+    size_t local_signal_count() const { return model().dummies_begin - model().outputs_begin; }
     const SynthesisSolution& cg_solution_of(const Signal* signal) const;
 
     // Per-signal driver and choice.

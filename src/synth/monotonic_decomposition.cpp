@@ -16,7 +16,7 @@ void LogicDecompositionTask::monotonic_decomposition(const SynthesisSolution& se
     current_gate = c_element_match.gate;
     const std::string name =
         set.name.size() >= 4 ? set.name.substr(0, set.name.size() - 4) : set.name;
-    current_signal = find_signal(model, name);
+    current_signal = find_signal(model(), name);
     current_literal_count = UINT32_MAX;
     if (cg.alternatives.empty() || !current_signal)
         return;

@@ -46,7 +46,7 @@ ConfigurationVariables& fresh_first_block(SynthesisTask& task, SatFormula& formu
     while (blocks.empty())
         task.add_configuration_variables();
     ConfigurationVariables& block = blocks[0];
-    block.init_for_stg(task.model, formula, false);
+    block.init_for_stg(task.model(), formula, false);
     task.emit_configuration(block, GROUP_PERMANENT);
     return block;
 }
@@ -97,7 +97,7 @@ const SynthesisTask::EnablingSets& SynthesisTask::enabling_sets_of(StgEvent* e)
 
 void SynthesisTask::classify_state(const TernaryVector& cube)
 {
-    const Signal* signal = model.signals[current_signal_];
+    const Signal* signal = model().signals[current_signal_];
     const ConfigurationVariables& block = configurations()[0];
     const auto& events = signal_events_[current_signal_];
     SignalRegion region = signal->initial_value == VALUE_1 ? REGION_QR_PLUS : REGION_QR_MINUS;
@@ -146,7 +146,7 @@ void SynthesisTask::collect_next_state_sets(const std::vector<Signal*>& support)
 
 CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& support)
 {
-    const Signal* signal = model.signals[current_signal_];
+    const Signal* signal = model().signals[current_signal_];
     const uint32_t n = static_cast<uint32_t>(support.size());
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
@@ -180,7 +180,7 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
 
 void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
 {
-    const Signal* signal = model.signals[current_signal_];
+    const Signal* signal = model().signals[current_signal_];
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
     const auto saved = block.slot_tables;
@@ -203,7 +203,7 @@ void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
     collect_gc_sets(support);
     if (run_stopped())
         return;
-    const Signal* signal = model.signals[current_signal_];
+    const Signal* signal = model().signals[current_signal_];
     const bool set = function_kind_ == FUNCTION_SET;
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     const int32_t group = formula().groups[1];

@@ -43,8 +43,8 @@ std::vector<SynthesisAlternative> SynthesisTask::synthesise_alternatives(const C
         SynthesisAlternative alternative;
         for (uint32_t i = 0; i < cube.variable_count(); ++i) {
             if (cube.get(i) == 1) {
-                support.push_back(model.signals[i]);
-                alternative.context.push_back(model.signals[i]->name);
+                support.push_back(model().signals[i]);
+                alternative.context.push_back(model().signals[i]->name);
             }
         }
         auto by_index = [](const Signal* a, const Signal* b) { return a->index < b->index; };
@@ -52,7 +52,7 @@ std::vector<SynthesisAlternative> SynthesisTask::synthesise_alternatives(const C
         const uint32_t n = static_cast<uint32_t>(support.size());
         alternative.covers = CoverQuad(CubeList(n), CubeList(n), CubeList(n), CubeList(n));
         alternative.self_dependent = std::binary_search(support.begin(), support.end(),
-                                                        model.signals[current_signal_], by_index);
+                                                        model().signals[current_signal_], by_index);
         on_cover_ = CubeList(n);
         off_cover_ = CubeList(n);
         switch (type) {

@@ -43,11 +43,11 @@ SynthesisTask::SynthesisTask(StgPrefix& prefix, const Options& options, Synthesi
 }
 
 SynthesisTask::SynthesisTask(const SynthesisTask& main, Unreported unreported)
-    : EncodingConflictChecker(main.model, difference_options(main.options(), main.formula()),
-                              unreported),
+    : EncodingConflictChecker(main.mutable_model(),
+                              difference_options(main.options(), main.formula()), unreported),
       signal_events_(main.signal_events_),
       trigger_lists_(main.trigger_lists_),
-      signal_chains_(group_events_into_signal_chains(main.model)),
+      signal_chains_(group_events_into_signal_chains(main.model())),
       dummy_predicate_(main.dummy_predicate_),
       type_(main.type_)
 {
@@ -78,7 +78,7 @@ void SynthesisTask::trim_alternatives(uint32_t first, uint32_t last)
 
 bool SynthesisTask::run()
 {
-    for (uint32_t s = model.outputs_begin; s < model.dummies_begin; ++s)
+    for (uint32_t s = model().outputs_begin; s < model().dummies_begin; ++s)
         if (!derive_signal_functions(s))
             return false;
     return true;
@@ -125,14 +125,14 @@ std::unique_ptr<SynthesisSolution> SynthesisTask::derive_signal_function()
     if (run_stopped())
         return nullptr;
     std::stable_sort(alternatives.begin(), alternatives.end(), alternative_less);
-    return std::make_unique<SynthesisSolution>(*model.signals[current_signal_], current_triggers(),
-                                               std::move(alternatives),
+    return std::make_unique<SynthesisSolution>(*model().signals[current_signal_],
+                                               current_triggers(), std::move(alternatives),
                                                options().output_configurations);
 }
 
 const std::vector<Signal*>& SynthesisTask::current_triggers() const
 {
-    const TriggerLists& lists = trigger_lists_[current_signal_ - model.outputs_begin];
+    const TriggerLists& lists = trigger_lists_[current_signal_ - model().outputs_begin];
     switch (function_kind_) {
         case FUNCTION_SET:
             return lists.set_triggers;
@@ -146,11 +146,11 @@ const std::vector<Signal*>& SynthesisTask::current_triggers() const
 void SynthesisTask::encode_code_relation(uint32_t first_block, uint32_t second_block, int32_t group)
 {
     if (method() == 1)
-        encode_stg_inclusion(model, configurations()[first_block], configurations()[second_block],
+        encode_stg_inclusion(model(), configurations()[first_block], configurations()[second_block],
                              group);
     else
-        encode_stg_comparable(model, configurations()[first_block], configurations()[second_block],
-                              group);
+        encode_stg_comparable(model(), configurations()[first_block],
+                              configurations()[second_block], group);
 }
 
 bool SynthesisTask::solve_once()
@@ -172,11 +172,11 @@ bool SynthesisTask::is_conflict_pair(const EventSet& c1, const EventSet& c2)
 {
     // As in the CSC check: the sets of excited signals, not the events.
     auto excited = [this](const EventSet& configuration) {
-        std::vector<Signal*> signals = enabled_local_signals(model, configuration);
+        std::vector<Signal*> signals = enabled_local_signals(model(), configuration);
         signals.erase(std::unique(signals.begin(), signals.end()), signals.end());
         return signals;
     };
-    return signal_code(model, c1) == signal_code(model, c2) && excited(c1) != excited(c2);
+    return signal_code(model(), c1) == signal_code(model(), c2) && excited(c1) != excited(c2);
 }
 
 void SynthesisTask::encode_code_equality(int32_t group)
@@ -196,7 +196,7 @@ void SynthesisTask::encode_configuration_codes(int32_t group)
     for (ConfigurationVariables& block :
          {std::ref(configurations()[0]), std::ref(configurations()[1])}) {
         LiteralVector code;
-        encode_signal_chain_values(0, model.dummies_begin, model, signal_chains_, block, group,
+        encode_signal_chain_values(0, model().dummies_begin, model(), signal_chains_, block, group,
                                    code);
     }
 }

@@ -92,7 +92,7 @@ public:
     // The triggers of the output or internal signal of that index.
     const TriggerLists& trigger_lists_of(uint32_t signal) const
     {
-        return trigger_lists_[signal - model.outputs_begin];
+        return trigger_lists_[signal - model().outputs_begin];
     }
     // Difference-set formulas of fewer variables are solved whole.
     void set_near_proof_variables(uint32_t variables) { near_proof_variables_ = variables; }

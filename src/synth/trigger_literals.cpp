@@ -21,7 +21,7 @@ Literal DecompositionTaskBase::event_enabled_literal(StgEvent* e, ConfigurationV
     LiteralVector out;
     StgEvent* events[] = {e};
     append_node_literals(std::begin(events), std::end(events), out, group, POLARITY_BOTH, block,
-                         rules.dummy_predicate);
+                         configuration_rules().dummy_predicate);
     return out[0];
 }
 
@@ -29,7 +29,7 @@ Literal DecompositionTaskBase::signal_excited_literal(const Signal* s,
                                                       ConfigurationVariables& block, int32_t group)
 {
     LiteralVector enabled;
-    for (StgEvent* e : model.events)
+    for (StgEvent* e : model().events)
         if (e->transition->signal == s)
             enabled.push_back(event_enabled_literal(e, block, group));
     return define_gate(formula(), GATE_OR, enabled, group);
@@ -57,7 +57,7 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
         std::vector<StgEvent*> sources = insertion_source_events(instance);
         replace_dummy_events_by_predecessors(sources);
         std::vector<StgEvent*> maximal = maximal_events(sources);
-        std::vector<StgEvent*> targets = insertion_target_events(instance, model);
+        std::vector<StgEvent*> targets = insertion_target_events(instance, model());
         for (StgEvent* e : maximal) {
             if (e->transition->signal != s)
                 continue;
@@ -78,9 +78,9 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
     LiteralVector target_from;
     auto target_literal_from = [&](uint32_t index) {
         if (target_from.size() == 0) {
-            std::vector<Literal> r(model.events.size() + 1, LIT_FALSE);
-            for (size_t i = model.events.size(); i-- > 0;) {
-                StgEvent* f = model.events[i];
+            std::vector<Literal> r(model().events.size() + 1, LIT_FALSE);
+            for (size_t i = model().events.size(); i-- > 0;) {
+                StgEvent* f = model().events[i];
                 bool target = !f->cutoff.is_cutoff() &&
                               std::find(insertion.targets.begin(), insertion.targets.end(),
                                         f->transition) != insertion.targets.end();
@@ -94,7 +94,7 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
         }
         return target_from[index];
     };
-    for (StgEvent* e : model.events) {
+    for (StgEvent* e : model().events) {
         if (!e->cutoff.is_cutoff() || e->transition->signal != s)
             continue;
         for (const StgTransition* t : triggers)
@@ -116,7 +116,7 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
             for (StgEvent* x : strict)
                 if (!contains_event(kept, x))
                     d.push_back(x);
-            std::vector<uint32_t> toggles(model.places.size(), 0);
+            std::vector<uint32_t> toggles(model().places.size(), 0);
             for (StgEvent* x : d) {
                 for (const StgPlace* p : x->transition->preset)
                     ++toggles[p->index];
@@ -124,7 +124,7 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
                     ++toggles[p->index];
             }
             std::vector<std::vector<StgCondition*>> by_place =
-                stg_conditions_by_place(model, false);
+                stg_conditions_by_place(model(), false);
             LiteralVector operands;
             operands.push_back(event_enabled_literal(e, block, group));
             for (const StgPlace* u : insertion.places) {
@@ -143,7 +143,7 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
                 if (a == e->transition)
                     continue;
                 LiteralVector occurrences;
-                for (StgEvent* f : model.events)
+                for (StgEvent* f : model().events)
                     if (f->transition == a && !f->cutoff.is_cutoff())
                         occurrences.push_back(
                             define_gate(formula(), GATE_AND,

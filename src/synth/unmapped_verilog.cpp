@@ -47,7 +47,7 @@ void write_complex_gates(const SynthesisTask& task, FILE* stream)
 void write_gc_elements(const SynthesisTask& task, FILE* stream)
 {
     write_header(stream, "gC", task.total_literals());
-    const StgPrefix& prefix = task.model;
+    const StgPrefix& prefix = task.model();
     size_t k = 0;
     for (uint32_t x = prefix.outputs_begin; x < prefix.dummies_begin; ++x, k += 2) {
         const SynthesisSolution& set = solution_at(task, k);
@@ -78,7 +78,7 @@ void write_gc_elements(const SynthesisTask& task, FILE* stream)
 
 void write_standard_c_elements(const SynthesisTask& task, FILE* stream, std::string& init)
 {
-    const StgPrefix& prefix = task.model;
+    const StgPrefix& prefix = task.model();
     UniqueNameSet names(1);
     std::unordered_map<std::string, bool> values;
     for (uint32_t s = 0; s < prefix.dummies_begin; ++s) {
@@ -140,7 +140,7 @@ void write_assignments(const SynthesisTask& task, FILE* stream, std::string& ini
 
 void write_unmapped_verilog(SynthesisTask& task, FILE* stream)
 {
-    const StgPrefix& prefix = task.model;
+    const StgPrefix& prefix = task.model();
     const std::string outs =
         join_signal_names(signal_range(prefix, prefix.outputs_begin, prefix.internals_begin));
     const std::string ins = join_signal_names(signal_range(prefix, 0, prefix.outputs_begin));

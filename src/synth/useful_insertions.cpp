@@ -95,7 +95,8 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
     if (target_signal != nullptr) {
         // Only dummy signals count as dummy in this phase.
         std::vector<Signal*> saved = support_signals;
-        support_signals.assign(model.signals.begin(), model.signals.begin() + model.dummies_begin);
+        support_signals.assign(model().signals.begin(),
+                               model().signals.begin() + model().dummies_begin);
         std::sort(support_signals.begin(), support_signals.end(), signal_support_less);
         ConfigurationVariables& block = reset_first_block();
         std::vector<Signal*> s = support_signals_of(target_function);
@@ -111,7 +112,7 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
         // every candidate.
         std::vector<StgEvent*> x_events;
         std::vector<std::vector<StgEvent*>> x_pasts;
-        for (StgEvent* e : model.events)
+        for (StgEvent* e : model().events)
             if (e->transition->signal == target_signal) {
                 x_events.push_back(e);
                 x_pasts.push_back(local_configuration(e));
@@ -132,7 +133,7 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
                 LiteralVector operands;
                 for (StgEvent* e : insertion_source_events(instance))
                     operands.push_back(block.slot_variable_literal(e));
-                const std::vector<StgEvent*> targets = insertion_target_events(instance, model);
+                const std::vector<StgEvent*> targets = insertion_target_events(instance, model());
                 for (const auto& list : {targets, insertion_extra_nodes(instance)})
                     for (StgEvent* e : list)
                         if (!e->cutoff.is_cutoff())

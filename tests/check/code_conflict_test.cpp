@@ -290,8 +290,8 @@ TEST(CodeConflictCheckers, CompositeCoreWithKnownPartsBlocksItsModel)
         std::sort(out.begin(), out.end(), [](auto* x, auto* y) { return x->index < y->index; });
         return out;
     };
-    task.cores.insert(make_conflict_core({}, events_named({"a+", "a-"})));
-    task.cores.insert(make_conflict_core({}, events_named({"c+", "c-"})));
+    task.add_known_core(make_conflict_core({}, events_named({"a+", "a-"})));
+    task.add_known_core(make_conflict_core({}, events_named({"c+", "c-"})));
     const Events second = events_named({"a+", "a-", "c+", "c-"});
     for (StgEvent* e : prefix.events)
         if (!e->cutoff.is_cutoff())
@@ -299,7 +299,7 @@ TEST(CodeConflictCheckers, CompositeCoreWithKnownPartsBlocksItsModel)
     ASSERT_TRUE(task.solve_pinned());
     task.record_solution();
     task.add_core_of_last_solution();
-    EXPECT_EQ(task.cores.size(), 2u);
+    EXPECT_EQ(task.conflict_cores().size(), 2u);
     EXPECT_FALSE(task.solve_pinned());
 }
 

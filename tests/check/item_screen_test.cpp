@@ -54,9 +54,9 @@ int compare_screen(Kind kind, StgPrefix& prefix, int inclusion, uint32_t first_r
 {
     g_exit_status.store(0);
     auto task = make_task(kind, prefix, inclusion);
-    if (kind == NORMALCY &&
-        (g_exit_status.load() != 0 ||
-         static_cast<NormalcyChecker&>(*task).early_kind != NORMALCY_NO_EARLY_VIOLATION)) {
+    if (kind == NORMALCY && (g_exit_status.load() != 0 ||
+                             static_cast<NormalcyChecker&>(*task).hypotheses().early_kind !=
+                                 NORMALCY_NO_EARLY_VIOLATION)) {
         g_exit_status.store(0);
         return -1;
     }

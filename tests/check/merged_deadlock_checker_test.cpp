@@ -144,7 +144,8 @@ TEST(MergedDeadlockChecker, RepeatedCyclicModelIsAnErrorInEveryRegime)
         testing::internal::CaptureStderr();
         PnMergedDeadlockChecker checker(process,
                                         merged_options(1, 2, 1, c.all_solutions, c.min_cost));
-        checker.rules.generator = std::make_unique<NoProgressGenerator>(process, c.claim_from);
+        checker.set_cycle_generator_for_test(
+            std::make_unique<NoProgressGenerator>(process, c.claim_from));
         EXPECT_FALSE(checker.run()) << c.name;
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(raise_exit_status(STATUS_OK), static_cast<uint32_t>(STATUS_ERROR)) << c.name;

@@ -231,7 +231,7 @@ void expect_valid_witness(const StgPrefix& prefix, const NormalcyChecker& checke
     ASSERT_TRUE(c1 && c2) << "not a configuration";
     const Signal* signal = find_signal(prefix, solution.signal_name);
     ASSERT_TRUE(signal);
-    EXPECT_TRUE(violates(checker, signal->index, *c1, *c2)) << solution.signal_name;
+    EXPECT_TRUE(violates(checker.hypotheses(), signal->index, *c1, *c2)) << solution.signal_name;
     if (inclusion) {
         EXPECT_TRUE(comparable(*c1, *c2));
     }

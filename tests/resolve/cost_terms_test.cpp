@@ -145,7 +145,7 @@ bool new_signal_value(EncodingResolutionTask& task, const std::vector<bool>& cho
                       const std::vector<StgEvent*>& configuration)
 {
     const std::unordered_set<const StgEvent*> members(configuration.begin(), configuration.end());
-    const std::vector<uint32_t> counts = transition_occurrence_counts(task.model, configuration);
+    const std::vector<uint32_t> counts = transition_occurrence_counts(task.model(), configuration);
     bool value = false;
     const auto& candidates = task.candidate_insertions();
     for (uint32_t i = 0; i < candidates.size(); ++i)
@@ -166,7 +166,7 @@ uint32_t events_of_signal(const std::vector<StgEvent*>& configuration, uint32_t 
 DirectTerms direct_terms(ProbedResolutionTask& task, const std::vector<bool>& chosen)
 {
     DirectTerms d;
-    const StgPrefix& prefix = task.model;
+    const StgPrefix& prefix = task.model();
     const std::vector<SignalInsertion*> candidates = task.candidate_insertions();
     std::vector<SignalInsertion*> delaying;
     task.collect_candidate_literals(delaying);

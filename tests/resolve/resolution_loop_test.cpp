@@ -182,7 +182,7 @@ TEST(ResolutionLoop, CoresAreDroppedWhenAnInsertionReplacesThePrefix)
     testing::internal::GetCapturedStdout();
     for (const ConflictCore& core : task.cores())
         for (const StgEvent* e : core.difference)
-            EXPECT_EQ(task.model.events[e->index], e);
+            EXPECT_EQ(task.model().events[e->index], e);
 }
 
 TEST(ResolutionLoop, ThreeStepsWithoutFewerCoresStop)

@@ -288,12 +288,11 @@ TEST_F(Ring, DivisionLimitBoundsALargeFunction)
     load();
     // Seven cubes: more divisors than the small limit allows.
     const BddHandle f = sop("ab + bc + cd + de + ef + fa' + ac'");
-    AlgebraicDecomposer decomposer(*task, &task->aux_variable(0));
-    decomposer.max_divisions = 20;
-    std::vector<AlgebraicRecord> few = decomposer.decompose(f);
+    AlgebraicDecomposer limited(*task, &task->aux_variable(0), 20);
+    std::vector<AlgebraicRecord> few = limited.decompose(f);
     for (const AlgebraicRecord& r : few)
         EXPECT_EQ(recomposed(r), f);
-    decomposer.max_divisions = 500;
+    AlgebraicDecomposer decomposer(*task, &task->aux_variable(0));
     EXPECT_GT(decomposer.decompose(f).size(), few.size());
 }
 

@@ -39,10 +39,10 @@ struct BoolDeco : testing::Test {
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         for (const char* g : {kAnd, kOr, kLatch})
             ASSERT_EQ(task->gate_pin_classes().count(gate_of(g)), 1u) << g;
-        a_signal = find_signal(task->model, "a");
-        c_signal = find_signal(task->model, "c");
+        a_signal = find_signal(task->model(), "a");
+        c_signal = find_signal(task->model(), "c");
         a = task->signal_variable(a_signal);
-        b = task->signal_variable(find_signal(task->model, "b"));
+        b = task->signal_variable(find_signal(task->model(), "b"));
         c = task->signal_variable(c_signal);
         task->set_decomposed_for_test(c_signal, LogicExpr::make_literal("a"), 6);
         task->set_gate_for_test(gate_of(kAnd));
@@ -189,7 +189,7 @@ TEST_F(BoolDeco, PinVariablesAvoidSignalVariables)
     // Pretend the signals a and b own the variables 0 and 1 that the gate's
     // pins use: the relation must then take other variables for the pins.
     task->set_variable_signal_for_test(0, a_signal);
-    task->set_variable_signal_for_test(1, find_signal(task->model, "b"));
+    task->set_variable_signal_for_test(1, find_signal(task->model(), "b"));
     const BddHandle x0 = BddHandle::variable(0), x1 = BddHandle::variable(1);
     const BddHandle on = bdd_and(x0, bdd_not(x1));
     task->set_gate_for_test(gate_of(kAnd));

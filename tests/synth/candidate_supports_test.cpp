@@ -107,7 +107,7 @@ bool second_side(const StateFacts& state, int type, SynthesisFunctionKind kind)
 std::set<SignalSet> explicit_difference_sets(const SynthesisTask& task, int type,
                                              const std::vector<StateFacts>& states)
 {
-    const StgNet& net = task.model;
+    const StgNet& net = task.model();
     const std::vector<Signal*>& triggers = task.current_triggers();
     uint64_t trigger_mask = 0;
     for (uint32_t t = 0; t < net.dummies_begin; ++t)
@@ -179,18 +179,18 @@ TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
             SynthesisTask& task = *loaded.task;
             if (c.near_proofs_always)
                 task.set_near_proof_variables(0);
-            const std::vector<StgState> states = reachable_states(task.model);
+            const std::vector<StgState> states = reachable_states(task.model());
             const std::vector<SynthesisFunctionKind> kinds =
                 type == 0 ? std::vector<SynthesisFunctionKind>{FUNCTION_NEXT_STATE}
                           : std::vector<SynthesisFunctionKind>{FUNCTION_SET, FUNCTION_RESET};
-            for (uint32_t x = task.model.outputs_begin; x < task.model.dummies_begin; ++x) {
+            for (uint32_t x = task.model().outputs_begin; x < task.model().dummies_begin; ++x) {
                 const std::vector<StateFacts> facts =
-                    state_facts(task.model, states, task.model.signals[x]);
+                    state_facts(task.model(), states, task.model().signals[x]);
                 for (SynthesisFunctionKind kind : kinds) {
                     task.select_function(x, kind);
                     const std::string where =
                         std::string(fixture) + (c.near_proofs_always ? " near" : "") + " type " +
-                        std::to_string(type) + " signal " + task.model.signals[x]->name;
+                        std::to_string(type) + " signal " + task.model().signals[x]->name;
                     const std::set<SignalSet> expected =
                         explicit_difference_sets(task, type, facts);
                     ASSERT_EQ(expected.count(SignalSet()), 0u) << where << ": a conflict";
@@ -227,7 +227,7 @@ TEST(TriggerLists, RisingFallingAndThroughDummies)
     for (const Case& c : cases) {
         LoadedTask loaded(c.fixture);
         ASSERT_TRUE(loaded.task) << c.fixture;
-        const StgPrefix& prefix = loaded.task->model;
+        const StgPrefix& prefix = loaded.task->model();
         bool found = false;
         for (uint32_t s = prefix.outputs_begin; s < prefix.dummies_begin; ++s) {
             if (prefix.signals[s]->name != c.signal)
@@ -256,7 +256,7 @@ TEST(CandidateSupports, MinimalHittingSetsCutPastOneMoreThanTheSmallest)
     };
     LoadedTask loaded("code/two_conflicts.pnml");
     ASSERT_TRUE(loaded.task);
-    ASSERT_EQ(loaded.task->model.dummies_begin, 4u);
+    ASSERT_EQ(loaded.task->model().dummies_begin, 4u);
     for (const Case& c : cases) {
         CubeList supports = loaded.task->candidate_supports(difference_sets(4, c.differences));
         EXPECT_EQ(supports.variable_count, 4u);

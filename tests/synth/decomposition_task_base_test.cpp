@@ -459,12 +459,12 @@ TEST(InsertSubfunction, CachedInsertionsOutliveAFreshUnfolding)
     auto holds = [](const auto& list, const auto* node) {
         return std::find(list.begin(), list.end(), node) != list.end();
     };
-    for (const StgEvent* e : task.model.events)
-        EXPECT_TRUE(holds(task.model.transitions, e->transition)) << e->index;
-    for (const StgCondition* c : task.model.conditions)
-        EXPECT_TRUE(holds(task.model.places, c->place)) << c->index;
-    for (uint32_t i = 0; i < task.model.dummies_begin; ++i) {
-        Signal* s = task.model.signals[i];
+    for (const StgEvent* e : task.model().events)
+        EXPECT_TRUE(holds(task.model().transitions, e->transition)) << e->index;
+    for (const StgCondition* c : task.model().conditions)
+        EXPECT_TRUE(holds(task.model().places, c->place)) << c->index;
+    for (uint32_t i = 0; i < task.model().dummies_begin; ++i) {
+        Signal* s = task.model().signals[i];
         EXPECT_EQ(task.signal_of_variable(task.signal_variable(s).top_index()), s) << s->name;
     }
 
@@ -474,7 +474,7 @@ TEST(InsertSubfunction, CachedInsertionsOutliveAFreshUnfolding)
     ASSERT_EQ(left->solutions.size(), 1u);
     const std::vector<SignalInsertion>& records = insertions_of(*left->solutions[0]);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_TRUE(holds(task.model.transitions, records[0].t));
+    EXPECT_TRUE(holds(task.model().transitions, records[0].t));
     EXPECT_EQ(insertion_to_string(records), kept_text);
 }
 

@@ -30,7 +30,7 @@ const SynthesisSolution& solution_at(const SynthesisTask& task, size_t k)
 // the C-element form of the type.
 void expect_implied_values(const SynthesisTask& task, int type, const std::string& where)
 {
-    const StgNet& net = task.model;
+    const StgNet& net = task.model();
     const std::vector<StgState> states = reachable_states(net);
     const uint32_t functions = type >= 2 ? 2 : 1;
     ASSERT_EQ(task.solutions().size(), (net.dummies_begin - net.outputs_begin) * functions)
