@@ -67,16 +67,3 @@ bool SatProblem::min_cost_search()
     min_cost_step(cost_bits, cost_value);
     return search_.min_cost(cost_bits, cost_value);
 }
-
-bool SatProblem::cost_literals(WeightedLiterals&)
-{
-    return false;
-}
-
-void SatProblem::choose_among_optima(const LiteralVector&) {}
-
-void SatProblem::count_search_solve(uint64_t, bool) {}
-
-void SatProblem::configure_core_search(CoreGuidedSearch&) {}
-
-void SatProblem::core_search_ended(const CoreGuidedSearch&, CoreSearchOutcome) {}

@@ -67,38 +67,21 @@ public:
     {
         search_.minimise_bits(cost_bits, cost_value);
     }
-    // minimise_cost_bits, then choose_among_optima with the cost bits at
+    // minimise_cost_bits, then the choice among the optima with the cost bits at
     // the value found; the descent's fixing clauses are still in the
     // fixing group.
     void minimise_cost_descending(const LiteralVector& cost_bits, BitVector& cost_value)
     {
         search_.minimise_descending(cost_bits, cost_value);
     }
-    // The cost of the last encode_cost as (weight, literal) pairs, for the
-    // core-guided search; false (here) keeps the bit-by-bit minimisation.
-    bool cost_literals(WeightedLiterals& out) override;
     // The core-guided minimisation below the cost value (the recorded
     // solution's or a bound's): each cheaper model replaces the last
-    // solution. Ends with the search's optimal assumptions, for
-    // choose_among_optima.
+    // solution. Ends with the search's optimal assumptions, for the
+    // choice among the optima.
     void minimise_cost_core_guided(const WeightedLiterals& costs, BitVector& cost_value)
     {
         search_.minimise_core_guided(costs, cost_value);
     }
-    // Each solve of the core-guided search, with its time in ticks. Does
-    // nothing here.
-    void count_search_solve(uint64_t ticks, bool satisfiable) override;
-    // After either search found a model: may pick another one of the same
-    // cost under the assumptions, whose models are exactly the optimal
-    // ones once the fixing group is emptied. Does nothing here.
-    void choose_among_optima(const LiteralVector& optimal_assumptions) override;
-    // Before each core-guided minimisation: its settings and hooks. Does
-    // nothing here.
-    void configure_core_search(CoreGuidedSearch& search) override;
-    // After each core-guided minimisation, with its outcome; after
-    // CORE_SEARCH_BOUNDED the recorded solution is the best found and the
-    // search's lower bound what was proved. Does nothing here.
-    void core_search_ended(const CoreGuidedSearch& search, CoreSearchOutcome outcome) override;
 
     const Options& options() const { return options_; }
     const SolutionList& solutions() const { return search_.solutions(); }
@@ -112,6 +95,11 @@ protected:
     SatFormula& formula() { return search_.formula(); }
     std::vector<ConfigurationVariables>& configurations() { return configurations_; }
     SolutionList& solution_list() { return search_.solutions(); }
+    // The task's part in the minimum-cost search; none unless given.
+    void set_min_cost_callbacks(MinCostCallbacks callbacks)
+    {
+        search_.set_min_cost_callbacks(std::move(callbacks));
+    }
 
 private:
     std::vector<ConfigurationVariables> configurations_;

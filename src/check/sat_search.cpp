@@ -89,7 +89,7 @@ bool SatSearch::min_cost(const LiteralVector& cost_bits, BitVector& cost_value)
 {
     if (!run_stopped() && !solutions_.empty()) {
         WeightedLiterals costs;
-        if (hooks_.cost_literals(costs) && costs_fit(costs))
+        if (callbacks_.cost_literals && callbacks_.cost_literals(costs) && costs_fit(costs))
             minimise_core_guided(costs, cost_value);
         else
             minimise_descending(cost_bits, cost_value);
@@ -177,7 +177,7 @@ void SatSearch::minimise_descending(const LiteralVector& cost_bits, BitVector& c
         if (l != LIT_TRUE && l != LIT_FALSE)
             optimum.push_back(cost_value.test(i) ? l : l.negated());
     }
-    hooks_.choose_among_optima(optimum);
+    choose_among_optima(optimum);
 }
 
 void SatSearch::minimise_core_guided(const WeightedLiterals& costs, BitVector& cost_value)
@@ -187,9 +187,11 @@ void SatSearch::minimise_core_guided(const WeightedLiterals& costs, BitVector& c
         if (cost_value.test(i))
             bound = i < 64 ? bound | (uint64_t{1} << i) : UINT64_MAX;
     CoreGuidedSearch search(*formula_, costs);
-    hooks_.configure_core_search(search);
+    if (callbacks_.configure)
+        callbacks_.configure(search);
     search.on_solve = [this](uint64_t ticks, bool satisfiable) {
-        hooks_.count_search_solve(ticks, satisfiable);
+        if (callbacks_.count_solve)
+            callbacks_.count_solve(ticks, satisfiable);
     };
     const CoreSearchOutcome outcome = search.run(bound, [&](uint64_t cost) {
         replace_last_solution();
@@ -200,8 +202,15 @@ void SatSearch::minimise_core_guided(const WeightedLiterals& costs, BitVector& c
     });
     if (run_stopped())
         return;
-    hooks_.core_search_ended(search, outcome);
+    if (callbacks_.ended)
+        callbacks_.ended(search, outcome);
     if (outcome != CORE_SEARCH_DONE)
         return;
-    hooks_.choose_among_optima(search.optimal_assumptions());
+    choose_among_optima(search.optimal_assumptions());
+}
+
+void SatSearch::choose_among_optima(const LiteralVector& optimal_assumptions)
+{
+    if (callbacks_.choose_among_optima)
+        callbacks_.choose_among_optima(optimal_assumptions);
 }

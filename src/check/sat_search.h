@@ -4,6 +4,7 @@
 // owns the formula and the recorded solutions; what a model means, and how
 // the task constrains and costs it, it asks of the task through its hooks.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "boolean/core_guided_search.h"
@@ -31,18 +32,27 @@ public:
     // The solver call of the minimum-cost search: true when a model was
     // found that the task accepts.
     virtual bool solve_for_search() = 0;
+};
+
+// The task's part in the minimum-cost search beyond its hooks. An empty
+// callback does nothing; without cost literals the search keeps the
+// bit-by-bit descent.
+struct MinCostCallbacks {
     // The cost as (weight, literal) pairs for the core-guided search; false
     // keeps the bit-by-bit minimisation.
-    virtual bool cost_literals(WeightedLiterals& out) = 0;
+    std::function<bool(WeightedLiterals& out)> cost_literals;
     // Each solve of the core-guided search, with its time in ticks.
-    virtual void count_search_solve(uint64_t ticks, bool satisfiable) = 0;
+    std::function<void(uint64_t ticks, bool satisfiable)> count_solve;
     // After either minimisation found a model: may pick another one of the
-    // same cost under the assumptions.
-    virtual void choose_among_optima(const LiteralVector& optimal_assumptions) = 0;
+    // same cost under the assumptions, whose models are exactly the optimal
+    // ones once the fixing group is emptied.
+    std::function<void(const LiteralVector& optimal_assumptions)> choose_among_optima;
     // Before each core-guided minimisation: its settings and hooks.
-    virtual void configure_core_search(CoreGuidedSearch& search) = 0;
-    // After each core-guided minimisation, with its outcome.
-    virtual void core_search_ended(const CoreGuidedSearch& search, CoreSearchOutcome outcome) = 0;
+    std::function<void(CoreGuidedSearch& search)> configure;
+    // After each core-guided minimisation, with its outcome; after
+    // CORE_SEARCH_BOUNDED the recorded solution is the best found and the
+    // search's lower bound what was proved.
+    std::function<void(const CoreGuidedSearch& search, CoreSearchOutcome outcome)> ended;
 };
 
 class SatSearch {
@@ -60,6 +70,7 @@ public:
     const SolutionList& solutions() const { return solutions_; }
     // The recorded solutions, handed over; none are left.
     SolutionList take_solutions();
+    void set_min_cost_callbacks(MinCostCallbacks callbacks) { callbacks_ = std::move(callbacks); }
 
     // The task's constraints, one solve, and on a model its solution.
     bool one();
@@ -81,7 +92,7 @@ public:
     bool solve_and_record(const LiteralVector& cost_bits, BitVector& cost_value);
     // The bit-by-bit minimisation of the cost, most significant bit first.
     void minimise_bits(const LiteralVector& cost_bits, BitVector& cost_value);
-    // minimise_bits, then the task's choice among the optima with the cost
+    // minimise_bits, then the choice among the optima with the cost
     // bits at the value found; the descent's fixing clauses are still in
     // the fixing group.
     void minimise_descending(const LiteralVector& cost_bits, BitVector& cost_value);
@@ -94,8 +105,10 @@ public:
 private:
     // Drops the last solution, if any, and records the model's.
     void replace_last_solution();
+    void choose_among_optima(const LiteralVector& optimal_assumptions);
 
     SatSearchHooks& hooks_;
+    MinCostCallbacks callbacks_;
     std::unique_ptr<SatFormula> formula_;
     SolutionList solutions_;
 };
