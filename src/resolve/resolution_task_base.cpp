@@ -35,6 +35,20 @@ ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, cons
       switches_(ResolveSwitches::from_environment()),
       step_times_(switches_)
 {
+    // The core-guided search of each step, and the choice among its optima.
+    MinCostCallbacks callbacks;
+    callbacks.cost_literals = [this](WeightedLiterals& out) { return cost_literals(out); };
+    callbacks.count_solve = [this](uint64_t ticks, bool satisfiable) {
+        count_search_solve(ticks, satisfiable);
+    };
+    callbacks.choose_among_optima = [this](const LiteralVector& optimal_assumptions) {
+        choose_among_optima(optimal_assumptions);
+    };
+    callbacks.configure = [this](CoreGuidedSearch& search) { configure_core_search(search); };
+    callbacks.ended = [this](const CoreGuidedSearch& search, CoreSearchOutcome outcome) {
+        core_search_ended(search, outcome);
+    };
+    set_min_cost_callbacks(std::move(callbacks));
 }
 
 ResolutionTaskBase::~ResolutionTaskBase()

@@ -65,19 +65,22 @@ public:
     bool solve_within_effort_bound();
     static constexpr int64_t kFirstModelEffort = 1000;
     static constexpr int64_t kFirstModelEffortBase = 1000000;
-    void count_search_solve(uint64_t ticks, bool satisfiable) override;
+    // The minimum-cost search's callbacks, given to it at construction, up
+    // to choose_among_optima. Each solve of the core-guided search, counted
+    // in the step table.
+    void count_search_solve(uint64_t ticks, bool satisfiable);
     // The search's effort: `search_effort` million propagations a step;
     // none with 0 or with ZChaff, which counts none. Once the search is in
     // a lock stratum with a gap of more than kLockProbeCores times the
     // lock weight, or has found that many cores there, the probe's lock
     // clauses go into the formula; only the cores of the lock literals
     // without one are refined (core_search_setup.cpp).
-    void configure_core_search(CoreGuidedSearch& search) override;
+    void configure_core_search(CoreGuidedSearch& search);
     static constexpr uint32_t kLockProbeCores = 24;
     // When the effort ran out, the recorded solution carries the lower
     // bound; with KX_RESOLVE_SOLVE_TIMES set, the step's search and its
     // strata on the standard error stream (core_search_setup.cpp).
-    void core_search_ended(const CoreGuidedSearch& search, CoreSearchOutcome outcome) override;
+    void core_search_ended(const CoreGuidedSearch& search, CoreSearchOutcome outcome);
     // The resolution loop.
     bool min_cost_search() override;
 
@@ -117,12 +120,12 @@ public:
                                   std::vector<uint64_t>& weights);
     // The pairs of the last setup_cost_terms, unless the bit-by-bit
     // descent is asked for (KX_RESOLVE_DESCENT=1 in the environment).
-    bool cost_literals(WeightedLiterals& out) override;
+    bool cost_literals(WeightedLiterals& out);
     // Among the optimal insertion sets the least selection vector (the
     // first candidate most significant, unselected before selected): in
     // candidate order, each candidate that the model selects is tried
     // unselected. A kept reduction stays. Implemented in min_cost_step.cpp.
-    void choose_among_optima(const LiteralVector& optimal_assumptions) override;
+    void choose_among_optima(const LiteralVector& optimal_assumptions);
 
     // Candidates and their instances. Implemented in candidate_cache.cpp,
     // reduction_scoring.cpp, mutex_relation.cpp, resolution_loop.cpp

@@ -1,12 +1,15 @@
-// The bit-by-bit minimum-cost search of SatProblem on a task whose cost
-// bits are three free variables restricted to a set of allowed costs: the
-// result is the least allowed cost, found with one solver call per set bit
-// that is tried; the calls are counted by a solver stand-in.
+// The minimum-cost search of SatProblem, bit by bit and core-guided (with
+// the cost literals given as callbacks), on a task whose cost bits are
+// three free variables restricted to a set of allowed costs: the result is
+// the least allowed cost, found with one solver call per set bit that is
+// tried; the calls are counted by a solver stand-in.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "check/sat_problem.h"
 #include "check_options.h"
@@ -48,6 +51,23 @@ public:
         ++solves;
         return inner->solve(do_simp, turn_off_simp);
     }
+    bool solve_assuming(const LiteralVector& assumptions, int64_t propagations,
+                        SatResult& result) override
+    {
+        ++solves;
+        return inner->solve_assuming(assumptions, propagations, result);
+    }
+    bool final_conflict(LiteralVector& out) override { return inner->final_conflict(out); }
+    bool solve_within(int64_t propagations, SatResult& result) override
+    {
+        ++solves;
+        return inner->solve_within(propagations, result);
+    }
+    void set_decision_variable(uint32_t variable, bool decision) override
+    {
+        inner->set_decision_variable(variable, decision);
+    }
+    uint64_t propagation_count() override { return inner->propagation_count(); }
     SatValue model_value(uint32_t variable) override { return inner->model_value(variable); }
     const SatValue* model_values() override { return inner->model_values(); }
     uint32_t num_variables() override { return inner->num_variables(); }
@@ -110,11 +130,47 @@ public:
     void solution_literals(LiteralVector& out) override { out = bits; }
     LiteralVector encode_cost(int32_t) override { return bits; }
 
+    // The cost bits' weights as the task's cost literals: min_cost_search
+    // then takes the core-guided minimisation. Counts the callbacks' calls;
+    // each choice among the optima checks that the assumptions' model has
+    // the cost it is given.
+    void use_core_guided_search()
+    {
+        MinCostCallbacks callbacks;
+        callbacks.cost_literals = [this](WeightedLiterals& out) {
+            for (uint32_t i = 0; i < bits.size(); ++i)
+                out.push_back({uint64_t{1} << i, bits[i]});
+            return true;
+        };
+        callbacks.count_solve = [this](uint64_t, bool) { ++core_solves; };
+        callbacks.ended = [this](const CoreGuidedSearch&, CoreSearchOutcome outcome) {
+            outcomes.push_back(outcome);
+        };
+        callbacks.choose_among_optima = [this](const LiteralVector& optimal_assumptions) {
+            LiteralVector assumptions = optimal_assumptions;
+            optimal_costs.push_back(
+                formula().solve_under(assumptions) == SAT_RESULT_SAT ? model_value() : UINT32_MAX);
+        };
+        set_min_cost_callbacks(std::move(callbacks));
+    }
+
+    uint32_t model_value()
+    {
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < bits.size(); ++i)
+            if (formula().model_literal_value(bits[i]) == SAT_VALUE_TRUE)
+                value |= 1u << i;
+        return value;
+    }
+
     std::set<uint32_t> allowed;
     uint32_t first;
     bool with_bits;
     LiteralVector bits;
     CountingSolver* counter = nullptr;
+    uint32_t core_solves = 0;
+    std::vector<CoreSearchOutcome> outcomes;
+    std::vector<uint32_t> optimal_costs;
 };
 
 uint64_t value_of(const BitVector& cost)
@@ -191,6 +247,34 @@ TEST(MinCostSearch, BruteForceOverAllCostSets)
             EXPECT_EQ(whole.solutions().size(), 1u);
         }
     }
+}
+
+// With the task's cost literals given as callbacks: the core-guided
+// minimisation ends proved at the least allowed cost, reports its solves,
+// and hands the choice among the optima assumptions whose model is optimal.
+TEST(MinCostSearch, CoreGuidedCallbacksOverAllCostSets)
+{
+    uint32_t core_solves = 0;
+    for (uint32_t mask = 1; mask < 256; ++mask) {
+        std::set<uint32_t> allowed;
+        for (uint32_t v = 0; v < 8; ++v)
+            if (mask >> v & 1)
+                allowed.insert(v);
+        for (uint32_t first : allowed) {
+            g_exit_status = STATUS_OK;
+            SCOPED_TRACE("mask " + std::to_string(mask) + " first " + std::to_string(first));
+            CostTask task(1, allowed, first);
+            task.use_core_guided_search();
+            EXPECT_TRUE(task.min_cost_search());
+            EXPECT_EQ(task.solutions().size(), 1u);
+            ASSERT_EQ(task.outcomes.size(), 1u);
+            EXPECT_EQ(task.outcomes[0], CORE_SEARCH_DONE);
+            core_solves += task.core_solves;
+            ASSERT_EQ(task.optimal_costs.size(), 1u);
+            EXPECT_EQ(task.optimal_costs[0], *allowed.begin());
+        }
+    }
+    EXPECT_GT(core_solves, 0u);
 }
 
 }  // namespace
