@@ -29,11 +29,11 @@ uint32_t count_true_literals(SatFormula& formula, const LiteralVector& literals)
 ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, const Options& options,
                                        const CostCoefficients& coefficients)
     : EncodingConflictChecker(prefix, options),
-      sum_literals(formula()),
       task_name(name),
       coefficients_(coefficients),
       switches_(ResolveSwitches::from_environment()),
-      step_times_(switches_)
+      step_times_(switches_),
+      sum_literals(formula())
 {
     // The core-guided search of each step, and the choice among its optima.
     MinCostCallbacks callbacks;

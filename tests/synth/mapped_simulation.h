@@ -34,8 +34,9 @@ struct Simulator {
         for (const PinConnection& p : g.pins)
             values.push_back(net_value(p.net) != p.inverted);
         EXPECT_TRUE(g.gate);
-        if (g.gate)
+        if (g.gate) {
             EXPECT_EQ(values.size(), library.input_count(*g.gate)) << library.name(*g.gate);
+        }
         return values;
     }
 
