@@ -220,16 +220,23 @@ TEST(MinCostSearch, NoCostLiteralsOrCostZeroNeedNoFurtherSolve)
     }
 }
 
+// The costs 0..7 whose bits are set in the mask.
+std::set<uint32_t> costs_in_mask(uint32_t mask)
+{
+    std::set<uint32_t> allowed;
+    for (uint32_t v = 0; v < 8; ++v)
+        if (mask >> v & 1)
+            allowed.insert(v);
+    return allowed;
+}
+
 // Every set of allowed costs and every allowed first cost: the least
 // allowed cost, in at most one solve per cost bit, and min_cost_search
 // answers true.
 TEST(MinCostSearch, BruteForceOverAllCostSets)
 {
     for (uint32_t mask = 1; mask < 256; ++mask) {
-        std::set<uint32_t> allowed;
-        for (uint32_t v = 0; v < 8; ++v)
-            if (mask >> v & 1)
-                allowed.insert(v);
+        std::set<uint32_t> allowed = costs_in_mask(mask);
         for (uint32_t first : allowed) {
             g_exit_status = STATUS_OK;
             CostTask task(1, allowed, first);
@@ -256,10 +263,7 @@ TEST(MinCostSearch, CoreGuidedCallbacksOverAllCostSets)
 {
     uint32_t core_solves = 0;
     for (uint32_t mask = 1; mask < 256; ++mask) {
-        std::set<uint32_t> allowed;
-        for (uint32_t v = 0; v < 8; ++v)
-            if (mask >> v & 1)
-                allowed.insert(v);
+        std::set<uint32_t> allowed = costs_in_mask(mask);
         for (uint32_t first : allowed) {
             g_exit_status = STATUS_OK;
             SCOPED_TRACE("mask " + std::to_string(mask) + " first " + std::to_string(first));
