@@ -5,16 +5,6 @@
 
 namespace {
 
-// True, false or undefined in the last model, constants included.
-SatValue value_in_model(SatFormula& formula, Literal l)
-{
-    if (l == LIT_TRUE)
-        return SAT_VALUE_TRUE;
-    if (l == LIT_FALSE)
-        return SAT_VALUE_FALSE;
-    return formula.model_literal_value(l);
-}
-
 // The enumeration callback: records a solution of the task in `context`.
 void record_enumerated_model(const TernaryVector&, void* context)
 {
@@ -69,7 +59,7 @@ void SatSearch::step_from_model(LiteralVector& cost_bits, BitVector& cost_value)
     hooks_.solution_literals(pinned);
     LiteralVector units;
     for (Literal l : pinned) {
-        SatValue v = value_in_model(*formula_, l);
+        SatValue v = formula_->model_literal_value(l);
         if (v == SAT_VALUE_TRUE)
             units.push_back(l);
         else if (v == SAT_VALUE_FALSE)
@@ -114,7 +104,7 @@ bool SatSearch::solve_and_record(const LiteralVector& cost_bits, BitVector& cost
     replace_last_solution();
     cost_value.clear_all();
     for (uint32_t i = 0; i < cost_bits.size(); ++i)
-        if (value_in_model(*formula_, cost_bits[i]) == SAT_VALUE_TRUE)
+        if (formula_->model_literal_value(cost_bits[i]) == SAT_VALUE_TRUE)
             cost_value.set(i);
     return true;
 }
