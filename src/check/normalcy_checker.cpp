@@ -53,21 +53,19 @@ void NormalcyChecker::encode_code_relation(uint32_t first_block, uint32_t second
                           group);
 }
 
-Literal encode_normalcy_violation(NormalcyChecker& checker, SatFormula& formula,
-                                  ConfigurationVariables& first_block,
-                                  ConfigurationVariables& second_block, const Signal* signal,
-                                  int32_t group, int32_t polarity)
+Literal NormalcyChecker::encode_violation(const Signal* signal, int32_t group, int32_t polarity)
 {
-    const bool opposite = checker.hypotheses().opposite_sign_examples.count(signal->index) != 0;
+    const bool opposite = hypotheses_.opposite_sign_examples.count(signal->index) != 0;
     const int32_t q = opposite ? -polarity : polarity;
     const std::function<bool(const StgEvent*)> dummy = [](const StgEvent* e) {
         return event_is_dummy(e);
     };
-    const SignalChains& chains = checker.prefix_signal_chains();
-    const auto& events = checker.prefix_signal_events()[signal->index];
+    const SignalChains& chains = prefix_signal_chains();
+    const auto& events = prefix_signal_events()[signal->index];
     Literal x2 =
-        encode_signal_state_literal(signal, chains, events, second_block, group, -q, dummy);
-    Literal x1 = encode_signal_state_literal(signal, chains, events, first_block, group, q, dummy);
+        encode_signal_state_literal(signal, chains, events, configurations()[1], group, -q, dummy);
+    Literal x1 =
+        encode_signal_state_literal(signal, chains, events, configurations()[0], group, q, dummy);
     LiteralVector operands;
     if (opposite) {
         operands.push_back(x1.negated());
@@ -77,7 +75,7 @@ Literal encode_normalcy_violation(NormalcyChecker& checker, SatFormula& formula,
         operands.push_back(x2.negated());
     }
     LiteralSlot slot;
-    formula.define_gate_literal(slot, GATE_AND, operands, group, polarity);
+    formula().define_gate_literal(slot, GATE_AND, operands, group, polarity);
     return slot.literal;
 }
 
@@ -87,8 +85,7 @@ void NormalcyChecker::encode_all_items_difference(int32_t group)
     violation_literals_.clear();
     for (uint32_t s = model().outputs_begin; s < model().dummies_begin; ++s)
         violation_literals_.push_back(
-            encode_normalcy_violation(*this, formula(), configurations()[0], configurations()[1],
-                                      model().signals[s], group, POLARITY_POSITIVE));
+            encode_violation(model().signals[s], group, POLARITY_POSITIVE));
     LiteralVector clause = violation_literals_;
     formula().add_normalised_clause(clause, group);
 }
@@ -109,9 +106,8 @@ void NormalcyChecker::encode_code_equality(int32_t group)
 
 void NormalcyChecker::encode_item_difference(int32_t group)
 {
-    Literal violation = encode_normalcy_violation(
-        *this, formula(), configurations()[0], configurations()[1],
-        model().signals[static_cast<uint32_t>(current_item())], group, POLARITY_POSITIVE);
+    Literal violation = encode_violation(model().signals[static_cast<uint32_t>(current_item())],
+                                         group, POLARITY_POSITIVE);
     formula().add_unit_clauses(1, &violation, group, false);
 }
 

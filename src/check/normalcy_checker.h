@@ -48,17 +48,14 @@ protected:
     std::unique_ptr<CodeConflictProblem> make_screen_task() override;
 
 private:
+    // True in a model exactly when the next-state values of the signal in
+    // C1 and C2 violate its hypothesis: 1 then 0 under p-normalcy, 0 then 1
+    // under n-normalcy.
+    Literal encode_violation(const Signal* signal, int32_t group, int32_t polarity);
+
     NormalcyHypotheses hypotheses_;
     // One per output and internal signal (method 1).
     LiteralVector violation_literals_;
 };
-
-// True in a model exactly when the next-state values of the signal in C1
-// and C2 (the two blocks, in the checker's formula) violate its
-// hypothesis: 1 then 0 under p-normalcy, 0 then 1 under n-normalcy.
-Literal encode_normalcy_violation(NormalcyChecker& checker, SatFormula& formula,
-                                  ConfigurationVariables& first_block,
-                                  ConfigurationVariables& second_block, const Signal* signal,
-                                  int32_t group, int32_t polarity);
 
 std::unique_ptr<NormalcyChecker> construct_normalcy_checker(StgPrefix& prefix, Options options);
