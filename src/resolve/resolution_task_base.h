@@ -65,22 +65,9 @@ public:
     bool solve_within_effort_bound();
     static constexpr int64_t kFirstModelEffort = 1000;
     static constexpr int64_t kFirstModelEffortBase = 1000000;
-    // The minimum-cost search's callbacks, given to it at construction, up
-    // to choose_among_optima. Each solve of the core-guided search, counted
-    // in the step table.
-    void count_search_solve(uint64_t ticks, bool satisfiable);
-    // The search's effort: `search_effort` million propagations a step;
-    // none with 0 or with ZChaff, which counts none. Once the search is in
-    // a lock stratum with a gap of more than kLockProbeCores times the
-    // lock weight, or has found that many cores there, the probe's lock
-    // clauses go into the formula; only the cores of the lock literals
-    // without one are refined (core_search_setup.cpp).
-    void configure_core_search(CoreGuidedSearch& search);
+    // The stratum gap and core count that start the lock probe (see
+    // configure_core_search).
     static constexpr uint32_t kLockProbeCores = 24;
-    // When the effort ran out, the recorded solution carries the lower
-    // bound; with KX_RESOLVE_SOLVE_TIMES set, the step's search and its
-    // strata on the standard error stream (core_search_setup.cpp).
-    void core_search_ended(const CoreGuidedSearch& search, CoreSearchOutcome outcome);
     // The resolution loop.
     bool min_cost_search() override;
 
@@ -118,14 +105,6 @@ public:
     // also the same sum as weighted literals in cost_pairs.
     virtual void setup_cost_terms(std::vector<LiteralVector>& terms,
                                   std::vector<uint64_t>& weights);
-    // The pairs of the last setup_cost_terms, unless the bit-by-bit
-    // descent is asked for (KX_RESOLVE_DESCENT=1 in the environment).
-    bool cost_literals(WeightedLiterals& out);
-    // Among the optimal insertion sets the least selection vector (the
-    // first candidate most significant, unselected before selected): in
-    // candidate order, each candidate that the model selects is tried
-    // unselected. A kept reduction stays. Implemented in min_cost_step.cpp.
-    void choose_among_optima(const LiteralVector& optimal_assumptions);
 
     // Candidates and their instances. Implemented in candidate_cache.cpp,
     // reduction_scoring.cpp, mutex_relation.cpp, resolution_loop.cpp
@@ -262,6 +241,29 @@ protected:
     void add_counted_cost(uint64_t weight, const LiteralVector& literals);
 
 private:
+    // The minimum-cost search's callbacks, which the constructor gives it.
+    // Each solve of the core-guided search, counted in the step table.
+    void count_search_solve(uint64_t ticks, bool satisfiable);
+    // The search's effort: `search_effort` million propagations a step;
+    // none with 0 or with ZChaff, which counts none. Once the search is in
+    // a lock stratum with a gap of more than kLockProbeCores times the
+    // lock weight, or has found that many cores there, the probe's lock
+    // clauses go into the formula; only the cores of the lock literals
+    // without one are refined (core_search_setup.cpp).
+    void configure_core_search(CoreGuidedSearch& search);
+    // When the effort ran out, the recorded solution carries the lower
+    // bound; with KX_RESOLVE_SOLVE_TIMES set, the step's search and its
+    // strata on the standard error stream (core_search_setup.cpp).
+    void core_search_ended(const CoreGuidedSearch& search, CoreSearchOutcome outcome);
+    // The pairs of the last setup_cost_terms, unless the bit-by-bit
+    // descent is asked for (KX_RESOLVE_DESCENT=1 in the environment).
+    bool cost_literals(WeightedLiterals& out);
+    // Among the optimal insertion sets the least selection vector (the
+    // first candidate most significant, unselected before selected): in
+    // candidate order, each candidate that the model selects is tried
+    // unselected. A kept reduction stays. Implemented in min_cost_step.cpp.
+    void choose_among_optima(const LiteralVector& optimal_assumptions);
+
     // The three terms of a step, in the members (group -2): delay_cost.cpp,
     // logic_cost.cpp, lock_cost.cpp.
     void build_delay_literals();
