@@ -333,14 +333,16 @@ TEST(KelvixResolveLoop, EndingsWithoutAStep)
          true},
         // a is an input: no candidate can resolve the core.
         {"code/csc4.pnml", 1,
-         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)",
+         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) "
+         "applied)\n" +
+             std::string(kReductionHint),
          false},
     };
     for (const auto& c : cases) {
         ScratchDir dir("kx_loop");
         ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", data_file(c.file)});
         EXPECT_EQ(run.exit_code, c.exit_code) << c.file << run.err;
-        EXPECT_EQ(verdict_line(run.out), c.verdict) << c.file;
+        EXPECT_EQ(resolve_verdict(run.out), c.verdict) << c.file;
         EXPECT_FALSE(contains(run.out, "SOLUTION")) << c.file;
         EXPECT_EQ(fs::exists(dir.path + "/kelvix.g"), c.written) << c.file;
         EXPECT_EQ(fs::exists(dir.path + "/kelvix.mci"), c.written) << c.file;
@@ -402,12 +404,16 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
         {"resolve/growing_cores_20_events.g",
          {"-f", "-v1"},
          stalled + "16 conflict cores; the resolution stopped",
-         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) applied)"},
+         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) "
+         "applied)\n" +
+             std::string(kReductionHint)},
         // 23, 27, 28, 29.
         {"resolve/growing_cores_30_events.g",
          {"-f", "-v1"},
          stalled + "23 conflict cores; the resolution stopped",
-         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) applied)"},
+         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) "
+         "applied)\n" +
+             std::string(kReductionHint)},
         // 10, 11, 9, 7, 7, 7, 7.
         {"resolve/toggled_output_14_events.g",
          {"-f", "-r", "-v1"},
@@ -416,7 +422,9 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
         {"resolve/toggled_output_14_events.g",
          {"-f", "-v1"},
          stalled + "10 conflict cores; the resolution stopped",
-         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) applied)"},
+         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) "
+         "applied)\n" +
+             std::string(kReductionHint)},
         // One core that no transformation resolves; the first solve of the
         // step would take the solver minutes to refute.
         {"resolve/last_core_after_13_steps.g",
@@ -424,11 +432,15 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
          "\nWarning: no transformation was found within the search's effort bound (28096000 "
          "propagations)",
          "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)"},
-        // 46, 47, 41: the loop's own ending (a step without a solution).
+        // 46, 47, 41: the loop's own ending (a step without a solution):
+        // every insertion set that resolves one of the 41 cores breaks a
+        // mutex edge or a cut-off; reductions resolve it.
         {"resolve/call_mux_two_clients.g",
          {"-f", "-v1"},
          "",
-         "cannot make further progress (2 signal insertion(s) and 0 concurrency reduction(s) applied)"},
+         "cannot make further progress (2 signal insertion(s) and 0 concurrency reduction(s) "
+         "applied)\n" +
+             std::string(kReductionHint)},
         // Resolved by one insertion and six reductions.
         {"resolve/call_mux_two_clients.g",
          {"-f", "-r", "-v1"},
@@ -446,7 +458,7 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
         ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, args);
         EXPECT_EQ(run.exit_code, 1) << run.err;
         EXPECT_FALSE(contains(run.err, "\nError:")) << run.err;
-        EXPECT_EQ(verdict_line(run.out), c.verdict);
+        EXPECT_EQ(resolve_verdict(run.out), c.verdict);
         const bool resolved = c.verdict.rfind("all conflicts resolved", 0) == 0;
         const std::string failed = "\nWarning: failed to resolve some of the encoding conflicts\n";
         EXPECT_EQ(contains(run.err, failed), !resolved) << run.err;
