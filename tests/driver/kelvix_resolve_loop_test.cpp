@@ -499,4 +499,46 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
     }
 }
 
+// The run's effort bound (-u): once the searches of the steps so far have
+// made that many million propagations, each step takes the first
+// transformation it finds and its cost line gives the bound proved. The run
+// still ends resolved, with every trace of the input kept.
+TEST(KelvixResolveLoop, RunEffortBoundEndsTheSearchesNotTheRun)
+{
+    const std::string spent =
+        "\nWarning: the run's effort bound of 5 million propagations is "
+        "spent; each further step takes the first transformation it finds\n";
+    const std::regex bounded(R"(\ncost: (\d+) \(lower bound (\d+)\) = )");
+    for (const char* bound : {"-u0", "-u5"}) {
+        SCOPED_TRACE(bound);
+        ScratchDir dir("kx_loop");
+        ProgramRun unfold =
+            run_in(dir.path, KX_UNFOLD_PATH, {data_file("resolve/fetch_chain4.g"), "p.pnml"});
+        ASSERT_LE(unfold.exit_code, 1) << unfold.err;
+        ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", bound, "p.pnml"});
+        EXPECT_EQ(run.exit_code, 1) << run.err;
+        EXPECT_FALSE(contains(run.err, "\nError:")) << run.err;
+        EXPECT_EQ(verdict_line(run.out).rfind("all conflicts resolved (", 0), 0u) << run.out;
+        const bool limited = std::string(bound) != "-u0";
+        EXPECT_EQ(contains(run.err, spent), limited) << run.err;
+        EXPECT_EQ(run.err.find(spent), run.err.rfind(spent));
+        size_t bounds = 0;
+        for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), bounded);
+             it != std::sregex_iterator(); ++it) {
+            EXPECT_LE(std::stoull((*it)[2]), std::stoull((*it)[1]));
+            ++bounds;
+        }
+        // Without the bound every step proves its cost.
+        EXPECT_EQ(bounds > 0, limited) << run.out;
+        if (!limited)
+            continue;
+        std::unique_ptr<StgNet> input = read_stg(data_file("resolve/fetch_chain4.g"));
+        std::unique_ptr<StgNet> result = read_stg(dir.path + "/kelvix.g");
+        ASSERT_TRUE(input && result);
+        EXPECT_FALSE(csc_free(*input));
+        EXPECT_TRUE(csc_free(*result));
+        EXPECT_TRUE(traces_within(*input, *result, signal_names(*input), true));
+    }
+}
+
 }  // namespace
