@@ -169,6 +169,10 @@ std::string csc_conflict_message(const std::string& signal_name);
 bool cube_is_all_dont_care(const TernaryVector& cube);
 // Fewer chosen signals first, then the lower-indexed signal first.
 bool support_less(const TernaryVector& a, const TernaryVector& b);
+// The minimal hitting sets of the difference sets (cubes of 0 at their
+// signals) with at most one signal more than the smallest, as cubes of 1 at
+// their signals, in support order.
+CubeList smallest_supports(const CubeList& difference_sets);
 // Exchanges the two cubes of every pair.
 void swap_cube_pairs(std::vector<CubePair>& pairs);
 // Puts a saved copy of a block's literal tables back.
