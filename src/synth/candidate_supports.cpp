@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "logic/hitting_sets.h"
+#include "synth/candidate_supports.h"
 #include "synth/synthesis_task.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Trigger lists of small prefixes, the difference sets of their functions
-// against the reachable states, and the candidate supports made from
-// difference sets.
+// against the reachable states (all of them, and those the supports need),
+// and the candidate supports made from difference sets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,6 +207,19 @@ TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
                     }
                     EXPECT_EQ(sets.size(), found.cubes.size()) << where;
                     EXPECT_EQ(sets, expected) << where;
+                    // The sets the supports need: some of the minimal ones,
+                    // with the supports of all of them.
+                    const CubeList needed = task.difference_sets_for_supports();
+                    for (const TernaryVector& cube : needed.cubes) {
+                        SignalSet set;
+                        for (uint32_t t = 0; t < cube.variable_count(); ++t)
+                            if (cube.get(t) == 0)
+                                set.insert(t);
+                        EXPECT_EQ(expected.count(set), 1u) << where;
+                    }
+                    EXPECT_EQ(cover_to_string(task.candidate_supports(needed)),
+                              cover_to_string(task.candidate_supports(found)))
+                        << where;
                 }
             }
         }
