@@ -58,6 +58,9 @@ struct OptionRow {
     const char* excludes = nullptr;  // the key of the option it excludes
     HelpValue help_value = HelpValue::kNone;
     const char* help_tail = "";  // full help only, after the value
+    // kNumber: what the value is, for the error of a value that is not one
+    // ("a whole number of ..."); null: the value is an unrecognized option.
+    const char* value_noun = nullptr;
 };
 
 extern const OptionRow kOptionRows[];

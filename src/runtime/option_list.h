@@ -42,4 +42,5 @@
     X(max_gate_inputs, int32_t, INT32_MAX, 0, INT32_MAX, 'g', kGates, kAllModes, Gates)       \
     X(verbosity, int32_t, 0, 0, 9, 'v', kDigit, kAllModes, Verbosity)                         \
     X(search_effort, int32_t, 400, 0, INT32_MAX, 'e', kNumber, kCostModes, Effort, .bare = 0, \
-      .help_value = HelpValue::kDefault, .help_tail = ".")
+      .help_value = HelpValue::kDefault, .help_tail = ".",                                    \
+      .value_noun = "a whole number of millions of propagations")
