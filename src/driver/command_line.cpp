@@ -147,10 +147,11 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, ParsedC
 {
     Options& options = line.options;
     const char* arg = argv[*index];
-    const OptionRow* row = find_option_row(arg[1]);
+    const bool named = arg[1] == '-';
+    const OptionRow* row = named ? find_named_option_row(arg + 2) : find_option_row(arg[1]);
     if (!row)
         return OptionResult::kUnrecognized;
-    const char* rest = arg + 2;
+    const char* rest = named ? "" : arg + 2;
     if (row->exclusion == Exclusion::kBeforeModeTest && !exclusion_holds(*row, options))
         return OptionResult::kReported;
     if ((row->modes & mode_bit(mode)) == 0)
