@@ -149,15 +149,23 @@ bool exclusion_holds(const OptionRow& row, const Options& options)
     return false;
 }
 
+// The row of an option argument ("-e5", "--resolve-descent"); null when
+// there is none.
+const OptionRow* row_of_argument(const char* arg)
+{
+    return arg[1] == '-' ? find_named_option_row(arg + 2) : find_option_row(arg[1]);
+}
+
 // Handles the option at argv[*index] (advancing past any data it takes).
 OptionResult handle_option(int argc, char** argv, int* index, Mode mode, ParsedCommandLine& line)
 {
     Options& options = line.options;
     const char* arg = argv[*index];
-    const OptionRow* row = find_option_row(arg[1]);
+    const bool named = arg[1] == '-';
+    const OptionRow* row = row_of_argument(arg);
     if (!row)
         return OptionResult::kUnrecognized;
-    const char* rest = arg + 2;
+    const char* rest = named ? "" : arg + 2;
     if (row->exclusion == Exclusion::kBeforeModeTest && !exclusion_holds(*row, options))
         return OptionResult::kReported;
     if ((row->modes & mode_bit(mode)) == 0)
@@ -215,14 +223,16 @@ std::string modes_hint(const OptionRow& row, const std::string& mode_flag)
     std::string list;
     for (size_t i = 0; i < flags.size(); ++i)
         list += (i == 0 ? "" : i + 1 == flags.size() ? " and " : ", ") + flags[i];
-    return mode_flag + " takes no -" + row.flag + " option; " + list +
+    const std::string option =
+        row.flag ? std::string("-") + row.flag : std::string("--") + row.name;
+    return mode_flag + " takes no " + option + " option; " + list +
            (flags.size() == 1 ? " does" : " do");
 }
 
 // The hint after the invalid-in-mode error of `arg`; empty when none.
 std::string invalid_in_mode_hint(const char* arg, Mode mode, const std::string& mode_flag)
 {
-    const OptionRow* row = find_option_row(arg[1]);
+    const OptionRow* row = row_of_argument(arg);
     if (!row)
         return "";
     if ((row->modes & mode_bit(mode)) == 0)
@@ -235,7 +245,7 @@ std::string invalid_in_mode_hint(const char* arg, Mode mode, const std::string& 
 // "x"".
 std::string bad_value_message(const char* arg)
 {
-    const OptionRow* row = find_option_row(arg[1]);
+    const OptionRow* row = row_of_argument(arg);
     return std::string("option ") + arg + ": -" + row->flag + " takes " + row->value_noun + " (" +
            std::to_string(row->low) + " to " + std::to_string(row->high) + "), not \"" + (arg + 2) +
            "\"";

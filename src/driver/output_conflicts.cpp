@@ -19,8 +19,8 @@ std::vector<std::string> input_files(const ParsedCommandLine& line)
     const Mode mode = line.options.mode;
     if (mode == MODE_DECOMPOSE && !line.mode_data.empty())
         files.push_back(line.mode_data);
-    if ((mode == MODE_REACHABILITY || mode == MODE_REACHABILITY_STG) &&
-        line.mode_data.size() > 1 && line.mode_data[0] == '@')
+    if ((mode == MODE_REACHABILITY || mode == MODE_REACHABILITY_STG) && line.mode_data.size() > 1 &&
+        line.mode_data[0] == '@')
         files.push_back(line.mode_data.substr(1));
     return files;
 }

@@ -63,10 +63,17 @@ TEST(OptionTable, FlagsAreUniqueAmongTheParsedOptions)
         const OptionRow& row = kOptionRows[i];
         if (row.form == OptionForm::kNone)
             continue;
-        EXPECT_EQ(find_option_row(row.flag), &row) << row.flag;
+        if (row.name) {
+            EXPECT_EQ(row.flag, '\0') << row.name;
+            EXPECT_EQ(row.help_line, nullptr) << row.name;
+            EXPECT_EQ(find_named_option_row(row.name), &row) << row.name;
+        } else {
+            EXPECT_EQ(find_option_row(row.flag), &row) << row.flag;
+        }
     }
     EXPECT_EQ(find_option_row('x'), nullptr);
     EXPECT_EQ(find_option_row('\0'), nullptr);
+    EXPECT_EQ(find_named_option_row(""), nullptr);
 }
 
 // The ends of every range, just inside and just outside, as the parser
@@ -146,6 +153,23 @@ TEST(OptionTable, RangeEndsKeepTheirErrors)
         {{"-D", "-a1", "-f"}, nullptr, 0, "only one option among -a, -f may be specified"},
         {{"-T", "-d"}, nullptr, 0, "no data is provided with the -d option"},
         {{"-T", "-dx", "lib", "f"}, nullptr, 0, "unrecognized option: -dx"},
+        // The bench switches: a whole name after "--", in the modes that use them.
+        {{"-R", "--resolve-descent"}, OPTION_FIELD(resolve_descent), 1, nullptr},
+        {{"-T", "--resolve-solve-times"}, OPTION_FIELD(resolve_solve_times), 1, nullptr},
+        {{"-R", "--resolve-step-times"}, OPTION_FIELD(resolve_step_times), 1, nullptr},
+        {{"-T", "--resolve-step-times"},
+         nullptr,
+         0,
+         "option --resolve-step-times is invalid in the current mode\n-T takes no "
+         "--resolve-step-times option; -R does"},
+        {{"-C", "--resolve-descent"},
+         nullptr,
+         0,
+         "option --resolve-descent is invalid in the current mode\n-C takes no "
+         "--resolve-descent option; -R and -T do"},
+        {{"-R", "--resolve-descent1"}, nullptr, 0, "unrecognized option: --resolve-descent1"},
+        {{"-R", "--resolve"}, nullptr, 0, "unrecognized option: --resolve"},
+        {{"-R", "--"}, nullptr, 0, "unrecognized option: --"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> storage = {"kelvix"};
