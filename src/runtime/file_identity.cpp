@@ -9,17 +9,19 @@ bool same_inode(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The directory part of a name ("." for none) and its last component.
-void split_name(const std::string& name, std::string* directory, std::string* entry)
+// The directory part of a name and its last component: the directory of
+// "a" is ".", that of "/a" is "/".
+struct NameParts {
+    std::string directory;
+    std::string entry;
+};
+
+NameParts split_name(const std::string& name)
 {
     const size_t slash = name.find_last_of('/');
-    if (slash == std::string::npos) {
-        *directory = ".";
-        *entry = name;
-        return;
-    }
-    *directory = slash == 0 ? "/" : name.substr(0, slash);
-    *entry = name.substr(slash + 1);
+    if (slash == std::string::npos)
+        return {std::string(1, '.'), name};
+    return {slash == 0 ? std::string(1, '/') : name.substr(0, slash), name.substr(slash + 1)};
 }
 
 }  // namespace
@@ -34,10 +36,10 @@ bool same_file(const std::string& a, const std::string& b)
         return same_inode(sa, sb);
     if (a_exists || b_exists)
         return false;
-    std::string dir_a, entry_a, dir_b, entry_b;
-    split_name(a, &dir_a, &entry_a);
-    split_name(b, &dir_b, &entry_b);
-    if (entry_a.empty() || entry_a == "." || entry_a == ".." || entry_a != entry_b)
+    const NameParts pa = split_name(a);
+    const NameParts pb = split_name(b);
+    if (pa.entry.empty() || pa.entry == "." || pa.entry == ".." || pa.entry != pb.entry)
         return false;
-    return stat(dir_a.c_str(), &sa) == 0 && stat(dir_b.c_str(), &sb) == 0 && same_inode(sa, sb);
+    return stat(pa.directory.c_str(), &sa) == 0 && stat(pb.directory.c_str(), &sb) == 0 &&
+           same_inode(sa, sb);
 }
