@@ -471,11 +471,15 @@ bool LogicDecompositionTask::run()
         follow_signals();
         const std::vector<std::string> new_names = newest_signal_names(n_new);
         // Kept to the end of the iteration.
+        progress_status("deriving the complex gates");
         const std::unique_ptr<SynthesisTask> cg_task = synthesise_complex_gates();
         if (!cg_task)
             return false;
-        if (c_element_match.gate && !synthesise_standard_c())
-            return false;
+        if (c_element_match.gate) {
+            progress_status("deriving the standard C-elements");
+            if (!synthesise_standard_c())
+                return false;
+        }
         // Kept decompositions over a signal inserted last time are redone.
         reset_decompositions_over(new_names);
 
