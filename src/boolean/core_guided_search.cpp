@@ -275,6 +275,13 @@ CoreSearchOutcome CoreGuidedSearch::run(uint64_t upper_bound, const ModelFound& 
             // Nothing left to assume: any model costs the lower bound.
             threshold = 1;
         }
+        // A stratum that has taken half the effort gives way to every
+        // assumption left: the cores of the lighter strata raise the bound
+        // too, and a bounded run then says more about its optimum.
+        if (threshold > 1 && settings.effort >= 0 && !strata_.empty() &&
+            strata_.back().threshold == threshold &&
+            strata_.back().propagations >= settings.effort / 2)
+            threshold = 1;
         if (strata_.empty() || strata_.back().threshold != threshold)
             strata_.push_back({.threshold = threshold});
         if (before_solve)

@@ -60,7 +60,9 @@ struct CoreSearchSettings {
     // hold an assumption given to refine_cores_holding.
     bool refine_cores = true;
     // Propagations of all the run's solves together; negative: no bound.
-    // Counted by the solver, so a run ends alike on any machine.
+    // Counted by the solver, so a run ends alike on any machine. A stratum
+    // that has spent half of it gives way to every assumption left, so the
+    // lower bound of a bounded run holds the lighter strata's cores too.
     int64_t effort = -1;
 };
 

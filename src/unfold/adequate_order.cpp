@@ -230,11 +230,19 @@ int AdequateOrder::compare_configurations(const UnfoldEvent* e, const Configurat
 
 int AdequateOrder::compare(const UnfoldEvent* e, const Configuration& lc_e, const UnfoldEvent* m)
 {
-    return compare_configurations(e, lc_e, m);
+    return m == nullptr ? 1 : compare_configurations(e, lc_e, m);
 }
 
 int StgAdequateOrder::compare(const UnfoldEvent* e, const Configuration& lc_e, const UnfoldEvent* m)
 {
+    if (m == nullptr) {
+        // The empty configuration is below every other one; a dummy event
+        // that returns to the initial state is cut off only when every event
+        // of [e] is a dummy, as against any other member.
+        if (dummy_cutoffs_ || !net_.transitions[e->transition].dummy)
+            return 1;
+        return e->local_dummies == e->local_size ? 1 : 0;
+    }
     int r = compare_configurations(e, lc_e, m);
     if (r == 0 || dummy_cutoffs_)
         return r;

@@ -30,7 +30,8 @@ public:
     AdequateOrder(const AdequateOrder& other);
     virtual ~AdequateOrder() = default;
 
-    // Compares [e] (given) with [m] (m a prefix event or another candidate).
+    // Compares [e] (given) with [m] (m a prefix event or another candidate,
+    // or null for the empty configuration).
     virtual int compare(const UnfoldEvent* e, const Configuration& lc_e, const UnfoldEvent* m);
 
     uint32_t decisive_comparisons = 0;

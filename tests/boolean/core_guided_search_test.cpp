@@ -259,6 +259,7 @@ TEST_P(CoreSearchTest, RandomAgainstBruteForce)
 TEST_P(CoreSearchTest, EffortBoundsTheOptimumFromBothSides)
 {
     uint32_t bounded = 0;
+    uint32_t switched = 0;
     for (uint32_t seed = 1; seed <= 120; ++seed) {
         std::mt19937 rng(seed);
         Problem p;
@@ -294,6 +295,15 @@ TEST_P(CoreSearchTest, EffortBoundsTheOptimumFromBothSides)
                 }
                 EXPECT_LE(std::min(search.lower_bound(), search.upper_bound()), optimum) << where;
                 EXPECT_LE(optimum, reported) << where;
+                // A stratum that took half the effort gave way to all the
+                // assumptions left (weight 1 and up).
+                const std::vector<CoreSearchStratum>& strata = search.strata();
+                for (size_t k = 0; k + 1 < strata.size(); ++k)
+                    if (strata[k].threshold > 1 && 2 * strata[k].propagations >= effort &&
+                        strata.back().threshold == 1) {
+                        ++switched;
+                        break;
+                    }
                 if (outcome == CORE_SEARCH_DONE) {
                     EXPECT_EQ(reported, optimum) << where;
                 } else {
@@ -308,8 +318,12 @@ TEST_P(CoreSearchTest, EffortBoundsTheOptimumFromBothSides)
             }
         }
     }
-    // The small efforts do stop searches short.
+    // The small efforts do stop searches short, some (where the solver
+    // counts its propagations) after the switch to every assumption.
     EXPECT_GT(bounded, 20u);
+    if (GetParam() == 1) {
+        EXPECT_GT(switched, 5u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSolvers, CoreSearchTest, ::testing::Values(0, 1),
