@@ -28,7 +28,8 @@ inline bool has_csc_conflict(const StgNet& net, const std::vector<StgState>& sta
 {
     std::map<std::vector<uint8_t>, std::vector<bool>> by_code;
     for (const StgState& state : states) {
-        const auto [at, fresh] = by_code.emplace(signal_code(net, state), excited_outputs(net, state));
+        const auto [at, fresh] =
+            by_code.emplace(signal_code(net, state), excited_outputs(net, state));
         if (!fresh && at->second != excited_outputs(net, state))
             return true;
     }

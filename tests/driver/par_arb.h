@@ -28,4 +28,3 @@ inline std::string par_arb(int n)
            dummies.str() + "\n.graph\n" + arcs.str() + ".marking { <rdy-,go+" + p +
            "> mutex }\n.end\n";
 }
-
