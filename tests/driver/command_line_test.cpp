@@ -70,6 +70,9 @@ TEST_F(CommandLine, DefaultsInListOrder)
         {"verbosity", 0},
         // Million propagations per step of the minimum-cost search.
         {"search_effort", 400},
+        {"resolve_descent", 0},
+        {"resolve_solve_times", 0},
+        {"resolve_step_times", 0},
     };
     const Options options;
     size_t i = 0;
