@@ -46,17 +46,22 @@ while getopts "b:c:t:s:f:" opt; do
 done
 [ ${#flag_sets[@]} -eq 0 ] && flag_sets=("-R -f" "-R -f -r")
 . "$here/bench_tools.sh"
+. "$here/bench_switches.sh"
 work=${COMPOSED_CONTROLLER_DIR:-$(mktemp -d)}
 mkdir -p "$work" && work=$(cd "$work" && pwd)
 
 # One kelvix run under a CPU limit in folder $1, output in $1/out and $1/err,
 # "exit user sys elapsed peak_kB" in $1/times; line buffering keeps the
-# output of a run that the limit ends.
+# output of a run that the limit ends. The bench switches named in
+# $switches (solve-times, step-times) go after the mode.
+switches=
 run_kelvix() {
     local dir=$1 cpu=$2
     shift 2
+    bench_switches "$kelvix" $switches
     (cd "$dir" && ulimit -t "$cpu" &&
-        /usr/bin/time -f '%x %U %S %e %M' -o times stdbuf -oL -eL "$kelvix" "$@" > out 2> err)
+        /usr/bin/time -f '%x %U %S %e %M' -o times stdbuf -oL -eL "${switch_env[@]}" \
+            "$kelvix" "$1" "${switch_flags[@]}" "${@:2}" > out 2> err)
 }
 
 # "status cpu_s process_s peak_MB" of the run in folder $1 (status "cpu-limit"
@@ -116,7 +121,9 @@ for flags in "${flag_sets[@]}"; do
     tag=$(echo "$flags" | tr -d ' -')
     dir=$work/$tag
     rm -rf "$dir" && mkdir -p "$dir"
-    KX_RESOLVE_STEP_TIMES=1 KX_RESOLVE_SOLVE_TIMES=1 run_kelvix "$dir" "$limit" $flags "$work/controller.pnml"
+    switches="step-times solve-times"
+    run_kelvix "$dir" "$limit" $flags "$work/controller.pnml"
+    switches=
     echo
     show "$flags" "$dir" "^(all conflicts resolved|cannot make further progress)"
     # A step whose search ran out of effort gives its cost "N (lower bound M)".

@@ -11,14 +11,14 @@
 # default 300 s) is reported and skipped. $RESOLVE_COMPARE_FLAGS, flag sets
 # separated by commas, replaces the two flag sets. Extra inputs (.g or prefixes) are
 # compared too. $RESOLVE_COMPARE_DESCENT (old, new or both) runs that side
-# with KX_RESOLVE_DESCENT=1, the bit-by-bit descent instead of the
-# core-guided search; without it both sides run with KX_RESOLVE_DESCENT
-# unset, whatever the caller's environment holds. Work files go to
+# with the bit-by-bit descent instead of the core-guided search (see
+# bench_switches.sh); without it both sides run the core-guided search,
+# whatever the caller's environment holds. Work files go to
 # $RESOLVE_COMPARE_DIR (default a fresh temporary directory).
 set -u
 [ $# -ge 2 ] || { sed -n '2,20p' "$0"; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/descent_side.sh"
+. "$here/bench_switches.sh"
 repo=$(cd "$here/.." && pwd)
 old=$(cd "$1" && pwd) || exit 2
 new=$(cd "$2" && pwd) || exit 2
@@ -62,12 +62,13 @@ prefix_of() {
 descent_old=$(descent_of RESOLVE_COMPARE_DESCENT old) || exit 2
 descent_new=$(descent_of RESOLVE_COMPARE_DESCENT new) || exit 2
 
-run() {  # build dir, prefix, output dir, descent (1 or empty), flags...
+run() {  # build dir, prefix, output dir, descent (the word or empty), mode, flags...
     local build=$1 input=$2 dir=$3 descent=$4
     shift 4
+    bench_switches "$build/kelvix" $descent
     rm -rf "$dir" && mkdir -p "$dir"
-    (cd "$dir" && unset KX_RESOLVE_DESCENT && { [ -z "$descent" ] || export KX_RESOLVE_DESCENT=1; } &&
-        timeout "$limit" "$build/kelvix" "$@" "$input" > out.txt 2> err.txt; echo $? > rc)
+    (cd "$dir" && "${switch_env[@]}" timeout "$limit" "$build/kelvix" "$1" "${switch_flags[@]}" "${@:2}" \
+        "$input" > out.txt 2> err.txt; echo $? > rc)
     grep -v 'SAT/Total time' "$dir/out.txt" > "$dir/out.cmp"
 }
 

@@ -22,14 +22,15 @@
 #              gives the meaningful times)
 #   -n SIZES   comma-separated chain lengths (default 1,2,4,8,16)
 #   -D         the bit-by-bit descent instead of the core-guided search
-#              (exports KX_RESOLVE_DESCENT=1)
+#              (kelvix's --resolve-descent)
 #   -t SECONDS limit per kelvix run (default 600); a run past it ends the
 #              larger sizes of its flag set
 #   -g GEN     the family generator with fetch_chain (default
 #              shared/bench/gen_families.py in a folder above the repository)
 #   -f FLAGS   kelvix flags, repeatable (default "-R -f" and "-R -f -r")
 #
-# The kinds' times come from kelvix itself (KX_RESOLVE_STEP_TIMES); SAT time
+# The kinds' times come from kelvix itself (--resolve-step-times, with
+# --resolve-solve-times for the steps; see bench_switches.sh); SAT time
 # is charged to the kind that solves. Work files go to $RESOLVE_SPEED_DIR
 # (default a fresh temporary directory).
 set -u
@@ -39,6 +40,7 @@ sizes=1,2,4,8,16
 limit=600
 gen=
 flag_sets=()
+descent=
 while getopts "b:n:t:g:f:D" opt; do
     case $opt in
     b) build=$OPTARG ;;
@@ -46,12 +48,14 @@ while getopts "b:n:t:g:f:D" opt; do
     t) limit=$OPTARG ;;
     g) gen=$OPTARG ;;
     f) flag_sets+=("$OPTARG") ;;
-    D) export KX_RESOLVE_DESCENT=1 ;;
+    D) descent=descent ;;
     *) sed -n '2,30p' "$0"; exit 2 ;;
     esac
 done
 [ ${#flag_sets[@]} -eq 0 ] && flag_sets=("-R -f" "-R -f -r")
 . "$here/bench_tools.sh"
+. "$here/bench_switches.sh"
+bench_switches "$kelvix" step-times solve-times $descent
 if [ -z "$gen" ]; then
     for d in "$here/../.." "$here/../../.." "$here/../../../.."; do
         [ -f "$d/shared/bench/gen_families.py" ] && { gen=$d/shared/bench/gen_families.py; break; }
@@ -83,7 +87,9 @@ for flags in "${flag_sets[@]}"; do
         fi
         run=$work/run_${tag}_$n
         rm -rf "$run" && mkdir -p "$run" && cd "$run" || exit 2
-        KX_RESOLVE_STEP_TIMES=1 KX_RESOLVE_SOLVE_TIMES=1 timeout "$limit" /usr/bin/time -f '%e %U %S %M' -o times "$kelvix" $flags "$stem.mci" > out 2> err
+        read -r -a words <<< "$flags"
+        "${switch_env[@]}" timeout "$limit" /usr/bin/time -f '%e %U %S %M' -o times \
+            "$kelvix" "${words[0]}" "${switch_flags[@]}" "${words[@]:1}" "$stem.mci" > out 2> err
         status=$?
         read -r elapsed user sys peak < <(tail -1 times 2> /dev/null)
         cpu=$(awk -v u="${user:-0}" -v s="${sys:-0}" 'BEGIN {printf "%.2f", u + s}')

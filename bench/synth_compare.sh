@@ -16,10 +16,10 @@
 # "3 5 10 20 40" and "1 2". Runs are cut at $SYNTH_COMPARE_LIMIT seconds
 # (default 120); a run that only the old build does not finish in time is
 # reported as such, not as a difference. $SYNTH_COMPARE_DESCENT (old, new
-# or both) runs that side with KX_RESOLVE_DESCENT=1, the bit-by-bit descent
-# instead of the core-guided search (-T's minimum-cost search, and the old
-# build's -R that makes the resolved chains); otherwise KX_RESOLVE_DESCENT
-# is unset. Work files go to a fresh temporary directory.
+# or both) runs that side with the bit-by-bit descent instead of the
+# core-guided search (-T's minimum-cost search, and the old build's -R that
+# makes the resolved chains; see bench_switches.sh); otherwise both run the
+# core-guided search. Work files go to a fresh temporary directory.
 set -u
 # A tool that only warns (the .mci writer always does) exits with 1.
 ok() {
@@ -31,8 +31,7 @@ old=$(cd "$1" && pwd) new=$(cd "$2" && pwd)
 shift 2
 unfold=$old/src/holvar/holvar
 [ -x "$unfold" ] || unfold=$old/tests/tools/unfold
-unset KX_RESOLVE_DESCENT
-. "$(dirname "$0")/descent_side.sh"
+. "$(dirname "$0")/bench_switches.sh"
 descent_old=$(descent_of SYNTH_COMPARE_DESCENT old) || exit 2
 descent_new=$(descent_of SYNTH_COMPARE_DESCENT new) || exit 2
 quick=0
@@ -82,7 +81,8 @@ if [ $quick = 0 ]; then
         (cd "$d" && python3 "$here/gen_families.py" fetch_chain "$n" parts > /dev/null &&
             ok "$old/src/compose/dorunt" @parts/list > chain.g 2> /dev/null &&
             ok "$unfold" chain.g chain.mci > /dev/null 2>&1 &&
-            ok env ${descent_old:+KX_RESOLVE_DESCENT=1} timeout "$limit" "$old/src/driver/kelvix" -R -f chain.mci > /dev/null 2>&1 &&
+            bench_switches "$old/src/driver/kelvix" $descent_old &&
+            ok "${switch_env[@]}" timeout "$limit" "$old/src/driver/kelvix" -R "${switch_flags[@]}" -f chain.mci > /dev/null 2>&1 &&
             ok "$unfold" kelvix.g "../fetch${n}_resolved.mci" > /dev/null 2>&1) &&
             inputs+=("$work/fetch${n}_resolved.mci")
     done
@@ -97,9 +97,10 @@ run() {
     for b in old new; do
         local bin=$old/src/driver/kelvix descent=$descent_old
         [ $b = new ] && bin=$new/src/driver/kelvix descent=$descent_new
+        bench_switches "$bin" $descent
         rm -rf "$work/run.$b" && mkdir "$work/run.$b"
         (cd "$work/run.$b" &&
-            env ${descent:+KX_RESOLVE_DESCENT=1} timeout "$limit" /usr/bin/time -f "%e" -o ../time.$b "$bin" "$@" "$input" $output > out.raw 2> err < /dev/null
+            "${switch_env[@]}" timeout "$limit" /usr/bin/time -f "%e" -o ../time.$b "$bin" "$1" "${switch_flags[@]}" "${@:2}" "$input" $output > out.raw 2> err < /dev/null
          echo $? > status
          grep -v 'SAT/Total time' out.raw > out
          rm -f out.raw)

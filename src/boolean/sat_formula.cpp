@@ -7,6 +7,7 @@
 #include "boolean/zchaff_solver_adapter.h"
 #include "runtime/messages.h"
 #include "runtime/output_file.h"
+#include "runtime/run_files.h"
 
 SatFormula::SatFormula(int kind, bool restrict_branching_option, bool store_cnf_formula_option)
     : clause(16),
@@ -196,9 +197,9 @@ bool SatFormula::solve()
 
 void SatFormula::dump_cnf()
 {
-    FILE* file = fopen("formula.cnf", "w");
+    FILE* file = fopen(kCnfDumpFile, "w");
     if (!file) {
-        report_warning(cannot_open_output_message("formula.cnf"));
+        report_warning(cannot_open_output_message(kCnfDumpFile));
         return;
     }
     // The header needs the clause count, so the clauses are gathered first.

@@ -1,11 +1,14 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "driver/help.h"
 #include "driver/mode_table.h"
 #include "driver/option_table.h"
+#include "driver/output_conflicts.h"
 #include "runtime/messages.h"
 #include "runtime/mode.h"
 #include "model/cost_expression.h"
@@ -73,10 +76,14 @@ bool apply_cost_option(const char* arg, bool decompose, ParsedCommandLine& line)
     return false;
 }
 
-enum class OptionResult { kOk, kUnrecognized, kInvalidInMode, kReported };
+// kBadValue: a number option's value that its row names (`value_noun`) is
+// not one.
+enum class OptionResult { kOk, kUnrecognized, kInvalidInMode, kBadValue, kReported };
 
 OptionResult outside_range(const OptionRow& row)
 {
+    if (row.value_noun)
+        return OptionResult::kBadValue;
     return row.out_of_range == OutOfRange::kInvalidInMode ? OptionResult::kInvalidInMode
                                                           : OptionResult::kUnrecognized;
 }
@@ -104,7 +111,7 @@ OptionResult read_value(const OptionRow& row, const char* rest, int32_t* value)
             break;
         case OptionForm::kNumber:
             if (*rest && !read_whole_number(rest, &n))
-                return OptionResult::kUnrecognized;
+                return row.value_noun ? OptionResult::kBadValue : OptionResult::kUnrecognized;
             break;
         default:
             return OptionResult::kUnrecognized;
@@ -142,15 +149,23 @@ bool exclusion_holds(const OptionRow& row, const Options& options)
     return false;
 }
 
+// The row of an option argument ("-e5", "--resolve-descent"); null when
+// there is none.
+const OptionRow* row_of_argument(const char* arg)
+{
+    return arg[1] == '-' ? find_named_option_row(arg + 2) : find_option_row(arg[1]);
+}
+
 // Handles the option at argv[*index] (advancing past any data it takes).
 OptionResult handle_option(int argc, char** argv, int* index, Mode mode, ParsedCommandLine& line)
 {
     Options& options = line.options;
     const char* arg = argv[*index];
-    const OptionRow* row = find_option_row(arg[1]);
+    const bool named = arg[1] == '-';
+    const OptionRow* row = row_of_argument(arg);
     if (!row)
         return OptionResult::kUnrecognized;
-    const char* rest = arg + 2;
+    const char* rest = named ? "" : arg + 2;
     if (row->exclusion == Exclusion::kBeforeModeTest && !exclusion_holds(*row, options))
         return OptionResult::kReported;
     if ((row->modes & mode_bit(mode)) == 0)
@@ -184,23 +199,56 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, ParsedC
     return OptionResult::kOk;
 }
 
-// What follows the invalid-in-mode error of an -m option: the methods the
-// mode takes, or the modes that take one.
-std::string method_hint(Mode mode, const char* mode_flag)
+// What follows the invalid-in-mode error of an -m option in a mode that
+// takes one: the methods it takes.
+std::string method_hint(Mode mode, const std::string& mode_flag)
 {
-    const std::string flag = mode_flag;
-    switch (mode) {
-        case MODE_DEADLOCK:
-            return flag + " takes -m1 (use cut-offs) or -m2 (ignore cut-offs)";
-        case MODE_CSC:
-        case MODE_USC:
-        case MODE_NORMALCY:
-            return flag +
-                   " takes -m1 (process all signals/places together) or -m2 (process each "
-                   "signal/place in turn)";
-        default:
-            return flag + " takes no -m option; -C, -D, -N and -U do";
-    }
+    if (mode == MODE_DEADLOCK)
+        return mode_flag + " takes -m1 (use cut-offs) or -m2 (ignore cut-offs)";
+    return mode_flag +
+           " takes -m1 (process all signals/places together) or -m2 (process each "
+           "signal/place in turn)";
+}
+
+// What follows the invalid-in-mode error of an option the mode does not
+// take: the modes that take it ("-E takes no -m option; -C, -D, -N and -U
+// do"), their flags in alphabetical order.
+std::string modes_hint(const OptionRow& row, const std::string& mode_flag)
+{
+    std::vector<std::string> flags;
+    for (int m = MODE_NONE + 1; m < kModeCount; ++m)
+        if (row.modes & mode_bit(static_cast<Mode>(m)))
+            flags.push_back(kModeRows[m].flag);
+    std::sort(flags.begin(), flags.end());
+    std::string list;
+    for (size_t i = 0; i < flags.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == flags.size() ? " and " : ", ") + flags[i];
+    const std::string option =
+        row.flag ? std::string("-") + row.flag : std::string("--") + row.name;
+    return mode_flag + " takes no " + option + " option; " + list +
+           (flags.size() == 1 ? " does" : " do");
+}
+
+// The hint after the invalid-in-mode error of `arg`; empty when none.
+std::string invalid_in_mode_hint(const char* arg, Mode mode, const std::string& mode_flag)
+{
+    const OptionRow* row = row_of_argument(arg);
+    if (!row)
+        return "";
+    if ((row->modes & mode_bit(mode)) == 0)
+        return modes_hint(*row, mode_flag);
+    return row->flag == 'm' ? method_hint(mode, mode_flag) : "";
+}
+
+// The error of a number option's value that is not one: "option -ex: -e
+// takes a whole number of millions of propagations (0 to 2147483647), not
+// "x"".
+std::string bad_value_message(const char* arg)
+{
+    const OptionRow* row = row_of_argument(arg);
+    return std::string("option ") + arg + ": -" + row->flag + " takes " + row->value_noun + " (" +
+           std::to_string(row->low) + " to " + std::to_string(row->high) + "), not \"" + (arg + 2) +
+           "\"";
 }
 
 }  // namespace
@@ -255,10 +303,15 @@ std::unique_ptr<ParsedCommandLine> parse_command_line(int argc, char** argv)
                 if (find_mode(argv[i]) != MODE_NONE)
                     report_hint("only one mode may be given, as the first argument");
                 return nullptr;
-            case OptionResult::kInvalidInMode:
+            case OptionResult::kInvalidInMode: {
                 report_error(option_error_invalid_in_mode(argv[i]));
-                if (argv[i][1] == 'm')
-                    report_hint(method_hint(mode, argv[1]));
+                const std::string hint = invalid_in_mode_hint(argv[i], mode, argv[1]);
+                if (!hint.empty())
+                    report_hint(hint);
+                return nullptr;
+            }
+            case OptionResult::kBadValue:
+                report_error(bad_value_message(argv[i]));
                 return nullptr;
             case OptionResult::kReported:
                 return nullptr;
@@ -297,5 +350,7 @@ std::unique_ptr<ParsedCommandLine> parse_command_line(int argc, char** argv)
     } else if (xml_results) {
         line->output_file_name = "kelvix.xml";
     }
+    if (!output_file_is_free(*line))
+        return nullptr;
     return line;
 }

@@ -329,6 +329,15 @@ const OptionRow* find_option_row(char flag)
     return nullptr;
 }
 
+const OptionRow* find_named_option_row(const char* name)
+{
+    for (const OptionRow& row : kOptionRows) {
+        if (row.name && strcmp(row.name, name) == 0)
+            return &row;
+    }
+    return nullptr;
+}
+
 const OptionRow* find_key_row(const char* key)
 {
     for (const OptionRow& row : kOptionRows) {

@@ -58,6 +58,10 @@ struct OptionRow {
     const char* excludes = nullptr;  // the key of the option it excludes
     HelpValue help_value = HelpValue::kNone;
     const char* help_tail = "";  // full help only, after the value
+    const char* name = nullptr;  // with no flag character: the flag is "--" and the name
+    // kNumber: what the value is, for the error of a value that is not one
+    // ("a whole number of ..."); null: the value is an unrecognized option.
+    const char* value_noun = nullptr;
 };
 
 extern const OptionRow kOptionRows[];
@@ -65,5 +69,7 @@ extern const size_t kOptionRowCount;
 
 // The row of a flag character the parser reads; null when there is none.
 const OptionRow* find_option_row(char flag);
+// The row of a flag "--name" the parser reads; null when there is none.
+const OptionRow* find_named_option_row(const char* name);
 // The row of a key; null when the key has none.
 const OptionRow* find_key_row(const char* key);

@@ -68,8 +68,10 @@ struct BrelParams {
     int table_path = 1;
 };
 
-struct BrelOptions {
-    BrelParams* params = nullptr;
+// The caller's side of a solve: the interval minimiser, the exploration cost
+// and the exact cost of the final choice, each cost with its release and
+// comparison, all of them called with user_data.
+struct BrelCallbacks {
     BrelIntervalMinimizer interval_minimizer = nullptr;
     BrelCostFunction cost = nullptr;
     BrelReleaseCost release_cost = nullptr;
@@ -81,6 +83,12 @@ struct BrelOptions {
     // one only enables the explored-relation set.
     const void* symmetry = nullptr;
     void* user_data = nullptr;
+};
+
+struct BrelOptions {
+    BrelParams* params = nullptr;
+    // A null callback takes the default of brel_options_new.
+    BrelCallbacks callbacks;
 };
 
 BrelOptions* brel_options_new();

@@ -53,7 +53,7 @@ void process_element(BrelSolver& solver, BrelRelation& root, const BrelQueueElem
     double depth = 0.0;
     brel_split(solver, *d, element.conflicts, &depth);
     brel_record_solution(solver, d, root);
-    if (solver.symmetry)
+    if (solver.callbacks.symmetry)
         solver.explored_relations.emplace(element.relation.node(), element.relation);
 }
 
@@ -167,7 +167,7 @@ void brel_split(BrelSolver& solver, BrelRelation& record, const BddHandle& confl
     BrelRelation* b = brel_relation_derive(record, r0);
     bool evaluate_a = true;
     bool evaluate_b = true;
-    if (solver.symmetry) {
+    if (solver.callbacks.symmetry) {
         // Outputs are taken as their own canonical form: only a child that
         // the other includes is left out.
         if (bdd_leq(a->relation, b->relation))
@@ -300,7 +300,7 @@ void brel_explore(BrelSolver& solver, BrelRelation& root)
             if (solver.compare(element.cost, solver.best_cost()) > 0) {
                 ++solver.skipped;
             } else {
-                if (!(solver.symmetry &&
+                if (!(solver.callbacks.symmetry &&
                       solver.explored_relations.count(element.relation.node()))) {
                     process_element(solver, root, element, true);
                     solver.explored += 1.0;

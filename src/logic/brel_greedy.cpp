@@ -176,31 +176,31 @@ void brel_record_solution(BrelSolver& solver, BrelRelation* solution, BrelRelati
 bool brel_choose_by_exact_cost(BrelSolver& solver, BrelRelation& root)
 {
     const unsigned n = root.output_count();
+    const BrelCallbacks& c = solver.callbacks;
     double* best = nullptr;
     bool solved = false;
     if (root.cost) {
         solver.release(root.cost);
-        best = solver.exact_cost(solver.manager, root.functions.data(), n, solver.user_data);
+        best = c.exact_cost(solver.manager, root.functions.data(), n, c.user_data);
         solved = true;
     }
     while (!solver.store.empty()) {
         BrelRelation* stored = solver.store.front();
         solver.store.pop_front();
-        double* exact =
-            solver.exact_cost(solver.manager, stored->functions.data(), n, solver.user_data);
-        if (solver.compare_exact_costs(exact, best, solver.user_data) < 0) {
+        double* exact = c.exact_cost(solver.manager, stored->functions.data(), n, c.user_data);
+        if (c.compare_exact_costs(exact, best, c.user_data) < 0) {
             root.functions = stored->functions;
             solved = true;
             if (best)
-                solver.release_exact_cost(best, solver.user_data);
+                c.release_exact_cost(best, c.user_data);
             best = exact;
         } else if (exact) {
-            solver.release_exact_cost(exact, solver.user_data);
+            c.release_exact_cost(exact, c.user_data);
         }
         brel_relation_free(solver, stored, true);
     }
     solver.release(root.cost);
     if (best)
-        solver.release_exact_cost(best, solver.user_data);
+        c.release_exact_cost(best, c.user_data);
     return solved;
 }

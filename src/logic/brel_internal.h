@@ -52,15 +52,8 @@ struct BrelSolver {
     BddManager* manager = nullptr;
     BrelParams params;
     BrelParams* caller_params = nullptr;  // its streams are cleared at the end
-    BrelIntervalMinimizer interval_minimizer = nullptr;
-    BrelCostFunction cost = nullptr;
-    BrelReleaseCost release_cost = nullptr;
-    BrelCompareCosts compare_costs = nullptr;
-    BrelCostFunction exact_cost = nullptr;
-    BrelReleaseCost release_exact_cost = nullptr;
-    BrelCompareCosts compare_exact_costs = nullptr;
-    const void* symmetry = nullptr;
-    void* user_data = nullptr;
+    // The caller's, every null one replaced by its default.
+    BrelCallbacks callbacks;
 
     // The pruning bound: a copy of the best cost known, or none.
     bool has_best = false;
@@ -129,11 +122,14 @@ struct BrelSolver {
     BrelSolver& operator=(const BrelSolver&) = delete;
     ~BrelSolver();
 
-    int compare(const double* a, const double* b) const { return compare_costs(a, b, user_data); }
+    int compare(const double* a, const double* b) const
+    {
+        return callbacks.compare_costs(a, b, callbacks.user_data);
+    }
     void release(double*& c)
     {
         if (c)
-            release_cost(c, user_data);
+            callbacks.release_cost(c, callbacks.user_data);
         c = nullptr;
     }
     double* price(const BrelRelation& record);

@@ -246,7 +246,8 @@ void brel_quick_solve(BrelSolver& solver, BrelRelation& record, unsigned i)
                 brel_min_support(lower, upper);
             else if (solver.params.support_reduction == 1)
                 brel_reduce_support(lower, upper);
-            f = solver.interval_minimizer(solver.manager, lower, upper, solver.user_data);
+            f = solver.callbacks.interval_minimizer(solver.manager, lower, upper,
+                                                    solver.callbacks.user_data);
         }
     }
     entry->second = {r, f};

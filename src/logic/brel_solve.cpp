@@ -21,13 +21,14 @@ BrelOptions* brel_options_new()
 {
     auto* options = new BrelOptions;
     options->params = new BrelParams;
-    options->interval_minimizer = brel_default_interval_minimizer;
-    options->cost = brel_builtin_cost(3);
-    options->release_cost = brel_default_release_cost;
-    options->compare_costs = brel_default_compare_costs;
-    options->exact_cost = brel_builtin_cost(0);
-    options->release_exact_cost = brel_default_release_cost;
-    options->compare_exact_costs = brel_default_compare_costs;
+    BrelCallbacks& callbacks = options->callbacks;
+    callbacks.interval_minimizer = brel_default_interval_minimizer;
+    callbacks.cost = brel_builtin_cost(3);
+    callbacks.release_cost = brel_default_release_cost;
+    callbacks.compare_costs = brel_default_compare_costs;
+    callbacks.exact_cost = brel_builtin_cost(0);
+    callbacks.release_exact_cost = brel_default_release_cost;
+    callbacks.compare_exact_costs = brel_default_compare_costs;
     return options;
 }
 
@@ -72,12 +73,16 @@ std::vector<int> nodes_of(const std::vector<BddHandle>& functions)
 
 double* BrelSolver::price(const BrelRelation& record)
 {
+    auto call = [&] {
+        return callbacks.cost(manager, record.functions.data(), record.output_count(),
+                              callbacks.user_data);
+    };
     if (!memoise_costs)
-        return cost(manager, record.functions.data(), record.output_count(), user_data);
+        return call();
     auto [entry, fresh] = costs.try_emplace(nodes_of(record.functions));
     CostEntry& e = entry->second;
     if (fresh) {
-        double* c = cost(manager, record.functions.data(), record.output_count(), user_data);
+        double* c = call();
         e.key = record.functions;
         e.has_cost = c != nullptr;
         e.cost = c ? *c : 0.0;
@@ -133,21 +138,24 @@ void brel_solver_init(BrelSolver& solver, BddManager* manager, const BrelOptions
     if (options.params)
         solver.params = *options.params;
     solver.caller_params = options.params;
-    solver.interval_minimizer =
-        options.interval_minimizer ? options.interval_minimizer : brel_default_interval_minimizer;
-    solver.cost = options.cost ? options.cost : brel_builtin_cost(solver.params.cost_function);
-    if (!solver.cost)
-        solver.cost = brel_builtin_cost(3);
-    solver.release_cost = options.release_cost ? options.release_cost : brel_default_release_cost;
-    solver.compare_costs =
-        options.compare_costs ? options.compare_costs : brel_default_compare_costs;
-    solver.exact_cost = options.exact_cost ? options.exact_cost : brel_builtin_cost(0);
-    solver.release_exact_cost =
-        options.release_exact_cost ? options.release_exact_cost : brel_default_release_cost;
-    solver.compare_exact_costs =
-        options.compare_exact_costs ? options.compare_exact_costs : brel_default_compare_costs;
-    solver.symmetry = options.symmetry;
-    solver.user_data = options.user_data;
+    BrelCallbacks& callbacks = solver.callbacks;
+    callbacks = options.callbacks;
+    if (!callbacks.interval_minimizer)
+        callbacks.interval_minimizer = brel_default_interval_minimizer;
+    if (!callbacks.cost)
+        callbacks.cost = brel_builtin_cost(solver.params.cost_function);
+    if (!callbacks.cost)
+        callbacks.cost = brel_builtin_cost(3);
+    if (!callbacks.release_cost)
+        callbacks.release_cost = brel_default_release_cost;
+    if (!callbacks.compare_costs)
+        callbacks.compare_costs = brel_default_compare_costs;
+    if (!callbacks.exact_cost)
+        callbacks.exact_cost = brel_builtin_cost(0);
+    if (!callbacks.release_exact_cost)
+        callbacks.release_exact_cost = brel_default_release_cost;
+    if (!callbacks.compare_exact_costs)
+        callbacks.compare_exact_costs = brel_default_compare_costs;
     solver.root_relation = root_relation;
 }
 
@@ -240,7 +248,7 @@ std::vector<BddHandle> solve_relation(BddManager* manager, const BddHandle& rela
     // to depend on the functions alone: it is then remembered per function
     // vector. A remembered cost is handed out as a fresh copy, which only
     // the plain release frees.
-    solver.memoise_costs = cache && solver.release_cost == brel_default_release_cost;
+    solver.memoise_costs = cache && solver.callbacks.release_cost == brel_default_release_cost;
 
     auto variables = std::make_shared<BrelVariables>();
     for (unsigned index : output_cube.support_indices())
@@ -264,7 +272,7 @@ std::vector<BddHandle> solve_relation(BddManager* manager, const BddHandle& rela
     bool solved = false;
     if (n > 0 && !relation.is_zero()) {
         BrelExplorationCache::Exploration found;
-        const bool kept = cache && cache->find(relation, output_cube, solver.cost, found);
+        const bool kept = cache && cache->find(relation, output_cube, solver.callbacks.cost, found);
         if (kept) {
             restore_exploration(solver, *root, found);
         } else if (n == 1) {
@@ -278,7 +286,8 @@ std::vector<BddHandle> solve_relation(BddManager* manager, const BddHandle& rela
                 brel_evaluate(solver, *root, nullptr);
         }
         if (cache && !kept)
-            cache->keep(relation, output_cube, solver.cost, exploration_of(*root, solver));
+            cache->keep(relation, output_cube, solver.callbacks.cost,
+                        exploration_of(*root, solver));
         solved = n == 1 || root->cost != nullptr;
         if (solver.params.stored_solutions != 0)
             solved = brel_choose_by_exact_cost(solver, *root) || solved;
@@ -389,11 +398,11 @@ std::vector<BddHandle> bool_decompose_with_brel(const BddHandle& relation,
 {
     BddHandle cube = bdd_conjunction(outputs);
     BrelOptions* options = brel_options_new();
-    options->user_data = user_data;
+    options->callbacks.user_data = user_data;
     if (easy_cost)
-        options->cost = easy_cost;
+        options->callbacks.cost = easy_cost;
     if (exact_cost)
-        options->exact_cost = exact_cost;
+        options->callbacks.exact_cost = exact_cost;
     options->params->max_explored = 1000;
     options->params->stored_solutions = 500;
     std::vector<BddHandle> functions =

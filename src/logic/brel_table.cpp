@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <list>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -31,17 +32,26 @@ constexpr unsigned kMaxOutputs = 10;
 
 using Table = std::vector<uint64_t>;  // one slice per output vector
 
+// The value of the caller's exploration cost, or none for its null (the
+// worst cost).
+using Cost = std::optional<double>;
+
+const double* cost_pointer(const Cost& cost)
+{
+    return cost ? &*cost : nullptr;
+}
+
 struct TableRecord {
     Table relation;
     std::vector<uint64_t> functions;
     bool has_functions = false;  // the root may hold none
-    double* cost = nullptr;
+    Cost cost;                   // set exactly when the record holds a solution
     double depth = 0.0;
 };
 
 struct TableElement {
     Table relation;
-    double* cost = nullptr;
+    Cost cost;
     Table conflicts;
     double key = 0.0;
     double depth = 0.0;
@@ -143,40 +153,42 @@ private:
     }
     void agreement(const std::vector<uint64_t>& functions, unsigned skip, Table& out) const;
     Table conflicts_of(const Table& r, const std::vector<uint64_t>& functions);
-    double* price(const TableRecord& record);
-    void release(double*& cost) { solver_.release(cost); }
-    void clear_solution(TableRecord& record)
+    Cost price(const TableRecord& record);
+    // The caller's comparison: -1, 0 or 1, none the worst.
+    int compare(const Cost& a, const Cost& b) const
     {
-        release(record.cost);
+        return solver_.compare(cost_pointer(a), cost_pointer(b));
+    }
+    Cost best() const
+    {
+        const double* best = solver_.best_cost();
+        return best ? Cost(*best) : std::nullopt;
+    }
+    static void clear_solution(TableRecord& record)
+    {
+        record.cost.reset();
         record.has_functions = false;
     }
-    void take_solution(TableRecord& target, TableRecord& source)
+    static void take_solution(TableRecord& target, TableRecord& source)
     {
-        if (target.cost != source.cost)
-            release(target.cost);
         target.cost = source.cost;
-        source.cost = nullptr;
+        source.cost.reset();
         target.functions = source.functions;
         target.has_functions = source.has_functions;
     }
-    TableRecord* derive(const TableRecord& parent, const Table& relation) const
+    TableRecord derive(const TableRecord& parent, const Table& relation) const
     {
-        auto* record = new TableRecord;
-        record->relation = relation;
-        record->functions.assign(n_, 0u);
-        record->depth = parent.depth;
+        TableRecord record;
+        record.relation = relation;
+        record.functions.assign(n_, 0u);
+        record.depth = parent.depth;
         return record;
-    }
-    void free_record(TableRecord* record)
-    {
-        release(record->cost);
-        delete record;
     }
 
     void greedy_all(const Table& relation, TableRecord& target);
     void greedy_rotated(const Table& relation, TableRecord& target, unsigned k);
     void improve(std::vector<uint64_t>& functions);
-    void record_solution(TableRecord* solution, TableRecord& target);
+    void record_solution(TableRecord solution, TableRecord& target);
     void evaluate(TableRecord& record, double* depth);
     int choose_split(const TableRecord& record, const Table& conflicts, unsigned& vertex);
     void split(TableRecord& record, const Table& conflicts, double* depth);
@@ -205,12 +217,9 @@ private:
     Table greedy_relation_, greedy_one_, greedy_zero_;  // work tables of a greedy pass
     Table agreement_;
     std::unordered_map<std::vector<uint64_t>, std::vector<uint64_t>, VectorHash> improved_;
-    struct KnownCost {
-        bool has_cost;
-        double cost;
-    };
-    std::unordered_map<std::vector<uint64_t>, KnownCost, VectorHash> costs_;
-    std::list<TableRecord*> store_;
+    std::unordered_map<std::vector<uint64_t>, Cost, VectorHash> costs_;
+    // Solved records, cheapest first, newest first among equal costs.
+    std::list<TableRecord> store_;
     std::list<TableElement> queue_;
 };
 
@@ -377,24 +386,26 @@ Table TableExplorer::conflicts_of(const Table& r, const std::vector<uint64_t>& f
     return c;
 }
 
-double* TableExplorer::price(const TableRecord& record)
+// The caller's cost is released once its value is read.
+Cost TableExplorer::price(const TableRecord& record)
 {
     auto call = [&] {
         std::vector<BddHandle> functions;
         functions.reserve(n_);
         for (uint64_t f : record.functions)
             functions.push_back(bdd_of(f));
-        return solver_.cost(solver_.manager, functions.data(), n_, solver_.user_data);
+        double* given = solver_.callbacks.cost(solver_.manager, functions.data(), n_,
+                                               solver_.callbacks.user_data);
+        const Cost cost = given ? Cost(*given) : std::nullopt;
+        solver_.release(given);
+        return cost;
     };
     if (!solver_.memoise_costs)
         return call();
     auto [entry, fresh] = costs_.try_emplace(record.functions);
-    if (fresh) {
-        double* c = call();
-        entry->second = {c != nullptr, c ? *c : 0.0};
-        return c;
-    }
-    return entry->second.has_cost ? brel_new_cost(entry->second.cost) : nullptr;
+    if (fresh)
+        entry->second = call();
+    return entry->second;
 }
 
 void TableExplorer::greedy_all(const Table& relation, TableRecord& target)
@@ -407,33 +418,33 @@ void TableExplorer::greedy_all(const Table& relation, TableRecord& target)
 // relation is never read again.
 void TableExplorer::greedy_rotated(const Table& relation, TableRecord& target, unsigned k)
 {
-    TableRecord* t = derive(target, Table());
+    TableRecord t = derive(target, Table());
     Table& c = greedy_relation_;
     c = relation;
     for (unsigned j = 0; j < n_; ++j) {
         const unsigned i = (k + j) % n_;
         uint64_t one, zero;
         project(c, i, one, zero);
-        t->functions[i] = quick_solve(one, zero);
+        t.functions[i] = quick_solve(one, zero);
         if (one == all_ && zero == all_) {
             restrict_output(c, i, all_, greedy_one_);
             restrict_output(c, i, 0u, greedy_zero_);
             if (relation_node_count(greedy_one_) > relation_node_count(greedy_zero_)) {
-                t->functions[i] = all_;
+                t.functions[i] = all_;
                 c.swap(greedy_one_);
             } else {
-                t->functions[i] = 0u;
+                t.functions[i] = 0u;
                 c.swap(greedy_zero_);
             }
         } else if (j + 1 < n_) {
-            restrict_output(c, i, t->functions[i], c);
+            restrict_output(c, i, t.functions[i], c);
         }
     }
-    t->has_functions = true;
+    t.has_functions = true;
     if (solver_.params.greedy_improve != 0)
-        improve(t->functions);
-    t->cost = price(*t);
-    record_solution(t, target);
+        improve(t.functions);
+    t.cost = price(t);
+    record_solution(std::move(t), target);
 }
 
 void TableExplorer::improve(std::vector<uint64_t>& functions)
@@ -459,59 +470,48 @@ void TableExplorer::improve(std::vector<uint64_t>& functions)
     improved_.emplace(given, functions);
 }
 
-void TableExplorer::record_solution(TableRecord* solution, TableRecord& target)
+void TableExplorer::record_solution(TableRecord solution, TableRecord& target)
 {
-    if (!solution->cost) {
-        free_record(solution);
+    if (!solution.cost || compare(solution.cost, best()) > 0)
         return;
-    }
-    if (solver_.compare(solution->cost, solver_.best_cost()) > 0) {
-        free_record(solution);
-        return;
-    }
     if (solver_.params.stored_solutions <= 0) {
-        take_solution(target, *solution);
-        solver_.set_best(target.cost);
-        free_record(solution);
+        take_solution(target, solution);
+        solver_.set_best(cost_pointer(target.cost));
         return;
     }
-    auto position = std::find_if(store_.begin(), store_.end(), [&](const TableRecord* stored) {
-        return solver_.compare(solution->cost, stored->cost) <= 0;
+    auto position = std::find_if(store_.begin(), store_.end(), [&](const TableRecord& stored) {
+        return compare(solution.cost, stored.cost) <= 0;
     });
-    store_.insert(position, solution);
-    while (store_.size() > static_cast<size_t>(solver_.params.stored_solutions)) {
-        free_record(store_.back());
+    store_.insert(position, std::move(solution));
+    while (store_.size() > static_cast<size_t>(solver_.params.stored_solutions))
         store_.pop_back();
-    }
-    solver_.set_best(store_.front()->cost);
+    solver_.set_best(cost_pointer(store_.front().cost));
 }
 
 void TableExplorer::evaluate(TableRecord& record, double* depth)
 {
     if (depth)
         *depth = 1.0;
-    TableRecord* t = derive(record, Table());
+    TableRecord t = derive(record, Table());
     for (unsigned i = 0; i < n_; ++i) {
         uint64_t one, zero;
         project(record.relation, i, one, zero);
-        t->functions[i] = quick_solve(one, zero);
+        t.functions[i] = quick_solve(one, zero);
     }
-    t->has_functions = true;
-    t->cost = price(*t);
-    if (!(k_ + n_ <= 10 || solver_.compare(t->cost, solver_.best_cost()) < 0)) {
+    t.has_functions = true;
+    t.cost = price(t);
+    if (!(k_ + n_ <= 10 || compare(t.cost, best()) < 0)) {
         clear_solution(record);
-        free_record(t);
         return;
     }
-    Table conflicts = conflicts_of(record.relation, t->functions);
+    Table conflicts = conflicts_of(record.relation, t.functions);
     if (std::all_of(conflicts.begin(), conflicts.end(), [](uint64_t v) { return v == 0; })) {
-        take_solution(record, *t);
+        take_solution(record, t);
     } else {
         clear_solution(record);
-        t->relation = record.relation;
-        enqueue(*t, std::move(conflicts));
+        t.relation = record.relation;
+        enqueue(t, std::move(conflicts));
     }
-    free_record(t);
 }
 
 // The vertex of bdd_largest_cube of the conflicting vertices, completed
@@ -562,37 +562,35 @@ void TableExplorer::split(TableRecord& record, const Table& conflicts, double* d
         ((y >> i) & 1 ? r0 : r1)[y] &= ~bit;
     if (r0 == r || r1 == r)
         brel_report_inconsistency("mall rotllito\n");
-    TableRecord* a = derive(record, r1);
-    TableRecord* b = derive(record, r0);
+    TableRecord a = derive(record, r1);
+    TableRecord b = derive(record, r0);
     double da = 0.0, db = 0.0;
-    evaluate(*a, &da);
-    evaluate(*b, &db);
+    evaluate(a, &da);
+    evaluate(b, &db);
     if (depth)
         *depth = std::max({*depth, da, db});
-    if (a->cost && b->cost) {
-        if (solver_.compare(b->cost, a->cost) > 0)
-            take_solution(record, *a);
+    if (a.cost && b.cost) {
+        if (compare(b.cost, a.cost) > 0)
+            take_solution(record, a);
         else
-            take_solution(record, *b);
-    } else if (a->cost) {
-        take_solution(record, *a);
-    } else if (b->cost) {
-        take_solution(record, *b);
+            take_solution(record, b);
+    } else if (a.cost) {
+        take_solution(record, a);
+    } else if (b.cost) {
+        take_solution(record, b);
     }
-    free_record(a);
-    free_record(b);
 }
 
 void TableExplorer::enqueue(TableRecord& record, Table conflicts)
 {
-    if (solver_.compare(record.cost, solver_.best_cost()) > 0) {
-        release(record.cost);
+    if (compare(record.cost, best()) > 0) {
+        record.cost.reset();
         return;
     }
     TableElement element;
     element.relation = record.relation;
     element.cost = record.cost;
-    record.cost = nullptr;
+    record.cost.reset();
     element.depth = record.depth + 1.0;
     solver_.deepest = std::max(solver_.deepest, element.depth);
     // The fraction of all points: each slice covers 2^k of the 2^(k+n).
@@ -607,9 +605,8 @@ void TableExplorer::enqueue(TableRecord& record, Table conflicts)
     if (queue_.size() >= static_cast<size_t>(std::max(solver_.params.max_queue_length, 0))) {
         auto shed = inserted;
         auto next = std::next(inserted);
-        if (next != queue_.end() && solver_.compare(next->cost, inserted->cost) > 0)
+        if (next != queue_.end() && compare(next->cost, inserted->cost) > 0)
             shed = next;
-        release(shed->cost);
         queue_.erase(shed);
     }
 }
@@ -617,15 +614,15 @@ void TableExplorer::enqueue(TableRecord& record, Table conflicts)
 void TableExplorer::process_element(TableRecord& root, const TableElement& element)
 {
     if (solver_.params.greedy_each != 0) {
-        TableRecord* g = derive(root, Table());
-        greedy_all(element.relation, *g);
-        record_solution(g, root);
+        TableRecord g = derive(root, Table());
+        greedy_all(element.relation, g);
+        record_solution(std::move(g), root);
     }
-    TableRecord* d = derive(root, element.relation);
-    d->depth = element.depth;
+    TableRecord d = derive(root, element.relation);
+    d.depth = element.depth;
     double depth = 0.0;
-    split(*d, element.conflicts, &depth);
-    record_solution(d, root);
+    split(d, element.conflicts, &depth);
+    record_solution(std::move(d), root);
 }
 
 void TableExplorer::explore(BrelRelation& root)
@@ -638,21 +635,20 @@ void TableExplorer::explore(BrelRelation& root)
     if (solver_.params.greedy_mode != 0)
         greedy_all(top.relation, top);
 
-    TableRecord* seed = derive(top, top.relation);
-    seed->depth = 0.0;
-    evaluate(*seed, nullptr);
-    if (seed->cost && solver_.compare(seed->cost, top.cost) < 0) {
-        take_solution(top, *seed);
-        solver_.set_best(top.cost);
+    TableRecord seed = derive(top, top.relation);
+    seed.depth = 0.0;
+    evaluate(seed, nullptr);
+    if (seed.cost && compare(seed.cost, top.cost) < 0) {
+        take_solution(top, seed);
+        solver_.set_best(cost_pointer(top.cost));
     }
-    free_record(seed);
 
     const double max_explored = solver_.params.max_explored;
     bool stop = false;
     while (!queue_.empty() && solver_.explored < max_explored && !stop) {
         TableElement element = std::move(queue_.front());
         queue_.pop_front();
-        if (solver_.compare(element.cost, solver_.best_cost()) > 0) {
+        if (compare(element.cost, best()) > 0) {
             ++solver_.skipped;
         } else {
             process_element(top, element);
@@ -661,32 +657,28 @@ void TableExplorer::explore(BrelRelation& root)
                 brel_now_ms() - solver_.start_time > solver_.params.max_cpu_time)
                 stop = true;
         }
-        release(element.cost);
     }
-    for (TableElement& element : queue_)
-        release(element.cost);
     queue_.clear();
 
-    // Back to the BDD records: the root and the store in order.
+    // Back to the BDD records: the root and the store in order, their costs
+    // fresh copies.
     auto functions_of = [&](const TableRecord& record) {
         std::vector<BddHandle> functions;
         for (uint64_t f : record.functions)
             functions.push_back(bdd_of(f));
         return functions;
     };
+    auto copy_of = [](const Cost& cost) { return cost ? brel_new_cost(*cost) : nullptr; };
     if (top.has_functions)
         root.functions = functions_of(top);
-    release(root.cost);
-    root.cost = top.cost;
-    top.cost = nullptr;
-    for (TableRecord* stored : store_) {
+    solver_.release(root.cost);
+    root.cost = copy_of(top.cost);
+    for (const TableRecord& stored : store_) {
         BrelRelation* record = brel_relation_derive(root, root.relation);
-        record->functions = functions_of(*stored);
-        record->cost = stored->cost;
-        stored->cost = nullptr;
-        record->depth = stored->depth;
+        record->functions = functions_of(stored);
+        record->cost = copy_of(stored.cost);
+        record->depth = stored.depth;
         solver_.store.push_back(record);
-        delete stored;
     }
     store_.clear();
 }
@@ -703,8 +695,13 @@ bool brel_table_applies(const BrelSolver& solver, const BrelRelation& root)
     // The paths of the BDD exploration that the tables do not follow.
     if (p.breadth_first == 0 || p.greedy_mode >= 2 || p.level_rounds > 0 || p.minimizer != 0 ||
         p.support_reduction != 1 || p.trace != 0 || p.stats != 0 || p.dot_file ||
-        p.vertex_choice != 0 || p.random_output != 0 || solver.symmetry ||
-        solver.interval_minimizer != brel_default_interval_minimizer || !solver.store.empty())
+        p.vertex_choice != 0 || p.random_output != 0 || solver.callbacks.symmetry ||
+        solver.callbacks.interval_minimizer != brel_default_interval_minimizer ||
+        !solver.store.empty())
+        return false;
+    // The tables keep costs as values and hand them back as fresh copies,
+    // which only the plain release frees.
+    if (solver.callbacks.release_cost != brel_default_release_cost)
         return false;
     // Inputs in the variable order of their indices, as the tables take them.
     for (size_t j = 1; j < vars.inputs.size(); ++j)

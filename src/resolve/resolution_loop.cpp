@@ -15,6 +15,7 @@
 #include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/progress_line.h"
+#include "runtime/run_files.h"
 
 namespace {
 
@@ -78,9 +79,9 @@ bool ResolutionTaskBase::min_cost_search()
             solution_list().items.clear();
             return !run_stopped();
         }
-        if (verbose_at(3)) {
+        if (verbose_at(kVerboseStepStgs)) {
             const std::string stem =
-                "kelvix" + std::to_string(applied_insertions.size() + applied_reduction_count);
+                step_file_stem(applied_insertions.size() + applied_reduction_count);
             save_stg_as_g(model(), stem + ".g");
             save_stg_as_mci(model(), stem + ".mci");
         }
@@ -102,5 +103,5 @@ bool EncodingResolutionTask::min_cost_search()
         report_warning("failed to resolve some of the encoding conflicts");
         return false;
     }
-    return save_stg_as_g(model(), "kelvix.g") && save_stg_as_mci(model(), "kelvix.mci");
+    return save_stg_as_g(model(), kFinalStgFile) && save_stg_as_mci(model(), kFinalPrefixFile);
 }

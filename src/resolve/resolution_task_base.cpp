@@ -31,7 +31,7 @@ ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, cons
     : EncodingConflictChecker(prefix, options),
       task_name(name),
       coefficients_(coefficients),
-      switches_(ResolveSwitches::from_environment()),
+      switches_(ResolveSwitches::from_options(options)),
       step_times_(switches_),
       sum_literals(formula())
 {

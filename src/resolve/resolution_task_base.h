@@ -252,11 +252,11 @@ private:
     // without one are refined (core_search_setup.cpp).
     void configure_core_search(CoreGuidedSearch& search);
     // When the effort ran out, the recorded solution carries the lower
-    // bound; with KX_RESOLVE_SOLVE_TIMES set, the step's search and its
+    // bound; with --resolve-solve-times, the step's search and its
     // strata on the standard error stream (core_search_setup.cpp).
     void core_search_ended(const CoreGuidedSearch& search, CoreSearchOutcome outcome);
     // The pairs of the last setup_cost_terms, unless the bit-by-bit
-    // descent is asked for (KX_RESOLVE_DESCENT=1 in the environment).
+    // descent is asked for (--resolve-descent).
     bool cost_literals(WeightedLiterals& out);
     // Among the optimal insertion sets the least selection vector (the
     // first candidate most significant, unselected before selected): in

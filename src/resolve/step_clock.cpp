@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "boolean/sat_time.h"
+#include "runtime/options.h"
 
 namespace {
 
@@ -15,13 +14,12 @@ const char* const kStepNames[STEP_KIND_COUNT] = {
 
 }  // namespace
 
-ResolveSwitches ResolveSwitches::from_environment()
+ResolveSwitches ResolveSwitches::from_options(const Options& options)
 {
     ResolveSwitches switches;
-    const char* descent = std::getenv("KX_RESOLVE_DESCENT");
-    switches.descent = descent != nullptr && std::strcmp(descent, "1") == 0;
-    switches.solve_times = std::getenv("KX_RESOLVE_SOLVE_TIMES") != nullptr;
-    switches.step_times = std::getenv("KX_RESOLVE_STEP_TIMES") != nullptr;
+    switches.descent = options.resolve_descent;
+    switches.solve_times = options.resolve_solve_times;
+    switches.step_times = options.resolve_step_times;
     return switches;
 }
 

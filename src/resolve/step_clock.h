@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 
+struct Options;
+
 // Time of the -R loop by kind of work. Each scope charges its own time,
 // less that of the scopes nested in it; SAT time is not split off, it goes
-// to the scope that solves. Read by the resolution benchmark: with the
-// environment variable KX_RESOLVE_STEP_TIMES set, the loop prints the table
-// to the standard error stream when it ends.
+// to the scope that solves. Read by the resolution benchmark: with
+// --resolve-step-times, the loop prints the table to the standard error
+// stream when it ends.
 enum StepKind : uint32_t {
     STEP_CANDIDATES,
     STEP_INSTANCES,
@@ -21,16 +23,16 @@ enum StepKind : uint32_t {
     STEP_KIND_COUNT
 };
 
-// The switches of the -R loop's diagnostics and search, read from the
-// environment in one place when a resolution task is made: KX_RESOLVE_DESCENT=1
-// (the bit-by-bit descent instead of the core-guided search),
-// KX_RESOLVE_SOLVE_TIMES and KX_RESOLVE_STEP_TIMES (set: the reports below).
+// The bench switches of the -R loop's diagnostics and search, taken from the
+// options when a resolution task is made: --resolve-descent (the bit-by-bit
+// descent instead of the core-guided search), --resolve-solve-times and
+// --resolve-step-times (the reports below).
 struct ResolveSwitches {
     bool descent = false;
     bool solve_times = false;
     bool step_times = false;
 
-    static ResolveSwitches from_environment();
+    static ResolveSwitches from_options(const Options& options);
 };
 
 // The time table of one resolution loop, owned by the loop's task. The loop
@@ -41,7 +43,7 @@ public:
 
     // One solve of the minimum-cost search and its ticks of the performance
     // counter: the table counts them, adds them up and keeps the longest.
-    // With KX_RESOLVE_SOLVE_TIMES set, each solve prints "resolve solve K
+    // With --resolve-solve-times, each solve prints "resolve solve K
     // SECONDS sat|unsat" to the standard error stream at once.
     void record_search_solve(uint64_t ticks, bool satisfiable);
 
@@ -49,8 +51,8 @@ public:
     double step_seconds(StepKind kind) const;
 
     // The table, one "kind seconds" line per kind, a line with the steps and
-    // three on the search's solves (count, seconds, longest), when
-    // KX_RESOLVE_STEP_TIMES is set.
+    // three on the search's solves (count, seconds, longest), with
+    // --resolve-step-times.
     void print(uint32_t steps);
 
 private:

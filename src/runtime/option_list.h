@@ -4,7 +4,8 @@
 // `low` and `high` bound the values the option may take; `flag` is the
 // character after "-" ('\0' for none), `form` how the parser reads what
 // follows it (an OptionForm), `modes` where the flag is valid, `help` the
-// stem of its help texts (None for no help). The rest are the row's rarer
+// stem of its help texts (None for no help); a row without a flag character
+// may have a `.name`, its flag then being "--name". The rest are the row's rarer
 // settings, in the order OptionRow declares them.
 #include <cstdint>
 
@@ -42,6 +43,18 @@
     X(max_gate_inputs, int32_t, INT32_MAX, 0, INT32_MAX, 'g', kGates, kAllModes, Gates)       \
     X(verbosity, int32_t, 0, 0, 9, 'v', kDigit, kAllModes, Verbosity)                         \
     X(search_effort, int32_t, 400, 0, INT32_MAX, 'e', kNumber, kCostModes, Effort, .bare = 0, \
+<<<<<<< HEAD
       .help_value = HelpValue::kDefault, .help_tail = ".")                                    \
     X(run_effort, int32_t, 0, 0, INT32_MAX, 'u', kNumber, kCostModes, RunEffort, .bare = 0,   \
       .help_value = HelpValue::kDefault, .help_tail = ".")
+=======
+      .help_value = HelpValue::kDefault, .help_tail = ".",                                    \
+      .value_noun = "a whole number of millions of propagations")                             \
+    /* The bench switches, without help (resolve/step_clock.h). */                            \
+    X(resolve_descent, bool, false, 0, 1, '\0', kSwitch, kCostModes, None,                    \
+      .name = "resolve-descent")                                                              \
+    X(resolve_solve_times, bool, false, 0, 1, '\0', kSwitch, kCostModes, None,                \
+      .name = "resolve-solve-times")                                                          \
+    X(resolve_step_times, bool, false, 0, 1, '\0', kSwitch, mode_bit(MODE_RESOLVE), None,     \
+      .name = "resolve-step-times")
+>>>>>>> main

@@ -1,8 +1,11 @@
 #include "runtime/progress_line.h"
 
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <condition_variable>
@@ -188,6 +191,31 @@ bool due(const ProgressState& s)
     return s.stepped || Clock::now() - s.start >= kFirstDraw;
 }
 
+// An interrupt (Ctrl-C) or a termination request ends the run as before,
+// without the progress line: the signals are taken here, on a thread of
+// their own, while every other thread has them blocked, so that the line is
+// erased under the mutex; then the signal's own action ends the process.
+void signal_loop(ProgressState* s, sigset_t signals)
+{
+    int signal = 0;
+    if (sigwait(&signals, &signal) != 0)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        if (s->shown)
+            write_all("\r\033[K");
+        s->shown = false;
+        s->running = false;
+        s->wake.notify_all();
+    }
+    std::signal(signal, SIG_DFL);
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signal);
+    pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+    raise(signal);
+}
+
 void redraw_loop(ProgressState* s)
 {
     std::unique_lock<std::mutex> lock(s->mutex);
@@ -212,9 +240,21 @@ void progress_begin(const std::string& label)
     fflush(stderr);
     if (FILE* err = terminal_stream(STDERR_FILENO, _IONBF))
         stderr = err;
+    // Unbuffered like the standard error: the two streams reach the screen
+    // in the order the run writes them, so a text that does not end its
+    // line is followed by the next one as written (a line-buffered standard
+    // output would hold back a text after its leading line break).
     if (output_on_same_terminal())
-        if (FILE* out = terminal_stream(STDOUT_FILENO, _IOLBF))
+        if (FILE* out = terminal_stream(STDOUT_FILENO, _IONBF))
             stdout = out;
+    // Threads started from here on, the two below included, inherit the
+    // blocked signals.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread(signal_loop, g_state, signals).detach();
     std::thread(redraw_loop, g_state).detach();
 }
 

@@ -13,8 +13,9 @@
 
 // Starts the clock (and, on a terminal, the redrawing) of the run `label`.
 // On a terminal the standard error (and the standard output, when it is the
-// same terminal) is replaced by a stream that erases the line before it
-// writes.
+// same terminal) is replaced by an unbuffered stream that erases the line
+// before it writes, and an interrupt or termination signal erases the line
+// before it ends the process; call it before any other thread starts.
 void progress_begin(const std::string& label);
 // A step of a loop begins: flushes the standard output (so that a pipe sees
 // the lines of the step before at once) and shows `step` from now on, with

@@ -14,6 +14,7 @@
 #include "runtime/messages.h"
 #include "runtime/options.h"
 #include "runtime/progress_line.h"
+#include "runtime/run_files.h"
 #include "synth/decomposition_results.h"
 #include "synth/decomposition_solution.h"
 #include "synth/synthesis_results.h"
@@ -46,10 +47,9 @@ constexpr uint32_t kComplexGateTied = 8;
 constexpr uint32_t kStandardCKept = 2;
 constexpr uint32_t kStandardCTied = 4;
 // Verbosity levels: the progress and the synthesis results, the re-used
-// decompositions, the STG after every iteration.
+// decompositions (the STG after every iteration: kVerboseStepStgs).
 constexpr uint32_t kVerboseProgress = 1;
 constexpr uint32_t kVerboseReuse = 2;
-constexpr uint32_t kVerboseIntermediateStgs = 3;
 
 }  // namespace
 
@@ -386,8 +386,8 @@ bool LogicDecompositionTask::record_decompositions()
     reset_solutions.items.clear();
     clear_insertion_cache();
     solution_list() = std::move(result);
-    save_stg_as_g(model(), "kelvix.g");
-    save_stg_as_mci(model(), "kelvix.mci");
+    save_stg_as_g(model(), kFinalStgFile);
+    save_stg_as_mci(model(), kFinalPrefixFile);
     return true;
 }
 
@@ -448,8 +448,8 @@ void LogicDecompositionTask::reset_stale_insertions()
 void LogicDecompositionTask::end_iteration()
 {
     prune_insertion_cache();
-    if (verbose_at(kVerboseIntermediateStgs)) {
-        const std::string stem = "kelvix" + std::to_string(inserted_signal_names().size());
+    if (verbose_at(kVerboseStepStgs)) {
+        const std::string stem = step_file_stem(inserted_signal_names().size());
         save_stg_as_g(model(), stem + ".g");
         save_stg_as_mci(model(), stem + ".mci");
     }
@@ -471,11 +471,15 @@ bool LogicDecompositionTask::run()
         follow_signals();
         const std::vector<std::string> new_names = newest_signal_names(n_new);
         // Kept to the end of the iteration.
+        progress_status("deriving the complex gates");
         const std::unique_ptr<SynthesisTask> cg_task = synthesise_complex_gates();
         if (!cg_task)
             return false;
-        if (c_element_match.gate && !synthesise_standard_c())
-            return false;
+        if (c_element_match.gate) {
+            progress_status("deriving the standard C-elements");
+            if (!synthesise_standard_c())
+                return false;
+        }
         // Kept decompositions over a signal inserted last time are redone.
         reset_decompositions_over(new_names);
 

@@ -109,7 +109,7 @@ void CutoffTable::test_and_insert(AdequateOrder& order, UnfoldEvent* e, const Co
     bool took_slot = false;
     for (size_t i = 0; i < g.size() && !e->is_cutoff();) {
         UnfoldEvent* m = g[i];
-        int r = m == nullptr ? 1 : order.compare(e, lc_e, m);
+        int r = order.compare(e, lc_e, m);
         if (r == 0) {
             ++i;
             continue;

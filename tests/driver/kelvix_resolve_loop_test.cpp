@@ -400,25 +400,25 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
         std::string warning;  // before the failure's warning; empty: none
         std::string verdict;
     } cases[] = {
-        // Each insertion leaves more cores: 16, 22, 28, 34.
+        // Each insertion leaves more cores: 17, 22, 28, 34.
         {"resolve/growing_cores_20_events.g",
          {"-f", "-v1"},
-         stalled + "16 conflict cores; the resolution stopped",
+         stalled + "17 conflict cores; the resolution stopped",
          "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) "
          "applied)\n" +
              std::string(kReductionHint)},
-        // 23, 27, 28, 29.
+        // 22, 26, 27, 29.
         {"resolve/growing_cores_30_events.g",
          {"-f", "-v1"},
-         stalled + "23 conflict cores; the resolution stopped",
+         stalled + "22 conflict cores; the resolution stopped",
          "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) "
          "applied)\n" +
              std::string(kReductionHint)},
-        // 10, 11, 9, 7, 7, 7, 7.
+        // 10, 8, 8, 9, 7, 7, 7, 7.
         {"resolve/toggled_output_14_events.g",
          {"-f", "-r", "-v1"},
          stalled + "7 conflict cores; the resolution stopped",
-         "cannot make further progress (3 signal insertion(s) and 3 concurrency reduction(s) applied)"},
+         "cannot make further progress (3 signal insertion(s) and 4 concurrency reduction(s) applied)"},
         {"resolve/toggled_output_14_events.g",
          {"-f", "-v1"},
          stalled + "10 conflict cores; the resolution stopped",
@@ -426,8 +426,11 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
          "applied)\n" +
              std::string(kReductionHint)},
         // One core that no transformation resolves; the first solve of the
-        // step would take the solver minutes to refute.
-        {"resolve/last_core_after_13_steps.g",
+        // step would take the solver minutes to refute. The prefix is one
+        // that an unfolder wrote which cut a dummy off against the initial
+        // state (the core is one of the states it hid); holvar's prefix of
+        // last_core_after_13_steps.g has no CSC conflict.
+        {"resolve/last_core_dummy_cutoff_prefix.pnml",
          {"-f", "-r", "-v1"},
          "\nWarning: no transformation was found within the search's effort bound (28096000 "
          "propagations)",
@@ -450,8 +453,13 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.options[1]);
         ScratchDir dir("kx_loop");
-        ProgramRun unfold = run_in(dir.path, KX_UNFOLD_PATH, {data_file(c.file), "p.pnml"});
-        ASSERT_LE(unfold.exit_code, 1) << unfold.err;
+        const std::string file = c.file;
+        if (file.size() > 5 && file.compare(file.size() - 5, 5, ".pnml") == 0) {
+            write_file(dir.path + "/p.pnml", read_file(data_file(file)));
+        } else {
+            ProgramRun unfold = run_in(dir.path, KX_UNFOLD_PATH, {data_file(file), "p.pnml"});
+            ASSERT_LE(unfold.exit_code, 1) << unfold.err;
+        }
         Args args = {"-R"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back("p.pnml");

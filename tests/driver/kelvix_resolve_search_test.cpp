@@ -1,5 +1,5 @@
 // Both minimum-cost searches of kelvix -R -f (the core-guided one and the
-// bit-by-bit descent, KX_RESOLVE_DESCENT=1) find the same step costs on the
+// bit-by-bit descent, --resolve-descent) find the same step costs on the
 // same STGs: the input's first step, and the first step on a fresh
 // unfolding of every snapshot of the core-guided run. Among equal optima
 // both take the same one, with either solver: the same transformation and
@@ -8,7 +8,6 @@
 // verdict.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -47,14 +46,12 @@ ProgramRun resolve(const std::string& dir, const std::string& prefix, bool desce
                    const Args& extra = {})
 {
     fs::create_directories(dir);
-    if (descent)
-        setenv("KX_RESOLVE_DESCENT", "1", 1);
     Args args = {"-R", "-f"};
+    if (descent)
+        args.push_back("--resolve-descent");
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(prefix);
-    ProgramRun run = run_in_dir(dir, KX_KELVIX_PATH, args);
-    unsetenv("KX_RESOLVE_DESCENT");
-    return run;
+    return run_in_dir(dir, KX_KELVIX_PATH, args);
 }
 
 // A prefix of the input in the directory: .g files are unfolded.

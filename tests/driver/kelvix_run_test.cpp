@@ -52,16 +52,45 @@ TEST(KelvixCommandLine, BadLinesExitTwoWithOneErrorAndNeverWait)
         {{"-F", "-w3", "-m1", "-d", "p"},
          "option -m1 is invalid in the current mode\n-F takes no -m option; -C, -D, -N and -U "
          "do"},
-        {{"-C", "-w3", "-r", "f.pnml"}, "option -r is invalid in the current mode"},
-        {{"-C", "-ccsc=1", "f.pnml"}, "option -ccsc=1 is invalid in the current mode"},
-        {{"-E", "-a", "f.pnml"}, "option -a is invalid in the current mode"},
-        {{"-D", "-l+", "f.pnml"}, "option -l+ is invalid in the current mode"},
-        {{"-C", "-p1", "f.pnml"}, "option -p1 is invalid in the current mode"},
-        {{"-R", "-t", "f.pnml"}, "option -t is invalid in the current mode"},
-        {{"-D", "-d", "p", "f.pnml"}, "option -d is invalid in the current mode"},
+        // Every option that some modes take names them.
+        {{"-C", "-w3", "-r", "f.pnml"},
+         "option -r is invalid in the current mode\n-C takes no -r option; -R does"},
+        {{"-C", "-ccsc=1", "f.pnml"},
+         "option -ccsc=1 is invalid in the current mode\n-C takes no -c option; -R and -T do"},
+        {{"-E", "-a", "f.pnml"},
+         "option -a is invalid in the current mode\n-E takes no -a option; -C, -D, -F, -Fs, -N, "
+         "-R, -T and -U do"},
+        {{"-D", "-l+", "f.pnml"},
+         "option -l+ is invalid in the current mode\n-D takes no -l option; -C, -E, -Fs, -G, -N, "
+         "-R, -S, -T and -U do"},
+        {{"-C", "-p1", "f.pnml"},
+         "option -p1 is invalid in the current mode\n-C takes no -p option; -R and -T do"},
+        {{"-R", "-t", "f.pnml"},
+         "option -t is invalid in the current mode\n-R takes no -t option; -T does"},
+        {{"-D", "-d", "p", "f.pnml"},
+         "option -d is invalid in the current mode\n-D takes no -d option; -F, -Fs and -T do"},
+        {{"-D", "-e", "f.pnml"},
+         "option -e is invalid in the current mode\n-D takes no -e option; -R and -T do"},
+        {{"-S", "-e5x", "f.pnml"},
+         "option -e5x is invalid in the current mode\n-S takes no -e option; -R and -T do"},
+        // -e's value: a whole number of millions of propagations.
+        {{"-R", "-ex", "f.pnml"},
+         "option -ex: -e takes a whole number of millions of propagations (0 to 2147483647), "
+         "not \"x\""},
+        {{"-R", "-e-3", "f.pnml"},
+         "option -e-3: -e takes a whole number of millions of propagations (0 to 2147483647), "
+         "not \"-3\""},
+        {{"-T", "-e1.5", "f.pnml"},
+         "option -e1.5: -e takes a whole number of millions of propagations (0 to 2147483647), "
+         "not \"1.5\""},
+        {{"-T", "-e2147483648", "f.pnml"},
+         "option -e2147483648: -e takes a whole number of millions of propagations (0 to "
+         "2147483647), not \"2147483648\""},
         {{"-D", "-w3", "-a5", "-f", "f.pnml"}, "only one option among -a, -f may be specified"},
         {{"-D", "-w3", "-f", "-a", "f.pnml"}, "only one option among -f, -a may be specified"},
-        {{"-E", "-f", "-a", "f.pnml"}, "option -f is invalid in the current mode"},
+        {{"-E", "-f", "-a", "f.pnml"},
+         "option -f is invalid in the current mode\n-E takes no -f option; -C, -D, -F, -Fs, -N, "
+         "-R, -T and -U do"},
         {{"-F", "-w3", "-d", "p"}, "no data is provided with the -d option"},
         {{"-F", "-w3", "f.pnml"},
          "the -d option must be used in the current mode to provide additional information"},

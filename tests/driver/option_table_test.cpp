@@ -63,10 +63,17 @@ TEST(OptionTable, FlagsAreUniqueAmongTheParsedOptions)
         const OptionRow& row = kOptionRows[i];
         if (row.form == OptionForm::kNone)
             continue;
-        EXPECT_EQ(find_option_row(row.flag), &row) << row.flag;
+        if (row.name) {
+            EXPECT_EQ(row.flag, '\0') << row.name;
+            EXPECT_EQ(row.help_line, nullptr) << row.name;
+            EXPECT_EQ(find_named_option_row(row.name), &row) << row.name;
+        } else {
+            EXPECT_EQ(find_option_row(row.flag), &row) << row.flag;
+        }
     }
     EXPECT_EQ(find_option_row('x'), nullptr);
     EXPECT_EQ(find_option_row('\0'), nullptr);
+    EXPECT_EQ(find_named_option_row(""), nullptr);
 }
 
 // The ends of every range, just inside and just outside, as the parser
@@ -93,7 +100,10 @@ TEST(OptionTable, RangeEndsKeepTheirErrors)
         {{"-R", "-p0"}, OPTION_FIELD(concurrent_insertions), 0, nullptr},
         {{"-T", "-p2"}, OPTION_FIELD(concurrent_insertions), 2, nullptr},
         {{"-R", "-p3"}, nullptr, 0, "unrecognized option: -p3"},
-        {{"-D", "-p1"}, nullptr, 0, "option -p1 is invalid in the current mode"},
+        {{"-D", "-p1"},
+         nullptr,
+         0,
+         "option -p1 is invalid in the current mode\n-D takes no -p option; -R and -T do"},
         {{"-U", "-m1"}, OPTION_FIELD(method), 1, nullptr},
         {{"-C", "-m2"}, OPTION_FIELD(method), 2, nullptr},
         {{"-N", "-m0"},
@@ -121,17 +131,45 @@ TEST(OptionTable, RangeEndsKeepTheirErrors)
         {{"-T", "-g!2147483647"}, OPTION_FIELD(max_gate_inputs), 2147483647, nullptr},
         {{"-T", "-g2147483648"}, nullptr, 0, "unrecognized option: -g2147483648"},
         {{"-T", "-g-1"}, nullptr, 0, "unrecognized option: -g-1"},
+        {{"-R", "-e"}, OPTION_FIELD(search_effort), 0, nullptr},
+        {{"-R", "-e0"}, OPTION_FIELD(search_effort), 0, nullptr},
+        {{"-T", "-e2147483647"}, OPTION_FIELD(search_effort), 2147483647, nullptr},
         {{"-U", "-l+"}, OPTION_FIELD(inclusion_constraints), 1, nullptr},
         {{"-U", "-l-"}, OPTION_FIELD(inclusion_constraints), 0, nullptr},
         {{"-U", "-l0"}, nullptr, 0, "unrecognized option: -l0"},
-        {{"-F", "-l+"}, nullptr, 0, "option -l+ is invalid in the current mode"},
+        {{"-F", "-l+"},
+         nullptr,
+         0,
+         "option -l+ is invalid in the current mode\n-F takes no -l option; -C, -E, -Fs, -G, -N, "
+         "-R, -S, -T and -U do"},
         {{"-D", "-f", "-a0"}, nullptr, 0, "only one option among -f, -a may be specified"},
         {{"-D", "-f", "-a5x"}, nullptr, 0, "only one option among -f, -a may be specified"},
-        {{"-E", "-f", "-a"}, nullptr, 0, "option -f is invalid in the current mode"},
+        {{"-E", "-f", "-a"},
+         nullptr,
+         0,
+         "option -f is invalid in the current mode\n-E takes no -f option; -C, -D, -F, -Fs, -N, "
+         "-R, -T and -U do"},
         {{"-D", "-a1", "-fx"}, nullptr, 0, "unrecognized option: -fx"},
         {{"-D", "-a1", "-f"}, nullptr, 0, "only one option among -a, -f may be specified"},
         {{"-T", "-d"}, nullptr, 0, "no data is provided with the -d option"},
         {{"-T", "-dx", "lib", "f"}, nullptr, 0, "unrecognized option: -dx"},
+        // The bench switches: a whole name after "--", in the modes that use them.
+        {{"-R", "--resolve-descent"}, OPTION_FIELD(resolve_descent), 1, nullptr},
+        {{"-T", "--resolve-solve-times"}, OPTION_FIELD(resolve_solve_times), 1, nullptr},
+        {{"-R", "--resolve-step-times"}, OPTION_FIELD(resolve_step_times), 1, nullptr},
+        {{"-T", "--resolve-step-times"},
+         nullptr,
+         0,
+         "option --resolve-step-times is invalid in the current mode\n-T takes no "
+         "--resolve-step-times option; -R does"},
+        {{"-C", "--resolve-descent"},
+         nullptr,
+         0,
+         "option --resolve-descent is invalid in the current mode\n-C takes no "
+         "--resolve-descent option; -R and -T do"},
+        {{"-R", "--resolve-descent1"}, nullptr, 0, "unrecognized option: --resolve-descent1"},
+        {{"-R", "--resolve"}, nullptr, 0, "unrecognized option: --resolve"},
+        {{"-R", "--"}, nullptr, 0, "unrecognized option: --"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> storage = {"kelvix"};

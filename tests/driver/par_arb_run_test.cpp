@@ -10,58 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "../synth/stg_states.h"
+#include "explicit_verdicts.h"
+#include "par_arb.h"
 #include "read_stg.h"
 #include "run_program.h"
 
 namespace {
-
-// The family member with n clients, as the generator writes it.
-std::string par_arb(int n)
-{
-    const std::string p = "/" + std::to_string(n);
-    std::ostringstream arcs, dummies;
-    arcs << "go+" << p << " done+" << p << "\ndone+" << p << " go-" << p << "\ngo-" << p << " done-"
-         << p << "\ndone-" << p << " req+\nrdy+ req-\nreq- rdy-\nrdy- go+" << p << "\n";
-    for (int i = 0; i < n; ++i) {
-        const std::string c = "c" + std::to_string(i) + "_", k = "/" + std::to_string(i);
-        for (const char* t : {"f", "l", "r", "j", "g", "x", "e"})
-            dummies << " " << c << t;
-        arcs << "req+ " << c << "f\n"
-             << c << "f " << c << "l " << c << "r\n"
-             << c << "l " << c << "j\n"
-             << c << "r " << c << "j\n"
-             << c << "j " << c << "g\nmutex " << c << "g\n"
-             << c << "g " << c << "x\n"
-             << c << "x go+" << k << "\ngo+" << k << " done+" << k << "\ndone+" << k << " go-" << k
-             << "\ngo-" << k << " done-" << k << "\ndone-" << k << " " << c << "e\n"
-             << c << "e mutex rdy+\n";
-    }
-    return ".model par_arb_" + std::to_string(n) + "\n.inputs req done\n.outputs go rdy\n.dummy" +
-           dummies.str() + "\n.graph\n" + arcs.str() + ".marking { <rdy-,go+" + p +
-           "> mutex }\n.end\n";
-}
-
-// The excited outputs and internal signals of a state, one flag each.
-std::vector<bool> excited_outputs(const StgNet& net, const StgState& state)
-{
-    std::vector<bool> excited;
-    for (uint32_t s = net.outputs_begin; s < net.dummies_begin; ++s)
-        excited.push_back(signal_excited(net, state, net.signals[s]));
-    return excited;
-}
-
-// Two reachable states of one code excite different outputs.
-bool has_csc_conflict(const StgNet& net)
-{
-    std::map<std::vector<uint8_t>, std::vector<bool>> by_code;
-    for (const StgState& state : reachable_states(net)) {
-        const auto [at, fresh] = by_code.emplace(state.code, excited_outputs(net, state));
-        if (!fresh && at->second != excited_outputs(net, state))
-            return true;
-    }
-    return false;
-}
 
 // The state after the trace ("t1, t2, ..." by transition name), each
 // transition enabled when it fires.
@@ -112,7 +66,8 @@ std::string check_member(int n, bool explicit_states)
     const bool found = contains(run.out, "\nCSC conflict has been detected\n");
     EXPECT_TRUE(found || contains(run.out, "\nthere are no CSC conflicts\n")) << run.out;
     if (explicit_states) {
-        EXPECT_EQ(found, has_csc_conflict(*net)) << "par_arb " << n;
+        EXPECT_EQ(found, explicit_verdicts::has_csc_conflict(*net, reachable_states(*net)))
+            << "par_arb " << n;
     }
     if (!found)
         return run.out;

@@ -9,12 +9,15 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -151,14 +154,22 @@ private:
 };
 
 struct TerminalRun {
-    int status = -1;
+    int status = -1;       // the exit status, -1 when a signal ended the run
+    int signal = 0;        // the signal that ended it
     std::string terminal;  // every byte the terminal received
+};
+
+// A signal sent to the run once the terminal shows `label`.
+struct Interrupt {
+    int signal = 0;  // none
+    std::string label;
 };
 
 // Runs kelvix in `dir` with standard error (and, unless `out_file` is given,
 // standard output) on a pseudo-terminal of `columns` columns.
 TerminalRun run_on_terminal(const std::string& dir, const std::vector<std::string>& args,
-                            unsigned short columns, const std::string& out_file = "")
+                            unsigned short columns, const std::string& out_file = "",
+                            const Interrupt& interrupt = {})
 {
     TerminalRun run;
     int master = -1;
@@ -195,6 +206,7 @@ TerminalRun run_on_terminal(const std::string& dir, const std::vector<std::strin
         _exit(127);
     }
     close(slave);
+    bool sent = false;
     char buffer[4096];
     for (;;) {
         pollfd p{master, POLLIN, 0};
@@ -204,11 +216,16 @@ TerminalRun run_on_terminal(const std::string& dir, const std::vector<std::strin
         if (n <= 0)
             break;
         run.terminal.append(buffer, static_cast<size_t>(n));
+        if (interrupt.signal && !sent && contains(run.terminal, interrupt.label)) {
+            kill(pid, interrupt.signal);
+            sent = true;
+        }
     }
     close(master);
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return run;
 }
 
@@ -233,26 +250,51 @@ std::vector<std::string> text_lines(const std::string& text)
     return lines;
 }
 
-// Every line of `stream`, in order, each within a line of the screen of its
-// own.
-void expect_lines_on_screen(const std::vector<std::string>& stream,
-                            const std::vector<std::string>& screen, const std::string& what)
+// The lines of the screen are those of the two streams of a run through
+// pipes, each stream's in its order, merged: every line of the screen is the
+// next line of one of them, whole, and every line of both is there.
+void expect_screen_merges(const std::vector<std::string>& screen,
+                          const std::vector<std::string>& out, const std::vector<std::string>& err)
 {
-    size_t at = 0;
-    for (const std::string& line : stream) {
-        while (at < screen.size() && screen[at].find(line) == std::string::npos)
-            ++at;
-        if (at == screen.size()) {
-            std::string shown;
-            for (const std::string& s : screen)
-                shown += s + "\n";
-            ADD_FAILURE() << what << ": the line \"" << line
-                          << "\" is not on the screen (in its order):\n"
-                          << shown;
-            return;
+    // reach[i][j]: the first i + j lines of the screen are the first i of
+    // `out` and the first j of `err`.
+    std::vector<std::vector<char>> reach(out.size() + 1, std::vector<char>(err.size() + 1, 0));
+    reach[0][0] = 1;
+    size_t longest = 0;
+    for (size_t n = 0; n <= screen.size(); ++n) {
+        bool any = false;
+        for (size_t i = 0; i <= std::min(n, out.size()); ++i) {
+            const size_t j = n - i;
+            if (j > err.size() || !reach[i][j])
+                continue;
+            any = true;
+            longest = n;
+            if (n == screen.size())
+                continue;
+            if (i < out.size() && out[i] == screen[n])
+                reach[i + 1][j] = 1;
+            if (j < err.size() && err[j] == screen[n])
+                reach[i][j + 1] = 1;
         }
-        ++at;
+        if (!any)
+            break;
     }
+    if (longest == screen.size() && reach[out.size()][err.size()])
+        return;
+    std::string shown;
+    for (size_t n = 0; n < screen.size(); ++n)
+        shown += (n == longest ? ">>> " : "    ") + screen[n] + "\n";
+    std::string piped = "standard output:\n";
+    for (const std::string& l : out)
+        piped += "    " + l + "\n";
+    piped += "standard error:\n";
+    for (const std::string& l : err)
+        piped += "    " + l + "\n";
+    ADD_FAILURE() << (longest < screen.size()
+                          ? "the line marked >>> is no next line of either stream"
+                          : "lines of the streams are missing at the end")
+                  << ":\n"
+                  << shown << piped;
 }
 
 // The screen after the run: the lines of both streams of a run without a
@@ -269,9 +311,8 @@ std::vector<std::string> expect_whole_screen(const TerminalRun& run, const Progr
             joined += l + "\n";
         return joined;
     }());
-    if (with_out)
-        expect_lines_on_screen(text_lines(plain.out), lines, "standard output");
-    expect_lines_on_screen(text_lines(plain.err), lines, "standard error");
+    expect_screen_merges(lines, with_out ? text_lines(plain.out) : std::vector<std::string>{},
+                         text_lines(plain.err));
     for (const std::string& line : lines)
         EXPECT_EQ(line.find(label), std::string::npos) << "left on the screen: " << line;
     if (snapshots)
@@ -290,66 +331,76 @@ size_t count_lines_with(const std::vector<std::string>& lines, const std::string
 }  // namespace
 
 // -R -f: each step shows its number and, once they are found, the cores it
-// resolves, as the lines above it say; the statistics of every step stay.
+// resolves, as the lines above it say; the statistics of every step stay,
+// on a line of their own (on two_outputs the text that follows them on the
+// standard output was once drawn on the same row).
 TEST(TerminalProgress, ResolutionStepsAgreeWithTheLinesAbove)
 {
     ScratchDir dir("kx_pty");
     ASSERT_EQ(run_in_dir(dir.path, KX_UNFOLD_PATH, {data_file("synth/case_element.g"), "c.pnml"})
                   .exit_code,
               0);
-    const std::vector<std::string> args = {"-R", "-f", "c.pnml"};
-    ProgramRun plain = run_in_dir(dir.path, KX_KELVIX_PATH, args);
-    EXPECT_FALSE(contains(plain.err, "\r")) << plain.err;
-    ASSERT_TRUE(contains(plain.err, "\nAdjacency graph statistics: ")) << plain.err;
+    const struct {
+        std::string input;
+        size_t least_steps;
+    } cases[] = {{"c.pnml", 2}, {data_file("resolve/two_outputs.pnml"), 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const std::vector<std::string> args = {"-R", "-f", c.input};
+        ProgramRun plain = run_in_dir(dir.path, KX_KELVIX_PATH, args);
+        EXPECT_FALSE(contains(plain.err, "\r")) << plain.err;
+        ASSERT_TRUE(contains(plain.err, "\nAdjacency graph statistics: ")) << plain.err;
 
-    TerminalRun run = run_on_terminal(dir.path, args, 80);
-    EXPECT_EQ(run.status, plain.exit_code);
-    std::vector<Snapshot> snapshots;
-    expect_whole_screen(run, plain, 80, "kelvix -R: ", &snapshots, true);
+        TerminalRun run = run_on_terminal(dir.path, args, 80);
+        EXPECT_EQ(run.status, plain.exit_code);
+        std::vector<Snapshot> snapshots;
+        expect_whole_screen(run, plain, 80, "kelvix -R: ", &snapshots, true);
 
-    const std::regex progress(
-        R"(kelvix -R: step (\d+)(, (\d+) (core|cores) left)?, \d+ s elapsed)");
-    const std::regex cores_line(R"( Encoding conflicts detected: (\d+) core\(s\))");
-    size_t with_cores = 0;
-    size_t last_step = 0;
-    for (const Snapshot& s : snapshots) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(s.progress, m, progress)) << s.progress;
-        const size_t step = std::stoul(m[1]);
-        EXPECT_EQ(count_lines_with(s.above, "suggested a transformation"), step - 1) << s.progress;
-        EXPECT_GE(step, last_step);
-        last_step = step;
-        if (!m[2].matched)
-            continue;
-        ++with_cores;
-        const size_t cores = std::stoul(m[3]);
-        EXPECT_EQ(m[4] == "core", cores == 1) << s.progress;
-        // The latest count above belongs to this step: it follows the
-        // suggestion of the step before.
-        size_t found = SIZE_MAX;
-        for (size_t k = s.above.size(); k-- > 0;) {
-            std::smatch c;
-            if (s.above[k].find("suggested a transformation") != std::string::npos)
-                break;
-            if (std::regex_search(s.above[k], c, cores_line)) {
-                found = std::stoul(c[1]);
-                break;
+        const std::regex progress(
+            R"(kelvix -R: step (\d+)(, (\d+) (core|cores) left)?, \d+ s elapsed)");
+        const std::regex cores_line(R"( Encoding conflicts detected: (\d+) core\(s\))");
+        size_t with_cores = 0;
+        size_t last_step = 0;
+        for (const Snapshot& s : snapshots) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(s.progress, m, progress)) << s.progress;
+            const size_t step = std::stoul(m[1]);
+            EXPECT_EQ(count_lines_with(s.above, "suggested a transformation"), step - 1)
+                << s.progress;
+            EXPECT_GE(step, last_step);
+            last_step = step;
+            if (!m[2].matched)
+                continue;
+            ++with_cores;
+            const size_t cores = std::stoul(m[3]);
+            EXPECT_EQ(m[4] == "core", cores == 1) << s.progress;
+            // The latest count above belongs to this step: it follows the
+            // suggestion of the step before.
+            size_t found = SIZE_MAX;
+            for (size_t k = s.above.size(); k-- > 0;) {
+                std::smatch m2;
+                if (s.above[k].find("suggested a transformation") != std::string::npos)
+                    break;
+                if (std::regex_search(s.above[k], m2, cores_line)) {
+                    found = std::stoul(m2[1]);
+                    break;
+                }
             }
+            EXPECT_EQ(found, cores) << s.progress;
         }
-        EXPECT_EQ(found, cores) << s.progress;
-    }
-    const size_t steps = count_lines_with(text_lines(plain.out), "suggested a transformation");
-    EXPECT_GE(steps, 2u) << plain.out;
-    EXPECT_EQ(last_step, steps + 1);
-    EXPECT_GE(with_cores, steps);
+        const size_t steps = count_lines_with(text_lines(plain.out), "suggested a transformation");
+        EXPECT_GE(steps, c.least_steps) << plain.out;
+        EXPECT_EQ(last_step, steps + 1);
+        EXPECT_GE(with_cores, steps);
 
-    // With the standard output in a file the terminal shows only the
-    // standard error, and the file holds what a run through pipes writes.
-    const std::string out_file = dir.path + "/out";
-    TerminalRun quiet = run_on_terminal(dir.path, args, 80, out_file);
-    EXPECT_EQ(quiet.status, plain.exit_code);
-    expect_whole_screen(quiet, plain, 80, "kelvix -R: ", nullptr, false);
-    EXPECT_EQ(without_times(read_file(out_file)), without_times(plain.out));
+        // With the standard output in a file the terminal shows only the
+        // standard error, and the file holds what a run through pipes writes.
+        const std::string out_file = dir.path + "/out";
+        TerminalRun quiet = run_on_terminal(dir.path, args, 80, out_file);
+        EXPECT_EQ(quiet.status, plain.exit_code);
+        expect_whole_screen(quiet, plain, 80, "kelvix -R: ", nullptr, false);
+        EXPECT_EQ(without_times(read_file(out_file)), without_times(plain.out));
+    }
 }
 
 // -T: the conflict-free line before each step stays on the screen, on a
@@ -365,7 +416,7 @@ TEST(TerminalProgress, DecompositionNamesTheSignalItDecomposes)
     const std::string g = read_file(dir.path + "/kelvix.g");
 
     const std::regex progress(
-        R"(kelvix -T: step (\d+), (\d+) (signal|signals) inserted(, decomposing (\S+))?, \d+ s elapsed)");
+        R"(kelvix -T: step (\d+), (\d+) (signal|signals) inserted(, (decomposing (\S+)|deriving the complex gates|deriving the standard C-elements))?, \d+ s elapsed)");
     const std::string conflict_free =
         "The net is (dynamically) conflict-free: optimized method is used.";
     // 13 columns: the conflict-free line (65 characters) ends at the margin.
@@ -382,6 +433,8 @@ TEST(TerminalProgress, DecompositionNamesTheSignalItDecomposes)
             continue;
         size_t decomposing = 0;
         size_t last_step = 0;
+        // The step whose first status was seen.
+        size_t status_step = 0;
         for (const Snapshot& s : snapshots) {
             std::smatch m;
             ASSERT_TRUE(std::regex_match(s.progress, m, progress)) << s.progress;
@@ -392,9 +445,14 @@ TEST(TerminalProgress, DecompositionNamesTheSignalItDecomposes)
             // Every step before this one inserted a signal or more.
             EXPECT_GE(inserted + 1, step) << s.progress;
             last_step = step;
-            if (m[4].matched) {
+            // Each step first derives the complex gates it decomposes.
+            if (m[4].matched && status_step != step) {
+                EXPECT_EQ(m[5], "deriving the complex gates") << s.progress;
+                status_step = step;
+            }
+            if (m[6].matched) {
                 ++decomposing;
-                const std::string signal = m[5];
+                const std::string signal = m[6];
                 EXPECT_TRUE(std::regex_search(
                     g, std::regex("\n\\.(outputs|internal)( \\S+)* " + signal + "( |\n)")))
                     << signal << "\n"
@@ -403,5 +461,34 @@ TEST(TerminalProgress, DecompositionNamesTheSignalItDecomposes)
         }
         EXPECT_GE(last_step, 2u);
         EXPECT_GE(decomposing, 2u);
+        EXPECT_EQ(status_step, last_step);
+    }
+}
+
+// Ctrl-C or a termination request while the line is shown: the run ends by
+// the signal, as it would without a terminal, and the screen holds what the
+// run wrote and no progress line, whether the line stood below a text
+// without a line break (the standard output on the terminal) or on a row of
+// its own (the standard output in a file). The input is a FIFO that no one
+// writes, so the load waits and the line shows "running".
+TEST(TerminalProgress, SignalsEraseTheLine)
+{
+    ScratchDir dir("kx_pty");
+    ASSERT_EQ(mkfifo((dir.path + "/wait.pnml").c_str(), 0600), 0);
+    ProgramRun written;
+    written.out = "\nfile: wait.pnml";
+    const struct {
+        int signal;
+        bool out_on_terminal;
+    } cases[] = {{SIGINT, true}, {SIGTERM, false}, {SIGTERM, true}, {SIGINT, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) +
+                     (c.out_on_terminal ? ", output on the terminal" : ", output in a file"));
+        const std::string out_file = c.out_on_terminal ? "" : dir.path + "/out";
+        TerminalRun run = run_on_terminal(dir.path, {"-D", "wait.pnml"}, 80, out_file,
+                                          {c.signal, "kelvix -D: running"});
+        EXPECT_EQ(run.signal, c.signal);
+        EXPECT_TRUE(contains(run.terminal, "kelvix -D: running")) << run.terminal;
+        expect_whole_screen(run, written, 80, "kelvix -D", nullptr, c.out_on_terminal);
     }
 }

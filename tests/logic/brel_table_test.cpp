@@ -80,8 +80,8 @@ Outcome solve(const BddHandle& r, const std::vector<unsigned>& outputs, int tabl
               void (*set)(BrelParams&))
 {
     BrelOptions* options = brel_options_new();
-    options->cost = easy_cost;
-    options->exact_cost = exact_cost;
+    options->callbacks.cost = easy_cost;
+    options->callbacks.exact_cost = exact_cost;
     options->params->table_path = table_path;
     set(*options->params);
     g_calls = Calls();
@@ -229,13 +229,26 @@ TEST(BrelTableSlow, ManyRandomAndGateRelations)
     check_gate_relations(24);
 }
 
-// Relations of seven inputs stay on the BDD path.
-TEST(BrelTable, AppliesOnlyUpToSixInputs)
+// Relations of seven inputs stay on the BDD path, and so does a caller's
+// own release: the tables hand back fresh copies of the costs, which only
+// the plain release frees.
+TEST(BrelTable, AppliesOnlyUpToSixInputsAndWithThePlainRelease)
 {
-    BrelOptions* options = brel_options_new();
-    for (unsigned k : {6u, 7u}) {
+    const struct {
+        unsigned inputs;
+        BrelReleaseCost release;
+        bool applies;
+    } cases[] = {
+        {6, nullptr, true},
+        {7, nullptr, false},
+        {6, [](double* cost, void*) { brel_default_release_cost(cost, nullptr); }, false},
+    };
+    for (const auto& c : cases) {
+        BrelOptions* options = brel_options_new();
+        if (c.release)
+            options->callbacks.release_cost = c.release;
         std::vector<BddHandle> inputs, outputs{var(20), var(21)};
-        for (unsigned j = 0; j < k; ++j)
+        for (unsigned j = 0; j < c.inputs; ++j)
             inputs.push_back(var(j));
         BrelSolver solver;
         BddHandle r = bdd_or(bdd_conjunction(inputs), outputs[0]);
@@ -245,10 +258,10 @@ TEST(BrelTable, AppliesOnlyUpToSixInputs)
         variables->inputs = inputs;
         variables->outputs = outputs;
         root->variables = variables;
-        EXPECT_EQ(brel_table_applies(solver, *root), k <= 6) << k;
+        EXPECT_EQ(brel_table_applies(solver, *root), c.applies) << c.inputs;
         brel_relation_free(solver, root, false);
+        brel_options_free(options);
     }
-    brel_options_free(options);
 }
 
 }  // namespace brel_table_check

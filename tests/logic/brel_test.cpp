@@ -117,8 +117,8 @@ struct Options {
     BrelOptions* options = brel_options_new();
     Options()
     {
-        options->cost = counting_easy;
-        options->exact_cost = counting_exact;
+        options->callbacks.cost = counting_easy;
+        options->callbacks.exact_cost = counting_exact;
         g_easy_calls = 0;
         g_exact_calls = 0;
     }
@@ -146,15 +146,15 @@ TEST(Brel, OptionDefaults)
     EXPECT_EQ(p.stored_solutions, 5);
     EXPECT_EQ(p.support_reduction, 1);
     EXPECT_EQ(p.max_cpu_time, -1.0);
-    EXPECT_EQ(o->symmetry, nullptr);
-    EXPECT_EQ(o->user_data, nullptr);
+    EXPECT_EQ(o->callbacks.symmetry, nullptr);
+    EXPECT_EQ(o->callbacks.user_data, nullptr);
     double one = 1.0, two = 2.0;
-    EXPECT_EQ(o->compare_costs(nullptr, &one, nullptr), 1);
-    EXPECT_EQ(o->compare_costs(&one, nullptr, nullptr), -1);
-    EXPECT_EQ(o->compare_costs(nullptr, nullptr, nullptr), 1);
-    EXPECT_EQ(o->compare_costs(&one, &two, nullptr), -1);
-    EXPECT_EQ(o->compare_costs(&two, &two, nullptr), 0);
-    EXPECT_EQ(o->compare_costs(&two, &one, nullptr), 1);
+    EXPECT_EQ(o->callbacks.compare_costs(nullptr, &one, nullptr), 1);
+    EXPECT_EQ(o->callbacks.compare_costs(&one, nullptr, nullptr), -1);
+    EXPECT_EQ(o->callbacks.compare_costs(nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(o->callbacks.compare_costs(&one, &two, nullptr), -1);
+    EXPECT_EQ(o->callbacks.compare_costs(&two, &two, nullptr), 0);
+    EXPECT_EQ(o->callbacks.compare_costs(&two, &one, nullptr), 1);
     brel_options_free(o);
 }
 
@@ -316,7 +316,7 @@ TEST(Brel, TiesBetweenChildrenKeepTheChildForcingZero)
     BddHandle r = bdd_xor(var(1), var(4));
     for (int breadth_first : {0, 1}) {
         Options o;
-        o.options->cost = zero_cost;
+        o.options->callbacks.cost = zero_cost;
         o.p().breadth_first = breadth_first;
         o.p().greedy_mode = 0;
         o.p().greedy_each = 0;

@@ -2,9 +2,11 @@
 // The reachable states of a small STG by explicit search of its token game,
 // with the implied (next-state) value of every signal in each: an independent
 // check of derived equations.
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -100,4 +102,73 @@ inline std::unordered_map<std::string, bool> state_values(const StgNet& net, con
     for (uint32_t s = 0; s < net.dummies_begin; ++s)
         values[net.signals[s]->name] = state.code[s] != 0;
     return values;
+}
+
+// The states that a run reaches in which every dummy firing passes one of
+// its tokens on to a later firing: the states of configurations whose
+// maximal events are all signal edges, which is what the checks read. A
+// search node carries, besides the state, the output places of each dummy
+// firing none of whose tokens has been taken yet.
+inline std::vector<StgState> visible_states(const StgNet& net)
+{
+    using Pending = std::vector<std::vector<uint32_t>>;
+    struct Node {
+        StgState state;
+        Pending pending;
+    };
+    auto key = [](const Node& n) {
+        return std::make_tuple(n.state.marking, n.state.code, n.pending);
+    };
+    Node initial;
+    for (const StgPlace* p : net.places)
+        initial.state.marking.push_back(p->tokens);
+    for (const Signal* s : net.signals)
+        initial.state.code.push_back(s->initial_value == VALUE_1 ? 1 : 0);
+    std::set<decltype(key(initial))> seen{key(initial)};
+    std::set<std::pair<std::vector<uint32_t>, std::vector<uint8_t>>> found;
+    std::vector<StgState> states;
+    std::vector<Node> stack{initial};
+    while (!stack.empty()) {
+        Node node = stack.back();
+        stack.pop_back();
+        if (node.pending.empty() && found.insert({node.state.marking, node.state.code}).second)
+            states.push_back(node.state);
+        for (const StgTransition* t : net.transitions) {
+            bool enabled = true;
+            for (const StgPlace* p : t->preset)
+                enabled = enabled && node.state.marking[p->index] > 0;
+            const bool dummy = signal_is_dummy(t->signal);
+            // A dummy firing without output places is never followed.
+            if (!enabled || (dummy && t->postset.empty()))
+                continue;
+            Node next{node.state, {}};
+            std::vector<uint32_t> taken, given;
+            for (const StgPlace* p : t->preset) {
+                --next.state.marking[p->index];
+                taken.push_back(p->index);
+            }
+            for (const StgPlace* p : t->postset) {
+                ++next.state.marking[p->index];
+                given.push_back(p->index);
+            }
+            std::sort(given.begin(), given.end());
+            if (!dummy) {
+                uint8_t& v = next.state.code[t->signal->index];
+                v = t->sign == SIGN_PLUS    ? 1
+                    : t->sign == SIGN_MINUS ? 0
+                                            : static_cast<uint8_t>(1 - v);
+            }
+            for (const std::vector<uint32_t>& places : node.pending)
+                if (std::none_of(places.begin(), places.end(), [&](uint32_t p) {
+                        return std::find(taken.begin(), taken.end(), p) != taken.end();
+                    }))
+                    next.pending.push_back(places);
+            if (dummy)
+                next.pending.push_back(given);
+            std::sort(next.pending.begin(), next.pending.end());
+            if (seen.insert(key(next)).second)
+                stack.push_back(next);
+        }
+    }
+    return states;
 }

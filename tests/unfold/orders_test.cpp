@@ -114,6 +114,23 @@ TEST(Orders, DummyRule)
     Chain g = chain({1}, 40);
     EXPECT_EQ(order.compare(g.events[0].get(), g.config, e.events[2].get()), 0);
     EXPECT_LT(order.compare(g.events[0].get(), g.config, f.events[1].get()), 0);
+    // Against the empty configuration (a null member): a dummy candidate is
+    // above it only when every event of [e] is a dummy.
+    Chain dummies = chain({3, 4}, 50);
+    Configuration lc_d(dummies.config.rbegin(), dummies.config.rend()), lc_t0{e.events[0].get()};
+    struct Case {
+        StgAdequateOrder* order;
+        const UnfoldEvent* e;
+        const Configuration* lc;
+        int expected;
+    } cases[] = {
+        {&order, e.events[2].get(), &lc_e, 0},        // t0 d3 d4
+        {&order, dummies.events[1].get(), &lc_d, 1},  // d3 d4
+        {&order, e.events[0].get(), &lc_t0, 1},       // t0
+        {&plain, e.events[2].get(), &lc_e, 1},        // the rule switched off
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.order->compare(c.e, *c.lc, nullptr), c.expected) << c.e->transition;
 }
 
 UnfoldState state(uint32_t place)
