@@ -43,11 +43,9 @@
     X(max_gate_inputs, int32_t, INT32_MAX, 0, INT32_MAX, 'g', kGates, kAllModes, Gates)       \
     X(verbosity, int32_t, 0, 0, 9, 'v', kDigit, kAllModes, Verbosity)                         \
     X(search_effort, int32_t, 400, 0, INT32_MAX, 'e', kNumber, kCostModes, Effort, .bare = 0, \
-<<<<<<< HEAD
-      .help_value = HelpValue::kDefault, .help_tail = ".")                                    \
+      .help_value = HelpValue::kDefault, .help_tail = ".",                                    \
+      .value_noun = "a whole number of millions of propagations")                             \
     X(run_effort, int32_t, 0, 0, INT32_MAX, 'u', kNumber, kCostModes, RunEffort, .bare = 0,   \
-      .help_value = HelpValue::kDefault, .help_tail = ".")
-=======
       .help_value = HelpValue::kDefault, .help_tail = ".",                                    \
       .value_noun = "a whole number of millions of propagations")                             \
     /* The bench switches, without help (resolve/step_clock.h). */                            \
@@ -57,4 +55,3 @@
       .name = "resolve-solve-times")                                                          \
     X(resolve_step_times, bool, false, 0, 1, '\0', kSwitch, mode_bit(MODE_RESOLVE), None,     \
       .name = "resolve-step-times")
->>>>>>> main

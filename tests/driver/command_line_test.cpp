@@ -70,14 +70,11 @@ TEST_F(CommandLine, DefaultsInListOrder)
         {"verbosity", 0},
         // Million propagations per step of the minimum-cost search.
         {"search_effort", 400},
-<<<<<<< HEAD
         // Million propagations of a whole run's searches; 0: no bound.
         {"run_effort", 0},
-=======
         {"resolve_descent", 0},
         {"resolve_solve_times", 0},
         {"resolve_step_times", 0},
->>>>>>> main
     };
     const Options options;
     size_t i = 0;
