@@ -25,9 +25,9 @@ std::vector<Stg> dummy_stgs()
 {
     std::vector<Stg> stgs;
     for (const char* file :
-         {"code/dummy_closing_cycle.g", "code/dummy_choice_csc.g",
-          "resolve/toggled_output_14_events.g", "resolve/last_core_after_13_steps.g",
-          "resolve/growing_cores_20_events.g"})
+         {"code/dummy_closing_cycle.g", "code/dummy_choice_csc.g", "code/dummy_shortcut.g",
+          "code/dummy_self_loop_cutoff.g", "resolve/toggled_output_14_events.g",
+          "resolve/last_core_after_13_steps.g", "resolve/growing_cores_20_events.g"})
         stgs.push_back({file, read_file(data_file(file))});
     for (int n = 1; n <= 3; ++n)
         stgs.push_back({"par_arb " + std::to_string(n), par_arb(n)});
