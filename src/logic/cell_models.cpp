@@ -19,7 +19,8 @@ std::string verilog_function(const GateRecord& record, const std::vector<std::st
     std::string out;
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
-        if (c == 'p' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+        if (c == 'p' && i + 1 < text.size() &&
+            std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
             size_t k = 0;
             for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
                 k = k * 10 + static_cast<size_t>(text[i] - '0');

@@ -165,8 +165,8 @@ inline void expect_netlist_simulates_stg(const std::string& netlist, const std::
     // Set again once the cells around them have values.
     for (size_t round = 0; round <= latches.size(); ++round) {
         for (const Latch& l : latches)
-            bench += "        " + l.reg + " = " + bit(state.code[l.signal->index] != l.inverted) +
-                     ";\n";
+            bench +=
+                "        " + l.reg + " = " + bit(state.code[l.signal->index] != l.inverted) + ";\n";
         bench += "        #1;\n";
     }
     // The expected values after each step, step 0 the start.
