@@ -77,8 +77,8 @@ std::string resolution_outcome_message(bool conflicts_left, size_t insertions, s
 
 std::string EncodingResolutionTask::negative_message() const
 {
-    return resolution_outcome_message(!cores_.empty(), inserted_signal_names().size(),
-                                      applied_reductions());
+    return resolution_outcome_message(!cores_.empty() || unconfirmed_,
+                                      inserted_signal_names().size(), applied_reductions());
 }
 
 void EncodingResolutionTask::report(const std::string& output_file_name)
@@ -91,5 +91,6 @@ XmlNode* EncodingResolutionTask::make_xml_result(XmlDocument& document)
 {
     // Conflicts left unresolved are the run's failure, as in the text result.
     return solutions().write_xml_result(document, kSuggestedTransformationMessage,
-                                        negative_message().c_str(), !cores_.empty());
+                                        negative_message().c_str(),
+                                        !cores_.empty() || unconfirmed_);
 }

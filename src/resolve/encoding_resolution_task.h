@@ -73,6 +73,9 @@ private:
     void emit_core_constraints(int32_t group);
 
     std::vector<ConflictCore> cores_;
+    // No core was left, but the check of the resolved STG on a prefix that
+    // shows the states after dummies failed.
+    bool unconfirmed_ = false;
     LiteralVector core_resolved_literals_;
     LiteralVector core_touched_literals_;
     CoreConflictCounts conflict_counts_;
