@@ -83,8 +83,11 @@ std::string EncodingResolutionTask::negative_message() const
 
 void EncodingResolutionTask::report(const std::string& output_file_name)
 {
-    write_check_result(*this, output_file_name, kSuggestedTransformationMessage,
-                       negative_message().c_str());
+    std::string none = negative_message();
+    // Conflicts that no insertion resolves may yield to a reduction.
+    if (!cores_.empty() && !options().use_concurrency_reduction)
+        none += std::string("\n") + kReductionHint;
+    write_check_result(*this, output_file_name, kSuggestedTransformationMessage, none.c_str());
 }
 
 XmlNode* EncodingResolutionTask::make_xml_result(XmlDocument& document)
