@@ -44,7 +44,8 @@ std::string installed(const char* program)
     return install_prefix() + "/bin/" + program;
 }
 
-// Each gate line of a mapped netlist: the gate, then its nets (output first).
+// Each gate line of a mapped netlist by the net it drives: the gate, then
+// its nets (output first).
 struct NetlistGate {
     std::string gate;
     std::vector<std::string> nets;
@@ -53,21 +54,10 @@ struct NetlistGate {
 std::map<std::string, NetlistGate> netlist_drivers(const std::string& verilog)
 {
     std::map<std::string, NetlistGate> drivers;
-    // Escaped identifiers ("\\or2:combinational ") lose the backslash and
-    // the blank that ends them.
-    const std::regex line(R"(^\s*\\?(\S+)\s+[^\s(]+\((.*)\);\s*$)");
-    const std::regex pin(R"(\.[^\s(]+\s*\(\\?([^()\s]*)\s*\))");
-    std::istringstream in(verilog);
-    for (std::string text; std::getline(in, text);) {
-        std::smatch m;
-        if (text.find("//") != std::string::npos || !std::regex_match(text, m, line) ||
-            m[1] == "module")
-            continue;
-        NetlistGate g{m[1], {}};
-        const std::string pins = m[2];
-        for (auto it = std::sregex_iterator(pins.begin(), pins.end(), pin);
-             it != std::sregex_iterator(); ++it)
-            g.nets.push_back((*it)[1]);
+    for (const NetlistInstance& i : netlist_instances(verilog)) {
+        NetlistGate g{i.cell, {}};
+        for (const auto& pin : i.pins)
+            g.nets.push_back(pin.second);
         if (!g.nets.empty())
             drivers[g.nets.front()] = g;
     }

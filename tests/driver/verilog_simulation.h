@@ -26,10 +26,24 @@
 #include "verilog_reader.h"
 #include "../synth/stg_states.h"
 
+// A cell instance of a mapped netlist: its cell, its name and its pins with
+// their nets in the order of the line (the output first). Escaped
+// identifiers ("\\or2:combinational ") lose the backslash and the blank
+// that ends them.
 struct NetlistInstance {
-    std::string cell;  // without the escape
+    std::string cell;
     std::string name;
-    std::map<std::string, std::string> pins;  // pin to net
+    std::vector<std::pair<std::string, std::string>> pins;
+
+    const std::string& net(const std::string& pin) const
+    {
+        for (const auto& [p, n] : pins)
+            if (p == pin)
+                return n;
+        static const std::string none;
+        ADD_FAILURE() << "no pin " << pin << " on " << name;
+        return none;
+    }
 };
 
 inline std::vector<NetlistInstance> netlist_instances(const std::string& verilog)
@@ -47,34 +61,13 @@ inline std::vector<NetlistInstance> netlist_instances(const std::string& verilog
         const std::string pins = m[3];
         for (auto it = std::sregex_iterator(pins.begin(), pins.end(), pin);
              it != std::sregex_iterator(); ++it)
-            instance.pins[(*it)[1]] = (*it)[2];
+            instance.pins.emplace_back((*it)[1], (*it)[2]);
         instances.push_back(instance);
     }
     return instances;
 }
 
 namespace verilog_simulation {
-
-inline bool enabled(const StgTransition* t, const StgState& s)
-{
-    for (const StgPlace* p : t->preset)
-        if (s.marking[p->index] == 0)
-            return false;
-    return true;
-}
-
-inline StgState fire(const StgTransition* t, StgState s)
-{
-    for (const StgPlace* p : t->preset)
-        --s.marking[p->index];
-    for (const StgPlace* p : t->postset)
-        ++s.marking[p->index];
-    if (!signal_is_dummy(t->signal)) {
-        uint8_t& v = s.code[t->signal->index];
-        v = t->sign == SIGN_PLUS ? 1 : t->sign == SIGN_MINUS ? 0 : static_cast<uint8_t>(1 - v);
-    }
-    return s;
-}
 
 // The state after every enabled transition that is not an input's has
 // fired, one at a time; false when that does not end.
@@ -83,11 +76,11 @@ inline bool settle(const StgNet& net, StgState* s)
     for (size_t fired = 0; fired < 10000; ++fired) {
         const StgTransition* next = nullptr;
         for (const StgTransition* t : net.transitions)
-            if (!next && t->signal->index >= net.outputs_begin && enabled(t, *s))
+            if (!next && t->signal->index >= net.outputs_begin && transition_enabled(t, *s))
                 next = t;
         if (!next)
             return true;
-        *s = fire(next, *s);
+        *s = fire_transition(next, *s);
     }
     return false;
 }
@@ -122,15 +115,15 @@ inline void expect_netlist_simulates_stg(const std::string& netlist, const std::
         if (lib_gate_latch_pin(&library.kit_gate(*id)) < 0)
             continue;
         const std::string out_pin = library.output_pin_name(*id);
-        const std::string& out = i.pins.at(out_pin);
+        const std::string& out = i.net(out_pin);
         Latch latch{"dut." + i.name + "." + verilog_identifier(out_pin), find_signal(net, out),
                     false};
         for (const NetlistInstance& j : instances) {
             if (latch.signal || j.cell != inverter)
                 continue;
             const std::optional<GateId> inv = library.find(j.cell);
-            if (j.pins.at(library.input_pin_name(*inv, 0)) == out) {
-                latch.signal = find_signal(net, j.pins.at(library.output_pin_name(*inv)));
+            if (j.net(library.input_pin_name(*inv, 0)) == out) {
+                latch.signal = find_signal(net, j.net(library.output_pin_name(*inv)));
                 latch.inverted = true;
             }
         }
@@ -176,14 +169,14 @@ inline void expect_netlist_simulates_stg(const std::string& netlist, const std::
         if (step > 0) {
             std::vector<const StgTransition*> inputs;
             for (const StgTransition* t : net.transitions)
-                if (t->signal->index < net.outputs_begin && enabled(t, state))
+                if (t->signal->index < net.outputs_begin && transition_enabled(t, state))
                     inputs.push_back(t);
             if (inputs.empty())
                 break;
             // A fixed pseudo-random walk, so that it takes every choice.
             walk = walk * 1103515245u + 12345u;
             const StgTransition* t = inputs[(walk >> 16) % inputs.size()];
-            state = fire(t, state);
+            state = fire_transition(t, state);
             bench += "        " + verilog_identifier(t->signal->name) + " = " +
                      bit(state.code[t->signal->index]) + ";\n        #1;\n";
         }
