@@ -46,6 +46,10 @@ public:
     void report(const std::string& output_file_name);
     // The message of an empty solution list.
     std::string negative_message() const;
+    // The line the text result adds after "cannot make further progress"
+    // when concurrency reductions were not allowed.
+    static constexpr const char* kReductionHint =
+        "concurrency reduction (-r) may resolve the conflicts left";
 
     // The conflict cores left to resolve, as of the last compute_cores.
     const std::vector<ConflictCore>& cores() const { return cores_; }

@@ -131,7 +131,7 @@ TEST(DummyVerdicts, ResolutionIsConfirmedWhereDummiesHideStates)
         }
         ProgramRun run = run_in_dir(dir, KX_KELVIX_PATH, {"-R", "-f", "p.pnml"});
         EXPECT_EQ(run.exit_code, 1) << run.err;
-        const std::string verdict = verdict_line(run.out);
+        const std::string verdict = resolve_verdict(run.out);
         const bool resolved = verdict.rfind("all conflicts resolved (", 0) == 0;
         EXPECT_TRUE(resolved || verdict.rfind("cannot make further progress (", 0) == 0) << verdict;
         EXPECT_EQ(
