@@ -514,14 +514,14 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
 TEST(KelvixResolveLoop, RunEffortBoundEndsTheSearchesNotTheRun)
 {
     const std::string spent =
-        "\nWarning: the run's effort bound of 5 million propagations is "
+        "\nWarning: the run's effort bound of 3 million propagations is "
         "spent; each further step takes the first transformation it finds\n";
     const std::regex bounded(R"(\ncost: (\d+) \(lower bound (\d+)\) = )");
-    for (const char* bound : {"-u0", "-u5"}) {
+    for (const char* bound : {"-u0", "-u3"}) {
         SCOPED_TRACE(bound);
         ScratchDir dir("kx_loop");
         ProgramRun unfold =
-            run_in(dir.path, KX_UNFOLD_PATH, {data_file("resolve/fetch_chain4.g"), "p.pnml"});
+            run_in(dir.path, KX_UNFOLD_PATH, {data_file("resolve/fetch_chain3.g"), "p.pnml"});
         ASSERT_LE(unfold.exit_code, 1) << unfold.err;
         ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", bound, "p.pnml"});
         EXPECT_EQ(run.exit_code, 1) << run.err;
@@ -540,7 +540,7 @@ TEST(KelvixResolveLoop, RunEffortBoundEndsTheSearchesNotTheRun)
         EXPECT_EQ(bounds > 0, limited) << run.out;
         if (!limited)
             continue;
-        std::unique_ptr<StgNet> input = read_stg(data_file("resolve/fetch_chain4.g"));
+        std::unique_ptr<StgNet> input = read_stg(data_file("resolve/fetch_chain3.g"));
         std::unique_ptr<StgNet> result = read_stg(dir.path + "/kelvix.g");
         ASSERT_TRUE(input && result);
         EXPECT_FALSE(csc_free(*input));
