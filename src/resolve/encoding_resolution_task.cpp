@@ -77,19 +77,23 @@ std::string resolution_outcome_message(bool conflicts_left, size_t insertions, s
 
 std::string EncodingResolutionTask::negative_message() const
 {
-    return resolution_outcome_message(!cores_.empty(), inserted_signal_names().size(),
-                                      applied_reductions());
+    return resolution_outcome_message(!cores_.empty() || unconfirmed_,
+                                      inserted_signal_names().size(), applied_reductions());
 }
 
 void EncodingResolutionTask::report(const std::string& output_file_name)
 {
-    write_check_result(*this, output_file_name, kSuggestedTransformationMessage,
-                       negative_message().c_str());
+    std::string none = negative_message();
+    // Conflicts that no insertion resolves may yield to a reduction.
+    if (!cores_.empty() && !options().use_concurrency_reduction)
+        none += std::string("\n") + kReductionHint;
+    write_check_result(*this, output_file_name, kSuggestedTransformationMessage, none.c_str());
 }
 
 XmlNode* EncodingResolutionTask::make_xml_result(XmlDocument& document)
 {
     // Conflicts left unresolved are the run's failure, as in the text result.
     return solutions().write_xml_result(document, kSuggestedTransformationMessage,
-                                        negative_message().c_str(), !cores_.empty());
+                                        negative_message().c_str(),
+                                        !cores_.empty() || unconfirmed_);
 }

@@ -126,6 +126,8 @@ void DecompositionTaskBase::clear_candidate_caches()
     candidates_subfunction = BddHandle();
     general_insertion_map.clear();
     general_insertion_map.rehash(kInitialBuckets);
+    shared_place_insertions_computed_ = false;
+    shared_place_insertions_.clear();
 }
 
 void DecompositionTaskBase::drop_trailing_candidates()

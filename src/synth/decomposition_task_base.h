@@ -225,6 +225,13 @@ public:
     LiteralVector signal_code_literals(const std::vector<Signal*>& signals,
                                        ConfigurationVariables& block, int32_t group);
 
+    // Implemented in shared_place_insertions.cpp.
+    // The insertions before a transition that take over preset places it
+    // shares with other transitions, where no other consumer is enabled
+    // while all the places taken are marked; computed once per candidate
+    // list.
+    const std::vector<SignalInsertion>& shared_place_insertions();
+
     // Implemented in decomposition_task_base.cpp.
     // The dummy rule of the task: the event's signal is not a support signal.
     bool event_counts_as_dummy(const StgEvent* e) const;
@@ -240,6 +247,9 @@ protected:
 private:
     // The candidates that compute_useful_insertions keeps, in their order.
     std::vector<SignalInsertion*> useful_insertions();
+    // Is some reachable marking marking all the places? Over the first
+    // block as shared_place_insertions prepared it.
+    bool places_marked_together(const std::vector<const StgPlace*>& places);
 
     uint32_t next_bdd_variable = 3;
     BddHandle subfunction;
@@ -257,6 +267,10 @@ private:
     std::vector<std::vector<Signal*>> candidate_concurrent_signals;
     InsertionCache insertion_cache;
     GeneralInsertionMap general_insertion_map;
+    bool shared_place_insertions_computed_ = false;
+    std::vector<SignalInsertion> shared_place_insertions_;
+    std::vector<std::vector<StgCondition*>> conditions_by_place_;
+    std::vector<std::vector<LiteralSlot>> shared_place_tables_;
     // The insertions apply_transformation is applying, for the flag.
     const std::vector<SignalInsertion>* applying_ = nullptr;
 };

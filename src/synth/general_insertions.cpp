@@ -59,6 +59,8 @@ void append_cube(const TernaryVector& cube, void* context)
 
 std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
 {
+    // Support-independent, but new with every candidate list as these are.
+    const std::vector<SignalInsertion> shared = shared_place_insertions();
     std::vector<SignalInsertion> result;
     ConfigurationVariables& block = reset_first_block();
     LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
@@ -127,5 +129,6 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
             text += format_message("\n%zu: %s", i, insertion_text(result[i]).c_str());
         return text;
     });
+    result.insert(result.end(), shared.begin(), shared.end());
     return result;
 }

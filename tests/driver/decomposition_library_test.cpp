@@ -141,6 +141,45 @@ TEST(KelvixDecomposeLibrarySlow, LevelGuardWhileLoopAndCaseMapOnEveryLibrary)
                           {"", "asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"});
 }
 
+namespace {
+
+// The prefix of the resolved STG `name`.g of the test data, as holvar
+// unfolds it, in `dir`.
+LoadedInputPtr unfolded_component(const ScratchDir& dir, const std::string& name)
+{
+    ProgramRun unfold = run_in_dir(
+        dir.path, KX_UNFOLD_PATH, {"--legacy-ok", data_file("synth/" + name + ".g"), "kelvix.mci"});
+    EXPECT_EQ(unfold.exit_code, 0) << name << unfold.err;
+    g_exit_status = 0;
+    testing::internal::CaptureStderr();
+    LoadedInputPtr input = load_mci_stg_prefix(dir.path + "/kelvix.mci");
+    testing::internal::GetCapturedStderr();
+    return input;
+}
+
+}  // namespace
+
+// The while loop and the case component of a Balsa controller, CSC-free as
+// -R -f left them, on all five libraries. The data value dp is read through
+// choice places: a sub-function that joins dp with a request rises before
+// the output on places the output shares with dp's other transition, and
+// those insertions were never offered, so mcnc and example, which have no
+// cell for the five-literal feedback functions, found no candidate.
+TEST(KelvixDecomposeLibrarySlow, BalsaWhileAndCaseMapOnEveryLibrary)
+{
+    std::vector<std::string> libraries;
+    for (const char* name : {"", "asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"})
+        libraries.push_back(component_library(name));
+    for (const char* component : {"balsa_case_resolved", "balsa_while_resolved"}) {
+        ScratchDir unfolded("kx_deco_balsa");
+        LoadedInputPtr input = unfolded_component(unfolded, component);
+        ASSERT_TRUE(input) << component;
+        for (const std::string& library : libraries)
+            expect_component_maps(unfolded.path, component, library);
+    }
+    g_exit_status = 0;
+}
+
 // The level-guard while loop whose activation acknowledgement waits for the
 // output handshake's return to zero: guard_rq's collapsed candidate once
 // took out, at every step, a sub-function that the last inserted signal
