@@ -123,6 +123,9 @@ constexpr const char kDataDetails[] =
     "\n       the form @filename to name the file containing a VELIQ proterty."
     "\n    -T (logic decomposition and technology mapping) - the string must"
     "\n       name the file containing a gate library in the GENLIB format."
+    "\n       Without -d, -T uses the built-in library: its cells are installed"
+    "\n       beside kelvix in kelvix_cells.genlib, with Verilog models of them"
+    "\n       in kelvix_cells.v."
     "\n  It is an error to specify this option in any other mode.";
 
 constexpr const char kMinCostLine[] =
