@@ -12,6 +12,7 @@
 #include "runtime/runtime.h"
 #include "formats/stg_savers.h"
 #include "model/stg_check.h"
+#include "unfold/dummy_chain_unfolding.h"
 #include "unfold/prefix_unfolder.h"
 
 namespace {
@@ -82,11 +83,16 @@ int unfold_to_file(const HolvarOptions& options)
         if (options.threads > 0)
             o.number_of_threads = clamp_thread_count(options.threads);
         kept_unfolder = new PrefixUnfolder(std::move(std::get<StgNet>(*loaded)), o);
-        PrefixUnfolder& unfolder = *kept_unfolder;
         timer.step("set up");
         if (options.print_times)
-            unfolder.record_phase_times();
-        unfolder.run();
+            kept_unfolder->record_phase_times();
+        kept_unfolder->run();
+        if (std::unique_ptr<PrefixUnfolder> again =
+                unfold_keeping_dummy_chains(*kept_unfolder, o)) {
+            delete kept_unfolder;
+            kept_unfolder = again.release();
+        }
+        PrefixUnfolder& unfolder = *kept_unfolder;
         unfolder.warn_no_non_cutoff_events();
         timer.step("unfold");
         if (options.print_times)

@@ -46,6 +46,10 @@ public:
     void report(const std::string& output_file_name);
     // The message of an empty solution list.
     std::string negative_message() const;
+    // The line the text result adds after "cannot make further progress"
+    // when concurrency reductions were not allowed.
+    static constexpr const char* kReductionHint =
+        "concurrency reduction (-r) may resolve the conflicts left";
 
     // The conflict cores left to resolve, as of the last compute_cores.
     const std::vector<ConflictCore>& cores() const { return cores_; }
@@ -73,6 +77,9 @@ private:
     void emit_core_constraints(int32_t group);
 
     std::vector<ConflictCore> cores_;
+    // No core was left, but the check of the resolved STG on a prefix that
+    // shows the states after dummies failed.
+    bool unconfirmed_ = false;
     LiteralVector core_resolved_literals_;
     LiteralVector core_touched_literals_;
     CoreConflictCounts conflict_counts_;

@@ -9,6 +9,7 @@
 #include "check/result_output.h"
 #include "formats/g_writer.h"
 #include "formats/stg_savers.h"
+#include "resolve/dummy_state_check.h"
 #include "resolve/step_clock.h"
 #include "resolve/encoding_resolution_task.h"
 #include "runtime/exit_status.h"
@@ -99,7 +100,10 @@ bool EncodingResolutionTask::min_cost_search()
 {
     if (!ResolutionTaskBase::min_cost_search())
         return false;
-    if (!cores_.empty()) {
+    // No core left on a prefix that may hide states after dummies is no
+    // proof: the resolved STG is checked again where they are shown.
+    unconfirmed_ = cores_.empty() && !resolution_holds_after_dummies(model(), options());
+    if (!cores_.empty() || unconfirmed_) {
         report_warning("failed to resolve some of the encoding conflicts");
         return false;
     }

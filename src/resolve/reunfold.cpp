@@ -6,6 +6,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/verbosity.h"
 #include "runtime/messages.h"
+#include "unfold/dummy_chain_unfolding.h"
 #include "unfold/prefix_unfolder.h"
 
 std::string reduction_place_name(const ConcurrencyReduction& reduction)
@@ -36,7 +37,11 @@ bool reunfold_after_concurrency_reduction(const ConcurrencyReduction& reduction,
     StgPrefix fresh;
     {
         PrefixUnfolder unfolder(prefix, options);
-        fresh = unfolder.run_all();
+        unfolder.run();
+        std::unique_ptr<PrefixUnfolder> again = unfold_keeping_dummy_chains(unfolder, options);
+        PrefixUnfolder& used = again ? *again : unfolder;
+        used.warn_no_non_cutoff_events();
+        fresh = used.take_prefix();
     }
     // The old conditions, events and nodes go with the old content.
     prefix = std::move(fresh);

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "logic/cover_operations.h"
-#include "runtime/exit_status.h"
+#include "logic/hitting_sets.h"
+#include "synth/candidate_supports.h"
 #include "synth/synthesis_task.h"
 
 namespace {
@@ -40,19 +40,18 @@ bool support_less(const TernaryVector& a, const TernaryVector& b)
     return compare_bits(a, b) < 0;
 }
 
+CubeList smallest_supports(const CubeList& difference_sets)
+{
+    // Every minimal hitting set of the difference sets is a support; only
+    // those of at most one signal more than the smallest are kept.
+    CubeList supports = small_minimal_hitting_sets(difference_sets, 1);
+    std::sort(supports.cubes.begin(), supports.cubes.end(), support_less);
+    return supports;
+}
+
 CubeList SynthesisTask::candidate_supports(const CubeList& difference_sets)
 {
     if (difference_sets.cubes.empty())
         return CubeList(model().dummies_begin, true);
-    CubeList supports = unate_cover_complement(difference_sets);
-    if (run_stopped())
-        return CubeList(difference_sets.variable_count);
-    std::sort(supports.cubes.begin(), supports.cubes.end(), support_less);
-    if (!supports.cubes.empty()) {
-        const uint32_t k = specified_positions(supports.cubes.front());
-        while (specified_positions(supports.cubes.back()) > k + 1)
-            supports.cubes.pop_back();
-    }
-    supports.variable_count = difference_sets.variable_count;
-    return supports;
+    return smallest_supports(difference_sets);
 }

@@ -10,6 +10,16 @@
 
 CubeList SynthesisTask::enumerate_difference_sets()
 {
+    return difference_sets(true);
+}
+
+CubeList SynthesisTask::difference_sets_for_supports()
+{
+    return difference_sets(false);
+}
+
+CubeList SynthesisTask::difference_sets(bool all)
+{
     // The configurations and their codes are the same for every function:
     // they are encoded once, in the formula of a task of their own, and
     // each function's constraints and blocking clauses go to the groups
@@ -17,15 +27,15 @@ CubeList SynthesisTask::enumerate_difference_sets()
     // code relation warns with each encoding, is made afresh for each
     // function in this task's formula.
     if (formula().store_cnf_formula || relation_warns())
-        return search_difference_sets(false);
+        return search_difference_sets(false, all);
     if (!difference_task_)
         difference_task_.reset(new SynthesisTask(*this, Unreported{}));
     difference_task_->set_near_proof_variables(near_proof_variables_);
     difference_task_->select_function(current_signal_, function_kind_);
-    return difference_task_->search_difference_sets(true);
+    return difference_task_->search_difference_sets(true, all);
 }
 
-CubeList SynthesisTask::search_difference_sets(bool shared)
+CubeList SynthesisTask::search_difference_sets(bool shared, bool all)
 {
     if (!shared || !difference_encoded_) {
         formula().reset();
@@ -53,10 +63,12 @@ CubeList SynthesisTask::search_difference_sets(bool shared)
     const DifferenceLiterals literals{equality_literals_, first_values_, second_values_,
                                       configurations()[0].slot_tables[SLOT_EVENT],
                                       configurations()[1].slot_tables[SLOT_EVENT]};
+    MinimalDifferenceSearch search(formula(), literals, near_proof_variables_);
+    const bool share_events = !formula().store_cnf_formula && function_kind_ != FUNCTION_NEXT_STATE;
     CubeList differences =
-        MinimalDifferenceSearch(formula(), literals, near_proof_variables_)
-            .run(current_signal_, current_triggers(), signal_events_,
-                 !formula().store_cnf_formula && function_kind_ != FUNCTION_NEXT_STATE);
+        all ? search.run(current_signal_, current_triggers(), signal_events_, share_events)
+            : search.run_for_supports(current_signal_, current_triggers(), signal_events_,
+                                      share_events);
     if (run_stopped())
         return CubeList(model().dummies_begin);
     if (differences.size() == 1 && cube_is_all_dont_care(differences.cubes[0])) {

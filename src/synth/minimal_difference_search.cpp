@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "boolean/neighbourhood_refuter.h"
 #include "boolean/sat_formula.h"
 #include "runtime/exit_status.h"
+#include "synth/candidate_supports.h"
 
 namespace {
 
@@ -29,48 +31,128 @@ CubeList MinimalDifferenceSearch::run(uint32_t signal, const std::vector<Signal*
                                       const std::vector<std::vector<StgEvent*>>& signal_events,
                                       bool share_events)
 {
-    begin_run(signal, triggers, signal_events);
+    begin_run(signal, triggers, signal_events, share_events);
     CubeList result(n_);
-    // Once, when a model's difference holds the signal itself and more: the
-    // signal alone is tried first. Pairs of states that differ on it only
-    // are the rule (a C-element's memory) and hard to reach by shrinking a
-    // far pair; one forced solve finds or rules them out.
-    bool try_alone = signal < n_ && literals_.equality[signal] != LIT_UNSET;
     // A set found is blocked, so no later one contains it, and a later one
     // inside it replaces it: the list ends with exactly the minimal sets.
     // The first solve, with nothing blocked, and the signal alone mostly
     // have a model.
     while (solve({}, 0, !result.cubes.empty())) {
-        model_difference(difference_);
-        if (try_alone && difference_.size() > 1 &&
-            std::find(difference_.begin(), difference_.end(), signal) != difference_.end()) {
-            try_alone = false;
-            try_signal_alone(share_events);
-            if (run_stopped())
-                return CubeList(n_);
-        }
-        if (!shrink_difference())
-            return CubeList(n_);
-        // Two states alike on every signal: a conflict, whatever else was
-        // found.
-        if (difference_.empty()) {
-            TernaryVector cube(n_);
-            for (uint32_t t = 0; t < n_; ++t)
-                cube.set(t, 2);
-            result.cubes.assign(1, cube);
-            return result;
-        }
-        add_difference(result);
+        if (!file_model_difference(result))
+            return run_stopped() ? CubeList(n_) : result;
     }
     return result;
 }
 
+CubeList MinimalDifferenceSearch::run_for_supports(
+    uint32_t signal, const std::vector<Signal*>& triggers,
+    const std::vector<std::vector<StgEvent*>>& signal_events, bool share_events)
+{
+    begin_run(signal, triggers, signal_events, share_events);
+    CubeList result(n_);
+    if (!solve({}, 0, false) || !file_model_difference(result))
+        return run_stopped() ? CubeList(n_) : result;
+    // The supports of the sets found so far are those of all the sets once
+    // each of them meets every set: a support that two states, alike on
+    // it, show to miss one gives that set (their difference shrunk), and
+    // one that no such states exist for is a support of the function. A
+    // minimal hitting set of a part of the sets that meets them all is a
+    // minimal one of all of them, so the smallest come out the same and
+    // so does the list cut past one more than the smallest.
+    std::set<std::vector<uint32_t>> certified;
+    bool grown = true;
+    while (grown) {
+        grown = false;
+        const CubeList supports = smallest_supports(result);
+        for (const TernaryVector& cube : supports.cubes) {
+            std::vector<uint32_t> support;
+            for (uint32_t t = 0; t < n_; ++t)
+                if (cube.get(t) == 1)
+                    support.push_back(t);
+            if (certified.count(support) != 0 || !meets_every_set(support, result))
+                continue;
+            if (!solve_equal_on(support)) {
+                if (run_stopped())
+                    return CubeList(n_);
+                certified.insert(std::move(support));
+                continue;
+            }
+            if (!file_model_difference(result))
+                return run_stopped() ? CubeList(n_) : result;
+            grown = true;
+        }
+    }
+    return result;
+}
+
+bool MinimalDifferenceSearch::file_model_difference(CubeList& result)
+{
+    model_difference(difference_);
+    // Once, when a model's difference holds the signal itself and more: the
+    // signal alone is tried first. Pairs of states that differ on it only
+    // are the rule (a C-element's memory) and hard to reach by shrinking a
+    // far pair; one forced solve finds or rules them out.
+    if (try_alone_ && difference_.size() > 1 &&
+        std::find(difference_.begin(), difference_.end(), signal_) != difference_.end()) {
+        try_alone_ = false;
+        try_signal_alone(share_events_);
+        if (run_stopped())
+            return false;
+    }
+    if (!shrink_difference())
+        return false;
+    // Two states alike on every signal: a conflict, whatever else was
+    // found.
+    if (difference_.empty()) {
+        TernaryVector cube(n_);
+        for (uint32_t t = 0; t < n_; ++t)
+            cube.set(t, 2);
+        result.cubes.assign(1, cube);
+        return false;
+    }
+    add_difference(result);
+    return true;
+}
+
+bool MinimalDifferenceSearch::meets_every_set(const std::vector<uint32_t>& support,
+                                              const CubeList& sets) const
+{
+    for (const TernaryVector& set : sets.cubes) {
+        bool meets = false;
+        for (uint32_t t : support)
+            meets = meets || set.get(t) == 0;
+        if (!meets)
+            return false;
+    }
+    return true;
+}
+
+// Solves with the signals of the support forced equal, which seed the
+// neighbourhoods; the model's difference goes to difference_.
+bool MinimalDifferenceSearch::solve_equal_on(const std::vector<uint32_t>& support)
+{
+    const int32_t trial = formula_.groups[2];
+    const size_t before = added_.size();
+    for (uint32_t t : support) {
+        const Literal equal = literals_.equality[t];
+        formula_.add_unit_clauses(1, &equal, trial, false);
+        if (near_proofs_)
+            added_.push_back(LiteralVector{equal});
+    }
+    const bool satisfiable = solve(support, added_.size() - before, true);
+    formula_.renew_clause_group(trial);
+    return satisfiable;
+}
+
 void MinimalDifferenceSearch::begin_run(uint32_t signal, const std::vector<Signal*>& triggers,
-                                        const std::vector<std::vector<StgEvent*>>& signal_events)
+                                        const std::vector<std::vector<StgEvent*>>& signal_events,
+                                        bool share_events)
 {
     signal_ = signal;
+    share_events_ = share_events;
     signal_events_ = &signal_events;
     n_ = static_cast<uint32_t>(literals_.equality.size());
+    try_alone_ = signal < n_ && literals_.equality[signal] != LIT_UNSET;
     // Unsatisfiable answers are the rule where a set stops shrinking and at
     // the end, and a proof over both copies of the prefix is costly; the
     // function depends on nearby events only, so the clauses near the

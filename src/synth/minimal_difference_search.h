@@ -44,9 +44,22 @@ public:
     CubeList run(uint32_t signal, const std::vector<Signal*>& triggers,
                  const std::vector<std::vector<StgEvent*>>& signal_events, bool share_events);
 
+    // Only as many of those sets as the candidate supports need: a part of
+    // them whose smallest supports (smallest_supports) are those of all of
+    // them, each support checked by a solve; the same conflict and stop.
+    CubeList run_for_supports(uint32_t signal, const std::vector<Signal*>& triggers,
+                              const std::vector<std::vector<StgEvent*>>& signal_events,
+                              bool share_events);
+
 private:
     void begin_run(uint32_t signal, const std::vector<Signal*>& triggers,
-                   const std::vector<std::vector<StgEvent*>>& signal_events);
+                   const std::vector<std::vector<StgEvent*>>& signal_events, bool share_events);
+    // The last model's difference, made minimal, into the list; false on a
+    // conflict (the list then holds the one empty set) or once the run
+    // stopped.
+    bool file_model_difference(CubeList& result);
+    bool meets_every_set(const std::vector<uint32_t>& support, const CubeList& sets) const;
+    bool solve_equal_on(const std::vector<uint32_t>& support);
     void model_difference(std::vector<uint32_t>& difference) const;
     LiteralVector some_equal(const std::vector<uint32_t>& set) const;
     bool refuted(const std::vector<uint32_t>& tried, uint32_t last_radius);
@@ -66,6 +79,9 @@ private:
     const std::vector<std::vector<StgEvent*>>* signal_events_ = nullptr;
     // Signals of the function, including the triggers.
     uint32_t n_ = 0;
+    bool share_events_ = false;
+    // The signal alone is still to be tried.
+    bool try_alone_ = false;
     bool near_proofs_ = false;
     // Made from the formula before the first set is blocked; the blocking
     // clauses since then, and the trial's, are given to it apart.

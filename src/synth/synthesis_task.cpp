@@ -115,7 +115,7 @@ bool SynthesisTask::derive_signal_functions(uint32_t signal)
 
 std::unique_ptr<SynthesisSolution> SynthesisTask::derive_signal_function()
 {
-    CubeList differences = enumerate_difference_sets();
+    CubeList differences = difference_sets_for_supports();
     if (run_stopped())
         return nullptr;
     CubeList supports = candidate_supports(differences);

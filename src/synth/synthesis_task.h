@@ -12,6 +12,7 @@
 #include "logic/bdd_cover.h"
 #include "logic/exact_cover_solver.h"
 #include "model/signal_chains.h"
+#include "synth/candidate_supports.h"
 #include "synth/minimal_difference_search.h"
 #include "synth/synthesis_solution.h"
 #include "synth/synthesis_type.h"
@@ -77,6 +78,9 @@ public:
     // The minimal sets of signals on which two states the function must
     // tell apart differ; empty after an error (a CSC conflict included).
     CubeList enumerate_difference_sets();
+    // Only as many of them as make the same candidate supports, with the
+    // same conflict error.
+    CubeList difference_sets_for_supports();
     CubeList candidate_supports(const CubeList& difference_sets);
 
     // The enumeration callback: files the state of C1 in the last model.
@@ -105,7 +109,8 @@ private:
     // The difference sets of the current function in the task's own
     // formula: encoded afresh, or (shared) encoded once and renewed for
     // each function.
-    CubeList search_difference_sets(bool shared);
+    CubeList difference_sets(bool all);
+    CubeList search_difference_sets(bool shared, bool all);
 
     // Value literals of every non-dummy signal in both blocks, kept only in
     // the blocks' memos.
@@ -167,8 +172,6 @@ private:
 std::string csc_conflict_message(const std::string& signal_name);
 // Every position is a don't care (also for a cube of no positions).
 bool cube_is_all_dont_care(const TernaryVector& cube);
-// Fewer chosen signals first, then the lower-indexed signal first.
-bool support_less(const TernaryVector& a, const TernaryVector& b);
 // Exchanges the two cubes of every pair.
 void swap_cube_pairs(std::vector<CubePair>& pairs);
 // Puts a saved copy of a block's literal tables back.

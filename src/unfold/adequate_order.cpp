@@ -195,11 +195,13 @@ const OrderComparator ORDER_COMPARATORS[5] = {
     report_fatal_and_exit(not_safe_message(name, format_event_labels(net, trace)));
 }
 
-AdequateOrder::AdequateOrder(const UnfoldNet& net, uint32_t order, bool dummy_cutoffs)
+AdequateOrder::AdequateOrder(const UnfoldNet& net, uint32_t order, bool dummy_cutoffs,
+                             bool keep_dummy_chains)
     : net_(net),
       order_(order <= 4 ? order : ORDER_SIZE_PARIKH_FOATA),
       comparator_(ORDER_COMPARATORS[order_]),
       dummy_cutoffs_(dummy_cutoffs),
+      keep_dummy_chains_(keep_dummy_chains),
       scratch_(net, ConfigurationScratch::ConfigurationsOnly{})
 {
 }
@@ -210,6 +212,7 @@ AdequateOrder::AdequateOrder(const AdequateOrder& other)
       order_(other.order_),
       comparator_(other.comparator_),
       dummy_cutoffs_(other.dummy_cutoffs_),
+      keep_dummy_chains_(other.keep_dummy_chains_),
       scratch_(other.net_, ConfigurationScratch::ConfigurationsOnly{})
 {
 }
@@ -247,7 +250,12 @@ int StgAdequateOrder::compare(const UnfoldEvent* e, const Configuration& lc_e, c
     if (r == 0 || dummy_cutoffs_)
         return r;
     if (r < 0)
-        return net_.transitions[m->transition].dummy ? 0 : r;
+        return net_.transitions[m->transition].dummy ||
+                       (keep_dummy_chains_ && !keeps_states_visible(m, e))
+                   ? 0
+                   : r;
+    if (keep_dummy_chains_ && !keeps_states_visible(e, m))
+        return 0;
     if (!net_.transitions[e->transition].dummy)
         return r;
     ensure_built(lc_e);
@@ -255,4 +263,14 @@ int StgAdequateOrder::compare(const UnfoldEvent* e, const Configuration& lc_e, c
     if (m_in_e && e->local_dummies - m->local_dummies == e->local_size - m->local_size)
         return r;
     return 0;
+}
+
+bool StgAdequateOrder::keeps_states_visible(const UnfoldEvent* e, const UnfoldEvent* m) const
+{
+    if (m == nullptr || !net_.transitions[m->transition].dummy)
+        return true;
+    const UnfoldNet::TransitionInfo& te = net_.transitions[e->transition];
+    const UnfoldNet::TransitionInfo& tm = net_.transitions[m->transition];
+    return te.dummy && std::includes(tm.postset.begin(), tm.postset.end(), te.postset.begin(),
+                                     te.postset.end());
 }

@@ -26,7 +26,8 @@ extern const OrderComparator ORDER_COMPARATORS[5];
 class AdequateOrder {
 public:
     // `order` above 4 falls back to order 3, the order this system uses.
-    AdequateOrder(const UnfoldNet& net, uint32_t order, bool dummy_cutoffs);
+    AdequateOrder(const UnfoldNet& net, uint32_t order, bool dummy_cutoffs,
+                  bool keep_dummy_chains = false);
     AdequateOrder(const AdequateOrder& other);
     virtual ~AdequateOrder() = default;
 
@@ -50,6 +51,7 @@ protected:
     uint32_t order_;
     OrderComparator comparator_;
     bool dummy_cutoffs_;
+    bool keep_dummy_chains_;
     ConfigurationScratch scratch_;
     Configuration lc_m_;
     const Configuration* lazy_ = nullptr;
@@ -70,4 +72,11 @@ class StgAdequateOrder : public AdequateOrder {
 public:
     using AdequateOrder::AdequateOrder;
     int compare(const UnfoldEvent* e, const Configuration& lc_e, const UnfoldEvent* m) override;
+
+    // The checks read configurations whose maximal events are signal edges.
+    // Such a configuration through cut-off e is matched by one through its
+    // correspondent m (null: the empty configuration) only when m is no
+    // dummy, or when e is a dummy whose output places are all m's: then
+    // whatever follows e follows m too.
+    bool keeps_states_visible(const UnfoldEvent* e, const UnfoldEvent* m) const;
 };

@@ -85,7 +85,8 @@ PrefixUnfolder::PrefixUnfolder(StgNet&& net, const UnfolderOptions& options,
     context_.reset(new FinderContext{
         net_, events_, conditions_, conditions_by_place_, batch_, item_starts_, item_sizes_,
         search_trees_, concurrency_relation_, *cutoff_table_, records_, flat_prefix_});
-    StgAdequateOrder order(net_, options.order, options.dummy_cutoffs != 0);
+    StgAdequateOrder order(net_, options.order, options.dummy_cutoffs != 0,
+                           options.keep_dummy_chains != 0);
     finders_.push_back(std::make_unique<PeFinder>(*context_, order));
     for (uint32_t i = 1; i < number_of_threads_; ++i)
         finders_.push_back(std::make_unique<PeFinder>(*context_, order));
@@ -614,6 +615,24 @@ void PrefixUnfolder::finish()
     for (UnfoldEvent* e : cutoff_events_)
         add_event(e);
     cutoff_events_.clear();
+}
+
+bool PrefixUnfolder::hides_states_after_dummies() const
+{
+    const StgAdequateOrder& order = finders_[0]->order;
+    for (const UnfoldEvent* e : events_) {
+        if (e->cutoff == CUTOFF_INITIAL || e->cutoff == CUTOFF_NONE)
+            continue;
+        if (e->cutoff != CUTOFF_SINGLE) {
+            for (const UnfoldNet::TransitionInfo& t : net_.transitions)
+                if (t.dummy)
+                    return true;
+            continue;
+        }
+        if (!order.keeps_states_visible(e, e->correspondent))
+            return true;
+    }
+    return false;
 }
 
 void PrefixUnfolder::warn_no_non_cutoff_events()

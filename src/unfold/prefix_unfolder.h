@@ -70,6 +70,12 @@ public:
     // The prefix: events in prefix order (cut-offs last), conditions with
     // the initial ones first.
     const UnfoldNet& net() const { return net_; }
+    // The STG being unfolded (until take_prefix gives it away).
+    const StgNet& stg() const { return prefix_; }
+    // Some cut-off of the finished run has a correspondent that does not
+    // stand for every state after it that the checks read
+    // (StgAdequateOrder::keeps_states_visible).
+    bool hides_states_after_dummies() const;
     const std::vector<UnfoldEvent*>& events() const { return events_; }
     const std::vector<UnfoldCondition*>& conditions() const { return conditions_; }
     bool has_concurrency_relation() const { return concurrency_relation_ != nullptr; }

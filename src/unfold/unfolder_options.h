@@ -11,6 +11,9 @@ struct UnfolderOptions {
     uint32_t unoptimized_trees = 0;
     uint32_t no_cutoffs = 0;
     uint32_t dummy_cutoffs = 0;
+    // A cut-off needs a correspondent that stands for every state after it
+    // that the checks read (see StgAdequateOrder::keeps_states_visible).
+    uint32_t keep_dummy_chains = 0;
     uint32_t non_local_correspondents = 0;
     uint32_t order = 3;
     uint32_t conc_rel_size = 40000;

@@ -70,6 +70,8 @@ TEST_F(CommandLine, DefaultsInListOrder)
         {"verbosity", 0},
         // Million propagations per step of the minimum-cost search.
         {"search_effort", 400},
+        // Million propagations of a whole run's searches; 0: no bound.
+        {"run_effort", 0},
         {"resolve_descent", 0},
         {"resolve_solve_times", 0},
         {"resolve_step_times", 0},
@@ -111,6 +113,8 @@ TEST_F(CommandLine, AcceptedOptionsSetTheirFields)
         {{"-D", "-a0", "f"}, OPTION_FIELD(all_solutions), 0},
         {{"-D", "-a-1", "f"}, OPTION_FIELD(all_solutions), -1},
         {{"-D", "-a+7", "f"}, OPTION_FIELD(all_solutions), 7},
+        {{"-R", "-u3000", "f"}, OPTION_FIELD(run_effort), 3000},
+        {{"-T", "-u", "f"}, OPTION_FIELD(run_effort), 0},
         {{"-D", "-a 12", "f"}, OPTION_FIELD(all_solutions), 12},
         {{"-D", "-a2147483647", "f"}, OPTION_FIELD(all_solutions), 2147483647},
         {{"-D", "-a0", "-f", "f"}, OPTION_FIELD(min_cost), 1},

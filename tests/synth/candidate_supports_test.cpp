@@ -1,10 +1,11 @@
 // Trigger lists of small prefixes, the difference sets of their functions
-// against the reachable states, and the candidate supports made from
-// difference sets.
+// against the reachable states (all of them, and those the supports need),
+// and the candidate supports made from difference sets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <variant>
@@ -12,6 +13,7 @@
 
 #include "check/check_options.h"
 #include "formats/pnml_input.h"
+#include "logic/cover_operations.h"
 #include "logic/cube_text.h"
 #include "synth/synthesis_task.h"
 #include "stg_states.h"
@@ -205,6 +207,19 @@ TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
                     }
                     EXPECT_EQ(sets.size(), found.cubes.size()) << where;
                     EXPECT_EQ(sets, expected) << where;
+                    // The sets the supports need: some of the minimal ones,
+                    // with the supports of all of them.
+                    const CubeList needed = task.difference_sets_for_supports();
+                    for (const TernaryVector& cube : needed.cubes) {
+                        SignalSet set;
+                        for (uint32_t t = 0; t < cube.variable_count(); ++t)
+                            if (cube.get(t) == 0)
+                                set.insert(t);
+                        EXPECT_EQ(expected.count(set), 1u) << where;
+                    }
+                    EXPECT_EQ(cover_to_string(task.candidate_supports(needed)),
+                              cover_to_string(task.candidate_supports(found)))
+                        << where;
                 }
             }
         }
@@ -261,6 +276,52 @@ TEST(CandidateSupports, MinimalHittingSetsCutPastOneMoreThanTheSmallest)
         CubeList supports = loaded.task->candidate_supports(difference_sets(4, c.differences));
         EXPECT_EQ(supports.variable_count, 4u);
         EXPECT_EQ(cover_to_string(supports), c.supports) << c.supports;
+    }
+}
+
+// The whole unate complement of the sets (every minimal hitting set), put in
+// support order and cut past one signal more than the smallest, against the
+// search that visits only the small ones: the same list in the same order.
+TEST(CandidateSupports, SmallHittingSetsAreTheCutComplement)
+{
+    auto cut_complement = [](const CubeList& family) {
+        CubeList all = unate_cover_complement(family);
+        std::sort(all.cubes.begin(), all.cubes.end(), support_less);
+        auto size = [](const TernaryVector& cube) {
+            uint32_t count = 0;
+            for (uint32_t i = 0; i < cube.variable_count(); ++i)
+                count += cube.get(i) == 1 ? 1 : 0;
+            return count;
+        };
+        if (!all.cubes.empty()) {
+            const uint32_t k = size(all.cubes.front());
+            while (size(all.cubes.back()) > k + 1)
+                all.cubes.pop_back();
+        }
+        return all;
+    };
+    std::mt19937 random(81);
+    for (int round = 0; round < 400; ++round) {
+        // Up to 130 signals, so that the sets span words; the members are
+        // drawn from a window of them, duplicates and supersets allowed.
+        const uint32_t n = round % 4 == 3 ? 130 : 5 + round % 9;
+        const uint32_t window = std::min<uint32_t>(n, 14);
+        const uint32_t offset = n - window;
+        const uint32_t members = 1 + random() % 14;
+        std::vector<std::vector<uint32_t>> sets;
+        for (uint32_t m = 0; m < members; ++m) {
+            const uint32_t size = 1 + random() % std::min<uint32_t>(window, 6);
+            std::vector<uint32_t> set;
+            for (uint32_t j = 0; j < size; ++j)
+                set.push_back(offset + random() % window);
+            sets.push_back(set);
+        }
+        const CubeList family = difference_sets(n, sets);
+        const CubeList expected = cut_complement(family);
+        const CubeList found = smallest_supports(family);
+        EXPECT_EQ(found.variable_count, n);
+        ASSERT_EQ(cover_to_string(found), cover_to_string(expected)) << "round " << round << ":\n"
+                                                                     << cover_to_string(family);
     }
 }
 

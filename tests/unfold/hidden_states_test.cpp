@@ -56,10 +56,27 @@ TEST(HiddenStates, EveryLostStateIsWarnedAbout)
         bool dummies = false;
         for (const StgTransition* t : net->transitions)
             dummies = dummies || t->signal->kind == SIGNAL_DUMMY;
+        // holvar unfolds again keeping dummy chains whenever states are lost.
+        EXPECT_TRUE(u.hides_states_after_dummies() || !lost) << c.name;
         StgPrefix prefix = u.take_prefix();
         const bool warned = dummy_cutoffs_make_checks_unreliable(prefix);
         EXPECT_TRUE(warned || !lost) << c.name;
         EXPECT_TRUE(dummies || !warned) << c.name;
+    }
+}
+
+// Keeping dummy chains, the prefix shows every state that the checks read,
+// and none of its cut-offs hides one.
+TEST(HiddenStates, KeepingDummyChainsLosesNone)
+{
+    for (const HiddenCase& c : hidden_cases()) {
+        auto net = build_stg(c.text);
+        UnfolderOptions o = options(1);
+        o.keep_dummy_chains = 1;
+        PrefixUnfolder u(*net, o);
+        u.run();
+        EXPECT_EQ(prefix_states(u).visible, visible_states(*net)) << c.name;
+        EXPECT_FALSE(u.hides_states_after_dummies()) << c.name;
     }
 }
 
