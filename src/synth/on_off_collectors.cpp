@@ -1,21 +1,33 @@
 // The ON and OFF codes of the current function over one support, found by
 // enumerating the states of the first configuration block, and the
 // monotonicity pairs of standard C-elements.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "boolean/bdd_handle.h"
 #include "boolean/sat_formula.h"
 #include "encode/enabling_sets.h"
 #include "check/signal_code_constraints.h"
 #include "encode/stg_signal_literals.h"
 #include "runtime/exit_status.h"
+#include "synth/reachable_codes.h"
 #include "synth/synthesis_task.h"
+
+using kxbdd::BddHandle;
 
 namespace {
 
 // What the enumeration callback does with each model's code: classify the
 // state, or append the code to one cover.
+// The orders that leave the equations of the solver's enumeration as they
+// were on every example at hand: the equations' codes descending, the
+// regions' ascending.
+constexpr CodeOrder kEquationOrder = CodeOrder::kDescending;
+constexpr CodeOrder kRegionOrder = CodeOrder::kAscending;
+
 struct CollectContext {
     SynthesisTask* task;
     CubeList* target;
@@ -30,11 +42,36 @@ void collect_model(const TernaryVector& cube, void* context)
         collect->task->classify_state(cube);
 }
 
-void enumerate_codes(SynthesisTask& task, SatFormula& formula, const LiteralVector& code,
-                     CubeList* target)
+// The codes in the order the reachable-state set gives them in (position 0
+// the most significant): the minimiser's result may depend on the order of
+// its minterms, and it is the same whichever collector found them.
+void sort_codes(CubeList& codes, size_t from, CodeOrder order)
 {
+    auto less = [order](const TernaryVector& a, const TernaryVector& b) {
+        for (uint32_t j = 0; j < a.variable_count(); ++j)
+            if (a.get(j) != b.get(j))
+                return (a.get(j) < b.get(j)) == (order == CodeOrder::kAscending);
+        return false;
+    };
+    std::sort(codes.cubes.begin() + static_cast<std::ptrdiff_t>(from), codes.cubes.end(), less);
+}
+
+// Appends the codes of the models to the target, or files each by its
+// state (target null); either way the codes appended come out in order.
+void enumerate_codes(SynthesisTask& task, SatFormula& formula, const LiteralVector& code,
+                     CubeList* target, CubeList& on, CubeList& off, CodeOrder order)
+{
+    const size_t on_before = on.cubes.size();
+    const size_t off_before = off.cubes.size();
+    const size_t target_before = target != nullptr ? target->cubes.size() : 0;
     CollectContext context{&task, target};
     formula.enumerate_models(code, formula.groups[0], collect_model, &context, UINT32_MAX);
+    if (target != nullptr) {
+        sort_codes(*target, target_before, order);
+    } else {
+        sort_codes(on, on_before, order);
+        sort_codes(off, off_before, order);
+    }
 }
 
 // The task's formula made afresh, with the configuration constraints of C1
@@ -136,18 +173,88 @@ void SynthesisTask::classify_state(const TernaryVector& cube)
     (on ? on_cover_ : off_cover_).cubes.push_back(cube);
 }
 
+const ReachableCodes* SynthesisTask::reachable_codes()
+{
+    // Few codes are found faster by the solver than the set is made.
+    if (!use_reachable_codes_ || collected_codes_ < kCodesBeforeReachableSet)
+        return nullptr;
+    if (!reachable_)
+        reachable_ = std::make_unique<ReachableCodes>(model());
+    return reachable_->made() ? reachable_.get() : nullptr;
+}
+
+const SynthesisTask::StateSets& SynthesisTask::current_state_sets(const ReachableCodes& reachable)
+{
+    if (state_sets_.signal == current_signal_)
+        return state_sets_;
+    const Signal* signal = model().signals[current_signal_];
+    const BddHandle& states = reachable.states();
+    const BddHandle rising = reachable.enabled(signal, SIGN_PLUS);
+    const BddHandle falling = reachable.enabled(signal, SIGN_MINUS);
+    const BddHandle quiet = kxbdd::bdd_not(kxbdd::bdd_or(rising, falling));
+    const BddHandle value = reachable.value(signal);
+    state_sets_.signal = current_signal_;
+    state_sets_.er_plus = kxbdd::bdd_and(states, rising);
+    state_sets_.er_minus = kxbdd::bdd_and(states, falling);
+    state_sets_.qr_plus = kxbdd::bdd_and(states, kxbdd::bdd_and(quiet, value));
+    state_sets_.qr_minus = kxbdd::bdd_and(states, kxbdd::bdd_and(quiet, kxbdd::bdd_not(value)));
+    return state_sets_;
+}
+
+bool SynthesisTask::collect_symbolic_sets(const std::vector<Signal*>& support)
+{
+    const ReachableCodes* reachable = reachable_codes();
+    if (reachable == nullptr || support.size() > 64)
+        return false;
+    const StateSets& sets = current_state_sets(*reachable);
+    const BddHandle implied_one = kxbdd::bdd_or(sets.er_plus, sets.qr_plus);
+    const BddHandle implied_zero = kxbdd::bdd_or(sets.er_minus, sets.qr_minus);
+    switch (function_kind_) {
+        case FUNCTION_SET:
+            reachable->append_codes(sets.er_plus, support, kEquationOrder, on_cover_);
+            reachable->append_codes(implied_zero, support, kEquationOrder, off_cover_);
+            break;
+        case FUNCTION_RESET:
+            reachable->append_codes(sets.er_minus, support, kEquationOrder, on_cover_);
+            reachable->append_codes(implied_one, support, kEquationOrder, off_cover_);
+            break;
+        default:
+            reachable->append_codes(implied_one, support, kEquationOrder, on_cover_);
+            reachable->append_codes(implied_zero, support, kEquationOrder, off_cover_);
+            break;
+    }
+    return true;
+}
+
 void SynthesisTask::collect_next_state_sets(const std::vector<Signal*>& support)
 {
+    if (collect_symbolic_sets(support))
+        return;
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, formula().groups[1]);
     if (!run_stopped())
-        enumerate_codes(*this, formula(), code, nullptr);
+        enumerate_codes(*this, formula(), code, nullptr, on_cover_, off_cover_, kEquationOrder);
 }
 
 CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& support)
 {
     const Signal* signal = model().signals[current_signal_];
     const uint32_t n = static_cast<uint32_t>(support.size());
+    if (const ReachableCodes* reachable = reachable_codes(); reachable && n <= 64) {
+        const StateSets& sets = current_state_sets(*reachable);
+        CubeList er_plus(n), qr_plus(n), er_minus(n), qr_minus(n);
+        reachable->append_codes(sets.er_plus, support, kRegionOrder, er_plus);
+        reachable->append_codes(sets.qr_plus, support, kRegionOrder, qr_plus);
+        reachable->append_codes(sets.er_minus, support, kRegionOrder, er_minus);
+        reachable->append_codes(sets.qr_minus, support, kRegionOrder, qr_minus);
+        on_cover_ = qr_plus;
+        off_cover_ = qr_minus;
+        on_cover_.cubes.insert(on_cover_.cubes.end(), er_plus.cubes.begin(), er_plus.cubes.end());
+        off_cover_.cubes.insert(off_cover_.cubes.end(), er_minus.cubes.begin(),
+                                er_minus.cubes.end());
+        return CoverQuad(std::move(er_plus), std::move(qr_plus), std::move(er_minus),
+                         std::move(qr_minus));
+    }
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
     const auto saved = block.slot_tables;
@@ -156,7 +263,7 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     encode_excited_in(signal, FUNCTION_NEXT_STATE, block, formula().groups[1]);
     if (run_stopped())
         return CoverQuad();
-    enumerate_codes(*this, formula(), code, nullptr);
+    enumerate_codes(*this, formula(), code, nullptr, on_cover_, off_cover_, kRegionOrder);
     if (run_stopped())
         return CoverQuad();
     CubeList er_plus = std::move(on_cover_);
@@ -167,7 +274,7 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     encode_not_excited_in(signal, FUNCTION_NEXT_STATE, block, formula().groups[1]);
     if (run_stopped())
         return CoverQuad();
-    enumerate_codes(*this, formula(), code, nullptr);
+    enumerate_codes(*this, formula(), code, nullptr, on_cover_, off_cover_, kRegionOrder);
     if (run_stopped())
         return CoverQuad();
     CubeList qr_plus = on_cover_;
@@ -180,6 +287,8 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
 
 void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
 {
+    if (collect_symbolic_sets(support))
+        return;
     const Signal* signal = model().signals[current_signal_];
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
@@ -187,7 +296,7 @@ void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
     encode_excited_in(signal, function_kind_, block, formula().groups[1]);
     if (run_stopped())
         return;
-    enumerate_codes(*this, formula(), code, &on_cover_);
+    enumerate_codes(*this, formula(), code, &on_cover_, on_cover_, off_cover_, kEquationOrder);
     if (run_stopped())
         return;
     renew_groups(formula(), block, saved);
@@ -195,7 +304,7 @@ void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
     Literal next = encode_signal_literal_in_configuration(
         *this, block, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, formula().groups[1]);
     formula().add_unit_clauses(1, &next, formula().groups[1], set);
-    enumerate_codes(*this, formula(), code, &off_cover_);
+    enumerate_codes(*this, formula(), code, &off_cover_, on_cover_, off_cover_, kEquationOrder);
 }
 
 void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
