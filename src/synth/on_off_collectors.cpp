@@ -2,7 +2,6 @@
 // enumerating the states of the first configuration block, and the
 // monotonicity pairs of standard C-elements.
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -22,9 +21,10 @@ namespace {
 
 // What the enumeration callback does with each model's code: classify the
 // state, or append the code to one cover.
-// The orders that leave the equations of the solver's enumeration as they
-// were on every example at hand: the equations' codes descending, the
-// regions' ascending.
+// The orders of the codes from the reachable-state set (the solver's
+// enumeration gives them in the order it finds them): those that left the
+// equations as the enumeration's on every example at hand, the equations'
+// codes descending, the regions' ascending.
 constexpr CodeOrder kEquationOrder = CodeOrder::kDescending;
 constexpr CodeOrder kRegionOrder = CodeOrder::kAscending;
 
@@ -42,36 +42,11 @@ void collect_model(const TernaryVector& cube, void* context)
         collect->task->classify_state(cube);
 }
 
-// The codes in the order the reachable-state set gives them in (position 0
-// the most significant): the minimiser's result may depend on the order of
-// its minterms, and it is the same whichever collector found them.
-void sort_codes(CubeList& codes, size_t from, CodeOrder order)
-{
-    auto less = [order](const TernaryVector& a, const TernaryVector& b) {
-        for (uint32_t j = 0; j < a.variable_count(); ++j)
-            if (a.get(j) != b.get(j))
-                return (a.get(j) < b.get(j)) == (order == CodeOrder::kAscending);
-        return false;
-    };
-    std::sort(codes.cubes.begin() + static_cast<std::ptrdiff_t>(from), codes.cubes.end(), less);
-}
-
-// Appends the codes of the models to the target, or files each by its
-// state (target null); either way the codes appended come out in order.
 void enumerate_codes(SynthesisTask& task, SatFormula& formula, const LiteralVector& code,
-                     CubeList* target, CubeList& on, CubeList& off, CodeOrder order)
+                     CubeList* target)
 {
-    const size_t on_before = on.cubes.size();
-    const size_t off_before = off.cubes.size();
-    const size_t target_before = target != nullptr ? target->cubes.size() : 0;
     CollectContext context{&task, target};
     formula.enumerate_models(code, formula.groups[0], collect_model, &context, UINT32_MAX);
-    if (target != nullptr) {
-        sort_codes(*target, target_before, order);
-    } else {
-        sort_codes(on, on_before, order);
-        sort_codes(off, off_before, order);
-    }
 }
 
 // The task's formula made afresh, with the configuration constraints of C1
@@ -233,7 +208,7 @@ void SynthesisTask::collect_next_state_sets(const std::vector<Signal*>& support)
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, formula().groups[1]);
     if (!run_stopped())
-        enumerate_codes(*this, formula(), code, nullptr, on_cover_, off_cover_, kEquationOrder);
+        enumerate_codes(*this, formula(), code, nullptr);
 }
 
 CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& support)
@@ -263,7 +238,7 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     encode_excited_in(signal, FUNCTION_NEXT_STATE, block, formula().groups[1]);
     if (run_stopped())
         return CoverQuad();
-    enumerate_codes(*this, formula(), code, nullptr, on_cover_, off_cover_, kRegionOrder);
+    enumerate_codes(*this, formula(), code, nullptr);
     if (run_stopped())
         return CoverQuad();
     CubeList er_plus = std::move(on_cover_);
@@ -274,7 +249,7 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     encode_not_excited_in(signal, FUNCTION_NEXT_STATE, block, formula().groups[1]);
     if (run_stopped())
         return CoverQuad();
-    enumerate_codes(*this, formula(), code, nullptr, on_cover_, off_cover_, kRegionOrder);
+    enumerate_codes(*this, formula(), code, nullptr);
     if (run_stopped())
         return CoverQuad();
     CubeList qr_plus = on_cover_;
@@ -296,7 +271,7 @@ void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
     encode_excited_in(signal, function_kind_, block, formula().groups[1]);
     if (run_stopped())
         return;
-    enumerate_codes(*this, formula(), code, &on_cover_, on_cover_, off_cover_, kEquationOrder);
+    enumerate_codes(*this, formula(), code, &on_cover_);
     if (run_stopped())
         return;
     renew_groups(formula(), block, saved);
@@ -304,7 +279,7 @@ void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
     Literal next = encode_signal_literal_in_configuration(
         *this, block, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, formula().groups[1]);
     formula().add_unit_clauses(1, &next, formula().groups[1], set);
-    enumerate_codes(*this, formula(), code, &off_cover_, on_cover_, off_cover_, kEquationOrder);
+    enumerate_codes(*this, formula(), code, &off_cover_);
 }
 
 void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)

@@ -153,8 +153,8 @@ bool ReachableCodes::search(const StgPrefix& prefix, unsigned node_bound)
 
     BddHandle initial = BddHandle::constant(true);
     for (const StgPlace* p : net.places)
-        initial = kxbdd::bdd_and(initial,
-                                 tokens[p->index] == 1 ? place(p) : kxbdd::bdd_not(place(p)));
+        initial =
+            kxbdd::bdd_and(initial, tokens[p->index] == 1 ? place(p) : kxbdd::bdd_not(place(p)));
     for (uint32_t s = 0; s < net.dummies_begin; ++s) {
         const Signal* signal = net.signals[s];
         initial = kxbdd::bdd_and(initial, signal->initial_value == VALUE_1
@@ -243,8 +243,8 @@ bool ReachableCodes::search(const StgPrefix& prefix, unsigned node_bound)
                 continue;
             if (!kxbdd::bdd_and(from, steps[i].unsafe).is_zero())
                 return false;
-            const BddHandle to = kxbdd::bdd_and(
-                kxbdd::bdd_exist_abstract(from, steps[i].changed), steps[i].after);
+            const BddHandle to =
+                kxbdd::bdd_and(kxbdd::bdd_exist_abstract(from, steps[i].changed), steps[i].after);
             const BddHandle grown = kxbdd::bdd_or(reached, to);
             if (grown == reached)
                 continue;

@@ -45,8 +45,7 @@ private:
     bool search(const StgPrefix& prefix, unsigned node_bound);
     void order_variables(const std::vector<const StgTransition*>& occurring,
                          const std::vector<std::vector<const StgPlace*>>& presets,
-                         const std::vector<std::vector<const StgPlace*>>& postsets,
-                         unsigned count);
+                         const std::vector<std::vector<const StgPlace*>>& postsets, unsigned count);
     kxbdd::BddHandle place(const StgPlace* p) const;
 
     bool made_ = false;

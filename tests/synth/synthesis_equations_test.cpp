@@ -2,9 +2,11 @@
 // on each reachable state of the STG, gives the signal's implied value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 #include <variant>
 
 #include "check/check_options.h"
@@ -149,15 +151,27 @@ TEST(SynthesisEquations, OneSignalAloneGivesTheWholeRunsFunctions)
 }
 
 // The ON and OFF codes from the reachable-state set and from the solver's
-// enumeration: the same equations, costs and region covers for every type.
+// enumeration: the same equations, costs and region covers for every type
+// (the fixtures' equations do not depend on the order of the codes).
 TEST(SynthesisEquations, ReachableStateSetGivesTheEnumeratedCodes)
 {
+    // The covers as sets: the set gives its codes in an order of its own.
     auto covers_text = [](const SynthesisSolution& s) {
         std::string text;
         for (const SynthesisAlternative& a : s.alternatives)
             for (const CubeList* c :
-                 {&a.covers.er_plus, &a.covers.qr_plus, &a.covers.er_minus, &a.covers.qr_minus})
-                text += cover_to_string(*c) + "|";
+                 {&a.covers.er_plus, &a.covers.qr_plus, &a.covers.er_minus, &a.covers.qr_minus}) {
+                std::vector<std::string> cubes;
+                for (const TernaryVector& cube : c->cubes) {
+                    CubeList one(c->variable_count);
+                    one.cubes.push_back(cube);
+                    cubes.push_back(cover_to_string(one));
+                }
+                std::sort(cubes.begin(), cubes.end());
+                for (const std::string& cube : cubes)
+                    text += cube + " ";
+                text += "|";
+            }
         return text;
     };
     // An .mci file keeps no arcs of a transition that never occurs (the
