@@ -123,6 +123,9 @@ constexpr const char kDataDetails[] =
     "\n       the form @filename to name the file containing a VELIQ proterty."
     "\n    -T (logic decomposition and technology mapping) - the string must"
     "\n       name the file containing a gate library in the GENLIB format."
+    "\n       Without -d, -T uses the built-in library: its cells are installed"
+    "\n       beside kelvix in kelvix_cells.genlib, with Verilog models of them"
+    "\n       in kelvix_cells.v."
     "\n  It is an error to specify this option in any other mode.";
 
 constexpr const char kMinCostLine[] =
@@ -152,6 +155,21 @@ constexpr const char kEffortDetails[] =
     "\n  and logic decomposition and technology mapping (-T) modes."
     "\n  It is an error to specify this option in any other mode."
     "\n  The default is -e";
+
+constexpr const char kRunEffortLine[] =
+    "\n  -u[N] - Bounds the effort of the searches of a whole -f run.";
+
+constexpr const char kRunEffortDetails[] =
+    "\n  Once the SAT solver has made N million propagations in the searches of"
+    "\n  all the steps so far (and in finding the clauses that help them), each"
+    "\n  further step takes the first transformation it finds, and its cost line"
+    "\n  gives the bound proved. Each step's own bound (-e) holds too. The"
+    "\n  bound counts the solver's work, not time, so a run gives the same"
+    "\n  result on any machine. -u and -u0 remove the bound."
+    "\n  This option is valid only in the encoding conflict resolution (-R)"
+    "\n  and logic decomposition and technology mapping (-T) modes."
+    "\n  It is an error to specify this option in any other mode."
+    "\n  The default is -u";
 
 constexpr const char kGatesLine[] =
     "\n  -g[[!][N]] - Specifies gates/latches used for logic decomposition.";

@@ -289,6 +289,14 @@ GateMatcher::GateTables& GateMatcher::tables(GateId gate)
     const BddHandle parts[4] = {cover_to_bdd(quad.er_plus, vars), cover_to_bdd(quad.qr_plus, vars),
                                 cover_to_bdd(quad.er_minus, vars),
                                 cover_to_bdd(quad.qr_minus, vars)};
+    const CubeList* covers[4] = {&quad.er_plus, &quad.qr_plus, &quad.er_minus, &quad.qr_minus};
+    for (unsigned i = 0; i < 4; ++i)
+        for (const TernaryVector& cube : covers[i]->cubes) {
+            unsigned literals = 0;
+            for (uint32_t v = 0; v < covers[i]->variable_count; ++v)
+                literals += cube.get(v) != 2 ? 1 : 0;
+            t.part_widths[i] = std::max(t.part_widths[i], literals);
+        }
     for (unsigned i = 0; i < 4; ++i) {
         for (unsigned invertible = 0; invertible < 2; ++invertible)
             t.cofactor_minterms[invertible][i] = cofactor_minterms(parts[i], vars, invertible != 0);
@@ -366,6 +374,12 @@ private:
     void prepare_screens();
     bool counts_differ(const GateTables& t) const;
     bool never_holds(uint32_t disjoint) const;
+    // The fewest literals of a cube through each vertex of the target's
+    // part k that meets none of the parts in `avoided` (bit j: part j),
+    // the most over those vertices; s + 1 where a vertex of part k is in
+    // an avoided part.
+    unsigned needed_width(unsigned k, unsigned avoided);
+    bool too_narrow(const GateTables& t);
     // False once no later gate can improve on the best.
     bool search_gate(size_t g);
     BddHandle conjoined_vertex_parts(GateId gate) const;
@@ -394,6 +408,8 @@ private:
     bool complete_ = false;
     bool inputs_invertible_ = false;
     std::vector<double> target_minterms_[4];
+    // needed_width by part and avoided parts; -1 until computed.
+    int needed_widths_[4][16];
 
     ShapeMatch best_;
     double best_cost_ = 0.0;
@@ -417,6 +433,8 @@ GateMatcher::TargetSearch::TargetSearch(GateMatcher& matcher, const std::vector<
       library_(matcher.library ? *matcher.library : no_gates()),
       m_(matcher.max_inputs)
 {
+    for (auto& by_part : needed_widths_)
+        std::fill(std::begin(by_part), std::end(by_part), -1);
 }
 
 bool GateMatcher::TargetSearch::rename(const BDDCover& target)
@@ -539,6 +557,71 @@ bool GateMatcher::TargetSearch::never_holds(uint32_t disjoint) const
     return false;
 }
 
+unsigned GateMatcher::TargetSearch::needed_width(unsigned k, unsigned avoided)
+{
+    int& known = needed_widths_[k][avoided];
+    if (known >= 0)
+        return static_cast<unsigned>(known);
+    const uint32_t vertices = static_cast<uint32_t>(at_vertex_.size());
+    std::vector<uint32_t> open, blocked;
+    for (uint32_t v = 0; v < vertices; ++v) {
+        if ((at_vertex_[v] >> k) & 1)
+            open.push_back(v);
+        if (at_vertex_[v] & avoided)
+            blocked.push_back(v);
+    }
+    unsigned width = 0;
+    for (uint32_t v : open)
+        if (at_vertex_[v] & avoided)
+            width = s_ + 1;
+    // The cube through v that fixes the inputs of F meets no blocked vertex
+    // when every blocked u differs from v on F. Masks F by size: the size of
+    // the first that serves v is the fewest literals for it.
+    std::vector<uint32_t> masks(vertices);
+    for (uint32_t f = 0; f < vertices; ++f)
+        masks[f] = f;
+    std::stable_sort(masks.begin(), masks.end(), [](uint32_t a, uint32_t b) {
+        return __builtin_popcount(a) < __builtin_popcount(b);
+    });
+    std::vector<char> taken(vertices);
+    for (size_t i = 0; i < masks.size() && width <= s_ && !open.empty(); ++i) {
+        const uint32_t f = masks[i];
+        std::fill(taken.begin(), taken.end(), 0);
+        for (uint32_t u : blocked)
+            taken[u & f] = 1;
+        std::erase_if(open, [&](uint32_t v) {
+            if (taken[v & f])
+                return false;
+            width = std::max(width, static_cast<unsigned>(__builtin_popcount(f)));
+            return true;
+        });
+    }
+    known = static_cast<int>(width);
+    return width;
+}
+
+bool GateMatcher::TargetSearch::too_narrow(const GateTables& t)
+{
+    // Under a match each part k of the target lies in the gate's part k over
+    // the pin literals: cubes of at most its width, which meet none of the
+    // target's parts that the gate's part k never holds with. With the
+    // output inverted the gate's parts change places (k with k ^ 2).
+    for (unsigned v = 0; v < (invertible_ ? 2u : 1u); ++v) {
+        bool fits = true;
+        for (unsigned k = 0; k < 4 && fits; ++k) {
+            const unsigned g = v ? k ^ 2 : k;
+            unsigned avoided = 0;
+            for (unsigned j = 0; j < 4; ++j)
+                if ((t.disjoint_parts >> (4 * g + (v ? j ^ 2 : j))) & 1)
+                    avoided |= 1u << j;
+            fits = needed_width(k, avoided) <= t.part_widths[g];
+        }
+        if (fits)
+            return false;
+    }
+    return true;
+}
+
 void GateMatcher::TargetSearch::search_gates()
 {
     for (size_t g = 0; g < matcher_.gates.size(); ++g)
@@ -557,8 +640,9 @@ bool GateMatcher::TargetSearch::search_gate(size_t g)
     if (best_.gate && (area > best_cost_ || (area == best_cost_ && best_bubbles_ == 0)))
         return false;
     const GateTables& t = matcher_.tables(gate);
-    if (!verbose_at(7) &&
-        (never_holds(t.disjoint_parts) || (gate_inputs == s_ && counts_differ(t)))) {
+    if (matcher_.skip_gates && !verbose_at(7) &&
+        (never_holds(t.disjoint_parts) || (gate_inputs == s_ && counts_differ(t)) ||
+         too_narrow(t))) {
         print_verbose(6, "\nNo match for gate %s", name.c_str());
         return true;
     }

@@ -39,6 +39,10 @@ BddHandle bdd_selector_mux(const std::vector<BddHandle>& items, unsigned k,
 struct GateMatcher {
     unsigned next_variable = 0;
     std::vector<GateId> gates;  // of the library
+    // Gates that cannot match a target are skipped before their relation
+    // is built; off, every gate is searched (as at verbosity 7), to check
+    // that skipping changes no match.
+    bool skip_gates = true;
     const GateLibrary* library = nullptr;
     unsigned max_inputs = 0;
     std::vector<BddHandle> inputs;
@@ -72,6 +76,8 @@ struct GateMatcher {
 private:
     struct GateTables {
         uint32_t disjoint_parts = 0;  // bit 4i+j: parts i and j never hold together
+        // Per part: the most literals of a cube of its cover over the pins.
+        unsigned part_widths[4] = {0, 0, 0, 0};
         // Per part over the gate's inputs: the minterms with each input at 1,
         // sorted, as such and taken either way (invertible inputs).
         std::vector<double> cofactor_minterms[2][4];

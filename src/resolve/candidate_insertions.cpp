@@ -59,9 +59,8 @@ private:
                 private_places.push_back(p);
         if (private_places.empty())
             return;
-        SubsetEnumerator<PlaceList> subsets(private_places);
-        while (subsets.next())
-            out.push_back(SignalInsertion::before(t, subsets.members()));
+        for (const PlaceList& places : candidate_subsets(private_places))
+            out.push_back(SignalInsertion::before(t, places));
     }
 
     void insertions_after(StgTransition* t, std::vector<SignalInsertion>& out) const
@@ -69,9 +68,7 @@ private:
         if (t->postset.size == 0)
             return;
         const PlaceList postset(t->postset.begin(), t->postset.end());
-        SubsetEnumerator<PlaceList> subsets(postset);
-        while (subsets.next()) {
-            const PlaceList places = subsets.members();
+        for (const PlaceList& places : candidate_subsets(postset)) {
             if (insertion_after_is_redundant(t, places))
                 continue;
             if (insertion_after_is_valid(t, places))

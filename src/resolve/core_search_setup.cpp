@@ -14,11 +14,24 @@
 #include "resolve/resolution_task_base.h"
 #include "resolve/step_clock.h"
 #include "resolve/transformation_text.h"
+#include "runtime/messages.h"
+#include "runtime/options.h"
 
 void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
 {
     if (options().search_effort > 0 && !formula().solver_is_zchaff)
         search.settings.effort = int64_t{options().search_effort} * 1000000;
+    if (run_effort_bounded()) {
+        const int64_t left = run_effort_left();
+        if (search.settings.effort < 0 || search.settings.effort > left)
+            search.settings.effort = left;
+        if (left == 0 && !run_effort_reported_) {
+            run_effort_reported_ = true;
+            report_warning("the run's effort bound of " + std::to_string(options().run_effort) +
+                           " million propagations is spent; each further step takes the "
+                           "first transformation it finds");
+        }
+    }
     lock_probe = {};
     search.settings.refine_cores = false;
     const uint64_t lock_weight =
@@ -74,6 +87,11 @@ void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
     LockProbeBudget budget;
     if (search.settings.effort >= 0)
         budget.total = search.settings.effort;
+    if (run_effort_bounded()) {
+        const int64_t left = std::max<int64_t>(0, run_effort_left() - search.effort_spent());
+        if (budget.total < 0 || budget.total > left)
+            budget.total = left;
+    }
     LockProbeResult probe = probe_lock_clauses(formula(), lock_literals, candidates, hints, budget);
     carried_lock_clauses.clear();
     for (uint32_t s = 0; s < lock_literals.size(); ++s) {
@@ -94,12 +112,29 @@ void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
     lock_probe.hints = probe.hints_confirmed;
     lock_probe.propagations = probe.propagations;
     lock_probe.ticks = read_performance_counter() - start;
+    // The run's bound holds the probe's work and the search's together.
+    if (run_effort_bounded())
+        search.settings.effort = std::min(
+            search.settings.effort,
+            search.effort_spent() + std::max<int64_t>(0, run_effort_left() - search.effort_spent() -
+                                                             probe.propagations));
+}
+
+bool ResolutionTaskBase::run_effort_bounded() const
+{
+    return options().run_effort > 0 && !formula().solver_is_zchaff;
+}
+
+int64_t ResolutionTaskBase::run_effort_left() const
+{
+    return std::max<int64_t>(0, int64_t{options().run_effort} * 1000000 - run_effort_spent_);
 }
 
 void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
                                            CoreSearchOutcome outcome)
 {
     ++searches_ended;
+    run_effort_spent_ += search.effort_spent() + lock_probe.propagations;
     const uint64_t lower = std::min(search.lower_bound(), search.upper_bound());
     if (outcome == CORE_SEARCH_BOUNDED && !solutions().empty())
         static_cast<ResolutionSolution&>(*solution_list().items.back()).lower_bound = lower;

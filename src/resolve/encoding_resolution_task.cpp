@@ -2,6 +2,8 @@
 
 #include "boolean/bit_vector_encoder.h"
 #include "check/result_output.h"
+#include "resolve/dummy_state_check.h"
+#include "resolve/encoding_cores.h"
 #include "runtime/exit_status.h"
 #include "runtime/progress_line.h"
 #include "runtime/verbosity.h"
@@ -41,23 +43,46 @@ bool EncodingResolutionTask::cores_to_resolve()
         return false;
     print_verbose(0, "\n Encoding conflicts detected: %u core(s)\n",
                   static_cast<unsigned>(cores_.size()));
-    progress_status(count_of(cores_.size(), "core") + " left");
+    // At the core search's limit the count is a floor; what the last
+    // step's choice left shows the progress then.
+    std::string status = cores_.size() >= kCoreSearchLimit ? "at least " : "";
+    status += count_of(cores_.size(), "core") + " left";
+    if (progress_.has_choice())
+        status += ", the last choice left " + count_of(progress_.last_left(), "conflict");
+    progress_status(status);
     return true;
+}
+
+void EncodingResolutionTask::confirm_no_cores_left()
+{
+    // No core on a prefix that may hide states after dummies is no proof:
+    // the STG is checked again where they are shown.
+    unconfirmed_ =
+        !run_stopped() && cores_.empty() && !resolution_holds_after_dummies(model(), options());
 }
 
 bool EncodingResolutionTask::solve_once()
 {
-    return cores_to_resolve() && ResolutionTaskBase::solve_once();
+    if (cores_to_resolve())
+        return ResolutionTaskBase::solve_once();
+    confirm_no_cores_left();
+    return false;
 }
 
 bool EncodingResolutionTask::enumerate_all_solutions()
 {
-    return cores_to_resolve() && ResolutionTaskBase::enumerate_all_solutions();
+    if (cores_to_resolve())
+        return ResolutionTaskBase::enumerate_all_solutions();
+    confirm_no_cores_left();
+    return false;
 }
 
 void EncodingResolutionTask::apply_transformation(const ResolutionSolution& solution)
 {
     const uint32_t replacements = prefix_replacement_count();
+    const auto* with_cores = dynamic_cast<const ResolutionSolutionWithCores*>(&solution);
+    if (with_cores != nullptr && with_cores->csc != kCostUnset)
+        progress_.chosen(with_cores->csc);
     ResolutionTaskBase::apply_transformation(solution);
     // A re-unfolded prefix frees the events that the cores point to.
     if (!solution.is_insertion() || prefix_replacement_count() != replacements)
@@ -77,19 +102,23 @@ std::string resolution_outcome_message(bool conflicts_left, size_t insertions, s
 
 std::string EncodingResolutionTask::negative_message() const
 {
-    return resolution_outcome_message(!cores_.empty(), inserted_signal_names().size(),
-                                      applied_reductions());
+    return resolution_outcome_message(!cores_.empty() || unconfirmed_,
+                                      inserted_signal_names().size(), applied_reductions());
 }
 
 void EncodingResolutionTask::report(const std::string& output_file_name)
 {
-    write_check_result(*this, output_file_name, kSuggestedTransformationMessage,
-                       negative_message().c_str());
+    std::string none = negative_message();
+    // Conflicts that no insertion resolves may yield to a reduction.
+    if (!cores_.empty() && !options().use_concurrency_reduction)
+        none += std::string("\n") + kReductionHint;
+    write_check_result(*this, output_file_name, kSuggestedTransformationMessage, none.c_str());
 }
 
 XmlNode* EncodingResolutionTask::make_xml_result(XmlDocument& document)
 {
     // Conflicts left unresolved are the run's failure, as in the text result.
     return solutions().write_xml_result(document, kSuggestedTransformationMessage,
-                                        negative_message().c_str(), !cores_.empty());
+                                        negative_message().c_str(),
+                                        !cores_.empty() || unconfirmed_);
 }

@@ -46,6 +46,10 @@ public:
     void report(const std::string& output_file_name);
     // The message of an empty solution list.
     std::string negative_message() const;
+    // The line the text result adds after "cannot make further progress"
+    // when concurrency reductions were not allowed.
+    static constexpr const char* kReductionHint =
+        "concurrency reduction (-r) may resolve the conflicts left";
 
     // The conflict cores left to resolve, as of the last compute_cores.
     const std::vector<ConflictCore>& cores() const { return cores_; }
@@ -65,6 +69,9 @@ private:
     // The step before each search: computes the cores; false when there is
     // nothing to do (also after a stop).
     bool cores_to_resolve();
+    // After a search that found no core: sets unconfirmed_ unless the STG
+    // has no CSC conflict where the states after dummies are shown.
+    void confirm_no_cores_left();
     // The touched literal a and the resolved literal r of one core; an
     // irreducible CSC core is warned about and makes the step
     // unsatisfiable. Both in core_constraints.cpp.
@@ -73,6 +80,9 @@ private:
     void emit_core_constraints(int32_t group);
 
     std::vector<ConflictCore> cores_;
+    // No core was left, but the check of the resolved STG on a prefix that
+    // shows the states after dummies failed.
+    bool unconfirmed_ = false;
     LiteralVector core_resolved_literals_;
     LiteralVector core_touched_literals_;
     CoreConflictCounts conflict_counts_;

@@ -135,9 +135,16 @@ void EncodingResolutionTask::min_cost_step(LiteralVector& cost_bits, BitVector& 
     if (!cores_to_resolve())
         return;
     if (progress_.stalled_at(cores_.size(), kCoreSearchLimit)) {
-        report_warning("no step of the last " + std::to_string(CoreProgress::kStalledSteps) +
-                       " has left fewer than " + std::to_string(progress_.least()) +
-                       " conflict cores; the resolution stopped");
+        const std::string steps = std::to_string(CoreProgress::kStalledSteps);
+        if (progress_.at_limit())
+            report_warning("no step of the last " + steps +
+                           " has chosen a transformation that leaves fewer than " +
+                           std::to_string(progress_.least_left()) +
+                           " conflicts; the resolution stopped");
+        else
+            report_warning("no step of the last " + steps + " has left fewer than " +
+                           std::to_string(progress_.least()) +
+                           " conflict cores; the resolution stopped");
         return;
     }
     ResolutionTaskBase::min_cost_step(cost_bits, cost_value);

@@ -99,7 +99,8 @@ bool EncodingResolutionTask::min_cost_search()
 {
     if (!ResolutionTaskBase::min_cost_search())
         return false;
-    if (!cores_.empty()) {
+    confirm_no_cores_left();
+    if (!cores_.empty() || unconfirmed_) {
         report_warning("failed to resolve some of the encoding conflicts");
         return false;
     }

@@ -336,6 +336,12 @@ private:
     // The probe's clauses into the formula; the search refines the cores of
     // the lock literals left without one.
     void add_probed_lock_clauses(CoreGuidedSearch& search);
+    // The run's bound (run_effort million propagations of the searches and
+    // probes of every step; none with 0 or with ZChaff), and what is left.
+    bool run_effort_bounded() const;
+    int64_t run_effort_left() const;
+    int64_t run_effort_spent_ = 0;
+    bool run_effort_reported_ = false;
     CandidateCache candidates_;
     InstanceRegistry instances_;
     // Keys of the reduction instances; null until first use.

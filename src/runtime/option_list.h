@@ -45,6 +45,9 @@
     X(search_effort, int32_t, 400, 0, INT32_MAX, 'e', kNumber, kCostModes, Effort, .bare = 0, \
       .help_value = HelpValue::kDefault, .help_tail = ".",                                    \
       .value_noun = "a whole number of millions of propagations")                             \
+    X(run_effort, int32_t, 0, 0, INT32_MAX, 'u', kNumber, kCostModes, RunEffort, .bare = 0,   \
+      .help_value = HelpValue::kDefault, .help_tail = ".",                                    \
+      .value_noun = "a whole number of millions of propagations")                             \
     /* The bench switches, without help (resolve/step_clock.h). */                            \
     X(resolve_descent, bool, false, 0, 1, '\0', kSwitch, kCostModes, None,                    \
       .name = "resolve-descent")                                                              \

@@ -200,13 +200,18 @@ void signal_loop(ProgressState* s, sigset_t signals)
     int signal = 0;
     if (sigwait(&signals, &signal) != 0)
         return;
-    {
-        std::lock_guard<std::mutex> lock(s->mutex);
+    // A write that the terminal holds up (Ctrl-S) keeps the mutex: the
+    // signal then ends the run without waiting for it.
+    std::unique_lock<std::mutex> lock(s->mutex, std::defer_lock);
+    for (int tries = 0; tries < 50 && !lock.try_lock(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (lock.owns_lock()) {
         if (s->shown)
             write_all("\r\033[K");
         s->shown = false;
         s->running = false;
         s->wake.notify_all();
+        lock.unlock();
     }
     std::signal(signal, SIG_DFL);
     sigset_t own;

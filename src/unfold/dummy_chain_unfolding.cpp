@@ -35,8 +35,8 @@ std::unique_ptr<PrefixUnfolder> unfold_keeping_dummy_chains(const PrefixUnfolder
         return nullptr;
     options.keep_dummy_chains = 1;
     const size_t events = first.events().size();
-    auto again =
-        std::make_unique<BoundedUnfolder>(first.stg(), options, std::max(4 * events, events + 1000));
+    auto again = std::make_unique<BoundedUnfolder>(first.stg(), options,
+                                                   std::max(4 * events, events + 1000));
     again->run();
     if (again->stopped() || raise_exit_status(0) >= STATUS_ERROR)
         return nullptr;

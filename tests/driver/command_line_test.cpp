@@ -70,6 +70,8 @@ TEST_F(CommandLine, DefaultsInListOrder)
         {"verbosity", 0},
         // Million propagations per step of the minimum-cost search.
         {"search_effort", 400},
+        // Million propagations of a whole run's searches; 0: no bound.
+        {"run_effort", 0},
         {"resolve_descent", 0},
         {"resolve_solve_times", 0},
         {"resolve_step_times", 0},
@@ -111,6 +113,8 @@ TEST_F(CommandLine, AcceptedOptionsSetTheirFields)
         {{"-D", "-a0", "f"}, OPTION_FIELD(all_solutions), 0},
         {{"-D", "-a-1", "f"}, OPTION_FIELD(all_solutions), -1},
         {{"-D", "-a+7", "f"}, OPTION_FIELD(all_solutions), 7},
+        {{"-R", "-u3000", "f"}, OPTION_FIELD(run_effort), 3000},
+        {{"-T", "-u", "f"}, OPTION_FIELD(run_effort), 0},
         {{"-D", "-a 12", "f"}, OPTION_FIELD(all_solutions), 12},
         {{"-D", "-a2147483647", "f"}, OPTION_FIELD(all_solutions), 2147483647},
         {{"-D", "-a0", "-f", "f"}, OPTION_FIELD(min_cost), 1},
@@ -154,7 +158,8 @@ TEST_F(CommandLine, FileNamesAndData)
 {
     auto options = parse({"-F", "-d", "-D", "in.pnml", "out.xml"});
     ASSERT_NE(options, nullptr) << err_;
-    EXPECT_EQ(options->mode_data, "-D");
+    EXPECT_EQ(options->predicate_source, "-D");
+    EXPECT_EQ(options->gate_library_file, "");
     EXPECT_EQ(options->input_file_name, "in.pnml");
     EXPECT_EQ(options->output_file_name, "out.xml");
 
@@ -184,7 +189,14 @@ TEST_F(CommandLine, FileNamesAndData)
     options = parse({"-D", "f.pnml"});
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->output_file_name, "");
-    EXPECT_EQ(options->mode_data, "");
+    EXPECT_EQ(options->predicate_source, "");
+    EXPECT_EQ(options->gate_library_file, "");
+
+    // -d of -T names the library.
+    options = parse({"-T", "-d", "lib.genlib", "f.pnml"});
+    ASSERT_NE(options, nullptr) << err_;
+    EXPECT_EQ(options->gate_library_file, "lib.genlib");
+    EXPECT_EQ(options->predicate_source, "");
 }
 
 TEST_F(CommandLine, CostPresetsDependOnTheMode)

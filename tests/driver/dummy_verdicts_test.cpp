@@ -16,6 +16,8 @@
 
 namespace {
 
+using Args = std::vector<std::string>;
+
 struct Stg {
     std::string name;
     std::string text;
@@ -96,6 +98,62 @@ TEST(DummyVerdicts, CycleClosedByADummyKeepsItsEquation)
     ASSERT_NE(a, nullptr);
     for (const StgState& state : reachable_states(*net))
         EXPECT_NE(implied_value(*net, state, a), state.code[a->index] != 0);
+}
+
+// -R -f on STGs with dummies: "all conflicts resolved" only for a written
+// kelvix.g that the token game finds free of CSC conflicts; otherwise the
+// negative message, no kelvix.g, and a warning that says why. The prefixes
+// are holvar's, one that an unfolder wrote which cut dummies off against
+// states they did not stand for (the resolution on it keeps a conflict
+// after d1, s2+/1, s2-/1), and holvar's of seven dummy shortcuts, whose
+// prefix without such cut-offs would be too large.
+TEST(DummyVerdicts, ResolutionIsConfirmedWhereDummiesHideStates)
+{
+    const std::string kept = "\nWarning: the STG has a CSC conflict in a state after dummies";
+    const std::string unchecked = "\nWarning: the STG could not be checked";
+    const struct {
+        const char* stg;
+        const char* prefix;   // empty: holvar's
+        std::string warning;  // that says why it is not resolved; empty: none asked for
+        bool loop = true;     // -f
+    } cases[] = {
+        {"code/dummy_choice_csc.g", "", ""},
+        {"code/dummy_shortcut.g", "", ""},
+        {"code/dummy_choice_csc.g", "code/dummy_choice_csc_cut_dummies.pnml", kept},
+        {"code/dummy_shortcuts_7.g", "", unchecked},
+        // Without -f no core is no proof either.
+        {"code/dummy_shortcuts_7.g", "", unchecked, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stg) + " " + c.prefix);
+        ScratchDir scratch("kx_dummy_resolve");
+        const std::string& dir = scratch.path;
+        if (*c.prefix != '\0') {
+            write_file(dir + "/p.pnml", read_file(data_file(c.prefix)));
+        } else {
+            ProgramRun unfold = run_in_dir(dir, KX_UNFOLD_PATH, {data_file(c.stg), "p.pnml"});
+            ASSERT_EQ(unfold.exit_code, 0) << unfold.err;
+        }
+        ProgramRun run = run_in_dir(dir, KX_KELVIX_PATH,
+                                    c.loop ? Args{"-R", "-f", "p.pnml"} : Args{"-R", "p.pnml"});
+        EXPECT_EQ(run.exit_code, 1) << run.err;
+        const std::string verdict = resolve_verdict(run.out);
+        const bool resolved = verdict.rfind("all conflicts resolved (", 0) == 0;
+        EXPECT_TRUE(resolved || verdict.rfind("cannot make further progress (", 0) == 0) << verdict;
+        EXPECT_EQ(
+            contains(run.err, "\nWarning: failed to resolve some of the encoding conflicts\n"),
+            !resolved && c.loop);
+        if (!c.warning.empty()) {
+            EXPECT_FALSE(resolved);
+            EXPECT_TRUE(contains(run.err, c.warning)) << run.err;
+        }
+        // Only the loop writes kelvix.g.
+        std::unique_ptr<StgNet> result = resolved && c.loop ? read_stg(dir + "/kelvix.g") : nullptr;
+        EXPECT_EQ(result != nullptr, resolved && c.loop);
+        if (result != nullptr) {
+            EXPECT_FALSE(explicit_verdicts::has_csc_conflict(*result, visible_states(*result)));
+        }
+    }
 }
 
 }  // namespace

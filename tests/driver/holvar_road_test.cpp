@@ -15,8 +15,10 @@
 
 #include "formats/pnml_input.h"
 #include "logic/gate_library.h"
+#include "driver/legacy_loaders.h"
 #include "run_program.h"
 #include "verilog_reader.h"
+#include "verilog_simulation.h"
 #include "../synth/mapped_simulation.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +44,8 @@ std::string installed(const char* program)
     return install_prefix() + "/bin/" + program;
 }
 
-// Each gate line of a mapped netlist: the gate, then its nets (output first).
+// Each gate line of a mapped netlist by the net it drives: the gate, then
+// its nets (output first).
 struct NetlistGate {
     std::string gate;
     std::vector<std::string> nets;
@@ -51,21 +54,10 @@ struct NetlistGate {
 std::map<std::string, NetlistGate> netlist_drivers(const std::string& verilog)
 {
     std::map<std::string, NetlistGate> drivers;
-    // Escaped identifiers ("\\or2:combinational ") lose the backslash and
-    // the blank that ends them.
-    const std::regex line(R"(^\s*\\?(\S+)\s+[^\s(]+\((.*)\);\s*$)");
-    const std::regex pin(R"(\.[^\s(]+\s*\(\\?([^()\s]*)\s*\))");
-    std::istringstream in(verilog);
-    for (std::string text; std::getline(in, text);) {
-        std::smatch m;
-        if (text.find("//") != std::string::npos || !std::regex_match(text, m, line) ||
-            m[1] == "module")
-            continue;
-        NetlistGate g{m[1], {}};
-        const std::string pins = m[2];
-        for (auto it = std::sregex_iterator(pins.begin(), pins.end(), pin);
-             it != std::sregex_iterator(); ++it)
-            g.nets.push_back((*it)[1]);
+    for (const NetlistInstance& i : netlist_instances(verilog)) {
+        NetlistGate g{i.cell, {}};
+        for (const auto& pin : i.pins)
+            g.nets.push_back(pin.second);
         if (!g.nets.empty())
             drivers[g.nets.front()] = g;
     }
@@ -187,6 +179,25 @@ TEST(HolvarRoad, FromAControllerToANetlistWithTheInstalledPrograms)
     expect_netlist_implements_stg(library, std::get<StgPrefix>(*input), verilog);
     expect_verilog_compiles(dir.path + "/case.v", cell_modules(library));
     g_exit_status = 0;
+
+    // The built-in library is installed beside the programs: its GENLIB text
+    // maps the same netlist, and the netlist with the cells' Verilog models
+    // simulates the STG that -T wrote with it.
+    const std::string cells = installed("kelvix_cells.v");
+    const std::string genlib = installed("kelvix_cells.genlib");
+    ASSERT_TRUE(fs::exists(cells) && fs::exists(genlib));
+    // The prefix beside it keeps the initial values of the signals.
+    testing::internal::CaptureStderr();
+    LoadedInputPtr decomposed = load_mci_stg_prefix(dir.path + "/kelvix.mci");
+    testing::internal::GetCapturedStderr();
+    g_exit_status = 0;
+    ASSERT_TRUE(decomposed);
+    expect_netlist_simulates_stg(dir.path + "/case.v", cells, library,
+                                 std::get<StgPrefix>(*decomposed), 40);
+    expect_written_stg(
+        run_in_dir(dir.path, kelvix, {"-T", "-d", genlib, "resolved.pnml.gz", "named.v"}),
+        "-T -d kelvix_cells.genlib");
+    EXPECT_EQ(read_file(dir.path + "/named.v"), verilog);
 }
 
 // Every .g fixture unfolded to PNML and to .mci: kelvix gives the same

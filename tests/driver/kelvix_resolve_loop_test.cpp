@@ -333,14 +333,16 @@ TEST(KelvixResolveLoop, EndingsWithoutAStep)
          true},
         // a is an input: no candidate can resolve the core.
         {"code/csc4.pnml", 1,
-         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)",
+         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) "
+         "applied)\n" +
+             std::string(kReductionHint),
          false},
     };
     for (const auto& c : cases) {
         ScratchDir dir("kx_loop");
         ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", data_file(c.file)});
         EXPECT_EQ(run.exit_code, c.exit_code) << c.file << run.err;
-        EXPECT_EQ(verdict_line(run.out), c.verdict) << c.file;
+        EXPECT_EQ(resolve_verdict(run.out), c.verdict) << c.file;
         EXPECT_FALSE(contains(run.out, "SOLUTION")) << c.file;
         EXPECT_EQ(fs::exists(dir.path + "/kelvix.g"), c.written) << c.file;
         EXPECT_EQ(fs::exists(dir.path + "/kelvix.mci"), c.written) << c.file;
@@ -402,12 +404,16 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
         {"resolve/growing_cores_20_events.g",
          {"-f", "-v1"},
          stalled + "17 conflict cores; the resolution stopped",
-         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) applied)"},
+         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) "
+         "applied)\n" +
+             std::string(kReductionHint)},
         // 22, 26, 27, 29.
         {"resolve/growing_cores_30_events.g",
          {"-f", "-v1"},
          stalled + "22 conflict cores; the resolution stopped",
-         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) applied)"},
+         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) "
+         "applied)\n" +
+             std::string(kReductionHint)},
         // 10, 8, 8, 9, 7, 7, 7, 7.
         {"resolve/toggled_output_14_events.g",
          {"-f", "-r", "-v1"},
@@ -416,7 +422,9 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
         {"resolve/toggled_output_14_events.g",
          {"-f", "-v1"},
          stalled + "10 conflict cores; the resolution stopped",
-         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) applied)"},
+         "cannot make further progress (3 signal insertion(s) and 0 concurrency reduction(s) "
+         "applied)\n" +
+             std::string(kReductionHint)},
         // One core that no transformation resolves; the first solve of the
         // step would take the solver minutes to refute. The prefix is one
         // that an unfolder wrote which cut a dummy off against the initial
@@ -427,11 +435,15 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
          "\nWarning: no transformation was found within the search's effort bound (28096000 "
          "propagations)",
          "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)"},
-        // 46, 47, 41: the loop's own ending (a step without a solution).
+        // 46, 47, 41: the loop's own ending (a step without a solution):
+        // every insertion set that resolves one of the 41 cores breaks a
+        // mutex edge or a cut-off; reductions resolve it.
         {"resolve/call_mux_two_clients.g",
          {"-f", "-v1"},
          "",
-         "cannot make further progress (2 signal insertion(s) and 0 concurrency reduction(s) applied)"},
+         "cannot make further progress (2 signal insertion(s) and 0 concurrency reduction(s) "
+         "applied)\n" +
+             std::string(kReductionHint)},
         // Resolved by one insertion and six reductions.
         {"resolve/call_mux_two_clients.g",
          {"-f", "-r", "-v1"},
@@ -454,7 +466,7 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
         ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, args);
         EXPECT_EQ(run.exit_code, 1) << run.err;
         EXPECT_FALSE(contains(run.err, "\nError:")) << run.err;
-        EXPECT_EQ(verdict_line(run.out), c.verdict);
+        EXPECT_EQ(resolve_verdict(run.out), c.verdict);
         const bool resolved = c.verdict.rfind("all conflicts resolved", 0) == 0;
         const std::string failed = "\nWarning: failed to resolve some of the encoding conflicts\n";
         EXPECT_EQ(contains(run.err, failed), !resolved) << run.err;
@@ -492,6 +504,52 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
         if (reduced) {
             EXPECT_FALSE(traces_within(*result, *input, visible, false));
         }
+    }
+}
+
+// The run's effort bound (-u): once the searches of the steps so far have
+// made that many million propagations, each step takes the first
+// transformation it finds and its cost line gives the bound proved. The run
+// still ends resolved, with every trace of the input kept.
+TEST(KelvixResolveLoop, RunEffortBoundEndsTheSearchesNotTheRun)
+{
+    const std::string spent =
+        "\nWarning: the run's effort bound of 3 million propagations is "
+        "spent; each further step takes the first transformation it finds\n";
+    const std::regex bounded(R"(\ncost: (\d+) \(lower bound (\d+)\) = )");
+    // The run's bound also holds where the step's is removed (-e0).
+    for (const Args& bound : {Args{"-u0"}, Args{"-u3"}, Args{"-e0", "-u3"}}) {
+        SCOPED_TRACE(bound.back() + " " + bound.front());
+        ScratchDir dir("kx_loop");
+        ProgramRun unfold =
+            run_in(dir.path, KX_UNFOLD_PATH, {data_file("resolve/fetch_chain3.g"), "p.pnml"});
+        ASSERT_LE(unfold.exit_code, 1) << unfold.err;
+        Args args = {"-R", "-f"};
+        args.insert(args.end(), bound.begin(), bound.end());
+        args.push_back("p.pnml");
+        ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, args);
+        EXPECT_EQ(run.exit_code, 1) << run.err;
+        EXPECT_FALSE(contains(run.err, "\nError:")) << run.err;
+        EXPECT_EQ(verdict_line(run.out).rfind("all conflicts resolved (", 0), 0u) << run.out;
+        const bool limited = bound.back() != "-u0";
+        EXPECT_EQ(contains(run.err, spent), limited) << run.err;
+        EXPECT_EQ(run.err.find(spent), run.err.rfind(spent));
+        size_t bounds = 0;
+        for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), bounded);
+             it != std::sregex_iterator(); ++it) {
+            EXPECT_LE(std::stoull((*it)[2]), std::stoull((*it)[1]));
+            ++bounds;
+        }
+        // Without the bound every step proves its cost.
+        EXPECT_EQ(bounds > 0, limited) << run.out;
+        if (!limited)
+            continue;
+        std::unique_ptr<StgNet> input = read_stg(data_file("resolve/fetch_chain3.g"));
+        std::unique_ptr<StgNet> result = read_stg(dir.path + "/kelvix.g");
+        ASSERT_TRUE(input && result);
+        EXPECT_FALSE(csc_free(*input));
+        EXPECT_TRUE(csc_free(*result));
+        EXPECT_TRUE(traces_within(*input, *result, signal_names(*input), true));
     }
 }
 

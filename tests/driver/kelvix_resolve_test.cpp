@@ -60,12 +60,16 @@ TEST(KelvixResolve, VerdictsAndSuggestions)
         // core {a+, a-} without touching it.
         {{"-R", data("code/csc4.pnml")},
          1,
-         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)",
+         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) "
+         "applied)\n" +
+             std::string(kReductionHint),
          true,
          true},
         {{"-R", "-p1", "-a5", data("code/csc4.pnml")},
          1,
-         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) applied)",
+         "cannot make further progress (0 signal insertion(s) and 0 concurrency reduction(s) "
+         "applied)\n" +
+             std::string(kReductionHint),
          true,
          true},
     };
@@ -73,7 +77,7 @@ TEST(KelvixResolve, VerdictsAndSuggestions)
         const std::string line = c.args[c.args.size() - 2] + " " + c.args.back();
         ProgramRun run = run_kelvix(c.args);
         EXPECT_EQ(run.exit_code, c.exit_code) << line;
-        EXPECT_EQ(verdict_line(run.out), c.verdict) << line;
+        EXPECT_EQ(resolve_verdict(run.out), c.verdict) << line;
         EXPECT_EQ(run.err.find("\n Encoding conflicts detected: 1 core(s)\n") != std::string::npos,
                   c.conflicts)
             << line;

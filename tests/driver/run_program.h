@@ -210,6 +210,24 @@ inline std::string verdict_line(const std::string& out)
     return out.substr(begin + 1, end - begin - 1);
 }
 
+// The line that -R's text result adds after "cannot make further progress
+// (...)" when concurrency reductions were not allowed.
+inline const char* const kReductionHint =
+    "concurrency reduction (-r) may resolve the conflicts left";
+
+// The verdict of a -R run: its last line before the statistics, or the two
+// last when the last is the reduction hint.
+inline std::string resolve_verdict(const std::string& out)
+{
+    const std::string last = verdict_line(out);
+    if (last != kReductionHint)
+        return last;
+    const size_t end =
+        out.rfind(std::string("\n") + kReductionHint + "\n\nOriginal Num Var/Cl/Lit");
+    const size_t begin = out.rfind('\n', end - 1);
+    return out.substr(begin + 1, end - begin - 1) + "\n" + kReductionHint;
+}
+
 // kelvix's warning for a prefix without cut-off events.
 inline const char* const kNoCutoffsWarning =
     "\nWarning: the prefix has no cut-off events; if they were discarded by the unfolder then false deadlocks "

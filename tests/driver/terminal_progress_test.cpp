@@ -357,7 +357,7 @@ TEST(TerminalProgress, ResolutionStepsAgreeWithTheLinesAbove)
         expect_whole_screen(run, plain, 80, "kelvix -R: ", &snapshots, true);
 
         const std::regex progress(
-            R"(kelvix -R: step (\d+)(, (\d+) (core|cores) left)?, \d+ s elapsed)");
+            R"(kelvix -R: step (\d+)(, (?:at least )?(\d+) (core|cores) left(?:, the last choice left \d+ (?:conflict|conflicts))?)?, \d+ s elapsed)");
         const std::regex cores_line(R"( Encoding conflicts detected: (\d+) core\(s\))");
         size_t with_cores = 0;
         size_t last_step = 0;

@@ -727,6 +727,83 @@ TEST(GateMatching, WideCellWithInvertiblePins)
     }
 }
 
+namespace {
+
+// A pseudo-random function of the inputs: each vertex ON with probability
+// `on` in 1/8, else OFF, or neither (a don't-care) with probability `free`.
+BDDCover random_target(const std::vector<BddHandle>& x, uint32_t& seed, unsigned on, unsigned free)
+{
+    BddHandle high = BddHandle::constant(false), low = BddHandle::constant(false);
+    for (uint32_t v = 0; v < (1u << x.size()); ++v) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned r = (seed >> 16) & 7;
+        BddHandle term = BddHandle::constant(true);
+        for (size_t i = 0; i < x.size(); ++i)
+            term = bdd_and(term, (v >> i) & 1 ? x[i] : bdd_not(x[i]));
+        if (r < on)
+            high = bdd_or(high, term);
+        else if (r >= 8 - free)
+            continue;
+        else
+            low = bdd_or(low, term);
+    }
+    return BDDCover(high, low);
+}
+
+}  // namespace
+
+TEST(GateMatching, WideCellsSkippedOnlyWhereNoneMatches)
+{
+    // The cells of asynch.genlib of five to eight inputs, alone and all
+    // together, against targets of four to six inputs: sums of products as
+    // the cells build them (matches), random ones (mostly none), with and
+    // without don't-cares. Gates are skipped before their relation is built
+    // where a part of the target needs cubes wider than the cell's; the
+    // full search skips nothing. The matches are the same.
+    g_exit_status = 0;
+    const GateLibrary library =
+        load_gate_library((std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib").c_str());
+    ASSERT_EQ(g_exit_status, 0);
+    std::vector<std::vector<GateId>> lists{library.gates(true, 8)};
+    for (const GateId gate : library.gates(true, 8))
+        if (library.input_count(gate) >= 5)
+            lists.push_back({gate});
+    ASSERT_GE(lists.size(), 4u);
+    std::vector<BDDCover> targets;
+    uint32_t seed = 80;
+    for (size_t n = 4; n <= 6; ++n) {
+        const std::vector<BddHandle> x = bdd_variables(60, static_cast<unsigned>(n));
+        const BddHandle sum = bdd_or(bdd_or(bdd_and(x[0], bdd_not(x[1])), bdd_and(x[2], x[3])),
+                                     bdd_and(x[n - 1], x[1]));
+        targets.push_back(complete(sum));
+        targets.push_back(complete(bdd_not(sum)));
+        targets.push_back(complete(bdd_and(sum, bdd_or(x[0], x[n - 2]))));
+        for (unsigned k = 0; k < 3; ++k) {
+            targets.push_back(random_target(x, seed, 4, 0));
+            targets.push_back(random_target(x, seed, 2, 4));
+            targets.push_back(random_target(x, seed, 1, 6));
+        }
+    }
+    for (const std::vector<GateId>& list : lists)
+        for (unsigned flags : {1u, 3u}) {
+            GateMatcher quick, full;
+            quick.gates = full.gates = list;
+            full.skip_gates = false;
+            quick.prepare(library, flags & 1, flags & 2);
+            full.prepare(library, flags & 1, flags & 2);
+            for (size_t k = 0; k < targets.size(); ++k) {
+                const GateMatch a = match_function_to_gates(quick, targets[k]);
+                const GateMatch b = match_function_to_gates(full, targets[k]);
+                EXPECT_TRUE(same_match(a, b))
+                    << "target " << k << " flags " << flags << " " << library.name(list.front())
+                    << ": " << a.to_string(library) << " / " << b.to_string(library);
+                if (a.gate) {
+                    EXPECT_TRUE(match_implements(library, a, targets[k]));
+                }
+            }
+        }
+}
+
 TEST(GateLibrary, LoadedLibrariesStayApart)
 {
     // Two libraries with a gate "g" of different functions, both loaded:

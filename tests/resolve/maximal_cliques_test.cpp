@@ -137,4 +137,28 @@ TEST(SubsetEnumerator, CountsInBinaryAndWraps)
     EXPECT_TRUE(e.members().empty());
 }
 
+// Up to eight places every non-empty subset; past that the single places,
+// the pairs and the whole list, each once, in counting order.
+TEST(SubsetEnumerator, CandidateSubsetsOfLongLists)
+{
+    for (size_t n : {1, 3, 8, 9, 12, 20}) {
+        std::string list;
+        for (size_t i = 0; i < n; ++i)
+            list.push_back(static_cast<char>('a' + i));
+        std::vector<std::string> got;
+        for (const std::vector<char>& s : candidate_subsets(list))
+            got.emplace_back(s.begin(), s.end());
+        std::vector<std::string> expected;
+        for (uint32_t mask = 1; mask < (1u << n); ++mask) {
+            std::string s;
+            for (size_t i = 0; i < n; ++i)
+                if ((mask >> i) & 1u)
+                    s.push_back(list[i]);
+            if (n <= 8 || s.size() <= 2 || s.size() == n)
+                expected.push_back(s);
+        }
+        EXPECT_EQ(got, expected) << n;
+    }
+}
+
 }  // namespace

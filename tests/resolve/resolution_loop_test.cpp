@@ -214,4 +214,34 @@ TEST(ResolutionLoop, ThreeStepsWithoutFewerCoresStop)
     }
 }
 
+// At the core search's limit the conflicts that each step's choice left
+// (its csc term) show the progress: a new least, or none left, is progress.
+TEST(ResolutionLoop, AtTheLimitTheChoicesConflictsLeftDecide)
+{
+    const struct {
+        std::vector<size_t> counts;
+        std::vector<size_t> left;  // what each step's choice left
+        size_t stop;               // the step that stops (counts.size(): none)
+    } cases[] = {
+        // 22 down to 0 while the cores stay at the limit: never stalled.
+        {{100, 100, 100, 100, 100, 100, 100}, {22, 15, 9, 4, 0, 0, 0}, 7},
+        {{100, 100, 100, 100, 100}, {22, 22, 23, 22, 22}, 4},
+        {{100, 100, 100, 100, 100, 100}, {22, 22, 21, 22, 23, 24}, 6},
+        // Below the limit the cores decide as before, whatever the choices left.
+        {{100, 100, 100, 90, 90, 90}, {5, 6, 7, 1, 1, 1}, 6},
+        {{100, 90, 90, 90, 90}, {5, 4, 3, 2, 1}, 4},
+        {{100, 100, 100, 90, 80, 70}, {5, 6, 7, 9, 9, 9}, 6},
+    };
+    for (const auto& c : cases) {
+        CoreProgress progress;
+        size_t stop = c.counts.size();
+        for (size_t i = 0; i < c.counts.size() && stop == c.counts.size(); ++i) {
+            if (progress.stalled_at(c.counts[i], 100))
+                stop = i;
+            progress.chosen(c.left[i]);
+        }
+        EXPECT_EQ(stop, c.stop) << c.counts.size() << " " << c.left[1];
+    }
+}
+
 }  // namespace

@@ -20,6 +20,27 @@ struct StgState {
 
 // A transition is enabled when its preset is marked; a transition of a
 // dummy signal leaves the code alone, a toggle flips the value.
+inline bool transition_enabled(const StgTransition* t, const StgState& state)
+{
+    for (const StgPlace* p : t->preset)
+        if (state.marking[p->index] == 0)
+            return false;
+    return true;
+}
+
+inline StgState fire_transition(const StgTransition* t, StgState state)
+{
+    for (const StgPlace* p : t->preset)
+        --state.marking[p->index];
+    for (const StgPlace* p : t->postset)
+        ++state.marking[p->index];
+    if (!signal_is_dummy(t->signal)) {
+        uint8_t& v = state.code[t->signal->index];
+        v = t->sign == SIGN_PLUS ? 1 : t->sign == SIGN_MINUS ? 0 : static_cast<uint8_t>(1 - v);
+    }
+    return state;
+}
+
 inline std::vector<StgState> reachable_states(const StgNet& net)
 {
     StgState initial;
@@ -36,22 +57,9 @@ inline std::vector<StgState> reachable_states(const StgNet& net)
         stack.pop_back();
         states.push_back(state);
         for (const StgTransition* t : net.transitions) {
-            bool enabled = true;
-            for (const StgPlace* p : t->preset)
-                enabled = enabled && state.marking[p->index] > 0;
-            if (!enabled)
+            if (!transition_enabled(t, state))
                 continue;
-            StgState next = state;
-            for (const StgPlace* p : t->preset)
-                --next.marking[p->index];
-            for (const StgPlace* p : t->postset)
-                ++next.marking[p->index];
-            if (!signal_is_dummy(t->signal)) {
-                uint8_t& v = next.code[t->signal->index];
-                v = t->sign == SIGN_PLUS    ? 1
-                    : t->sign == SIGN_MINUS ? 0
-                                            : static_cast<uint8_t>(1 - v);
-            }
+            const StgState next = fire_transition(t, state);
             if (seen.insert({next.marking, next.code}).second)
                 stack.push_back(next);
         }

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "../synth/stg_states.h"
 #include "model/petri_net.h"
 
 namespace unfold_test {
@@ -141,68 +142,16 @@ std::set<State> reachable_states(const StgNet& net)
 
 std::set<State> visible_states(const StgNet& net)
 {
-    // A search state: the net's state and the output places of every dummy
-    // firing none of whose tokens has been taken yet.
-    using Pending = std::vector<std::vector<uint32_t>>;
-    using Node = std::pair<State, Pending>;
     std::set<State> visible;
-    std::set<Node> seen;
-    std::vector<Node> work;
-    Node init;
-    for (const StgPlace* p : net.places)
-        if (p->tokens)
-            init.first.first.push_back(p->index);
-    seen.insert(init);
-    work.push_back(init);
-    while (!work.empty()) {
-        Node n = work.back();
-        work.pop_back();
-        if (n.second.empty())
-            visible.insert(n.first);
-        const std::vector<uint32_t>& marking = n.first.first;
-        for (const StgTransition* t : net.transitions) {
-            std::vector<uint32_t> pre, post;
-            for (const StgPlace* p : t->preset)
-                pre.push_back(p->index);
-            for (const StgPlace* p : t->postset)
-                post.push_back(p->index);
-            std::sort(pre.begin(), pre.end());
-            std::sort(post.begin(), post.end());
-            if (!std::includes(marking.begin(), marking.end(), pre.begin(), pre.end()))
-                continue;
-            const bool dummy = t->signal->kind == SIGNAL_DUMMY;
-            // A dummy firing without output places is never followed.
-            if (dummy && post.empty())
-                continue;
-            Node next;
-            std::set_difference(marking.begin(), marking.end(), pre.begin(), pre.end(),
-                                std::back_inserter(next.first.first));
-            next.first.first.insert(next.first.first.end(), post.begin(), post.end());
-            std::sort(next.first.first.begin(), next.first.first.end());
-            next.first.second = n.first.second;
-            if (!dummy) {
-                std::vector<uint32_t>& flips = next.first.second;
-                auto it = std::find(flips.begin(), flips.end(), t->signal->index);
-                if (it == flips.end()) {
-                    flips.push_back(t->signal->index);
-                    std::sort(flips.begin(), flips.end());
-                } else {
-                    flips.erase(it);
-                }
-            }
-            for (const std::vector<uint32_t>& group : n.second) {
-                std::vector<uint32_t> taken;
-                std::set_intersection(group.begin(), group.end(), pre.begin(), pre.end(),
-                                      std::back_inserter(taken));
-                if (taken.empty())
-                    next.second.push_back(group);
-            }
-            if (dummy)
-                next.second.push_back(post);
-            std::sort(next.second.begin(), next.second.end());
-            if (seen.insert(next).second)
-                work.push_back(next);
-        }
+    for (const StgState& s : ::visible_states(net)) {
+        State state;
+        for (uint32_t p = 0; p < s.marking.size(); ++p)
+            if (s.marking[p] != 0)
+                state.first.push_back(p);
+        for (uint32_t i = 0; i < net.dummies_begin; ++i)
+            if (s.code[i] != (net.signals[i]->initial_value == VALUE_1 ? 1 : 0))
+                state.second.push_back(i);
+        visible.insert(state);
     }
     return visible;
 }
