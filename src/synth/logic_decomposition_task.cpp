@@ -198,7 +198,10 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::make_synthesis_task(Synth
 {
     Options copy = options();
     copy.solver = SolverKind::kZchaff;
-    return std::make_unique<SynthesisTask>(mutable_model(), copy, type);
+    auto task = std::make_unique<SynthesisTask>(mutable_model(), copy, type);
+    // The loop's own status stays on the progress line.
+    task->set_progress_status(false);
+    return task;
 }
 
 std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(SynthesisType type)
