@@ -10,7 +10,8 @@
 // from the first marking with S marked, t is the only transition that can
 // consume from S, so the new transition placed between S and t only delays
 // t, as an insertion on private places does: no choice is taken away from
-// u, and none is made earlier.
+// u, and none is made earlier. The -T loop offers them once a run over
+// the private places alone would fail.
 #include <algorithm>
 
 #include "encode/deadlock_encoding.h"
@@ -50,6 +51,13 @@ bool DecompositionTaskBase::places_marked_together(const std::vector<const StgPl
     formula().groups[1] = formula().renew_clause_group(group);
     restore_literal_tables(block, shared_place_tables_);
     return marked;
+}
+
+bool DecompositionTaskBase::takes_shared_places(const SignalInsertion& r)
+{
+    return r.kind == INSERT_BEFORE &&
+           std::any_of(r.places.begin(), r.places.end(),
+                       [](const StgPlace* p) { return p->postset.size > 1; });
 }
 
 const std::vector<SignalInsertion>& DecompositionTaskBase::shared_place_insertions()
