@@ -164,8 +164,10 @@ LoadedInputPtr unfolded_component(const ScratchDir& dir, const std::string& name
 // -R -f left them, on all five libraries. The data value dp is read through
 // choice places: a sub-function that joins dp with a request rises before
 // the output on places the output shares with dp's other transition, and
-// those insertions were never offered, so mcnc and example, which have no
-// cell for the five-literal feedback functions, found no candidate.
+// those insertions were not offered, so mcnc and example, which have no
+// cell for the five-literal feedback functions, found no candidate, and the
+// while loop on the built-in library went round equal-cost insertions to
+// the cap. A run that would fail now goes on with them.
 TEST(KelvixDecomposeLibrarySlow, BalsaWhileAndCaseMapOnEveryLibrary)
 {
     std::vector<std::string> libraries;
