@@ -231,17 +231,14 @@ public:
     // while all the places taken are marked; computed once per candidate
     // list.
     const std::vector<SignalInsertion>& shared_place_insertions();
-    // Is the record one of those (before a transition, on a place that
-    // another transition consumes)?
-    static bool takes_shared_places(const SignalInsertion& r);
 
     // Implemented in decomposition_task_base.cpp.
     // The dummy rule of the task: the event's signal is not a support signal.
     bool event_counts_as_dummy(const StgEvent* e) const;
 
 protected:
-    // From now on the candidate selection offers the shared-place
-    // insertions too (it does not until then).
+    // From now on the candidate lists hold the shared-place insertions too
+    // (they do not until then).
     void offer_shared_place_insertions() { shared_places_offered_ = true; }
     bool shared_place_insertions_offered() const { return shared_places_offered_; }
     // At least `count` auxiliary variables: each one added is a fresh BDD

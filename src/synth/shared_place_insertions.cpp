@@ -53,13 +53,6 @@ bool DecompositionTaskBase::places_marked_together(const std::vector<const StgPl
     return marked;
 }
 
-bool DecompositionTaskBase::takes_shared_places(const SignalInsertion& r)
-{
-    return r.kind == INSERT_BEFORE &&
-           std::any_of(r.places.begin(), r.places.end(),
-                       [](const StgPlace* p) { return p->postset.size > 1; });
-}
-
 const std::vector<SignalInsertion>& DecompositionTaskBase::shared_place_insertions()
 {
     if (shared_place_insertions_computed_)

@@ -86,13 +86,9 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
 {
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     std::vector<SignalInsertion*> useful(candidates.begin(), candidates.end());
-    if (!shared_places_offered_)
-        for (SignalInsertion*& r : useful)
-            if (takes_shared_places(*r))
-                r = nullptr;
     if (local_only)
         for (SignalInsertion*& r : useful)
-            if (r != nullptr && !targets_only_signal(*r))
+            if (!targets_only_signal(*r))
                 r = nullptr;
     if (std::all_of(useful.begin(), useful.end(), [](const auto* r) { return r == nullptr; }))
         return {};
