@@ -59,8 +59,7 @@ void BM_AlgebraicDecomposition(benchmark::State& state)
         s->initial_value = VALUE_0;
     PrefixUnfolder unfolder(*net, unfold_test::options(1));
     StgPrefix prefix = unfolder.run_all();
-    LogicDecompositionTask task(prefix, bench_options(), CostCoefficients{});
-    task.load_gates(nullptr);
+    LogicDecompositionTask task(prefix, bench_options(), CostCoefficients{}, "");
     std::vector<BddHandle> vars;
     for (int i = 0; i < 8; ++i)
         vars.push_back(task.signal_variable(prefix.signals[static_cast<size_t>(i)]));

@@ -46,7 +46,7 @@ void BM_Decomposition(benchmark::State& state)
         // Insertions change the prefix: a fresh one per run.
         LoadedInputPtr copy =
             read_pnml_for_stg_modes(std::string(KX_SOURCE_DIR) + "/tests/data/" + fixture);
-        LogicDecompositionTask task(std::get<StgPrefix>(*copy), options, CostCoefficients{});
+        LogicDecompositionTask task(std::get<StgPrefix>(*copy), options, CostCoefficients{}, "");
         benchmark::DoNotOptimize(task.run());
         mapped = task.solutions().size();
         inserted = task.inserted_signal_names().size();

@@ -182,7 +182,8 @@ OptionResult handle_option(int argc, char** argv, int* index, Mode mode, ParsedC
                 report_error("no data is provided with the -d option");
                 return OptionResult::kReported;
             }
-            line.mode_data = argv[++*index];
+            (mode == MODE_DECOMPOSE ? line.gate_library_file : line.predicate_source) =
+                argv[++*index];
             return OptionResult::kOk;
         case OptionForm::kGates:
             return apply_gates_option(*row, rest, options);
@@ -318,7 +319,8 @@ std::unique_ptr<ParsedCommandLine> parse_command_line(int argc, char** argv)
         }
     }
 
-    if (line->mode_data.empty() && (mode == MODE_REACHABILITY || mode == MODE_REACHABILITY_STG)) {
+    if (line->predicate_source.empty() &&
+        (mode == MODE_REACHABILITY || mode == MODE_REACHABILITY_STG)) {
         report_error(
             "the -d option must be used in the current mode to provide additional information");
         return nullptr;

@@ -9,7 +9,11 @@
 struct ParsedCommandLine {
     Options options;
     CostTexts cost_texts = default_cost_texts();
-    std::string mode_data;  // the text after -d
+    // The text after -d, as its mode takes it: the VELIQ predicate (or
+    // @filename) of -F and -Fs, the GENLIB file of -T (empty: the built-in
+    // library).
+    std::string predicate_source;
+    std::string gate_library_file;
     std::string input_file_name;
     // Empty: the results go to standard output.
     std::string output_file_name;

@@ -28,7 +28,7 @@ void run_mode(Mode mode, const ParsedCommandLine& line)
         return;
     }
     // A library that cannot be read ends the run before the input is read.
-    if (mode == MODE_DECOMPOSE && !line.mode_data.empty() && !gate_library_readable(line.mode_data))
+    if (!line.gate_library_file.empty() && !gate_library_readable(line.gate_library_file))
         return;
     LoadedInputPtr input = row->load(line.input_file_name);
     if (!input)

@@ -16,12 +16,11 @@ namespace {
 std::vector<std::string> input_files(const ParsedCommandLine& line)
 {
     std::vector<std::string> files = {line.input_file_name};
-    const Mode mode = line.options.mode;
-    if (mode == MODE_DECOMPOSE && !line.mode_data.empty())
-        files.push_back(line.mode_data);
-    if ((mode == MODE_REACHABILITY || mode == MODE_REACHABILITY_STG) && line.mode_data.size() > 1 &&
-        line.mode_data[0] == '@')
-        files.push_back(line.mode_data.substr(1));
+    if (!line.gate_library_file.empty())
+        files.push_back(line.gate_library_file);
+    const std::string& predicate = line.predicate_source;
+    if (predicate.size() > 1 && predicate[0] == '@')
+        files.push_back(predicate.substr(1));
     return files;
 }
 

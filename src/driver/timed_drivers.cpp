@@ -201,7 +201,7 @@ void timed_driver_reachability_pn_prefix(PnPrefix& prefix, const ParsedCommandLi
     Options options = line.options;
     if (!prepare_run(prefix, line.cost_texts))
         return;
-    auto task = construct_pn_prefix_reachability_checker(prefix, options, line.mode_data);
+    auto task = construct_pn_prefix_reachability_checker(prefix, options, line.predicate_source);
     run_timed(*task,
               [&line](SatProblem& t) { report_reachability_verdict(t, line.output_file_name); });
 }
@@ -211,7 +211,7 @@ void timed_driver_reachability_stg_prefix(StgPrefix& prefix, const ParsedCommand
     Options options = line.options;
     if (!prepare_run(prefix, line.cost_texts))
         return;
-    auto task = construct_stg_reachability_checker(prefix, options, line.mode_data);
+    auto task = construct_stg_reachability_checker(prefix, options, line.predicate_source);
     run_timed(*task,
               [&line](SatProblem& t) { report_reachability_verdict(t, line.output_file_name); });
 }
@@ -221,7 +221,7 @@ void timed_driver_reachability_pn_merged(PnMergedProcess& process, const ParsedC
     Options options = line.options;
     if (!prepare_run(process, line.cost_texts))
         return;
-    auto task = construct_pn_merged_reachability_checker(process, options, line.mode_data);
+    auto task = construct_pn_merged_reachability_checker(process, options, line.predicate_source);
     run_timed(*task,
               [&line](SatProblem& t) { report_reachability_verdict(t, line.output_file_name); });
 }
@@ -231,7 +231,7 @@ void timed_driver_reachability_stg(StgPrefix& prefix, const ParsedCommandLine& l
     Options options = line.options;
     if (!prepare_run(prefix, line.cost_texts))
         return;
-    auto task = construct_stg_dummy_reachability_checker(prefix, options, line.mode_data);
+    auto task = construct_stg_dummy_reachability_checker(prefix, options, line.predicate_source);
     run_timed(*task,
               [&line](SatProblem& t) { report_reachability_verdict(t, line.output_file_name); });
 }
@@ -275,12 +275,9 @@ void timed_driver_standard_c(StgPrefix& prefix, const ParsedCommandLine& line)
 
 std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(
     StgPrefix& prefix, Options options, const CostCoefficients& coefficients,
-    const std::string& library)
+    const std::string& library_file)
 {
-    auto task = std::make_unique<LogicDecompositionTask>(prefix, options, coefficients);
-    if (!library.empty())
-        task->load_gates(library.c_str());
-    return task;
+    return std::make_unique<LogicDecompositionTask>(prefix, options, coefficients, library_file);
 }
 
 void timed_driver_decompose(StgPrefix& prefix, const ParsedCommandLine& line)
@@ -291,7 +288,7 @@ void timed_driver_decompose(StgPrefix& prefix, const ParsedCommandLine& line)
         return;
     LogicKitScope kit;
     std::unique_ptr<LogicDecompositionTask> task =
-        construct_decomposition_task(prefix, options, coefficients, line.mode_data);
+        construct_decomposition_task(prefix, options, coefficients, line.gate_library_file);
     run_timed(*task, [&line](LogicDecompositionTask& t) {
         write_decomposition_results(t, line.output_file_name);
     });

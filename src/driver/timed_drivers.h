@@ -43,8 +43,8 @@ void timed_driver_standard_c(StgPrefix& prefix, const ParsedCommandLine& line);
 std::unique_ptr<EncodingResolutionTask> construct_resolution_task(
     StgPrefix& prefix, Options options, const CostCoefficients& coefficients);
 
-// The -T task, with the GENLIB library of -d loaded when one was given.
+// The -T task on the GENLIB library of that file (empty: the built-in one).
 std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(
     StgPrefix& prefix, Options options, const CostCoefficients& coefficients,
-    const std::string& library);
+    const std::string& library_file);
 void timed_driver_decompose(StgPrefix& prefix, const ParsedCommandLine& line);

@@ -87,8 +87,11 @@ void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
     LockProbeBudget budget;
     if (search.settings.effort >= 0)
         budget.total = search.settings.effort;
-    if (run_effort_bounded())
-        budget.total = std::min(budget.total, run_effort_left() - search.effort_spent());
+    if (run_effort_bounded()) {
+        const int64_t left = std::max<int64_t>(0, run_effort_left() - search.effort_spent());
+        if (budget.total < 0 || budget.total > left)
+            budget.total = left;
+    }
     LockProbeResult probe = probe_lock_clauses(formula(), lock_literals, candidates, hints, budget);
     carried_lock_clauses.clear();
     for (uint32_t s = 0; s < lock_literals.size(); ++s) {

@@ -43,7 +43,7 @@ bool resolution_holds_after_dummies(const StgPrefix& prefix, const Options& opti
         return false;
     if (!shown) {
         report_warning(
-            "the resolved STG could not be checked for CSC conflicts on a prefix that keeps the "
+            "the STG could not be checked for CSC conflicts on a prefix that keeps the "
             "states after dummies: that prefix grows past four times the events of this one");
         return false;
     }
@@ -58,7 +58,7 @@ bool resolution_holds_after_dummies(const StgPrefix& prefix, const Options& opti
         return false;
     if (!checker.solutions().items.empty()) {
         report_warning(
-            "the result has a CSC conflict in a state after dummies that the cut-offs of this "
+            "the STG has a CSC conflict in a state after dummies that the cut-offs of this "
             "prefix hid");
         return false;
     }

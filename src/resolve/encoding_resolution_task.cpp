@@ -2,6 +2,7 @@
 
 #include "boolean/bit_vector_encoder.h"
 #include "check/result_output.h"
+#include "resolve/dummy_state_check.h"
 #include "resolve/encoding_cores.h"
 #include "runtime/exit_status.h"
 #include "runtime/progress_line.h"
@@ -52,14 +53,28 @@ bool EncodingResolutionTask::cores_to_resolve()
     return true;
 }
 
+void EncodingResolutionTask::confirm_no_cores_left()
+{
+    // No core on a prefix that may hide states after dummies is no proof:
+    // the STG is checked again where they are shown.
+    unconfirmed_ =
+        !run_stopped() && cores_.empty() && !resolution_holds_after_dummies(model(), options());
+}
+
 bool EncodingResolutionTask::solve_once()
 {
-    return cores_to_resolve() && ResolutionTaskBase::solve_once();
+    if (cores_to_resolve())
+        return ResolutionTaskBase::solve_once();
+    confirm_no_cores_left();
+    return false;
 }
 
 bool EncodingResolutionTask::enumerate_all_solutions()
 {
-    return cores_to_resolve() && ResolutionTaskBase::enumerate_all_solutions();
+    if (cores_to_resolve())
+        return ResolutionTaskBase::enumerate_all_solutions();
+    confirm_no_cores_left();
+    return false;
 }
 
 void EncodingResolutionTask::apply_transformation(const ResolutionSolution& solution)

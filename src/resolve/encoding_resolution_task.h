@@ -69,6 +69,9 @@ private:
     // The step before each search: computes the cores; false when there is
     // nothing to do (also after a stop).
     bool cores_to_resolve();
+    // After a search that found no core: sets unconfirmed_ unless the STG
+    // has no CSC conflict where the states after dummies are shown.
+    void confirm_no_cores_left();
     // The touched literal a and the resolved literal r of one core; an
     // irreducible CSC core is warned about and makes the step
     // unsatisfiable. Both in core_constraints.cpp.

@@ -9,7 +9,6 @@
 #include "check/result_output.h"
 #include "formats/g_writer.h"
 #include "formats/stg_savers.h"
-#include "resolve/dummy_state_check.h"
 #include "resolve/step_clock.h"
 #include "resolve/encoding_resolution_task.h"
 #include "runtime/exit_status.h"
@@ -100,9 +99,7 @@ bool EncodingResolutionTask::min_cost_search()
 {
     if (!ResolutionTaskBase::min_cost_search())
         return false;
-    // No core left on a prefix that may hide states after dummies is no
-    // proof: the resolved STG is checked again where they are shown.
-    unconfirmed_ = cores_.empty() && !resolution_holds_after_dummies(model(), options());
+    confirm_no_cores_left();
     if (!cores_.empty() || unconfirmed_) {
         report_warning("failed to resolve some of the encoding conflicts");
         return false;

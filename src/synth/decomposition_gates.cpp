@@ -34,12 +34,8 @@ double factorial(size_t n)
 
 }  // namespace
 
-void LogicDecompositionTask::load_gates(const char* file_name)
+void LogicDecompositionTask::prepare_gates()
 {
-    clear_gates();
-    library = load_gate_library(file_name);
-    if (run_stopped())
-        return;
     select_library_gates();
     const std::vector<BddHandle> vars = make_gate_functions();
     GateMatcher local;
@@ -50,20 +46,6 @@ void LogicDecompositionTask::load_gates(const char* file_name)
         gate_symmetries[g] = pin_symmetry_classes(gate_functions.at(g));
     choose_base_gates(local);
     match_base_functions(local, vars, options().use_latches);
-}
-
-void LogicDecompositionTask::clear_gates()
-{
-    gate_functions.clear();
-    gate_symmetries.clear();
-    base_gates.clear();
-    library_gates.clear();
-    and2_match = GateMatch{};
-    or2_match = GateMatch{};
-    c_element_match = GateMatch{};
-
-    matcher = GateMatcher{};
-    library_matches.clear();
 }
 
 void LogicDecompositionTask::select_library_gates()

@@ -54,9 +54,13 @@ constexpr uint32_t kVerboseReuse = 2;
 }  // namespace
 
 LogicDecompositionTask::LogicDecompositionTask(StgPrefix& prefix, const Options& options,
-                                               const CostCoefficients& coefficients)
-    : DecompositionTaskBase(prefix, options, coefficients)
+                                               const CostCoefficients& coefficients,
+                                               const std::string& library_file)
+    : DecompositionTaskBase(prefix, options, coefficients),
+      library(load_gate_library(library_file.empty() ? nullptr : library_file.c_str()))
 {
+    if (!run_stopped())
+        prepare_gates();
 }
 
 LogicDecompositionTask::~LogicDecompositionTask() = default;
@@ -215,7 +219,10 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::make_synthesis_task(Synth
 {
     Options copy = options();
     copy.solver = SolverKind::kZchaff;
-    return std::make_unique<SynthesisTask>(mutable_model(), copy, type);
+    auto task = std::make_unique<SynthesisTask>(mutable_model(), copy, type);
+    // The loop's own status stays on the progress line.
+    task->set_progress_status(false);
+    return task;
 }
 
 std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(SynthesisType type)
@@ -478,8 +485,6 @@ void LogicDecompositionTask::end_iteration()
 
 bool LogicDecompositionTask::run()
 {
-    if (library_gates.empty())
-        load_gates(nullptr);
     size_t n_new = 0;
     uint32_t steps = 0;
     for (;;) {

@@ -51,20 +51,17 @@ private:
 class LogicDecompositionTask : public DecompositionTaskBase {
 public:
     // Implemented in logic_decomposition_task.cpp.
-    // Never solves.
+    // Never solves. The task maps onto the GENLIB library of that file
+    // (empty: the built-in library), which it loads here, after the checks
+    // of the prefix, and whose gates it prepares for matching; failures are
+    // reported.
     LogicDecompositionTask(StgPrefix& prefix, const Options& options,
-                           const CostCoefficients& coefficients);
+                           const CostCoefficients& coefficients, const std::string& library_file);
     ~LogicDecompositionTask() override;
 
     XmlNode* make_xml_result(XmlDocument& document) override;
     // The whole decomposition loop, saving the intermediate and final STGs.
     bool run() override;
-
-    // Implemented in decomposition_gates.cpp.
-    // Loads the GENLIB library of that file (null: the built-in library),
-    // keeps its costs and prepares its gates for matching; failures are
-    // reported.
-    void load_gates(const char* file_name);
 
     // Implemented in decomposition_driver.cpp.
     // The slot of an output or internal signal (by its current position).
@@ -148,7 +145,7 @@ public:
     const Signal* decomposed_signal() const { return current_signal; }
     const LogicExpr& decomposed_expression() const { return current_expression; }
     uint32_t decomposed_literal_count() const { return current_literal_count; }
-    // The library load_gates loaded, and what it derived.
+    // The library the task maps onto, and what it derived.
     const GateLibrary& gate_library() const { return library; }
     const GateLibraryCosts& gate_library_costs() const { return library.costs(); }
     // The gates kept for matching, with their covers over the pin variables
@@ -222,9 +219,9 @@ private:
     // long as that holds; reported when the run fails.
     std::unordered_map<std::string, std::string> match_rejections;
 
-    // Implemented in decomposition_gates.cpp: the steps of load_gates.
-    // The gates, their functions and matches of the last library dropped.
-    void clear_gates();
+    // Implemented in decomposition_gates.cpp: the steps of prepare_gates.
+    // Keeps the library's costs and prepares its gates for matching.
+    void prepare_gates();
     // The library's gates within the options that gate matching takes, in
     // library_gates; wider ones are left out with a warning.
     void select_library_gates();

@@ -1,21 +1,33 @@
 // The ON and OFF codes of the current function over one support, found by
 // enumerating the states of the first configuration block, and the
 // monotonicity pairs of standard C-elements.
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "boolean/bdd_handle.h"
 #include "boolean/sat_formula.h"
 #include "encode/enabling_sets.h"
 #include "check/signal_code_constraints.h"
 #include "encode/stg_signal_literals.h"
 #include "runtime/exit_status.h"
+#include "synth/reachable_codes.h"
 #include "synth/synthesis_task.h"
+
+using kxbdd::BddHandle;
 
 namespace {
 
 // What the enumeration callback does with each model's code: classify the
 // state, or append the code to one cover.
+// The orders of the codes from the reachable-state set (the solver's
+// enumeration gives them in the order it finds them): those that left the
+// equations as the enumeration's on every example at hand, the equations'
+// codes descending, the regions' ascending.
+constexpr CodeOrder kEquationOrder = CodeOrder::kDescending;
+constexpr CodeOrder kRegionOrder = CodeOrder::kAscending;
+
 struct CollectContext {
     SynthesisTask* task;
     CubeList* target;
@@ -136,8 +148,63 @@ void SynthesisTask::classify_state(const TernaryVector& cube)
     (on ? on_cover_ : off_cover_).cubes.push_back(cube);
 }
 
+const ReachableCodes* SynthesisTask::reachable_codes()
+{
+    // Few codes are found faster by the solver than the set is made.
+    if (!use_reachable_codes_ || collected_codes_ < kCodesBeforeReachableSet)
+        return nullptr;
+    if (!reachable_)
+        reachable_ = std::make_unique<ReachableCodes>(model());
+    return reachable_->made() ? reachable_.get() : nullptr;
+}
+
+const SynthesisTask::StateSets& SynthesisTask::current_state_sets(const ReachableCodes& reachable)
+{
+    if (state_sets_.signal == current_signal_)
+        return state_sets_;
+    const Signal* signal = model().signals[current_signal_];
+    const BddHandle& states = reachable.states();
+    const BddHandle rising = reachable.enabled(signal, SIGN_PLUS);
+    const BddHandle falling = reachable.enabled(signal, SIGN_MINUS);
+    const BddHandle quiet = kxbdd::bdd_not(kxbdd::bdd_or(rising, falling));
+    const BddHandle value = reachable.value(signal);
+    state_sets_.signal = current_signal_;
+    state_sets_.er_plus = kxbdd::bdd_and(states, rising);
+    state_sets_.er_minus = kxbdd::bdd_and(states, falling);
+    state_sets_.qr_plus = kxbdd::bdd_and(states, kxbdd::bdd_and(quiet, value));
+    state_sets_.qr_minus = kxbdd::bdd_and(states, kxbdd::bdd_and(quiet, kxbdd::bdd_not(value)));
+    return state_sets_;
+}
+
+bool SynthesisTask::collect_symbolic_sets(const std::vector<Signal*>& support)
+{
+    const ReachableCodes* reachable = reachable_codes();
+    if (reachable == nullptr || support.size() > 64)
+        return false;
+    const StateSets& sets = current_state_sets(*reachable);
+    const BddHandle implied_one = kxbdd::bdd_or(sets.er_plus, sets.qr_plus);
+    const BddHandle implied_zero = kxbdd::bdd_or(sets.er_minus, sets.qr_minus);
+    switch (function_kind_) {
+        case FUNCTION_SET:
+            reachable->append_codes(sets.er_plus, support, kEquationOrder, on_cover_);
+            reachable->append_codes(implied_zero, support, kEquationOrder, off_cover_);
+            break;
+        case FUNCTION_RESET:
+            reachable->append_codes(sets.er_minus, support, kEquationOrder, on_cover_);
+            reachable->append_codes(implied_one, support, kEquationOrder, off_cover_);
+            break;
+        default:
+            reachable->append_codes(implied_one, support, kEquationOrder, on_cover_);
+            reachable->append_codes(implied_zero, support, kEquationOrder, off_cover_);
+            break;
+    }
+    return true;
+}
+
 void SynthesisTask::collect_next_state_sets(const std::vector<Signal*>& support)
 {
+    if (collect_symbolic_sets(support))
+        return;
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, formula().groups[1]);
     if (!run_stopped())
@@ -148,6 +215,21 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
 {
     const Signal* signal = model().signals[current_signal_];
     const uint32_t n = static_cast<uint32_t>(support.size());
+    if (const ReachableCodes* reachable = reachable_codes(); reachable && n <= 64) {
+        const StateSets& sets = current_state_sets(*reachable);
+        CubeList er_plus(n), qr_plus(n), er_minus(n), qr_minus(n);
+        reachable->append_codes(sets.er_plus, support, kRegionOrder, er_plus);
+        reachable->append_codes(sets.qr_plus, support, kRegionOrder, qr_plus);
+        reachable->append_codes(sets.er_minus, support, kRegionOrder, er_minus);
+        reachable->append_codes(sets.qr_minus, support, kRegionOrder, qr_minus);
+        on_cover_ = qr_plus;
+        off_cover_ = qr_minus;
+        on_cover_.cubes.insert(on_cover_.cubes.end(), er_plus.cubes.begin(), er_plus.cubes.end());
+        off_cover_.cubes.insert(off_cover_.cubes.end(), er_minus.cubes.begin(),
+                                er_minus.cubes.end());
+        return CoverQuad(std::move(er_plus), std::move(qr_plus), std::move(er_minus),
+                         std::move(qr_minus));
+    }
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
     const auto saved = block.slot_tables;
@@ -180,6 +262,8 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
 
 void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
 {
+    if (collect_symbolic_sets(support))
+        return;
     const Signal* signal = model().signals[current_signal_];
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);

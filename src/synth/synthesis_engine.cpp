@@ -73,6 +73,7 @@ std::vector<SynthesisAlternative> SynthesisTask::synthesise_alternatives(const C
         }
         if (run_stopped())
             return {};
+        collected_codes_ += on_cover_.size() + off_cover_.size();
         CubeList positive = minimise(type, on_cover_, off_cover_, constraint_pairs_);
         swap_cube_pairs(constraint_pairs_);
         CubeList negative = minimise(type, off_cover_, on_cover_, constraint_pairs_);

@@ -9,6 +9,8 @@
 #include "model/configuration.h"
 #include "runtime/exit_status.h"
 #include "runtime/options.h"
+#include "runtime/progress_line.h"
+#include "synth/reachable_codes.h"
 
 namespace {
 
@@ -78,9 +80,15 @@ void SynthesisTask::trim_alternatives(uint32_t first, uint32_t last)
 
 bool SynthesisTask::run()
 {
-    for (uint32_t s = model().outputs_begin; s < model().dummies_begin; ++s)
+    const uint32_t first = model().outputs_begin;
+    const uint32_t count = model().dummies_begin - first;
+    for (uint32_t s = first; s < model().dummies_begin; ++s) {
+        if (report_progress_)
+            progress_status("deriving " + model().signals[s]->name + ", signal " +
+                            std::to_string(s - first + 1) + " of " + std::to_string(count));
         if (!derive_signal_functions(s))
             return false;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "boolean/bdd_handle.h"
 #include "boolean/cube_list.h"
 #include "boolean/literal_vector.h"
 #include "check/encoding_conflict_checker.h"
@@ -32,6 +33,8 @@ enum SignalRegion : uint32_t {
     REGION_ER_MINUS = 3,  // 1 and a falling event enabled
     REGION_QR_MINUS = 4,  // 0 and stable
 };
+
+class ReachableCodes;
 
 class SynthesisTask : public EncodingConflictChecker {
 public:
@@ -98,6 +101,19 @@ public:
     {
         return trigger_lists_[signal - model().outputs_begin];
     }
+    // Whether run shows the signal it derives on the progress line (the
+    // default); a caller with a status of its own turns it off.
+    void set_progress_status(bool show) { report_progress_ = show; }
+    // Whether the ON and OFF codes come from the reachable-state set where
+    // it can be made, once the solver has enumerated many (the default);
+    // always from the solver's enumeration (false) or from the set from
+    // the first code on (`at_once`).
+    void set_reachable_codes(bool use, bool at_once = false)
+    {
+        use_reachable_codes_ = use;
+        if (at_once)
+            collected_codes_ = kCodesBeforeReachableSet;
+    }
     // Difference-set formulas of fewer variables are solved whole.
     void set_near_proof_variables(uint32_t variables) { near_proof_variables_ = variables; }
 
@@ -127,6 +143,17 @@ private:
     // One alternative per support; empty when the status reached 2.
     std::vector<SynthesisAlternative> synthesise_alternatives(const CubeList& supports);
     void collect_next_state_sets(const std::vector<Signal*>& support);
+    // The ON and OFF codes of the current function from the reachable-state
+    // set; false (nothing collected) where there is none.
+    bool collect_symbolic_sets(const std::vector<Signal*>& support);
+    // Made on the first call; null where it cannot be made.
+    const ReachableCodes* reachable_codes();
+    // The reachable states of the current signal by region.
+    struct StateSets {
+        uint32_t signal = UINT32_MAX;
+        kxbdd::BddHandle er_plus, qr_plus, er_minus, qr_minus;
+    };
+    const StateSets& current_state_sets(const ReachableCodes& reachable);
     CoverQuad collect_region_covers(const std::vector<Signal*>& support);
     void collect_gc_sets(const std::vector<Signal*>& support);
     void collect_standard_c_sets(const std::vector<Signal*>& support);
@@ -162,6 +189,14 @@ private:
     std::unique_ptr<SynthesisTask> difference_task_;
     // Whether the shared formula of search_difference_sets is encoded.
     bool difference_encoded_ = false;
+    bool report_progress_ = true;
+    bool use_reachable_codes_ = true;
+    // The codes collected so far; the reachable-state set is made only
+    // past kCodesBeforeReachableSet of them.
+    static constexpr uint64_t kCodesBeforeReachableSet = 20000;
+    uint64_t collected_codes_ = 0;
+    std::unique_ptr<ReachableCodes> reachable_;
+    StateSets state_sets_;
     // By event index (enabling_sets_of).
     std::vector<EnablingSets> enabling_sets_;
 

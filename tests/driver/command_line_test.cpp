@@ -158,7 +158,8 @@ TEST_F(CommandLine, FileNamesAndData)
 {
     auto options = parse({"-F", "-d", "-D", "in.pnml", "out.xml"});
     ASSERT_NE(options, nullptr) << err_;
-    EXPECT_EQ(options->mode_data, "-D");
+    EXPECT_EQ(options->predicate_source, "-D");
+    EXPECT_EQ(options->gate_library_file, "");
     EXPECT_EQ(options->input_file_name, "in.pnml");
     EXPECT_EQ(options->output_file_name, "out.xml");
 
@@ -188,7 +189,14 @@ TEST_F(CommandLine, FileNamesAndData)
     options = parse({"-D", "f.pnml"});
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->output_file_name, "");
-    EXPECT_EQ(options->mode_data, "");
+    EXPECT_EQ(options->predicate_source, "");
+    EXPECT_EQ(options->gate_library_file, "");
+
+    // -d of -T names the library.
+    options = parse({"-T", "-d", "lib.genlib", "f.pnml"});
+    ASSERT_NE(options, nullptr) << err_;
+    EXPECT_EQ(options->gate_library_file, "lib.genlib");
+    EXPECT_EQ(options->predicate_source, "");
 }
 
 TEST_F(CommandLine, CostPresetsDependOnTheMode)

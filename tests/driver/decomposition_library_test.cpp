@@ -32,8 +32,8 @@ TEST(KelvixDecomposeLibrary, ResolvedStgMapsOntoTheAsynchronousLibrary)
     ASSERT_GT(prefix.dummies_begin, prefix.internals_begin);  // the inserted signal
     ScratchWorkingDir dir;
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients());
-    task.load_gates((std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib").c_str());
+    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients(),
+                                std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib");
     const bool done = task.run();
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done);
@@ -89,9 +89,8 @@ void expect_component_maps(const std::string& dir, const std::string& component,
     ScratchWorkingDir work;
     g_exit_status = 0;
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients());
-    if (!library.empty())
-        task.load_gates(library.c_str());
+    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients(),
+                                library);
     const bool done = task.run();
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done) << where << err;
@@ -245,8 +244,8 @@ TEST(KelvixDecomposeLibrarySlow, WideCellBesideTheBuiltInCells)
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     ScratchWorkingDir dir;
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients());
-    task.load_gates(data_file("synth/builtin_plus_ao2222.genlib").c_str());
+    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients(),
+                                data_file("synth/builtin_plus_ao2222.genlib"));
     const bool done = task.run();
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done);

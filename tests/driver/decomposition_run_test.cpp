@@ -201,6 +201,22 @@ TEST(KelvixDecompose, FailuresWriteNoStg)
     }
 }
 
+// The task reads its library once the prefix is checked: the prefix's
+// warnings come first.
+TEST(KelvixDecompose, PrefixWarningsPrecedeLibraryErrors)
+{
+    ScratchDir dir("kx_deco");
+    write_file(
+        dir.path + "/nobuf.genlib",
+        "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN * INV 1 999 1 .2 1 .2\n");
+    ProgramRun run = run_in(dir, {"-T", "-d", "nobuf.genlib", data_file("pnml/dummy_sign.pnml")});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(contains(run.err,
+                         "\nWarning: there are dummy cut-offs; the result will not be reliable\n"
+                         "\nError: the gate \"buffer\" is not in the library\n"))
+        << run.err;
+}
+
 TEST(KelvixDecompose, CellsWhoseFunctionIgnoresTheirInput)
 {
     // O=CONST1+a and O=a+!a are constant cells with an input pin: alone they

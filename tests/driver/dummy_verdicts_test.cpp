@@ -16,6 +16,8 @@
 
 namespace {
 
+using Args = std::vector<std::string>;
+
 struct Stg {
     std::string name;
     std::string text;
@@ -107,17 +109,20 @@ TEST(DummyVerdicts, CycleClosedByADummyKeepsItsEquation)
 // prefix without such cut-offs would be too large.
 TEST(DummyVerdicts, ResolutionIsConfirmedWhereDummiesHideStates)
 {
-    const std::string kept = "\nWarning: the result has a CSC conflict in a state after dummies";
-    const std::string unchecked = "\nWarning: the resolved STG could not be checked";
+    const std::string kept = "\nWarning: the STG has a CSC conflict in a state after dummies";
+    const std::string unchecked = "\nWarning: the STG could not be checked";
     const struct {
         const char* stg;
         const char* prefix;   // empty: holvar's
         std::string warning;  // that says why it is not resolved; empty: none asked for
+        bool loop = true;     // -f
     } cases[] = {
         {"code/dummy_choice_csc.g", "", ""},
         {"code/dummy_shortcut.g", "", ""},
         {"code/dummy_choice_csc.g", "code/dummy_choice_csc_cut_dummies.pnml", kept},
         {"code/dummy_shortcuts_7.g", "", unchecked},
+        // Without -f no core is no proof either.
+        {"code/dummy_shortcuts_7.g", "", unchecked, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.stg) + " " + c.prefix);
@@ -129,20 +134,22 @@ TEST(DummyVerdicts, ResolutionIsConfirmedWhereDummiesHideStates)
             ProgramRun unfold = run_in_dir(dir, KX_UNFOLD_PATH, {data_file(c.stg), "p.pnml"});
             ASSERT_EQ(unfold.exit_code, 0) << unfold.err;
         }
-        ProgramRun run = run_in_dir(dir, KX_KELVIX_PATH, {"-R", "-f", "p.pnml"});
+        ProgramRun run = run_in_dir(dir, KX_KELVIX_PATH,
+                                    c.loop ? Args{"-R", "-f", "p.pnml"} : Args{"-R", "p.pnml"});
         EXPECT_EQ(run.exit_code, 1) << run.err;
         const std::string verdict = resolve_verdict(run.out);
         const bool resolved = verdict.rfind("all conflicts resolved (", 0) == 0;
         EXPECT_TRUE(resolved || verdict.rfind("cannot make further progress (", 0) == 0) << verdict;
         EXPECT_EQ(
             contains(run.err, "\nWarning: failed to resolve some of the encoding conflicts\n"),
-            !resolved);
+            !resolved && c.loop);
         if (!c.warning.empty()) {
             EXPECT_FALSE(resolved);
             EXPECT_TRUE(contains(run.err, c.warning)) << run.err;
         }
-        std::unique_ptr<StgNet> result = resolved ? read_stg(dir + "/kelvix.g") : nullptr;
-        EXPECT_EQ(result != nullptr, resolved);
+        // Only the loop writes kelvix.g.
+        std::unique_ptr<StgNet> result = resolved && c.loop ? read_stg(dir + "/kelvix.g") : nullptr;
+        EXPECT_EQ(result != nullptr, resolved && c.loop);
         if (result != nullptr) {
             EXPECT_FALSE(explicit_verdicts::has_csc_conflict(*result, visible_states(*result)));
         }

@@ -514,20 +514,24 @@ TEST(KelvixResolveLoop, RunsWithoutProgressEnd)
 TEST(KelvixResolveLoop, RunEffortBoundEndsTheSearchesNotTheRun)
 {
     const std::string spent =
-        "\nWarning: the run's effort bound of 5 million propagations is "
+        "\nWarning: the run's effort bound of 3 million propagations is "
         "spent; each further step takes the first transformation it finds\n";
     const std::regex bounded(R"(\ncost: (\d+) \(lower bound (\d+)\) = )");
-    for (const char* bound : {"-u0", "-u5"}) {
-        SCOPED_TRACE(bound);
+    // The run's bound also holds where the step's is removed (-e0).
+    for (const Args& bound : {Args{"-u0"}, Args{"-u3"}, Args{"-e0", "-u3"}}) {
+        SCOPED_TRACE(bound.back() + " " + bound.front());
         ScratchDir dir("kx_loop");
         ProgramRun unfold =
-            run_in(dir.path, KX_UNFOLD_PATH, {data_file("resolve/fetch_chain4.g"), "p.pnml"});
+            run_in(dir.path, KX_UNFOLD_PATH, {data_file("resolve/fetch_chain3.g"), "p.pnml"});
         ASSERT_LE(unfold.exit_code, 1) << unfold.err;
-        ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, {"-R", "-f", bound, "p.pnml"});
+        Args args = {"-R", "-f"};
+        args.insert(args.end(), bound.begin(), bound.end());
+        args.push_back("p.pnml");
+        ProgramRun run = run_in(dir.path, KX_KELVIX_PATH, args);
         EXPECT_EQ(run.exit_code, 1) << run.err;
         EXPECT_FALSE(contains(run.err, "\nError:")) << run.err;
         EXPECT_EQ(verdict_line(run.out).rfind("all conflicts resolved (", 0), 0u) << run.out;
-        const bool limited = std::string(bound) != "-u0";
+        const bool limited = bound.back() != "-u0";
         EXPECT_EQ(contains(run.err, spent), limited) << run.err;
         EXPECT_EQ(run.err.find(spent), run.err.rfind(spent));
         size_t bounds = 0;
@@ -540,7 +544,7 @@ TEST(KelvixResolveLoop, RunEffortBoundEndsTheSearchesNotTheRun)
         EXPECT_EQ(bounds > 0, limited) << run.out;
         if (!limited)
             continue;
-        std::unique_ptr<StgNet> input = read_stg(data_file("resolve/fetch_chain4.g"));
+        std::unique_ptr<StgNet> input = read_stg(data_file("resolve/fetch_chain3.g"));
         std::unique_ptr<StgNet> result = read_stg(dir.path + "/kelvix.g");
         ASSERT_TRUE(input && result);
         EXPECT_FALSE(csc_free(*input));

@@ -78,9 +78,8 @@ struct Ring : testing::Test {
         if (!s.task) {
             s.prefix = std::make_unique<StgPrefix>(unfold_ring());
             s.task = std::make_unique<LogicDecompositionTask>(
-                *s.prefix, decomposition_options(false), resolve_coefficients());
-            s.task->load_gates(library ? write_genlib("algebraic.genlib", library).c_str()
-                                       : nullptr);
+                *s.prefix, decomposition_options(false), resolve_coefficients(),
+                library ? write_genlib("algebraic.genlib", library) : std::string());
         }
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         prefix = s.prefix.get();

@@ -34,8 +34,7 @@ struct BoolDeco : testing::Test {
         input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
         task = std::make_unique<LogicDecompositionTask>(
-            std::get<StgPrefix>(*input), decomposition_options(true), resolve_coefficients());
-        task->load_gates(nullptr);
+            std::get<StgPrefix>(*input), decomposition_options(true), resolve_coefficients(), "");
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         for (const char* g : {kAnd, kOr, kLatch})
             ASSERT_EQ(task->gate_pin_classes().count(gate_of(g)), 1u) << g;

@@ -31,8 +31,7 @@ struct FxC {
     {
         g_exit_status = 0;
         task = std::make_unique<LogicDecompositionTask>(prefix, decomposition_options(true),
-                                                        resolve_coefficients());
-        task->load_gates(nullptr);
+                                                        resolve_coefficients(), "");
     }
     BddHandle var(const Signal* s) const { return task->signal_variable(s); }
     GateId gate(const char* name) const { return gate_id(task->gate_library(), name); }

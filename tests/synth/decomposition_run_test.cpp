@@ -40,9 +40,8 @@ void expect_mapped_gates_implement(const char* fixture, bool latches, const std:
     ASSERT_TRUE(input) << where;
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(latches), resolve_coefficients());
-    if (library)
-        task.load_gates(library->c_str());
+    LogicDecompositionTask task(prefix, decomposition_options(latches), resolve_coefficients(),
+                                library ? *library : std::string());
     const bool done = task.run();
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done) << where;
@@ -133,7 +132,7 @@ RunOutcome run_at_verbosity(const char* fixture, uint32_t verbosity)
     g_verbosity = verbosity;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients());
+    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients(), "");
     outcome.done = task.run();
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
@@ -200,7 +199,7 @@ TEST(DecompositionRun, InputsOnlyEndsWithNothingToDo)
     LoadedInputPtr input = load_fixture("synth/inputs_only.pnml");
     ASSERT_TRUE(input);
     LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true),
-                                resolve_coefficients());
+                                resolve_coefficients(), "");
     testing::internal::CaptureStderr();
     EXPECT_TRUE(task.run());
     const std::string err = testing::internal::GetCapturedStderr();
@@ -223,7 +222,7 @@ TEST(DecompositionRun, FxCIsOneCElement)
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     ASSERT_TRUE(input);
     LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true),
-                                resolve_coefficients());
+                                resolve_coefficients(), "");
     testing::internal::CaptureStderr();
     ASSERT_TRUE(task.run());
     testing::internal::GetCapturedStderr();
@@ -273,10 +272,10 @@ TEST(DecompositionRun, FailureWritesNothing)
         Options options = decomposition_options(c.latches);
         if (c.max_gate_inputs)
             options.max_gate_inputs = c.max_gate_inputs;
-        LogicDecompositionTask task(std::get<StgPrefix>(*input), options, resolve_coefficients());
         testing::internal::CaptureStderr();
-        if (c.library)
-            task.load_gates(write_genlib("fail.genlib", c.library).c_str());
+        LogicDecompositionTask task(
+            std::get<StgPrefix>(*input), options, resolve_coefficients(),
+            c.library ? write_genlib("fail.genlib", c.library) : std::string());
         EXPECT_FALSE(task.run()) << c.what;
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("\nError: failed to decompose\n"), std::string::npos) << c.what << err;
@@ -329,8 +328,8 @@ void expect_libraries_map(const std::vector<LibraryCase>& cases)
         Options options = decomposition_options(true);
         options.max_gate_inputs = c.max_gate_inputs;
         testing::internal::CaptureStderr();
-        LogicDecompositionTask task(prefix, options, resolve_coefficients());
-        task.load_gates(library_with_buffer(c.library).c_str());
+        LogicDecompositionTask task(prefix, options, resolve_coefficients(),
+                                    library_with_buffer(c.library));
         const bool done = task.run();
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(done) << where << err;
@@ -381,8 +380,8 @@ TEST(DecompositionRun, DearBufferAndCheapWideGate)
         ASSERT_TRUE(input) << c.fixture;
         StgPrefix& prefix = std::get<StgPrefix>(*input);
         testing::internal::CaptureStderr();
-        LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients());
-        task.load_gates(c.library->c_str());
+        LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients(),
+                                    *c.library);
         const bool done = task.run();
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(done) << c.fixture;
@@ -412,8 +411,7 @@ TEST(DecompositionRun, RejectedMatchesGiveWayToOtherDecompositions)
     ASSERT_TRUE(input);
     StgPrefix& prefix = std::get<StgPrefix>(*input);
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients());
-    task.load_gates(xor3.c_str());
+    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients(), xor3);
     const bool done = task.run();
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done) << err;
@@ -443,8 +441,8 @@ TEST(DecompositionRun, TwoInputCElementWithConcurrentInsertions)
         Options options = decomposition_options(false);
         options.concurrent_insertions = mode;
         testing::internal::CaptureStderr();
-        LogicDecompositionTask task(prefix, options, resolve_coefficients());
-        task.load_gates(write_genlib("and_or2.genlib", kAndOr2Gates).c_str());
+        LogicDecompositionTask task(prefix, options, resolve_coefficients(),
+                                    write_genlib("and_or2.genlib", kAndOr2Gates));
         const bool done = task.run();
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(done) << where << err;

@@ -160,8 +160,7 @@ TEST(GateSetup, DominatedGatesArePruned)
         LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
         LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true),
-                                    resolve_coefficients());
-        task.load_gates(path.c_str());
+                                    resolve_coefficients(), path);
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         const GateLibrary& library = task.gate_library();
         const auto& gates = task.library_gate_ids();
@@ -182,8 +181,7 @@ TEST(GateSetup, BuiltInLibraryView)
         LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
         ASSERT_TRUE(input);
         LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(latches),
-                                    resolve_coefficients());
-        task.load_gates(nullptr);
+                                    resolve_coefficients(), "");
         ASSERT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
         const GateLibrary& library = task.gate_library();
         const std::vector<GateId>& gates = task.library_gate_ids();
@@ -226,15 +224,13 @@ TEST(GateSetup, LibraryErrorsLeaveTheViewEmpty)
 {
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     ASSERT_TRUE(input);
-    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true),
-                                resolve_coefficients());
     testing::internal::CaptureStderr();
-    task.load_gates(
+    LogicDecompositionTask task(
+        std::get<StgPrefix>(*input), decomposition_options(true), resolve_coefficients(),
         write_genlib("nobuf.genlib",
                      "GATE zero 1 O=CONST0;\nGATE one 1 O=CONST1;\nGATE inv 1 O=!A;\nPIN "
                      "* INV 1 999 1 .2 1 .2\nGATE nand 1 O=!(A*B);\nPIN * INV 1 999 1 .2 1 "
-                     ".2\n")
-            .c_str());
+                     ".2\n"));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("the gate \"buffer\" is not in the library"), std::string::npos) << err;
     EXPECT_TRUE(task.library_gate_ids().empty());
@@ -256,10 +252,9 @@ TEST(GateSetup, TooWideGatesAreLeftOutAndNamed)
                              "GATE and10 6 O=a*b*c*d*e*f*g*h*i*j;\nPIN * NONINV 1 999 1 .2 1 .2\n";
     LoadedInputPtr input = load_fixture("synth/fx_c.pnml");
     ASSERT_TRUE(input);
-    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true),
-                                resolve_coefficients());
     testing::internal::CaptureStderr();
-    task.load_gates(write_genlib("wide.genlib", text).c_str());
+    LogicDecompositionTask task(std::get<StgPrefix>(*input), decomposition_options(true),
+                                resolve_coefficients(), write_genlib("wide.genlib", text));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(
         err,

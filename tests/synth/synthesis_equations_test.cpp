@@ -2,11 +2,17 @@
 // on each reachable state of the STG, gives the signal's implied value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 #include <variant>
 
 #include "check/check_options.h"
+#include "formats/mci_stg.h"
 #include "formats/pnml_input.h"
+#include "logic/cube_text.h"
 #include "logic/logic_expr.h"
 #include "runtime/exit_status.h"
 #include "synth/synthesis_task.h"
@@ -138,6 +144,80 @@ TEST(SynthesisEquations, OneSignalAloneGivesTheWholeRunsFunctions)
                               alternatives_text(
                                   solution_at(whole, (x - prefix.outputs_begin) * per_signal + k)))
                         << where;
+            }
+        }
+    }
+    EXPECT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
+}
+
+// The ON and OFF codes from the reachable-state set and from the solver's
+// enumeration: the same equations, costs and region covers for every type
+// (the fixtures' equations do not depend on the order of the codes).
+TEST(SynthesisEquations, ReachableStateSetGivesTheEnumeratedCodes)
+{
+    // The covers as sets: the set gives its codes in an order of its own.
+    auto covers_text = [](const SynthesisSolution& s) {
+        std::string text;
+        for (const SynthesisAlternative& a : s.alternatives)
+            for (const CubeList* c :
+                 {&a.covers.er_plus, &a.covers.qr_plus, &a.covers.er_minus, &a.covers.qr_minus}) {
+                std::vector<std::string> cubes;
+                for (const TernaryVector& cube : c->cubes) {
+                    CubeList one(c->variable_count);
+                    one.cubes.push_back(cube);
+                    cubes.push_back(cover_to_string(one));
+                }
+                std::sort(cubes.begin(), cubes.end());
+                for (const std::string& cube : cubes)
+                    text += cube + " ";
+                text += "|";
+            }
+        return text;
+    };
+    // An .mci file keeps no arcs of a transition that never occurs (the
+    // dead one of dead_self_loop): the set follows the prefix's events.
+    const char* fixtures[] = {"synth/c_element3_buffered.pnml",
+                              "synth/fx_c.pnml",
+                              "code/choice.pnml",
+                              "normalcy/mixed.pnml",
+                              "reach/usc_only.pnml",
+                              "synth/muller10.pnml",
+                              "synth/fetch2_resolved.pnml",
+                              "synth/xor.pnml",
+                              "synth/handshake.pnml",
+                              "synth/dead_self_loop.mci",
+                              "synth/ao2222_stall_resolved.mci"};
+    for (const char* fixture : fixtures) {
+        for (int type : {0, 1, 2, 3}) {
+            const std::string where = std::string(fixture) + " type " + std::to_string(type);
+            const std::string path = std::string(KX_TEST_DATA_DIR) + "/" + fixture;
+            LoadedInputPtr input;
+            std::unique_ptr<StgPrefix> loaded;
+            if (path.ends_with(".mci")) {
+                FILE* stream = std::fopen(path.c_str(), "rb");
+                ASSERT_TRUE(stream) << where;
+                loaded.reset(load_mci_stg(stream, path));
+                std::fclose(stream);
+                ASSERT_TRUE(loaded) << where;
+            } else {
+                input = read_pnml_for_stg_modes(path);
+                ASSERT_TRUE(input) << where;
+            }
+            StgPrefix& prefix = loaded ? *loaded : std::get<StgPrefix>(*input);
+            SynthesisTask symbolic(prefix, synthesis_options(), static_cast<SynthesisType>(type));
+            symbolic.set_reachable_codes(true, true);
+            SynthesisTask enumerated(prefix, synthesis_options(), static_cast<SynthesisType>(type));
+            enumerated.set_reachable_codes(false);
+            ASSERT_TRUE(symbolic.run()) << where;
+            ASSERT_TRUE(enumerated.run()) << where;
+            ASSERT_EQ(symbolic.solutions().size(), enumerated.solutions().size()) << where;
+            for (size_t k = 0; k < symbolic.solutions().size(); ++k) {
+                EXPECT_EQ(alternatives_text(solution_at(symbolic, k)),
+                          alternatives_text(solution_at(enumerated, k)))
+                    << where;
+                EXPECT_EQ(covers_text(solution_at(symbolic, k)),
+                          covers_text(solution_at(enumerated, k)))
+                    << where;
             }
         }
     }

@@ -1,6 +1,6 @@
 
-.inputs ch0_rq ch4_ac in0_ac in1_ac in2_ac in3_ac
-.outputs ch0_ac ch1_ac ch1_rq ch2_ac ch2_rq ch3_ac ch3_rq ch4_rq in0_rq in1_rq in2_rq in3_rq
+.inputs ch0_rq ch3_ac in0_ac in1_ac in2_ac
+.outputs ch0_ac ch1_ac ch1_rq ch2_ac ch2_rq ch3_rq in0_rq in1_rq in2_rq
 
 .graph
 ch0_ac+ ch0_rq-
@@ -17,12 +17,8 @@ ch2_rq+ ch2_ac+ in2_rq+
 ch2_rq- ch2_ac-
 ch3_ac+ ch2_ac+ ch3_rq- in2_rq-
 ch3_ac- ch3_rq+
-ch3_rq+ ch3_ac+ in3_rq+
+ch3_rq+ ch3_ac+
 ch3_rq- ch3_ac-
-ch4_ac+ ch3_ac+ ch4_rq- in3_rq-
-ch4_ac- ch4_rq+
-ch4_rq+ ch4_ac+
-ch4_rq- ch4_ac-
 in0_ac+ ch1_rq+ in0_rq-
 in0_ac- in0_rq+
 in0_rq+ in0_ac+
@@ -35,10 +31,6 @@ in2_ac+ ch3_rq+ in2_rq-
 in2_ac- in2_rq+
 in2_rq+ in2_ac+
 in2_rq- in2_ac-
-in3_ac+ ch4_rq+ in3_rq-
-in3_ac- in3_rq+
-in3_rq+ in3_ac+
-in3_rq- in3_ac-
 
-.marking { <ch0_ac-,ch0_rq+> <ch1_ac-,ch1_rq+> <ch2_ac-,ch2_rq+> <ch3_ac-,ch3_rq+> <ch4_ac-,ch4_rq+> <in0_ac-,in0_rq+> <in1_ac-,in1_rq+> <in2_ac-,in2_rq+> <in3_ac-,in3_rq+> }
+.marking { <ch0_ac-,ch0_rq+> <ch1_ac-,ch1_rq+> <ch2_ac-,ch2_rq+> <ch3_ac-,ch3_rq+> <in0_ac-,in0_rq+> <in1_ac-,in1_rq+> <in2_ac-,in2_rq+> }
 .end

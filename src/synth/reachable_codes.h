@@ -1,0 +1,61 @@
+#pragma once
+// The reachable states of an STG (marking and code together) as one BDD,
+// found by a symbolic search of the token game once per task, and the codes
+// of a set of those states over a support, every code once, in a fixed
+// order. The synthesis collectors take their ON and OFF codes from it
+// instead of one solve per code; where it cannot be made (a net with
+// dummies or toggles, a place of more than one token, a signal of unknown
+// initial value, or more BDD nodes than the bound) it says so, and the
+// solver enumeration stays.
+#include <cstdint>
+#include <vector>
+
+#include "boolean/bdd_handle.h"
+#include "boolean/cube_list.h"
+#include "model/prefix.h"
+#include "model/stg_net.h"
+
+// The order of the codes given to the minimiser, whose result may depend
+// on it.
+enum class CodeOrder { kAscending, kDescending };
+
+class ReachableCodes {
+public:
+    // The search stops, and the set is not made, past this many nodes.
+    static constexpr unsigned kNodeBound = 1000000;
+
+    explicit ReachableCodes(const StgPrefix& prefix, unsigned node_bound = kNodeBound);
+
+    bool made() const { return made_; }
+    // Every reachable state.
+    const kxbdd::BddHandle& states() const { return states_; }
+    // The states in which the signal has the value 1.
+    kxbdd::BddHandle value(const Signal* signal) const;
+    // The states in which a transition of the signal of that sign (SIGN_PLUS
+    // or SIGN_MINUS) is enabled.
+    kxbdd::BddHandle enabled(const Signal* signal, TransitionSign sign) const;
+    // The codes of the states of `set` over the support (signal indices
+    // ascending), position j the value of support[j], in that order of
+    // codes read as numbers with position 0 the most significant; false
+    // (and nothing appended) when the support has more than 64 signals.
+    bool append_codes(const kxbdd::BddHandle& set, const std::vector<Signal*>& support,
+                      CodeOrder order, CubeList& codes) const;
+
+private:
+    bool search(const StgPrefix& prefix, unsigned node_bound);
+    void order_variables(const std::vector<const StgTransition*>& occurring,
+                         const std::vector<std::vector<const StgPlace*>>& presets,
+                         const std::vector<std::vector<const StgPlace*>>& postsets, unsigned count);
+    kxbdd::BddHandle place(const StgPlace* p) const;
+
+    bool made_ = false;
+    // Manager variable per signal index and per place index.
+    std::vector<unsigned> signal_variable_;
+    std::vector<unsigned> place_variable_;
+    // Per transition: whether the prefix has an event of it, and its
+    // enabling (the preset marked; false for one that never occurs).
+    std::vector<bool> occurs_;
+    std::vector<kxbdd::BddHandle> enabling_;
+    const StgNet* net_ = nullptr;
+    kxbdd::BddHandle states_;
+};
