@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "boolean/bdd_manager.h"
@@ -290,13 +292,15 @@ GateMatcher::GateTables& GateMatcher::tables(GateId gate)
                                 cover_to_bdd(quad.er_minus, vars),
                                 cover_to_bdd(quad.qr_minus, vars)};
     const CubeList* covers[4] = {&quad.er_plus, &quad.qr_plus, &quad.er_minus, &quad.qr_minus};
-    for (unsigned i = 0; i < 4; ++i)
+    for (unsigned i = 0; i < 4; ++i) {
+        t.part_cubes[i] = covers[i]->cubes.size();
         for (const TernaryVector& cube : covers[i]->cubes) {
             unsigned literals = 0;
             for (uint32_t v = 0; v < covers[i]->variable_count; ++v)
                 literals += cube.get(v) != 2 ? 1 : 0;
             t.part_widths[i] = std::max(t.part_widths[i], literals);
         }
+    }
     for (unsigned i = 0; i < 4; ++i) {
         for (unsigned invertible = 0; invertible < 2; ++invertible)
             t.cofactor_minterms[invertible][i] = cofactor_minterms(parts[i], vars, invertible != 0);
@@ -379,6 +383,10 @@ private:
     // the most over those vertices; s + 1 where a vertex of part k is in
     // an avoided part.
     unsigned needed_width(unsigned k, unsigned avoided);
+    // Do more than `cubes` cubes of at most `width` literals that meet
+    // none of the avoided parts take to cover part k? Some vertices of
+    // part k, no two of them in one such cube, tell.
+    bool needs_more_cubes(unsigned k, unsigned avoided, unsigned width, size_t cubes);
     bool too_narrow(const GateTables& t);
     // False once no later gate can improve on the best.
     bool search_gate(size_t g);
@@ -410,6 +418,9 @@ private:
     std::vector<double> target_minterms_[4];
     // needed_width by part and avoided parts; -1 until computed.
     int needed_widths_[4][16];
+    // The vertices kept apart by needs_more_cubes, by its part, avoided
+    // parts and width.
+    std::map<std::tuple<unsigned, unsigned, unsigned>, size_t> apart_counts_;
 
     ShapeMatch best_;
     double best_cost_ = 0.0;
@@ -600,11 +611,50 @@ unsigned GateMatcher::TargetSearch::needed_width(unsigned k, unsigned avoided)
     return width;
 }
 
+bool GateMatcher::TargetSearch::needs_more_cubes(unsigned k, unsigned avoided, unsigned width,
+                                                 size_t cubes)
+{
+    const auto key = std::make_tuple(k, avoided, width);
+    if (const auto found = apart_counts_.find(key); found != apart_counts_.end())
+        return found->second > cubes;
+    const uint32_t vertices = static_cast<uint32_t>(at_vertex_.size());
+    // For every mask F of at most `width` inputs: the values on F of the
+    // avoided vertices.
+    std::vector<uint32_t> masks;
+    for (uint32_t f = 0; f < vertices; ++f)
+        if (static_cast<unsigned>(__builtin_popcount(f)) <= width)
+            masks.push_back(f);
+    std::vector<std::vector<char>> taken(masks.size(), std::vector<char>(vertices, 0));
+    for (uint32_t u = 0; u < vertices; ++u)
+        if (at_vertex_[u] & avoided)
+            for (size_t i = 0; i < masks.size(); ++i)
+                taken[i][u & masks[i]] = 1;
+    // Two vertices share a cube when it fixes only inputs they agree on.
+    auto share_a_cube = [&](uint32_t a, uint32_t b) {
+        const uint32_t agree = ~(a ^ b) & (vertices - 1);
+        for (size_t i = 0; i < masks.size(); ++i)
+            if ((masks[i] & ~agree) == 0 && !taken[i][a & masks[i]])
+                return true;
+        return false;
+    };
+    std::vector<uint32_t> apart;
+    for (uint32_t v = 0; v < vertices; ++v) {
+        if (!((at_vertex_[v] >> k) & 1))
+            continue;
+        if (std::none_of(apart.begin(), apart.end(),
+                         [&](uint32_t u) { return share_a_cube(u, v); }))
+            apart.push_back(v);
+    }
+    apart_counts_.emplace(key, apart.size());
+    return apart.size() > cubes;
+}
+
 bool GateMatcher::TargetSearch::too_narrow(const GateTables& t)
 {
     // Under a match each part k of the target lies in the gate's part k over
-    // the pin literals: cubes of at most its width, which meet none of the
-    // target's parts that the gate's part k never holds with. With the
+    // the pin literals: at most as many cubes as its cover has, each of at
+    // most its width, which meet none of the target's parts that the gate's
+    // part k never holds with. With the
     // output inverted the gate's parts change places (k with k ^ 2).
     for (unsigned v = 0; v < (invertible_ ? 2u : 1u); ++v) {
         bool fits = true;
@@ -614,7 +664,8 @@ bool GateMatcher::TargetSearch::too_narrow(const GateTables& t)
             for (unsigned j = 0; j < 4; ++j)
                 if ((t.disjoint_parts >> (4 * g + (v ? j ^ 2 : j))) & 1)
                     avoided |= 1u << j;
-            fits = needed_width(k, avoided) <= t.part_widths[g];
+            fits = needed_width(k, avoided) <= t.part_widths[g] &&
+                   !needs_more_cubes(k, avoided, t.part_widths[g], t.part_cubes[g]);
         }
         if (fits)
             return false;

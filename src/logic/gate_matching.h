@@ -76,8 +76,10 @@ struct GateMatcher {
 private:
     struct GateTables {
         uint32_t disjoint_parts = 0;  // bit 4i+j: parts i and j never hold together
-        // Per part: the most literals of a cube of its cover over the pins.
+        // Per part: the most literals of a cube of its cover over the pins,
+        // and the number of cubes.
         unsigned part_widths[4] = {0, 0, 0, 0};
+        size_t part_cubes[4] = {0, 0, 0, 0};
         // Per part over the gate's inputs: the minterms with each input at 1,
         // sorted, as such and taken either way (invertible inputs).
         std::vector<double> cofactor_minterms[2][4];

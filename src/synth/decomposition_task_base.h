@@ -237,6 +237,10 @@ public:
     bool event_counts_as_dummy(const StgEvent* e) const;
 
 protected:
+    // From now on the candidate lists hold the shared-place insertions too
+    // (they do not until then).
+    void offer_shared_place_insertions() { shared_places_offered_ = true; }
+    bool shared_place_insertions_offered() const { return shared_places_offered_; }
     // At least `count` auxiliary variables: each one added is a fresh BDD
     // variable past every variable in use. Implemented in
     // decomposition_task_base.cpp.
@@ -268,6 +272,8 @@ private:
     InsertionCache insertion_cache;
     GeneralInsertionMap general_insertion_map;
     bool shared_place_insertions_computed_ = false;
+    // The candidate selection offers the shared-place insertions.
+    bool shared_places_offered_ = false;
     std::vector<SignalInsertion> shared_place_insertions_;
     std::vector<std::vector<StgCondition*>> conditions_by_place_;
     std::vector<std::vector<LiteralSlot>> shared_place_tables_;

@@ -59,8 +59,11 @@ void append_cube(const TernaryVector& cube, void* context)
 
 std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
 {
-    // Support-independent, but new with every candidate list as these are.
-    const std::vector<SignalInsertion> shared = shared_place_insertions();
+    // Support-independent, but new with every candidate list as these are;
+    // none until the loop offers them.
+    const std::vector<SignalInsertion> shared = shared_place_insertions_offered()
+                                                    ? shared_place_insertions()
+                                                    : std::vector<SignalInsertion>{};
     std::vector<SignalInsertion> result;
     ConfigurationVariables& block = reset_first_block();
     LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);

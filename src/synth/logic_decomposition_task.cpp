@@ -154,7 +154,28 @@ void LogicDecompositionTask::note_insertion(const Signal* target)
     last_targets.emplace_back(target->name, cg_solution_of(target).total_cost());
 }
 
-bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>& chosen,
+bool LogicDecompositionTask::decompositions_complete() const
+{
+    return std::all_of(decompositions.begin(), decompositions.end(), [](const Decomposition& d) {
+        return d.kind != UNINITIALISED && d.directly_implementable;
+    });
+}
+
+bool LogicDecompositionTask::retry_with_shared_places()
+{
+    if (shared_place_insertions_offered() || shared_place_insertions().empty())
+        return false;
+    offer_shared_place_insertions();
+    for (Decomposition& d : decompositions)
+        d.reset();
+    clear_insertion_cache();
+    insertions_per_target.clear();
+    unchanged_insertions.clear();
+    last_targets.clear();
+    return true;
+}
+
+bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>& chosen, bool quiet,
                                               bool report)
 {
     // An insertion that leaves its target's cost unchanged can still
@@ -176,7 +197,7 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
     for (const Decomposition* d : chosen) {
         const std::string& name = d->signal->name;
         // Kept gate trees end silently at the first unchanged cost.
-        if (!report && unchanged_insertions[name] >= 1)
+        if (quiet && unchanged_insertions[name] >= 1)
             for (const auto& [target, cost] : last_targets)
                 if (target == name && cg_solution_of(d->signal).total_cost() == cost)
                     return true;
@@ -353,11 +374,7 @@ void LogicDecompositionTask::choose_down_to_trivial(std::vector<Decomposition*>&
 
 bool LogicDecompositionTask::record_decompositions()
 {
-    bool complete = true;
-    for (const Decomposition& d : decompositions)
-        if (d.kind == UNINITIALISED || !d.directly_implementable)
-            complete = false;
-    if (!complete) {
+    if (!decompositions_complete()) {
         report_match_rejections();
         for (size_t k = 0; k < decompositions.size(); ++k) {
             const Decomposition& d = decompositions[k];
@@ -503,10 +520,29 @@ bool LogicDecompositionTask::run()
         const bool keep_trees = !options().decompose_down_to_trivial;
         if (to_trivial)
             choose_down_to_trivial(chosen);
-        if (chosen.empty())
+        // A run that would fail goes on with the shared places.
+        const bool quiet = to_trivial && keep_trees;
+        const auto retry = [&] {
+            if (!retry_with_shared_places())
+                return false;
+            end_iteration();
+            n_new = 0;
+            return true;
+        };
+        if (chosen.empty()) {
+            if (!decompositions_complete() && retry())
+                continue;
             return record_decompositions();
-        if (progress_stalled(chosen, !(to_trivial && keep_trees)))
-            return to_trivial && keep_trees ? record_decompositions() : fail_loop();
+        }
+        const bool can_retry =
+            !quiet && !shared_place_insertions_offered() && !shared_place_insertions().empty();
+        if (progress_stalled(chosen, quiet, !quiet && !can_retry)) {
+            if (quiet)
+                return record_decompositions();
+            if (retry())
+                continue;
+            return fail_loop();
+        }
         n_new = insert_chosen(chosen);
         reset_stale_insertions();
         end_iteration();

@@ -262,7 +262,15 @@ private:
     // or a cap on the insertions is reached. The loop then fails as when a
     // signal is left undecomposed. With `report` the error names the signal
     // and why.
-    bool progress_stalled(const std::vector<Decomposition*>& chosen, bool report);
+    // Kept gate trees (`quiet`) stop silently at the first unchanged cost.
+    bool progress_stalled(const std::vector<Decomposition*>& chosen, bool quiet, bool report);
+    // Every kept decomposition directly implementable.
+    bool decompositions_complete() const;
+    // Where the loop would fail: from here on insertions on places shared
+    // with other transitions are offered too, every signal is decomposed
+    // again and the caps count afresh. False once done, or when the STG has
+    // no such insertion.
+    bool retry_with_shared_places();
     // Counts the insertion for the target and keeps its cost before it.
     void note_insertion(const Signal* target);
 

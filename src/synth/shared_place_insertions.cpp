@@ -10,7 +10,8 @@
 // from the first marking with S marked, t is the only transition that can
 // consume from S, so the new transition placed between S and t only delays
 // t, as an insertion on private places does: no choice is taken away from
-// u, and none is made earlier.
+// u, and none is made earlier. The -T loop offers them once a run over
+// the private places alone would fail.
 #include <algorithm>
 
 #include "encode/deadlock_encoding.h"
