@@ -89,12 +89,22 @@ uint32_t TernaryVector::get(uint32_t i) const
 
 bool TernaryVector::covers(const TernaryVector& other) const
 {
-    for (uint32_t i = 0; i < variable_count(); ++i) {
-        uint32_t bit = 2 * i;
-        uint32_t pair = (words_[bit / 32] >> (bit % 32)) & 3u;
-        if (pair == 1u)
-            continue;  // exactly the don't-care pattern
-        if (other.get(i) != get(i))
+    // A word at a time: per pair the low bit marks a don't-care and the
+    // high bit, without it, the value; a pair of exactly the don't-care
+    // pattern accepts anything.
+    constexpr uint32_t kPairs = 0x55555555u;
+    for (uint32_t w = 0; 32 * w < bit_count_; ++w) {
+        const uint32_t left = bit_count_ - 32 * w;
+        const uint32_t valid = (left >= 32 ? ~0u : (1u << left) - 1) & kPairs;
+        const uint32_t a = words_[w];
+        const uint32_t b = other.words_[w];
+        const uint32_t a_low = a & kPairs;
+        const uint32_t a_high = (a >> 1) & kPairs;
+        const uint32_t b_low = b & kPairs;
+        const uint32_t b_high = (b >> 1) & kPairs;
+        const uint32_t any = a_low & ~a_high;
+        const uint32_t differ = (a_low ^ b_low) | ((a_high & ~a_low) ^ (b_high & ~b_low));
+        if ((differ & ~any & valid) != 0)
             return false;
     }
     return true;

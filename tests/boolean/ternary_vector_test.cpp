@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "boolean/cube_list.h"
@@ -59,6 +60,21 @@ TEST(TernaryVector, Covers)
     for (const Case& c : cases)
         EXPECT_EQ(cube(c.a).covers(cube(c.b)), c.covers)
             << ::testing::PrintToString(c.a) << " over " << ::testing::PrintToString(c.b);
+    // Random cubes across word boundaries: a covers b exactly when every
+    // place of a is a don't-care or b's value.
+    std::mt19937 rng(7);
+    for (uint32_t round = 0; round < 2000; ++round) {
+        const uint32_t n = 1 + rng() % 70;
+        std::vector<uint32_t> a(n), b(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            b[i] = rng() % 3;
+            a[i] = rng() % 4 == 0 ? 2 : rng() % 8 == 0 ? rng() % 3 : b[i];
+        }
+        bool expected = true;
+        for (uint32_t i = 0; i < n; ++i)
+            expected = expected && (a[i] == 2 || a[i] == b[i]);
+        EXPECT_EQ(cube(a).covers(cube(b)), expected) << ::testing::PrintToString(a);
+    }
 }
 
 TEST(CubeList, UniverseAndMove)
