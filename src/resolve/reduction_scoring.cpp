@@ -1,6 +1,7 @@
 // Candidate concurrency reductions of a task, their costs, and the choice of
 // the cheapest one; for -R only the reductions that destroy a core count.
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "check/conflict_core.h"
@@ -34,36 +35,85 @@ EventSet common_events(const EventSet& a, const EventSet& b)
     return out;
 }
 
-// Whether the instance (target event e, concurrent source events s) breaks
-// the core with event set `core`.
-bool instance_destroys_core(StgEvent* e, const EventSet& s,
-                            const std::unordered_set<StgEvent*>& after_e, const EventSet& core)
-{
-    EventSet common = common_events(s, core);
-    if (contains_event(core, e)) {
-        if (!common.empty())
+// Whether an instance of a reduction (target event e, concurrent source
+// events s) breaks a core. What the test derives from a core and one event
+// (the causal future of the core's events not after e; the causal closure
+// of the core's events outside the past of a source event) is the same for
+// every reduction and instance that meets them, so it is kept by (core,
+// event) for the step's scoring.
+class CoreDestruction {
+public:
+    CoreDestruction(const StgPrefix& prefix, const std::vector<ConflictCore>& cores)
+        : events_(prefix.events.size()), cores_(cores)
+    {
+    }
+
+    bool destroys(size_t core, StgEvent* e, const EventSet& s)
+    {
+        const EventSet& events = cores_[core].difference;
+        EventSet common = common_events(s, events);
+        if (contains_event(events, e)) {
+            if (!common.empty())
+                return false;
+            const std::vector<bool>& reach = reach_of(core, e);
+            if (reach.empty())
+                return false;
+            size_t n = std::count_if(s.begin(), s.end(),
+                                     [&](const StgEvent* x) { return reach[x->index]; });
+            return n == 1;
+        }
+        if (common.size() != 1)
             return false;
+        return closure_of(core, common[0])[e->index];
+    }
+
+private:
+    uint64_t key(size_t core, const StgEvent* e) const { return core * events_ + e->index; }
+
+    std::vector<bool> as_bits(const std::unordered_set<StgEvent*>& set) const
+    {
+        std::vector<bool> bits(events_, false);
+        for (const StgEvent* x : set)
+            bits[x->index] = true;
+        return bits;
+    }
+
+    // Empty when every event of the core lies after e.
+    const std::vector<bool>& reach_of(size_t core, StgEvent* e)
+    {
+        auto [it, fresh] = reach_.try_emplace(key(core, e));
+        if (!fresh)
+            return it->second;
+        std::vector<StgEvent*> seed = {e};
+        const std::unordered_set<StgEvent*> after_e = causal_future(seed);
         EventSet before;
-        for (StgEvent* x : core)
+        for (StgEvent* x : cores_[core].difference)
             if (after_e.count(x) == 0)
                 before.push_back(x);
-        if (before.empty())
-            return false;
-        std::unordered_set<StgEvent*> reach = causal_future(before);
-        size_t n =
-            std::count_if(s.begin(), s.end(), [&](StgEvent* x) { return reach.count(x) != 0; });
-        return n == 1;
+        if (!before.empty())
+            it->second = as_bits(causal_future(before));
+        return it->second;
     }
-    if (common.size() != 1)
-        return false;
-    std::vector<StgEvent*> past_x = local_configuration(common[0]);
-    EventSet rest;
-    for (StgEvent* y : core)
-        if (!contains_event(past_x, y))
-            rest.push_back(y);
-    std::unordered_set<StgEvent*> closure = causal_closure(rest);
-    return closure.count(e) != 0;
-}
+
+    const std::vector<bool>& closure_of(size_t core, StgEvent* x)
+    {
+        auto [it, fresh] = closure_.try_emplace(key(core, x));
+        if (!fresh)
+            return it->second;
+        std::vector<StgEvent*> past_x = local_configuration(x);
+        EventSet rest;
+        for (StgEvent* y : cores_[core].difference)
+            if (!contains_event(past_x, y))
+                rest.push_back(y);
+        it->second = as_bits(causal_closure(rest));
+        return it->second;
+    }
+
+    size_t events_;
+    const std::vector<ConflictCore>& cores_;
+    std::unordered_map<uint64_t, std::vector<bool>> reach_;
+    std::unordered_map<uint64_t, std::vector<bool>> closure_;
+};
 
 }  // namespace
 
@@ -146,18 +196,15 @@ std::vector<std::unique_ptr<ResolutionSolution>> EncodingResolutionTask::score_r
     std::vector<bool> csc_core;
     for (const ConflictCore& core : cores_)
         csc_core.push_back(is_csc_conflict(model(), core.smaller_events, core.larger_events));
+    CoreDestruction destruction(model(), cores_);
     for (const ConcurrencyReduction* r : candidates) {
         // A core counts as destroyed when some instance destroys it.
         std::vector<bool> destroyed(cores_.size(), false);
-        for (const ReductionInstance& instance : reduction_instances(*r)) {
-            std::vector<StgEvent*> seed = {instance.target_event};
-            std::unordered_set<StgEvent*> after = causal_future(seed);
+        for (const ReductionInstance& instance : reduction_instances(*r))
             for (size_t i = 0; i < cores_.size(); ++i)
                 if (!destroyed[i])
                     destroyed[i] =
-                        instance_destroys_core(instance.target_event, instance.concurrent_events,
-                                               after, cores_[i].difference);
-        }
+                        destruction.destroys(i, instance.target_event, instance.concurrent_events);
         uint64_t csc = 0;
         uint64_t usc = 0;
         for (size_t i = 0; i < cores_.size(); ++i)
