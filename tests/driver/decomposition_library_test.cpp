@@ -43,6 +43,16 @@ TEST(KelvixDecomposeLibrary, ResolvedStgMapsOntoTheAsynchronousLibrary)
 
 namespace {
 
+// The prefix in `dir`/kelvix.mci, its loading messages dropped.
+LoadedInputPtr load_prefix(const ScratchDir& dir)
+{
+    g_exit_status = 0;
+    testing::internal::CaptureStderr();
+    LoadedInputPtr input = load_mci_stg_prefix(dir.path + "/kelvix.mci");
+    testing::internal::GetCapturedStderr();
+    return input;
+}
+
 // The prefix of the handshake component `name`.g once -R -f has resolved it.
 LoadedInputPtr resolved_component(const ScratchDir& dir, const std::string& name)
 {
@@ -51,11 +61,7 @@ LoadedInputPtr resolved_component(const ScratchDir& dir, const std::string& name
     EXPECT_EQ(unfold.exit_code, 0) << name << unfold.err;
     ProgramRun run = run_in_dir(dir.path, KX_KELVIX_PATH, {"-R", "-f", "in.mci"});
     EXPECT_TRUE(contains(run.out, "all conflicts resolved")) << name << run.out << run.err;
-    g_exit_status = 0;
-    testing::internal::CaptureStderr();
-    LoadedInputPtr input = load_mci_stg_prefix(dir.path + "/kelvix.mci");
-    testing::internal::GetCapturedStderr();
-    return input;
+    return load_prefix(dir);
 }
 
 }  // namespace
@@ -150,11 +156,7 @@ LoadedInputPtr unfolded_component(const ScratchDir& dir, const std::string& name
     ProgramRun unfold = run_in_dir(
         dir.path, KX_UNFOLD_PATH, {"--legacy-ok", data_file("synth/" + name + ".g"), "kelvix.mci"});
     EXPECT_EQ(unfold.exit_code, 0) << name << unfold.err;
-    g_exit_status = 0;
-    testing::internal::CaptureStderr();
-    LoadedInputPtr input = load_mci_stg_prefix(dir.path + "/kelvix.mci");
-    testing::internal::GetCapturedStderr();
-    return input;
+    return load_prefix(dir);
 }
 
 }  // namespace
