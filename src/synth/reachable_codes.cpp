@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "boolean/bdd_manager.h"
 #include "boolean/bdd_operations.h"
 
 using kxbdd::BddHandle;
