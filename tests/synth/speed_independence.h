@@ -159,14 +159,7 @@ inline bool enabled(const StgTransition* t, const std::vector<uint32_t>& marking
 inline CircuitState fire(const CircuitState& s, const StgTransition* t)
 {
     CircuitState next = s;
-    for (const StgPlace* p : t->preset)
-        --next.marking[p->index];
-    for (const StgPlace* p : t->postset)
-        ++next.marking[p->index];
-    if (!signal_is_dummy(t->signal)) {
-        uint8_t& v = next.nodes[t->signal->index];
-        v = t->sign == SIGN_PLUS ? 1 : t->sign == SIGN_MINUS ? 0 : static_cast<uint8_t>(1 - v);
-    }
+    fire_onto(t, next.marking, next.nodes);
     return next;
 }
 

@@ -28,16 +28,24 @@ inline bool transition_enabled(const StgTransition* t, const StgState& state)
     return true;
 }
 
-inline StgState fire_transition(const StgTransition* t, StgState state)
+// Fires t on a marking and the values of the signals (indexed as the net's
+// signals; further entries are left alone).
+inline void fire_onto(const StgTransition* t, std::vector<uint32_t>& marking,
+                      std::vector<uint8_t>& values)
 {
     for (const StgPlace* p : t->preset)
-        --state.marking[p->index];
+        --marking[p->index];
     for (const StgPlace* p : t->postset)
-        ++state.marking[p->index];
+        ++marking[p->index];
     if (!signal_is_dummy(t->signal)) {
-        uint8_t& v = state.code[t->signal->index];
+        uint8_t& v = values[t->signal->index];
         v = t->sign == SIGN_PLUS ? 1 : t->sign == SIGN_MINUS ? 0 : static_cast<uint8_t>(1 - v);
     }
+}
+
+inline StgState fire_transition(const StgTransition* t, StgState state)
+{
+    fire_onto(t, state.marking, state.code);
     return state;
 }
 
