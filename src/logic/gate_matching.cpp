@@ -637,10 +637,21 @@ bool GateMatcher::TargetSearch::needs_more_cubes(unsigned k, unsigned avoided, u
                 return true;
         return false;
     };
-    std::vector<uint32_t> apart;
+    // Any vertices kept apart bound the count from below; taking first those
+    // that the fewest such cubes go through keeps many apart (a vertex with
+    // one cube shares it with no vertex outside that cube).
+    std::vector<std::pair<unsigned, uint32_t>> by_cubes;
     for (uint32_t v = 0; v < vertices; ++v) {
         if (!((at_vertex_[v] >> k) & 1))
             continue;
+        unsigned through = 0;
+        for (size_t i = 0; i < masks.size(); ++i)
+            through += taken[i][v & masks[i]] ? 0 : 1;
+        by_cubes.emplace_back(through, v);
+    }
+    std::sort(by_cubes.begin(), by_cubes.end());
+    std::vector<uint32_t> apart;
+    for (const auto& [through, v] : by_cubes) {
         if (std::none_of(apart.begin(), apart.end(),
                          [&](uint32_t u) { return share_a_cube(u, v); }))
             apart.push_back(v);

@@ -755,11 +755,11 @@ BDDCover random_target(const std::vector<BddHandle>& x, uint32_t& seed, unsigned
 TEST(GateMatching, WideCellsSkippedOnlyWhereNoneMatches)
 {
     // The cells of asynch.genlib of five to eight inputs, alone and all
-    // together, against targets of four to six inputs: sums of products as
+    // together, against targets of four to seven inputs: sums of products as
     // the cells build them (matches), random ones (mostly none), with and
     // without don't-cares. Gates are skipped before their relation is built
-    // where a part of the target needs cubes wider than the cell's; the
-    // full search skips nothing. The matches are the same.
+    // where a part of the target needs cubes wider than the cell's, or more
+    // of them; the full search skips nothing. The matches are the same.
     g_exit_status = 0;
     const GateLibrary library =
         load_gate_library((std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib").c_str());
@@ -784,6 +784,17 @@ TEST(GateMatching, WideCellsSkippedOnlyWhereNoneMatches)
             targets.push_back(random_target(x, seed, 1, 6));
         }
     }
+    // Seven inputs: two wide products, whose OFF set takes twelve cubes of
+    // two literals, and a sum of products that the widest cell holds.
+    const std::vector<BddHandle> x = bdd_variables(60, 7);
+    const BddHandle two_products =
+        bdd_or(bdd_and(bdd_and(x[0], x[1]), x[2]),
+               bdd_and(bdd_and(x[3], x[4]), bdd_and(x[5], bdd_not(x[6]))));
+    targets.push_back(complete(two_products));
+    targets.push_back(complete(bdd_not(two_products)));
+    targets.push_back(
+        complete(bdd_or(bdd_or(bdd_and(x[0], bdd_or(x[5], bdd_not(x[6]))), bdd_and(x[1], x[2])),
+                        bdd_and(x[3], x[4]))));
     for (const std::vector<GateId>& list : lists)
         for (unsigned flags : {1u, 3u}) {
             GateMatcher quick, full;
