@@ -80,30 +80,64 @@ unsigned distinct_count(std::vector<uint64_t>& values)
 unsigned TableNodeCounter::count_outputs_on_top(const std::vector<uint64_t>& r) const
 {
     const size_t vectors = size_t{1} << n_;
-    std::vector<uint64_t> ordered(vectors);
+    std::vector<uint64_t>& ordered = ordered_;
+    ordered.resize(vectors);
     for (size_t q = 0; q < vectors; ++q)
         ordered[q] = r[by_level_[q]];
-    unsigned count = 1;
-    for (unsigned rank = 0; rank < n_; ++rank) {
-        const size_t size = vectors >> rank, half = size / 2;
-        std::vector<std::vector<uint64_t>> blocks;
-        for (size_t start = 0; start < vectors; start += size) {
-            const uint64_t* b = &ordered[start];
-            if (std::equal(b, b + half, b + half))
-                continue;
-            std::vector<uint64_t> block(b, b + size);
-            if (block[0] & 1)
-                for (uint64_t& v : block)
-                    v = ~v & all_;
-            blocks.push_back(std::move(block));
-        }
-        std::sort(blocks.begin(), blocks.end());
-        count += static_cast<unsigned>(std::unique(blocks.begin(), blocks.end()) - blocks.begin());
+    // Every block of slices, from single slices up, as the number of its
+    // class under complement among the blocks of its size and whether it is
+    // that class's complement (exactly when its first bit is set). A block
+    // is a node where its halves differ.
+    std::vector<uint64_t>& keys = keys_;
+    std::vector<uint64_t>& sorted = sorted_;
+    std::vector<uint64_t>& slices = slices_;
+    std::vector<uint32_t>& ids = ids_;
+    std::vector<std::pair<uint64_t, uint32_t>>& order = order_;
+    std::vector<uint8_t>& flips = flips_;
+    keys.resize(vectors);
+    flips.resize(vectors);
+    for (size_t q = 0; q < vectors; ++q) {
+        flips[q] = ordered[q] & 1;
+        keys[q] = flips[q] ? ~ordered[q] & all_ : ordered[q];
     }
-    // The cofactors of a slice by its top inputs are contiguous once its
-    // bits are reversed.
-    std::sort(ordered.begin(), ordered.end());
-    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+    // Numbers the classes of the first `blocks` keys in their order; the
+    // last distinct keys stay in `sorted`.
+    auto number = [&](size_t blocks) {
+        order.resize(blocks);
+        for (size_t q = 0; q < blocks; ++q)
+            order[q] = {keys[q], static_cast<uint32_t>(q)};
+        std::sort(order.begin(), order.end());
+        ids.resize(blocks);
+        sorted.clear();
+        for (const auto& [key, q] : order) {
+            if (sorted.empty() || sorted.back() != key)
+                sorted.push_back(key);
+            ids[q] = static_cast<uint32_t>(sorted.size() - 1);
+        }
+    };
+    number(vectors);
+    slices = sorted;
+    unsigned count = 1;
+    std::vector<uint64_t>& nodes = nodes_;
+    for (size_t blocks = vectors / 2; blocks >= 1; blocks /= 2) {
+        nodes.clear();
+        for (size_t q = 0; q < blocks; ++q) {
+            const uint32_t low = ids[2 * q], high = ids[2 * q + 1];
+            const uint8_t flip = flips[2 * q], other = flips[2 * q + 1] ^ flip;
+            keys[q] = (uint64_t{low} << 32) | (uint64_t{high} << 1) | other;
+            flips[q] = flip;
+            if (low != high || other)
+                nodes.push_back(keys[q]);
+        }
+        std::sort(nodes.begin(), nodes.end());
+        count += static_cast<unsigned>(std::unique(nodes.begin(), nodes.end()) - nodes.begin());
+        if (blocks > 1)
+            number(blocks);
+    }
+    // The slices up to complement give the nodes of the inputs up to
+    // complement. The cofactors of a slice by its top inputs are contiguous
+    // once its bits are reversed.
+    ordered = slices;
     for (uint64_t& v : ordered) {
         uint64_t w = 0;
         for (uint64_t bits = v; bits; bits &= bits - 1)
@@ -115,15 +149,15 @@ unsigned TableNodeCounter::count_outputs_on_top(const std::vector<uint64_t>& r) 
         const unsigned size = points >> j, half = size / 2;
         const uint64_t mask = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
         const uint64_t half_mask = (uint64_t{1} << half) - 1;
-        std::vector<uint64_t> blocks;
+        nodes.clear();
         for (uint64_t v : ordered)
             for (unsigned start = 0; start < points; start += size) {
                 uint64_t block = (v >> start) & mask;
                 if ((block & half_mask) == (block >> half))
                     continue;
-                blocks.push_back(block & 1 ? ~block & mask : block);
+                nodes.push_back(block & 1 ? ~block & mask : block);
             }
-        count += distinct_count(blocks);
+        count += distinct_count(nodes);
     }
     return count;
 }

@@ -3,6 +3,7 @@
 // the value of output i) holds the input vertices (bit j of a vertex the
 // value of input j) where the output vector y is allowed.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class TableNodeCounter {
@@ -24,4 +25,9 @@ private:
     std::vector<unsigned> by_level_;           // output vector by its rank in the order
     std::vector<unsigned> reversed_;           // slice bit by its rank in the order
     std::vector<unsigned> level_x_, level_y_;  // points in any order
+    // Work vectors of count_outputs_on_top.
+    mutable std::vector<uint64_t> ordered_, keys_, sorted_, slices_, nodes_;
+    mutable std::vector<uint32_t> ids_;
+    mutable std::vector<std::pair<uint64_t, uint32_t>> order_;
+    mutable std::vector<uint8_t> flips_;
 };
