@@ -96,7 +96,7 @@ for input in "${inputs[@]}"; do
         t0=$(median < "$work/times.$input.$b.builtin")
         t1=$(median < "$work/times.$input.$b.file")
         printf '%-6s %-40s %9s %9s %6s\n' "$input" "${builds[$b]}" "$t0" "$t1" \
-            "$(awk -v a="$t1" -v b="$t0" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')"
+            "$(awk -v a="$t1" -v b="$t0" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
     done
     for l in builtin file; do
         for b in "${!kelvixes[@]}"; do
