@@ -40,8 +40,9 @@ double LogicDecompositionTask::brel_solution_cost(std::vector<BddHandle> functio
         if (f.is_constant())
             return DBL_MAX;
     canonical_pin_order(current_gate_.value(), functions);
-    Decomposition candidate = make_bool_decomposition(current_signal_, current_literal_count_, false,
-                                                      functions, current_expression_, current_gate_);
+    Decomposition candidate =
+        make_bool_decomposition(current_signal_, current_literal_count_, false, functions,
+                                current_expression_, current_gate_);
     if (candidate_set_.contains(candidate))
         return DBL_MAX;
     auto cached = boolean_decomposition_cache_.find(candidate);

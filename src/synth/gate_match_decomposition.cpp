@@ -185,8 +185,8 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
         if (inputs.size() >= 2)
             canonical_pin_order(*m.gate, inputs);
         candidate_set_.insert(make_bool_decomposition(current_signal_, alternative.cost,
-                                                     m.output_inverted, inputs,
-                                                     alternative.equation, m.gate));
+                                                      m.output_inverted, inputs,
+                                                      alternative.equation, m.gate));
     }
     if (usable || rejection.empty())
         match_rejections_.erase(current_signal_->name);
@@ -235,8 +235,8 @@ Decomposition LogicDecompositionTask::match_as_decomposition(const BddHandle& g,
     for (const BddHandle& f : m.input_functions)
         inputs.push_back(f == dollar ? g : f == not_dollar ? bdd_not(g) : f);
     canonical_pin_order(*m.gate, inputs);
-    return make_bool_decomposition(current_signal_, current_literal_count_, m.output_inverted, inputs,
-                                   current_expression_, m.gate);
+    return make_bool_decomposition(current_signal_, current_literal_count_, m.output_inverted,
+                                   inputs, current_expression_, m.gate);
 }
 
 Decomposition LogicDecompositionTask::match_or_collapse(const BddHandle& g, const BddHandle& h)

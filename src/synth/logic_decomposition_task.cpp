@@ -319,7 +319,7 @@ bool LogicDecompositionTask::standard_c_solutions_ready(size_t slot)
     // The task's solutions are the slot's two functions alone.
     standard_c_task_->take_solutions();
     if (!standard_c_task_->derive_signal_functions(model().outputs_begin +
-                                                  static_cast<uint32_t>(slot)) ||
+                                                   static_cast<uint32_t>(slot)) ||
         standard_c_task_->solutions().size() != 2) {
         standard_c_failed_ = true;
         return false;

@@ -43,8 +43,8 @@ void LogicDecompositionTask::monotonic_decomposition(const SynthesisSolution& se
             }
             canonical_pin_order(current_gate_.value(), pins);
             candidate_set_.insert(make_monot_decomposition(current_signal_, s.cost + r.cost + 1,
-                                                          c_element_match_.output_inverted, pins,
-                                                          s.equation, r.equation, current_gate_));
+                                                           c_element_match_.output_inverted, pins,
+                                                           s.equation, r.equation, current_gate_));
         }
     }
 }
