@@ -64,100 +64,108 @@ unsigned TableNodeCounter::count(const std::vector<uint64_t>& r) const
     return outputs_on_top_ ? count_outputs_on_top(r) : count_any_order(r);
 }
 
-namespace {
-
-// The number of distinct values (sorts them).
-unsigned distinct_count(std::vector<uint64_t>& values)
+void TableNodeCounter::start_numbering(size_t keys) const
 {
-    std::sort(values.begin(), values.end());
-    return static_cast<unsigned>(std::unique(values.begin(), values.end()) - values.begin());
+    size_t slots = 16;
+    while (slots < 2 * keys)
+        slots *= 2;
+    if (slot_keys_.size() < slots) {
+        slot_keys_.assign(slots, 0u);
+        slot_ids_.assign(slots, 0u);
+        slot_stamps_.assign(slots, 0u);
+        stamp_ = 0;
+    }
+    slot_mask_ = slot_keys_.size() - 1;
+    next_id_ = 0;
+    if (++stamp_ == 0) {
+        std::fill(slot_stamps_.begin(), slot_stamps_.end(), 0u);
+        stamp_ = 1;
+    }
 }
 
-}  // namespace
+uint32_t TableNodeCounter::number_of(uint64_t key, bool& fresh) const
+{
+    size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & slot_mask_;
+    while (slot_stamps_[slot] == stamp_) {
+        if (slot_keys_[slot] == key) {
+            fresh = false;
+            return slot_ids_[slot];
+        }
+        slot = (slot + 1) & slot_mask_;
+    }
+    slot_stamps_[slot] = stamp_;
+    slot_keys_[slot] = key;
+    slot_ids_[slot] = next_id_;
+    fresh = true;
+    return next_id_++;
+}
 
 // The count when every output lies above every input: the levels of
 // the outputs split the vector of slices, those of the inputs each slice.
 unsigned TableNodeCounter::count_outputs_on_top(const std::vector<uint64_t>& r) const
 {
     const size_t vectors = size_t{1} << n_;
-    std::vector<uint64_t>& ordered = ordered_;
-    ordered.resize(vectors);
-    for (size_t q = 0; q < vectors; ++q)
-        ordered[q] = r[by_level_[q]];
     // Every block of slices, from single slices up, as the number of its
     // class under complement among the blocks of its size and whether it is
     // that class's complement (exactly when its first bit is set). A block
     // is a node where its halves differ.
-    std::vector<uint64_t>& keys = keys_;
-    std::vector<uint64_t>& sorted = sorted_;
-    std::vector<uint64_t>& slices = slices_;
     std::vector<uint32_t>& ids = ids_;
-    std::vector<std::pair<uint64_t, uint32_t>>& order = order_;
     std::vector<uint8_t>& flips = flips_;
-    keys.resize(vectors);
+    std::vector<uint64_t>& blocks = blocks_;
+    ids.resize(vectors);
     flips.resize(vectors);
+    blocks.clear();
+    start_numbering(vectors);
+    bool fresh = false;
     for (size_t q = 0; q < vectors; ++q) {
-        flips[q] = ordered[q] & 1;
-        keys[q] = flips[q] ? ~ordered[q] & all_ : ordered[q];
+        const uint64_t slice = r[by_level_[q]];
+        flips[q] = slice & 1;
+        const uint64_t key = flips[q] ? ~slice & all_ : slice;
+        ids[q] = number_of(key, fresh);
+        if (fresh)
+            blocks.push_back(key);
     }
-    // Numbers the classes of the first `blocks` keys in their order; the
-    // last distinct keys stay in `sorted`.
-    auto number = [&](size_t blocks) {
-        order.resize(blocks);
-        for (size_t q = 0; q < blocks; ++q)
-            order[q] = {keys[q], static_cast<uint32_t>(q)};
-        std::sort(order.begin(), order.end());
-        ids.resize(blocks);
-        sorted.clear();
-        for (const auto& [key, q] : order) {
-            if (sorted.empty() || sorted.back() != key)
-                sorted.push_back(key);
-            ids[q] = static_cast<uint32_t>(sorted.size() - 1);
-        }
-    };
-    number(vectors);
-    slices = sorted;
     unsigned count = 1;
-    std::vector<uint64_t>& nodes = nodes_;
-    for (size_t blocks = vectors / 2; blocks >= 1; blocks /= 2) {
-        nodes.clear();
-        for (size_t q = 0; q < blocks; ++q) {
+    for (size_t size = vectors / 2; size >= 1; size /= 2) {
+        start_numbering(size);
+        for (size_t q = 0; q < size; ++q) {
             const uint32_t low = ids[2 * q], high = ids[2 * q + 1];
             const uint8_t flip = flips[2 * q], other = flips[2 * q + 1] ^ flip;
-            keys[q] = (uint64_t{low} << 32) | (uint64_t{high} << 1) | other;
+            ids[q] = number_of((uint64_t{low} << 32) | (uint64_t{high} << 1) | other, fresh);
             flips[q] = flip;
-            if (low != high || other)
-                nodes.push_back(keys[q]);
+            if (fresh && (low != high || other))
+                ++count;
         }
-        std::sort(nodes.begin(), nodes.end());
-        count += static_cast<unsigned>(std::unique(nodes.begin(), nodes.end()) - nodes.begin());
-        if (blocks > 1)
-            number(blocks);
     }
-    // The slices up to complement give the nodes of the inputs up to
-    // complement. The cofactors of a slice by its top inputs are contiguous
-    // once its bits are reversed.
-    ordered = slices;
-    for (uint64_t& v : ordered) {
+    // The inputs: the distinct slices up to complement, their bits reversed
+    // so that the cofactors by the top inputs are contiguous; at each level
+    // the distinct blocks, nodes where their halves differ, and their halves
+    // the blocks of the level below.
+    for (uint64_t& v : blocks) {
         uint64_t w = 0;
         for (uint64_t bits = v; bits; bits &= bits - 1)
             w |= uint64_t{1} << reversed_[static_cast<unsigned>(std::countr_zero(bits))];
         v = w;
     }
-    const unsigned points = 1u << k_;
-    for (unsigned j = 0; j < k_; ++j) {
-        const unsigned size = points >> j, half = size / 2;
-        const uint64_t mask = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+    std::vector<uint64_t>& halves = halves_;
+    for (unsigned size = 1u << k_; size > 1; size /= 2) {
+        const unsigned half = size / 2;
         const uint64_t half_mask = (uint64_t{1} << half) - 1;
-        nodes.clear();
-        for (uint64_t v : ordered)
-            for (unsigned start = 0; start < points; start += size) {
-                uint64_t block = (v >> start) & mask;
-                if ((block & half_mask) == (block >> half))
-                    continue;
-                nodes.push_back(block & 1 ? ~block & mask : block);
+        halves.clear();
+        start_numbering(2 * blocks.size());
+        for (uint64_t block : blocks) {
+            const uint64_t parts[2] = {block & half_mask, block >> half};
+            if (parts[0] != parts[1])
+                ++count;
+            for (uint64_t part : parts) {
+                if (part & 1)
+                    part = ~part & half_mask;
+                number_of(part, fresh);
+                if (fresh)
+                    halves.push_back(part);
             }
-        count += distinct_count(nodes);
+        }
+        blocks.swap(halves);
     }
     return count;
 }
