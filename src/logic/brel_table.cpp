@@ -163,10 +163,10 @@ private:
         target.functions = source.functions;
         target.has_functions = source.has_functions;
     }
-    TableRecord derive(const TableRecord& parent, const Table& relation) const
+    TableRecord derive(const TableRecord& parent, Table relation) const
     {
         TableRecord record;
-        record.relation = relation;
+        record.relation = std::move(relation);
         record.functions.assign(n_, 0u);
         record.depth = parent.depth;
         return record;
@@ -180,7 +180,7 @@ private:
     int choose_split(const TableRecord& record, const Table& conflicts, unsigned& vertex);
     void split(TableRecord& record, const Table& conflicts, double* depth);
     void enqueue(TableRecord& record, Table conflicts);
-    void process_element(TableRecord& root, const TableElement& element);
+    void process_element(TableRecord& root, TableElement& element);
 
     BrelSolver& solver_;
     const BrelVariables& vars_;
@@ -520,7 +520,8 @@ void TableExplorer::evaluate(TableRecord& record, double* depth)
         take_solution(record, t);
     } else {
         clear_solution(record);
-        t.relation = record.relation;
+        // The record's relation is not read again.
+        t.relation = std::move(record.relation);
         enqueue(t, std::move(conflicts));
     }
 }
@@ -573,8 +574,8 @@ void TableExplorer::split(TableRecord& record, const Table& conflicts, double* d
         ((y >> i) & 1 ? r0 : r1)[y] &= ~bit;
     if (r0 == r || r1 == r)
         brel_report_inconsistency("mall rotllito\n");
-    TableRecord a = derive(record, r1);
-    TableRecord b = derive(record, r0);
+    TableRecord a = derive(record, std::move(r1));
+    TableRecord b = derive(record, std::move(r0));
     double da = 0.0, db = 0.0;
     evaluate(a, &da);
     evaluate(b, &db);
@@ -599,7 +600,7 @@ void TableExplorer::enqueue(TableRecord& record, Table conflicts)
         return;
     }
     TableElement element;
-    element.relation = record.relation;
+    element.relation = std::move(record.relation);
     element.cost = record.cost;
     record.cost.reset();
     element.depth = record.depth + 1.0;
@@ -622,14 +623,14 @@ void TableExplorer::enqueue(TableRecord& record, Table conflicts)
     }
 }
 
-void TableExplorer::process_element(TableRecord& root, const TableElement& element)
+void TableExplorer::process_element(TableRecord& root, TableElement& element)
 {
     if (solver_.params.greedy_each != 0) {
         TableRecord g = derive(root, Table());
         greedy_all(element.relation, g);
         record_solution(std::move(g), root);
     }
-    TableRecord d = derive(root, element.relation);
+    TableRecord d = derive(root, std::move(element.relation));
     d.depth = element.depth;
     double depth = 0.0;
     split(d, element.conflicts, &depth);
