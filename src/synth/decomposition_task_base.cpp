@@ -204,7 +204,7 @@ InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
         l.task->add_selected_insertions(*set);
         l.sets.push_back(std::move(set));
     };
-    formula().enumerate_models(projection, formula().groups[0], add_set, &listing, limit);
+    formula().enumerate_models(projection, formula().blocking_group(), add_set, &listing, limit);
     if (run_stopped())
         return {};
     renew_formula();
