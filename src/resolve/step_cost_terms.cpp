@@ -15,7 +15,8 @@ void StepCostTerms::add_binary(uint64_t weight, const LiteralVector& bits)
 void StepCostTerms::add_logic(uint64_t weight)
 {
     for (const WeightedLiteral& p : logic_pairs)
-        total.push_back({p.weight > UINT64_MAX / weight ? UINT64_MAX : p.weight * weight, p.literal});
+        total.push_back(
+            {p.weight > UINT64_MAX / weight ? UINT64_MAX : p.weight * weight, p.literal});
 }
 
 void StepCostTerms::drop_literals()
