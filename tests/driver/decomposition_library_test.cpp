@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "driver/legacy_loaders.h"
+#include "synth/decomposition_attempts.h"
 #include "synth/decomposition_solution.h"
 #include "run_program.h"
 #include "synth/logic_decomposition_task.h"
@@ -95,11 +96,12 @@ void expect_component_maps(const std::string& dir, const std::string& component,
     ScratchWorkingDir work;
     g_exit_status = 0;
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients(),
-                                library);
-    const bool done = task.run();
+    DecompositionAttempts attempts(prefix, decomposition_options(true), resolve_coefficients(),
+                                   library);
+    const bool done = attempts.run();
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done) << where << err;
+    LogicDecompositionTask& task = attempts.task();
     expect_solutions_implement_stg(prefix, task.solutions(), where);
     if (solutions)
         *solutions = task.take_solutions();
@@ -179,7 +181,7 @@ TEST(KelvixDecomposeLibrarySlow, BalsaWhileAndCaseMapOnTheLibraries)
     } cases[] = {
         {"balsa_case_resolved",
          {"", "asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"}},
-        {"balsa_while_resolved", {"", "asynch.genlib"}},
+        {"balsa_while_resolved", {"", "asynch.genlib", "mcnc.genlib", "example.genlib"}},
     };
     for (const auto& c : cases) {
         ScratchDir unfolded("kx_deco_balsa");
