@@ -13,8 +13,8 @@ DecompositionAttempts::DecompositionAttempts(StgPrefix& prefix, const Options& o
       options_(options),
       coefficients_(coefficients),
       library_file_(std::move(library_file)),
-      task_(std::make_unique<LogicDecompositionTask>(prefix_, options_, coefficients_,
-                                                     library_file_))
+      task_(
+          std::make_unique<LogicDecompositionTask>(prefix_, options_, coefficients_, library_file_))
 {
 }
 
@@ -24,28 +24,30 @@ bool DecompositionAttempts::run()
 {
     if (run_stopped())
         return task_->run();
-    input_ = std::make_unique<StgPrefix>();
-    input_->copy_from(prefix_);
+    // The prefix as the first attempt finds it.
+    StgPrefix input;
+    input.copy_from(prefix_);
     task_->hold_undecomposed_failure();
     if (task_->run())
         return true;
-    std::vector<std::string> failure = task_->held_failure();
-    bool done = false;
+    const std::vector<std::string> failure = task_->held_failure();
     // A first attempt that offered the shared places before its first
     // insertion has already searched as the second would.
     if (!failure.empty() && !run_stopped() && !task_->shared_places_offered_on_input()) {
         task_.reset();
-        prefix_ = std::move(*input_);
-        input_.reset();
+        prefix_ = std::move(input);
         task_ = std::make_unique<LogicDecompositionTask>(
             prefix_, options_, coefficients_, library_file_,
             LogicDecompositionTask::LibraryWarnings::kGiven);
         task_->offer_shared_places_from_start();
         task_->hold_undecomposed_failure();
-        done = !run_stopped() && !task_->shared_place_insertions().empty() && task_->run();
+        if (!run_stopped() && !task_->shared_place_insertions().empty()) {
+            tried_again_ = true;
+            if (task_->run())
+                return true;
+        }
     }
-    if (!done)
-        for (const std::string& message : failure)
-            report_error(message);
-    return done;
+    for (const std::string& message : failure)
+        report_error(message);
+    return false;
 }

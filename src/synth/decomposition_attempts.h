@@ -30,14 +30,15 @@ public:
     bool run();
     // The task whose result stands: the last one that ran.
     LogicDecompositionTask& task() { return *task_; }
+    // Whether the second attempt was made.
+    bool tried_again() const { return tried_again_; }
     void print_solver_statistics(FILE* stream) { task_->print_solver_statistics(stream); }
 
 private:
     StgPrefix& prefix_;
-    // The prefix as the first attempt found it, made when needed.
-    std::unique_ptr<StgPrefix> input_;
     Options options_;
     CostCoefficients coefficients_;
     std::string library_file_;
     std::unique_ptr<LogicDecompositionTask> task_;
+    bool tried_again_ = false;
 };
