@@ -38,7 +38,7 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
 {
     terms.clear();
     weights.clear();
-    cost_pairs.clear();
+    cost_pairs_.clear();
     BitVectorEncoder encoder(formula());
     const uint64_t delay = term_weight(coefficients().coeff_delay);
     const uint64_t logic = term_weight(coefficients().coeff_logic);
@@ -49,15 +49,15 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
     if (delay != 0) {
         build_delay_literals();
         weights.push_back(delay);
-        terms.push_back(encoder.count_true(delay_literals, GROUP_PERMANENT, POLARITY_BOTH));
-        add_count_pairs(cost_pairs, delay, delay_literals);
+        terms.push_back(encoder.count_true(delay_literals_, GROUP_PERMANENT, POLARITY_BOTH));
+        add_count_pairs(cost_pairs_, delay, delay_literals_);
     }
     if (logic != 0) {
         build_logic_cost();
         weights.push_back(logic);
-        terms.push_back(logic_cost_bits);
-        for (const WeightedLiteral& p : logic_cost_pairs)
-            cost_pairs.push_back(
+        terms.push_back(logic_cost_bits_);
+        for (const WeightedLiteral& p : logic_cost_pairs_)
+            cost_pairs_.push_back(
                 {p.weight > UINT64_MAX / logic ? UINT64_MAX : p.weight * logic, p.literal});
     }
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
@@ -70,17 +70,17 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
             sequential.append(concurrent);
             weights.push_back(seq);
             terms.push_back(encoder.count_true(sequential, GROUP_PERMANENT, POLARITY_BOTH));
-            add_count_pairs(cost_pairs, seq, sequential);
+            add_count_pairs(cost_pairs_, seq, sequential);
         } else {
             if (seq != 0 && !sequential.empty()) {
                 weights.push_back(seq);
                 terms.push_back(encoder.count_true(sequential, GROUP_PERMANENT, POLARITY_BOTH));
-                add_count_pairs(cost_pairs, seq, sequential);
+                add_count_pairs(cost_pairs_, seq, sequential);
             }
             if (conc != 0 && !concurrent.empty()) {
                 weights.push_back(conc);
                 terms.push_back(encoder.count_true(concurrent, GROUP_PERMANENT, POLARITY_BOTH));
-                add_count_pairs(cost_pairs, conc, concurrent);
+                add_count_pairs(cost_pairs_, conc, concurrent);
             }
         }
     }
@@ -89,19 +89,19 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
         LiteralVector inputs, locals;
         for (uint32_t s = 0; s < model().dummies_begin; ++s)
             (model().signals[s]->kind == SIGNAL_INPUT ? inputs : locals)
-                .push_back(lock_literals[s].negated());
+                .push_back(lock_literals_[s].negated());
         weights.push_back(2 * lock);
         terms.push_back(encoder.count_true(inputs, GROUP_PERMANENT, POLARITY_BOTH));
         weights.push_back(4 * lock);
         terms.push_back(encoder.count_true(locals, GROUP_PERMANENT, POLARITY_BOTH));
-        add_count_pairs(cost_pairs, 2 * lock, inputs);
-        add_count_pairs(cost_pairs, 4 * lock, locals);
+        add_count_pairs(cost_pairs_, 2 * lock, inputs);
+        add_count_pairs(cost_pairs_, 4 * lock, locals);
         if (options().use_concurrency_reduction) {
-            base_lock_number = stg_lock_number();
-            if (base_lock_number != 0) {
+            base_lock_number_ = stg_lock_number();
+            if (base_lock_number_ != 0) {
                 weights.push_back(lock);
-                terms.push_back(encoder.constant(base_lock_number));
-                add_binary_pairs(cost_pairs, lock, terms.back());
+                terms.push_back(encoder.constant(base_lock_number_));
+                add_binary_pairs(cost_pairs_, lock, terms.back());
             }
         }
     }
@@ -132,13 +132,13 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
 
 void ResolutionTaskBase::add_counted_cost(uint64_t weight, const LiteralVector& literals)
 {
-    add_count_pairs(cost_pairs, weight, literals);
+    add_count_pairs(cost_pairs_, weight, literals);
 }
 
 bool ResolutionTaskBase::cost_literals(WeightedLiterals& out)
 {
     if (switches_.descent)
         return false;
-    out = cost_pairs;
+    out = cost_pairs_;
     return true;
 }

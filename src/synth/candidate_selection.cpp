@@ -26,10 +26,10 @@ void mark_excluded(ConfigurationWalker& walker, StgEvent* e)
 void DecompositionTaskBase::collect_concurrent_signals()
 {
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
-    if (candidate_concurrent_signals.size() >= candidates.size())
+    if (candidate_concurrent_signals_.size() >= candidates.size())
         return;
     ConfigurationWalker walker(model());
-    for (size_t k = candidate_concurrent_signals.size(); k < candidates.size(); ++k) {
+    for (size_t k = candidate_concurrent_signals_.size(); k < candidates.size(); ++k) {
         std::vector<bool> seen(model().signals.size(), false);
         std::vector<Signal*> entry;
         for (const InsertionInstance& instance : insertion_instances(*candidates[k])) {
@@ -52,15 +52,15 @@ void DecompositionTaskBase::collect_concurrent_signals()
             }
         }
         std::sort(entry.begin(), entry.end(), signal_support_less);
-        candidate_concurrent_signals.push_back(std::move(entry));
+        candidate_concurrent_signals_.push_back(std::move(entry));
     }
 }
 
 InsertionSets DecompositionTaskBase::select_insertions()
 {
     const CandidateCache& cache = candidate_cache();
-    if (cache.computed() && !candidates_subfunction.is_empty() &&
-        !(candidates_subfunction == subfunction)) {
+    if (cache.computed() && !candidates_subfunction_.is_empty() &&
+        !(candidates_subfunction_ == subfunction_)) {
         drop_trailing_candidates();
         const std::vector<SignalInsertion*> before = cache.all();
         merge_candidates(general_insertions());
@@ -70,10 +70,10 @@ InsertionSets DecompositionTaskBase::select_insertions()
         size_t same = 0;
         while (same < before.size() && same < list.size() && before[same] == list[same])
             ++same;
-        if (candidate_concurrent_signals.size() > same)
-            candidate_concurrent_signals.resize(same);
+        if (candidate_concurrent_signals_.size() > same)
+            candidate_concurrent_signals_.resize(same);
     }
-    candidates_subfunction = subfunction;
+    candidates_subfunction_ = subfunction_;
     collect_concurrent_signals();
     compute_useful_insertions();
     if (cache.useful().empty())
@@ -103,7 +103,7 @@ InsertionSets DecompositionTaskBase::select_insertions()
             r->logic = 0;
             r->lock = 0;
         }
-        if (coefficients().coeff_logic != 0 && !local_only)
+        if (coefficients().coeff_logic != 0 && !local_only_)
             logic_complexity(sets);
         if (coefficients().coeff_non_locked_signals != 0)
             unlock_number(sets);

@@ -41,7 +41,7 @@ bool targets_precede(const std::vector<StgEvent*>& targets, const std::vector<St
 bool DecompositionTaskBase::sources_within_support(const std::vector<StgEvent*>& events) const
 {
     return std::all_of(events.begin(), events.end(), [this](const StgEvent* e) {
-        return std::binary_search(support_signals.begin(), support_signals.end(),
+        return std::binary_search(support_signals_.begin(), support_signals_.end(),
                                   e->transition->signal, signal_support_less);
     });
 }
@@ -53,7 +53,7 @@ bool DecompositionTaskBase::targets_only_signal(const SignalInsertion& insertion
     if (followers.empty())
         return false;
     return std::all_of(followers.begin(), followers.end(),
-                       [this](const StgTransition* t) { return t->signal == target_signal; });
+                       [this](const StgTransition* t) { return t->signal == target_signal_; });
 }
 
 Literal DecompositionTaskBase::incompatibility_literal(const SignalInsertion& insertion,
@@ -67,8 +67,8 @@ Literal DecompositionTaskBase::incompatibility_literal(const SignalInsertion& in
             return LIT_TRUE;
     }
     LiteralVector alternatives;
-    for (size_t k = 0; k < support_signals.size(); ++k) {
-        Literal t = trigger_literal(support_signals[k], insertion, group);
+    for (size_t k = 0; k < support_signals_.size(); ++k) {
+        Literal t = trigger_literal(support_signals_[k], insertion, group);
         if (t == LIT_UNSET)
             return LIT_UNSET;
         alternatives.push_back(
@@ -86,26 +86,27 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
 {
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     std::vector<SignalInsertion*> useful(candidates.begin(), candidates.end());
-    if (local_only)
+    if (local_only_)
         for (SignalInsertion*& r : useful)
             if (!targets_only_signal(*r))
                 r = nullptr;
     if (std::all_of(useful.begin(), useful.end(), [](const auto* r) { return r == nullptr; }))
         return {};
-    if (target_signal != nullptr) {
+    if (target_signal_ != nullptr) {
         // Only dummy signals count as dummy in this phase.
-        std::vector<Signal*> saved = support_signals;
-        support_signals.assign(model().signals.begin(),
-                               model().signals.begin() + model().dummies_begin);
-        std::sort(support_signals.begin(), support_signals.end(), signal_support_less);
+        std::vector<Signal*> saved = support_signals_;
+        support_signals_.assign(model().signals.begin(),
+                                model().signals.begin() + model().dummies_begin);
+        std::sort(support_signals_.begin(), support_signals_.end(), signal_support_less);
         ConfigurationVariables& block = reset_first_block();
-        std::vector<Signal*> s = support_signals_of(target_function);
-        s.erase(std::remove(s.begin(), s.end(), &new_signal), s.end());
+        std::vector<Signal*> s = support_signals_of(target_function_);
+        s.erase(std::remove(s.begin(), s.end(), &new_signal_), s.end());
         LiteralVector codes = signal_code_literals(s, block, GROUP_PERMANENT);
-        assert_literal(formula(),
-                       derivative_literal(target_function, &new_signal, s, codes, GROUP_PERMANENT),
-                       GROUP_PERMANENT);
-        assert_literal(formula(), signal_excited_literal(target_signal, block, GROUP_PERMANENT),
+        assert_literal(
+            formula(),
+            derivative_literal(target_function_, &new_signal_, s, codes, GROUP_PERMANENT),
+            GROUP_PERMANENT);
+        assert_literal(formula(), signal_excited_literal(target_signal_, block, GROUP_PERMANENT),
                        GROUP_PERMANENT);
         const std::vector<std::vector<LiteralSlot>> phase_a_tables = block.slot_tables;
         // The target's events with their local configurations, the same for
@@ -113,7 +114,7 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
         std::vector<StgEvent*> x_events;
         std::vector<std::vector<StgEvent*>> x_pasts;
         for (StgEvent* e : model().events)
-            if (e->transition->signal == target_signal) {
+            if (e->transition->signal == target_signal_) {
                 x_events.push_back(e);
                 x_pasts.push_back(local_configuration(e));
             }
@@ -121,13 +122,13 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
             SignalInsertion* r = useful[k];
             if (r == nullptr)
                 continue;
-            const std::vector<Signal*>& concurrent = k < candidate_concurrent_signals.size()
-                                                         ? candidate_concurrent_signals[k]
+            const std::vector<Signal*>& concurrent = k < candidate_concurrent_signals_.size()
+                                                         ? candidate_concurrent_signals_[k]
                                                          : std::vector<Signal*>{};
-            if (!std::binary_search(concurrent.begin(), concurrent.end(), target_signal,
+            if (!std::binary_search(concurrent.begin(), concurrent.end(), target_signal_,
                                     signal_support_less))
                 continue;
-            int32_t group = formula().groups[1];
+            int32_t group = formula().question_group();
             LiteralVector pending;
             for (const InsertionInstance& instance : insertion_instances(*r)) {
                 LiteralVector operands;
@@ -149,26 +150,26 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
                 print_verbose(6, [&] {
                     return format_message(
                         "\n Insertion %s is concurrent with %s in a sensitive state",
-                        insertion_text(*r).c_str(), target_signal->name.c_str());
+                        insertion_text(*r).c_str(), target_signal_->name.c_str());
                 });
                 useful[k] = nullptr;
             }
-            formula().groups[1] = formula().renew_clause_group(group);
+            formula().renew_question_group();
             restore_literal_tables(block, phase_a_tables);
         }
-        support_signals = saved;
+        support_signals_ = saved;
     }
     drop_nulls(useful);
     if (useful.empty() || run_stopped())
         return useful;
     ConfigurationVariables& block = reset_first_block();
-    LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
+    LiteralVector codes = signal_code_literals(support_signals_, block, GROUP_PERMANENT);
     LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
     const std::vector<std::vector<LiteralSlot>> saved = block.slot_tables;
     for (SignalInsertion*& r : useful) {
         if (run_stopped())
             break;
-        int32_t group = formula().groups[1];
+        int32_t group = formula().question_group();
         Literal l = incompatibility_literal(*r, derivatives, group);
         bool incompatible = l == LIT_UNSET || l == LIT_TRUE;
         if (!incompatible && l != LIT_FALSE) {
@@ -182,7 +183,7 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
             });
             r = nullptr;
         }
-        formula().groups[1] = formula().renew_clause_group(group);
+        formula().renew_question_group();
         restore_literal_tables(block, saved);
     }
     drop_nulls(useful);
