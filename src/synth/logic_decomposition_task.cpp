@@ -225,11 +225,6 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::make_synthesis_task(Synth
     return task;
 }
 
-std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(SynthesisType type)
-{
-    return run_synthesis(make_synthesis_task(type));
-}
-
 std::unique_ptr<SynthesisTask> LogicDecompositionTask::run_synthesis(
     std::unique_ptr<SynthesisTask> task)
 {
@@ -253,7 +248,9 @@ std::vector<std::string> LogicDecompositionTask::newest_signal_names(size_t coun
 
 std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates()
 {
-    std::unique_ptr<SynthesisTask> cg_task = synthesise(SynthesisType::kComplexGateRegions);
+    std::unique_ptr<SynthesisTask> task = make_synthesis_task(SynthesisType::kComplexGateRegions);
+    task->offer_earlier_derivations(std::exchange(earlier_derivations_, {}));
+    std::unique_ptr<SynthesisTask> cg_task = run_synthesis(std::move(task));
     if (!cg_task)
         return nullptr;
     cg_task->trim_alternatives(kComplexGateKept, kComplexGateTied);
@@ -267,6 +264,7 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates(
         print_verbose(kVerboseProgress, costs + "\n");
     }
     cg_solutions_ = cg_task->take_solutions();
+    cg_witnesses_ = cg_task->take_witnesses();
     return cg_task;
 }
 
@@ -477,6 +475,14 @@ void LogicDecompositionTask::end_iteration()
         save_stg_as_g(model(), stem + ".g");
         save_stg_as_mci(model(), stem + ".mci");
     }
+    earlier_derivations_.clear();
+    if (cg_witnesses_.size() == cg_solutions_.size())
+        for (size_t k = 0; k < cg_witnesses_.size(); ++k)
+            earlier_derivations_.push_back(EarlierDerivation{
+                std::unique_ptr<SynthesisSolution>(
+                    static_cast<SynthesisSolution*>(cg_solutions_.items[k].release())),
+                std::move(cg_witnesses_[k])});
+    cg_witnesses_.clear();
     cg_solutions_.items.clear();
     set_solutions_.items.clear();
     reset_solutions_.items.clear();
