@@ -65,6 +65,7 @@ std::unique_ptr<SynthesisSolution> SynthesisTask::standing_earlier_solution()
     if (!difference_sets_shown(sets))
         return nullptr;
     collected_codes_ += w.codes;
+    ++kept_derivations_;
     witnesses_.push_back(std::move(earlier.witness));
     return std::move(earlier.solution);
 }

@@ -222,6 +222,8 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::make_synthesis_task(Synth
     auto task = std::make_unique<SynthesisTask>(mutable_model(), copy, type);
     // The loop's own status stays on the progress line.
     task->set_progress_status(false);
+    if (codes_at_once_)
+        task->set_reachable_codes(true, true);
     return task;
 }
 
@@ -249,10 +251,13 @@ std::vector<std::string> LogicDecompositionTask::newest_signal_names(size_t coun
 std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates()
 {
     std::unique_ptr<SynthesisTask> task = make_synthesis_task(SynthesisType::kComplexGateRegions);
-    task->offer_earlier_derivations(std::exchange(earlier_derivations_, {}));
+    std::vector<EarlierDerivation> earlier = std::exchange(earlier_derivations_, {});
+    if (keep_derivations_)
+        task->offer_earlier_derivations(std::move(earlier));
     std::unique_ptr<SynthesisTask> cg_task = run_synthesis(std::move(task));
     if (!cg_task)
         return nullptr;
+    kept_derivations_ += cg_task->kept_derivations();
     cg_task->trim_alternatives(kComplexGateKept, kComplexGateTied);
     if (verbose_at(kVerboseProgress)) {
         write_synthesis_results(*cg_task, "cerr");

@@ -171,6 +171,15 @@ public:
     // The signal being decomposed, its equation and literal count.
     void set_decomposed_for_test(const Signal* signal, LogicExpr expression,
                                  uint32_t literal_count);
+    // The complex-gate derivations: the codes from the reachable-state set
+    // from the first code on, and whether the loop keeps derivations.
+    void set_derivations_for_test(bool codes_at_once, bool keep)
+    {
+        codes_at_once_ = codes_at_once;
+        keep_derivations_ = keep;
+    }
+    // How many derivations the loop has kept.
+    uint32_t kept_derivations() const { return kept_derivations_; }
     // The gate brel_solution_cost prices candidates for.
     void set_gate_for_test(GateId gate) { current_gate_ = gate; }
     // The candidates become these, in this order.
@@ -312,6 +321,9 @@ private:
     // the next iteration may keep.
     std::vector<DerivationWitness> cg_witnesses_;
     std::vector<EarlierDerivation> earlier_derivations_;
+    uint32_t kept_derivations_ = 0;
+    bool keep_derivations_ = true;
+    bool codes_at_once_ = false;
     // The signal of every slot, for follow_signals.
     std::vector<const Signal*> slot_owners_;
     // Targets of the last iteration's insertions with their costs then.

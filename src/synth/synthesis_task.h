@@ -126,6 +126,8 @@ public:
     void offer_earlier_derivations(std::vector<EarlierDerivation> earlier);
     // The witnesses of the complex-gate solutions, in the solutions' order.
     std::vector<DerivationWitness> take_witnesses() { return std::move(witnesses_); }
+    // How many earlier derivations it kept.
+    uint32_t kept_derivations() const { return kept_derivations_; }
 
 private:
     // The task whose formula keeps the difference sets' encoding that the
@@ -226,6 +228,7 @@ private:
     // complex-gate solutions so far.
     std::unordered_map<const Signal*, EarlierDerivation> earlier_;
     std::vector<DerivationWitness> witnesses_;
+    uint32_t kept_derivations_ = 0;
     // Of the last derived function: its difference sets, and whether every
     // support's codes came from the reachable-state set.
     CubeList last_difference_sets_;
