@@ -65,7 +65,7 @@ void ResolutionTaskBase::choose_among_optima(const LiteralVector& optimal_assump
         return;
     // The descent leaves its fixing clauses behind, the last of them
     // possibly unsatisfiable.
-    formula().groups[2] = formula().renew_clause_group(formula().groups[2]);
+    formula().renew_fixing_group();
     // The last solve of the search may have been unsatisfiable: a model of
     // the optima first.
     LiteralVector assumptions = optimal_assumptions;

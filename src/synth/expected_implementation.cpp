@@ -104,7 +104,7 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
             for (const InsertionInstance& i : insertion_instances(r))
                 instances.push_back(i);
         std::sort(instances.begin(), instances.end(), insertion_instance_less);
-        const int32_t group = check.groups[1];
+        const int32_t group = check.question_group();
         LiteralVector p;
         for (const InsertionInstance& i : instances)
             p.push_back(instance_literal(i, model(), block, check, group));
@@ -128,6 +128,6 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
         assert_literal(check, violation, group);
         if (check.solve())
             solution->expected_implementation = false;
-        check.groups[1] = check.renew_clause_group(group);
+        check.renew_question_group();
     }
 }

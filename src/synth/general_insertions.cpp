@@ -103,7 +103,8 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
         }
     ModelCollector collector;
     if (h.size() > 0)
-        formula().enumerate_models(h, formula().groups[0], append_cube, &collector, ~uint32_t{0});
+        formula().enumerate_models(h, formula().blocking_group(), append_cube, &collector,
+                                   ~uint32_t{0});
     for (const TernaryVector& cube : collector.cubes) {
         std::vector<StgTransition*> set;
         for (uint32_t i = 0; i < transitions.size(); ++i)

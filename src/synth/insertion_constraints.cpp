@@ -100,7 +100,7 @@ CubeList DecompositionTaskBase::trigger_cover_cubes()
             break;
         if (s == &new_signal_)
             continue;
-        const int32_t group = formula().groups[1];
+        const int32_t group = formula().question_group();
         assert_literal(formula(),
                        derivative_literal(subfunction_, s, support_signals_, codes, group), group);
         LiteralVector excited;
@@ -112,14 +112,14 @@ CubeList DecompositionTaskBase::trigger_cover_cubes()
         for (SignalInsertion* r : useful)
             triggers.push_back(trigger_literal(s, *r, group));
         block_cubes(formula(), found, triggers, group);
-        CubeList cubes = formula().enumerate_one_cubes(triggers, formula().groups[0]);
+        CubeList cubes = formula().enumerate_one_cubes(triggers, formula().blocking_group());
         for (TernaryVector& cube : cubes.cubes) {
             found.cubes.push_back(TernaryVector::copy(cube));
             cube_flip_phases(cube);
             result.cubes.push_back(std::move(cube));
         }
-        formula().groups[0] = formula().renew_clause_group(formula().groups[0]);
-        formula().groups[1] = formula().renew_clause_group(formula().groups[1]);
+        formula().renew_blocking_group();
+        formula().renew_question_group();
         restore_literal_tables(block, saved);
     }
     return result;

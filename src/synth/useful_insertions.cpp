@@ -128,7 +128,7 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
             if (!std::binary_search(concurrent.begin(), concurrent.end(), target_signal_,
                                     signal_support_less))
                 continue;
-            int32_t group = formula().groups[1];
+            int32_t group = formula().question_group();
             LiteralVector pending;
             for (const InsertionInstance& instance : insertion_instances(*r)) {
                 LiteralVector operands;
@@ -154,7 +154,7 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
                 });
                 useful[k] = nullptr;
             }
-            formula().groups[1] = formula().renew_clause_group(group);
+            formula().renew_question_group();
             restore_literal_tables(block, phase_a_tables);
         }
         support_signals_ = saved;
@@ -169,7 +169,7 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
     for (SignalInsertion*& r : useful) {
         if (run_stopped())
             break;
-        int32_t group = formula().groups[1];
+        int32_t group = formula().question_group();
         Literal l = incompatibility_literal(*r, derivatives, group);
         bool incompatible = l == LIT_UNSET || l == LIT_TRUE;
         if (!incompatible && l != LIT_FALSE) {
@@ -183,7 +183,7 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
             });
             r = nullptr;
         }
-        formula().groups[1] = formula().renew_clause_group(group);
+        formula().renew_question_group();
         restore_literal_tables(block, saved);
     }
     drop_nulls(useful);
