@@ -128,6 +128,7 @@ void DecompositionTaskBase::clear_candidate_caches()
     general_insertion_map.rehash(kInitialBuckets);
     shared_place_insertions_computed_ = false;
     shared_place_insertions_.clear();
+    question_memo_.clear();
 }
 
 void DecompositionTaskBase::drop_trailing_candidates()
@@ -169,6 +170,8 @@ bool DecompositionTaskBase::insertion_apply_flag(const std::vector<SignalInserti
 void DecompositionTaskBase::apply_transformation(const ResolutionSolution& solution)
 {
     const size_t before = inserted_signal_names().size();
+    // The kept answers were about the STG before this change.
+    question_memo_.clear();
     if (solution.is_insertion())
         applying_ = &std::get<std::vector<SignalInsertion>>(solution.transformation);
     ResolutionTaskBase::apply_transformation(solution);

@@ -3,6 +3,7 @@
 // new signal, and triggered only by support signals the sub-function is
 // sensitive to.
 #include <algorithm>
+#include <optional>
 
 #include "model/configuration.h"
 #include "model/stg_transition_utils.h"
@@ -93,31 +94,11 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
     if (std::all_of(useful.begin(), useful.end(), [](const auto* r) { return r == nullptr; }))
         return {};
     if (target_signal != nullptr) {
-        // Only dummy signals count as dummy in this phase.
-        std::vector<Signal*> saved = support_signals;
-        support_signals.assign(model().signals.begin(),
-                               model().signals.begin() + model().dummies_begin);
-        std::sort(support_signals.begin(), support_signals.end(), signal_support_less);
-        ConfigurationVariables& block = reset_first_block();
-        std::vector<Signal*> s = support_signals_of(target_function);
-        s.erase(std::remove(s.begin(), s.end(), &new_signal), s.end());
-        LiteralVector codes = signal_code_literals(s, block, GROUP_PERMANENT);
-        assert_literal(formula(),
-                       derivative_literal(target_function, &new_signal, s, codes, GROUP_PERMANENT),
-                       GROUP_PERMANENT);
-        assert_literal(formula(), signal_excited_literal(target_signal, block, GROUP_PERMANENT),
-                       GROUP_PERMANENT);
-        const std::vector<std::vector<LiteralSlot>> phase_a_tables = block.slot_tables;
-        // The target's events with their local configurations, the same for
-        // every candidate.
-        std::vector<StgEvent*> x_events;
-        std::vector<std::vector<StgEvent*>> x_pasts;
-        for (StgEvent* e : model().events)
-            if (e->transition->signal == target_signal) {
-                x_events.push_back(e);
-                x_pasts.push_back(local_configuration(e));
-            }
-        for (size_t k = 0; k < useful.size() && !run_stopped(); ++k) {
+        // The candidates to test: those with an event of the target
+        // concurrent to an instance, and no verdict kept for this target
+        // function.
+        std::vector<size_t> tested;
+        for (size_t k = 0; k < useful.size(); ++k) {
             SignalInsertion* r = useful[k];
             if (r == nullptr)
                 continue;
@@ -127,64 +108,31 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
             if (!std::binary_search(concurrent.begin(), concurrent.end(), target_signal,
                                     signal_support_less))
                 continue;
-            int32_t group = formula().groups[1];
-            LiteralVector pending;
-            for (const InsertionInstance& instance : insertion_instances(*r)) {
-                LiteralVector operands;
-                for (StgEvent* e : insertion_source_events(instance))
-                    operands.push_back(block.slot_variable_literal(e));
-                const std::vector<StgEvent*> targets = insertion_target_events(instance, model());
-                for (const auto& list : {targets, insertion_extra_nodes(instance)})
-                    for (StgEvent* e : list)
-                        if (!e->cutoff.is_cutoff())
-                            operands.push_back(block.slot_variable_literal(e).negated());
-                for (size_t x = 0; x < x_events.size() && !targets.empty(); ++x)
-                    if (targets_precede(targets, x_pasts[x]))
-                        operands.push_back(
-                            event_enabled_literal(x_events[x], block, group).negated());
-                pending.push_back(define_gate(formula(), GATE_AND, operands, group));
+            if (std::optional<bool> kept =
+                    question_memo_.concurrent(target_signal, target_function, *r)) {
+                if (*kept)
+                    useful[k] = nullptr;
+                continue;
             }
-            formula().add_normalised_clause(pending, group);
-            if (formula().solve()) {
-                print_verbose(6, [&] {
-                    return format_message(
-                        "\n Insertion %s is concurrent with %s in a sensitive state",
-                        insertion_text(*r).c_str(), target_signal->name.c_str());
-                });
-                useful[k] = nullptr;
-            }
-            formula().groups[1] = formula().renew_clause_group(group);
-            restore_literal_tables(block, phase_a_tables);
+            tested.push_back(k);
         }
-        support_signals = saved;
+        if (!tested.empty())
+            test_concurrency(useful, tested);
     }
     drop_nulls(useful);
     if (useful.empty() || run_stopped())
         return useful;
-    ConfigurationVariables& block = reset_first_block();
-    LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
-    LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
-    const std::vector<std::vector<LiteralSlot>> saved = block.slot_tables;
-    for (SignalInsertion*& r : useful) {
-        if (run_stopped())
-            break;
-        int32_t group = formula().groups[1];
-        Literal l = incompatibility_literal(*r, derivatives, group);
-        bool incompatible = l == LIT_UNSET || l == LIT_TRUE;
-        if (!incompatible && l != LIT_FALSE) {
-            assert_literal(formula(), l, group);
-            incompatible = formula().solve();
+    std::vector<size_t> tested;
+    for (size_t k = 0; k < useful.size(); ++k) {
+        if (std::optional<bool> kept = question_memo_.incompatible(subfunction, *useful[k])) {
+            if (*kept)
+                useful[k] = nullptr;
+            continue;
         }
-        if (incompatible) {
-            print_verbose(6, [&] {
-                return format_message("\n Insertion %s is incompatible",
-                                      insertion_text(*r).c_str());
-            });
-            r = nullptr;
-        }
-        formula().groups[1] = formula().renew_clause_group(group);
-        restore_literal_tables(block, saved);
+        tested.push_back(k);
     }
+    if (!tested.empty())
+        test_compatibility(useful, tested);
     drop_nulls(useful);
     print_verbose(5, [&] {
         std::string text = "\nUseful insertions:\n ";
@@ -196,4 +144,101 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
         return format_message("%s", text.c_str());
     });
     return useful;
+}
+
+void DecompositionTaskBase::test_concurrency(std::vector<SignalInsertion*>& useful,
+                                             const std::vector<size_t>& tested)
+{
+    // Only dummy signals count as dummy in this phase.
+    std::vector<Signal*> saved = support_signals;
+    support_signals.assign(model().signals.begin(),
+                           model().signals.begin() + model().dummies_begin);
+    std::sort(support_signals.begin(), support_signals.end(), signal_support_less);
+    ConfigurationVariables& block = reset_first_block();
+    std::vector<Signal*> s = support_signals_of(target_function);
+    s.erase(std::remove(s.begin(), s.end(), &new_signal), s.end());
+    LiteralVector codes = signal_code_literals(s, block, GROUP_PERMANENT);
+    assert_literal(formula(),
+                   derivative_literal(target_function, &new_signal, s, codes, GROUP_PERMANENT),
+                   GROUP_PERMANENT);
+    assert_literal(formula(), signal_excited_literal(target_signal, block, GROUP_PERMANENT),
+                   GROUP_PERMANENT);
+    const std::vector<std::vector<LiteralSlot>> phase_a_tables = block.slot_tables;
+    // The target's events with their local configurations, the same for
+    // every candidate.
+    std::vector<StgEvent*> x_events;
+    std::vector<std::vector<StgEvent*>> x_pasts;
+    for (StgEvent* e : model().events)
+        if (e->transition->signal == target_signal) {
+            x_events.push_back(e);
+            x_pasts.push_back(local_configuration(e));
+        }
+    for (size_t k : tested) {
+        if (run_stopped())
+            break;
+        SignalInsertion* r = useful[k];
+        int32_t group = formula().groups[1];
+        LiteralVector pending;
+        for (const InsertionInstance& instance : insertion_instances(*r)) {
+            LiteralVector operands;
+            for (StgEvent* e : insertion_source_events(instance))
+                operands.push_back(block.slot_variable_literal(e));
+            const std::vector<StgEvent*> targets = insertion_target_events(instance, model());
+            for (const auto& list : {targets, insertion_extra_nodes(instance)})
+                for (StgEvent* e : list)
+                    if (!e->cutoff.is_cutoff())
+                        operands.push_back(block.slot_variable_literal(e).negated());
+            for (size_t x = 0; x < x_events.size() && !targets.empty(); ++x)
+                if (targets_precede(targets, x_pasts[x]))
+                    operands.push_back(event_enabled_literal(x_events[x], block, group).negated());
+            pending.push_back(define_gate(formula(), GATE_AND, operands, group));
+        }
+        formula().add_normalised_clause(pending, group);
+        const bool concurrent = formula().solve();
+        // A stopped run's answer is not a verdict.
+        if (!run_stopped())
+            question_memo_.set_concurrent(target_signal, target_function, *r, concurrent);
+        if (concurrent) {
+            print_verbose(6, [&] {
+                return format_message("\n Insertion %s is concurrent with %s in a sensitive state",
+                                      insertion_text(*r).c_str(), target_signal->name.c_str());
+            });
+            useful[k] = nullptr;
+        }
+        formula().groups[1] = formula().renew_clause_group(group);
+        restore_literal_tables(block, phase_a_tables);
+    }
+    support_signals = saved;
+}
+
+void DecompositionTaskBase::test_compatibility(std::vector<SignalInsertion*>& useful,
+                                               const std::vector<size_t>& tested)
+{
+    ConfigurationVariables& block = reset_first_block();
+    LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
+    LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
+    const std::vector<std::vector<LiteralSlot>> saved = block.slot_tables;
+    for (size_t k : tested) {
+        if (run_stopped())
+            break;
+        SignalInsertion* r = useful[k];
+        int32_t group = formula().groups[1];
+        Literal l = incompatibility_literal(*r, derivatives, group);
+        bool incompatible = l == LIT_UNSET || l == LIT_TRUE;
+        if (!incompatible && l != LIT_FALSE) {
+            assert_literal(formula(), l, group);
+            incompatible = formula().solve();
+        }
+        if (!run_stopped())
+            question_memo_.set_incompatible(subfunction, *r, incompatible);
+        if (incompatible) {
+            print_verbose(6, [&] {
+                return format_message("\n Insertion %s is incompatible",
+                                      insertion_text(*r).c_str());
+            });
+            useful[k] = nullptr;
+        }
+        formula().groups[1] = formula().renew_clause_group(group);
+        restore_literal_tables(block, saved);
+    }
 }
