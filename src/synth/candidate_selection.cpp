@@ -59,6 +59,7 @@ void DecompositionTaskBase::collect_concurrent_signals()
 InsertionSets DecompositionTaskBase::select_insertions()
 {
     const CandidateCache& cache = candidate_cache();
+    general_groups_kept_ = false;
     if (cache.computed() && !candidates_subfunction.is_empty() &&
         !(candidates_subfunction == subfunction)) {
         drop_trailing_candidates();
@@ -91,13 +92,15 @@ InsertionSets DecompositionTaskBase::select_insertions()
         find_cache_entry(subfunction, target_signal, target_function);
     const bool nothing_excluded = entry == nullptr || entry->solutions.empty();
     const InsertionQuestionMemo::Sets* kept =
-        nothing_excluded
+        nothing_excluded && kept_answers()
             ? question_memo_.insertion_sets(subfunction, target_signal, local_only, cache.useful())
             : nullptr;
     InsertionSets sets;
     if (kept != nullptr) {
         for (const auto& s : *kept)
             sets.push_back(s->clone());
+        // The formula as the search leaves it.
+        renew_formula();
     } else {
         // Every candidate set up to the limit, without -f's cost terms.
         sets = enumerate_insertion_sets(kInsertionSetLimit);

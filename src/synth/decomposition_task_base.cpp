@@ -10,6 +10,7 @@
 #include "model/configuration.h"
 #include "resolve/instance_events.h"
 #include "runtime/exit_status.h"
+#include "runtime/verbosity.h"
 
 namespace {
 
@@ -116,6 +117,11 @@ Signal* DecompositionTaskBase::signal_of_variable(unsigned index)
     if (index < variable_signals.size())
         return variable_signals[index];
     return nullptr;
+}
+
+bool DecompositionTaskBase::kept_answers() const
+{
+    return !verbose_at(5);
 }
 
 void DecompositionTaskBase::clear_candidate_caches()

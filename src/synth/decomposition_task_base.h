@@ -261,9 +261,13 @@ private:
     void test_concurrency(std::vector<SignalInsertion*>& useful, const std::vector<size_t>& tested);
     void test_compatibility(std::vector<SignalInsertion*>& useful,
                             const std::vector<size_t>& tested);
-    // The transition groups of general_insertions: computed, or kept from
-    // an earlier question about the same sub-function.
-    InsertionQuestionMemo::TransitionGroups last_fired_groups();
+    // The transition groups of general_insertions: computed, or (when
+    // `kept_ones`) kept from an earlier question about the same
+    // sub-function.
+    InsertionQuestionMemo::TransitionGroups last_fired_groups(bool kept_ones = true);
+    // Whether questions may answer from the question memo: not at the
+    // verbosities that report the searches it saves.
+    bool kept_answers() const;
     // Is some reachable marking marking all the places? Over the first
     // block as shared_place_insertions prepared it.
     bool places_marked_together(const std::vector<const StgPlace*>& places);
@@ -293,6 +297,9 @@ private:
     // Kept answers to parts of the insertion questions, for the STG as it
     // stands.
     InsertionQuestionMemo question_memo_;
+    // This question's general insertions came from kept groups: the task's
+    // formula does not hold their search.
+    bool general_groups_kept_ = false;
     // The insertions apply_transformation is applying, for the flag.
     const std::vector<SignalInsertion>* applying_ = nullptr;
 };

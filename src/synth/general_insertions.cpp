@@ -91,11 +91,15 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
     return result;
 }
 
-InsertionQuestionMemo::TransitionGroups DecompositionTaskBase::last_fired_groups()
+InsertionQuestionMemo::TransitionGroups DecompositionTaskBase::last_fired_groups(bool kept_ones)
 {
+    general_groups_kept_ = false;
     if (const InsertionQuestionMemo::TransitionGroups* kept =
-            question_memo_.last_fired_groups(subfunction))
+            question_memo_.last_fired_groups(subfunction);
+        kept != nullptr && kept_ones && kept_answers()) {
+        general_groups_kept_ = true;
         return *kept;
+    }
     ConfigurationVariables& block = reset_first_block();
     LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
     LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);

@@ -85,19 +85,32 @@ void DecompositionTaskBase::compute_useful_insertions()
 
 std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
 {
+    // A question that keeps no candidate leaves the task's formula as the
+    // last test it computed built it (the solver statistics show it): when
+    // kept answers stood in for that test's solves, the test is made again
+    // for the formula alone.
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     std::vector<SignalInsertion*> useful(candidates.begin(), candidates.end());
     if (local_only)
         for (SignalInsertion*& r : useful)
             if (!targets_only_signal(*r))
                 r = nullptr;
-    if (std::all_of(useful.begin(), useful.end(), [](const auto* r) { return r == nullptr; }))
+    auto none_left = [&] {
+        return std::all_of(useful.begin(), useful.end(),
+                           [](const auto* r) { return r == nullptr; });
+    };
+    if (none_left()) {
+        if (general_groups_kept_)
+            last_fired_groups(false);
         return {};
+    }
     if (target_signal != nullptr) {
-        // The candidates to test: those with an event of the target
-        // concurrent to an instance, and no verdict kept for this target
-        // function.
+        // Tested: the candidates with an event of the target concurrent to
+        // an instance; solved: those of them without a kept verdict for
+        // this target function.
+        const std::vector<SignalInsertion*> before = useful;
         std::vector<size_t> tested;
+        std::vector<size_t> solved;
         for (size_t k = 0; k < useful.size(); ++k) {
             SignalInsertion* r = useful[k];
             if (r == nullptr)
@@ -108,31 +121,47 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
             if (!std::binary_search(concurrent.begin(), concurrent.end(), target_signal,
                                     signal_support_less))
                 continue;
+            tested.push_back(k);
             if (std::optional<bool> kept =
-                    question_memo_.concurrent(target_signal, target_function, *r)) {
+                    kept_answers() ? question_memo_.concurrent(target_signal, target_function, *r)
+                                   : std::nullopt) {
                 if (*kept)
                     useful[k] = nullptr;
                 continue;
             }
-            tested.push_back(k);
+            solved.push_back(k);
         }
-        if (!tested.empty())
-            test_concurrency(useful, tested);
+        if (!solved.empty())
+            test_concurrency(useful, solved);
+        if (none_left() && (solved.empty() || solved.size() < tested.size())) {
+            std::vector<SignalInsertion*> again = before;
+            test_concurrency(again, tested);
+        }
     }
     drop_nulls(useful);
     if (useful.empty() || run_stopped())
         return useful;
-    std::vector<size_t> tested;
+    const std::vector<SignalInsertion*> before = useful;
+    std::vector<size_t> solved;
     for (size_t k = 0; k < useful.size(); ++k) {
-        if (std::optional<bool> kept = question_memo_.incompatible(subfunction, *useful[k])) {
+        if (std::optional<bool> kept = kept_answers()
+                                           ? question_memo_.incompatible(subfunction, *useful[k])
+                                           : std::nullopt) {
             if (*kept)
                 useful[k] = nullptr;
             continue;
         }
-        tested.push_back(k);
+        solved.push_back(k);
     }
-    if (!tested.empty())
-        test_compatibility(useful, tested);
+    if (!solved.empty())
+        test_compatibility(useful, solved);
+    if (none_left() && (solved.empty() || solved.size() < useful.size())) {
+        std::vector<SignalInsertion*> again = before;
+        std::vector<size_t> all(again.size());
+        for (size_t k = 0; k < all.size(); ++k)
+            all[k] = k;
+        test_compatibility(again, all);
+    }
     drop_nulls(useful);
     print_verbose(5, [&] {
         std::string text = "\nUseful insertions:\n ";
