@@ -151,6 +151,24 @@ public:
     // Puts another solver in the solver's place; the old one is dropped.
     void replace_solver(std::unique_ptr<SatSolver> solver) { solver_ = std::move(solver); }
 
+    // The three base groups (positions 0, 1 and 2 of groups) by the use the
+    // tasks make of them; a formula of its own may give them other uses.
+    // Blocking: the clauses that rule out answers already found (the
+    // blocking clauses of model enumeration, the exclusions of found
+    // cores), with what they were asked under.
+    int32_t blocking_group() const { return groups[0]; }
+    // Question: the constraints of the one question at hand among several
+    // (an item, a candidate, a place, a signal), renewed between them.
+    int32_t question_group() const { return groups[1]; }
+    // Fixing: values fixed for the next solves (the bits of the minimum-cost
+    // descent, the equalities a search tries), renewed when they no longer
+    // hold.
+    int32_t fixing_group() const { return groups[2]; }
+    // Each renews its base group in its position; returns the new id.
+    int32_t renew_blocking_group() { return renew_clause_group(groups[0]); }
+    int32_t renew_question_group() { return renew_clause_group(groups[1]); }
+    int32_t renew_fixing_group() { return renew_clause_group(groups[2]); }
+
     // The formula's groups in creation order (-1 where deleted); positions 0,
     // 1 and 2 hold the base groups.
     std::vector<int32_t> groups;

@@ -52,7 +52,7 @@ void CodeConflictProblem::emit_constraints(int32_t group)
     }
     if (method() == 1)
         encode_all_items_difference(group);
-    readd_cores(formula().groups[0]);
+    readd_cores(formula().blocking_group());
 }
 
 void CodeConflictProblem::encode_code_equality(int32_t group)
@@ -83,10 +83,10 @@ void CodeConflictProblem::restore_slot_tables(const SlotSnapshot& snapshot)
 int32_t CodeConflictProblem::begin_item_round(bool first_round, const SlotSnapshot& snapshot)
 {
     if (!first_round) {
-        formula().renew_clause_group(formula().groups[1]);
+        formula().renew_question_group();
         restore_slot_tables(snapshot);
     }
-    return formula().groups[1];
+    return formula().question_group();
 }
 
 void CodeConflictProblem::start_item_rounds()
@@ -124,13 +124,13 @@ namespace {
 int32_t CodeConflictProblem::begin_item_round(bool first_round)
 {
     if (!first_round) {
-        formula().renew_clause_group(formula().groups[1]);
+        formula().renew_question_group();
         for (ConfigurationVariables& block : configurations())
             block.undo_slot_writes();
         assert(same_slot_tables(item_snapshot_, configurations()) &&
                "a slot was written past its journal");
     }
-    return formula().groups[1];
+    return formula().question_group();
 }
 
 void CodeConflictProblem::add_core_traces(Solution& solution, const ConflictCore& core)

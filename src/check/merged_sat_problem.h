@@ -177,7 +177,7 @@ public:
                 else if (v == SAT_VALUE_FALSE)
                     blocking.push_back(p);
             }
-            formula.add_normalised_clause(blocking, formula.groups[0]);
+            formula.add_normalised_clause(blocking, formula.blocking_group());
         }
         return !this->solutions().empty();
     }

@@ -47,8 +47,8 @@ bool SatSearch::all()
     hooks_.solution_literals(projection);
     if (run_stopped())
         return false;
-    formula_->enumerate_models(projection, formula_->groups[0], record_enumerated_model, &hooks_,
-                               static_cast<uint32_t>(solutions_.all_solutions));
+    formula_->enumerate_models(projection, formula_->blocking_group(), record_enumerated_model,
+                               &hooks_, static_cast<uint32_t>(solutions_.all_solutions));
     return !solutions_.empty();
 }
 
@@ -65,14 +65,14 @@ void SatSearch::step_from_model(LiteralVector& cost_bits, BitVector& cost_value)
         else if (v == SAT_VALUE_FALSE)
             units.push_back(l.negated());
     }
-    int32_t fixing = formula_->groups[2];
+    int32_t fixing = formula_->fixing_group();
     formula_->add_unit_clauses(units.size(), units.data(), fixing, false);
     cost_bits = hooks_.encode_cost(POLARITY_BOTH);
     if (!run_stopped()) {
         cost_value = BitVector(cost_bits.size());
         solve_and_record(cost_bits, cost_value);
     }
-    formula_->groups[2] = formula_->renew_clause_group(fixing);
+    formula_->renew_fixing_group();
 }
 
 bool SatSearch::min_cost(const LiteralVector& cost_bits, BitVector& cost_value)
@@ -126,11 +126,12 @@ void SatSearch::minimise_bits(const LiteralVector& cost_bits, BitVector& cost_va
                 continue;
             fixed.append(pending);
             if (last_solve_succeeded) {
-                formula_->add_unit_clauses(pending.size(), pending.data(), formula_->groups[2],
+                formula_->add_unit_clauses(pending.size(), pending.data(), formula_->fixing_group(),
                                            false);
             } else {
-                formula_->groups[2] = formula_->renew_clause_group(formula_->groups[2]);
-                formula_->add_unit_clauses(fixed.size(), fixed.data(), formula_->groups[2], false);
+                formula_->renew_fixing_group();
+                formula_->add_unit_clauses(fixed.size(), fixed.data(), formula_->fixing_group(),
+                                           false);
             }
             pending.clear();
             if (l == LIT_FALSE) {
@@ -140,7 +141,7 @@ void SatSearch::minimise_bits(const LiteralVector& cost_bits, BitVector& cost_va
                 continue;
             }
             Literal cleared = l.negated();
-            formula_->add_unit_clauses(1, &cleared, formula_->groups[2], false);
+            formula_->add_unit_clauses(1, &cleared, formula_->fixing_group(), false);
             last_solve_succeeded = solve_and_record(cost_bits, cost_value);
             fixed.push_back(last_solve_succeeded ? cleared : l);
             if (run_stopped())

@@ -42,7 +42,7 @@ void StgCodeProblem::add_core_of_last_solution()
     ConflictCore core =
         make_conflict_core(trace_events(prefix_trace(model(), configurations()[0])),
                            trace_events(prefix_trace(model(), configurations()[1])));
-    int32_t group = formula().groups[0];
+    int32_t group = formula().blocking_group();
     add_conflict_core(core, cores_, event_difference_slots_, configurations()[0],
                       configurations()[1], group, conflict_acceptance());
     if (cores_.contains(core.difference))

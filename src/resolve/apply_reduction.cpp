@@ -14,7 +14,7 @@ void ResolutionTaskBase::apply_concurrency_reduction(const ConcurrencyReduction&
     }
     clear_candidate_caches();
     forget_prefix_signal_caches();
-    ++applied_reduction_count;
+    ++applied_reduction_count_;
     if (consistent && !run_stopped())
         remove_implicit_places(mutable_model());
 }

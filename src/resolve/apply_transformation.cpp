@@ -66,7 +66,7 @@ void ResolutionTaskBase::apply_transformation(const ResolutionSolution& solution
     for (const SignalInsertion& r : list)
         register_insertion(r);
     Signal* signal = apply_signal_insertion(list, insertion_apply_flag());
-    applied_insertions.push_back(signal->name);
+    applied_insertions_.push_back(signal->name);
 }
 
 Signal* ResolutionTaskBase::apply_signal_insertion(const std::vector<SignalInsertion>& insertions,
@@ -91,7 +91,7 @@ Signal* ResolutionTaskBase::apply_signal_insertion(const std::vector<SignalInser
         }
         falling.push_back(parity % 2 != 0);
     }
-    Signal* signal = add_signal_to_stg(prefix, task_name);
+    Signal* signal = add_signal_to_stg(prefix, task_name_);
     signal->initial_value = initial_value ? VALUE_1 : VALUE_0;
     prefix.sort_signals();
     for (size_t i = 0; i < insertions.size(); ++i)
@@ -107,7 +107,7 @@ Signal* ResolutionTaskBase::apply_signal_insertion(const std::vector<SignalInser
         StgPrefix fresh = unfolder.run_all();
         adopt_unfolding(prefix, fresh);
         check_stg(prefix);
-        ++prefix_replacements;
+        ++prefix_replacements_;
         // The instance lists name the old events.
         instances_.clear();
     }

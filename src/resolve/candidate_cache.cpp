@@ -92,7 +92,7 @@ void ResolutionTaskBase::merge_candidates(const std::vector<SignalInsertion>& mo
 void ResolutionTaskBase::show_candidates(CandidateCache::View view)
 {
     candidates_.show(view);
-    candidate_literals.clear();
+    candidate_literals_.clear();
 }
 
 void ResolutionTaskBase::set_useful_candidates(std::vector<SignalInsertion*> useful)

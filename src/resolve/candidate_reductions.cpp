@@ -87,7 +87,7 @@ bool contains_index(const std::vector<uint32_t>& sorted, uint32_t index)
 }  // namespace
 
 EventPasts::EventPasts(const StgPrefix& prefix)
-    : odd(prefix.events.size()), present(prefix.events.size())
+    : odd_(prefix.events.size()), present_(prefix.events.size())
 {
     std::vector<uint32_t> counts(prefix.transitions.size(), 0);
     for (StgEvent* e : prefix.events) {
@@ -98,13 +98,13 @@ EventPasts::EventPasts(const StgPrefix& prefix)
             uint32_t& n = counts[f->transition->index];
             if (n == 0)
                 continue;
-            present[e->index].push_back(f->transition->index);
+            present_[e->index].push_back(f->transition->index);
             if (n % 2 == 1)
-                odd[e->index].push_back(f->transition->index);
+                odd_[e->index].push_back(f->transition->index);
             n = 0;
         }
-        std::sort(present[e->index].begin(), present[e->index].end());
-        std::sort(odd[e->index].begin(), odd[e->index].end());
+        std::sort(present_[e->index].begin(), present_[e->index].end());
+        std::sort(odd_[e->index].begin(), odd_[e->index].end());
     }
 }
 

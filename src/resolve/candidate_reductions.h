@@ -28,13 +28,13 @@ public:
 
     const std::vector<uint32_t>& past_transitions(const StgEvent* e) const
     {
-        return present[e->index];
+        return present_[e->index];
     }
-    const std::vector<uint32_t>& odd_transitions(const StgEvent* e) const { return odd[e->index]; }
+    const std::vector<uint32_t>& odd_transitions(const StgEvent* e) const { return odd_[e->index]; }
 
 private:
-    std::vector<std::vector<uint32_t>> odd;
-    std::vector<std::vector<uint32_t>> present;
+    std::vector<std::vector<uint32_t>> odd_;
+    std::vector<std::vector<uint32_t>> present_;
 };
 
 // The reductions with target t, before the validity check, in the order of

@@ -81,7 +81,7 @@ LiteralVector insertion_parity_literals(ResolutionTaskBase& task,
 
 void ResolutionTaskBase::emit_mutex_cover(int32_t group)
 {
-    const SccVertexList& vertices = mutex_relation.vertices;
+    const SccVertexList& vertices = mutex_relation_.vertices;
     uint32_t sets = 0;
     for (const auto& v : vertices)
         for (const SccVertex* w : v->out_neighbours)
@@ -118,7 +118,7 @@ void ResolutionTaskBase::emit_sign_consistency(int32_t group)
             std::vector<StgEvent*> closure = insertion_source_events(q);
             const EventClosure set = causal_closure(closure);
             parities.push_back(
-                sum_literals.sum_literal(insertion_parity_literals(*this, closure, set)));
+                sum_literals_.sum_literal(insertion_parity_literals(*this, closure, set)));
         }
         std::sort(parities.begin(), parities.end());
         parities.resize(static_cast<uint32_t>(std::unique(parities.begin(), parities.end()) -
@@ -152,7 +152,7 @@ void ResolutionTaskBase::emit_cutoff_consistency(int32_t group)
                 insertion_conflicts_with_events(c, b, b_set))
                 parity.push_back(candidate_literal(i));
         }
-        const Literal x = sum_literals.sum_literal(parity).negated();
+        const Literal x = sum_literals_.sum_literal(parity).negated();
         formula().add_unit_clauses(1, &x, group, false);
     }
 }
@@ -165,8 +165,8 @@ void ResolutionTaskBase::emit_constraints(int32_t group)
 
 void ResolutionTaskBase::emit_choice_constraints(int32_t group)
 {
-    grow_literal_array(candidate_literals, static_cast<uint32_t>(candidate_insertions().size()));
-    candidate_literals_no_branch = false;
+    grow_literal_array(candidate_literals_, static_cast<uint32_t>(candidate_insertions().size()));
+    candidate_literals_no_branch_ = false;
     emit_mutex_cover(group);
     emit_sign_consistency(group);
     emit_cutoff_consistency(group);
@@ -174,8 +174,8 @@ void ResolutionTaskBase::emit_choice_constraints(int32_t group)
 
 void ResolutionTaskBase::define_pending_sums(int32_t group)
 {
-    if (!in_min_cost_loop)
-        sum_literals.define_sums(group);
+    if (!in_min_cost_loop_)
+        sum_literals_.define_sums(group);
 }
 
 void EncodingResolutionTask::emit_constraints(int32_t group)

@@ -32,16 +32,16 @@ void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
                            "first transformation it finds");
         }
     }
-    lock_probe = {};
+    lock_probe_ = {};
     search.settings.refine_cores = false;
     const uint64_t lock_weight =
         4 * static_cast<uint64_t>(cost_weight(coefficients().coeff_non_locked_signals));
-    if (lock_weight == 0 || lock_literals.empty())
+    if (lock_weight == 0 || cost_terms_.lock.empty())
         return;
     // A lock stratum that a few cores close (a reduction's close bound)
     // does without the probe.
     search.before_solve = [this, &search, lock_weight](uint64_t threshold) {
-        if (lock_probe.done || threshold > lock_weight)
+        if (lock_probe_.done || threshold > lock_weight)
             return;
         const uint64_t gap = search.upper_bound() - search.lower_bound();
         if (gap / lock_weight > kLockProbeCores || search.strata().back().cores >= kLockProbeCores)
@@ -52,7 +52,7 @@ void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
 void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
 {
     StepClock clock(step_times(), STEP_CLAUSES);
-    lock_probe.done = true;
+    lock_probe_.done = true;
     const uint64_t start = read_performance_counter();
     const std::vector<SignalInsertion*>& records = candidate_insertions();
     LiteralVector candidates;
@@ -67,10 +67,10 @@ void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
     }
     // A clause of an earlier step is tried first where all its candidates
     // are offered again.
-    std::vector<LiteralVector> hints(lock_literals.size());
-    for (uint32_t s = 0; s < lock_literals.size(); ++s) {
-        auto carried = carried_lock_clauses.find(model().signals[s]->name);
-        if (carried == carried_lock_clauses.end())
+    std::vector<LiteralVector> hints(cost_terms_.lock.size());
+    for (uint32_t s = 0; s < cost_terms_.lock.size(); ++s) {
+        auto carried = carried_lock_clauses_.find(model().signals[s]->name);
+        if (carried == carried_lock_clauses_.end())
             continue;
         for (const std::string& text : carried->second) {
             auto found = by_text.find(text);
@@ -92,26 +92,27 @@ void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
         if (budget.total < 0 || budget.total > left)
             budget.total = left;
     }
-    LockProbeResult probe = probe_lock_clauses(formula(), lock_literals, candidates, hints, budget);
-    carried_lock_clauses.clear();
-    for (uint32_t s = 0; s < lock_literals.size(); ++s) {
+    LockProbeResult probe =
+        probe_lock_clauses(formula(), cost_terms_.lock, candidates, hints, budget);
+    carried_lock_clauses_.clear();
+    for (uint32_t s = 0; s < cost_terms_.lock.size(); ++s) {
         LiteralVector& clause = probe.clauses[s];
         if (clause.empty()) {
-            if (!lock_literals[s].is_constant())
-                search.refine_cores_holding(lock_literals[s]);
-            ++lock_probe.without;
+            if (!cost_terms_.lock[s].is_constant())
+                search.refine_cores_holding(cost_terms_.lock[s]);
+            ++lock_probe_.without;
             continue;
         }
-        std::vector<std::string>& kept = carried_lock_clauses[model().signals[s]->name];
+        std::vector<std::string>& kept = carried_lock_clauses_[model().signals[s]->name];
         for (uint32_t j = 1; j < clause.size(); ++j)
             kept.push_back(texts[by_literal.at(clause[j].code)]);
         formula().add_normalised_clause(clause, GROUP_PERMANENT);
-        ++lock_probe.clauses;
+        ++lock_probe_.clauses;
     }
-    lock_probe.solves = probe.solves;
-    lock_probe.hints = probe.hints_confirmed;
-    lock_probe.propagations = probe.propagations;
-    lock_probe.ticks = read_performance_counter() - start;
+    lock_probe_.solves = probe.solves;
+    lock_probe_.hints = probe.hints_confirmed;
+    lock_probe_.propagations = probe.propagations;
+    lock_probe_.ticks = read_performance_counter() - start;
     // The run's bound holds the probe's work and the search's together.
     if (run_effort_bounded())
         search.settings.effort = std::min(
@@ -133,26 +134,26 @@ int64_t ResolutionTaskBase::run_effort_left() const
 void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
                                            CoreSearchOutcome outcome)
 {
-    ++searches_ended;
-    run_effort_spent_ += search.effort_spent() + lock_probe.propagations;
+    ++searches_ended_;
+    run_effort_spent_ += search.effort_spent() + lock_probe_.propagations;
     const uint64_t lower = std::min(search.lower_bound(), search.upper_bound());
     if (outcome == CORE_SEARCH_BOUNDED && !solutions().empty())
         static_cast<ResolutionSolution&>(*solution_list().items.back()).lower_bound = lower;
     if (!switches_.solve_times)
         return;
     double seconds = 0;
-    if (lock_probe.done)
+    if (lock_probe_.done)
         fprintf(stderr,
                 "\nresolve search %u lock_clauses %u carried %u without %u solves %u "
                 "propagations %lld %.3f s",
-                searches_ended, lock_probe.clauses, lock_probe.hints, lock_probe.without,
-                lock_probe.solves, static_cast<long long>(lock_probe.propagations),
-                seconds_of(lock_probe.ticks));
+                searches_ended_, lock_probe_.clauses, lock_probe_.hints, lock_probe_.without,
+                lock_probe_.solves, static_cast<long long>(lock_probe_.propagations),
+                seconds_of(lock_probe_.ticks));
     for (const CoreSearchStratum& s : search.strata())
         seconds += seconds_of(s.ticks);
     fprintf(stderr,
             "\nresolve search %u %s cost %llu lower %llu solves %u propagations %lld %.3f s",
-            searches_ended,
+            searches_ended_,
             outcome == CORE_SEARCH_DONE      ? "proved"
             : outcome == CORE_SEARCH_BOUNDED ? "bounded"
                                              : "failed",
@@ -162,7 +163,7 @@ void ResolutionTaskBase::core_search_ended(const CoreGuidedSearch& search,
     for (const CoreSearchStratum& s : search.strata())
         fprintf(stderr,
                 "\nresolve search %u stratum %llu solves %u cores %u propagations %lld %.3f s",
-                searches_ended, static_cast<unsigned long long>(s.threshold), s.solves, s.cores,
+                searches_ended_, static_cast<unsigned long long>(s.threshold), s.solves, s.cores,
                 static_cast<long long>(s.propagations), seconds_of(s.ticks));
     fflush(stderr);
 }

@@ -92,7 +92,7 @@ struct PlaceSearch {
         : prefix(p), by_place(g)
     {
         block.init_for_stg(prefix, formula, false);
-        group = formula.groups[1];
+        group = formula.question_group();
     }
 
     // False for a place that some configuration shows not implicit, and
@@ -106,8 +106,7 @@ struct PlaceSearch {
             encoded_tables = block.slot_tables;
             encoded = true;
         } else {
-            group = formula.renew_clause_group(group);
-            formula.groups[1] = group;
+            group = formula.renew_question_group();
             block.slot_tables = encoded_tables;
         }
         Literal m = encode_stg_place_marked(p, by_place[p->index], block, group, POLARITY_NEGATIVE);

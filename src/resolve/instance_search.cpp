@@ -33,9 +33,9 @@ InsertionInstance make_instance(const SignalInsertion& k)
 }  // namespace
 
 InstanceSearch::InstanceSearch(StgPrefix& searched)
-    : prefix(searched),
-      conditions_by_place(stg_conditions_by_place(searched, false)),
-      events_by_transition(::events_by_transition(searched, true))
+    : prefix_(searched),
+      conditions_by_place_(stg_conditions_by_place(searched, false)),
+      events_by_transition_(::events_by_transition(searched, true))
 {
 }
 
@@ -44,28 +44,28 @@ InstanceSearch::~InstanceSearch() = default;
 const std::vector<StgEvent*>& InstanceSearch::events_of(const StgTransition* t) const
 {
     static const std::vector<StgEvent*> none;
-    assert(t != nullptr && t->index < events_by_transition.size());
-    if (t == nullptr || t->index >= events_by_transition.size())
+    assert(t != nullptr && t->index < events_by_transition_.size());
+    if (t == nullptr || t->index >= events_by_transition_.size())
         return none;
-    return events_by_transition[t->index];
+    return events_by_transition_[t->index];
 }
 
 const std::vector<StgCondition*>& InstanceSearch::conditions_of(const StgPlace* p) const
 {
     static const std::vector<StgCondition*> none;
-    assert(p != nullptr && p->index < conditions_by_place.size());
-    if (p == nullptr || p->index >= conditions_by_place.size())
+    assert(p != nullptr && p->index < conditions_by_place_.size());
+    if (p == nullptr || p->index >= conditions_by_place_.size())
         return none;
-    return conditions_by_place[p->index];
+    return conditions_by_place_[p->index];
 }
 
 void InstanceSearch::prepare(SearchFormula& search)
 {
     if (!search.built) {
         search.formula = std::make_unique<SatFormula>(kSearchSolverKind, true, false);
-        search.block.init_for_stg(prefix, *search.formula, false);
-        encode_stg_causality(prefix, search.block, GROUP_PERMANENT);
-        encode_stg_conflicts(prefix, search.block, GROUP_PERMANENT);
+        search.block.init_for_stg(prefix_, *search.formula, false);
+        encode_stg_causality(prefix_, search.block, GROUP_PERMANENT);
+        encode_stg_conflicts(prefix_, search.block, GROUP_PERMANENT);
         search.saved_tables = search.block.slot_tables;
         search.built = true;
         ++encodings_built_;
@@ -81,14 +81,14 @@ void InstanceSearch::prepare(SearchFormula& search)
 
 Literal InstanceSearch::cut_literal(const StgCondition* c)
 {
-    SearchFormula& s = conditions_search;
+    SearchFormula& s = conditions_search_;
     return encode_condition_in_final_cut(s.block, c, s.formula->groups[kDefinitionGroup],
                                          POLARITY_BOTH);
 }
 
 Literal InstanceSearch::occurrence(const StgEvent* e)
 {
-    return general_search.block.slot_variable_literal(e);
+    return general_search_.block.slot_variable_literal(e);
 }
 
 std::vector<StgEvent*> InstanceSearch::successors(const StgEvent* e) const
@@ -117,8 +117,8 @@ InsertionInstanceList InstanceSearch::before_instances(const SignalInsertion& k)
         }
         return out;
     }
-    prepare(conditions_search);
-    SatFormula& f = *conditions_search.formula;
+    prepare(conditions_search_);
+    SatFormula& f = *conditions_search_.formula;
     int32_t clauses = f.groups[kClauseGroup];
     LiteralVector clause;
     for (const StgPlace* p : k.places) {
@@ -172,14 +172,14 @@ InsertionInstanceList InstanceSearch::concurrent_instances(const SignalInsertion
 
 InsertionInstanceList InstanceSearch::general_instances(const SignalInsertion& k)
 {
-    bool first_use = !general_search.built;
-    prepare(general_search);
-    SatFormula& f = *general_search.formula;
+    bool first_use = !general_search_.built;
+    prepare(general_search_);
+    SatFormula& f = *general_search_.formula;
     if (first_use)
-        no_target_literal = f.new_frozen_literal(f.restrict_branching);
+        no_target_literal_ = f.new_frozen_literal(f.restrict_branching);
     int32_t definitions = f.groups[kDefinitionGroup];
     int32_t clauses = f.groups[kClauseGroup];
-    Literal no_target = no_target_literal;
+    Literal no_target = no_target_literal_;
     LiteralVector clause;
 
     for (const StgTransition* d : k.targets)
@@ -191,7 +191,7 @@ InsertionInstanceList InstanceSearch::general_instances(const SignalInsertion& k
                 f.add_normalised_clause(clause, clauses);
             }
 
-    for (const StgEvent* x : prefix.events) {
+    for (const StgEvent* x : prefix_.events) {
         if (x->cutoff.is_cutoff() || sorted_nodes_contain(k.sources, x->transition->index))
             continue;
         clause.clear();

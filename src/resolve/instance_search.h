@@ -52,12 +52,12 @@ private:
     // Non-cut-off consumers of the event's postset, sorted, each once.
     std::vector<StgEvent*> successors(const StgEvent* e) const;
 
-    StgPrefix& prefix;
-    std::vector<std::vector<StgCondition*>> conditions_by_place;
-    std::vector<std::vector<StgEvent*>> events_by_transition;
-    SearchFormula conditions_search;
-    SearchFormula general_search;
-    Literal no_target_literal = LIT_UNSET;
+    StgPrefix& prefix_;
+    std::vector<std::vector<StgCondition*>> conditions_by_place_;
+    std::vector<std::vector<StgEvent*>> events_by_transition_;
+    SearchFormula conditions_search_;
+    SearchFormula general_search_;
+    Literal no_target_literal_ = LIT_UNSET;
     uint32_t encodings_built_ = 0;
 };
 

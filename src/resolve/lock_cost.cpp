@@ -73,9 +73,9 @@ void ResolutionTaskBase::build_lock_literals()
 {
     const StgPrefix& prefix = model();
     const uint32_t n = prefix.dummies_begin;
-    lock_literals.clear();
+    cost_terms_.lock.clear();
     for (uint32_t s = 0; s < n; ++s)
-        lock_literals.push_back(LIT_UNSET);
+        cost_terms_.lock.push_back(LIT_UNSET);
     std::vector<Literal> reference(n, LIT_UNSET);
     std::vector<LiteralVector> consistency(n);
     std::vector<std::vector<SignalEvent>> signal_events(n);
@@ -87,7 +87,7 @@ void ResolutionTaskBase::build_lock_literals()
         std::vector<StgEvent*> local = {e};
         EventClosure set = causal_closure(local);
         LiteralVector parity = insertion_parity_literals(*this, local, set);
-        const Literal v = sum_literals.sum_literal(parity);
+        const Literal v = sum_literals_.sum_literal(parity);
         const std::vector<uint32_t> counts = signal_event_counts(prefix, local);
         const bool first = reference[s] == LIT_UNSET;
         // Locked: the new signal's parity at e against the reference is
@@ -98,7 +98,7 @@ void ResolutionTaskBase::build_lock_literals()
             reference[s] = v;
             continue;
         }
-        consistency[s].push_back(relative_value(sum_literals, reference[s], counts[s], v));
+        consistency[s].push_back(relative_value(sum_literals_, reference[s], counts[s], v));
     }
     for (uint32_t s = 0; s < n; ++s)
         if (reference[s] == LIT_UNSET)
@@ -111,10 +111,11 @@ void ResolutionTaskBase::build_lock_literals()
             std::vector<StgEvent*> source = insertion_source_events(instance);
             const EventClosure set = causal_closure(source);
             const Literal v =
-                sum_literals.sum_literal(insertion_parity_literals(*this, source, set));
+                sum_literals_.sum_literal(insertion_parity_literals(*this, source, set));
             const std::vector<uint32_t> counts = signal_event_counts(prefix, source);
             for (uint32_t s = 0; s < n; ++s)
-                at_instances[s].push_back(relative_value(sum_literals, reference[s], counts[s], v));
+                at_instances[s].push_back(
+                    relative_value(sum_literals_, reference[s], counts[s], v));
         }
         const Literal chosen = candidate_literal(i);
         for (uint32_t s = 0; s < n; ++s) {
@@ -127,12 +128,13 @@ void ResolutionTaskBase::build_lock_literals()
         }
     }
     for (uint32_t s = 0; s < n; ++s)
-        lock_literals[s] = define_choice_gate(formula(), GATE_AND, consistency[s], GROUP_PERMANENT);
-    lock_implications.clear();
+        cost_terms_.lock[s] =
+            define_choice_gate(formula(), GATE_AND, consistency[s], GROUP_PERMANENT);
+    cost_terms_.lock_implications.clear();
     for (uint32_t s = 0; s < n; ++s)
-        add_lock_implications(lock_literals[s], signal_events[s], lock_implications);
-    if (!add_implied_clauses)
+        add_lock_implications(cost_terms_.lock[s], signal_events[s], cost_terms_.lock_implications);
+    if (!add_implied_clauses_)
         return;
-    for (LiteralVector clause : lock_implications)
+    for (LiteralVector clause : cost_terms_.lock_implications)
         formula().add_normalised_clause(clause, GROUP_PERMANENT);
 }

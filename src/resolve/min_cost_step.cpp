@@ -18,7 +18,7 @@
 LiteralVector ResolutionTaskBase::encode_step()
 {
     // The constraints leave their sums to the cost terms.
-    in_min_cost_loop = true;
+    in_min_cost_loop_ = true;
     {
         StepClock clock(step_times(), STEP_CONSTRAINTS);
         build_mutex_relation();
@@ -27,7 +27,7 @@ LiteralVector ResolutionTaskBase::encode_step()
     StepClock clock(step_times(), STEP_COST_TERMS);
     LiteralVector cost_bits = encode_cost(POLARITY_BOTH);
     // Also the sums that the cost terms asked for.
-    sum_literals.define_sums(GROUP_PERMANENT);
+    sum_literals_.define_sums(GROUP_PERMANENT);
     return cost_bits;
 }
 
@@ -53,9 +53,9 @@ void ResolutionTaskBase::min_cost_step(LiteralVector& cost_bits, BitVector& cost
         return;
     }
     cost_value = BitVector(cost_bits.size());
-    first_model_pending = true;
+    first_model_pending_ = true;
     solve_and_record(cost_bits, cost_value);
-    first_model_pending = false;
+    first_model_pending_ = false;
 }
 
 void ResolutionTaskBase::choose_among_optima(const LiteralVector& optimal_assumptions)
@@ -65,7 +65,7 @@ void ResolutionTaskBase::choose_among_optima(const LiteralVector& optimal_assump
         return;
     // The descent leaves its fixing clauses behind, the last of them
     // possibly unsatisfiable.
-    formula().groups[2] = formula().renew_clause_group(formula().groups[2]);
+    formula().renew_fixing_group();
     // The last solve of the search may have been unsatisfiable: a model of
     // the optima first.
     LiteralVector assumptions = optimal_assumptions;
@@ -120,7 +120,7 @@ bool ResolutionTaskBase::solve_for_search()
 {
     const uint64_t start = read_performance_counter();
     const bool satisfiable =
-        first_model_pending ? solve_within_effort_bound() : SatProblem::solve_for_search();
+        first_model_pending_ ? solve_within_effort_bound() : SatProblem::solve_for_search();
     step_times_.record_search_solve(read_performance_counter() - start, satisfiable);
     return satisfiable;
 }

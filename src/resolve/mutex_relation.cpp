@@ -71,7 +71,7 @@ void ResolutionTaskBase::build_mutex_relation()
 {
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     const uint32_t n = static_cast<uint32_t>(candidates.size());
-    SccVertexList& vertices = mutex_relation.vertices;
+    SccVertexList& vertices = mutex_relation_.vertices;
     vertices.clear();
     for (uint32_t i = 0; i < n; ++i)
         add_vertex(vertices, reinterpret_cast<void*>(static_cast<uintptr_t>(i)));

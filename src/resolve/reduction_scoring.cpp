@@ -119,14 +119,14 @@ private:
 
 const std::vector<const ConcurrencyReduction*>& ResolutionTaskBase::candidate_reductions()
 {
-    if (!candidate_reductions_cache) {
+    if (!candidate_reductions_cache_) {
         StepClock clock(step_times(), STEP_CANDIDATES);
         auto list = std::make_unique<std::vector<const ConcurrencyReduction*>>();
         for (const ConcurrencyReduction& r : count_valid_reductions(mutable_model(), options()))
             list->push_back(register_reduction(r));
-        candidate_reductions_cache = std::move(list);
+        candidate_reductions_cache_ = std::move(list);
     }
-    return *candidate_reductions_cache;
+    return *candidate_reductions_cache_;
 }
 
 uint32_t ResolutionTaskBase::stg_lock_number()

@@ -52,7 +52,7 @@ void ResolutionTaskBase::reset_step()
 
 bool ResolutionTaskBase::min_cost_search()
 {
-    in_min_cost_loop = true;
+    in_min_cost_loop_ = true;
     uint32_t steps = 0;
     {
         progress_step("step 1");
@@ -63,8 +63,8 @@ bool ResolutionTaskBase::min_cost_search()
         steps = step + 1;
         if (run_stopped())
             return false;
-        if (step == step_limit) {
-            report_warning("the resolution stopped at its limit of " + std::to_string(step_limit) +
+        if (step == step_limit_) {
+            report_warning("the resolution stopped at its limit of " + std::to_string(step_limit_) +
                            " steps");
             solution_list().items.clear();
             return true;
@@ -81,7 +81,7 @@ bool ResolutionTaskBase::min_cost_search()
         }
         if (verbose_at(kVerboseStepStgs)) {
             const std::string stem =
-                step_file_stem(applied_insertions.size() + applied_reduction_count);
+                step_file_stem(applied_insertions_.size() + applied_reduction_count_);
             save_stg_as_g(model(), stem + ".g");
             save_stg_as_mci(model(), stem + ".mci");
         }

@@ -29,11 +29,11 @@ uint32_t count_true_literals(SatFormula& formula, const LiteralVector& literals)
 ResolutionTaskBase::ResolutionTaskBase(const char* name, StgPrefix& prefix, const Options& options,
                                        const CostCoefficients& coefficients)
     : EncodingConflictChecker(prefix, options),
-      task_name(name),
+      task_name_(name),
       coefficients_(coefficients),
       switches_(ResolveSwitches::from_options(options)),
       step_times_(switches_),
-      sum_literals(formula())
+      sum_literals_(formula())
 {
     // The core-guided search of each step, and the choice among its optima.
     MinCostCallbacks callbacks;
@@ -59,7 +59,7 @@ ResolutionTaskBase::~ResolutionTaskBase()
 void ResolutionTaskBase::clear_candidate_caches()
 {
     candidates_.clear();
-    candidate_reductions_cache.reset();
+    candidate_reductions_cache_.reset();
     instances_.clear();
 }
 
@@ -71,15 +71,9 @@ void ResolutionTaskBase::drop_trailing_candidates()
 
 void ResolutionTaskBase::renew_formula()
 {
-    candidate_literals.clear();
-    sum_literals.clear();
-    delay_literals.clear();
-    logic_cost_bits.clear();
-    logic_cost_pairs.clear();
-    cost_pairs.clear();
-    lock_literals.clear();
-    lock_implications.clear();
-    trigger_implications.clear();
+    candidate_literals_.clear();
+    sum_literals_.clear();
+    cost_terms_.drop_literals();
     formula().reset();
 }
 
@@ -112,11 +106,11 @@ void ResolutionTaskBase::solutions_from_cores() {}
 
 Literal ResolutionTaskBase::candidate_literal(uint32_t i)
 {
-    if (candidate_literals.size() <= i)
-        candidate_literals.resize(i + 1);
-    Literal& l = candidate_literals[i];
+    if (candidate_literals_.size() <= i)
+        candidate_literals_.resize(i + 1);
+    Literal& l = candidate_literals_[i];
     if (l == LIT_UNSET)
-        l = formula().new_frozen_literal(candidate_literals_no_branch);
+        l = formula().new_frozen_literal(candidate_literals_no_branch_);
     return l;
 }
 
@@ -152,16 +146,17 @@ void ResolutionTaskBase::record_solution()
     if (records_costs()) {
         const CostCoefficients& c = solution->coefficients;
         BitVectorEncoder encoder(formula());
-        solution->delay = c.coeff_delay != 0 ? count_true_literals(formula(), delay_literals) : 0;
-        solution->logic = c.coeff_logic != 0 ? encoder.model_value(logic_cost_bits) : 0;
-        uint64_t lock = base_lock_number;
+        solution->delay =
+            c.coeff_delay != 0 ? count_true_literals(formula(), cost_terms_.delay) : 0;
+        solution->logic = c.coeff_logic != 0 ? encoder.model_value(cost_terms_.logic_bits) : 0;
+        uint64_t lock = cost_terms_.base_lock_number;
         if (c.coeff_non_locked_signals != 0) {
             print_verbose(4, "\nLocked signals:");
             for (uint32_t s = 0; s < model().dummies_begin; ++s) {
                 const Signal* signal = model().signals[s];
                 // A signal without a lock literal counts as not locked.
-                bool locked =
-                    s < lock_literals.size() && literal_true_in_model(formula(), lock_literals[s]);
+                bool locked = s < cost_terms_.lock.size() &&
+                              literal_true_in_model(formula(), cost_terms_.lock[s]);
                 if (locked) {
                     print_verbose(4, " %s", signal->name.c_str());
                 } else {
@@ -196,7 +191,7 @@ bool ResolutionTaskBase::solve_once()
             return true;
     }
     build_mutex_relation();
-    in_min_cost_loop = false;
+    in_min_cost_loop_ = false;
     emit_constraints(GROUP_PERMANENT);
     bool satisfiable = solve_within_effort_bound();
     if (run_stopped() || !satisfiable)
@@ -216,7 +211,7 @@ bool ResolutionTaskBase::enumerate_all_solutions()
             solution_list().items.push_back(std::move(s));
     }
     build_mutex_relation();
-    in_min_cost_loop = false;
+    in_min_cost_loop_ = false;
     return SatProblem::enumerate_all_solutions();
 }
 
@@ -251,10 +246,10 @@ void ResolutionTaskBase::set_candidates_for_test(const std::vector<SignalInserti
     candidates_.assign(std::move(owned));
 }
 
-void ResolutionTaskBase::set_cost_terms_for_test(const CostTermLiterals& terms)
+void ResolutionTaskBase::set_cost_terms_for_test(const StepCostTerms& terms)
 {
-    delay_literals = terms.delay;
-    logic_cost_bits = terms.logic_bits;
-    lock_literals = terms.lock;
-    base_lock_number = terms.base_lock_number;
+    cost_terms_.delay = terms.delay;
+    cost_terms_.logic_bits = terms.logic_bits;
+    cost_terms_.lock = terms.lock;
+    cost_terms_.base_lock_number = terms.base_lock_number;
 }

@@ -18,6 +18,7 @@
 #include "resolve/instance_registry.h"
 #include "resolve/resolution_solution.h"
 #include "resolve/step_clock.h"
+#include "resolve/step_cost_terms.h"
 
 // The resolution loop's step limit.
 inline constexpr uint32_t kResolutionStepLimit = 1000;
@@ -102,7 +103,7 @@ public:
     // One solution with its cost per candidate reduction.
     virtual std::vector<std::unique_ptr<ResolutionSolution>> score_reductions();
     // The weighted cost terms: parallel vectors of numbers and weights;
-    // also the same sum as weighted literals in cost_pairs.
+    // also the same sum as weighted literals in the step's cost terms.
     virtual void setup_cost_terms(std::vector<LiteralVector>& terms,
                                   std::vector<uint64_t>& weights);
 
@@ -161,47 +162,36 @@ public:
 
     // The state, read.
     // The names of the signals inserted by the applied steps, one per step.
-    const std::vector<std::string>& inserted_signal_names() const { return applied_insertions; }
-    uint32_t applied_reductions() const { return applied_reduction_count; }
+    const std::vector<std::string>& inserted_signal_names() const { return applied_insertions_; }
+    uint32_t applied_reductions() const { return applied_reduction_count_; }
     // How often a signal insertion had the prefix unfolded afresh.
-    uint32_t prefix_replacement_count() const { return prefix_replacements; }
+    uint32_t prefix_replacement_count() const { return prefix_replacements_; }
     // Records registered for their insertion instances.
     size_t registered_insertion_count() const { return instances_.insertion_count(); }
     bool has_candidate_insertions() const { return candidates_.computed(); }
-    bool has_candidate_reductions() const { return candidate_reductions_cache != nullptr; }
-    const MutexRelation& candidate_mutex_relation() const { return mutex_relation; }
-    void set_step_limit(uint32_t limit) { step_limit = limit; }
+    bool has_candidate_reductions() const { return candidate_reductions_cache_ != nullptr; }
+    const MutexRelation& candidate_mutex_relation() const { return mutex_relation_; }
+    void set_step_limit(uint32_t limit) { step_limit_ = limit; }
 
     // One step of the minimum-cost search up to its first solve: the mutex
     // relation, the choice constraints, then the cost as one binary number
     // and the sums both asked for, all in the permanent group.
     // Implemented in min_cost_step.cpp.
     LiteralVector encode_step();
-    // The clauses implied by the lock and the logic term of the last cost
-    // encoding (see lock_implications and trigger_implications).
-    const std::vector<LiteralVector>& lock_implication_clauses() const { return lock_implications; }
-    const std::vector<LiteralVector>& trigger_implication_clauses() const
-    {
-        return trigger_implications;
-    }
-    // Per non-dummy signal, its lock literal of the last cost encoding.
-    const LiteralVector& signal_lock_literals() const { return lock_literals; }
+    // The cost terms of the last cost encoding, with the clauses their lock
+    // and logic terms imply (see StepCostTerms).
+    const StepCostTerms& step_cost_terms() const { return cost_terms_; }
 
     // Test seam: state that unit tests set instead of computing it. Not
     // used by the tasks.
     // The encoding leaves the implied clauses out of the formula, so that
     // a test can probe that they are implied.
-    void leave_out_implied_clauses_for_test() { add_implied_clauses = false; }
+    void leave_out_implied_clauses_for_test() { add_implied_clauses_ = false; }
     // The candidates become these records, in this order (unregistered).
     void set_candidates_for_test(const std::vector<SignalInsertion>& records);
-    // The literals of the cost terms that record_solution reads.
-    struct CostTermLiterals {
-        LiteralVector delay;       // one per delaying candidate
-        LiteralVector logic_bits;  // a binary number
-        LiteralVector lock;        // per signal: locked
-        uint32_t base_lock_number = 0;
-    };
-    void set_cost_terms_for_test(const CostTermLiterals& terms);
+    // The cost terms that record_solution reads (delay, logic_bits, lock and
+    // base_lock_number).
+    void set_cost_terms_for_test(const StepCostTerms& terms);
 
 protected:
     // The loop's time table, which the steps' scopes charge.
@@ -235,7 +225,10 @@ protected:
     // step is encoding, which defines them after its cost terms.
     void define_pending_sums(int32_t group);
     // The literal of the XOR of the operands, defined with the pending sums.
-    Literal parity_sum(const LiteralVector& operands) { return sum_literals.sum_literal(operands); }
+    Literal parity_sum(const LiteralVector& operands)
+    {
+        return sum_literals_.sum_literal(operands);
+    }
     // A cost term that counts the literals, each with the weight, in the
     // weighted literals of the core-guided search.
     void add_counted_cost(uint64_t weight, const LiteralVector& literals);
@@ -289,36 +282,27 @@ private:
     // dropped at once. Implemented in apply_reduction.cpp.
     void apply_concurrency_reduction(const ConcurrencyReduction& reduction);
 
-    uint32_t applied_reduction_count = 0;
+    uint32_t applied_reduction_count_ = 0;
     // How often a signal insertion had the prefix unfolded afresh: its
     // events and conditions are new (the STG's records stay), and records
     // that point to the old ones are void then.
-    uint32_t prefix_replacements = 0;
-    std::string task_name;
+    uint32_t prefix_replacements_ = 0;
+    std::string task_name_;
     const CostCoefficients coefficients_;
     const ResolveSwitches switches_;
     StepTimes step_times_;
-    bool candidate_literals_no_branch = false;
-    MutexRelation mutex_relation;
-    // The logic term as weighted literals (weight 1 per trigger, or 2 to
-    // the power of the count with pwr_of_2).
-    WeightedLiterals logic_cost_pairs;
-    // Clauses implied by the lock term, each NOT lock_s followed by
-    // selection literals (lock_cost.cpp); added to the formula unless a
-    // test turns add_implied_clauses off to probe them.
-    std::vector<LiteralVector> lock_implications;
-    // Clauses implied by the logic term, each a trigger literal followed by
-    // the new signal's trigger literal that breaking it makes true
-    // (logic_cost.cpp); added unless add_implied_clauses is off.
-    std::vector<LiteralVector> trigger_implications;
-    bool add_implied_clauses = true;
+    bool candidate_literals_no_branch_ = false;
+    MutexRelation mutex_relation_;
+    // The implied clauses of the lock and the logic term go into the formula
+    // (lock_cost.cpp, logic_cost.cpp) unless a test turns this off to probe
+    // them.
+    bool add_implied_clauses_ = true;
     // Set while min_cost_step looks for the step's first model.
-    bool first_model_pending = false;
-    uint32_t base_lock_number = 0;
+    bool first_model_pending_ = false;
     // The resolution loop stops with a warning after this many steps.
-    uint32_t step_limit = kResolutionStepLimit;
+    uint32_t step_limit_ = kResolutionStepLimit;
     // Core-guided searches ended, for their reports.
-    uint32_t searches_ended = 0;
+    uint32_t searches_ended_ = 0;
     // The lock probe of the running search: whether it ran, what it found
     // and what it cost.
     struct LockProbeReport {
@@ -330,9 +314,9 @@ private:
         int64_t propagations = 0;
         uint64_t ticks = 0;
     };
-    LockProbeReport lock_probe;
+    LockProbeReport lock_probe_;
     // Per signal name, the candidate texts of its last lock clause.
-    std::map<std::string, std::vector<std::string>> carried_lock_clauses;
+    std::map<std::string, std::vector<std::string>> carried_lock_clauses_;
     // The probe's clauses into the formula; the search refines the cores of
     // the lock literals left without one.
     void add_probed_lock_clauses(CoreGuidedSearch& search);
@@ -345,19 +329,17 @@ private:
     CandidateCache candidates_;
     InstanceRegistry instances_;
     // Keys of the reduction instances; null until first use.
-    std::unique_ptr<std::vector<const ConcurrencyReduction*>> candidate_reductions_cache;
+    std::unique_ptr<std::vector<const ConcurrencyReduction*>> candidate_reductions_cache_;
     // The names of the signals inserted by the applied steps, one per step
     // (a re-unfolding replaces every Signal record).
-    std::vector<std::string> applied_insertions;
+    std::vector<std::string> applied_insertions_;
     // One selection literal per candidate, LIT_UNSET until made.
-    LiteralVector candidate_literals;
-    SumsTable sum_literals;
-    bool in_min_cost_loop = false;
-    LiteralVector delay_literals;
-    LiteralVector logic_cost_bits;
-    LiteralVector lock_literals;
-    // The total cost of setup_cost_terms as weighted literals.
-    WeightedLiterals cost_pairs;
+    LiteralVector candidate_literals_;
+    SumsTable sum_literals_;
+    bool in_min_cost_loop_ = false;
+    // The terms of the step's cost encoding (setup_cost_terms.cpp and the
+    // three term builders); their literals go with the formula.
+    StepCostTerms cost_terms_;
 };
 
 // The current solutions on standard output: "suggested a transformation"

@@ -36,16 +36,16 @@ void StepTimes::charge_current()
     since_ = now;
 }
 
-StepClock::StepClock(StepTimes& t, StepKind kind) : times(t), outer(t.current_)
+StepClock::StepClock(StepTimes& t, StepKind kind) : times_(t), outer_(t.current_)
 {
-    times.charge_current();
-    times.current_ = kind;
+    times_.charge_current();
+    times_.current_ = kind;
 }
 
 StepClock::~StepClock()
 {
-    times.charge_current();
-    times.current_ = outer;
+    times_.charge_current();
+    times_.current_ = outer_;
 }
 
 void StepTimes::record_search_solve(uint64_t ticks, bool satisfiable)

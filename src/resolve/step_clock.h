@@ -77,8 +77,8 @@ public:
     StepClock& operator=(const StepClock&) = delete;
 
 private:
-    StepTimes& times;
-    StepKind outer;
+    StepTimes& times_;
+    StepKind outer_;
 };
 
 // Ticks of the performance counter in seconds.

@@ -13,14 +13,14 @@
 void LogicDecompositionTask::algebraic_decomposition(const SynthesisSolution& solution)
 {
     const std::string stars(52, '*');
-    current_signal = find_signal(model(), solution.name);
+    current_signal_ = find_signal(model(), solution.name);
     for (const SynthesisAlternative& alternative : solution.alternatives) {
         print_verbose(4, [&] {
             return "\n\n\n\n\n" + stars + "\nTrying algebraic decomposition: " + solution.name +
                    " = " + expr_to_equation(alternative.equation) + "\n" + stars;
         });
-        current_literal_count = alternative.cost;
-        current_expression = alternative.equation;
+        current_literal_count_ = alternative.cost;
+        current_expression_ = alternative.equation;
         const BddHandle f = expression_to_bdd(alternative.equation);
         std::vector<AlgebraicRecord> records;
         {
@@ -32,15 +32,15 @@ void LogicDecompositionTask::algebraic_decomposition(const SynthesisSolution& so
                 case ALG_AND:
                     // A library without a two-input AND (or OR), even with
                     // inverters, has no gate for the record.
-                    if (and2_match.gate)
-                        candidate_set.insert(and2_decomposition(r.g, r.h));
+                    if (and2_match_.gate)
+                        candidate_set_.insert(and2_decomposition(r.g, r.h));
                     break;
                 case ALG_OR:
-                    if (or2_match.gate)
-                        candidate_set.insert(or2_decomposition(r.g, r.h));
+                    if (or2_match_.gate)
+                        candidate_set_.insert(or2_decomposition(r.g, r.h));
                     break;
                 case ALG_COLLAPSED:
-                    candidate_set.insert(match_or_collapse(r.g, r.h));
+                    candidate_set_.insert(match_or_collapse(r.g, r.h));
                     break;
                 default:
                     break;

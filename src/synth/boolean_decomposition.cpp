@@ -43,27 +43,27 @@ void LogicDecompositionTask::boolean_decomposition(const SynthesisSolution& solu
 {
     const std::string stars(52, '*');
     const std::string dashes(52, '-');
-    current_signal = find_signal(model(), solution.name);
+    current_signal_ = find_signal(model(), solution.name);
     for (const SynthesisAlternative& alternative : solution.alternatives) {
         const std::string equation = expr_to_equation(alternative.equation);
         print_verbose(4, [&] {
             return "\n\n\n\n\n" + stars + "\nTrying Boolean decomposition: " + solution.name +
                    " = " + equation + "\n" + stars;
         });
-        current_literal_count = alternative.cost;
-        current_expression = alternative.equation;
+        current_literal_count_ = alternative.cost;
+        current_expression_ = alternative.equation;
 
         const std::vector<BddHandle> vars = alternative_variables(solution, alternative);
 
-        for (const GateId gate : library_gates) {
+        for (const GateId gate : library_gates_) {
             if (run_stopped())
                 return;
-            current_gate = gate;
+            current_gate_ = gate;
             print_verbose(4, [&] {
                 return "\n\n\n\n\n" + dashes + "\nDecomposing " + solution.name + " = " + equation +
-                       "\nwith G=" + library.name(gate) + "\n";
+                       "\nwith G=" + library_.name(gate) + "\n";
             });
-            const BDDCover& g = gate_functions.at(gate);
+            const BDDCover& g = gate_functions_.at(gate);
             const CoverQuad& q = alternative.covers;
             BDDCover f(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars),
                        cover_to_bdd(q.er_minus, vars), cover_to_bdd(q.qr_minus, vars));
@@ -108,15 +108,15 @@ void LogicDecompositionTask::decompose_with_gate(const BDDCover& f, const BDDCov
     // From verbosity 6 on the exploration cost writes a trace: every
     // exploration is then run.
     bool_decompose_with_brel(relation, outputs, this, brel_easy_cost, brel_exact_cost,
-                             verbose_at(6) ? nullptr : &brel_explorations);
+                             verbose_at(6) ? nullptr : &brel_explorations_);
     collect_boolean_candidates();
 }
 
 void LogicDecompositionTask::collect_boolean_candidates()
 {
     std::vector<std::pair<double, const Decomposition*>> entries;
-    entries.reserve(boolean_decomposition_cache.size());
-    for (const auto& [d, cost] : boolean_decomposition_cache)
+    entries.reserve(boolean_decomposition_cache_.size());
+    for (const auto& [d, cost] : boolean_decomposition_cache_)
         entries.emplace_back(cost, &d);
     if (entries.size() > 5) {
         std::nth_element(entries.begin(), entries.begin() + 4, entries.end(),
@@ -127,8 +127,8 @@ void LogicDecompositionTask::collect_boolean_candidates()
         const Decomposition* d = entry.second;
         print_verbose(
             4, [&] { return "\nNew Bool. decomposition:\n" + decomposition_to_string(*d) + "\n"; });
-        candidate_set.insert(*d);
+        candidate_set_.insert(*d);
     }
-    boolean_decomposition_cache = std::unordered_map<Decomposition, double, DecompositionHasher>(
-        8, DecompositionHasher{&library});
+    boolean_decomposition_cache_ = std::unordered_map<Decomposition, double, DecompositionHasher>(
+        8, DecompositionHasher{&library_});
 }

@@ -39,28 +39,29 @@ double LogicDecompositionTask::brel_solution_cost(std::vector<BddHandle> functio
     for (const BddHandle& f : functions)
         if (f.is_constant())
             return DBL_MAX;
-    canonical_pin_order(current_gate.value(), functions);
-    Decomposition candidate = make_bool_decomposition(current_signal, current_literal_count, false,
-                                                      functions, current_expression, current_gate);
-    if (candidate_set.contains(candidate))
+    canonical_pin_order(current_gate_.value(), functions);
+    Decomposition candidate =
+        make_bool_decomposition(current_signal_, current_literal_count_, false, functions,
+                                current_expression_, current_gate_);
+    if (candidate_set_.contains(candidate))
         return DBL_MAX;
-    auto cached = boolean_decomposition_cache.find(candidate);
-    if (cached != boolean_decomposition_cache.end())
+    auto cached = boolean_decomposition_cache_.find(candidate);
+    if (cached != boolean_decomposition_cache_.end())
         return cached->second;
 
-    const BddHandle target = signal_variable(current_signal);
+    const BddHandle target = signal_variable(current_signal_);
     double cost = 0.0;
     for (const BddHandle& f : functions) {
         if (is_literal(f)) {
-            if (f.top_index() == target.top_index() && library.is_sequential(*current_gate))
+            if (f.top_index() == target.top_index() && library_.is_sequential(*current_gate_))
                 return DBL_MAX;
             continue;
         }
         unsigned n = bdd_literal_count(f);
-        if (n >= current_literal_count)
+        if (n >= current_literal_count_)
             return DBL_MAX;
         cost += n;
     }
-    boolean_decomposition_cache.emplace(std::move(candidate), cost);
+    boolean_decomposition_cache_.emplace(std::move(candidate), cost);
     return cost;
 }

@@ -26,10 +26,10 @@ void mark_excluded(ConfigurationWalker& walker, StgEvent* e)
 void DecompositionTaskBase::collect_concurrent_signals()
 {
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
-    if (candidate_concurrent_signals.size() >= candidates.size())
+    if (candidate_concurrent_signals_.size() >= candidates.size())
         return;
     ConfigurationWalker walker(model());
-    for (size_t k = candidate_concurrent_signals.size(); k < candidates.size(); ++k) {
+    for (size_t k = candidate_concurrent_signals_.size(); k < candidates.size(); ++k) {
         std::vector<bool> seen(model().signals.size(), false);
         std::vector<Signal*> entry;
         for (const InsertionInstance& instance : insertion_instances(*candidates[k])) {
@@ -52,7 +52,7 @@ void DecompositionTaskBase::collect_concurrent_signals()
             }
         }
         std::sort(entry.begin(), entry.end(), signal_support_less);
-        candidate_concurrent_signals.push_back(std::move(entry));
+        candidate_concurrent_signals_.push_back(std::move(entry));
     }
 }
 
@@ -60,8 +60,8 @@ InsertionSets DecompositionTaskBase::select_insertions()
 {
     const CandidateCache& cache = candidate_cache();
     general_groups_kept_ = false;
-    if (cache.computed() && !candidates_subfunction.is_empty() &&
-        !(candidates_subfunction == subfunction)) {
+    if (cache.computed() && !candidates_subfunction_.is_empty() &&
+        !(candidates_subfunction_ == subfunction_)) {
         drop_trailing_candidates();
         const std::vector<SignalInsertion*> before = cache.all();
         merge_candidates(general_insertions());
@@ -71,10 +71,10 @@ InsertionSets DecompositionTaskBase::select_insertions()
         size_t same = 0;
         while (same < before.size() && same < list.size() && before[same] == list[same])
             ++same;
-        if (candidate_concurrent_signals.size() > same)
-            candidate_concurrent_signals.resize(same);
+        if (candidate_concurrent_signals_.size() > same)
+            candidate_concurrent_signals_.resize(same);
     }
-    candidates_subfunction = subfunction;
+    candidates_subfunction_ = subfunction_;
     collect_concurrent_signals();
     compute_useful_insertions();
     if (cache.useful().empty())
@@ -89,11 +89,11 @@ InsertionSets DecompositionTaskBase::select_insertions()
     // answers to exclude: with none, a question about another function
     // with the same sub-function, target and candidates has found them.
     const InsertionCacheEntry* entry =
-        find_cache_entry(subfunction, target_signal, target_function);
+        find_cache_entry(subfunction_, target_signal_, target_function_);
     const bool nothing_excluded = entry == nullptr || entry->solutions.empty();
     const InsertionQuestionMemo::Sets* kept =
         nothing_excluded && kept_answers()
-            ? question_memo_.insertion_sets(subfunction, target_signal, local_only, cache.useful())
+            ? question_memo_.insertion_sets(subfunction_, target_signal_, local_only_, cache.useful())
             : nullptr;
     InsertionSets sets;
     if (kept != nullptr) {
@@ -107,7 +107,7 @@ InsertionSets DecompositionTaskBase::select_insertions()
         if (!sets.empty())
             rank_insertion_sets(sets);
         if (nothing_excluded && !run_stopped())
-            question_memo_.set_insertion_sets(subfunction, target_signal, local_only,
+            question_memo_.set_insertion_sets(subfunction_, target_signal_, local_only_,
                                               cache.useful(), sets);
     }
     if (!sets.empty())
@@ -134,7 +134,7 @@ void DecompositionTaskBase::rank_insertion_sets(const InsertionSets& sets)
         r->logic = 0;
         r->lock = 0;
     }
-    if (coefficients().coeff_logic != 0 && !local_only)
+    if (coefficients().coeff_logic != 0 && !local_only_)
         logic_complexity(sets);
     if (coefficients().coeff_non_locked_signals != 0)
         unlock_number(sets);

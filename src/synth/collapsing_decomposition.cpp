@@ -9,12 +9,12 @@
 
 void LogicDecompositionTask::collapsing_decomposition()
 {
-    // Positions in candidate_set, whose storage moves as it grows.
+    // Positions in candidate_set_, whose storage moves as it grows.
     std::vector<size_t> work;
-    for (size_t i = 0; i < candidate_set.size(); ++i)
+    for (size_t i = 0; i < candidate_set_.size(); ++i)
         work.push_back(i);
     while (!work.empty()) {
-        const Decomposition d = candidate_set.items()[work.back()];
+        const Decomposition d = candidate_set_.items()[work.back()];
         work.pop_back();
         if (d.kind == COLLAPSED || d.subfunctions.empty())
             continue;
@@ -28,7 +28,7 @@ void LogicDecompositionTask::collapsing_decomposition()
             if (s.is_trivial())
                 continue;
             const BDDCover f = compose_gate(d, {&s});
-            const GateMatch m = match_with_feedback(f, current_signal);
+            const GateMatch m = match_with_feedback(f, current_signal_);
             if (!m.gate)
                 continue;
             std::vector<BddHandle> pins;
@@ -46,14 +46,14 @@ void LogicDecompositionTask::collapsing_decomposition()
             }
             Decomposition n = make_bool_decomposition(d.signal, d.literal_count, m.output_inverted,
                                                       pins, d.expression, m.gate);
-            if (!candidate_set.insert(n))
+            if (!candidate_set_.insert(n))
                 continue;
             print_verbose(3, [&] {
                 return format_message(
                            "\nNew decomposition obtained by collapsing sub-function H%zu in\n", j) +
                        decomposition_to_string(d) + ":\n" + decomposition_to_string(n);
             });
-            work.push_back(candidate_set.size() - 1);
+            work.push_back(candidate_set_.size() - 1);
         }
     }
 }

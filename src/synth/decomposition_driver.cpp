@@ -10,58 +10,58 @@
 #include "synth/synthesis_solution.h"
 
 DecompositionSet::DecompositionSet(const GateLibrary& library)
-    : library_(&library), members(8, DecompositionHasher{&library})
+    : library_(&library), members_(8, DecompositionHasher{&library})
 {
 }
 
 bool DecompositionSet::insert(Decomposition d)
 {
-    if (members.count(d))
+    if (members_.count(d))
         return false;
-    members.insert(d);
-    order.push_back(std::move(d));
+    members_.insert(d);
+    order_.push_back(std::move(d));
     return true;
 }
 
 void DecompositionSet::clear()
 {
-    order.clear();
-    members =
+    order_.clear();
+    members_ =
         std::unordered_set<Decomposition, DecompositionHasher>(8, DecompositionHasher{library_});
 }
 
 Decomposition& LogicDecompositionTask::slot_of(const Signal* signal)
 {
-    return decompositions.at(signal->index - model().outputs_begin);
+    return decompositions_.at(signal->index - model().outputs_begin);
 }
 
 const SynthesisSolution& LogicDecompositionTask::cg_solution_of(const Signal* signal) const
 {
     return static_cast<const SynthesisSolution&>(
-        *cg_solutions.items.at(signal->index - model().outputs_begin));
+        *cg_solutions_.items.at(signal->index - model().outputs_begin));
 }
 
 void LogicDecompositionTask::decompose_signal(const Signal* signal)
 {
     const size_t i = signal->index - model().outputs_begin;
-    if (decompositions.at(i).kind != UNINITIALISED)
+    if (decompositions_.at(i).kind != UNINITIALISED)
         return;
     progress_status("decomposing " + signal->name);
     const SynthesisSolution& cg = cg_solution_of(signal);
     gate_match_decomposition(cg);
-    if (candidate_set.empty()) {
-        if (c_element_match.gate && standard_c_solutions_ready(i))
+    if (candidate_set_.empty()) {
+        if (c_element_match_.gate && standard_c_solutions_ready(i))
             monotonic_decomposition(
-                static_cast<const SynthesisSolution&>(*set_solutions.items[i]),
-                static_cast<const SynthesisSolution&>(*reset_solutions.items[i]), cg);
+                static_cast<const SynthesisSolution&>(*set_solutions_.items[i]),
+                static_cast<const SynthesisSolution&>(*reset_solutions_.items[i]), cg);
         algebraic_decomposition(cg);
         boolean_decomposition(cg);
         collapsing_decomposition();
     }
 
     std::vector<Decomposition> useful;
-    useful.reserve(candidate_set.size());
-    for (const Decomposition& candidate : candidate_set.items()) {
+    useful.reserve(candidate_set_.size());
+    for (const Decomposition& candidate : candidate_set_.items()) {
         Decomposition copy(candidate);
         evaluate_decomposition(copy);
         if (copy.useful)
@@ -71,7 +71,7 @@ void LogicDecompositionTask::decompose_signal(const Signal* signal)
                 return "\n\nDeleting useless decomposition:\n\n" + decomposition_to_string(copy);
             });
     }
-    candidate_set.clear();
+    candidate_set_.clear();
     std::stable_sort(useful.begin(), useful.end(), cost_less);
 
     print_verbose(3, [&] {
@@ -89,7 +89,7 @@ void LogicDecompositionTask::decompose_signal(const Signal* signal)
                 : "\nNo decomposition for " + signal->name;
         return "\n\n\n\n\n" + rule + verdict + "\n" + rule;
     });
-    decompositions[i] = std::move(best);
+    decompositions_[i] = std::move(best);
 }
 
 std::vector<Decomposition*> LogicDecompositionTask::choose_decomposition()

@@ -91,24 +91,24 @@ GateMatch LogicDecompositionTask::library_match(const BDDCover& cover,
                                                 const std::vector<GateId>& excluded)
 {
     if (verbose_at(5))
-        return match_function_to_gates(matcher, cover, excluded);
+        return match_function_to_gates(matcher_, cover, excluded);
     std::pair<std::array<int, 4>, std::vector<GateId>> key{
         {cover.er_plus.node(), cover.qr_plus.node(), cover.er_minus.node(), cover.qr_minus.node()},
         excluded};
-    auto found = library_matches.find(key);
-    if (found != library_matches.end())
+    auto found = library_matches_.find(key);
+    if (found != library_matches_.end())
         return found->second.match;
-    if (library_matches.size() >= kMaxKeptMatches)
-        library_matches.clear();
-    GateMatch m = match_function_to_gates(matcher, cover, excluded);
-    library_matches.emplace(std::move(key), KeptMatch{cover, m});
+    if (library_matches_.size() >= kMaxKeptMatches)
+        library_matches_.clear();
+    GateMatch m = match_function_to_gates(matcher_, cover, excluded);
+    library_matches_.emplace(std::move(key), KeptMatch{cover, m});
     return m;
 }
 
 BDDCover LogicDecompositionTask::compose_gate(const Decomposition& d,
                                               const std::vector<const SubFunction*>& replaced)
 {
-    const BDDCover& covers = gate_functions.at(d.gate.value());
+    const BDDCover& covers = gate_functions_.at(d.gate.value());
     std::vector<BddHandle> substitution;
     grow_aux_variables(d.subfunctions.size());
     for (size_t i = 0; i < d.subfunctions.size(); ++i)
@@ -129,7 +129,7 @@ BddHandle LogicDecompositionTask::remaining_function(const Decomposition& d, con
     for (const SubFunction& f : copy.subfunctions)
         all.push_back(&f);
     BDDCover c = compose_gate(copy, all);
-    if (!library.is_sequential(*d.gate))
+    if (!library_.is_sequential(*d.gate))
         return c.er_plus;
     return bdd_ite(signal_variable(d.signal), c.qr_plus, c.er_plus);
 }
@@ -165,7 +165,7 @@ bool LogicDecompositionTask::check_useful(Decomposition& d)
     for (const SubFunction& s : d.subfunctions) {
         if (is_literal(s.function)) {
             if (s.function.top_index() == own && d.kind != COLLAPSED &&
-                (!d.gate || library.is_sequential(*d.gate)))
+                (!d.gate || library_.is_sequential(*d.gate)))
                 return false;
             continue;
         }
@@ -210,7 +210,7 @@ SubFunction* LogicDecompositionTask::choose_subfunction(Decomposition& d)
         else if (c.insertion->total_cost() != best->insertion->total_cost())
             better = c.insertion->total_cost() < best->insertion->total_cost();
         else
-            better = c.area(library) > best->area(library);
+            better = c.area(library_) > best->area(library_);
         if (better) {
             best = &c;
             best_reduces = reduces;
@@ -259,13 +259,13 @@ void LogicDecompositionTask::compute_decomposition_cost(Decomposition& d)
 
     double a_area = 0.0;
     if (!direct) {
-        a_area = top_area(d, library);
+        a_area = top_area(d, library_);
         for (const SubFunction& s : d.subfunctions) {
             const bool matched = s.match.gate.has_value();
             if ((s.extra_acknowledgements == 0 && s.is_implementable() && matched) ||
                 (s.is_implementable() && s.insertion))
                 continue;
-            a_area += s.area(library);
+            a_area += s.area(library_);
         }
         if (d.kind != COLLAPSED) {
             std::vector<const SubFunction*> open;
@@ -279,23 +279,23 @@ void LogicDecompositionTask::compute_decomposition_cost(Decomposition& d)
     const uint64_t extra =
         direct || !d.chosen ? 0 : std::min<uint32_t>(d.chosen->extra_acknowledgements, 7);
     double m_area =
-        d.kind == COLLAPSED ? literal_area_estimate(d.collapsed_function, library.costs()) : 0.0;
+        d.kind == COLLAPSED ? literal_area_estimate(d.collapsed_function, library_.costs()) : 0.0;
     for (const SubFunction& s : d.subfunctions)
         if (!s.match.gate && !s.function.is_constant())
-            m_area += literal_area_estimate(s.function, library.costs());
+            m_area += literal_area_estimate(s.function, library_.costs());
     uint64_t insertion_cost = 0;
     if (!direct && d.chosen && d.chosen->insertion)
         insertion_cost =
             d.chosen->insertion->total_cost() / (static_cast<uint64_t>(model().dummies_begin) + 1);
-    double t_area = top_area(d, library) + (d.inverted ? library.costs().inverter_area : 0.0);
+    double t_area = top_area(d, library_) + (d.inverted ? library_.costs().inverter_area : 0.0);
     for (const SubFunction& s : d.subfunctions)
-        t_area += s.area(library);
+        t_area += s.area(library_);
 
     const uint64_t priority = not_direct + not_expected + not_reduced + not_local +
-                              (quantise(a_area, library.costs()) << 23) + (extra << 20) +
-                              (quantise(m_area, library.costs()) << 15);
+                              (quantise(a_area, library_.costs()) << 23) + (extra << 20) +
+                              (quantise(m_area, library_.costs()) << 15);
     d.total_cost = static_cast<double>(priority) + 0.1 * static_cast<double>(insertion_cost) +
-                   2.0 * t_area / library.costs().inverter_area;
+                   2.0 * t_area / library_.costs().inverter_area;
 
     print_verbose(3, [&] {
         return "\n Evaluating the cost of decomposition\n" + decomposition_to_string(d) +

@@ -73,7 +73,7 @@ LiteralVector DecompositionTaskBase::variable_literal_map(const std::vector<Sign
 {
     assert(signals.size() == literals.size());
     LiteralVector map;
-    size_t n = std::max<size_t>(variable_signals.size(), next_bdd_variable);
+    size_t n = std::max<size_t>(variable_signals_.size(), next_bdd_variable_);
     for (size_t i = 0; i < n; ++i)
         map.push_back(LIT_UNSET);
     for (size_t k = 0; k < signals.size(); ++k)
@@ -99,7 +99,7 @@ LiteralVector DecompositionTaskBase::support_derivative_literals(const LiteralVe
                                                                  int32_t group)
 {
     LiteralVector out;
-    for (const Signal* s : support_signals)
-        out.push_back(derivative_literal(subfunction, s, support_signals, literals, group));
+    for (const Signal* s : support_signals_)
+        out.push_back(derivative_literal(subfunction_, s, support_signals_, literals, group));
     return out;
 }

@@ -14,7 +14,7 @@
 class DecompositionTaskBase;
 
 // The BDD variable of each signal (auxiliary variable 0 for the task's
-// new_signal), each handle its own reference.
+// new signal), each handle its own reference.
 std::vector<BddHandle> signal_variables_of(const DecompositionTaskBase& task,
                                            const std::vector<const Signal*>& signals);
 // The signals of the names of the first, then of the second list, in

@@ -57,17 +57,17 @@ std::string LogicDecompositionTask::decomposition_to_string(const Decomposition&
     if (calculated && d.is_nice())
         text += " NICE";
 
-    text += "\ngate=" + decomposition_gate_text(d, library);
+    text += "\ngate=" + decomposition_gate_text(d, library_);
     double top = 0.0;
     if (d.kind == COLLAPSED) {
         text += ": " + function_to_text(d.collapsed_function);
-        top = literal_area_estimate(d.collapsed_function, library.costs());
+        top = literal_area_estimate(d.collapsed_function, library_.costs());
     } else {
-        top = library.class_min_area(d.gate.value());
+        top = library_.class_min_area(d.gate.value());
     }
     if (d.inverted) {
         text += " (inverted)";
-        top += library.costs().inverter_area;
+        top += library_.costs().inverter_area;
     }
     text += " (cost=" + format_fixed2(top) + ")";
 
@@ -83,14 +83,14 @@ std::string LogicDecompositionTask::decomposition_to_string(const Decomposition&
             text += std::to_string(i);
         } else {
             if (d.gate)
-                text += library.input_pin_name(*d.gate, static_cast<unsigned>(i));
+                text += library_.input_pin_name(*d.gate, static_cast<unsigned>(i));
         }
         text += '=';
         text += function_to_text(s.function);
         if (calculated && s.match.gate)
-            text += " " + library.name(*s.match.gate);
+            text += " " + library_.name(*s.match.gate);
         if (calculated)
-            text += " (cost=" + format_fixed2(s.area(library)) + ")";
+            text += " (cost=" + format_fixed2(s.area(library_)) + ")";
         const bool monot_done = d.kind == MONOT && s.extra_acknowledgements == 0 &&
                                 s.is_implementable() && s.match.gate;
         if (calculated && s.insertion && !monot_done)

@@ -29,7 +29,7 @@ bool signal_support_less(const Signal* a, const Signal* b)
     // A variable without a signal (null) sorts last.
     if (a == nullptr || b == nullptr)
         return a != nullptr;
-    // new_signal has no index (all ones): it sorts first, as index -1.
+    // new_signal_ has no index (all ones): it sorts first, as index -1.
     return static_cast<int64_t>(static_cast<int32_t>(a->index)) <
            static_cast<int64_t>(static_cast<int32_t>(b->index));
 }
@@ -56,15 +56,15 @@ bool insertion_better(const SubfunctionInsertion& a, const SubfunctionInsertion&
 DecompositionTaskBase::DecompositionTaskBase(StgPrefix& prefix, const Options& options,
                                              const CostCoefficients& coefficients)
     : ResolutionTaskBase("deco", prefix, options, coefficients),
-      new_signal("$1", SIGNAL_INTERNAL),
-      insertion_cache(kInitialBuckets),
-      general_insertion_map(kInitialBuckets)
+      new_signal_("$1", SIGNAL_INTERNAL),
+      insertion_cache_(kInitialBuckets),
+      general_insertion_map_(kInitialBuckets)
 {
-    insertion_cache.max_load_factor(1.0f);
-    general_insertion_map.max_load_factor(1.0f);
+    insertion_cache_.max_load_factor(1.0f);
+    general_insertion_map_.max_load_factor(1.0f);
     set_dummy_predicate([this](const StgEvent* e) { return event_counts_as_dummy(e); });
     for (unsigned i = 0; i < kAuxiliaryVariables; ++i)
-        aux_variables.push_back(BddHandle::variable(next_bdd_variable++));
+        aux_variables_.push_back(BddHandle::variable(next_bdd_variable_++));
     for (uint32_t s = 0; s < model().dummies_begin; ++s)
         register_signal(model().signals[s]);
 }
@@ -75,47 +75,47 @@ bool DecompositionTaskBase::event_counts_as_dummy(const StgEvent* e) const
 {
     const Signal* s = e->transition->signal;
     return !std::binary_search(
-        support_signals.begin(), support_signals.end(), s,
+        support_signals_.begin(), support_signals_.end(), s,
         [](const Signal* a, const Signal* b) { return signal_support_less(a, b); });
 }
 
 void DecompositionTaskBase::register_signal(Signal* signal)
 {
-    unsigned v = next_bdd_variable++;
-    assert(signal->index <= signal_variables.size());
-    signal_variables.insert(signal_variables.begin() + signal->index, BddHandle::variable(v));
-    if (variable_signals.size() <= v)
-        variable_signals.resize(v + 1, nullptr);
-    variable_signals[v] = signal;
+    unsigned v = next_bdd_variable_++;
+    assert(signal->index <= signal_variables_.size());
+    signal_variables_.insert(signal_variables_.begin() + signal->index, BddHandle::variable(v));
+    if (variable_signals_.size() <= v)
+        variable_signals_.resize(v + 1, nullptr);
+    variable_signals_[v] = signal;
 }
 
 const BddHandle& DecompositionTaskBase::signal_variable(const Signal* signal) const
 {
-    if (signal == &new_signal)
-        return aux_variables[0];
-    assert(signal->index < signal_variables.size());
-    return signal_variables[signal->index];
+    if (signal == &new_signal_)
+        return aux_variables_[0];
+    assert(signal->index < signal_variables_.size());
+    return signal_variables_[signal->index];
 }
 
 void DecompositionTaskBase::grow_aux_variables(size_t count)
 {
-    while (aux_variables.size() < count)
-        aux_variables.push_back(BddHandle::variable(kxbdd::bdd_variable_count()));
+    while (aux_variables_.size() < count)
+        aux_variables_.push_back(BddHandle::variable(kxbdd::bdd_variable_count()));
 }
 
 void DecompositionTaskBase::set_variable_signal_for_test(size_t variable, Signal* signal)
 {
-    if (variable_signals.size() <= variable)
-        variable_signals.resize(variable + 1);
-    variable_signals[variable] = signal;
+    if (variable_signals_.size() <= variable)
+        variable_signals_.resize(variable + 1);
+    variable_signals_[variable] = signal;
 }
 
 Signal* DecompositionTaskBase::signal_of_variable(unsigned index)
 {
-    if (!aux_variables.empty() && index == aux_variables[0].top_index())
-        return &new_signal;
-    if (index < variable_signals.size())
-        return variable_signals[index];
+    if (!aux_variables_.empty() && index == aux_variables_[0].top_index())
+        return &new_signal_;
+    if (index < variable_signals_.size())
+        return variable_signals_[index];
     return nullptr;
 }
 
@@ -127,11 +127,11 @@ bool DecompositionTaskBase::kept_answers() const
 void DecompositionTaskBase::clear_candidate_caches()
 {
     ResolutionTaskBase::clear_candidate_caches();
-    lock_underapproximation.clear();
-    candidate_concurrent_signals.clear();
-    candidates_subfunction = BddHandle();
-    general_insertion_map.clear();
-    general_insertion_map.rehash(kInitialBuckets);
+    lock_underapproximation_.clear();
+    candidate_concurrent_signals_.clear();
+    candidates_subfunction_ = BddHandle();
+    general_insertion_map_.clear();
+    general_insertion_map_.rehash(kInitialBuckets);
     shared_place_insertions_computed_ = false;
     shared_place_insertions_.clear();
     question_memo_.clear();
@@ -141,8 +141,8 @@ void DecompositionTaskBase::drop_trailing_candidates()
 {
     ResolutionTaskBase::drop_trailing_candidates();
     const CandidateCache& cache = candidate_cache();
-    if (cache.computed() && candidate_concurrent_signals.size() > cache.all().size())
-        candidate_concurrent_signals.resize(cache.all().size());
+    if (cache.computed() && candidate_concurrent_signals_.size() > cache.all().size())
+        candidate_concurrent_signals_.resize(cache.all().size());
 }
 
 bool DecompositionTaskBase::insertion_apply_flag()
@@ -153,16 +153,16 @@ bool DecompositionTaskBase::insertion_apply_flag()
 
 bool DecompositionTaskBase::insertion_apply_flag(const std::vector<SignalInsertion>& insertions)
 {
-    std::vector<int> assignment(std::max<size_t>(variable_signals.size(), next_bdd_variable), 0);
-    for (const Signal* s : support_signals) {
-        if (s == &new_signal || s->initial_value != VALUE_1)
+    std::vector<int> assignment(std::max<size_t>(variable_signals_.size(), next_bdd_variable_), 0);
+    for (const Signal* s : support_signals_) {
+        if (s == &new_signal_ || s->initial_value != VALUE_1)
             continue;
         unsigned v = signal_variable(s).top_index();
         if (assignment.size() <= v)
             assignment.resize(v + 1, 0);
         assignment[v] = 1;
     }
-    const bool value = !subfunction.is_empty() && kxbdd::bdd_eval(subfunction, assignment);
+    const bool value = !subfunction_.is_empty() && kxbdd::bdd_eval(subfunction_, assignment);
     for (const SignalInsertion& r : insertions)
         for (const InsertionInstance& instance : insertion_instances(r)) {
             std::vector<StgEvent*> sources = insertion_source_events(instance);
@@ -200,7 +200,7 @@ InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
         InsertionSets sets;
     } listing{this, coefficients(), {}};
     // A local question ranks without the logic term.
-    if (local_only)
+    if (local_only_)
         listing.weights.coeff_logic = 0;
     emit_constraints(GROUP_PERMANENT);
     LiteralVector projection;
@@ -213,7 +213,7 @@ InsertionSets DecompositionTaskBase::enumerate_insertion_sets(uint32_t limit)
         l.task->add_selected_insertions(*set);
         l.sets.push_back(std::move(set));
     };
-    formula().enumerate_models(projection, formula().groups[0], add_set, &listing, limit);
+    formula().enumerate_models(projection, formula().blocking_group(), add_set, &listing, limit);
     if (run_stopped())
         return {};
     renew_formula();

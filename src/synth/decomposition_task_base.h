@@ -120,41 +120,41 @@ public:
     bool insertion_apply_flag(const std::vector<SignalInsertion>& insertions);
     // Gives the signal the next BDD variable.
     void register_signal(Signal* signal);
-    // The projection of the signal's variable (aux variable 0 for new_signal).
+    // The projection of the signal's variable (aux variable 0 for new_signal_).
     const BddHandle& signal_variable(const Signal* signal) const;
-    // The projection of auxiliary variable i (0 stands for new_signal).
-    const BddHandle& aux_variable(size_t i) const { return aux_variables[i]; }
-    // Whether the record is the signal being inserted (new_signal).
-    bool is_new_signal(const Signal* signal) const { return signal == &new_signal; }
-    // The signal of a BDD variable: new_signal for aux variable 0, null for
+    // The projection of auxiliary variable i (0 stands for new_signal_).
+    const BddHandle& aux_variable(size_t i) const { return aux_variables_[i]; }
+    // Whether the record is the signal being inserted (new_signal_).
+    bool is_new_signal(const Signal* signal) const { return signal == &new_signal_; }
+    // The signal of a BDD variable: new_signal_ for aux variable 0, null for
     // the other auxiliary and unknown variables.
     Signal* signal_of_variable(unsigned index);
 
     // The variable tables and caches, read.
-    uint32_t next_free_bdd_variable() const { return next_bdd_variable; }
-    size_t aux_variable_count() const { return aux_variables.size(); }
+    uint32_t next_free_bdd_variable() const { return next_bdd_variable_; }
+    size_t aux_variable_count() const { return aux_variables_.size(); }
     // The record of the signal being inserted; in no signal list.
-    const Signal& new_signal_record() const { return new_signal; }
+    const Signal& new_signal_record() const { return new_signal_; }
     // The signal of each BDD variable index, null where none (the
     // auxiliary variables included).
-    const std::vector<Signal*>& variable_signal_table() const { return variable_signals; }
+    const std::vector<Signal*>& variable_signal_table() const { return variable_signals_; }
     // The variable of each signal, by signal index.
-    const std::vector<BddHandle>& signal_variable_table() const { return signal_variables; }
+    const std::vector<BddHandle>& signal_variable_table() const { return signal_variables_; }
     // The sub-function the candidates were last selected for.
-    const BddHandle& candidates_selected_for() const { return candidates_subfunction; }
+    const BddHandle& candidates_selected_for() const { return candidates_subfunction_; }
     // By candidate position: the output and internal signals concurrent
     // with its instances.
     const std::vector<std::vector<Signal*>>& concurrent_signals_by_candidate() const
     {
-        return candidate_concurrent_signals;
+        return candidate_concurrent_signals_;
     }
-    const InsertionCache& insertion_cache_entries() const { return insertion_cache; }
+    const InsertionCache& insertion_cache_entries() const { return insertion_cache_; }
     // Test seam: a new, empty cache entry for the question (g, target, f),
     // as a test sets one up instead of computing it. Not used by the tasks.
     InsertionCacheEntry& add_cache_entry_for_test(const BddHandle& g, const Signal* target,
                                                   const BddHandle& f)
     {
-        return insertion_cache[g].emplace_back(target, f);
+        return insertion_cache_[g].emplace_back(target, f);
     }
     // Test seam: the BDD variable stands for the signal.
     void set_variable_signal_for_test(size_t variable, Signal* signal);
@@ -250,7 +250,7 @@ protected:
     // decomposition_task_base.cpp.
     void grow_aux_variables(size_t count);
     // Every insertion question answered so far forgotten.
-    void clear_insertion_cache() { insertion_cache.clear(); }
+    void clear_insertion_cache() { insertion_cache_.clear(); }
 
 private:
     // The candidates that compute_useful_insertions keeps, in their order.
@@ -272,22 +272,22 @@ private:
     // block as shared_place_insertions prepared it.
     bool places_marked_together(const std::vector<const StgPlace*>& places);
 
-    uint32_t next_bdd_variable = 3;
-    BddHandle subfunction;
-    // Sorted by signal index; new_signal (index -1) sorts first.
-    std::vector<Signal*> support_signals;
-    const Signal* target_signal = nullptr;
-    bool local_only = false;
-    BddHandle target_function;
-    std::vector<BddHandle> aux_variables;
-    Signal new_signal;
-    std::vector<BddHandle> signal_variables;
-    std::vector<Signal*> variable_signals;
-    SccVertexList lock_underapproximation;
-    BddHandle candidates_subfunction;
-    std::vector<std::vector<Signal*>> candidate_concurrent_signals;
-    InsertionCache insertion_cache;
-    GeneralInsertionMap general_insertion_map;
+    uint32_t next_bdd_variable_ = 3;
+    BddHandle subfunction_;
+    // Sorted by signal index; new_signal_ (index -1) sorts first.
+    std::vector<Signal*> support_signals_;
+    const Signal* target_signal_ = nullptr;
+    bool local_only_ = false;
+    BddHandle target_function_;
+    std::vector<BddHandle> aux_variables_;
+    Signal new_signal_;
+    std::vector<BddHandle> signal_variables_;
+    std::vector<Signal*> variable_signals_;
+    SccVertexList lock_underapproximation_;
+    BddHandle candidates_subfunction_;
+    std::vector<std::vector<Signal*>> candidate_concurrent_signals_;
+    InsertionCache insertion_cache_;
+    GeneralInsertionMap general_insertion_map_;
     bool shared_place_insertions_computed_ = false;
     // The candidate selection offers the shared-place insertions.
     bool shared_places_offered_ = false;
@@ -307,7 +307,7 @@ private:
 // A before b: the expected implementation first, then fewer
 // acknowledgements, then the lower total cost.
 bool insertion_better(const SubfunctionInsertion& a, const SubfunctionInsertion& b);
-// The support order of signal records: ascending index, new_signal first.
+// The support order of signal records: ascending index, new_signal_ first.
 bool signal_support_less(const Signal* a, const Signal* b);
 // f, or its complement when the flag is set.
 BddHandle bdd_literal(const BddHandle& f, bool complement);

@@ -52,12 +52,13 @@ CubeList SynthesisTask::search_difference_sets(bool shared, bool all)
             difference_encoded_ = true;
         }
     } else {
-        for (size_t k = 0; k < 3; ++k)
-            formula().renew_clause_group(formula().groups[k]);
+        formula().renew_blocking_group();
+        formula().renew_question_group();
+        formula().renew_fixing_group();
         for (ConfigurationVariables& block : configurations())
             block.undo_slot_writes();
     }
-    encode_signal_code_constraints(formula().groups[1]);
+    encode_signal_code_constraints(formula().question_group());
     if (run_stopped())
         return CubeList(model().dummies_begin);
     const DifferenceLiterals literals{equality_literals_, first_values_, second_values_,

@@ -39,13 +39,13 @@ Literal instance_literal(const InsertionInstance& instance, const StgPrefix& pre
 
 void DecompositionTaskBase::compute_expected_implementation(const InsertionSets& sets)
 {
-    if (target_signal == nullptr || sets.empty())
+    if (target_signal_ == nullptr || sets.empty())
         return;
     print_verbose(6, [&] {
         return format_message(
             "\n Computing the expected implementation field for\n $1=%s in [%s]=%s",
-            function_to_text(subfunction).c_str(), target_signal->name.c_str(),
-            function_to_text(target_function).c_str());
+            function_to_text(subfunction_).c_str(), target_signal_->name.c_str(),
+            function_to_text(target_function_).c_str());
     });
     SatFormula check(options().solver, options().restrict_branching, options().store_cnf_formula);
     ConfigurationVariables block;
@@ -54,13 +54,13 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
     plain.enable_no_max_dummies();
     plain.emit_configuration_constraints(model(), block, GROUP_PERMANENT);
 
-    std::vector<Signal*> s = support_signals_of(target_function);
-    for (Signal* x : support_signals_of(subfunction))
+    std::vector<Signal*> s = support_signals_of(target_function_);
+    for (Signal* x : support_signals_of(subfunction_))
         s.push_back(x);
-    s.push_back(const_cast<Signal*>(target_signal));
+    s.push_back(const_cast<Signal*>(target_signal_));
     std::sort(s.begin(), s.end(), signal_support_less);
     s.erase(std::unique(s.begin(), s.end()), s.end());
-    s.erase(std::remove(s.begin(), s.end(), &new_signal), s.end());
+    s.erase(std::remove(s.begin(), s.end(), &new_signal_), s.end());
     const SignalChains chains = group_events_into_signal_chains(model());
     LiteralVector values;
     Literal value_x = LIT_FALSE;
@@ -69,23 +69,23 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
         encode_signal_chain_values(x->index, x->index + 1, model(), chains, block, GROUP_PERMANENT,
                                    one);
         values.push_back(one[0]);
-        if (x == target_signal)
+        if (x == target_signal_)
             value_x = one[0];
     }
-    Literal next_x = encode_signal_literal_in_configuration(model(), block, target_signal,
+    Literal next_x = encode_signal_literal_in_configuration(model(), block, target_signal_,
                                                             POLARITY_BOTH, GROUP_PERMANENT);
     LiteralVector map = variable_literal_map(s, values);
-    Literal g_c = check.bdd_to_literal(subfunction, map, GROUP_PERMANENT);
-    const unsigned new_variable = aux_variables[0].top_index();
+    Literal g_c = check.bdd_to_literal(subfunction_, map, GROUP_PERMANENT);
+    const unsigned new_variable = aux_variables_[0].top_index();
     map[new_variable] = g_c;
-    Literal g_up = check.bdd_to_literal(target_function, map, GROUP_PERMANENT);
+    Literal g_up = check.bdd_to_literal(target_function_, map, GROUP_PERMANENT);
     map[new_variable] = g_c.negated();
-    Literal g_lag = check.bdd_to_literal(target_function, map, GROUP_PERMANENT);
+    Literal g_lag = check.bdd_to_literal(target_function_, map, GROUP_PERMANENT);
 
     std::vector<StgEvent*> x_events;
     std::vector<std::vector<StgEvent*>> x_pasts;
     for (StgEvent* e : model().events)
-        if (e->transition->signal == target_signal) {
+        if (e->transition->signal == target_signal_) {
             x_events.push_back(e);
             x_pasts.push_back(local_configuration(e));
         }
@@ -104,7 +104,7 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
             for (const InsertionInstance& i : insertion_instances(r))
                 instances.push_back(i);
         std::sort(instances.begin(), instances.end(), insertion_instance_less);
-        const int32_t group = check.groups[1];
+        const int32_t group = check.question_group();
         LiteralVector p;
         for (const InsertionInstance& i : instances)
             p.push_back(instance_literal(i, model(), block, check, group));
@@ -128,6 +128,6 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
         assert_literal(check, violation, group);
         if (check.solve())
             solution->expected_implementation = false;
-        check.groups[1] = check.renew_clause_group(group);
+        check.renew_question_group();
     }
 }

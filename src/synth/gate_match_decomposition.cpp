@@ -24,7 +24,7 @@ const std::string kStars(52, '*');
 void LogicDecompositionTask::canonical_pin_order(GateId gate,
                                                  std::vector<BddHandle>& functions) const
 {
-    for (const std::vector<unsigned>& pin_class : gate_symmetries.at(gate)) {
+    for (const std::vector<unsigned>& pin_class : gate_symmetries_.at(gate)) {
         std::vector<BddHandle> members;
         for (unsigned pin : pin_class)
             if (pin < functions.size())
@@ -82,9 +82,9 @@ GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, con
     BDDCover feedback(bdd_cofactor(cover.er_plus, not_x), bdd_cofactor(cover.qr_plus, x),
                       bdd_cofactor(cover.er_minus, x), bdd_cofactor(cover.qr_minus, not_x));
     for (const BDDCover* c : {&cover, static_cast<const BDDCover*>(&feedback)})
-        if (library.costs().cheapest_buffer && c->is_on_off() && is_literal(c->on()) &&
+        if (library_.costs().cheapest_buffer && c->is_on_off() && is_literal(c->on()) &&
             !c->on().is_complemented() && !(c->on() == x) && c->off() == bdd_not(c->on())) {
-            GateMatch wire(*library.costs().cheapest_buffer);
+            GateMatch wire(*library_.costs().cheapest_buffer);
             wire.input_functions.push_back(c->on());
             return wire;
         }
@@ -92,7 +92,7 @@ GateMatch LogicDecompositionTask::match_with_feedback(const BDDCover& cover, con
     if (!(feedback.er_plus == cover.er_plus) || !(feedback.qr_plus == cover.qr_plus) ||
         !(feedback.er_minus == cover.er_minus) || !(feedback.qr_minus == cover.qr_minus)) {
         GateMatch other = library_match(feedback, excluded);
-        if (!match_better(m, other, library))
+        if (!match_better(m, other, library_))
             m = std::move(other);
     }
     return m;
@@ -107,20 +107,21 @@ const char* LogicDecompositionTask::match_rejection(const GateMatch& match,
     for (const BddHandle& f : match.input_functions) {
         if (f.is_constant())
             return "every gate that matches it needs an input tied to a constant";
-        if (f.regular() == x && (!match.gate || library.is_sequential(*match.gate)))
+        if (f.regular() == x && (!match.gate || library_.is_sequential(*match.gate)))
             return "every gate that matches it is a latch with the signal itself at an input";
     }
     return nullptr;
 }
 
-void LogicDecompositionTask::report_match_rejections() const
+void LogicDecompositionTask::report_match_rejections()
 {
     for (uint32_t k = model().outputs_begin; k < model().dummies_begin; ++k) {
         const Signal* signal = model().signals[k];
-        auto found = match_rejections.find(signal->name);
-        if (found != match_rejections.end() &&
-            decompositions[k - model().outputs_begin].kind == UNINITIALISED)
-            report_error("no usable gate for signal \"" + signal->name + "\": " + found->second);
+        auto found = match_rejections_.find(signal->name);
+        if (found != match_rejections_.end() &&
+            decompositions_[k - model().outputs_begin].kind == UNINITIALISED)
+            report_undecomposed("no usable gate for signal \"" + signal->name +
+                                "\": " + found->second);
     }
 }
 
@@ -143,7 +144,7 @@ std::vector<BddHandle> LogicDecompositionTask::alternative_variables(
 
 void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& solution)
 {
-    current_signal = find_signal(model(), solution.name);
+    current_signal_ = find_signal(model(), solution.name);
     bool usable = false;
     std::string rejection;
     for (const SynthesisAlternative& alternative : solution.alternatives) {
@@ -151,15 +152,15 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
             return "\n\n\n\n\n" + kStars + "\nTrying to match: " + solution.name + " = " +
                    expr_to_equation(alternative.equation) + "\n" + kStars;
         });
-        current_literal_count = alternative.cost;
-        current_expression = alternative.equation;
+        current_literal_count_ = alternative.cost;
+        current_expression_ = alternative.equation;
 
         const std::vector<BddHandle> vars = alternative_variables(solution, alternative);
         const CoverQuad& q = alternative.covers;
         BDDCover cover(cover_to_bdd(q.er_plus, vars), cover_to_bdd(q.qr_plus, vars),
                        cover_to_bdd(q.er_minus, vars), cover_to_bdd(q.qr_minus, vars));
 
-        GateMatch m = match_with_feedback(cover, current_signal);
+        GateMatch m = match_with_feedback(cover, current_signal_);
         if (!m.gate)
             continue;
         // A rejected match gives way to the next gate's. When none is left
@@ -167,31 +168,31 @@ void LogicDecompositionTask::gate_match_decomposition(const SynthesisSolution& s
         // decomposition are tried, and the reason is kept for the report.
         std::vector<GateId> rejected;
         GateMatch next = m;
-        while (const char* reason = match_rejection(next, current_signal)) {
-            print_verbose(4, [&] { return "\nMatch rejected: " + next.to_string(library); });
+        while (const char* reason = match_rejection(next, current_signal_)) {
+            print_verbose(4, [&] { return "\nMatch rejected: " + next.to_string(library_); });
             if (rejected.empty())
                 rejection = reason;
             rejected.push_back(next.gate.value());
-            next = match_with_feedback(cover, current_signal, rejected);
+            next = match_with_feedback(cover, current_signal_, rejected);
         }
         if (!next.gate)
             continue;
         m = std::move(next);
         usable = true;
         print_verbose(4, "\nTrivially implementable by %s (perhaps, with inverters)",
-                      library.name(*m.gate).c_str());
-        current_gate = m.gate;
+                      library_.name(*m.gate).c_str());
+        current_gate_ = m.gate;
         std::vector<BddHandle> inputs = m.input_functions;
         if (inputs.size() >= 2)
             canonical_pin_order(*m.gate, inputs);
-        candidate_set.insert(make_bool_decomposition(current_signal, alternative.cost,
-                                                     m.output_inverted, inputs,
-                                                     alternative.equation, m.gate));
+        candidate_set_.insert(make_bool_decomposition(current_signal_, alternative.cost,
+                                                      m.output_inverted, inputs,
+                                                      alternative.equation, m.gate));
     }
     if (usable || rejection.empty())
-        match_rejections.erase(current_signal->name);
+        match_rejections_.erase(current_signal_->name);
     else
-        match_rejections[current_signal->name] = rejection;
+        match_rejections_[current_signal_->name] = rejection;
 }
 
 namespace {
@@ -215,18 +216,18 @@ Decomposition two_input_decomposition(const LogicDecompositionTask& task, const 
 Decomposition LogicDecompositionTask::and2_decomposition(const BddHandle& a,
                                                          const BddHandle& b) const
 {
-    return two_input_decomposition(*this, and2_match, a, b);
+    return two_input_decomposition(*this, and2_match_, a, b);
 }
 
 Decomposition LogicDecompositionTask::or2_decomposition(const BddHandle& a,
                                                         const BddHandle& b) const
 {
-    return two_input_decomposition(*this, or2_match, a, b);
+    return two_input_decomposition(*this, or2_match_, a, b);
 }
 
 Decomposition LogicDecompositionTask::match_as_decomposition(const BddHandle& g, const BddHandle& h)
 {
-    GateMatch m = match_with_feedback(BDDCover(h, bdd_not(h)), current_signal);
+    GateMatch m = match_with_feedback(BDDCover(h, bdd_not(h)), current_signal_);
     if (!m.gate)
         return Decomposition();
     const BddHandle dollar = aux_variable(0);
@@ -235,8 +236,8 @@ Decomposition LogicDecompositionTask::match_as_decomposition(const BddHandle& g,
     for (const BddHandle& f : m.input_functions)
         inputs.push_back(f == dollar ? g : f == not_dollar ? bdd_not(g) : f);
     canonical_pin_order(*m.gate, inputs);
-    return make_bool_decomposition(current_signal, current_literal_count, m.output_inverted, inputs,
-                                   current_expression, m.gate);
+    return make_bool_decomposition(current_signal_, current_literal_count_, m.output_inverted,
+                                   inputs, current_expression_, m.gate);
 }
 
 Decomposition LogicDecompositionTask::match_or_collapse(const BddHandle& g, const BddHandle& h)
@@ -248,6 +249,6 @@ Decomposition LogicDecompositionTask::match_or_collapse(const BddHandle& g, cons
     for (const BddHandle& v : h.support_variables())
         functions.push_back(v == aux_variable(0) ? g : v);
     std::stable_sort(functions.begin(), functions.end(), kxbdd::bdd_canonical_less);
-    return make_collapsed_decomposition(current_signal, current_literal_count, h, functions,
-                                        current_expression);
+    return make_collapsed_decomposition(current_signal_, current_literal_count_, h, functions,
+                                        current_expression_);
 }

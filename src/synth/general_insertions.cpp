@@ -32,7 +32,7 @@ LiteralVector DecompositionTaskBase::signal_code_literals(const std::vector<Sign
     const SignalChains chains = group_events_into_signal_chains(model());
     LiteralVector out;
     for (const Signal* s : signals) {
-        if (s == &new_signal) {
+        if (s == &new_signal_) {
             // The new signal has no events yet: it holds its initial 0.
             out.push_back(LIT_FALSE);
             continue;
@@ -69,11 +69,11 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
         std::vector<StgTransition*> set;
         for (uint32_t i : ids)
             set.push_back(model().transitions[i]);
-        if (general_insertion_map.find(ids) == general_insertion_map.end()) {
+        if (general_insertion_map_.find(ids) == general_insertion_map_.end()) {
             std::vector<SignalInsertion> found =
                 compute_lock_relation(set, lock_underapproximation_graph());
             result.insert(result.end(), found.begin(), found.end());
-            general_insertion_map.emplace(std::move(ids), true);
+            general_insertion_map_.emplace(std::move(ids), true);
         } else {
             const std::vector<SignalInsertion> known = registered_general_insertions(set);
             result.insert(result.end(), known.begin(), known.end());
@@ -95,22 +95,22 @@ InsertionQuestionMemo::TransitionGroups DecompositionTaskBase::last_fired_groups
 {
     general_groups_kept_ = false;
     if (const InsertionQuestionMemo::TransitionGroups* kept =
-            question_memo_.last_fired_groups(subfunction);
+            question_memo_.last_fired_groups(subfunction_);
         kept != nullptr && kept_ones && kept_answers()) {
         general_groups_kept_ = true;
         return *kept;
     }
     ConfigurationVariables& block = reset_first_block();
-    LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
+    LiteralVector codes = signal_code_literals(support_signals_, block, GROUP_PERMANENT);
     LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
     std::vector<LiteralVector> maximal_in(model().transitions.size());
     for (StgEvent* e : model().events) {
         if (e->cutoff.is_cutoff())
             continue;
         const Signal* s = e->transition->signal;
-        auto it = std::lower_bound(support_signals.begin(), support_signals.end(), s,
+        auto it = std::lower_bound(support_signals_.begin(), support_signals_.end(), s,
                                    signal_support_less);
-        if (it == support_signals.end() || *it != s)
+        if (it == support_signals_.end() || *it != s)
             continue;
         LiteralVector operands;
         operands.push_back(block.slot_variable_literal(e));
@@ -124,7 +124,7 @@ InsertionQuestionMemo::TransitionGroups DecompositionTaskBase::last_fired_groups
         for (StgEvent* f : followers)
             operands.push_back(block.slot_variable_literal(f).negated());
         Literal m = define_gate(formula(), GATE_AND, operands, GROUP_PERMANENT);
-        Literal d = derivatives[static_cast<size_t>(it - support_signals.begin())];
+        Literal d = derivatives[static_cast<size_t>(it - support_signals_.begin())];
         LiteralVector clause{m.negated(), d};
         formula().add_normalised_clause(clause, GROUP_PERMANENT);
         maximal_in[e->transition->index].push_back(m);
@@ -138,7 +138,8 @@ InsertionQuestionMemo::TransitionGroups DecompositionTaskBase::last_fired_groups
         }
     ModelCollector collector;
     if (h.size() > 0)
-        formula().enumerate_models(h, formula().groups[0], append_cube, &collector, ~uint32_t{0});
+        formula().enumerate_models(h, formula().blocking_group(), append_cube, &collector,
+                                   ~uint32_t{0});
     InsertionQuestionMemo::TransitionGroups groups;
     for (const TernaryVector& cube : collector.cubes) {
         std::vector<uint32_t> ids;
@@ -150,6 +151,6 @@ InsertionQuestionMemo::TransitionGroups DecompositionTaskBase::last_fired_groups
     }
     // A stopped enumeration may have missed groups.
     if (!run_stopped())
-        question_memo_.set_last_fired_groups(subfunction, groups);
+        question_memo_.set_last_fired_groups(subfunction_, groups);
     return groups;
 }

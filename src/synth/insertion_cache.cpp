@@ -51,19 +51,19 @@ const SubfunctionInsertion* InsertionCacheEntry::chosen(const CachedBest& choice
 void DecompositionTaskBase::set_insertion_target(const BddHandle& g, const Signal* target,
                                                  bool local, const BddHandle& f)
 {
-    subfunction = g;
-    target_signal = target;
-    local_only = local;
-    target_function = f;
-    support_signals = support_signals_of(g);
+    subfunction_ = g;
+    target_signal_ = target;
+    local_only_ = local;
+    target_function_ = f;
+    support_signals_ = support_signals_of(g);
 }
 
 InsertionCacheEntry* DecompositionTaskBase::find_cache_entry(const BddHandle& g,
                                                              const Signal* target,
                                                              const BddHandle& f)
 {
-    auto it = insertion_cache.find(g);
-    if (it == insertion_cache.end())
+    auto it = insertion_cache_.find(g);
+    if (it == insertion_cache_.end())
         return nullptr;
     for (InsertionCacheEntry& entry : it->second)
         if (entry.target_signal == target && entry.target_function == f)
@@ -121,7 +121,7 @@ void DecompositionTaskBase::refresh_cache_entry(InsertionCacheEntry& entry)
 
 void DecompositionTaskBase::prune_insertion_cache()
 {
-    for (auto it = insertion_cache.begin(); it != insertion_cache.end();) {
+    for (auto it = insertion_cache_.begin(); it != insertion_cache_.end();) {
         std::vector<InsertionCacheEntry>& entries = it->second;
         for (InsertionCacheEntry& entry : entries)
             refresh_cache_entry(entry);
@@ -130,7 +130,7 @@ void DecompositionTaskBase::prune_insertion_cache()
                            [](const InsertionCacheEntry& e) { return e.target_signal == nullptr; }),
             entries.end());
         if (entries.empty())
-            it = insertion_cache.erase(it);
+            it = insertion_cache_.erase(it);
         else
             ++it;
     }
@@ -143,7 +143,7 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
     BddHandle f = f_in;
     if (g.is_complemented()) {
         g = kxbdd::bdd_not(g);
-        f = kxbdd::bdd_compose(f, kxbdd::bdd_not(aux_variables[0]), aux_variables[0].top_index());
+        f = kxbdd::bdd_compose(f, kxbdd::bdd_not(aux_variables_[0]), aux_variables_[0].top_index());
     }
     auto question_text = [&]() {
         std::string text = "\n\nTrying to insert subfunction $1=" + function_to_text(g) + " in [" +
@@ -165,7 +165,7 @@ std::unique_ptr<SubfunctionInsertion> DecompositionTaskBase::insert_subfunction(
             return clone_subfunction_insertion(*used);
         }
     } else {
-        std::vector<InsertionCacheEntry>& entries = insertion_cache[g];
+        std::vector<InsertionCacheEntry>& entries = insertion_cache_[g];
         entries.emplace_back(target, f);
         entry = &entries.back();
     }

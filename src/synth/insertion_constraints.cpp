@@ -93,16 +93,16 @@ CubeList DecompositionTaskBase::trigger_cover_cubes()
     CubeList result(n);
     CubeList found(n);
     ConfigurationVariables& block = reset_first_block();
-    LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
+    LiteralVector codes = signal_code_literals(support_signals_, block, GROUP_PERMANENT);
     const std::vector<std::vector<LiteralSlot>> saved = block.slot_tables;
-    for (const Signal* s : support_signals) {
+    for (const Signal* s : support_signals_) {
         if (run_stopped())
             break;
-        if (s == &new_signal)
+        if (s == &new_signal_)
             continue;
-        const int32_t group = formula().groups[1];
-        assert_literal(formula(), derivative_literal(subfunction, s, support_signals, codes, group),
-                       group);
+        const int32_t group = formula().question_group();
+        assert_literal(formula(),
+                       derivative_literal(subfunction_, s, support_signals_, codes, group), group);
         LiteralVector excited;
         for (StgEvent* e : model().events)
             if (e->transition->signal == s)
@@ -112,14 +112,14 @@ CubeList DecompositionTaskBase::trigger_cover_cubes()
         for (SignalInsertion* r : useful)
             triggers.push_back(trigger_literal(s, *r, group));
         block_cubes(formula(), found, triggers, group);
-        CubeList cubes = formula().enumerate_one_cubes(triggers, formula().groups[0]);
+        CubeList cubes = formula().enumerate_one_cubes(triggers, formula().blocking_group());
         for (TernaryVector& cube : cubes.cubes) {
             found.cubes.push_back(TernaryVector::copy(cube));
             cube_flip_phases(cube);
             result.cubes.push_back(std::move(cube));
         }
-        formula().groups[0] = formula().renew_clause_group(formula().groups[0]);
-        formula().groups[1] = formula().renew_clause_group(formula().groups[1]);
+        formula().renew_blocking_group();
+        formula().renew_question_group();
         restore_literal_tables(block, saved);
     }
     return result;
@@ -143,26 +143,26 @@ void DecompositionTaskBase::emit_constraints(int32_t group)
     for (uint32_t k = 0; k < candidates.size(); ++k)
         selection.push_back(candidate_literal(k));
     block_cubes(formula(), cover, selection, group);
-    if (!local_only && target_signal != nullptr) {
+    if (!local_only_ && target_signal_ != nullptr) {
         LiteralVector clause;
         for (uint32_t k = 0; k < candidates.size(); ++k) {
             TransitionList followers = insertion_visit_b(*candidates[k]);
             replace_dummy_transitions_by_successors(followers);
             if (std::any_of(followers.begin(), followers.end(),
-                            [this](const StgTransition* t) { return t->signal == target_signal; }))
+                            [this](const StgTransition* t) { return t->signal == target_signal_; }))
                 clause.push_back(selection[k]);
         }
         formula().add_normalised_clause(clause, group);
     }
-    if (target_signal != nullptr) {
+    if (target_signal_ != nullptr) {
         std::vector<const StgTransition*> x_transitions;
         for (const StgTransition* t : model().transitions)
-            if (t->signal == target_signal)
+            if (t->signal == target_signal_)
                 x_transitions.push_back(t);
         std::vector<LiteralVector> waiting(x_transitions.size());
         LiteralVector clause;
         for (uint32_t k = 0; k < candidates.size(); ++k) {
-            const StgTransition* t = waited_transition(*candidates[k], target_signal);
+            const StgTransition* t = waited_transition(*candidates[k], target_signal_);
             auto it = std::find(x_transitions.begin(), x_transitions.end(), t);
             if (t != nullptr && it != x_transitions.end())
                 waiting[static_cast<size_t>(it - x_transitions.begin())].push_back(selection[k]);
@@ -178,7 +178,7 @@ void DecompositionTaskBase::emit_constraints(int32_t group)
         }
     }
     if (InsertionCacheEntry* entry =
-            find_cache_entry(subfunction, target_signal, target_function)) {
+            find_cache_entry(subfunction_, target_signal_, target_function_)) {
         for (const auto& solution : entry->solutions) {
             if (!solution->is_insertion())
                 continue;

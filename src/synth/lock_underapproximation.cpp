@@ -144,7 +144,7 @@ SccVertexList build_lock_underapproximation(const StgPrefix& prefix)
 
 const SccVertexList& DecompositionTaskBase::lock_underapproximation_graph()
 {
-    if (lock_underapproximation.empty())
-        lock_underapproximation = build_lock_underapproximation(model());
-    return lock_underapproximation;
+    if (lock_underapproximation_.empty())
+        lock_underapproximation_ = build_lock_underapproximation(model());
+    return lock_underapproximation_;
 }

@@ -37,6 +37,7 @@ bool signal_index_less(const Signal* a, const Signal* b)
 constexpr size_t kRuleWidth = 52;
 const std::string kDollars(kRuleWidth, '$');
 const std::string kAts(kRuleWidth, '@');
+constexpr const char kFailedToDecompose[] = "failed to decompose";
 // Every solution kept.
 constexpr int32_t kAllSolutions = -1;
 
@@ -55,12 +56,13 @@ constexpr uint32_t kVerboseReuse = 2;
 
 LogicDecompositionTask::LogicDecompositionTask(StgPrefix& prefix, const Options& options,
                                                const CostCoefficients& coefficients,
-                                               const std::string& library_file)
+                                               const std::string& library_file,
+                                               LibraryWarnings warnings)
     : DecompositionTaskBase(prefix, options, coefficients),
-      library(load_gate_library(library_file.empty() ? nullptr : library_file.c_str()))
+      library_(load_gate_library(library_file.empty() ? nullptr : library_file.c_str()))
 {
     if (!run_stopped())
-        prepare_gates();
+        prepare_gates(warnings);
 }
 
 LogicDecompositionTask::~LogicDecompositionTask() = default;
@@ -68,24 +70,24 @@ LogicDecompositionTask::~LogicDecompositionTask() = default;
 void LogicDecompositionTask::set_decomposed_for_test(const Signal* signal, LogicExpr expression,
                                                      uint32_t literal_count)
 {
-    current_signal = signal;
-    current_expression = std::move(expression);
-    current_literal_count = literal_count;
+    current_signal_ = signal;
+    current_expression_ = std::move(expression);
+    current_literal_count_ = literal_count;
 }
 
 void LogicDecompositionTask::set_candidates_for_test(std::vector<Decomposition> list)
 {
-    candidate_set.clear();
+    candidate_set_.clear();
     for (Decomposition& d : list)
-        candidate_set.insert(std::move(d));
+        candidate_set_.insert(std::move(d));
 }
 
 void LogicDecompositionTask::set_boolean_costs_for_test(
     std::vector<std::pair<Decomposition, double>> costs)
 {
-    boolean_decomposition_cache.clear();
+    boolean_decomposition_cache_.clear();
     for (auto& [d, cost] : costs)
-        boolean_decomposition_cache.insert_or_assign(std::move(d), cost);
+        boolean_decomposition_cache_.insert_or_assign(std::move(d), cost);
 }
 
 XmlNode* LogicDecompositionTask::make_xml_result(XmlDocument& document)
@@ -104,7 +106,7 @@ std::vector<const Signal*> LogicDecompositionTask::decomposition_input_signals(
         for (unsigned v : s.function.support_indices())
             if (const Signal* signal = signal_of_variable(v))
                 inputs.push_back(signal);
-    if (d.kind != COLLAPSED && (!d.gate || library.is_sequential(*d.gate)))
+    if (d.kind != COLLAPSED && (!d.gate || library_.is_sequential(*d.gate)))
         inputs.push_back(d.signal);
     std::stable_sort(inputs.begin(), inputs.end(), signal_index_less);
     inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
@@ -118,45 +120,59 @@ void LogicDecompositionTask::follow_signals()
     for (uint32_t k = model().outputs_begin; k < model().dummies_begin; ++k) {
         const Signal* signal = model().signals[k];
         owners.push_back(signal);
-        auto it = std::find(slot_owners.begin(), slot_owners.end(), signal);
-        if (it == slot_owners.end())
+        auto it = std::find(slot_owners_.begin(), slot_owners_.end(), signal);
+        if (it == slot_owners_.end())
             moved.emplace_back();
         else
             moved.push_back(
-                std::move(decompositions[static_cast<size_t>(it - slot_owners.begin())]));
+                std::move(decompositions_[static_cast<size_t>(it - slot_owners_.begin())]));
     }
-    decompositions = std::move(moved);
-    slot_owners = std::move(owners);
+    decompositions_ = std::move(moved);
+    slot_owners_ = std::move(owners);
 }
 
 void LogicDecompositionTask::report_failure()
 {
-    report_error("failed to decompose");
-    decompositions.clear();
-    slot_owners.clear();
+    report_error(kFailedToDecompose);
+    drop_decompositions();
+}
+
+void LogicDecompositionTask::drop_decompositions()
+{
+    decompositions_.clear();
+    slot_owners_.clear();
     clear_insertion_cache();
+}
+
+void LogicDecompositionTask::report_undecomposed(const std::string& message)
+{
+    if (hold_failure_)
+        held_failure_.push_back(message);
+    else
+        report_error(message);
 }
 
 bool LogicDecompositionTask::fail_loop()
 {
-    report_failure();
-    set_solutions.items.clear();
-    reset_solutions.items.clear();
-    cg_solutions.items.clear();
+    report_undecomposed(kFailedToDecompose);
+    drop_decompositions();
+    set_solutions_.items.clear();
+    reset_solutions_.items.clear();
+    cg_solutions_.items.clear();
     clear_candidate_caches();
     return false;
 }
 
 void LogicDecompositionTask::note_insertion(const Signal* target)
 {
-    ++insertions_made;
-    ++insertions_per_target[target->name];
-    last_targets.emplace_back(target->name, cg_solution_of(target).total_cost());
+    ++insertions_made_;
+    ++insertions_per_target_[target->name];
+    last_targets_.emplace_back(target->name, cg_solution_of(target).total_cost());
 }
 
 bool LogicDecompositionTask::decompositions_complete() const
 {
-    return std::all_of(decompositions.begin(), decompositions.end(), [](const Decomposition& d) {
+    return std::all_of(decompositions_.begin(), decompositions_.end(), [](const Decomposition& d) {
         return d.kind != UNINITIALISED && d.directly_implementable;
     });
 }
@@ -166,12 +182,13 @@ bool LogicDecompositionTask::retry_with_shared_places()
     if (shared_place_insertions_offered() || shared_place_insertions().empty())
         return false;
     offer_shared_place_insertions();
-    for (Decomposition& d : decompositions)
+    shared_offered_on_input_ = inserted_signal_names().empty();
+    for (Decomposition& d : decompositions_)
         d.reset();
     clear_insertion_cache();
-    insertions_per_target.clear();
-    unchanged_insertions.clear();
-    last_targets.clear();
+    insertions_per_target_.clear();
+    unchanged_insertions_.clear();
+    last_targets_.clear();
     return true;
 }
 
@@ -187,28 +204,28 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
     // four six times, then three). A run that would fail therefore goes on
     // until the caps; kept gate trees stop at the first unchanged cost.
     std::unordered_set<std::string> counted;
-    for (const auto& [target, cost] : last_targets) {
+    for (const auto& [target, cost] : last_targets_) {
         const Signal* s = find_signal(model(), target);
         if (!s || !counted.insert(target).second)
             continue;
-        uint32_t& streak = unchanged_insertions[target];
+        uint32_t& streak = unchanged_insertions_[target];
         streak = cg_solution_of(s).total_cost() == cost ? streak + 1 : 0;
     }
     for (const Decomposition* d : chosen) {
         const std::string& name = d->signal->name;
         // Kept gate trees end silently at the first unchanged cost.
-        if (quiet && unchanged_insertions[name] >= 1)
-            for (const auto& [target, cost] : last_targets)
+        if (quiet && unchanged_insertions_[name] >= 1)
+            for (const auto& [target, cost] : last_targets_)
                 if (target == name && cg_solution_of(d->signal).total_cost() == cost)
                     return true;
         const char* why = nullptr;
-        if (insertions_per_target[name] >= kMaxInsertionsPerSignal)
+        if (insertions_per_target_[name] >= kMaxInsertionsPerSignal)
             why = "the insertions for it reached the cap";
-        if (!why && insertions_made >= kMaxInsertions)
+        if (!why && insertions_made_ >= kMaxInsertions)
             why = "the insertions reached the cap";
         if (why) {
             if (report)
-                report_error("no decomposition for signal \"" + name + "\": " + why);
+                report_undecomposed("no decomposition for signal \"" + name + "\": " + why);
             return true;
         }
     }
@@ -266,7 +283,7 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates(
         }
         print_verbose(kVerboseProgress, costs + "\n");
     }
-    cg_solutions = cg_task->take_solutions();
+    cg_solutions_ = cg_task->take_solutions();
     return cg_task;
 }
 
@@ -286,9 +303,9 @@ bool LogicDecompositionTask::synthesise_standard_c()
 {
     std::unique_ptr<SynthesisTask> sc_task = make_synthesis_task(SynthesisType::kStandardC);
     if (standard_c_on_demand(*sc_task) && !run_stopped()) {
-        standard_c_task = std::move(sc_task);
-        set_solutions.items.resize(local_signal_count());
-        reset_solutions.items.resize(local_signal_count());
+        standard_c_task_ = std::move(sc_task);
+        set_solutions_.items.resize(local_signal_count());
+        reset_solutions_.items.resize(local_signal_count());
         return true;
     }
     sc_task = run_synthesis(std::move(sc_task));
@@ -300,34 +317,34 @@ bool LogicDecompositionTask::synthesise_standard_c()
     SolutionList functions = sc_task->take_solutions();
     auto& items = functions.items;
     for (size_t k = items.size(); k >= 2; k -= 2) {
-        reset_solutions.add(std::move(items[k - 1]));
-        set_solutions.add(std::move(items[k - 2]));
+        reset_solutions_.add(std::move(items[k - 1]));
+        set_solutions_.add(std::move(items[k - 2]));
     }
-    std::reverse(set_solutions.items.begin(), set_solutions.items.end());
-    std::reverse(reset_solutions.items.begin(), reset_solutions.items.end());
+    std::reverse(set_solutions_.items.begin(), set_solutions_.items.end());
+    std::reverse(reset_solutions_.items.begin(), reset_solutions_.items.end());
     return true;
 }
 
 bool LogicDecompositionTask::standard_c_solutions_ready(size_t slot)
 {
-    if (slot >= set_solutions.size() || slot >= reset_solutions.size())
+    if (slot >= set_solutions_.size() || slot >= reset_solutions_.size())
         return false;
-    if (set_solutions.items[slot] && reset_solutions.items[slot])
+    if (set_solutions_.items[slot] && reset_solutions_.items[slot])
         return true;
-    if (!standard_c_task || standard_c_failed)
+    if (!standard_c_task_ || standard_c_failed_)
         return false;
     // The task's solutions are the slot's two functions alone.
-    standard_c_task->take_solutions();
-    if (!standard_c_task->derive_signal_functions(model().outputs_begin +
-                                                  static_cast<uint32_t>(slot)) ||
-        standard_c_task->solutions().size() != 2) {
-        standard_c_failed = true;
+    standard_c_task_->take_solutions();
+    if (!standard_c_task_->derive_signal_functions(model().outputs_begin +
+                                                   static_cast<uint32_t>(slot)) ||
+        standard_c_task_->solutions().size() != 2) {
+        standard_c_failed_ = true;
         return false;
     }
-    trim_standard_c(*standard_c_task);
-    SolutionList derived = standard_c_task->take_solutions();
-    set_solutions.items[slot] = std::move(derived.items[0]);
-    reset_solutions.items[slot] = std::move(derived.items[1]);
+    trim_standard_c(*standard_c_task_);
+    SolutionList derived = standard_c_task_->take_solutions();
+    set_solutions_.items[slot] = std::move(derived.items[0]);
+    reset_solutions_.items[slot] = std::move(derived.items[1]);
     return true;
 }
 
@@ -361,7 +378,7 @@ void LogicDecompositionTask::reset_decompositions_over(const std::vector<std::st
 
 void LogicDecompositionTask::choose_down_to_trivial(std::vector<Decomposition*>& chosen)
 {
-    for (Decomposition& d : decompositions) {
+    for (Decomposition& d : decompositions_) {
         if (d.kind == UNINITIALISED || d.kind == MONOT || !d.directly_implementable)
             continue;
         for (const SubFunction& s : d.subfunctions)
@@ -376,20 +393,20 @@ bool LogicDecompositionTask::record_decompositions()
 {
     if (!decompositions_complete()) {
         report_match_rejections();
-        for (size_t k = 0; k < decompositions.size(); ++k) {
-            const Decomposition& d = decompositions[k];
+        for (size_t k = 0; k < decompositions_.size(); ++k) {
+            const Decomposition& d = decompositions_[k];
             const std::string& name = model().signals[model().outputs_begin + k]->name;
-            if (d.kind == UNINITIALISED && match_rejections.count(name) == 0)
-                report_error("no decomposition for signal \"" + name +
-                             "\": no candidate for it was found");
+            if (d.kind == UNINITIALISED && match_rejections_.count(name) == 0)
+                report_undecomposed("no decomposition for signal \"" + name +
+                                    "\": no candidate for it was found");
             else if (d.kind != UNINITIALISED && !d.directly_implementable)
-                report_error("no decomposition for signal \"" + name +
-                             "\": no candidate for it is directly implementable");
+                report_undecomposed("no decomposition for signal \"" + name +
+                                    "\": no candidate for it is directly implementable");
         }
         return fail_loop();
     }
     SolutionList result(kAllSolutions);
-    for (Decomposition& d : decompositions) {
+    for (Decomposition& d : decompositions_) {
         const SynthesisSolution& c = cg_solution_of(d.signal);
         std::vector<const Signal*> triggers;
         for (const std::string& name : c.triggers)
@@ -403,11 +420,11 @@ bool LogicDecompositionTask::record_decompositions()
         result.add(
             std::make_unique<DecompositionSolution>(*this, d, c.triggers, std::move(context)));
     }
-    decompositions.clear();
-    slot_owners.clear();
-    cg_solutions.items.clear();
-    set_solutions.items.clear();
-    reset_solutions.items.clear();
+    decompositions_.clear();
+    slot_owners_.clear();
+    cg_solutions_.items.clear();
+    set_solutions_.items.clear();
+    reset_solutions_.items.clear();
     clear_insertion_cache();
     solution_list() = std::move(result);
     save_stg_as_g(model(), kFinalStgFile);
@@ -417,7 +434,7 @@ bool LogicDecompositionTask::record_decompositions()
 
 size_t LogicDecompositionTask::insert_chosen(const std::vector<Decomposition*>& chosen)
 {
-    last_targets.clear();
+    last_targets_.clear();
     print_verbose(kVerboseProgress, "\n\n" + kAts + "\nChosen decomposition(s):");
     for (Decomposition* d : chosen) {
         print_verbose(kVerboseProgress, [&] {
@@ -441,14 +458,14 @@ size_t LogicDecompositionTask::insert_chosen(const std::vector<Decomposition*>& 
         }
         d->reset();
     }
-    const size_t n_new = local_signal_count() - decompositions.size();
+    const size_t n_new = local_signal_count() - decompositions_.size();
     print_verbose(kVerboseProgress, "\n%zu new signal(s) inserted\n%s", n_new, kAts.c_str());
     return n_new;
 }
 
 void LogicDecompositionTask::reset_stale_insertions()
 {
-    for (Decomposition& d : decompositions) {
+    for (Decomposition& d : decompositions_) {
         if (d.kind == UNINITIALISED)
             continue;
         for (const SubFunction& f : d.subfunctions) {
@@ -477,9 +494,9 @@ void LogicDecompositionTask::end_iteration()
         save_stg_as_g(model(), stem + ".g");
         save_stg_as_mci(model(), stem + ".mci");
     }
-    cg_solutions.items.clear();
-    set_solutions.items.clear();
-    reset_solutions.items.clear();
+    cg_solutions_.items.clear();
+    set_solutions_.items.clear();
+    reset_solutions_.items.clear();
     clear_candidate_caches();
 }
 
@@ -497,7 +514,7 @@ bool LogicDecompositionTask::run()
         const std::unique_ptr<SynthesisTask> cg_task = synthesise_complex_gates();
         if (!cg_task)
             return false;
-        if (c_element_match.gate) {
+        if (c_element_match_.gate) {
             progress_status("deriving the standard C-elements");
             if (!synthesise_standard_c())
                 return false;
@@ -507,8 +524,8 @@ bool LogicDecompositionTask::run()
 
         std::vector<Decomposition*> chosen = choose_decomposition();
         // The standard-C task reads the STG that the insertions change.
-        standard_c_task.reset();
-        if (std::exchange(standard_c_failed, false)) {
+        standard_c_task_.reset();
+        if (std::exchange(standard_c_failed_, false)) {
             report_failure();
             return false;
         }

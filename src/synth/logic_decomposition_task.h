@@ -36,16 +36,16 @@ class DecompositionSet {
 public:
     explicit DecompositionSet(const GateLibrary& library);
     bool insert(Decomposition d);
-    bool contains(const Decomposition& d) const { return members.count(d) != 0; }
-    bool empty() const { return order.empty(); }
-    size_t size() const { return order.size(); }
+    bool contains(const Decomposition& d) const { return members_.count(d) != 0; }
+    bool empty() const { return order_.empty(); }
+    size_t size() const { return order_.size(); }
     void clear();
-    const std::vector<Decomposition>& items() const { return order; }
+    const std::vector<Decomposition>& items() const { return order_; }
 
 private:
-    std::vector<Decomposition> order;
+    std::vector<Decomposition> order_;
     const GateLibrary* library_;
-    std::unordered_set<Decomposition, DecompositionHasher> members;
+    std::unordered_set<Decomposition, DecompositionHasher> members_;
 };
 
 class LogicDecompositionTask : public DecompositionTaskBase {
@@ -54,14 +54,36 @@ public:
     // Never solves. The task maps onto the GENLIB library of that file
     // (empty: the built-in library), which it loads here, after the checks
     // of the prefix, and whose gates it prepares for matching; failures are
-    // reported.
+    // reported, and so are the gates left out unless an earlier task on the
+    // same library has said so (kGiven).
+    enum class LibraryWarnings : uint8_t { kReport, kGiven };
     LogicDecompositionTask(StgPrefix& prefix, const Options& options,
-                           const CostCoefficients& coefficients, const std::string& library_file);
+                           const CostCoefficients& coefficients, const std::string& library_file,
+                           LibraryWarnings warnings = LibraryWarnings::kReport);
     ~LogicDecompositionTask() override;
 
     XmlNode* make_xml_result(XmlDocument& document) override;
     // The whole decomposition loop, saving the intermediate and final STGs.
     bool run() override;
+
+    // Insertions on places shared with other transitions offered from the
+    // first iteration on, not only once a run over private places would
+    // fail. Set before run.
+    void offer_shared_places_from_start()
+    {
+        offer_shared_place_insertions();
+        shared_offered_on_input_ = true;
+    }
+    // With the hold set before run, a run that ends with a signal left
+    // undecomposed keeps its errors here, in order, instead of reporting
+    // them, and leaves the exit status as it was: a caller may still try
+    // another way and report them only if that fails too.
+    void hold_undecomposed_failure() { hold_failure_ = true; }
+    const std::vector<std::string>& held_failure() const { return held_failure_; }
+    // Whether the shared places were offered on the STG as the run found
+    // it, before any insertion: from the start, or by a retry in the first
+    // iteration.
+    bool shared_places_offered_on_input() const { return shared_offered_on_input_; }
 
     // Implemented in decomposition_driver.cpp.
     // The slot of an output or internal signal (by its current position).
@@ -72,7 +94,7 @@ public:
     // Per-signal driver and choice.
     void decompose_signal(const Signal* signal);
     // Whether the SET and RESET solutions of the slot's signal are in
-    // set_solutions and reset_solutions, derived now when the iteration
+    // set_solutions_ and reset_solutions_, derived now when the iteration
     // derives them on demand.
     bool standard_c_solutions_ready(size_t slot);
     std::vector<Decomposition*> choose_decomposition();
@@ -97,7 +119,7 @@ public:
     // Pin functions of interchangeable pins sorted canonically.
     void canonical_pin_order(GateId gate, std::vector<BddHandle>& functions) const;
 
-    // The kinds of decomposition; each adds candidates to candidate_set.
+    // The kinds of decomposition; each adds candidates to candidate_set_.
     // Implemented in gate_match_decomposition.cpp, monotonic_decomposition.cpp,
     // algebraic_decomposition.cpp, boolean_decomposition.cpp,
     // brel_cost_callbacks.cpp (brel_solution_cost) and
@@ -123,10 +145,10 @@ public:
     void boolean_decomposition(const SynthesisSolution& solution);
     void decompose_with_gate(const BDDCover& f, const BDDCover& g);
     // The five cheapest candidates recorded by brel_solution_cost go to
-    // candidate_set; the record is emptied.
+    // candidate_set_; the record is emptied.
     void collect_boolean_candidates();
     std::string bdd_cover_to_text(const BDDCover& cover);
-    // Exact cost of a solution of the relation for current_gate: the
+    // Exact cost of a solution of the relation for current_gate_: the
     // literal count of its functions, or the largest double when rejected.
     double brel_solution_cost(std::vector<BddHandle> functions);
     void collapsing_decomposition();
@@ -138,99 +160,100 @@ public:
     // Implemented in gate_match_decomposition.cpp.
     // An error for every signal without a decomposition that has a reason
     // there, in signal order.
-    void report_match_rejections() const;
+    // Reported as report_undecomposed does.
+    void report_match_rejections();
 
     // The signal being decomposed, its equation and the equation's literal
     // count.
-    const Signal* decomposed_signal() const { return current_signal; }
-    const LogicExpr& decomposed_expression() const { return current_expression; }
-    uint32_t decomposed_literal_count() const { return current_literal_count; }
+    const Signal* decomposed_signal() const { return current_signal_; }
+    const LogicExpr& decomposed_expression() const { return current_expression_; }
+    uint32_t decomposed_literal_count() const { return current_literal_count_; }
     // The library the task maps onto, and what it derived.
-    const GateLibrary& gate_library() const { return library; }
-    const GateLibraryCosts& gate_library_costs() const { return library.costs(); }
+    const GateLibrary& gate_library() const { return library_; }
+    const GateLibraryCosts& gate_library_costs() const { return library_.costs(); }
     // The gates kept for matching, with their covers over the pin variables
     // and their classes of interchangeable pins; the two-input gates the
     // decompositions build on.
-    const std::vector<GateId>& library_gate_ids() const { return library_gates; }
-    const std::unordered_map<GateId, BDDCover>& gate_covers() const { return gate_functions; }
+    const std::vector<GateId>& library_gate_ids() const { return library_gates_; }
+    const std::unordered_map<GateId, BDDCover>& gate_covers() const { return gate_functions_; }
     const std::unordered_map<GateId, std::vector<std::vector<unsigned>>>& gate_pin_classes() const
     {
-        return gate_symmetries;
+        return gate_symmetries_;
     }
-    const std::vector<GateId>& base_gate_ids() const { return base_gates; }
+    const std::vector<GateId>& base_gate_ids() const { return base_gates_; }
     // The matches of a two-input AND and OR and (with latches) of a
     // C-element; no gate when the library has none.
-    const GateMatch& and2_gate_match() const { return and2_match; }
-    const GateMatch& or2_gate_match() const { return or2_match; }
-    const GateMatch& c_element_gate_match() const { return c_element_match; }
+    const GateMatch& and2_gate_match() const { return and2_match_; }
+    const GateMatch& or2_gate_match() const { return or2_match_; }
+    const GateMatch& c_element_gate_match() const { return c_element_match_; }
     // The candidates the kinds of decomposition added.
-    const DecompositionSet& candidates() const { return candidate_set; }
+    const DecompositionSet& candidates() const { return candidate_set_; }
 
     // Test seam: the state a decomposition kind reads, set directly.
     // The signal being decomposed, its equation and literal count.
     void set_decomposed_for_test(const Signal* signal, LogicExpr expression,
                                  uint32_t literal_count);
     // The gate brel_solution_cost prices candidates for.
-    void set_gate_for_test(GateId gate) { current_gate = gate; }
+    void set_gate_for_test(GateId gate) { current_gate_ = gate; }
     // The candidates become these, in this order.
     void set_candidates_for_test(std::vector<Decomposition> list);
     // The costs brel_solution_cost recorded, by candidate.
     const std::unordered_map<Decomposition, double, DecompositionHasher>& boolean_costs_for_test()
         const
     {
-        return boolean_decomposition_cache;
+        return boolean_decomposition_cache_;
     }
     // The recorded costs become these.
     void set_boolean_costs_for_test(std::vector<std::pair<Decomposition, double>> costs);
 
 private:
-    GateMatch and2_match;
-    GateMatch or2_match;
-    GateMatch c_element_match;
-    SolutionList cg_solutions{-1};
-    SolutionList set_solutions{-1};
-    SolutionList reset_solutions{-1};
-    std::vector<Decomposition> decompositions;
-    std::vector<GateId> library_gates;
-    std::unordered_map<GateId, BDDCover> gate_functions;
-    std::unordered_map<GateId, std::vector<std::vector<unsigned>>> gate_symmetries;
-    std::vector<GateId> base_gates;
+    GateMatch and2_match_;
+    GateMatch or2_match_;
+    GateMatch c_element_match_;
+    SolutionList cg_solutions_{-1};
+    SolutionList set_solutions_{-1};
+    SolutionList reset_solutions_{-1};
+    std::vector<Decomposition> decompositions_;
+    std::vector<GateId> library_gates_;
+    std::unordered_map<GateId, BDDCover> gate_functions_;
+    std::unordered_map<GateId, std::vector<std::vector<unsigned>>> gate_symmetries_;
+    std::vector<GateId> base_gates_;
     // Declared before the matcher, which refers to it.
-    GateLibrary library;
-    GateMatcher matcher;
-    uint32_t current_literal_count = 0;
-    std::optional<GateId> current_gate;
-    const Signal* current_signal = nullptr;
-    LogicExpr current_expression{ExprAnd{}};
-    DecompositionSet candidate_set{library};
+    GateLibrary library_;
+    GateMatcher matcher_;
+    uint32_t current_literal_count_ = 0;
+    std::optional<GateId> current_gate_;
+    const Signal* current_signal_ = nullptr;
+    LogicExpr current_expression_{ExprAnd{}};
+    DecompositionSet candidate_set_{library_};
     // Iterated when collected: it starts as a default-sized map would.
-    std::unordered_map<Decomposition, double, DecompositionHasher> boolean_decomposition_cache{
-        0, DecompositionHasher{&library}};
+    std::unordered_map<Decomposition, double, DecompositionHasher> boolean_decomposition_cache_{
+        0, DecompositionHasher{&library_}};
     // The Boolean-relation solver's explorations, kept for the whole run.
-    BrelExplorationCache brel_explorations;
+    BrelExplorationCache brel_explorations_;
     // The matches of library_match by cover nodes and excluded gates; each
     // entry keeps its cover, so the nodes stay its own.
     struct KeptMatch {
         BDDCover cover;
         GateMatch match;
     };
-    std::map<std::pair<std::array<int, 4>, std::vector<GateId>>, KeptMatch> library_matches;
+    std::map<std::pair<std::array<int, 4>, std::vector<GateId>>, KeptMatch> library_matches_;
     // By signal name: why its equations' gate matches were all rejected, as
     // long as that holds; reported when the run fails.
-    std::unordered_map<std::string, std::string> match_rejections;
+    std::unordered_map<std::string, std::string> match_rejections_;
 
     // Implemented in decomposition_gates.cpp: the steps of prepare_gates.
     // Keeps the library's costs and prepares its gates for matching.
-    void prepare_gates();
+    void prepare_gates(LibraryWarnings warnings);
     // The library's gates within the options that gate matching takes, in
-    // library_gates; wider ones are left out with a warning.
-    void select_library_gates();
-    // The functions of library_gates over the returned variables.
+    // library_gates_; wider ones are left out, with a warning as asked.
+    void select_library_gates(LibraryWarnings warnings);
+    // The functions of library_gates_ over the returned variables.
     std::vector<BddHandle> make_gate_functions();
     // Gates that cheaper gates plus inverters realise dropped; `local`
     // left matching onto the gates kept.
     void drop_realised_gates(GateMatcher& local);
-    // The two-input gates that no cheaper one realises, in base_gates;
+    // The two-input gates that no cheaper one realises, in base_gates_;
     // `local` left matching onto them.
     void choose_base_gates(GateMatcher& local);
     // The AND2, OR2 and (with latches) C-element matches.
@@ -253,8 +276,15 @@ private:
     static bool standard_c_on_demand(const SynthesisTask& task);
     // Trims the standard-C solutions as the loop keeps them.
     static void trim_standard_c(SynthesisTask& task);
+    // "failed to decompose", the decompositions and the insertion cache
+    // dropped.
     void report_failure();
-    // report_failure and the iteration's solutions and caches dropped;
+    void drop_decompositions();
+    // An error of a run that leaves a signal undecomposed: reported, or
+    // kept under the hold.
+    void report_undecomposed(const std::string& message);
+    // The failure of a run that leaves a signal undecomposed (under the hold
+    // kept, not reported), the iteration's solutions and caches dropped;
     // returns false.
     bool fail_loop();
     // True when a chosen decomposition would make no headway: its signal's
@@ -277,10 +307,10 @@ private:
     // The steps of one iteration of run, in order.
     // The names of the last `count` inserted signals, shorter names first.
     std::vector<std::string> newest_signal_names(size_t count) const;
-    // The complex-gate equations into cg_solutions; returns their task, or
+    // The complex-gate equations into cg_solutions_; returns their task, or
     // null after a failure.
     std::unique_ptr<SynthesisTask> synthesise_complex_gates();
-    // The standard-C equations into set_solutions and reset_solutions;
+    // The standard-C equations into set_solutions_ and reset_solutions_;
     // false after a failure.
     bool synthesise_standard_c();
     // Resets the kept decompositions whose equations name one of the new
@@ -305,18 +335,22 @@ private:
     // The standard-C synthesis of the iteration while it derives the
     // signals' SET and RESET solutions on demand (null otherwise); made
     // where the whole synthesis would run, dropped before any insertion.
-    std::unique_ptr<SynthesisTask> standard_c_task;
+    std::unique_ptr<SynthesisTask> standard_c_task_;
     // An on-demand derivation failed in this iteration.
-    bool standard_c_failed = false;
+    bool standard_c_failed_ = false;
     // The signal of every slot, for follow_signals.
-    std::vector<const Signal*> slot_owners;
+    std::vector<const Signal*> slot_owners_;
     // Targets of the last iteration's insertions with their costs then.
-    std::vector<std::pair<std::string, uint64_t>> last_targets;
+    std::vector<std::pair<std::string, uint64_t>> last_targets_;
     // Insertions made so far, in all and per target name.
-    uint32_t insertions_made = 0;
-    std::unordered_map<std::string, uint32_t> insertions_per_target;
+    uint32_t insertions_made_ = 0;
+    std::unordered_map<std::string, uint32_t> insertions_per_target_;
     // Consecutive insertions per target that left its cost unchanged.
-    std::unordered_map<std::string, uint32_t> unchanged_insertions;
+    std::unordered_map<std::string, uint32_t> unchanged_insertions_;
+    // See hold_undecomposed_failure.
+    bool hold_failure_ = false;
+    std::vector<std::string> held_failure_;
+    bool shared_offered_on_input_ = false;
 };
 
 // Caps on the insertions of one -T run.

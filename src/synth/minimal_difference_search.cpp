@@ -131,16 +131,16 @@ bool MinimalDifferenceSearch::meets_every_set(const std::vector<uint32_t>& suppo
 // neighbourhoods; the model's difference goes to difference_.
 bool MinimalDifferenceSearch::solve_equal_on(const std::vector<uint32_t>& support)
 {
-    const int32_t trial = formula_.groups[2];
+    const int32_t fixing = formula_.fixing_group();
     const size_t before = added_.size();
     for (uint32_t t : support) {
         const Literal equal = literals_.equality[t];
-        formula_.add_unit_clauses(1, &equal, trial, false);
+        formula_.add_unit_clauses(1, &equal, fixing, false);
         if (near_proofs_)
             added_.push_back(LiteralVector{equal});
     }
     const bool satisfiable = solve(support, added_.size() - before, true);
-    formula_.renew_clause_group(trial);
+    formula_.renew_fixing_group();
     return satisfiable;
 }
 
@@ -226,12 +226,12 @@ bool MinimalDifferenceSearch::solve(const std::vector<uint32_t>& tried, size_t t
 }
 
 // Solves with every signal outside inside_ forced equal (and the clause,
-// when not empty, in the same trial group); the model's difference goes to
+// when not empty, in the fixing group too); the model's difference goes to
 // `found`.
 bool MinimalDifferenceSearch::solve_equal_outside(LiteralVector clause,
                                                   std::vector<uint32_t>& found, bool near)
 {
-    const int32_t trial = formula_.groups[2];
+    const int32_t fixing = formula_.fixing_group();
     std::vector<uint32_t> tried;
     const size_t before = added_.size();
     for (uint32_t t = 0; t < n_; ++t) {
@@ -242,19 +242,19 @@ bool MinimalDifferenceSearch::solve_equal_outside(LiteralVector clause,
             continue;
         }
         const Literal equal = literals_.equality[t];
-        formula_.add_unit_clauses(1, &equal, trial, false);
+        formula_.add_unit_clauses(1, &equal, fixing, false);
         if (near_proofs_)
             added_.push_back(LiteralVector{literals_.equality[t]});
     }
     if (!clause.empty()) {
         if (near_proofs_)
             added_.push_back(clause);
-        formula_.add_normalised_clause(clause, trial);
+        formula_.add_normalised_clause(clause, fixing);
     }
     const bool satisfiable = solve(tried, added_.size() - before, near);
     if (satisfiable)
         model_difference(found);
-    formula_.renew_clause_group(trial);
+    formula_.renew_fixing_group();
     return satisfiable;
 }
 
@@ -265,11 +265,11 @@ bool MinimalDifferenceSearch::solve_equal_outside(LiteralVector clause,
 // when it has none is the signal alone tried in full.
 bool MinimalDifferenceSearch::solve_sharing_other_events(std::vector<uint32_t>& found)
 {
-    const int32_t trial = formula_.groups[2];
+    const int32_t fixing = formula_.fixing_group();
     for (uint32_t t = 0; t < n_; ++t)
         if (literals_.equality[t] != LIT_UNSET && t != signal_) {
             const Literal equal = literals_.equality[t];
-            formula_.add_unit_clauses(1, &equal, trial, false);
+            formula_.add_unit_clauses(1, &equal, fixing, false);
         }
     const std::vector<LiteralSlot>& first = literals_.first_events;
     const std::vector<LiteralSlot>& second = literals_.second_events;
@@ -282,13 +282,13 @@ bool MinimalDifferenceSearch::solve_sharing_other_events(std::vector<uint32_t>& 
             const Literal b = second[e->index].literal;
             if (a == LIT_UNSET || b == LIT_UNSET || a.is_constant() || b.is_constant())
                 continue;
-            formula_.add_equivalence(a, b, trial);
+            formula_.add_equivalence(a, b, fixing);
         }
     }
     const bool satisfiable = formula_.solve();
     if (satisfiable)
         model_difference(found);
-    formula_.renew_clause_group(trial);
+    formula_.renew_fixing_group();
     return satisfiable;
 }
 
@@ -340,5 +340,5 @@ void MinimalDifferenceSearch::add_difference(CubeList& result)
     LiteralVector blocking = some_equal(difference_);
     if (near_proofs_)
         added_.push_back(blocking);
-    formula_.add_normalised_clause(blocking, formula_.groups[0]);
+    formula_.add_normalised_clause(blocking, formula_.blocking_group());
 }

@@ -13,12 +13,12 @@ void LogicDecompositionTask::monotonic_decomposition(const SynthesisSolution& se
                                                      const SynthesisSolution& reset,
                                                      const SynthesisSolution& cg)
 {
-    current_gate = c_element_match.gate;
+    current_gate_ = c_element_match_.gate;
     const std::string name =
         set.name.size() >= 4 ? set.name.substr(0, set.name.size() - 4) : set.name;
-    current_signal = find_signal(model(), name);
-    current_literal_count = UINT32_MAX;
-    if (cg.alternatives.empty() || !current_signal)
+    current_signal_ = find_signal(model(), name);
+    current_literal_count_ = UINT32_MAX;
+    if (cg.alternatives.empty() || !current_signal_)
         return;
     const uint32_t limit = cg.alternatives.front().cost;
     const std::string dashes(52, '-');
@@ -33,7 +33,7 @@ void LogicDecompositionTask::monotonic_decomposition(const SynthesisSolution& se
                        expr_to_equation(s.equation) + ", RESET " + expr_to_equation(r.equation);
             });
             std::vector<BddHandle> pins;
-            for (const BddHandle& input : c_element_match.input_functions) {
+            for (const BddHandle& input : c_element_match_.input_functions) {
                 if (input.is_constant()) {
                     pins.push_back(input);
                     continue;
@@ -41,10 +41,10 @@ void LogicDecompositionTask::monotonic_decomposition(const SynthesisSolution& se
                 BddHandle f = expression_to_bdd(input.top_index() == 0 ? s.equation : r.equation);
                 pins.push_back(input.is_complemented() ? bdd_not(f) : f);
             }
-            canonical_pin_order(current_gate.value(), pins);
-            candidate_set.insert(make_monot_decomposition(current_signal, s.cost + r.cost + 1,
-                                                          c_element_match.output_inverted, pins,
-                                                          s.equation, r.equation, current_gate));
+            canonical_pin_order(current_gate_.value(), pins);
+            candidate_set_.insert(make_monot_decomposition(current_signal_, s.cost + r.cost + 1,
+                                                           c_element_match_.output_inverted, pins,
+                                                           s.equation, r.equation, current_gate_));
         }
     }
 }

@@ -46,7 +46,7 @@ void enumerate_codes(SynthesisTask& task, SatFormula& formula, const LiteralVect
                      CubeList* target)
 {
     CollectContext context{&task, target};
-    formula.enumerate_models(code, formula.groups[0], collect_model, &context, UINT32_MAX);
+    formula.enumerate_models(code, formula.blocking_group(), collect_model, &context, UINT32_MAX);
 }
 
 // The task's formula made afresh, with the configuration constraints of C1
@@ -76,8 +76,8 @@ LiteralVector support_code(SynthesisTask& task, const std::vector<Signal*>& supp
 void renew_groups(SatFormula& formula, ConfigurationVariables& block,
                   const std::vector<std::vector<LiteralSlot>>& saved)
 {
-    formula.renew_clause_group(formula.groups[0]);
-    formula.renew_clause_group(formula.groups[1]);
+    formula.renew_blocking_group();
+    formula.renew_question_group();
     restore_literal_tables(block, saved);
 }
 
@@ -206,7 +206,7 @@ void SynthesisTask::collect_next_state_sets(const std::vector<Signal*>& support)
     if (collect_symbolic_sets(support))
         return;
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
-    LiteralVector code = support_code(*this, support, block, formula().groups[1]);
+    LiteralVector code = support_code(*this, support, block, formula().question_group());
     if (!run_stopped())
         enumerate_codes(*this, formula(), code, nullptr);
 }
@@ -235,7 +235,7 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     const auto saved = block.slot_tables;
     if (run_stopped())
         return CoverQuad();
-    encode_excited_in(signal, FUNCTION_NEXT_STATE, block, formula().groups[1]);
+    encode_excited_in(signal, FUNCTION_NEXT_STATE, block, formula().question_group());
     if (run_stopped())
         return CoverQuad();
     enumerate_codes(*this, formula(), code, nullptr);
@@ -246,7 +246,7 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     on_cover_ = CubeList(n);
     off_cover_ = CubeList(n);
     renew_groups(formula(), block, saved);
-    encode_not_excited_in(signal, FUNCTION_NEXT_STATE, block, formula().groups[1]);
+    encode_not_excited_in(signal, FUNCTION_NEXT_STATE, block, formula().question_group());
     if (run_stopped())
         return CoverQuad();
     enumerate_codes(*this, formula(), code, nullptr);
@@ -268,7 +268,7 @@ void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
     const auto saved = block.slot_tables;
-    encode_excited_in(signal, function_kind_, block, formula().groups[1]);
+    encode_excited_in(signal, function_kind_, block, formula().question_group());
     if (run_stopped())
         return;
     enumerate_codes(*this, formula(), code, &on_cover_);
@@ -277,8 +277,9 @@ void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
     renew_groups(formula(), block, saved);
     const bool set = function_kind_ == FUNCTION_SET;
     Literal next = encode_signal_literal_in_configuration(
-        *this, block, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE, formula().groups[1]);
-    formula().add_unit_clauses(1, &next, formula().groups[1], set);
+        *this, block, signal, set ? POLARITY_NEGATIVE : POLARITY_POSITIVE,
+        formula().question_group());
+    formula().add_unit_clauses(1, &next, formula().question_group(), set);
     enumerate_codes(*this, formula(), code, &off_cover_);
 }
 
@@ -290,7 +291,7 @@ void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
     const Signal* signal = model().signals[current_signal_];
     const bool set = function_kind_ == FUNCTION_SET;
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
-    const int32_t group = formula().groups[1];
+    const int32_t group = formula().question_group();
     LiteralVector code = support_code(*this, support, block, group);
     Literal value =
         signal_value_literal(signal, block, group, set ? POLARITY_POSITIVE : POLARITY_NEGATIVE);
@@ -328,6 +329,6 @@ void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
                 blocking.push_back(excited[j]);
             }
         }
-        formula().add_normalised_clause(blocking, formula().groups[0]);
+        formula().add_normalised_clause(blocking, formula().blocking_group());
     }
 }

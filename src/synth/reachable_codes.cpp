@@ -98,6 +98,63 @@ void ReachableCodes::order_variables(const std::vector<const StgTransition*>& oc
         v = static_cast<unsigned>(position[v]);
 }
 
+// Union of the variables that a transition reads or writes: each class is a
+// part of the net that runs independently of the others. The variables are
+// renumbered so that each part's lie together (parts in the order of their
+// first variable, the order within a part kept); returns the part of each
+// variable.
+std::vector<unsigned> ReachableCodes::separate_parts(
+    const std::vector<const StgTransition*>& occurring,
+    const std::vector<std::vector<const StgPlace*>>& presets,
+    const std::vector<std::vector<const StgPlace*>>& postsets, unsigned count)
+{
+    std::vector<unsigned> root(count);
+    for (unsigned v = 0; v < count; ++v)
+        root[v] = v;
+    auto find = [&](unsigned v) {
+        while (root[v] != v)
+            v = root[v] = root[root[v]];
+        return v;
+    };
+    auto join = [&](unsigned a, unsigned b) {
+        a = find(a);
+        b = find(b);
+        if (a != b)
+            root[std::max(a, b)] = std::min(a, b);
+    };
+    for (const StgTransition* t : occurring) {
+        const unsigned v = signal_variable_[t->signal->index];
+        for (const StgPlace* p : presets[t->index])
+            join(v, place_variable_[p->index]);
+        for (const StgPlace* p : postsets[t->index])
+            join(v, place_variable_[p->index]);
+    }
+    // A class's root is its first variable.
+    std::vector<unsigned> part_of_root(count, kNoVariable);
+    std::vector<std::vector<unsigned>> members;
+    for (unsigned v = 0; v < count; ++v) {
+        const unsigned r = find(v);
+        if (part_of_root[r] == kNoVariable) {
+            part_of_root[r] = static_cast<unsigned>(members.size());
+            members.emplace_back();
+        }
+        members[part_of_root[r]].push_back(v);
+    }
+    std::vector<unsigned> renumbered(count), part(count);
+    unsigned next = 0;
+    for (unsigned k = 0; k < members.size(); ++k)
+        for (unsigned v : members[k]) {
+            part[next] = k;
+            renumbered[v] = next++;
+        }
+    for (unsigned& v : signal_variable_)
+        if (v != kNoVariable)
+            v = renumbered[v];
+    for (unsigned& v : place_variable_)
+        v = renumbered[v];
+    return part;
+}
+
 bool ReachableCodes::search(const StgPrefix& prefix, unsigned node_bound)
 {
     const StgNet& net = prefix;
@@ -152,15 +209,20 @@ bool ReachableCodes::search(const StgPrefix& prefix, unsigned node_bound)
         take(signal_variable_, s);
     order_variables(occurring, presets, postsets, next);
 
-    BddHandle initial = BddHandle::constant(true);
-    for (const StgPlace* p : net.places)
-        initial =
-            kxbdd::bdd_and(initial, tokens[p->index] == 1 ? place(p) : kxbdd::bdd_not(place(p)));
+    const std::vector<unsigned> part = separate_parts(occurring, presets, postsets, next);
+    const unsigned parts = next == 0 ? 0 : *std::max_element(part.begin(), part.end()) + 1;
+
+    // The initial state, one cube per part.
+    std::vector<BddHandle> initial(parts, BddHandle::constant(true));
+    for (const StgPlace* p : net.places) {
+        BddHandle& cube = initial[part[place_variable_[p->index]]];
+        cube = kxbdd::bdd_and(cube, tokens[p->index] == 1 ? place(p) : kxbdd::bdd_not(place(p)));
+    }
     for (uint32_t s = 0; s < net.dummies_begin; ++s) {
         const Signal* signal = net.signals[s];
-        initial = kxbdd::bdd_and(initial, signal->initial_value == VALUE_1
-                                              ? value(signal)
-                                              : kxbdd::bdd_not(value(signal)));
+        BddHandle& cube = initial[part[signal_variable_[s]]];
+        cube = kxbdd::bdd_and(
+            cube, signal->initial_value == VALUE_1 ? value(signal) : kxbdd::bdd_not(value(signal)));
     }
 
     // Per transition: the enabling, the variables it changes as a cube,
@@ -234,29 +296,41 @@ bool ReachableCodes::search(const StgPrefix& prefix, unsigned node_bound)
             if (!queued[t->index])
                 sweep.push_back(t->index);
     }
-    BddHandle reached = initial;
-    BddHandle frontier = initial;
-    while (!frontier.is_zero()) {
-        const BddHandle before = reached;
-        for (uint32_t i : sweep) {
-            const BddHandle from = kxbdd::bdd_and(frontier, enabling_[i]);
-            if (from.is_zero())
-                continue;
-            if (!kxbdd::bdd_and(from, steps[i].unsafe).is_zero())
+    std::vector<std::vector<uint32_t>> part_sweeps(parts);
+    for (uint32_t t : sweep)
+        part_sweeps[part[signal_variable_[net.transitions[t]->signal->index]]].push_back(t);
+
+    // The parts' sets joined from the last part (the lowest variables) up,
+    // so that each conjunction only hangs one set below the other.
+    BddHandle states = BddHandle::constant(true);
+    for (unsigned k = parts; k-- > 0;) {
+        BddHandle reached = initial[k];
+        BddHandle frontier = reached;
+        while (!frontier.is_zero()) {
+            const BddHandle before = reached;
+            for (uint32_t i : part_sweeps[k]) {
+                const BddHandle from = kxbdd::bdd_and(frontier, enabling_[i]);
+                if (from.is_zero())
+                    continue;
+                if (!kxbdd::bdd_and(from, steps[i].unsafe).is_zero())
+                    return false;
+                const BddHandle to = kxbdd::bdd_and(
+                    kxbdd::bdd_exist_abstract(from, steps[i].changed), steps[i].after);
+                const BddHandle grown = kxbdd::bdd_or(reached, to);
+                if (grown == reached)
+                    continue;
+                frontier = kxbdd::bdd_or(frontier, kxbdd::bdd_and(to, kxbdd::bdd_not(reached)));
+                reached = grown;
+            }
+            frontier = kxbdd::bdd_and(reached, kxbdd::bdd_not(before));
+            if (kxbdd::bdd_node_count(reached) > node_bound)
                 return false;
-            const BddHandle to =
-                kxbdd::bdd_and(kxbdd::bdd_exist_abstract(from, steps[i].changed), steps[i].after);
-            const BddHandle grown = kxbdd::bdd_or(reached, to);
-            if (grown == reached)
-                continue;
-            frontier = kxbdd::bdd_or(frontier, kxbdd::bdd_and(to, kxbdd::bdd_not(reached)));
-            reached = grown;
         }
-        frontier = kxbdd::bdd_and(reached, kxbdd::bdd_not(before));
-        if (kxbdd::bdd_node_count(reached) > node_bound)
+        states = kxbdd::bdd_and(reached, states);
+        if (kxbdd::bdd_node_count(states) > node_bound)
             return false;
     }
-    states_ = reached;
+    states_ = states;
     return true;
 }
 

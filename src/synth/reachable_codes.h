@@ -46,6 +46,10 @@ private:
     void order_variables(const std::vector<const StgTransition*>& occurring,
                          const std::vector<std::vector<const StgPlace*>>& presets,
                          const std::vector<std::vector<const StgPlace*>>& postsets, unsigned count);
+    std::vector<unsigned> separate_parts(const std::vector<const StgTransition*>& occurring,
+                                         const std::vector<std::vector<const StgPlace*>>& presets,
+                                         const std::vector<std::vector<const StgPlace*>>& postsets,
+                                         unsigned count);
     kxbdd::BddHandle place(const StgPlace* p) const;
 
     bool made_ = false;

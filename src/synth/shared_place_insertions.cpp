@@ -40,7 +40,7 @@ constexpr uint32_t kMaxEnumeratedPreset = 8;
 bool DecompositionTaskBase::places_marked_together(const std::vector<const StgPlace*>& places)
 {
     ConfigurationVariables& block = configurations()[0];
-    const int32_t group = formula().groups[1];
+    const int32_t group = formula().question_group();
     for (const StgPlace* p : places) {
         const Literal marked = encode_stg_place_marked(p, conditions_by_place_[p->index], block,
                                                        group, POLARITY_POSITIVE);
@@ -48,7 +48,7 @@ bool DecompositionTaskBase::places_marked_together(const std::vector<const StgPl
     }
     // A solve that gives no answer cannot rule the marking out.
     const bool marked = formula().solve_unreported() != SAT_RESULT_UNSAT;
-    formula().groups[1] = formula().renew_clause_group(group);
+    formula().renew_question_group();
     restore_literal_tables(block, shared_place_tables_);
     return marked;
 }

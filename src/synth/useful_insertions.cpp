@@ -42,7 +42,7 @@ bool targets_precede(const std::vector<StgEvent*>& targets, const std::vector<St
 bool DecompositionTaskBase::sources_within_support(const std::vector<StgEvent*>& events) const
 {
     return std::all_of(events.begin(), events.end(), [this](const StgEvent* e) {
-        return std::binary_search(support_signals.begin(), support_signals.end(),
+        return std::binary_search(support_signals_.begin(), support_signals_.end(),
                                   e->transition->signal, signal_support_less);
     });
 }
@@ -54,7 +54,7 @@ bool DecompositionTaskBase::targets_only_signal(const SignalInsertion& insertion
     if (followers.empty())
         return false;
     return std::all_of(followers.begin(), followers.end(),
-                       [this](const StgTransition* t) { return t->signal == target_signal; });
+                       [this](const StgTransition* t) { return t->signal == target_signal_; });
 }
 
 Literal DecompositionTaskBase::incompatibility_literal(const SignalInsertion& insertion,
@@ -68,8 +68,8 @@ Literal DecompositionTaskBase::incompatibility_literal(const SignalInsertion& in
             return LIT_TRUE;
     }
     LiteralVector alternatives;
-    for (size_t k = 0; k < support_signals.size(); ++k) {
-        Literal t = trigger_literal(support_signals[k], insertion, group);
+    for (size_t k = 0; k < support_signals_.size(); ++k) {
+        Literal t = trigger_literal(support_signals_[k], insertion, group);
         if (t == LIT_UNSET)
             return LIT_UNSET;
         alternatives.push_back(
@@ -91,7 +91,7 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
     // for the formula alone.
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     std::vector<SignalInsertion*> useful(candidates.begin(), candidates.end());
-    if (local_only)
+    if (local_only_)
         for (SignalInsertion*& r : useful)
             if (!targets_only_signal(*r))
                 r = nullptr;
@@ -104,7 +104,7 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
             last_fired_groups(false);
         return {};
     }
-    if (target_signal != nullptr) {
+    if (target_signal_ != nullptr) {
         // Tested: the candidates with an event of the target concurrent to
         // an instance; solved: those of them without a kept verdict for
         // this target function.
@@ -115,15 +115,15 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
             SignalInsertion* r = useful[k];
             if (r == nullptr)
                 continue;
-            const std::vector<Signal*>& concurrent = k < candidate_concurrent_signals.size()
-                                                         ? candidate_concurrent_signals[k]
+            const std::vector<Signal*>& concurrent = k < candidate_concurrent_signals_.size()
+                                                         ? candidate_concurrent_signals_[k]
                                                          : std::vector<Signal*>{};
-            if (!std::binary_search(concurrent.begin(), concurrent.end(), target_signal,
+            if (!std::binary_search(concurrent.begin(), concurrent.end(), target_signal_,
                                     signal_support_less))
                 continue;
             tested.push_back(k);
             if (std::optional<bool> kept =
-                    kept_answers() ? question_memo_.concurrent(target_signal, target_function, *r)
+                    kept_answers() ? question_memo_.concurrent(target_signal_, target_function_, *r)
                                    : std::nullopt) {
                 if (*kept)
                     useful[k] = nullptr;
@@ -145,7 +145,7 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
     std::vector<size_t> solved;
     for (size_t k = 0; k < useful.size(); ++k) {
         if (std::optional<bool> kept = kept_answers()
-                                           ? question_memo_.incompatible(subfunction, *useful[k])
+                                           ? question_memo_.incompatible(subfunction_, *useful[k])
                                            : std::nullopt) {
             if (*kept)
                 useful[k] = nullptr;
@@ -179,18 +179,18 @@ void DecompositionTaskBase::test_concurrency(std::vector<SignalInsertion*>& usef
                                              const std::vector<size_t>& tested)
 {
     // Only dummy signals count as dummy in this phase.
-    std::vector<Signal*> saved = support_signals;
-    support_signals.assign(model().signals.begin(),
+    std::vector<Signal*> saved = support_signals_;
+    support_signals_.assign(model().signals.begin(),
                            model().signals.begin() + model().dummies_begin);
-    std::sort(support_signals.begin(), support_signals.end(), signal_support_less);
+    std::sort(support_signals_.begin(), support_signals_.end(), signal_support_less);
     ConfigurationVariables& block = reset_first_block();
-    std::vector<Signal*> s = support_signals_of(target_function);
-    s.erase(std::remove(s.begin(), s.end(), &new_signal), s.end());
+    std::vector<Signal*> s = support_signals_of(target_function_);
+    s.erase(std::remove(s.begin(), s.end(), &new_signal_), s.end());
     LiteralVector codes = signal_code_literals(s, block, GROUP_PERMANENT);
     assert_literal(formula(),
-                   derivative_literal(target_function, &new_signal, s, codes, GROUP_PERMANENT),
+                   derivative_literal(target_function_, &new_signal_, s, codes, GROUP_PERMANENT),
                    GROUP_PERMANENT);
-    assert_literal(formula(), signal_excited_literal(target_signal, block, GROUP_PERMANENT),
+    assert_literal(formula(), signal_excited_literal(target_signal_, block, GROUP_PERMANENT),
                    GROUP_PERMANENT);
     const std::vector<std::vector<LiteralSlot>> phase_a_tables = block.slot_tables;
     // The target's events with their local configurations, the same for
@@ -198,7 +198,7 @@ void DecompositionTaskBase::test_concurrency(std::vector<SignalInsertion*>& usef
     std::vector<StgEvent*> x_events;
     std::vector<std::vector<StgEvent*>> x_pasts;
     for (StgEvent* e : model().events)
-        if (e->transition->signal == target_signal) {
+        if (e->transition->signal == target_signal_) {
             x_events.push_back(e);
             x_pasts.push_back(local_configuration(e));
         }
@@ -206,7 +206,7 @@ void DecompositionTaskBase::test_concurrency(std::vector<SignalInsertion*>& usef
         if (run_stopped())
             break;
         SignalInsertion* r = useful[k];
-        int32_t group = formula().groups[1];
+        int32_t group = formula().question_group();
         LiteralVector pending;
         for (const InsertionInstance& instance : insertion_instances(*r)) {
             LiteralVector operands;
@@ -226,32 +226,32 @@ void DecompositionTaskBase::test_concurrency(std::vector<SignalInsertion*>& usef
         const bool concurrent = formula().solve();
         // A stopped run's answer is not a verdict.
         if (!run_stopped())
-            question_memo_.set_concurrent(target_signal, target_function, *r, concurrent);
+            question_memo_.set_concurrent(target_signal_, target_function_, *r, concurrent);
         if (concurrent) {
             print_verbose(6, [&] {
                 return format_message("\n Insertion %s is concurrent with %s in a sensitive state",
-                                      insertion_text(*r).c_str(), target_signal->name.c_str());
+                                      insertion_text(*r).c_str(), target_signal_->name.c_str());
             });
             useful[k] = nullptr;
         }
-        formula().groups[1] = formula().renew_clause_group(group);
+        formula().renew_question_group();
         restore_literal_tables(block, phase_a_tables);
     }
-    support_signals = saved;
+    support_signals_ = saved;
 }
 
 void DecompositionTaskBase::test_compatibility(std::vector<SignalInsertion*>& useful,
                                                const std::vector<size_t>& tested)
 {
     ConfigurationVariables& block = reset_first_block();
-    LiteralVector codes = signal_code_literals(support_signals, block, GROUP_PERMANENT);
+    LiteralVector codes = signal_code_literals(support_signals_, block, GROUP_PERMANENT);
     LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
     const std::vector<std::vector<LiteralSlot>> saved = block.slot_tables;
     for (size_t k : tested) {
         if (run_stopped())
             break;
         SignalInsertion* r = useful[k];
-        int32_t group = formula().groups[1];
+        int32_t group = formula().question_group();
         Literal l = incompatibility_literal(*r, derivatives, group);
         bool incompatible = l == LIT_UNSET || l == LIT_TRUE;
         if (!incompatible && l != LIT_FALSE) {
@@ -259,7 +259,7 @@ void DecompositionTaskBase::test_compatibility(std::vector<SignalInsertion*>& us
             incompatible = formula().solve();
         }
         if (!run_stopped())
-            question_memo_.set_incompatible(subfunction, *r, incompatible);
+            question_memo_.set_incompatible(subfunction_, *r, incompatible);
         if (incompatible) {
             print_verbose(6, [&] {
                 return format_message("\n Insertion %s is incompatible",
@@ -267,7 +267,7 @@ void DecompositionTaskBase::test_compatibility(std::vector<SignalInsertion*>& us
             });
             useful[k] = nullptr;
         }
-        formula().groups[1] = formula().renew_clause_group(group);
+        formula().renew_question_group();
         restore_literal_tables(block, saved);
     }
 }

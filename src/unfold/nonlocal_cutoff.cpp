@@ -127,7 +127,7 @@ void NonLocalCutoffChecker::check_event(UnfoldEvent* e)
     // learnt on other events could answer with another configuration, and
     // the prefix would depend on how the batch was shared out.
     encode_prefix();
-    event_group_ = formula_.renew_clause_group(formula_.groups[0]);
+    event_group_ = formula_.renew_blocking_group();
     state_assumptions(e, lc);
 
     Configuration c;

@@ -176,6 +176,8 @@ TEST(SynthesisEquations, ReachableStateSetGivesTheEnumeratedCodes)
     };
     // An .mci file keeps no arcs of a transition that never occurs (the
     // dead one of dead_self_loop): the set follows the prefix's events.
+    // two_parts runs two controllers that share no signal: their states are
+    // searched apart and joined.
     const char* fixtures[] = {"synth/c_element3_buffered.pnml",
                               "synth/fx_c.pnml",
                               "code/choice.pnml",
@@ -185,6 +187,7 @@ TEST(SynthesisEquations, ReachableStateSetGivesTheEnumeratedCodes)
                               "synth/fetch2_resolved.pnml",
                               "synth/xor.pnml",
                               "synth/handshake.pnml",
+                              "synth/two_parts.pnml",
                               "synth/dead_self_loop.mci",
                               "synth/ao2222_stall_resolved.mci"};
     for (const char* fixture : fixtures) {
