@@ -93,7 +93,8 @@ InsertionSets DecompositionTaskBase::select_insertions()
     const bool nothing_excluded = entry == nullptr || entry->solutions.empty();
     const InsertionQuestionMemo::Sets* kept =
         nothing_excluded && kept_answers()
-            ? question_memo_.insertion_sets(subfunction_, target_signal_, local_only_, cache.useful())
+            ? question_memo_.insertion_sets(subfunction_, target_signal_, local_only_,
+                                            cache.useful())
             : nullptr;
     InsertionSets sets;
     if (kept != nullptr) {

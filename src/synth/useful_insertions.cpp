@@ -181,7 +181,7 @@ void DecompositionTaskBase::test_concurrency(std::vector<SignalInsertion*>& usef
     // Only dummy signals count as dummy in this phase.
     std::vector<Signal*> saved = support_signals_;
     support_signals_.assign(model().signals.begin(),
-                           model().signals.begin() + model().dummies_begin);
+                            model().signals.begin() + model().dummies_begin);
     std::sort(support_signals_.begin(), support_signals_.end(), signal_support_less);
     ConfigurationVariables& block = reset_first_block();
     std::vector<Signal*> s = support_signals_of(target_function_);
