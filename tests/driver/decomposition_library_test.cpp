@@ -173,8 +173,8 @@ LoadedInputPtr unfolded_component(const ScratchDir& dir, const std::string& name
 // equal-cost insertions to the cap. A run that would fail now goes on with
 // them; on mcnc and example the while loop still fails that way (the
 // insertions made before stand in the way) and maps only when decomposed
-// again from the input with them offered from the start. (The while loop
-// on 33-4 takes minutes and is left out.)
+// again from the input with them offered from the start. On 33-4 the
+// while loop takes about ten minutes.
 TEST(KelvixDecomposeLibrarySlow, BalsaWhileAndCaseMapOnTheLibraries)
 {
     const struct {
@@ -183,7 +183,8 @@ TEST(KelvixDecomposeLibrarySlow, BalsaWhileAndCaseMapOnTheLibraries)
     } cases[] = {
         {"balsa_case_resolved",
          {"", "asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"}},
-        {"balsa_while_resolved", {"", "asynch.genlib", "mcnc.genlib", "example.genlib"}},
+        {"balsa_while_resolved",
+         {"", "asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"}},
     };
     for (const auto& c : cases) {
         ScratchDir unfolded("kx_deco_balsa");
