@@ -138,19 +138,6 @@ private:
         }
     }
     uint64_t quick_solve(uint64_t one, uint64_t zero);
-    // c AND (y_i XNOR f), into `out` (which may be c).
-    void restrict_output(const Table& c, unsigned i, uint64_t f, Table& out) const
-    {
-        out.resize(c.size());
-        const uint64_t low = ~f & all_;
-        const size_t run = size_t{1} << i;
-        for (size_t base = 0; base < c.size(); base += 2 * run) {
-            for (size_t y = base; y < base + run; ++y)
-                out[y] = c[y] & low;
-            for (size_t y = base + run; y < base + 2 * run; ++y)
-                out[y] = c[y] & f;
-        }
-    }
     void agreement(const std::vector<uint64_t>& functions, unsigned skip, Table& out) const;
     Table conflicts_of(const Table& r, const std::vector<uint64_t>& functions);
     Cost price(const TableRecord& record);
@@ -419,25 +406,49 @@ void TableExplorer::greedy_all(const Table& relation, TableRecord& target)
 void TableExplorer::greedy_rotated(const Table& relation, TableRecord& target, unsigned k)
 {
     TableRecord t = derive(target, Table());
-    Table& c = greedy_relation_;
-    c = relation;
+    // The relation with each output chosen so far fixed to its function and
+    // folded away: slice y (no bit of a fixed output set) holds the vertices
+    // where y, with the fixed outputs at their functions' values there, is
+    // allowed. Projections and restrictions on the other outputs are those
+    // of the relation restricted to the fixed functions.
+    Table& folded = greedy_relation_;
+    folded = relation;
+    const unsigned every = (1u << n_) - 1u;
+    unsigned open = every;
     for (unsigned j = 0; j < n_; ++j) {
         const unsigned i = (k + j) % n_;
-        uint64_t one, zero;
-        project(c, i, one, zero);
+        const unsigned bit = 1u << i;
+        uint64_t one = 0, zero = 0;
+        for (unsigned y = open;; y = (y - 1) & open) {
+            (y & bit ? one : zero) |= folded[y];
+            if (y == 0)
+                break;
+        }
         t.functions[i] = quick_solve(one, zero);
         if (one == all_ && zero == all_) {
-            restrict_output(c, i, all_, greedy_one_);
-            restrict_output(c, i, 0u, greedy_zero_);
-            if (relation_node_count(greedy_one_) > relation_node_count(greedy_zero_)) {
-                t.functions[i] = all_;
-                c.swap(greedy_one_);
-            } else {
-                t.functions[i] = 0u;
-                c.swap(greedy_zero_);
+            // Both values everywhere: the one whose restricted relation has
+            // more nodes.
+            greedy_one_.assign(size_t{1} << n_, 0u);
+            greedy_zero_.assign(size_t{1} << n_, 0u);
+            for (unsigned y = 0; y <= every; ++y) {
+                uint64_t v = folded[y & open];
+                for (unsigned fixed = every & ~open; fixed && v; fixed &= fixed - 1) {
+                    const unsigned l = static_cast<unsigned>(std::countr_zero(fixed));
+                    v &= (y >> l) & 1 ? t.functions[l] : ~t.functions[l] & all_;
+                }
+                (y & bit ? greedy_one_ : greedy_zero_)[y] = v;
             }
-        } else if (j + 1 < n_) {
-            restrict_output(c, i, t.functions[i], c);
+            t.functions[i] =
+                relation_node_count(greedy_one_) > relation_node_count(greedy_zero_) ? all_ : 0u;
+        }
+        if (j + 1 < n_) {
+            const uint64_t f = t.functions[i], low = ~f & all_;
+            open &= ~bit;
+            for (unsigned y = open;; y = (y - 1) & open) {
+                folded[y] = (folded[y] & low) | (folded[y | bit] & f);
+                if (y == 0)
+                    break;
+            }
         }
     }
     t.has_functions = true;

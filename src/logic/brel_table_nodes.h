@@ -2,6 +2,7 @@
 // bdd_node_count of a relation given as a truth table: slice y (bit i of y
 // the value of output i) holds the input vertices (bit j of a vertex the
 // value of input j) where the output vector y is allowed.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,4 +25,16 @@ private:
     std::vector<unsigned> by_level_;           // output vector by its rank in the order
     std::vector<unsigned> reversed_;           // slice bit by its rank in the order
     std::vector<unsigned> level_x_, level_y_;  // points in any order
+    // Numbers keys in the order they first come, on a table of open
+    // slots stamped by numbering (no clearing between numberings).
+    void start_numbering(size_t keys) const;
+    uint32_t number_of(uint64_t key, bool& fresh) const;
+    mutable std::vector<uint64_t> slot_keys_;
+    mutable std::vector<uint32_t> slot_ids_, slot_stamps_;
+    mutable uint32_t stamp_ = 0, next_id_ = 0;
+    mutable size_t slot_mask_ = 0;
+    // Work vectors of count_outputs_on_top.
+    mutable std::vector<uint32_t> ids_;
+    mutable std::vector<uint8_t> flips_;
+    mutable std::vector<uint64_t> blocks_, halves_;
 };

@@ -9,6 +9,7 @@
 #include "boolean/bdd_operations.h"
 #include "logic/brel.h"
 #include "logic/brel_internal.h"
+#include "logic/brel_table_nodes.h"
 
 using namespace kxbdd;
 
@@ -227,6 +228,45 @@ TEST(BrelTableSlow, ManyRandomAndGateRelations)
 {
     check_random_relations(8);
     check_gate_relations(24);
+}
+
+TEST(BrelTable, NodeCountOfATableIsThatOfItsBdd)
+{
+    // Relations of up to six inputs and ten outputs, the outputs above the
+    // inputs (as the Boolean decomposition orders them) or among them, some
+    // outputs free: the count read off the table is the BDD's.
+    struct Case {
+        std::vector<unsigned> inputs, outputs;
+    };
+    const Case cases[] = {
+        {{8, 9, 10, 11, 12}, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {{10, 11, 12, 13, 14, 15}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {{2, 3, 4}, {0, 1}},
+        {{0, 2, 4, 6, 8}, {1, 3, 5, 7, 9, 10}},
+        {{6}, {0, 1, 2, 3, 4, 5}},
+    };
+    std::mt19937 rng(80);
+    for (const Case& c : cases) {
+        std::vector<unsigned> levels_x, levels_y;
+        for (unsigned x : c.inputs)
+            levels_x.push_back(var(x).top_level());
+        for (unsigned y : c.outputs)
+            levels_y.push_back(var(y).top_level());
+        const TableNodeCounter counter(levels_x, levels_y);
+        for (int round = 0; round < 6; ++round) {
+            const std::vector<unsigned> read(c.outputs.begin(),
+                                             c.outputs.end() - (round % 3 == 2 ? 2 : 0));
+            const BddHandle r = random_relation(rng, c.inputs, read, round % 2 == 0);
+            std::vector<uint64_t> table(size_t{1} << c.outputs.size(), 0u);
+            for (unsigned y = 0; y < table.size(); ++y)
+                for (unsigned x = 0; x < (1u << c.inputs.size()); ++x)
+                    if (!bdd_and(r, bdd_and(minterm(c.inputs, x), minterm(c.outputs, y))).is_zero())
+                        table[y] |= uint64_t{1} << x;
+            EXPECT_EQ(counter.count(table), bdd_node_count(r))
+                << c.inputs.size() << " inputs, " << c.outputs.size() << " outputs, round "
+                << round;
+        }
+    }
 }
 
 // Relations of seven inputs stay on the BDD path, and so does a caller's
