@@ -112,7 +112,15 @@ CubeList ExactCoverSolver::solve()
         std::swap(p.first, p.second);
     build_nodes();
     state.assign(nodes.size(), 0);
-    return search(1);
+    std::vector<const CubeList*> lists{&on_cover, &off_cover};
+    for (const auto& node : nodes)
+        lists.push_back(&node->cubes);
+    if (prune_ && !nodes.empty() && MintermCoverBound::applies(on_cover.variable_count, lists))
+        bound_ = std::make_unique<MintermCoverBound>(on_cover.variable_count);
+    search(1);
+    if (run_stopped())
+        return CubeList(on_cover.variable_count);
+    return std::move(best_);
 }
 
 // With X the OFF cover, a pair whose second cube is excluded excludes its
@@ -271,18 +279,32 @@ void ExactCoverSolver::undo(const std::vector<CoverNode*>& decided, CubeList& co
     cover.cubes.resize(cover.cubes.size() - count);
 }
 
-CubeList ExactCoverSolver::search(uint32_t depth)
+// Every cover below holds the ON cover and meets no OFF minterm, so none
+// is better than the best so far once the bound reaches its literals; ties
+// go to the cover found first (the exclusion side), as they do without it.
+void ExactCoverSolver::offer(CubeList cover)
+{
+    const uint32_t literals = cover_literal_count(cover);
+    if (!have_best_ || literals < best_literals_) {
+        have_best_ = true;
+        best_literals_ = literals;
+        best_ = std::move(cover);
+    }
+}
+
+void ExactCoverSolver::search(uint32_t depth)
 {
     if (run_stopped())
-        return CubeList(on_cover.variable_count);
+        return;
     for (const auto& node : nodes)
         if (is_free(*node))
             state[static_cast<size_t>(node->index)] = depth;
 
-    CubeList result;
     bool undecided = std::any_of(state.begin(), state.end(), [](uint32_t s) { return s == 0; });
-    if (!undecided) {
-        result = cover_minimise(on_cover, off_cover);
+    if (have_best_ && bound_ && bound_->lower_bound(on_cover, off_cover) >= best_literals_) {
+        // Nothing below can win.
+    } else if (!undecided) {
+        offer(cover_minimise(on_cover, off_cover));
     } else {
         // The cubes of undecided nodes are in neither cover: don't cares.
         CubeList relaxed = cover_minimise(on_cover, off_cover);
@@ -318,7 +340,7 @@ CubeList ExactCoverSolver::search(uint32_t depth)
             }
         }
         if (!any) {
-            result = std::move(relaxed);
+            offer(std::move(relaxed));
         } else {
             CoverNode* branch = nullptr;
             CoverNode* first_conflicting = nullptr;
@@ -350,18 +372,14 @@ CubeList ExactCoverSolver::search(uint32_t depth)
                 branch = first_conflicting;
 
             std::vector<CoverNode*> decided = commit(branch, true, off_cover, depth);
-            CubeList excluded = search(depth + 1);
+            search(depth + 1);
             undo(decided, off_cover);
             decided = commit(branch, false, on_cover, depth);
-            CubeList included = search(depth + 1);
+            search(depth + 1);
             undo(decided, on_cover);
-            result = cover_literal_count(included) < cover_literal_count(excluded)
-                         ? std::move(included)
-                         : std::move(excluded);
         }
     }
     for (uint32_t& s : state)
         if (s == depth)
             s = 0;
-    return result;
 }
