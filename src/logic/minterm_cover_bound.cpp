@@ -10,12 +10,19 @@ namespace {
 // with a don't care.
 bool minterm_number(const TernaryVector& cube, uint32_t* number)
 {
+    // Sixteen variables a word: bit 2i don't care, bit 2i+1 one.
+    constexpr uint32_t kPairs = 0x55555555u;
+    const uint32_t n = cube.variable_count();
     uint32_t m = 0;
-    for (uint32_t i = 0; i < cube.variable_count(); ++i) {
-        const uint32_t v = cube.get(i);
-        if (v == 2)
+    for (uint32_t first = 0; first < n; first += 16) {
+        const uint32_t left = n - first;
+        const uint32_t valid = left >= 16 ? kPairs : ((1u << (2 * left)) - 1) & kPairs;
+        const uint32_t t = cube.words()[first / 16];
+        if (t & valid)
             return false;
-        m |= v << i;
+        uint32_t ones = (t >> 1) & valid;
+        for (uint32_t i = 0; ones; ++i, ones >>= 2)
+            m |= (ones & 1u) << (first + i);
     }
     *number = m;
     return true;
@@ -44,8 +51,7 @@ bool MintermCoverBound::applies(uint32_t variables, const std::vector<const Cube
 }
 
 MintermCoverBound::MintermCoverBound(uint32_t variables)
-    : off_bits_(((size_t{1} << variables) + 63) / 64, 0),
-      item_of_(size_t{1} << variables, -1)
+    : off_bits_(((size_t{1} << variables) + 63) / 64, 0), item_of_(size_t{1} << variables, -1)
 {
     const uint32_t n = variables;
     for (uint32_t i = 0; i < n; ++i)

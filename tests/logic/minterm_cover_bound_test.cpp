@@ -40,7 +40,8 @@ TEST(MintermCoverBound, NeverExceedsTheFewestLiterals)
     std::mt19937 rng(84);
     for (int round = 0; round < 300; ++round) {
         const uint32_t n = 2 + rng() % 4;
-        const uint32_t on = static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng()) & row_mask(n);
+        const uint32_t on =
+            static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng()) & row_mask(n);
         const uint32_t off = static_cast<uint32_t>(rng()) & ~on & row_mask(n);
         MintermCoverBound bound(n);
         const uint32_t exact = fewest_literals(n, on, off, 0, 0, UINT32_MAX);
