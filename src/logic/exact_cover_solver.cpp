@@ -105,7 +105,7 @@ CubeList ExactCoverSolver::solve()
     for (const auto& node : nodes)
         lists.push_back(&node->cubes);
     if (prune_ && !nodes.empty() && MintermCoverBound::applies(on_cover.variable_count, lists))
-        bound_ = std::make_unique<MintermCoverBound>(on_cover.variable_count);
+        bound_ = std::make_unique<MintermCoverBound>(on_cover, off_cover);
     search(1);
     if (run_stopped())
         return CubeList(on_cover.variable_count);
@@ -310,7 +310,8 @@ void ExactCoverSolver::search(uint32_t depth)
             state[static_cast<size_t>(node->index)] = depth;
 
     bool undecided = std::any_of(state.begin(), state.end(), [](uint32_t s) { return s == 0; });
-    if (have_best_ && bound_ && bound_->lower_bound(on_cover, off_cover) >= best_literals_) {
+    if (have_best_ && bound_ &&
+        bound_->lower_bound(on_cover, off_cover, best_literals_) >= best_literals_) {
         // Nothing below can win.
     } else if (!undecided) {
         offer(cover_minimise(on_cover, off_cover));

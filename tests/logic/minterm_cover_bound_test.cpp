@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <random>
@@ -35,31 +36,48 @@ uint32_t fewest_literals(uint32_t n, uint32_t on, uint32_t off, uint32_t covered
     return best;
 }
 
+// The first minterms of a table (`keep` of them), and the rest after them.
+CubeList first_minterms(uint32_t table, uint32_t n, size_t keep)
+{
+    CubeList all = minterm_cover(table, n);
+    all.cubes.resize(std::min(keep, all.cubes.size()));
+    return all;
+}
+
 TEST(MintermCoverBound, NeverExceedsTheFewestLiterals)
 {
+    // Asked from the whole lists and from their first parts, the rest added.
     std::mt19937 rng(84);
     for (int round = 0; round < 300; ++round) {
         const uint32_t n = 2 + rng() % 4;
         const uint32_t on =
             static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng()) & row_mask(n);
         const uint32_t off = static_cast<uint32_t>(rng()) & ~on & row_mask(n);
-        MintermCoverBound bound(n);
+        const CubeList on_cover = minterm_cover(on, n), off_cover = minterm_cover(off, n);
         const uint32_t exact = fewest_literals(n, on, off, 0, 0, UINT32_MAX);
-        const uint32_t lower = bound.lower_bound(minterm_cover(on, n), minterm_cover(off, n));
+        MintermCoverBound whole(on_cover, off_cover);
+        MintermCoverBound grown(first_minterms(on, n, rng() % 4),
+                                first_minterms(off, n, rng() % 8));
+        const uint32_t lower = whole.lower_bound(on_cover, off_cover);
         EXPECT_LE(lower, exact) << n << " " << on << " " << off;
-        // The bound keeps no state from one call to the next.
-        EXPECT_EQ(bound.lower_bound(minterm_cover(on, n), minterm_cover(off, n)), lower);
+        EXPECT_LE(grown.lower_bound(on_cover, off_cover), exact) << n << " " << on << " " << off;
+        // Nothing stays from one question to the next; `enough` stops the count.
+        EXPECT_EQ(whole.lower_bound(on_cover, off_cover), lower);
+        EXPECT_GE(whole.lower_bound(on_cover, off_cover, lower / 2), lower / 2);
     }
 }
 
 TEST(MintermCoverBound, CountsTheForcedLiteralsOfMintermsApart)
 {
-    // 000 and 111 with every other minterm OFF: two cubes of three literals.
-    MintermCoverBound bound(3);
-    EXPECT_EQ(bound.lower_bound(cover(3, "000\n111"), cover(3, "100\n010\n001\n110\n101\n011")),
-              6u);
+    // 000 and 111 with every other minterm OFF: two cubes of three literals,
+    // also when the OFF minterms come after the question's start.
+    const CubeList on = cover(3, "000\n111"), off = cover(3, "100\n010\n001\n110\n101\n011");
+    MintermCoverBound bound(on, off);
+    EXPECT_EQ(bound.lower_bound(on, off), 6u);
+    MintermCoverBound later(cover(3, "000"), CubeList(3));
+    EXPECT_EQ(later.lower_bound(on, off), 6u);
     // Without OFF minterms nothing is forced.
-    EXPECT_EQ(bound.lower_bound(cover(3, "000\n111"), CubeList(3)), 0u);
+    EXPECT_EQ(later.lower_bound(on, CubeList(3)), 0u);
 }
 
 TEST(MintermCoverBound, AppliesToDisjointMintermListsOnly)
