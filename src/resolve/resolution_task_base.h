@@ -189,8 +189,8 @@ public:
     void leave_out_implied_clauses_for_test() { add_implied_clauses_ = false; }
     // The candidates become these records, in this order (unregistered).
     void set_candidates_for_test(const std::vector<SignalInsertion>& records);
-    // The cost terms that record_solution reads (delay, logic_bits, lock and
-    // base_lock_number).
+    // The terms that record_solution reads (delay, logic_bits, lock and
+    // base_lock_number) become those of `terms`.
     void set_cost_terms_for_test(const StepCostTerms& terms);
 
 protected:

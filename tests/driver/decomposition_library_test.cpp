@@ -173,8 +173,8 @@ LoadedInputPtr unfolded_component(const ScratchDir& dir, const std::string& name
 // equal-cost insertions to the cap. A run that would fail now goes on with
 // them; on mcnc and example the while loop still fails that way (the
 // insertions made before stand in the way) and maps only when decomposed
-// again from the input with them offered from the start. (The while loop
-// on 33-4 takes minutes and is left out.)
+// again from the input with them offered from the start. On 33-4 the
+// while loop takes about ten minutes.
 TEST(KelvixDecomposeLibrarySlow, BalsaWhileAndCaseMapOnTheLibraries)
 {
     const struct {
@@ -183,7 +183,8 @@ TEST(KelvixDecomposeLibrarySlow, BalsaWhileAndCaseMapOnTheLibraries)
     } cases[] = {
         {"balsa_case_resolved",
          {"", "asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"}},
-        {"balsa_while_resolved", {"", "asynch.genlib", "mcnc.genlib", "example.genlib"}},
+        {"balsa_while_resolved",
+         {"", "asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"}},
     };
     for (const auto& c : cases) {
         ScratchDir unfolded("kx_deco_balsa");
@@ -192,6 +193,19 @@ TEST(KelvixDecomposeLibrarySlow, BalsaWhileAndCaseMapOnTheLibraries)
         for (const char* name : c.libraries)
             expect_component_maps(unfolded.path, c.component, component_library(name));
     }
+    g_exit_status = 0;
+}
+
+// One cycle of 24 transitions over six internal signals, CSC-free: -T
+// inserts 15 signals on the built-in library, asking some 15,000 insertion
+// questions, most of them about sub-functions that other questions of the
+// same step share.
+TEST(KelvixDecomposeLibrarySlow, InternalRingMapsOnTheBuiltInLibrary)
+{
+    ScratchDir unfolded("kx_deco_ring");
+    LoadedInputPtr input = unfolded_component(unfolded, "internal_ring_24_transitions");
+    ASSERT_TRUE(input);
+    expect_component_maps(unfolded.path, "internal_ring_24_transitions", component_library(""));
     g_exit_status = 0;
 }
 
