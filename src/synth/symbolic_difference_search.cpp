@@ -19,6 +19,10 @@ SymbolicDifferenceSearch::SymbolicDifferenceSearch(BddHandle first, BddHandle se
 
 namespace {
 
+// Past this many signals left free, a question makes the first side's
+// projection.
+constexpr uint32_t kFewFree = 32;
+
 uint8_t cube_value(const kxbdd::BddCube& cube, unsigned v)
 {
     return v < cube.size() ? cube[v] : 2;
@@ -31,15 +35,25 @@ bool SymbolicDifferenceSearch::pair_alike_on(const std::vector<bool>& alike,
 {
     const uint32_t n = static_cast<uint32_t>(variables_.size());
     BddHandle free = BddHandle::constant(true);
+    uint32_t free_count = 0;
     for (uint32_t i = n; i-- > 0;)
-        if (!alike[i] && !fixed_[i])
+        if (!alike[i] && !fixed_[i]) {
             free = kxbdd::bdd_and(BddHandle::variable(variables_[i]), free);
-    const BddHandle common = kxbdd::bdd_and(kxbdd::bdd_exist_abstract(first_, free),
-                                            kxbdd::bdd_exist_abstract(second_, free));
-    if (common.is_zero())
+            ++free_count;
+        }
+    // Codes of the two sides alike on the signals kept: the first's
+    // projection meets the second. The projection onto few signals is
+    // small and made; onto most, the walk over both sides makes nothing.
+    const bool met = free_count > kFewFree
+                         ? kxbdd::bdd_exist_meets(kxbdd::bdd_exist_abstract(first_, free),
+                                                  BddHandle::constant(true), second_)
+                         : kxbdd::bdd_exist_meets(first_, free, second_);
+    if (!met)
         return false;
     if (difference == nullptr)
         return true;
+    const BddHandle common = kxbdd::bdd_and(kxbdd::bdd_exist_abstract(first_, free),
+                                            kxbdd::bdd_exist_abstract(second_, free));
     // A code of the first side with the common values on the alike
     // signals, and the code of the second nearest to it: one signal after
     // the other takes the first's value where the second side allows it.
@@ -125,8 +139,7 @@ CubeList SymbolicDifferenceSearch::run_for_supports()
             alike[t] = true;
         if (!pair_alike_on(alike, nullptr))
             return SupportAnswer::kMeetsAll;
-        return add(minimal_difference(alike)) ? SupportAnswer::kSetAdded
-                                              : SupportAnswer::kStopped;
+        return add(minimal_difference(alike)) ? SupportAnswer::kSetAdded : SupportAnswer::kStopped;
     });
     return sets;
 }
