@@ -2,14 +2,66 @@
 
 #include <algorithm>
 #include <bit>
-#include <unordered_map>
 #include <unordered_set>
-#include <string>
 #include <string_view>
 
 namespace {
 constexpr uint64_t kLowBits = 0x5555555555555555ULL;
+
+// Open-addressing table of set indices of one family, for lookups by the
+// words of a set (possibly seen through a mask).
+class IndexTable {
+public:
+    explicit IndexTable(int count)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * static_cast<size_t>(count))
+            capacity *= 2;
+        slots_.assign(capacity, -1);
+    }
+    // The slot holding an index for which `same` holds, else the empty slot
+    // where such an index goes.
+    template <typename Same>
+    int& find(uint64_t hash, Same same)
+    {
+        const size_t mask = slots_.size() - 1;
+        for (size_t k = hash & mask;; k = (k + 1) & mask) {
+            int& slot = slots_[k];
+            if (slot < 0 || same(slot))
+                return slot;
+        }
+    }
+
+private:
+    std::vector<int> slots_;
+};
+
+uint64_t mix_word(uint64_t h, uint64_t x)
+{
+    h ^= x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    return h ^ (h >> 29);
 }
+
+// Hash of the words of c with the bits of `raised` set in word `word`.
+uint64_t words_hash(const uint64_t* c, int w, int word, uint64_t raised)
+{
+    uint64_t h = 0;
+    for (int k = 0; k < w; ++k)
+        h = mix_word(h, k == word ? c[k] | raised : c[k]);
+    return h;
+}
+
+bool same_raised(const uint64_t* a, const uint64_t* b, int w, int word, uint64_t raised)
+{
+    for (int k = 0; k < w; ++k)
+        if ((k == word ? a[k] | raised : a[k]) != (k == word ? b[k] | raised : b[k]))
+            return false;
+    return true;
+}
+
+}  // namespace
 
 CubeGeometry::CubeGeometry(int variables) : n(variables < 0 ? 0 : variables), w((n + 31) / 32)
 {
@@ -261,12 +313,19 @@ FamilyPtr cover_complement_of(const SetFamily& cover)
 void drop_duplicates(SetFamily& cover)
 {
     CubeGeometry g(cover.variables());
-    std::unordered_set<std::string_view> seen;
+    IndexTable seen(cover.count());
     std::vector<bool> keep(cover.count());
-    for (int i = 0; i < cover.count(); ++i)
-        keep[i] = !g.is_empty(cover.words(i)) && seen.insert(cube_key(cover.words(i), g.w)).second;
-    // The views point into the family; keep_if moves data, so drop them first.
-    seen.clear();
+    for (int i = 0; i < cover.count(); ++i) {
+        const uint64_t* c = cover.words(i);
+        if (g.is_empty(c))
+            continue;
+        int& slot = seen.find(words_hash(c, g.w, -1, 0),
+                              [&](int j) { return same_raised(cover.words(j), c, g.w, -1, 0); });
+        if (slot < 0) {
+            slot = i;
+            keep[i] = true;
+        }
+    }
     cover.keep_if(keep);
 }
 
@@ -293,28 +352,36 @@ void merge_adjacent(SetFamily& cover)
 {
     CubeGeometry g(cover.variables());
     drop_duplicates(cover);
-    std::vector<uint64_t> key(g.w);
     for (int v = 0; v < g.n; ++v) {
         const int word = v / 32;
         const uint64_t both = uint64_t{3} << (2 * (v % 32));
-        // Cubes keyed by their words with v raised; a 0-cube meets a 1-cube.
-        std::unordered_map<std::string, int> waiting[2];
+        // Cubes grouped by their words with v raised; per group the first
+        // cube of each value of v that still waits for a partner, and a
+        // 0-cube meets a waiting 1-cube (or the reverse).
+        IndexTable groups(cover.count());
+        std::vector<int> waiting[2];
+        waiting[0].assign(cover.count(), -1);
+        waiting[1].assign(cover.count(), -1);
         std::vector<bool> keep(cover.count(), true);
         for (int i = 0; i < cover.count(); ++i) {
             int code = g.value(cover.words(i), v);
             if (code != SIS_VALUE_0 && code != SIS_VALUE_1)
                 continue;
-            std::copy(cover.words(i), cover.words(i) + g.w, key.begin());
-            key[word] |= both;
-            std::string k(reinterpret_cast<const char*>(key.data()), key.size() * sizeof(uint64_t));
-            int side = code == SIS_VALUE_1;
-            auto other = waiting[1 - side].find(k);
-            if (other != waiting[1 - side].end()) {
-                cover.words(other->second)[word] |= both;
+            const uint64_t* c = cover.words(i);
+            int& slot = groups.find(words_hash(c, g.w, word, both), [&](int j) {
+                return same_raised(cover.words(j), c, g.w, word, both);
+            });
+            if (slot < 0)
+                slot = i;
+            const int group = slot;
+            const int side = code == SIS_VALUE_1;
+            int& other = waiting[1 - side][group];
+            if (other >= 0) {
+                cover.words(other)[word] |= both;
                 keep[i] = false;
-                waiting[1 - side].erase(other);
-            } else {
-                waiting[side].emplace(std::move(k), i);
+                other = -1;
+            } else if (waiting[side][group] < 0) {
+                waiting[side][group] = i;
             }
         }
         cover.keep_if(keep);

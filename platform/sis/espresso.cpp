@@ -126,20 +126,15 @@ void expand_cube(uint64_t* c, const SetFamily& r, const CubeGeometry& g)
     }
 }
 
-}  // namespace
-
-FamilyPtr espresso(FamilyPtr f, const SetFamily& d, const SetFamily& r)
+// Expand: largest cubes first; a cube inside an earlier prime is dropped.
+FamilyPtr expand_to_primes(FamilyPtr f, const SetFamily& r, const CubeGeometry& g)
 {
-    if (!f || f->parts() != d.parts() || f->parts() != r.parts())
-        return nullptr;
-    const CubeGeometry g(f->variables());
     const int w = g.w;
     drop_duplicates(*f);
     // A smaller cover of the same OFF minterms makes every expansion cheaper.
     SetFamily off(r);
     merge_adjacent(off);
 
-    // Expand: largest cubes first; a cube inside an earlier prime is dropped.
     std::vector<int> order(f->count());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -161,29 +156,81 @@ FamilyPtr espresso(FamilyPtr f, const SetFamily& d, const SetFamily& r)
             expand_cube<0>(c.data(), off, g);
         primes->add_words(c.data());
     }
-    f.reset();
+    return primes;
+}
 
-    // Irredundant: smallest primes are tried first; a prime goes when the
-    // remaining primes and the don't-care set cover it.
-    const int count = primes->count();
+// Irredundant: smallest primes are tried first; a prime goes when
+// `redundant` (the prime, the kept primes that meet it) says so.
+template <typename Redundant>
+void drop_redundant(SetFamily& primes, const CubeGeometry& g, Redundant redundant)
+{
+    const int count = primes.count();
     std::vector<int> by_size(count);
     std::iota(by_size.begin(), by_size.end(), 0);
     std::stable_sort(by_size.begin(), by_size.end(), [&](int a, int b) {
-        return g.literal_count(primes->words(a)) > g.literal_count(primes->words(b));
+        return g.literal_count(primes.words(a)) > g.literal_count(primes.words(b));
     });
     std::vector<bool> keep(count, true);
     for (int idx : by_size) {
-        const uint64_t* p = primes->words(idx);
-        SetFamily rest(primes->parts());
+        const uint64_t* p = primes.words(idx);
+        SetFamily rest(primes.parts());
         for (int j = 0; j < count; ++j)
-            if (j != idx && keep[j] && g.intersects(primes->words(j), p))
-                rest.add_words(primes->words(j));
+            if (j != idx && keep[j] && g.intersects(primes.words(j), p))
+                rest.add_words(primes.words(j));
+        if (redundant(p, rest))
+            keep[idx] = false;
+    }
+    primes.keep_if(keep);
+}
+
+// Does the cover hold cube x? A minterm needs one cube that holds it.
+bool holds(const SetFamily& cover, const uint64_t* x, const CubeGeometry& g)
+{
+    for (int i = 0; i < cover.count(); ++i)
+        if (CubeGeometry::contains(cover.words(i), x, g.w))
+            return true;
+    if (g.literal_count(x) == g.n)
+        return false;
+    return cover_contains_cube(cover, x);
+}
+
+}  // namespace
+
+FamilyPtr espresso(FamilyPtr f, const SetFamily& d, const SetFamily& r)
+{
+    if (!f || f->parts() != d.parts() || f->parts() != r.parts())
+        return nullptr;
+    const CubeGeometry g(f->variables());
+    FamilyPtr primes = expand_to_primes(std::move(f), r, g);
+    drop_redundant(*primes, g, [&](const uint64_t* p, SetFamily& rest) {
         for (int j = 0; j < d.count(); ++j)
             if (g.intersects(d.words(j), p))
                 rest.add_words(d.words(j));
-        if (cover_contains_cube(rest, p))
-            keep[idx] = false;
-    }
-    primes->keep_if(keep);
+        return cover_contains_cube(rest, p);
+    });
+    return primes;
+}
+
+FamilyPtr espresso_with_care(FamilyPtr f, const SetFamily& care, const SetFamily& r)
+{
+    if (!f || f->parts() != care.parts() || f->parts() != r.parts())
+        return nullptr;
+    const CubeGeometry g(f->variables());
+    FamilyPtr primes = expand_to_primes(std::move(f), r, g);
+    // p lies in the others and the don't-care set exactly when every cared
+    // minterm of p lies in the others.
+    std::vector<uint64_t> x(g.w);
+    drop_redundant(*primes, g, [&](const uint64_t* p, const SetFamily& rest) {
+        for (int j = 0; j < care.count(); ++j) {
+            const uint64_t* q = care.words(j);
+            if (!g.intersects(q, p))
+                continue;
+            for (int k = 0; k < g.w; ++k)
+                x[k] = q[k] & p[k];
+            if (!holds(rest, x.data(), g))
+                return false;
+        }
+        return true;
+    });
     return primes;
 }

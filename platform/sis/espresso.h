@@ -11,3 +11,9 @@
 // sparse pass. Deterministic. Null when the part counts differ or F is
 // null.
 FamilyPtr espresso(FamilyPtr f, const SetFamily& d, const SetFamily& r);
+
+// The same result as espresso (F, complement of CARE, R), without building
+// the complement: a prime is dropped when the other primes hold every
+// minterm of CARE that it holds. Null when the part counts differ or F is
+// null.
+FamilyPtr espresso_with_care(FamilyPtr f, const SetFamily& care, const SetFamily& r);

@@ -76,32 +76,32 @@ private:
 
 MinisatSolverAdapter::MinisatSolverAdapter()
 {
-    engine = guarded([] { return std::make_unique<MinisatGroupEngine>(); });
+    engine_ = guarded([] { return std::make_unique<MinisatGroupEngine>(); });
 }
 
 MinisatSolverAdapter::~MinisatSolverAdapter() = default;
 
 uint32_t MinisatSolverAdapter::new_variable(bool no_branch)
 {
-    return guarded([&] { return static_cast<uint32_t>(engine->newVar(l_Undef, !no_branch)); });
+    return guarded([&] { return static_cast<uint32_t>(engine_->newVar(l_Undef, !no_branch)); });
 }
 
 void MinisatSolverAdapter::set_frozen(uint32_t variable, bool frozen)
 {
-    engine->setFrozen(static_cast<Var>(variable), frozen);
+    engine_->setFrozen(static_cast<Var>(variable), frozen);
 }
 
 void MinisatSolverAdapter::thaw_all()
 {
-    for (Var v : temporarily_frozen)
-        engine->setFrozen(v, false);
-    temporarily_frozen.clear();
+    for (Var v : temporarily_frozen_)
+        engine_->setFrozen(v, false);
+    temporarily_frozen_.clear();
 }
 
 int32_t MinisatSolverAdapter::new_clause_group()
 {
-    int32_t id = next_group_id++;
-    group_keys[id] = -1;
+    int32_t id = next_group_id_++;
+    group_keys_[id] = -1;
     return id;
 }
 
@@ -109,105 +109,105 @@ void MinisatSolverAdapter::delete_clause_group(int32_t group)
 {
     if (reject_missing_group(group))
         return;
-    auto empty = std::find(empty_groups.begin(), empty_groups.end(), group);
-    if (empty != empty_groups.end()) {
-        *empty = empty_groups.back();
-        empty_groups.pop_back();
+    auto empty = std::find(empty_groups_.begin(), empty_groups_.end(), group);
+    if (empty != empty_groups_.end()) {
+        *empty = empty_groups_.back();
+        empty_groups_.pop_back();
     }
-    group_units.erase(group);
-    auto key = group_keys.find(group);
-    if (key == group_keys.end())
+    group_units_.erase(group);
+    auto key = group_keys_.find(group);
+    if (key == group_keys_.end())
         return;
     if (key->second != -1)
         release_engine_group(key->second);
-    group_keys.erase(key);
+    group_keys_.erase(key);
 }
 
 void MinisatSolverAdapter::release_engine_group(int32_t key)
 {
     guarded([&] {
-        Var a = engine->group_activation[key];
-        engine->group_activation.remove(key);
-        engine->setFrozen(a, false);
+        Var a = engine_->group_activation[key];
+        engine_->group_activation.remove(key);
+        engine_->setFrozen(a, false);
         // The unit satisfies every clause of the group for good; the number
         // is not handed out again.
-        engine->addClause(Minisat::mkLit(a));
-        engine->collect_garbage_if_needed();
+        engine_->addClause(Minisat::mkLit(a));
+        engine_->collect_garbage_if_needed();
         return 0;
     });
 }
 
 int32_t MinisatSolverAdapter::activation_variable(int32_t group) const
 {
-    auto key = group_keys.find(group);
-    if (key == group_keys.end() || key->second == -1)
+    auto key = group_keys_.find(group);
+    if (key == group_keys_.end() || key->second == -1)
         return -1;
-    return engine->group_activation[key->second];
+    return engine_->group_activation[key->second];
 }
 
 void MinisatSolverAdapter::add_clause(uint32_t count, const Literal* literals, int32_t group)
 {
     if (reject_missing_group(group))
         return;
-    if (unsat_forever ||
-        std::find(empty_groups.begin(), empty_groups.end(), group) != empty_groups.end())
+    if (unsat_forever_ ||
+        std::find(empty_groups_.begin(), empty_groups_.end(), group) != empty_groups_.end())
         return;
 #ifndef NDEBUG
     for (uint32_t i = 0; i < count; ++i)
         assert(!literals[i].is_constant() && literals[i] != LIT_UNSET &&
-               !engine->isEliminated(static_cast<Var>(literals[i].variable())));
+               !engine_->isEliminated(static_cast<Var>(literals[i].variable())));
 #endif
     if (count == 0) {
         if (group == GROUP_PERMANENT)
-            unsat_forever = true;
+            unsat_forever_ = true;
         else
-            empty_groups.push_back(group);
+            empty_groups_.push_back(group);
         return;
     }
     if (count == 1) {
         if (group == GROUP_PERMANENT)
-            guarded([&] { return engine->addClause(to_minisat(literals[0])); });
+            guarded([&] { return engine_->addClause(to_minisat(literals[0])); });
         else
-            group_units[group].push_back(literals[0]);
+            group_units_[group].push_back(literals[0]);
         return;
     }
     guarded([&] {
-        scratch.clear();
-        scratch.capacity(static_cast<int>(count) + 2);
+        scratch_.clear();
+        scratch_.capacity(static_cast<int>(count) + 2);
         for (uint32_t i = 0; i < count; ++i)
-            scratch.push(to_minisat(literals[i]));
+            scratch_.push(to_minisat(literals[i]));
         if (group != GROUP_PERMANENT) {
-            auto key = group_keys.find(group);
-            assert(key != group_keys.end() && "clause group is not live");
-            if (key == group_keys.end())
+            auto key = group_keys_.find(group);
+            assert(key != group_keys_.end() && "clause group is not live");
+            if (key == group_keys_.end())
                 return false;
             if (key->second == -1) {
-                Var a = engine->newVar(l_Undef, false);
-                engine->setFrozen(a, true);
-                key->second = engine->next_group_key++;
-                engine->group_activation.insert(key->second, a);
+                Var a = engine_->newVar(l_Undef, false);
+                engine_->setFrozen(a, true);
+                key->second = engine_->next_group_key++;
+                engine_->group_activation.insert(key->second, a);
             }
-            scratch.push(Minisat::mkLit(engine->group_activation[key->second]));
+            scratch_.push(Minisat::mkLit(engine_->group_activation[key->second]));
         }
-        const bool added = engine->addClause(scratch);
+        const bool added = engine_->addClause(scratch_);
         // Past the size where elimination is skipped, the occurrence lists
         // that simplification keeps per added clause are not worth keeping.
-        engine->end_simplification_past_limit();
+        engine_->end_simplification_past_limit();
         return added;
     });
 }
 
 void MinisatSolverAdapter::collect_assumptions(bool with_activations)
 {
-    scratch.clear();
-    for (const auto& [group, units] : group_units)
+    scratch_.clear();
+    for (const auto& [group, units] : group_units_)
         for (Literal l : units)
-            scratch.push(to_minisat(l));
+            scratch_.push(to_minisat(l));
     if (!with_activations)
         return;
-    for (const auto& [group, key] : group_keys)
+    for (const auto& [group, key] : group_keys_)
         if (key != -1)
-            scratch.push(~Minisat::mkLit(engine->group_activation[key]));
+            scratch_.push(~Minisat::mkLit(engine_->group_activation[key]));
 }
 
 void MinisatSolverAdapter::simplify(bool turn_off)
@@ -215,17 +215,17 @@ void MinisatSolverAdapter::simplify(bool turn_off)
     if (trivially_unsat())
         return;
     guarded([&] {
-        if (!engine->simplification_on())
-            return engine->simplify();
+        if (!engine_->simplification_on())
+            return engine_->simplify();
         collect_assumptions(true);
-        for (int i = 0; i < scratch.size(); ++i) {
-            Var v = Minisat::var(scratch[i]);
-            if (!engine->is_frozen(v)) {
-                engine->setFrozen(v, true);
-                temporarily_frozen.push_back(v);
+        for (int i = 0; i < scratch_.size(); ++i) {
+            Var v = Minisat::var(scratch_[i]);
+            if (!engine_->is_frozen(v)) {
+                engine_->setFrozen(v, true);
+                temporarily_frozen_.push_back(v);
             }
         }
-        bool result = engine->eliminate(turn_off);
+        bool result = engine_->eliminate(turn_off);
         thaw_all();
         return result;
     });
@@ -249,31 +249,31 @@ void MinisatSolverAdapter::group_unit_literals(LiteralVector& out)
 void MinisatSolverAdapter::export_clauses(std::vector<int32_t>& out)
 {
     out.clear();
-    if (trivially_unsat() || !engine->okay()) {
+    if (trivially_unsat() || !engine_->okay()) {
         out.push_back(0);
         return;
     }
     guarded([&] {
         collect_assumptions(true);
         vec<Lit> implied;
-        if (!engine->implies(scratch, implied)) {
+        if (!engine_->implies(scratch_, implied)) {
             out.push_back(0);
             return 0;
         }
         // Fixed sign per variable: 0 unknown, 1 positive, 2 negative.
-        std::vector<uint8_t> fixed(static_cast<size_t>(engine->nVars()), 0);
+        std::vector<uint8_t> fixed(static_cast<size_t>(engine_->nVars()), 0);
         auto fix = [&](Lit l) {
             uint8_t& f = fixed[static_cast<size_t>(Minisat::var(l))];
             if (!f)
                 f = Minisat::sign(l) ? 2 : 1;
         };
-        for (int i = 0; i < scratch.size(); ++i)
-            fix(scratch[i]);
+        for (int i = 0; i < scratch_.size(); ++i)
+            fix(scratch_[i]);
         for (int i = 0; i < implied.size(); ++i)
             fix(implied[i]);
-        const vec<Minisat::CRef>& clauses = engine->problem_clauses();
+        const vec<Minisat::CRef>& clauses = engine_->problem_clauses();
         for (int c = 0; c < clauses.size(); ++c) {
-            const Minisat::Clause& clause = engine->clause(clauses[c]);
+            const Minisat::Clause& clause = engine_->clause(clauses[c]);
             if (clause.mark() == 1)
                 continue;
             size_t start = out.size();
@@ -281,7 +281,7 @@ void MinisatSolverAdapter::export_clauses(std::vector<int32_t>& out)
             bool satisfied = false;
             for (int i = 0; i < clause.size() && !satisfied; ++i) {
                 Lit l = clause[i];
-                Minisat::lbool top = engine->value(l);
+                Minisat::lbool top = engine_->value(l);
                 uint8_t f = fixed[static_cast<size_t>(Minisat::var(l))];
                 uint8_t own = Minisat::sign(l) ? 2 : 1;
                 if (top == l_True || f == own)
@@ -303,17 +303,17 @@ void MinisatSolverAdapter::export_clauses(std::vector<int32_t>& out)
 void MinisatSolverAdapter::reset()
 {
     // A new engine costs a large clause arena: an untouched one is kept.
-    if (!engine->untouched()) {
-        engine.reset();
-        engine = guarded([] { return std::make_unique<MinisatGroupEngine>(); });
+    if (!engine_->untouched()) {
+        engine_.reset();
+        engine_ = guarded([] { return std::make_unique<MinisatGroupEngine>(); });
     }
-    empty_groups.clear();
-    unsat_forever = false;
-    group_units.clear();
-    group_keys.clear();
-    temporarily_frozen.clear();
-    last_assuming_unsat = false;
-    next_group_id = 0;
+    empty_groups_.clear();
+    unsat_forever_ = false;
+    group_units_.clear();
+    group_keys_.clear();
+    temporarily_frozen_.clear();
+    last_assuming_unsat_ = false;
+    next_group_id_ = 0;
 }
 
 Minisat::lbool MinisatSolverAdapter::search(bool do_simp, bool turn_off_simp, int64_t propagations,
@@ -323,21 +323,21 @@ Minisat::lbool MinisatSolverAdapter::search(bool do_simp, bool turn_off_simp, in
         collect_assumptions(true);
         if (extra)
             for (Literal l : *extra)
-                scratch.push(to_minisat(l));
-        if (do_simp && engine->end_simplification_past_limit())
+                scratch_.push(to_minisat(l));
+        if (do_simp && engine_->end_simplification_past_limit())
             do_simp = false;
-        engine->budgetOff();
+        engine_->budgetOff();
         if (propagations >= 0)
-            engine->setPropBudget(propagations);
-        Minisat::lbool found = engine->solveLimited(scratch, do_simp, turn_off_simp);
-        engine->budgetOff();
+            engine_->setPropBudget(propagations);
+        Minisat::lbool found = engine_->solveLimited(scratch_, do_simp, turn_off_simp);
+        engine_->budgetOff();
         return found;
     });
 }
 
 SatResult MinisatSolverAdapter::solve(bool do_simp, bool turn_off_simp)
 {
-    last_assuming_unsat = false;
+    last_assuming_unsat_ = false;
     if (trivially_unsat())
         return SAT_RESULT_UNSAT;
     return search(do_simp, turn_off_simp, -1, nullptr) == l_True ? SAT_RESULT_SAT
@@ -347,11 +347,11 @@ SatResult MinisatSolverAdapter::solve(bool do_simp, bool turn_off_simp)
 bool MinisatSolverAdapter::solve_assuming(const LiteralVector& assumptions, int64_t propagations,
                                           SatResult& result)
 {
-    last_assumptions.clear();
-    last_assuming_unsat = false;
+    last_assumptions_.clear();
+    last_assuming_unsat_ = false;
     if (trivially_unsat()) {
         result = SAT_RESULT_UNSAT;
-        last_assuming_unsat = true;
+        last_assuming_unsat_ = true;
         return true;
     }
     Minisat::lbool answer = search(false, false, propagations, &assumptions);
@@ -359,10 +359,10 @@ bool MinisatSolverAdapter::solve_assuming(const LiteralVector& assumptions, int6
         return false;
     result = answer == l_True ? SAT_RESULT_SAT : SAT_RESULT_UNSAT;
     if (result == SAT_RESULT_UNSAT) {
-        last_assuming_unsat = true;
+        last_assuming_unsat_ = true;
         for (Literal l : assumptions)
-            last_assumptions.push_back(l.code);
-        std::sort(last_assumptions.begin(), last_assumptions.end());
+            last_assumptions_.push_back(l.code);
+        std::sort(last_assumptions_.begin(), last_assumptions_.end());
     }
     return true;
 }
@@ -370,13 +370,13 @@ bool MinisatSolverAdapter::solve_assuming(const LiteralVector& assumptions, int6
 bool MinisatSolverAdapter::final_conflict(LiteralVector& out)
 {
     out.clear();
-    if (!last_assuming_unsat)
+    if (!last_assuming_unsat_)
         return false;
     // The engine's conflict holds the negations of the failed assumptions,
     // the group units and activations among them; only the caller's count.
-    for (int i = 0; i < engine->conflict.size(); ++i) {
-        uint32_t code = static_cast<uint32_t>(Minisat::toInt(~engine->conflict[i]));
-        if (std::binary_search(last_assumptions.begin(), last_assumptions.end(), code))
+    for (int i = 0; i < engine_->conflict.size(); ++i) {
+        uint32_t code = static_cast<uint32_t>(Minisat::toInt(~engine_->conflict[i]));
+        if (std::binary_search(last_assumptions_.begin(), last_assumptions_.end(), code))
             out.push_back(Literal(code));
     }
     return true;
@@ -384,7 +384,7 @@ bool MinisatSolverAdapter::final_conflict(LiteralVector& out)
 
 bool MinisatSolverAdapter::solve_within(int64_t propagations, SatResult& result)
 {
-    last_assuming_unsat = false;
+    last_assuming_unsat_ = false;
     if (trivially_unsat()) {
         result = SAT_RESULT_UNSAT;
         return true;
@@ -398,41 +398,41 @@ bool MinisatSolverAdapter::solve_within(int64_t propagations, SatResult& result)
 
 void MinisatSolverAdapter::set_decision_variable(uint32_t variable, bool decision)
 {
-    engine->setDecisionVar(static_cast<Var>(variable), decision);
+    engine_->setDecisionVar(static_cast<Var>(variable), decision);
 }
 
 uint64_t MinisatSolverAdapter::propagation_count()
 {
-    return engine->propagations;
+    return engine_->propagations;
 }
 
 SatValue MinisatSolverAdapter::model_value(uint32_t variable)
 {
-    if (variable >= static_cast<uint32_t>(engine->model.size()))
+    if (variable >= static_cast<uint32_t>(engine_->model.size()))
         return SAT_VALUE_UNDEFINED;
-    return to_sat_value(engine->model[static_cast<int>(variable)]);
+    return to_sat_value(engine_->model[static_cast<int>(variable)]);
 }
 
 const SatValue* MinisatSolverAdapter::model_values()
 {
     static_assert(sizeof(Minisat::lbool) == sizeof(SatValue));
-    if (engine->model.size() == 0)
+    if (engine_->model.size() == 0)
         return nullptr;
-    return reinterpret_cast<const SatValue*>(static_cast<Minisat::lbool*>(engine->model));
+    return reinterpret_cast<const SatValue*>(static_cast<Minisat::lbool*>(engine_->model));
 }
 
 uint32_t MinisatSolverAdapter::num_variables()
 {
-    return static_cast<uint32_t>(engine->nVars());
+    return static_cast<uint32_t>(engine_->nVars());
 }
 
 uint32_t MinisatSolverAdapter::num_clauses()
 {
-    return static_cast<uint32_t>(engine->nClauses()) + (unsat_forever ? 1u : 0u) +
-           static_cast<uint32_t>(empty_groups.size());
+    return static_cast<uint32_t>(engine_->nClauses()) + (unsat_forever_ ? 1u : 0u) +
+           static_cast<uint32_t>(empty_groups_.size());
 }
 
 uint32_t MinisatSolverAdapter::num_literals()
 {
-    return static_cast<uint32_t>(engine->clauses_literals);
+    return static_cast<uint32_t>(engine_->clauses_literals);
 }

@@ -48,8 +48,8 @@ public:
     int32_t activation_variable(int32_t group) const;
 
 private:
-    bool trivially_unsat() const { return unsat_forever || !empty_groups.empty(); }
-    // scratch = the group units followed by NOT a for every live activation a.
+    bool trivially_unsat() const { return unsat_forever_ || !empty_groups_.empty(); }
+    // scratch_ = the group units followed by NOT a for every live activation a.
     void collect_assumptions(bool with_activations);
     // Solves under the assumptions and the extra ones; a budget of this many
     // propagations unless it is negative (l_Undef when it ran out).
@@ -57,16 +57,16 @@ private:
                           const LiteralVector* extra);
     void release_engine_group(int32_t key);
 
-    std::unique_ptr<MinisatGroupEngine> engine;
-    std::vector<int32_t> empty_groups;
-    bool unsat_forever = false;
-    std::map<int32_t, std::vector<Literal>> group_units;
-    std::map<int32_t, int32_t> group_keys;
-    Minisat::vec<Minisat::Lit> scratch;
-    int32_t next_group_id = 0;
-    std::vector<Minisat::Var> temporarily_frozen;
+    std::unique_ptr<MinisatGroupEngine> engine_;
+    std::vector<int32_t> empty_groups_;
+    bool unsat_forever_ = false;
+    std::map<int32_t, std::vector<Literal>> group_units_;
+    std::map<int32_t, int32_t> group_keys_;
+    Minisat::vec<Minisat::Lit> scratch_;
+    int32_t next_group_id_ = 0;
+    std::vector<Minisat::Var> temporarily_frozen_;
     // The assumptions of the last solve_assuming, sorted, and whether it
     // answered unsatisfiable.
-    std::vector<uint32_t> last_assumptions;
-    bool last_assuming_unsat = false;
+    std::vector<uint32_t> last_assumptions_;
+    bool last_assuming_unsat_ = false;
 };

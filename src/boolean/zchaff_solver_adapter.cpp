@@ -70,10 +70,10 @@ ZchaffSolverAdapter::~ZchaffSolverAdapter() = default;
 void ZchaffSolverAdapter::make_kit()
 {
     guarded([&] {
-        csolver = std::make_unique<CSolver>();
-        csolver->set_variable_number(0);
-        csolver->set_clause_deletion_min_length(10);
-        csolver->set_clause_deletion_max_length(50);
+        csolver_ = std::make_unique<CSolver>();
+        csolver_->set_variable_number(0);
+        csolver_->set_clause_deletion_min_length(10);
+        csolver_->set_clause_deletion_max_length(50);
     });
 }
 
@@ -82,9 +82,9 @@ uint32_t ZchaffSolverAdapter::new_variable(bool no_branch)
     if (state_ == ZCHAFF_SOLVED)
         state_ = ZCHAFF_MODIFIED;
     return guarded([&] {
-        int v = csolver->add_variable();
-        if (no_branch && csolver->is_branchable(v))
-            csolver->set_branchable(v, false);
+        int v = csolver_->add_variable();
+        if (no_branch && csolver_->is_branchable(v))
+            csolver_->set_branchable(v, false);
         return static_cast<uint32_t>(v);
     });
 }
@@ -95,7 +95,7 @@ void ZchaffSolverAdapter::thaw_all() {}
 
 int32_t ZchaffSolverAdapter::new_clause_group()
 {
-    return csolver->alloc_gid();
+    return csolver_->alloc_gid();
 }
 
 void ZchaffSolverAdapter::delete_clause_group(int32_t group)
@@ -105,14 +105,14 @@ void ZchaffSolverAdapter::delete_clause_group(int32_t group)
     if (state_ < ZCHAFF_GROUP_DELETED)
         state_ = ZCHAFF_GROUP_DELETED;
     size_t kept = 0;
-    for (size_t i = 0; i + 1 < unit_pairs.size(); i += 2) {
-        if (unit_pairs[i] == group)
+    for (size_t i = 0; i + 1 < unit_pairs_.size(); i += 2) {
+        if (unit_pairs_[i] == group)
             continue;
-        unit_pairs[kept++] = unit_pairs[i];
-        unit_pairs[kept++] = unit_pairs[i + 1];
+        unit_pairs_[kept++] = unit_pairs_[i];
+        unit_pairs_[kept++] = unit_pairs_[i + 1];
     }
-    unit_pairs.resize(kept);
-    guarded([&] { csolver->delete_clause_group(group); });
+    unit_pairs_.resize(kept);
+    guarded([&] { csolver_->delete_clause_group(group); });
 }
 
 void ZchaffSolverAdapter::add_clause(uint32_t count, const Literal* literals, int32_t group)
@@ -122,15 +122,15 @@ void ZchaffSolverAdapter::add_clause(uint32_t count, const Literal* literals, in
     if (state_ == ZCHAFF_SOLVED)
         state_ = ZCHAFF_MODIFIED;
     if (count == 1) {
-        if (unit_pairs.size() == unit_pairs.capacity())
-            unit_pairs.reserve(unit_pairs.capacity() * 2 + 4);
-        unit_pairs.push_back(group);
-        unit_pairs.push_back(static_cast<int32_t>(literals[0].code));
+        if (unit_pairs_.size() == unit_pairs_.capacity())
+            unit_pairs_.reserve(unit_pairs_.capacity() * 2 + 4);
+        unit_pairs_.push_back(group);
+        unit_pairs_.push_back(static_cast<int32_t>(literals[0].code));
     }
     static_assert(sizeof(Literal) == sizeof(int));
     guarded([&] {
-        csolver->add_orig_clause(reinterpret_cast<const int*>(literals), static_cast<int>(count),
-                                 group == GROUP_PERMANENT ? 0 : group);
+        csolver_->add_orig_clause(reinterpret_cast<const int*>(literals), static_cast<int>(count),
+                                  group == GROUP_PERMANENT ? 0 : group);
     });
 }
 
@@ -143,14 +143,14 @@ std::unique_ptr<SatVariableIterator> ZchaffSolverAdapter::new_variable_iterator(
 
 std::unique_ptr<SatClauseIterator> ZchaffSolverAdapter::new_clause_iterator()
 {
-    return std::make_unique<ZchaffClauseIterator>(*csolver);
+    return std::make_unique<ZchaffClauseIterator>(*csolver_);
 }
 
 void ZchaffSolverAdapter::group_unit_literals(LiteralVector& out)
 {
     out.clear();
-    for (size_t i = 1; i < unit_pairs.size(); i += 2)
-        out.push_back(Literal(static_cast<uint32_t>(unit_pairs[i])));
+    for (size_t i = 1; i < unit_pairs_.size(); i += 2)
+        out.push_back(Literal(static_cast<uint32_t>(unit_pairs_[i])));
     std::sort(out.begin(), out.end());
     out.resize(static_cast<uint32_t>(std::unique(out.begin(), out.end()) - out.begin()));
 }
@@ -164,22 +164,22 @@ void ZchaffSolverAdapter::export_clauses(std::vector<int32_t>& out)
         out.push_back(1);
         out.push_back(static_cast<int32_t>(l.code));
     }
-    for (const CClause& c : csolver->clauses()) {
+    for (const CClause& c : csolver_->clauses()) {
         if (c.status != ORIGINAL_CL)
             continue;
         out.push_back(c.num_lits());
         for (int i = 0; i < c.num_lits(); ++i)
-            out.push_back(csolver->clause_literal(c, i));
+            out.push_back(csolver_->clause_literal(c, i));
     }
 }
 
 void ZchaffSolverAdapter::reset()
 {
-    csolver.reset();
+    csolver_.reset();
     make_kit();
     state_ = ZCHAFF_FRESH;
-    unit_pairs.clear();
-    last_assuming_unsat = false;
+    unit_pairs_.clear();
+    last_assuming_unsat_ = false;
 }
 
 SatResult ZchaffSolverAdapter::solve(bool, bool)
@@ -194,34 +194,34 @@ bool ZchaffSolverAdapter::solve_assuming(const LiteralVector& assumptions, int64
     if (propagations >= 0)
         return false;
     result = kit_solve(&assumptions);
-    last_assuming_unsat = result == SAT_RESULT_UNSAT;
+    last_assuming_unsat_ = result == SAT_RESULT_UNSAT;
     return true;
 }
 
 bool ZchaffSolverAdapter::final_conflict(LiteralVector& out)
 {
     out.clear();
-    if (!last_assuming_unsat)
+    if (!last_assuming_unsat_)
         return false;
-    for (int l : csolver->final_conflict())
+    for (int l : csolver_->final_conflict())
         out.push_back(Literal(static_cast<uint32_t>(l)));
     return true;
 }
 
 SatResult ZchaffSolverAdapter::kit_solve(const LiteralVector* assumptions)
 {
-    last_assuming_unsat = false;
+    last_assuming_unsat_ = false;
     if (state_ == ZCHAFF_FAILED)
         return SAT_RESULT_ERROR;
     if (!assumptions && state_ == ZCHAFF_SOLVED)
         print_verbose(1, "\nSolving the same SAT instance");
     if (state_ != ZCHAFF_FRESH)
-        csolver->reset_for_resolve();
+        csolver_->reset_for_resolve();
     std::vector<int> assumed;
     if (assumptions)
         for (Literal l : *assumptions)
             assumed.push_back(static_cast<int>(l.code));
-    switch (csolver->solve(assumed)) {
+    switch (csolver_->solve(assumed)) {
         case UNSATISFIABLE:
             state_ = ZCHAFF_SOLVED;
             return SAT_RESULT_UNSAT;
@@ -242,7 +242,7 @@ SatResult ZchaffSolverAdapter::kit_solve(const LiteralVector* assumptions)
 
 SatValue ZchaffSolverAdapter::model_value(uint32_t variable)
 {
-    switch (csolver->variable_value(static_cast<int>(variable))) {
+    switch (csolver_->variable_value(static_cast<int>(variable))) {
         case 0:
             return SAT_VALUE_FALSE;
         case 1:
@@ -259,17 +259,17 @@ const SatValue* ZchaffSolverAdapter::model_values()
 
 uint32_t ZchaffSolverAdapter::num_variables()
 {
-    return static_cast<uint32_t>(csolver->num_variables());
+    return static_cast<uint32_t>(csolver_->num_variables());
 }
 
 uint32_t ZchaffSolverAdapter::num_clauses()
 {
-    return static_cast<uint32_t>(csolver->num_clauses() - csolver->num_deleted_clauses() +
-                                 csolver->num_learned_clauses());
+    return static_cast<uint32_t>(csolver_->num_clauses() - csolver_->num_deleted_clauses() +
+                                 csolver_->num_learned_clauses());
 }
 
 uint32_t ZchaffSolverAdapter::num_literals()
 {
-    return static_cast<uint32_t>(csolver->num_literals() - csolver->num_deleted_literals() +
-                                 csolver->num_learned_literals());
+    return static_cast<uint32_t>(csolver_->num_literals() - csolver_->num_deleted_literals() +
+                                 csolver_->num_learned_literals());
 }

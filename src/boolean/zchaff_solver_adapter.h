@@ -48,15 +48,15 @@ public:
     using SatSolver::add_clause;
 
     ZchaffState state() const { return state_; }
-    const CSolver& kit() const { return *csolver; }
+    const CSolver& kit() const { return *csolver_; }
 
 private:
     void make_kit();
     SatResult kit_solve(const LiteralVector* assumptions);
 
-    std::unique_ptr<CSolver> csolver;
+    std::unique_ptr<CSolver> csolver_;
     ZchaffState state_ = ZCHAFF_FRESH;
     // (group, literal) of every unit clause, in order.
-    std::vector<int32_t> unit_pairs;
-    bool last_assuming_unsat = false;
+    std::vector<int32_t> unit_pairs_;
+    bool last_assuming_unsat_ = false;
 };

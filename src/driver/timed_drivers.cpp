@@ -17,6 +17,7 @@
 #include "model/cost_expression.h"
 #include "runtime/options.h"
 #include "sis/lifecycle.h"
+#include "synth/decomposition_attempts.h"
 #include "synth/decomposition_results.h"
 #include "synth/logic_decomposition_task.h"
 #include "synth/synthesis_results.h"
@@ -273,11 +274,11 @@ void timed_driver_standard_c(StgPrefix& prefix, const ParsedCommandLine& line)
     timed_driver_synthesis(prefix, line, construct_standard_c_synthesis_task);
 }
 
-std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(
+std::unique_ptr<DecompositionAttempts> construct_decomposition_task(
     StgPrefix& prefix, Options options, const CostCoefficients& coefficients,
     const std::string& library_file)
 {
-    return std::make_unique<LogicDecompositionTask>(prefix, options, coefficients, library_file);
+    return std::make_unique<DecompositionAttempts>(prefix, options, coefficients, library_file);
 }
 
 void timed_driver_decompose(StgPrefix& prefix, const ParsedCommandLine& line)
@@ -287,9 +288,9 @@ void timed_driver_decompose(StgPrefix& prefix, const ParsedCommandLine& line)
     if (!prepare_run(prefix, line.cost_texts, &coefficients))
         return;
     LogicKitScope kit;
-    std::unique_ptr<LogicDecompositionTask> task =
+    std::unique_ptr<DecompositionAttempts> task =
         construct_decomposition_task(prefix, options, coefficients, line.gate_library_file);
-    run_timed(*task, [&line](LogicDecompositionTask& t) {
-        write_decomposition_results(t, line.output_file_name);
+    run_timed(*task, [&line](DecompositionAttempts& t) {
+        write_decomposition_results(t.task(), line.output_file_name);
     });
 }

@@ -10,7 +10,7 @@
 #include "runtime/options.h"
 
 class EncodingResolutionTask;
-class LogicDecompositionTask;
+class DecompositionAttempts;
 class SynthesisTask;
 
 void timed_driver_deadlock_pn_prefix(PnPrefix& prefix, const ParsedCommandLine& line);
@@ -43,8 +43,9 @@ void timed_driver_standard_c(StgPrefix& prefix, const ParsedCommandLine& line);
 std::unique_ptr<EncodingResolutionTask> construct_resolution_task(
     StgPrefix& prefix, Options options, const CostCoefficients& coefficients);
 
-// The -T task on the GENLIB library of that file (empty: the built-in one).
-std::unique_ptr<LogicDecompositionTask> construct_decomposition_task(
+// The -T task on the GENLIB library of that file (empty: the built-in one),
+// in the attempts that may follow a first failure.
+std::unique_ptr<DecompositionAttempts> construct_decomposition_task(
     StgPrefix& prefix, Options options, const CostCoefficients& coefficients,
     const std::string& library_file);
 void timed_driver_decompose(StgPrefix& prefix, const ParsedCommandLine& line);

@@ -174,23 +174,23 @@ void PairIntersectionIndex::put_in(Bucket& bucket, Entry& entry)
 PairIntersectionIndex::Entry& PairIntersectionIndex::enter_new(
     const std::vector<uint32_t>& intersection)
 {
-    auto it = entries.emplace(intersection, Entry{}).first;
+    auto it = entries_.emplace(intersection, Entry{}).first;
     Entry& entry = it->second;
     entry.intersection = &it->first;
     entry.pair_count = 1;
-    put_in(size_buckets[intersection.size()], entry);
+    put_in(size_buckets_[intersection.size()], entry);
     return entry;
 }
 
 void PairIntersectionIndex::build(const std::vector<std::vector<uint32_t>>& sets)
 {
-    entries.clear();
-    size_level = 0;
-    top_share = 0;
+    entries_.clear();
+    size_level_ = 0;
+    top_share_ = 0;
     for (const auto& s : sets)
-        size_level = std::max(size_level, static_cast<uint32_t>(s.size()));
-    size_buckets.assign(size_level + 1, Bucket());
-    share_buckets.assign(sets.size() + 1, Bucket());
+        size_level_ = std::max(size_level_, static_cast<uint32_t>(s.size()));
+    size_buckets_.assign(size_level_ + 1, Bucket());
+    share_buckets_.assign(sets.size() + 1, Bucket());
     // The pairs in the order (i, j), i < j, through the sets holding each id.
     std::unordered_map<uint32_t, std::vector<uint32_t>> holders;
     for (uint32_t i = 0; i < sets.size(); ++i)
@@ -223,8 +223,8 @@ void PairIntersectionIndex::build(const std::vector<std::vector<uint32_t>>& sets
         for (uint32_t j : touched) {
             common.assign(buffer.begin() + start[j], buffer.begin() + start[j] + count[j]);
             count[j] = 0;
-            auto it = entries.find(common);
-            if (it == entries.end())
+            auto it = entries_.find(common);
+            if (it == entries_.end())
                 enter_new(common);
             else
                 ++it->second.pair_count;
@@ -235,38 +235,38 @@ void PairIntersectionIndex::build(const std::vector<std::vector<uint32_t>>& sets
 
 const std::vector<uint32_t>* PairIntersectionIndex::next_shared_subset()
 {
-    while (top_share > 0 && share_buckets[top_share].empty())
-        --top_share;
-    if (top_share == 0) {
-        while (size_level > 0 && size_buckets[size_level].empty())
-            --size_level;
-        if (size_level == 0)
+    while (top_share_ > 0 && share_buckets_[top_share_].empty())
+        --top_share_;
+    if (top_share_ == 0) {
+        while (size_level_ > 0 && size_buckets_[size_level_].empty())
+            --size_level_;
+        if (size_level_ == 0)
             return nullptr;
-        for (Entry* e : size_buckets[size_level])
-            put_in(share_buckets[share_level(e->pair_count)], *e);
-        size_buckets[size_level].clear();
-        top_share = static_cast<uint32_t>(share_buckets.size()) - 1;
-        while (top_share > 0 && share_buckets[top_share].empty())
-            --top_share;
+        for (Entry* e : size_buckets_[size_level_])
+            put_in(share_buckets_[share_level(e->pair_count)], *e);
+        size_buckets_[size_level_].clear();
+        top_share_ = static_cast<uint32_t>(share_buckets_.size()) - 1;
+        while (top_share_ > 0 && share_buckets_[top_share_].empty())
+            --top_share_;
     }
-    return share_buckets[top_share].back()->intersection;
+    return share_buckets_[top_share_].back()->intersection;
 }
 
 void PairIntersectionIndex::remove_pair(const std::vector<uint32_t>& intersection)
 {
-    auto it = entries.find(intersection);
+    auto it = entries_.find(intersection);
     Entry& entry = it->second;
-    const bool at_level = intersection.size() == size_level;
+    const bool at_level = intersection.size() == size_level_;
     if (entry.pair_count == 1) {
-        take_out(at_level ? share_buckets[2] : size_buckets[intersection.size()], entry);
-        entries.erase(it);
+        take_out(at_level ? share_buckets_[2] : size_buckets_[intersection.size()], entry);
+        entries_.erase(it);
         return;
     }
     if (at_level) {
         const uint32_t m = share_level(entry.pair_count);
         if (entry.pair_count == m * (m - 1) / 2) {
-            take_out(share_buckets[m], entry);
-            put_in(share_buckets[m - 1], entry);
+            take_out(share_buckets_[m], entry);
+            put_in(share_buckets_[m - 1], entry);
         }
     }
     --entry.pair_count;
@@ -274,8 +274,8 @@ void PairIntersectionIndex::remove_pair(const std::vector<uint32_t>& intersectio
 
 void PairIntersectionIndex::add_pair(const std::vector<uint32_t>& intersection)
 {
-    auto it = entries.find(intersection);
-    if (it == entries.end())
+    auto it = entries_.find(intersection);
+    if (it == entries_.end())
         enter_new(intersection);
     else
         ++it->second.pair_count;

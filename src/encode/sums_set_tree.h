@@ -93,11 +93,11 @@ private:
     static void take_out(Bucket& bucket, Entry& entry);
     static void put_in(Bucket& bucket, Entry& entry);
 
-    uint32_t size_level = 0;
-    uint32_t top_share = 0;
-    std::unordered_map<std::vector<uint32_t>, Entry, IdVectorHash> entries;
-    std::vector<Bucket> size_buckets;
-    std::vector<Bucket> share_buckets;
+    uint32_t size_level_ = 0;
+    uint32_t top_share_ = 0;
+    std::unordered_map<std::vector<uint32_t>, Entry, IdVectorHash> entries_;
+    std::vector<Bucket> size_buckets_;
+    std::vector<Bucket> share_buckets_;
 };
 
 // The root over the top-level nodes left when no subset is shared any

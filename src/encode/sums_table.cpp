@@ -25,7 +25,7 @@ SumsTable::SumsMap SumsTable::empty_map()
     return map;
 }
 
-SumsTable::SumsTable(SatFormula& formula_in) : sums(empty_map()), formula(formula_in) {}
+SumsTable::SumsTable(SatFormula& formula_in) : sums_(empty_map()), formula_(formula_in) {}
 
 Literal SumsTable::sum_literal(const LiteralVector& operands)
 {
@@ -36,10 +36,10 @@ Literal SumsTable::sum_literal(const LiteralVector& operands)
     if (gate.op() == GATE_LITERAL)
         return Literal(gate.operand(0).code ^ sign);
     std::vector<uint32_t> key(gate.operands(), gate.operands() + gate.operand_count());
-    auto it = sums.find(key);
-    if (it == sums.end()) {
-        const uint32_t v = formula.new_frozen_variable(true);
-        it = sums.emplace(std::move(key), make_literal(v)).first;
+    auto it = sums_.find(key);
+    if (it == sums_.end()) {
+        const uint32_t v = formula_.new_frozen_variable(true);
+        it = sums_.emplace(std::move(key), make_literal(v)).first;
     }
     return Literal(it->second.code ^ sign);
 }
@@ -49,12 +49,12 @@ void SumsTable::define_sums(int32_t group)
     // In the order of the literals (the order of their hand-out), never in
     // the order of the hash table.
     std::vector<std::pair<Literal, std::vector<uint32_t>>> items;
-    items.reserve(sums.size());
-    while (!sums.empty()) {
-        auto handle = sums.extract(sums.begin());
+    items.reserve(sums_.size());
+    while (!sums_.empty()) {
+        auto handle = sums_.extract(sums_.begin());
         items.emplace_back(handle.mapped(), std::move(handle.key()));
     }
-    sums = empty_map();
+    sums_ = empty_map();
     std::sort(items.begin(), items.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     SumsSetList list;
@@ -81,7 +81,7 @@ void SumsTable::define_sums(int32_t group)
             static_cast<double>(optimised) / (plain == 0 ? 1.0 : static_cast<double>(plain)));
     });
     if (root) {
-        SumsSetTree::encode_node(*root, LIT_FALSE, formula, group);
+        SumsSetTree::encode_node(*root, LIT_FALSE, formula_, group);
         root.reset();
     }
     clear_set_list(list);

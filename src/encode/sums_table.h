@@ -27,9 +27,9 @@ public:
 
     // Forgets every literal handed out, defining none (after a reset of the
     // formula).
-    void clear() { sums = empty_map(); }
+    void clear() { sums_ = empty_map(); }
 
-    size_t size() const { return sums.size(); }
+    size_t size() const { return sums_.size(); }
 
 private:
     struct OperandSetHash {
@@ -39,6 +39,6 @@ private:
 
     static SumsMap empty_map();
 
-    SumsMap sums;
-    SatFormula& formula;
+    SumsMap sums_;
+    SatFormula& formula_;
 };

@@ -80,11 +80,10 @@ CubeList cover_minimise(const CubeList& on, const CubeList& off)
     define_cube_size(static_cast<int>(n));
     FamilyPtr f = cover_to_espresso(on);
     FamilyPtr r = cover_to_espresso(off);
-    FamilyPtr joined = sf_join(*f, *r);
-    FamilyPtr d = complement(cube1list(*joined));
-    sf_free(joined);
-    FamilyPtr minimised = espresso(std::move(f), *d, *r);
-    sf_free(d);
+    // Everything outside ON and OFF is don't care.
+    FamilyPtr care = sf_join(*f, *r);
+    FamilyPtr minimised = espresso_with_care(std::move(f), *care, *r);
+    sf_free(care);
     CubeList result = espresso_to_cover(*minimised);
     sf_free(minimised);
     sf_free(r);

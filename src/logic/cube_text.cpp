@@ -1,5 +1,6 @@
 #include "logic/cube_text.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 
@@ -82,10 +83,25 @@ bool cube_less(const TernaryVector& a, const TernaryVector& b)
 {
     if (a.bit_count() != b.bit_count())
         return a.bit_count() < b.bit_count();
-    for (uint32_t i = 0; i < a.variable_count(); ++i) {
-        uint32_t va = a.get(i), vb = b.get(i);
-        if (va != vb)
-            return va < vb;
+    // A word at a time: a pair with its don't-care bit set reads as 01, so
+    // the lowest differing pair is the lowest differing variable; its value
+    // is 0 for 00, 1 for 10 and 2 for 01.
+    constexpr uint32_t kPairs = 0x55555555u;
+    const uint32_t bits = a.bit_count();
+    for (uint32_t w = 0; 32 * w < bits; ++w) {
+        const uint32_t left = bits - 32 * w;
+        const uint32_t valid = left >= 32 ? ~0u : (1u << left) - 1;
+        uint32_t x = a.words()[w] & valid, y = b.words()[w] & valid;
+        x &= ~((x & kPairs) << 1);
+        y &= ~((y & kPairs) << 1);
+        if (x == y)
+            continue;
+        const uint32_t shift = static_cast<uint32_t>(std::countr_zero(x ^ y)) & ~1u;
+        auto value = [&](uint32_t t) {
+            const uint32_t pair = (t >> shift) & 3u;
+            return pair & 1u ? 2u : pair >> 1;
+        };
+        return value(x) < value(y);
     }
     return false;
 }

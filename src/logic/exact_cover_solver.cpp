@@ -1,6 +1,7 @@
 #include "logic/exact_cover_solver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_set>
 
@@ -65,12 +66,20 @@ struct CubeEqual {
     }
 };
 
+// The specified positions over all cubes (a pair without its don't-care bit).
 uint32_t cover_literal_count(const CubeList& cover)
 {
+    constexpr uint32_t kPairs = 0x55555555u;
     uint32_t n = 0;
-    for (const TernaryVector& cube : cover.cubes)
-        for (uint32_t i = 0; i < cube.variable_count(); ++i)
-            n += cube.get(i) != 2;
+    for (const TernaryVector& cube : cover.cubes) {
+        const uint32_t bits = cube.bit_count();
+        n += bits / 2;
+        for (uint32_t w = 0; 32 * w < bits; ++w) {
+            const uint32_t left = bits - 32 * w;
+            const uint32_t valid = left >= 32 ? ~0u : (1u << left) - 1;
+            n -= static_cast<uint32_t>(std::popcount(cube.words()[w] & valid & kPairs));
+        }
+    }
     return n;
 }
 

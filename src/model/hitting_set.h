@@ -27,7 +27,7 @@ public:
     // Ready for a new problem.
     void clear();
 
-    uint32_t taken_bit_count() const { return taken.bit_count; }
+    uint32_t taken_bit_count() const { return taken_.bit_count; }
 
 private:
     struct Entry {
@@ -36,17 +36,17 @@ private:
         uint32_t count = 0;     // open sets containing the id
     };
 
-    bool is_taken(uint32_t id) const { return id < taken.bit_count && taken.test(id); }
+    bool is_taken(uint32_t id) const { return id < taken_.bit_count && taken_.test(id); }
     void put_into_bucket(uint32_t id, Entry& entry);
     void take_out_of_bucket(Entry& entry);
 
-    std::vector<std::vector<uint32_t>> sets;
-    BitVector taken;
-    uint32_t open_sets = 0;
-    std::unordered_map<uint32_t, Entry> id_index;
-    std::vector<std::vector<uint32_t>> buckets;
-    uint32_t bucket_total = 0;
-    uint32_t min_count = 0;
-    uint32_t max_count = 0;
-    std::vector<uint32_t> result;
+    std::vector<std::vector<uint32_t>> sets_;
+    BitVector taken_;
+    uint32_t open_sets_ = 0;
+    std::unordered_map<uint32_t, Entry> id_index_;
+    std::vector<std::vector<uint32_t>> buckets_;
+    uint32_t bucket_total_ = 0;
+    uint32_t min_count_ = 0;
+    uint32_t max_count_ = 0;
+    std::vector<uint32_t> result_;
 };

@@ -36,7 +36,7 @@ void ResolutionTaskBase::configure_core_search(CoreGuidedSearch& search)
     search.settings.refine_cores = false;
     const uint64_t lock_weight =
         4 * static_cast<uint64_t>(cost_weight(coefficients().coeff_non_locked_signals));
-    if (lock_weight == 0 || lock_literals_.empty())
+    if (lock_weight == 0 || cost_terms_.lock.empty())
         return;
     // A lock stratum that a few cores close (a reduction's close bound)
     // does without the probe.
@@ -67,8 +67,8 @@ void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
     }
     // A clause of an earlier step is tried first where all its candidates
     // are offered again.
-    std::vector<LiteralVector> hints(lock_literals_.size());
-    for (uint32_t s = 0; s < lock_literals_.size(); ++s) {
+    std::vector<LiteralVector> hints(cost_terms_.lock.size());
+    for (uint32_t s = 0; s < cost_terms_.lock.size(); ++s) {
         auto carried = carried_lock_clauses_.find(model().signals[s]->name);
         if (carried == carried_lock_clauses_.end())
             continue;
@@ -93,13 +93,13 @@ void ResolutionTaskBase::add_probed_lock_clauses(CoreGuidedSearch& search)
             budget.total = left;
     }
     LockProbeResult probe =
-        probe_lock_clauses(formula(), lock_literals_, candidates, hints, budget);
+        probe_lock_clauses(formula(), cost_terms_.lock, candidates, hints, budget);
     carried_lock_clauses_.clear();
-    for (uint32_t s = 0; s < lock_literals_.size(); ++s) {
+    for (uint32_t s = 0; s < cost_terms_.lock.size(); ++s) {
         LiteralVector& clause = probe.clauses[s];
         if (clause.empty()) {
-            if (!lock_literals_[s].is_constant())
-                search.refine_cores_holding(lock_literals_[s]);
+            if (!cost_terms_.lock[s].is_constant())
+                search.refine_cores_holding(cost_terms_.lock[s]);
             ++lock_probe_.without;
             continue;
         }

@@ -94,7 +94,7 @@ void ResolutionTaskBase::collect_candidate_literals(std::vector<SignalInsertion*
 
 void ResolutionTaskBase::build_delay_literals()
 {
-    delay_literals_.clear();
+    cost_terms_.delay.clear();
     std::vector<SignalInsertion*> delaying;
     collect_candidate_literals(delaying);
     std::vector<SignalInsertion*> order = candidate_insertions();
@@ -109,7 +109,7 @@ void ResolutionTaskBase::build_delay_literals()
         while (k < delaying.size() && transformation_ptr_less(delaying[k], order[i]))
             ++k;
         if (k < delaying.size() && delaying[k] == order[i])
-            delay_literals_.push_back(candidate_literal(i));
+            cost_terms_.delay.push_back(candidate_literal(i));
     }
 }
 

@@ -44,7 +44,7 @@ InstanceSearch::~InstanceSearch() = default;
 const std::vector<StgEvent*>& InstanceSearch::events_of(const StgTransition* t) const
 {
     static const std::vector<StgEvent*> none;
-    assert(t != nullptr && t->index < events_by_transition.size());
+    assert(t != nullptr && t->index < events_by_transition_.size());
     if (t == nullptr || t->index >= events_by_transition_.size())
         return none;
     return events_by_transition_[t->index];
@@ -53,7 +53,7 @@ const std::vector<StgEvent*>& InstanceSearch::events_of(const StgTransition* t) 
 const std::vector<StgCondition*>& InstanceSearch::conditions_of(const StgPlace* p) const
 {
     static const std::vector<StgCondition*> none;
-    assert(p != nullptr && p->index < conditions_by_place.size());
+    assert(p != nullptr && p->index < conditions_by_place_.size());
     if (p == nullptr || p->index >= conditions_by_place_.size())
         return none;
     return conditions_by_place_[p->index];

@@ -73,9 +73,9 @@ void ResolutionTaskBase::build_lock_literals()
 {
     const StgPrefix& prefix = model();
     const uint32_t n = prefix.dummies_begin;
-    lock_literals_.clear();
+    cost_terms_.lock.clear();
     for (uint32_t s = 0; s < n; ++s)
-        lock_literals_.push_back(LIT_UNSET);
+        cost_terms_.lock.push_back(LIT_UNSET);
     std::vector<Literal> reference(n, LIT_UNSET);
     std::vector<LiteralVector> consistency(n);
     std::vector<std::vector<SignalEvent>> signal_events(n);
@@ -128,13 +128,13 @@ void ResolutionTaskBase::build_lock_literals()
         }
     }
     for (uint32_t s = 0; s < n; ++s)
-        lock_literals_[s] =
+        cost_terms_.lock[s] =
             define_choice_gate(formula(), GATE_AND, consistency[s], GROUP_PERMANENT);
-    lock_implications_.clear();
+    cost_terms_.lock_implications.clear();
     for (uint32_t s = 0; s < n; ++s)
-        add_lock_implications(lock_literals_[s], signal_events[s], lock_implications_);
+        add_lock_implications(cost_terms_.lock[s], signal_events[s], cost_terms_.lock_implications);
     if (!add_implied_clauses_)
         return;
-    for (LiteralVector clause : lock_implications_)
+    for (LiteralVector clause : cost_terms_.lock_implications)
         formula().add_normalised_clause(clause, GROUP_PERMANENT);
 }

@@ -122,7 +122,7 @@ void ResolutionTaskBase::build_logic_cost()
     const TriggerAnalysis analysis = list_insertions(candidates);
     const bool power_of_two = options().pwr_of_2;
     BitVectorEncoder encoder(formula());
-    logic_cost_pairs_.clear();
+    cost_terms_.logic_pairs.clear();
 
     // The new signal triggers v / is triggered by v: one literal each.
     auto or_per_signal = [&](const std::vector<std::vector<uint32_t>>& lists, uint32_t begin,
@@ -138,7 +138,7 @@ void ResolutionTaskBase::build_logic_cost()
     const std::vector<Literal> triggering =
         or_per_signal(analysis.new_signal_target_candidates, net.outputs_begin, net.dummies_begin);
 
-    trigger_implications_.clear();
+    cost_terms_.trigger_implications.clear();
     std::vector<LiteralVector> triggers(net.signals.size());
     for (const TriggerGroup& group : analysis.groups) {
         // The trigger survives unless every pair of its transitions is
@@ -160,24 +160,25 @@ void ResolutionTaskBase::build_logic_cost()
             for (Literal broken_by :
                  {triggered_by[group.source->index], triggering[group.target->index]})
                 if (!broken_by.is_constant())
-                    trigger_implications_.push_back({p, broken_by});
+                    cost_terms_.trigger_implications.push_back({p, broken_by});
     }
 
     std::vector<LiteralVector> summands;
     for (uint32_t s = net.outputs_begin; s < net.dummies_begin; ++s) {
         if (!analysis.new_signal_target_candidates[s].empty())
             triggers[s].push_back(triggering[s]);
-        summands.push_back(trigger_count(encoder, triggers[s], power_of_two, logic_cost_pairs_));
+        summands.push_back(
+            trigger_count(encoder, triggers[s], power_of_two, cost_terms_.logic_pairs));
     }
     LiteralVector new_signal_triggers;
     for (uint32_t v = 0; v < net.signals.size(); ++v)
         if (!analysis.new_signal_trigger_candidates[v].empty())
             new_signal_triggers.push_back(triggered_by[v]);
     summands.push_back(
-        trigger_count(encoder, new_signal_triggers, power_of_two, logic_cost_pairs_));
+        trigger_count(encoder, new_signal_triggers, power_of_two, cost_terms_.logic_pairs));
     if (add_implied_clauses_)
-        for (LiteralVector clause : trigger_implications_)
+        for (LiteralVector clause : cost_terms_.trigger_implications)
             formula().add_normalised_clause(clause, GROUP_PERMANENT);
 
-    logic_cost_bits_ = encoder.add_numbers(summands, GROUP_PERMANENT, POLARITY_BOTH);
+    cost_terms_.logic_bits = encoder.add_numbers(summands, GROUP_PERMANENT, POLARITY_BOTH);
 }

@@ -73,13 +73,7 @@ void ResolutionTaskBase::renew_formula()
 {
     candidate_literals_.clear();
     sum_literals_.clear();
-    delay_literals_.clear();
-    logic_cost_bits_.clear();
-    logic_cost_pairs_.clear();
-    cost_pairs_.clear();
-    lock_literals_.clear();
-    lock_implications_.clear();
-    trigger_implications_.clear();
+    cost_terms_.drop_literals();
     formula().reset();
 }
 
@@ -152,16 +146,17 @@ void ResolutionTaskBase::record_solution()
     if (records_costs()) {
         const CostCoefficients& c = solution->coefficients;
         BitVectorEncoder encoder(formula());
-        solution->delay = c.coeff_delay != 0 ? count_true_literals(formula(), delay_literals_) : 0;
-        solution->logic = c.coeff_logic != 0 ? encoder.model_value(logic_cost_bits_) : 0;
-        uint64_t lock = base_lock_number_;
+        solution->delay =
+            c.coeff_delay != 0 ? count_true_literals(formula(), cost_terms_.delay) : 0;
+        solution->logic = c.coeff_logic != 0 ? encoder.model_value(cost_terms_.logic_bits) : 0;
+        uint64_t lock = cost_terms_.base_lock_number;
         if (c.coeff_non_locked_signals != 0) {
             print_verbose(4, "\nLocked signals:");
             for (uint32_t s = 0; s < model().dummies_begin; ++s) {
                 const Signal* signal = model().signals[s];
                 // A signal without a lock literal counts as not locked.
-                bool locked = s < lock_literals_.size() &&
-                              literal_true_in_model(formula(), lock_literals_[s]);
+                bool locked = s < cost_terms_.lock.size() &&
+                              literal_true_in_model(formula(), cost_terms_.lock[s]);
                 if (locked) {
                     print_verbose(4, " %s", signal->name.c_str());
                 } else {
@@ -251,10 +246,10 @@ void ResolutionTaskBase::set_candidates_for_test(const std::vector<SignalInserti
     candidates_.assign(std::move(owned));
 }
 
-void ResolutionTaskBase::set_cost_terms_for_test(const CostTermLiterals& terms)
+void ResolutionTaskBase::set_cost_terms_for_test(const StepCostTerms& terms)
 {
-    delay_literals_ = terms.delay;
-    logic_cost_bits_ = terms.logic_bits;
-    lock_literals_ = terms.lock;
-    base_lock_number_ = terms.base_lock_number;
+    cost_terms_.delay = terms.delay;
+    cost_terms_.logic_bits = terms.logic_bits;
+    cost_terms_.lock = terms.lock;
+    cost_terms_.base_lock_number = terms.base_lock_number;
 }

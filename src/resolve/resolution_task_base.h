@@ -18,6 +18,7 @@
 #include "resolve/instance_registry.h"
 #include "resolve/resolution_solution.h"
 #include "resolve/step_clock.h"
+#include "resolve/step_cost_terms.h"
 
 // The resolution loop's step limit.
 inline constexpr uint32_t kResolutionStepLimit = 1000;
@@ -102,7 +103,7 @@ public:
     // One solution with its cost per candidate reduction.
     virtual std::vector<std::unique_ptr<ResolutionSolution>> score_reductions();
     // The weighted cost terms: parallel vectors of numbers and weights;
-    // also the same sum as weighted literals in cost_pairs_.
+    // also the same sum as weighted literals in the step's cost terms.
     virtual void setup_cost_terms(std::vector<LiteralVector>& terms,
                                   std::vector<uint64_t>& weights);
 
@@ -177,18 +178,9 @@ public:
     // and the sums both asked for, all in the permanent group.
     // Implemented in min_cost_step.cpp.
     LiteralVector encode_step();
-    // The clauses implied by the lock and the logic term of the last cost
-    // encoding (see lock_implications_ and trigger_implications_).
-    const std::vector<LiteralVector>& lock_implication_clauses() const
-    {
-        return lock_implications_;
-    }
-    const std::vector<LiteralVector>& trigger_implication_clauses() const
-    {
-        return trigger_implications_;
-    }
-    // Per non-dummy signal, its lock literal of the last cost encoding.
-    const LiteralVector& signal_lock_literals() const { return lock_literals_; }
+    // The cost terms of the last cost encoding, with the clauses their lock
+    // and logic terms imply (see StepCostTerms).
+    const StepCostTerms& step_cost_terms() const { return cost_terms_; }
 
     // Test seam: state that unit tests set instead of computing it. Not
     // used by the tasks.
@@ -197,14 +189,9 @@ public:
     void leave_out_implied_clauses_for_test() { add_implied_clauses_ = false; }
     // The candidates become these records, in this order (unregistered).
     void set_candidates_for_test(const std::vector<SignalInsertion>& records);
-    // The literals of the cost terms that record_solution reads.
-    struct CostTermLiterals {
-        LiteralVector delay;       // one per delaying candidate
-        LiteralVector logic_bits;  // a binary number
-        LiteralVector lock;        // per signal: locked
-        uint32_t base_lock_number = 0;
-    };
-    void set_cost_terms_for_test(const CostTermLiterals& terms);
+    // The terms that record_solution reads (delay, logic_bits, lock and
+    // base_lock_number) become those of `terms`.
+    void set_cost_terms_for_test(const StepCostTerms& terms);
 
 protected:
     // The loop's time table, which the steps' scopes charge.
@@ -306,21 +293,12 @@ private:
     StepTimes step_times_;
     bool candidate_literals_no_branch_ = false;
     MutexRelation mutex_relation_;
-    // The logic term as weighted literals (weight 1 per trigger, or 2 to
-    // the power of the count with pwr_of_2).
-    WeightedLiterals logic_cost_pairs_;
-    // Clauses implied by the lock term, each NOT lock_s followed by
-    // selection literals (lock_cost.cpp); added to the formula unless a
-    // test turns add_implied_clauses_ off to probe them.
-    std::vector<LiteralVector> lock_implications_;
-    // Clauses implied by the logic term, each a trigger literal followed by
-    // the new signal's trigger literal that breaking it makes true
-    // (logic_cost.cpp); added unless add_implied_clauses_ is off.
-    std::vector<LiteralVector> trigger_implications_;
+    // The implied clauses of the lock and the logic term go into the formula
+    // (lock_cost.cpp, logic_cost.cpp) unless a test turns this off to probe
+    // them.
     bool add_implied_clauses_ = true;
     // Set while min_cost_step looks for the step's first model.
     bool first_model_pending_ = false;
-    uint32_t base_lock_number_ = 0;
     // The resolution loop stops with a warning after this many steps.
     uint32_t step_limit_ = kResolutionStepLimit;
     // Core-guided searches ended, for their reports.
@@ -359,11 +337,9 @@ private:
     LiteralVector candidate_literals_;
     SumsTable sum_literals_;
     bool in_min_cost_loop_ = false;
-    LiteralVector delay_literals_;
-    LiteralVector logic_cost_bits_;
-    LiteralVector lock_literals_;
-    // The total cost of setup_cost_terms as weighted literals.
-    WeightedLiterals cost_pairs_;
+    // The terms of the step's cost encoding (setup_cost_terms.cpp and the
+    // three term builders); their literals go with the formula.
+    StepCostTerms cost_terms_;
 };
 
 // The current solutions on standard output: "suggested a transformation"

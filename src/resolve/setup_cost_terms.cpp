@@ -18,19 +18,6 @@ uint64_t term_weight(int32_t value)
     return static_cast<uint64_t>(static_cast<int64_t>(value));
 }
 
-void add_count_pairs(WeightedLiterals& pairs, uint64_t weight, const LiteralVector& literals)
-{
-    for (Literal l : literals)
-        pairs.push_back({weight, l});
-}
-
-// Bit i of a binary number weighs 2^i.
-void add_binary_pairs(WeightedLiterals& pairs, uint64_t weight, const LiteralVector& bits)
-{
-    for (uint32_t i = 0; i < bits.size(); ++i)
-        pairs.push_back({i < 62 ? weight << i : UINT64_MAX, bits[i]});
-}
-
 }  // namespace
 
 void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
@@ -38,7 +25,7 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
 {
     terms.clear();
     weights.clear();
-    cost_pairs_.clear();
+    cost_terms_.total.clear();
     BitVectorEncoder encoder(formula());
     const uint64_t delay = term_weight(coefficients().coeff_delay);
     const uint64_t logic = term_weight(coefficients().coeff_logic);
@@ -49,16 +36,14 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
     if (delay != 0) {
         build_delay_literals();
         weights.push_back(delay);
-        terms.push_back(encoder.count_true(delay_literals_, GROUP_PERMANENT, POLARITY_BOTH));
-        add_count_pairs(cost_pairs_, delay, delay_literals_);
+        terms.push_back(encoder.count_true(cost_terms_.delay, GROUP_PERMANENT, POLARITY_BOTH));
+        cost_terms_.add_counted(delay, cost_terms_.delay);
     }
     if (logic != 0) {
         build_logic_cost();
         weights.push_back(logic);
-        terms.push_back(logic_cost_bits_);
-        for (const WeightedLiteral& p : logic_cost_pairs_)
-            cost_pairs_.push_back(
-                {p.weight > UINT64_MAX / logic ? UINT64_MAX : p.weight * logic, p.literal});
+        terms.push_back(cost_terms_.logic_bits);
+        cost_terms_.add_logic(logic);
     }
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     if (!candidates.empty() && (seq != 0 || conc != 0)) {
@@ -70,17 +55,17 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
             sequential.append(concurrent);
             weights.push_back(seq);
             terms.push_back(encoder.count_true(sequential, GROUP_PERMANENT, POLARITY_BOTH));
-            add_count_pairs(cost_pairs_, seq, sequential);
+            cost_terms_.add_counted(seq, sequential);
         } else {
             if (seq != 0 && !sequential.empty()) {
                 weights.push_back(seq);
                 terms.push_back(encoder.count_true(sequential, GROUP_PERMANENT, POLARITY_BOTH));
-                add_count_pairs(cost_pairs_, seq, sequential);
+                cost_terms_.add_counted(seq, sequential);
             }
             if (conc != 0 && !concurrent.empty()) {
                 weights.push_back(conc);
                 terms.push_back(encoder.count_true(concurrent, GROUP_PERMANENT, POLARITY_BOTH));
-                add_count_pairs(cost_pairs_, conc, concurrent);
+                cost_terms_.add_counted(conc, concurrent);
             }
         }
     }
@@ -89,19 +74,19 @@ void ResolutionTaskBase::setup_cost_terms(std::vector<LiteralVector>& terms,
         LiteralVector inputs, locals;
         for (uint32_t s = 0; s < model().dummies_begin; ++s)
             (model().signals[s]->kind == SIGNAL_INPUT ? inputs : locals)
-                .push_back(lock_literals_[s].negated());
+                .push_back(cost_terms_.lock[s].negated());
         weights.push_back(2 * lock);
         terms.push_back(encoder.count_true(inputs, GROUP_PERMANENT, POLARITY_BOTH));
         weights.push_back(4 * lock);
         terms.push_back(encoder.count_true(locals, GROUP_PERMANENT, POLARITY_BOTH));
-        add_count_pairs(cost_pairs_, 2 * lock, inputs);
-        add_count_pairs(cost_pairs_, 4 * lock, locals);
+        cost_terms_.add_counted(2 * lock, inputs);
+        cost_terms_.add_counted(4 * lock, locals);
         if (options().use_concurrency_reduction) {
-            base_lock_number_ = stg_lock_number();
-            if (base_lock_number_ != 0) {
+            cost_terms_.base_lock_number = stg_lock_number();
+            if (cost_terms_.base_lock_number != 0) {
                 weights.push_back(lock);
-                terms.push_back(encoder.constant(base_lock_number_));
-                add_binary_pairs(cost_pairs_, lock, terms.back());
+                terms.push_back(encoder.constant(cost_terms_.base_lock_number));
+                cost_terms_.add_binary(lock, terms.back());
             }
         }
     }
@@ -132,13 +117,13 @@ void EncodingResolutionTask::setup_cost_terms(std::vector<LiteralVector>& terms,
 
 void ResolutionTaskBase::add_counted_cost(uint64_t weight, const LiteralVector& literals)
 {
-    add_count_pairs(cost_pairs_, weight, literals);
+    cost_terms_.add_counted(weight, literals);
 }
 
 bool ResolutionTaskBase::cost_literals(WeightedLiterals& out)
 {
     if (switches_.descent)
         return false;
-    out = cost_pairs_;
+    out = cost_terms_.total;
     return true;
 }

@@ -34,9 +34,9 @@ double factorial(size_t n)
 
 }  // namespace
 
-void LogicDecompositionTask::prepare_gates()
+void LogicDecompositionTask::prepare_gates(LibraryWarnings warnings)
 {
-    select_library_gates();
+    select_library_gates(warnings);
     const std::vector<BddHandle> vars = make_gate_functions();
     GateMatcher local;
     drop_realised_gates(local);
@@ -48,16 +48,17 @@ void LogicDecompositionTask::prepare_gates()
     match_base_functions(local, vars, options().use_latches);
 }
 
-void LogicDecompositionTask::select_library_gates()
+void LogicDecompositionTask::select_library_gates(LibraryWarnings warnings)
 {
     for (const GateId g :
          library_.gates(options().use_latches, static_cast<unsigned>(options().max_gate_inputs))) {
         const unsigned inputs = library_.input_count(g);
         if (inputs > kWidestMatchedGate) {
-            report_warning(format_message(
-                "the gate \"%s\" has %u inputs, more than the %u that gate matching takes: "
-                "it is left out",
-                library_.name(g).c_str(), inputs, kWidestMatchedGate));
+            if (warnings == LibraryWarnings::kReport)
+                report_warning(format_message(
+                    "the gate \"%s\" has %u inputs, more than the %u that gate matching takes: "
+                    "it is left out",
+                    library_.name(g).c_str(), inputs, kWidestMatchedGate));
             continue;
         }
         if (inputs > 0)

@@ -81,7 +81,7 @@ bool DecompositionTaskBase::event_counts_as_dummy(const StgEvent* e) const
 void DecompositionTaskBase::register_signal(Signal* signal)
 {
     unsigned v = next_bdd_variable_++;
-    assert(signal->index <= signal_variables.size());
+    assert(signal->index <= signal_variables_.size());
     signal_variables_.insert(signal_variables_.begin() + signal->index, BddHandle::variable(v));
     if (variable_signals_.size() <= v)
         variable_signals_.resize(v + 1, nullptr);
@@ -92,7 +92,7 @@ const BddHandle& DecompositionTaskBase::signal_variable(const Signal* signal) co
 {
     if (signal == &new_signal_)
         return aux_variables_[0];
-    assert(signal->index < signal_variables.size());
+    assert(signal->index < signal_variables_.size());
     return signal_variables_[signal->index];
 }
 

@@ -113,14 +113,15 @@ const char* LogicDecompositionTask::match_rejection(const GateMatch& match,
     return nullptr;
 }
 
-void LogicDecompositionTask::report_match_rejections() const
+void LogicDecompositionTask::report_match_rejections()
 {
     for (uint32_t k = model().outputs_begin; k < model().dummies_begin; ++k) {
         const Signal* signal = model().signals[k];
         auto found = match_rejections_.find(signal->name);
         if (found != match_rejections_.end() &&
             decompositions_[k - model().outputs_begin].kind == UNINITIALISED)
-            report_error("no usable gate for signal \"" + signal->name + "\": " + found->second);
+            report_undecomposed("no usable gate for signal \"" + signal->name +
+                                "\": " + found->second);
     }
 }
 

@@ -37,6 +37,7 @@ bool signal_index_less(const Signal* a, const Signal* b)
 constexpr size_t kRuleWidth = 52;
 const std::string kDollars(kRuleWidth, '$');
 const std::string kAts(kRuleWidth, '@');
+constexpr const char kFailedToDecompose[] = "failed to decompose";
 // Every solution kept.
 constexpr int32_t kAllSolutions = -1;
 
@@ -55,12 +56,13 @@ constexpr uint32_t kVerboseReuse = 2;
 
 LogicDecompositionTask::LogicDecompositionTask(StgPrefix& prefix, const Options& options,
                                                const CostCoefficients& coefficients,
-                                               const std::string& library_file)
+                                               const std::string& library_file,
+                                               LibraryWarnings warnings)
     : DecompositionTaskBase(prefix, options, coefficients),
       library_(load_gate_library(library_file.empty() ? nullptr : library_file.c_str()))
 {
     if (!run_stopped())
-        prepare_gates();
+        prepare_gates(warnings);
 }
 
 LogicDecompositionTask::~LogicDecompositionTask() = default;
@@ -131,15 +133,29 @@ void LogicDecompositionTask::follow_signals()
 
 void LogicDecompositionTask::report_failure()
 {
-    report_error("failed to decompose");
+    report_error(kFailedToDecompose);
+    drop_decompositions();
+}
+
+void LogicDecompositionTask::drop_decompositions()
+{
     decompositions_.clear();
     slot_owners_.clear();
     clear_insertion_cache();
 }
 
+void LogicDecompositionTask::report_undecomposed(const std::string& message)
+{
+    if (hold_failure_)
+        held_failure_.push_back(message);
+    else
+        report_error(message);
+}
+
 bool LogicDecompositionTask::fail_loop()
 {
-    report_failure();
+    report_undecomposed(kFailedToDecompose);
+    drop_decompositions();
     set_solutions_.items.clear();
     reset_solutions_.items.clear();
     cg_solutions_.items.clear();
@@ -166,6 +182,7 @@ bool LogicDecompositionTask::retry_with_shared_places()
     if (shared_place_insertions_offered() || shared_place_insertions().empty())
         return false;
     offer_shared_place_insertions();
+    shared_offered_on_input_ = inserted_signal_names().empty();
     for (Decomposition& d : decompositions_)
         d.reset();
     clear_insertion_cache();
@@ -208,7 +225,7 @@ bool LogicDecompositionTask::progress_stalled(const std::vector<Decomposition*>&
             why = "the insertions reached the cap";
         if (why) {
             if (report)
-                report_error("no decomposition for signal \"" + name + "\": " + why);
+                report_undecomposed("no decomposition for signal \"" + name + "\": " + why);
             return true;
         }
     }
@@ -380,11 +397,11 @@ bool LogicDecompositionTask::record_decompositions()
             const Decomposition& d = decompositions_[k];
             const std::string& name = model().signals[model().outputs_begin + k]->name;
             if (d.kind == UNINITIALISED && match_rejections_.count(name) == 0)
-                report_error("no decomposition for signal \"" + name +
-                             "\": no candidate for it was found");
+                report_undecomposed("no decomposition for signal \"" + name +
+                                    "\": no candidate for it was found");
             else if (d.kind != UNINITIALISED && !d.directly_implementable)
-                report_error("no decomposition for signal \"" + name +
-                             "\": no candidate for it is directly implementable");
+                report_undecomposed("no decomposition for signal \"" + name +
+                                    "\": no candidate for it is directly implementable");
         }
         return fail_loop();
     }

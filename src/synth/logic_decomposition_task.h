@@ -54,14 +54,36 @@ public:
     // Never solves. The task maps onto the GENLIB library of that file
     // (empty: the built-in library), which it loads here, after the checks
     // of the prefix, and whose gates it prepares for matching; failures are
-    // reported.
+    // reported, and so are the gates left out unless an earlier task on the
+    // same library has said so (kGiven).
+    enum class LibraryWarnings : uint8_t { kReport, kGiven };
     LogicDecompositionTask(StgPrefix& prefix, const Options& options,
-                           const CostCoefficients& coefficients, const std::string& library_file);
+                           const CostCoefficients& coefficients, const std::string& library_file,
+                           LibraryWarnings warnings = LibraryWarnings::kReport);
     ~LogicDecompositionTask() override;
 
     XmlNode* make_xml_result(XmlDocument& document) override;
     // The whole decomposition loop, saving the intermediate and final STGs.
     bool run() override;
+
+    // Insertions on places shared with other transitions offered from the
+    // first iteration on, not only once a run over private places would
+    // fail. Set before run.
+    void offer_shared_places_from_start()
+    {
+        offer_shared_place_insertions();
+        shared_offered_on_input_ = true;
+    }
+    // With the hold set before run, a run that ends with a signal left
+    // undecomposed keeps its errors here, in order, instead of reporting
+    // them, and leaves the exit status as it was: a caller may still try
+    // another way and report them only if that fails too.
+    void hold_undecomposed_failure() { hold_failure_ = true; }
+    const std::vector<std::string>& held_failure() const { return held_failure_; }
+    // Whether the shared places were offered on the STG as the run found
+    // it, before any insertion: from the start, or by a retry in the first
+    // iteration.
+    bool shared_places_offered_on_input() const { return shared_offered_on_input_; }
 
     // Implemented in decomposition_driver.cpp.
     // The slot of an output or internal signal (by its current position).
@@ -138,7 +160,8 @@ public:
     // Implemented in gate_match_decomposition.cpp.
     // An error for every signal without a decomposition that has a reason
     // there, in signal order.
-    void report_match_rejections() const;
+    // Reported as report_undecomposed does.
+    void report_match_rejections();
 
     // The signal being decomposed, its equation and the equation's literal
     // count.
@@ -221,10 +244,10 @@ private:
 
     // Implemented in decomposition_gates.cpp: the steps of prepare_gates.
     // Keeps the library's costs and prepares its gates for matching.
-    void prepare_gates();
+    void prepare_gates(LibraryWarnings warnings);
     // The library's gates within the options that gate matching takes, in
-    // library_gates_; wider ones are left out with a warning.
-    void select_library_gates();
+    // library_gates_; wider ones are left out, with a warning as asked.
+    void select_library_gates(LibraryWarnings warnings);
     // The functions of library_gates_ over the returned variables.
     std::vector<BddHandle> make_gate_functions();
     // Gates that cheaper gates plus inverters realise dropped; `local`
@@ -253,8 +276,15 @@ private:
     static bool standard_c_on_demand(const SynthesisTask& task);
     // Trims the standard-C solutions as the loop keeps them.
     static void trim_standard_c(SynthesisTask& task);
+    // "failed to decompose", the decompositions and the insertion cache
+    // dropped.
     void report_failure();
-    // report_failure and the iteration's solutions and caches dropped;
+    void drop_decompositions();
+    // An error of a run that leaves a signal undecomposed: reported, or
+    // kept under the hold.
+    void report_undecomposed(const std::string& message);
+    // The failure of a run that leaves a signal undecomposed (under the hold
+    // kept, not reported), the iteration's solutions and caches dropped;
     // returns false.
     bool fail_loop();
     // True when a chosen decomposition would make no headway: its signal's
@@ -317,6 +347,10 @@ private:
     std::unordered_map<std::string, uint32_t> insertions_per_target_;
     // Consecutive insertions per target that left its cost unchanged.
     std::unordered_map<std::string, uint32_t> unchanged_insertions_;
+    // See hold_undecomposed_failure.
+    bool hold_failure_ = false;
+    std::vector<std::string> held_failure_;
+    bool shared_offered_on_input_ = false;
 };
 
 // Caps on the insertions of one -T run.

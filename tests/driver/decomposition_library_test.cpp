@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "driver/legacy_loaders.h"
+#include "synth/decomposition_attempts.h"
 #include "synth/decomposition_solution.h"
 #include "run_program.h"
 #include "synth/logic_decomposition_task.h"
@@ -95,11 +96,12 @@ void expect_component_maps(const std::string& dir, const std::string& component,
     ScratchWorkingDir work;
     g_exit_status = 0;
     testing::internal::CaptureStderr();
-    LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients(),
-                                library);
-    const bool done = task.run();
+    DecompositionAttempts attempts(prefix, decomposition_options(true), resolve_coefficients(),
+                                   library);
+    const bool done = attempts.run();
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done) << where << err;
+    LogicDecompositionTask& task = attempts.task();
     expect_solutions_implement_stg(prefix, task.solutions(), where);
     if (solutions)
         *solutions = task.take_solutions();
@@ -169,8 +171,10 @@ LoadedInputPtr unfolded_component(const ScratchDir& dir, const std::string& name
 // five-literal feedback functions, found no candidate for the case, and the
 // while loop on the built-in library and asynch.genlib went round
 // equal-cost insertions to the cap. A run that would fail now goes on with
-// them. (The while loop on mcnc, example and 33-4 is not reached yet: the
-// insertions its first attempt leaves in the STG stand in the way.)
+// them; on mcnc and example the while loop still fails that way (the
+// insertions made before stand in the way) and maps only when decomposed
+// again from the input with them offered from the start. On 33-4 the
+// while loop takes about ten minutes.
 TEST(KelvixDecomposeLibrarySlow, BalsaWhileAndCaseMapOnTheLibraries)
 {
     const struct {
@@ -179,7 +183,8 @@ TEST(KelvixDecomposeLibrarySlow, BalsaWhileAndCaseMapOnTheLibraries)
     } cases[] = {
         {"balsa_case_resolved",
          {"", "asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"}},
-        {"balsa_while_resolved", {"", "asynch.genlib"}},
+        {"balsa_while_resolved",
+         {"", "asynch.genlib", "mcnc.genlib", "33-4.genlib", "example.genlib"}},
     };
     for (const auto& c : cases) {
         ScratchDir unfolded("kx_deco_balsa");
@@ -252,5 +257,65 @@ TEST(KelvixDecomposeLibrarySlow, WideCellBesideTheBuiltInCells)
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done);
     expect_solutions_implement_stg(prefix, task.solutions(), "ao2222 stall resolved");
+    g_exit_status = 0;
+}
+
+// The case component on NAND2 gates fails, and so does the second attempt,
+// from the input with the shared places offered from the start, whose
+// errors are not those of the first: the errors and exit status are those
+// of a run without it, and no STG is written.
+TEST(KelvixDecomposeLibrarySlow, FailureOfBothAttemptsReportsTheFirst)
+{
+    ScratchDir unfolded("kx_deco_balsa");
+    ASSERT_TRUE(unfolded_component(unfolded, "balsa_case_resolved"));
+    const std::string library =
+        write_genlib("nand2.genlib", std::string(kBasicGates) +
+                                         "GATE nand2 2 O=!(A*B);\nPIN * INV 1 999 1 .2 1 .2\n");
+    struct Outcome {
+        bool done = true;
+        std::string err;
+        uint32_t status = 0;
+        bool stg_written = true;
+    };
+    // kind 0: the task alone; 1: the task with the shared places offered
+    // from the start; 2: the attempts.
+    const auto decompose = [&](int kind) {
+        Outcome o;
+        LoadedInputPtr input = load_prefix(unfolded);
+        EXPECT_TRUE(input);
+        if (!input)
+            return o;
+        StgPrefix& prefix = std::get<StgPrefix>(*input);
+        ScratchWorkingDir work;
+        g_exit_status = 0;
+        testing::internal::CaptureStderr();
+        if (kind == 2) {
+            DecompositionAttempts attempts(prefix, decomposition_options(true),
+                                           resolve_coefficients(), library);
+            o.done = attempts.run();
+            EXPECT_TRUE(attempts.tried_again());
+        } else {
+            LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients(),
+                                        library);
+            if (kind == 1)
+                task.offer_shared_places_from_start();
+            o.done = task.run();
+        }
+        o.err = testing::internal::GetCapturedStderr();
+        o.status = raise_exit_status(STATUS_OK);
+        o.stg_written = work.has("kelvix.g");
+        return o;
+    };
+    const Outcome alone = decompose(0);
+    const Outcome from_start = decompose(1);
+    const Outcome both = decompose(2);
+    EXPECT_FALSE(alone.done);
+    EXPECT_FALSE(from_start.done);
+    EXPECT_NE(from_start.err, alone.err);
+    EXPECT_FALSE(both.done);
+    EXPECT_EQ(both.err, alone.err);
+    EXPECT_EQ(both.status, STATUS_ERROR);
+    EXPECT_EQ(alone.status, STATUS_ERROR);
+    EXPECT_FALSE(both.stg_written);
     g_exit_status = 0;
 }

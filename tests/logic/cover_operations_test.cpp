@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cover_tables.h"
+#include "logic/cover_families.h"
 #include "logic/cover_operations.h"
 #include "logic/cube_text.h"
 
@@ -99,6 +100,32 @@ TEST(CoverMinimise, ContainsOnAvoidsOffSorted)
             EXPECT_TRUE(f.cubes.empty());
         } else if (off_table == 0) {
             EXPECT_EQ(cover_to_string(f), std::string(n, '-'));
+        }
+    }
+}
+
+TEST(CoverFamilies, EveryValueCrossesToTheKitAndBack)
+{
+    std::mt19937 rng(44);
+    for (uint32_t n : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 70u}) {
+        CubeList c(n);
+        for (int k = 0; k < 20; ++k)
+            c.cubes.push_back(random_cube(rng, n));
+        FamilyPtr family = cover_to_espresso(c);
+        ASSERT_EQ(family->count(), 20);
+        ASSERT_EQ(family->variables(), static_cast<int>(n));
+        for (int k = 0; k < 20; ++k)
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint32_t v = c.cubes[k].get(i);
+                EXPECT_EQ(family->value(k, static_cast<int>(i)), v == 0   ? SIS_VALUE_0
+                                                                 : v == 1 ? SIS_VALUE_1
+                                                                          : SIS_VALUE_DC);
+            }
+        EXPECT_EQ(cover_to_string(espresso_to_cover(*family)), cover_to_string(c));
+        // The bits past the last variable stay clear.
+        if (n % 32 != 0) {
+            for (int k = 0; k < 20; ++k)
+                EXPECT_EQ(family->words(k)[n / 32] >> (2 * (n % 32)), 0u) << n;
         }
     }
 }

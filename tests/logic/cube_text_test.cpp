@@ -52,6 +52,18 @@ TEST(CubeOrder, AgreesWithTheTextOrder)
         EXPECT_EQ(cube_less(a, b), order_key(a) < order_key(b))
             << cube_to_string(a) << " " << cube_to_string(b);
     }
+    // Wide cubes that differ in one variable, on either side of a word.
+    for (uint32_t n : {15u, 16u, 17u, 33u, 40u}) {
+        for (int round = 0; round < 200; ++round) {
+            TernaryVector a = random_cube(rng, n), b = a;
+            b.set(rng() % n, rng() % 3);
+            if (round % 4 == 0)
+                b.set(rng() % n, rng() % 3);
+            EXPECT_EQ(cube_less(a, b), order_key(a) < order_key(b))
+                << cube_to_string(a) << " " << cube_to_string(b);
+            EXPECT_EQ(cube_less(b, a), order_key(b) < order_key(a));
+        }
+    }
     EXPECT_TRUE(cube_less(cube("111"), cube("00")) == false);
     EXPECT_TRUE(cube_less(cube("11"), cube("000")));
 }

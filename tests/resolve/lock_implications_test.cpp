@@ -59,11 +59,11 @@ TEST(ImpliedCostClauses, EachIsConfirmedByTheProbe)
         task.encode_step();
         testing::internal::GetCapturedStderr();
         ASSERT_FALSE(task.cores().empty()) << file;
-        EXPECT_FALSE(task.lock_implication_clauses().empty()) << file;
-        EXPECT_FALSE(task.trigger_implication_clauses().empty()) << file;
-        std::vector<LiteralVector> implied = task.lock_implication_clauses();
-        implied.insert(implied.end(), task.trigger_implication_clauses().begin(),
-                       task.trigger_implication_clauses().end());
+        EXPECT_FALSE(task.step_cost_terms().lock_implications.empty()) << file;
+        EXPECT_FALSE(task.step_cost_terms().trigger_implications.empty()) << file;
+        std::vector<LiteralVector> implied = task.step_cost_terms().lock_implications;
+        implied.insert(implied.end(), task.step_cost_terms().trigger_implications.begin(),
+                       task.step_cost_terms().trigger_implications.end());
         // The solver's own lock clauses, found within their budgets from
         // final conflicts, confirmed each by an unbounded solve.
         LiteralVector candidates;

@@ -38,7 +38,7 @@ public:
     LockProbeResult probe_lock_clauses(const LiteralVector& candidates,
                                        const LockProbeBudget& budget = {})
     {
-        return ::probe_lock_clauses(formula(), signal_lock_literals(), candidates, {}, budget);
+        return ::probe_lock_clauses(formula(), step_cost_terms().lock, candidates, {}, budget);
     }
 
 private:

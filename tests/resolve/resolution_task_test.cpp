@@ -119,7 +119,7 @@ TEST(ResolutionTask, RecordedSolutionTakesTheChosenCandidatesAndTheModelTerms)
     task.solution_literals(again);
     EXPECT_EQ(again[2], selection[2]);
 
-    ResolutionTaskBase::CostTermLiterals terms;
+    StepCostTerms terms;
     terms.delay = {LIT_TRUE, selection[1], selection[0]};
     terms.logic_bits = {LIT_TRUE, LIT_FALSE, LIT_TRUE};
     terms.lock = {LIT_FALSE, LIT_TRUE};  // a (input) not locked, b locked

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
+#include "sis/cube_ops.h"
 #include "sis_test_util.h"
 
 namespace {
@@ -115,6 +119,104 @@ TEST(Espresso, RandomCubeCoversWithoutDontCares)
             continue;
         FamilyPtr r = minimise(*on, *off);
         expect_minimal(*on, *off, *r);
+    }
+}
+
+std::string family_text(const SetFamily& f)
+{
+    std::string text;
+    for (int i = 0; i < f.count(); ++i)
+        text += cube_text(f, i) + "\n";
+    return text;
+}
+
+TEST(Espresso, TheCareSetStandsForItsComplement)
+{
+    // ON and OFF as random cubes (they may meet), narrow and across words.
+    std::mt19937 rng(12);
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 33, 40}) {
+        for (int round = 0; round < 40; ++round) {
+            FamilyPtr on = random_cover(rng, n, 1 + static_cast<int>(rng() % 9));
+            FamilyPtr off = random_cover(rng, n, static_cast<int>(rng() % 9));
+            FamilyPtr care = sf_join(*on, *off);
+            FamilyPtr d = complement(cube1list(*care));
+            FamilyPtr expected = espresso(sf_join(*on, *sf_new(0, on->parts())), *d, *off);
+            FamilyPtr got = espresso_with_care(sf_join(*on, *sf_new(0, on->parts())), *care, *off);
+            ASSERT_TRUE(expected && got);
+            EXPECT_EQ(family_text(*got), family_text(*expected)) << n;
+        }
+    }
+    FamilyPtr d = sf_new(0, 4), r = sf_new(0, 6);
+    EXPECT_EQ(espresso_with_care(family_of(2, {"1-"}), *d, *r), nullptr);
+}
+
+// The pairing rule stated plainly: per variable, cubes keyed by their text
+// with the variable raised; a cube meets the first waiting cube of the other
+// value (which takes the raised variable), otherwise it waits unless a cube
+// of its own value already waits.
+std::string merged_by_rule(const SetFamily& f)
+{
+    std::vector<std::string> cubes;
+    for (int i = 0; i < f.count(); ++i) {
+        std::string c = cube_text(f, i);
+        if (std::find(cubes.begin(), cubes.end(), c) == cubes.end())
+            cubes.push_back(c);
+    }
+    for (int v = 0; v < f.variables(); ++v) {
+        std::map<std::string, size_t> waiting[2];
+        std::vector<std::string> kept;
+        std::vector<bool> keep(cubes.size(), true);
+        for (size_t i = 0; i < cubes.size(); ++i) {
+            if (cubes[i][v] == '-')
+                continue;
+            std::string key = cubes[i];
+            key[v] = '-';
+            int side = cubes[i][v] == '1';
+            auto other = waiting[1 - side].find(key);
+            if (other != waiting[1 - side].end()) {
+                cubes[other->second][v] = '-';
+                keep[i] = false;
+                waiting[1 - side].erase(other);
+            } else {
+                waiting[side].emplace(key, i);
+            }
+        }
+        for (size_t i = 0; i < cubes.size(); ++i)
+            if (keep[i])
+                kept.push_back(cubes[i]);
+        cubes = kept;
+    }
+    std::string text;
+    for (const std::string& c : cubes)
+        text += c + "\n";
+    return text;
+}
+
+TEST(MergeAdjacent, FollowsThePairingRule)
+{
+    // Minterms of a few variables (many neighbours and duplicates), and
+    // sparse cubes across words.
+    std::mt19937 rng(13);
+    for (int n : {2, 3, 5, 8, 33, 36}) {
+        for (int round = 0; round < 30; ++round) {
+            FamilyPtr f = sf_new(0, 2 * n);
+            SisSet s(2 * n);
+            const int count = 1 + static_cast<int>(rng() % 60);
+            for (int k = 0; k < count; ++k) {
+                for (int v = 0; v < n; ++v) {
+                    // Wide cubes vary in their first and last four variables.
+                    const bool varies = n <= 8 || v < 4 || v >= n - 4;
+                    int r = static_cast<int>(rng() % 7);
+                    s.set_value(v, !varies || r == 0 ? SIS_VALUE_DC
+                                   : r % 2           ? SIS_VALUE_1
+                                                     : SIS_VALUE_0);
+                }
+                sf_addset(*f, s);
+            }
+            std::string expected = merged_by_rule(*f);
+            merge_adjacent(*f);
+            EXPECT_EQ(family_text(*f), expected) << n;
+        }
     }
 }
 
