@@ -13,6 +13,7 @@
 # and the peak memory.
 #
 #   bench/synth_speed.sh [-b BUILD] [-M SIZES] [-F SIZES] [-m MODES] [-t SECONDS] [-L LIBS]
+#                        [-g FILES] [-o OLD] [-r RUNS]
 #
 #   -b BUILD   build directory with src/driver/kelvix, src/compose/dorunt
 #              and tests/tools/unfold (default build; Release gives the
@@ -25,6 +26,12 @@
 #              file; FILE+buf is the file with the cell
 #              `GATE "buf" 1 O=a; PIN * NONINV 1 999 1 0 1 0` added (e.g.
 #              -L builtin,asynch.genlib,mcnc.genlib+buf)
+#   -g FILES   .g files, comma-separated, unfolded and measured besides the
+#              families (e.g. -M '' -F '' -m -T -g ring.g)
+#   -o OLD     another build directory: each run is paired with OLD's
+#              kelvix, the two in turn (A B A B), and the table gains OLD's
+#              CPU time and the old/new ratio
+#   -r RUNS    runs per measurement (default 1); the medians are printed
 #
 # Work files go to $SYNTH_SPEED_DIR (default a fresh temporary directory).
 set -u
@@ -40,7 +47,10 @@ fetches=1,2,4
 modes=-E,-G,-S,-T
 limit=300
 libraries=
-while getopts "b:M:F:m:t:L:" opt; do
+files=
+old=
+runs=1
+while getopts "b:M:F:m:t:L:g:o:r:" opt; do
     case $opt in
     b) build=$OPTARG ;;
     M) mullers=$OPTARG ;;
@@ -48,7 +58,10 @@ while getopts "b:M:F:m:t:L:" opt; do
     m) modes=$OPTARG ;;
     t) limit=$OPTARG ;;
     L) libraries=$OPTARG ;;
-    *) sed -n '2,29p' "$0"; exit 2 ;;
+    g) files=$OPTARG ;;
+    o) old=$OPTARG ;;
+    r) runs=$OPTARG ;;
+    *) sed -n '2,37p' "$0"; exit 2 ;;
     esac
 done
 . "$here/bench_tools.sh"
@@ -96,13 +109,14 @@ if [ -n "$libraries" ]; then
     done
 fi
 
-# one kelvix run in $work/run: MCI ARGS...; sets status, cpu, peak, elapsed
+# one run in $work/run of the kelvix binary $bin (default the build's):
+# MCI ARGS...; sets status, cpu, peak, elapsed
 run_kelvix() {
     local mci=$1
     shift
     rm -rf "$work/run" && mkdir "$work/run"
     (cd "$work/run" &&
-        timeout "$limit" /usr/bin/time -f '%e %U %S %M' -o times "$kelvix" "$@" "$mci" > out 2> err < /dev/null
+        timeout "$limit" /usr/bin/time -f '%e %U %S %M' -o times "${bin:-$kelvix}" "$@" "$mci" > out 2> err < /dev/null
      echo $? > status)
     local user sys
     status=$(cat "$work/run/status")
@@ -121,6 +135,29 @@ measure_libraries() {
     done < "$work/libraries"
 }
 
+# the median of the numbers given
+median() {
+    printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : sprintf("%.2f", (v[NR / 2] + v[NR / 2 + 1]) / 2)}'
+}
+
+# one mode on one input, -r times (with -o each paired with OLD's run):
+# MCI MODE; sets status, elapsed, cpu and peak (medians) and old_cpu
+run_paired() {
+    local mci=$1 mode=$2 i
+    local cpus=() elapseds=() peaks=() old_cpus=()
+    for ((i = 0; i < runs; i++)); do
+        if [ -n "$old" ]; then
+            bin=$old_kelvix run_kelvix "$mci" "$mode"
+            old_cpus+=("$cpu")
+        fi
+        run_kelvix "$mci" "$mode"
+        cpus+=("$cpu") elapseds+=("${elapsed:-0}") peaks+=("$peak")
+    done
+    cpu=$(median "${cpus[@]}") elapsed=$(median "${elapseds[@]}") peak=$(median "${peaks[@]}")
+    old_cpu=
+    [ -n "$old" ] && old_cpu=$(median "${old_cpus[@]}")
+}
+
 # one input: NAME FAMILY MCI
 measure() {
     local name=$1 family=$2 mci=$3 mode
@@ -131,13 +168,28 @@ measure() {
     local events
     events=$(events_of "$mci")
     for mode in ${modes//,/ }; do
-        run_kelvix "$mci" "$mode"
-        printf '%-14s %-4s %7s %8s %9s %9s %9s\n' "$name" "$mode" "$events" "$status" "${elapsed:--}" "$cpu" "$peak"
+        run_paired "$mci" "$mode"
+        printf '%-14s %-4s %7s %8s %9s %9s %9s' "$name" "$mode" "$events" "$status" "${elapsed:--}" "$cpu" "$peak"
+        [ -n "$old" ] && printf ' %9s %9s' "$old_cpu" "$(awk -v o="$old_cpu" -v n="$cpu" 'BEGIN {print (n > 0 ? sprintf("%.2f", o / n) : "-")}')"
+        echo
         [ "$status" != timeout ] && echo "$family $mode $events $cpu" >> "$summary"
     done
 }
 
-printf '%-14s %-4s %7s %8s %9s %9s %9s\n' input mode events status elapsed_s cpu_s peak_MB
+old_kelvix=
+if [ -n "$old" ]; then
+    old_kelvix=$old/src/driver/kelvix
+    [ -x "$old_kelvix" ] || old_kelvix=$old/kelvix
+    [ -x "$old_kelvix" ] || { echo "no kelvix in $old" >&2; exit 2; }
+fi
+printf '%-14s %-4s %7s %8s %9s %9s %9s' input mode events status elapsed_s cpu_s peak_MB
+[ -n "$old" ] && printf ' %9s %9s' old_cpu_s old/new
+echo
+for file in ${files//,/ }; do
+    name=$(basename "$file" .g)
+    ok "$unfold" "$file" "$work/$name.mci" > /dev/null 2>&1 || { echo "cannot unfold $file" >&2; continue; }
+    measure "$name" "$name" "$work/$name.mci"
+done
 for n in ${mullers//,/ }; do
     python3 "$here/gen_families.py" muller "$n" > "$work/muller$n.g"
     ok "$unfold" "$work/muller$n.g" "$work/muller$n.mci" > /dev/null 2>&1 || { echo "cannot unfold muller $n" >&2; continue; }

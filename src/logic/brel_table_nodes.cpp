@@ -8,11 +8,12 @@
 #include <bit>
 #include <utility>
 
-TableNodeCounter::TableNodeCounter(const std::vector<unsigned>& input_levels,
-                                   const std::vector<unsigned>& output_levels)
+template <typename Bits>
+TableNodeCounter<Bits>::TableNodeCounter(const std::vector<unsigned>& input_levels,
+                                         const std::vector<unsigned>& output_levels)
     : k_(static_cast<unsigned>(input_levels.size())),
       n_(static_cast<unsigned>(output_levels.size())),
-      all_(k_ == 6 ? ~uint64_t{0} : ((uint64_t{1} << (1u << k_)) - 1u))
+      all_(bits_all<Bits>(k_))
 {
     std::vector<std::pair<unsigned, unsigned>> outputs;  // level, position
     for (unsigned i = 0; i < n_; ++i)
@@ -59,84 +60,131 @@ TableNodeCounter::TableNodeCounter(const std::vector<unsigned>& input_levels,
                 level_y_[y] |= 1u << bit_of_output[i];
 }
 
-unsigned TableNodeCounter::count(const std::vector<uint64_t>& r) const
+template <typename Bits>
+unsigned TableNodeCounter<Bits>::count(const std::vector<Bits>& r) const
 {
     return outputs_on_top_ ? count_outputs_on_top(r) : count_any_order(r);
 }
 
-namespace {
-
-// The number of distinct values (sorts them).
-unsigned distinct_count(std::vector<uint64_t>& values)
+template <typename Bits>
+void TableNodeCounter<Bits>::start_numbering(size_t keys) const
 {
-    std::sort(values.begin(), values.end());
-    return static_cast<unsigned>(std::unique(values.begin(), values.end()) - values.begin());
+    size_t slots = 16;
+    while (slots < 2 * keys)
+        slots *= 2;
+    if (slot_keys_.size() < slots) {
+        slot_keys_.assign(slots, 0u);
+        slot_ids_.assign(slots, 0u);
+        slot_stamps_.assign(slots, 0u);
+        stamp_ = 0;
+    }
+    slot_mask_ = slot_keys_.size() - 1;
+    next_id_ = 0;
+    if (++stamp_ == 0) {
+        std::fill(slot_stamps_.begin(), slot_stamps_.end(), 0u);
+        stamp_ = 1;
+    }
 }
 
-}  // namespace
+template <typename Bits>
+uint32_t TableNodeCounter<Bits>::number_of(Bits key, bool& fresh) const
+{
+    size_t slot = (bits_hash(key) >> 24) & slot_mask_;
+    while (slot_stamps_[slot] == stamp_) {
+        if (slot_keys_[slot] == key) {
+            fresh = false;
+            return slot_ids_[slot];
+        }
+        slot = (slot + 1) & slot_mask_;
+    }
+    slot_stamps_[slot] = stamp_;
+    slot_keys_[slot] = key;
+    slot_ids_[slot] = next_id_;
+    fresh = true;
+    return next_id_++;
+}
 
 // The count when every output lies above every input: the levels of
 // the outputs split the vector of slices, those of the inputs each slice.
-unsigned TableNodeCounter::count_outputs_on_top(const std::vector<uint64_t>& r) const
+template <typename Bits>
+unsigned TableNodeCounter<Bits>::count_outputs_on_top(const std::vector<Bits>& r) const
 {
     const size_t vectors = size_t{1} << n_;
-    std::vector<uint64_t> ordered(vectors);
-    for (size_t q = 0; q < vectors; ++q)
-        ordered[q] = r[by_level_[q]];
-    unsigned count = 1;
-    for (unsigned rank = 0; rank < n_; ++rank) {
-        const size_t size = vectors >> rank, half = size / 2;
-        std::vector<std::vector<uint64_t>> blocks;
-        for (size_t start = 0; start < vectors; start += size) {
-            const uint64_t* b = &ordered[start];
-            if (std::equal(b, b + half, b + half))
-                continue;
-            std::vector<uint64_t> block(b, b + size);
-            if (block[0] & 1)
-                for (uint64_t& v : block)
-                    v = ~v & all_;
-            blocks.push_back(std::move(block));
-        }
-        std::sort(blocks.begin(), blocks.end());
-        count += static_cast<unsigned>(std::unique(blocks.begin(), blocks.end()) - blocks.begin());
+    // Every block of slices, from single slices up, as the number of its
+    // class under complement among the blocks of its size and whether it is
+    // that class's complement (exactly when its first bit is set). A block
+    // is a node where its halves differ.
+    std::vector<uint32_t>& ids = ids_;
+    std::vector<uint8_t>& flips = flips_;
+    std::vector<Bits>& blocks = blocks_;
+    ids.resize(vectors);
+    flips.resize(vectors);
+    blocks.clear();
+    start_numbering(vectors);
+    bool fresh = false;
+    for (size_t q = 0; q < vectors; ++q) {
+        const Bits slice = r[by_level_[q]];
+        flips[q] = slice & 1;
+        const Bits key = flips[q] ? ~slice & all_ : slice;
+        ids[q] = number_of(key, fresh);
+        if (fresh)
+            blocks.push_back(key);
     }
-    // The cofactors of a slice by its top inputs are contiguous once its
-    // bits are reversed.
-    std::sort(ordered.begin(), ordered.end());
-    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
-    for (uint64_t& v : ordered) {
-        uint64_t w = 0;
-        for (uint64_t bits = v; bits; bits &= bits - 1)
-            w |= uint64_t{1} << reversed_[static_cast<unsigned>(std::countr_zero(bits))];
+    unsigned count = 1;
+    for (size_t size = vectors / 2; size >= 1; size /= 2) {
+        start_numbering(size);
+        for (size_t q = 0; q < size; ++q) {
+            const uint32_t low = ids[2 * q], high = ids[2 * q + 1];
+            const uint8_t flip = flips[2 * q], other = flips[2 * q + 1] ^ flip;
+            ids[q] = number_of(
+                static_cast<Bits>((uint64_t{low} << 32) | (uint64_t{high} << 1) | other), fresh);
+            flips[q] = flip;
+            if (fresh && (low != high || other))
+                ++count;
+        }
+    }
+    // The inputs: the distinct slices up to complement, their bits reversed
+    // so that the cofactors by the top inputs are contiguous; at each level
+    // the distinct blocks, nodes where their halves differ, and their halves
+    // the blocks of the level below.
+    for (Bits& v : blocks) {
+        Bits w = 0;
+        for (Bits bits = v; bits; bits &= bits - 1)
+            w |= Bits{1} << reversed_[bits_countr_zero(bits)];
         v = w;
     }
-    const unsigned points = 1u << k_;
-    for (unsigned j = 0; j < k_; ++j) {
-        const unsigned size = points >> j, half = size / 2;
-        const uint64_t mask = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
-        const uint64_t half_mask = (uint64_t{1} << half) - 1;
-        std::vector<uint64_t> blocks;
-        for (uint64_t v : ordered)
-            for (unsigned start = 0; start < points; start += size) {
-                uint64_t block = (v >> start) & mask;
-                if ((block & half_mask) == (block >> half))
-                    continue;
-                blocks.push_back(block & 1 ? ~block & mask : block);
+    std::vector<Bits>& halves = halves_;
+    for (unsigned size = 1u << k_; size > 1; size /= 2) {
+        const unsigned half = size / 2;
+        const Bits half_mask = (Bits{1} << half) - 1;
+        halves.clear();
+        start_numbering(2 * blocks.size());
+        for (Bits block : blocks) {
+            const Bits parts[2] = {block & half_mask, block >> half};
+            if (parts[0] != parts[1])
+                ++count;
+            for (Bits part : parts) {
+                if (part & 1)
+                    part = ~part & half_mask;
+                number_of(part, fresh);
+                if (fresh)
+                    halves.push_back(part);
             }
-        count += distinct_count(blocks);
+        }
+        blocks.swap(halves);
     }
     return count;
 }
 
-unsigned TableNodeCounter::count_any_order(const std::vector<uint64_t>& r) const
+template <typename Bits>
+unsigned TableNodeCounter<Bits>::count_any_order(const std::vector<Bits>& r) const
 {
     const unsigned total = k_ + n_;
     const size_t points = size_t{1} << total;
     std::vector<uint64_t> bits((points + 63) / 64, 0u);
     for (unsigned y = 0; y < r.size(); ++y)
-        for (uint64_t slice = r[y]; slice; slice &= slice - 1) {
-            const unsigned q =
-                level_y_[y] | level_x_[static_cast<unsigned>(std::countr_zero(slice))];
+        for (Bits slice = r[y]; slice; slice &= slice - 1) {
+            const unsigned q = level_y_[y] | level_x_[bits_countr_zero(slice)];
             bits[q / 64] |= uint64_t{1} << (q % 64);
         }
     auto bit = [&](size_t q) { return (bits[q / 64] >> (q % 64)) & 1; };
@@ -177,3 +225,6 @@ unsigned TableNodeCounter::count_any_order(const std::vector<uint64_t>& r) const
     }
     return count;
 }
+
+template class TableNodeCounter<uint64_t>;
+template class TableNodeCounter<BrelWideBits>;

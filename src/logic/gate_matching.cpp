@@ -301,6 +301,18 @@ GateMatcher::GateTables& GateMatcher::tables(GateId gate)
             t.part_widths[i] = std::max(t.part_widths[i], literals);
         }
     }
+    // A combinational gate (its parts the ON and OFF sets) whose function
+    // rises, or falls, with every pin.
+    if (parts[0] == parts[1] && parts[2] == parts[3] && parts[2] == bdd_not(parts[0])) {
+        bool rises = true, falls = true;
+        for (const BddHandle& pin : vars) {
+            const BddHandle high = bdd_cofactor(parts[0], pin);
+            const BddHandle low = bdd_cofactor(parts[0], bdd_not(pin));
+            rises = rises && bdd_and(low, bdd_not(high)).is_zero();
+            falls = falls && bdd_and(high, bdd_not(low)).is_zero();
+        }
+        t.unate = rises ? 1 : falls ? -1 : 0;
+    }
     for (unsigned i = 0; i < 4; ++i) {
         for (unsigned invertible = 0; invertible < 2; ++invertible)
             t.cofactor_minterms[invertible][i] = cofactor_minterms(parts[i], vars, invertible != 0);
@@ -388,6 +400,9 @@ private:
     // part k, no two of them in one such cube, tell.
     bool needs_more_cubes(unsigned k, unsigned avoided, unsigned width, size_t cubes);
     bool too_narrow(const GateTables& t);
+    // A lower bound on the bubbles of a match onto the gate, kInfeasible
+    // where it has none.
+    unsigned fewest_bubbles(const GateTables& t) const;
     // False once no later gate can improve on the best.
     bool search_gate(size_t g);
     BddHandle conjoined_vertex_parts(GateId gate) const;
@@ -415,6 +430,7 @@ private:
     bool invertible_ = false;
     bool complete_ = false;
     bool inputs_invertible_ = false;
+    uint32_t rises_ = 0, falls_ = 0;  // bit i: input i
     std::vector<double> target_minterms_[4];
     // needed_width by part and avoided parts; -1 until computed.
     int needed_widths_[4][16];
@@ -530,6 +546,19 @@ void GateMatcher::TargetSearch::prepare_screens()
     complete_ = bdd_or(renamed_.er_plus, renamed_.qr_minus).is_one() &&
                 bdd_or(renamed_.qr_plus, renamed_.er_minus).is_one();
     inputs_invertible_ = !matcher_.negations.empty() && !matcher_.negations[0].is_constant();
+    // The inputs the target rises or falls with between two neighbouring
+    // vertices of its ON and OFF parts.
+    const uint8_t kOn = 1 | 2, kOff = 4 | 8;
+    for (uint32_t v = 0; v < at_vertex_.size(); ++v)
+        for (unsigned i = 0; i < s_; ++i) {
+            const uint32_t u = v ^ (1u << i);
+            if (!((v >> i) & 1))
+                continue;
+            if ((at_vertex_[v] & kOn) && (at_vertex_[u] & kOff))
+                rises_ |= 1u << i;
+            if ((at_vertex_[v] & kOff) && (at_vertex_[u] & kOn))
+                falls_ |= 1u << i;
+        }
     if (complete_) {
         const std::vector<BddHandle> x(matcher_.inputs.begin(), matcher_.inputs.begin() + s_);
         for (unsigned i = 0; i < 4; ++i)
@@ -637,16 +666,46 @@ bool GateMatcher::TargetSearch::needs_more_cubes(unsigned k, unsigned avoided, u
                 return true;
         return false;
     };
-    std::vector<uint32_t> apart;
+    // Any vertices kept apart bound the count from below; taking first those
+    // that the fewest such cubes go through keeps many apart (a vertex with
+    // one cube shares it with no vertex outside that cube).
+    std::vector<std::pair<unsigned, uint32_t>> by_cubes;
     for (uint32_t v = 0; v < vertices; ++v) {
         if (!((at_vertex_[v] >> k) & 1))
             continue;
+        unsigned through = 0;
+        for (size_t i = 0; i < masks.size(); ++i)
+            through += taken[i][v & masks[i]] ? 0 : 1;
+        by_cubes.emplace_back(through, v);
+    }
+    std::sort(by_cubes.begin(), by_cubes.end());
+    std::vector<uint32_t> apart;
+    for (const auto& [through, v] : by_cubes) {
         if (std::none_of(apart.begin(), apart.end(),
                          [&](uint32_t u) { return share_a_cube(u, v); }))
             apart.push_back(v);
     }
     apart_counts_.emplace(key, apart.size());
     return apart.size() > cubes;
+}
+
+unsigned GateMatcher::TargetSearch::fewest_bubbles(const GateTables& t) const
+{
+    if (t.unate == 0)
+        return 0;
+    // Where the target rises with input i between two neighbouring
+    // vertices, a gate whose function falls with every pin needs a pin fed
+    // by input i inverted; with its output inverted, the same holds where
+    // the target falls.
+    const uint32_t against = t.unate < 0 ? rises_ : falls_;
+    const uint32_t along = t.unate < 0 ? falls_ : rises_;
+    unsigned fewest = kInfeasible;
+    // Without input inversion a bubble on an input cannot be had.
+    if (inputs_invertible_ || against == 0)
+        fewest = static_cast<unsigned>(__builtin_popcount(against));
+    if (invertible_ && (inputs_invertible_ || along == 0))
+        fewest = std::min(fewest, 1 + static_cast<unsigned>(__builtin_popcount(along)));
+    return fewest;
 }
 
 bool GateMatcher::TargetSearch::too_narrow(const GateTables& t)
@@ -691,6 +750,16 @@ bool GateMatcher::TargetSearch::search_gate(size_t g)
     if (best_.gate && (area > best_cost_ || (area == best_cost_ && best_bubbles_ == 0)))
         return false;
     const GateTables& t = matcher_.tables(gate);
+    // A gate that cannot improve on the best even with the fewest bubbles
+    // it may take is skipped (the diagnostics of verbosity 6 tell what its
+    // match costs).
+    if (matcher_.skip_gates && !verbose_at(6) && best_.gate) {
+        const unsigned fewest = fewest_bubbles(t);
+        const double least = area + fewest * library_.costs().inverter_area;
+        if (fewest == kInfeasible || least > best_cost_ ||
+            (least == best_cost_ && best_bubbles_ <= fewest))
+            return true;
+    }
     if (matcher_.skip_gates && !verbose_at(7) &&
         (never_holds(t.disjoint_parts) || (gate_inputs == s_ && counts_differ(t)) ||
          too_narrow(t))) {

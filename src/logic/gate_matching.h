@@ -76,6 +76,9 @@ struct GateMatcher {
 private:
     struct GateTables {
         uint32_t disjoint_parts = 0;  // bit 4i+j: parts i and j never hold together
+        // 1: a combinational gate whose function rises with every pin, -1:
+        // one whose function falls with every pin, 0: any other gate.
+        int unate = 0;
         // Per part: the most literals of a cube of its cover over the pins,
         // and the number of cubes.
         unsigned part_widths[4] = {0, 0, 0, 0};

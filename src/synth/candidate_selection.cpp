@@ -59,6 +59,7 @@ void DecompositionTaskBase::collect_concurrent_signals()
 InsertionSets DecompositionTaskBase::select_insertions()
 {
     const CandidateCache& cache = candidate_cache();
+    general_groups_kept_ = false;
     if (cache.computed() && !candidates_subfunction_.is_empty() &&
         !(candidates_subfunction_ == subfunction_)) {
         drop_trailing_candidates();
@@ -84,47 +85,74 @@ InsertionSets DecompositionTaskBase::select_insertions()
     // The solve numbers the useful candidates alone.
     show_candidates(CandidateCache::View::kUseful);
     build_mutex_relation();
-    // Every candidate set up to the limit, without -f's cost terms.
-    InsertionSets sets = enumerate_insertion_sets(kInsertionSetLimit);
-    if (!sets.empty()) {
-        std::vector<SignalInsertion*> delaying;
-        if (coefficients().coeff_delay != 0)
-            collect_candidate_literals(delaying);
-        for (const std::unique_ptr<SubfunctionInsertion>& r : sets) {
-            uint64_t delay = 0;
-            for (const SignalInsertion& x : r->insertions())
-                delay += std::binary_search(delaying.begin(), delaying.end(), &x,
-                                            [](const SignalInsertion* a, const SignalInsertion* b) {
-                                                return SignalInsertion::less(*a, *b);
-                                            })
-                             ? 1
-                             : 0;
-            r->delay = delay;
-            r->logic = 0;
-            r->lock = 0;
-        }
-        if (coefficients().coeff_logic != 0 && !local_only_)
-            logic_complexity(sets);
-        if (coefficients().coeff_non_locked_signals != 0)
-            unlock_number(sets);
-        for (const std::unique_ptr<SubfunctionInsertion>& r : sets) {
-            TransitionList followers;
-            for (const SignalInsertion& x : r->insertions()) {
-                TransitionList b = insertion_visit_b(x);
-                replace_dummy_transitions_by_successors(b);
-                followers.insert(followers.end(), b.begin(), b.end());
-            }
-            std::vector<const Signal*> acknowledging;
-            for (const StgTransition* t : followers)
-                if (!transition_is_dummy(t))
-                    acknowledging.push_back(t->signal);
-            std::sort(acknowledging.begin(), acknowledging.end(), signal_support_less);
-            acknowledging.erase(std::unique(acknowledging.begin(), acknowledging.end()),
-                                acknowledging.end());
-            r->acknowledgements = acknowledging.size();
-        }
-        compute_expected_implementation(sets);
+    // The sets do not depend on the target's function but through the
+    // answers to exclude: with none, a question about another function
+    // with the same sub-function, target and candidates has found them.
+    const InsertionCacheEntry* entry =
+        find_cache_entry(subfunction_, target_signal_, target_function_);
+    const bool nothing_excluded = entry == nullptr || entry->solutions.empty();
+    const InsertionQuestionMemo::Sets* kept =
+        nothing_excluded && kept_answers()
+            ? question_memo_.insertion_sets(subfunction_, target_signal_, local_only_,
+                                            cache.useful())
+            : nullptr;
+    InsertionSets sets;
+    if (kept != nullptr) {
+        for (const auto& s : *kept)
+            sets.push_back(s->clone());
+        // The formula as the search leaves it.
+        renew_formula();
+    } else {
+        // Every candidate set up to the limit, without -f's cost terms.
+        sets = enumerate_insertion_sets(kInsertionSetLimit);
+        if (!sets.empty())
+            rank_insertion_sets(sets);
+        if (nothing_excluded && !run_stopped())
+            question_memo_.set_insertion_sets(subfunction_, target_signal_, local_only_,
+                                              cache.useful(), sets);
     }
+    if (!sets.empty())
+        compute_expected_implementation(sets);
     show_candidates(CandidateCache::View::kAll);
     return sets;
+}
+
+void DecompositionTaskBase::rank_insertion_sets(const InsertionSets& sets)
+{
+    std::vector<SignalInsertion*> delaying;
+    if (coefficients().coeff_delay != 0)
+        collect_candidate_literals(delaying);
+    for (const std::unique_ptr<SubfunctionInsertion>& r : sets) {
+        uint64_t delay = 0;
+        for (const SignalInsertion& x : r->insertions())
+            delay += std::binary_search(delaying.begin(), delaying.end(), &x,
+                                        [](const SignalInsertion* a, const SignalInsertion* b) {
+                                            return SignalInsertion::less(*a, *b);
+                                        })
+                         ? 1
+                         : 0;
+        r->delay = delay;
+        r->logic = 0;
+        r->lock = 0;
+    }
+    if (coefficients().coeff_logic != 0 && !local_only_)
+        logic_complexity(sets);
+    if (coefficients().coeff_non_locked_signals != 0)
+        unlock_number(sets);
+    for (const std::unique_ptr<SubfunctionInsertion>& r : sets) {
+        TransitionList followers;
+        for (const SignalInsertion& x : r->insertions()) {
+            TransitionList b = insertion_visit_b(x);
+            replace_dummy_transitions_by_successors(b);
+            followers.insert(followers.end(), b.begin(), b.end());
+        }
+        std::vector<const Signal*> acknowledging;
+        for (const StgTransition* t : followers)
+            if (!transition_is_dummy(t))
+                acknowledging.push_back(t->signal);
+        std::sort(acknowledging.begin(), acknowledging.end(), signal_support_less);
+        acknowledging.erase(std::unique(acknowledging.begin(), acknowledging.end()),
+                            acknowledging.end());
+        r->acknowledgements = acknowledging.size();
+    }
 }

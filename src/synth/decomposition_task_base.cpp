@@ -10,6 +10,7 @@
 #include "model/configuration.h"
 #include "resolve/instance_events.h"
 #include "runtime/exit_status.h"
+#include "runtime/verbosity.h"
 
 namespace {
 
@@ -118,6 +119,11 @@ Signal* DecompositionTaskBase::signal_of_variable(unsigned index)
     return nullptr;
 }
 
+bool DecompositionTaskBase::kept_answers() const
+{
+    return !verbose_at(5);
+}
+
 void DecompositionTaskBase::clear_candidate_caches()
 {
     ResolutionTaskBase::clear_candidate_caches();
@@ -128,6 +134,7 @@ void DecompositionTaskBase::clear_candidate_caches()
     general_insertion_map_.rehash(kInitialBuckets);
     shared_place_insertions_computed_ = false;
     shared_place_insertions_.clear();
+    question_memo_.clear();
 }
 
 void DecompositionTaskBase::drop_trailing_candidates()
@@ -169,6 +176,8 @@ bool DecompositionTaskBase::insertion_apply_flag(const std::vector<SignalInserti
 void DecompositionTaskBase::apply_transformation(const ResolutionSolution& solution)
 {
     const size_t before = inserted_signal_names().size();
+    // The kept answers were about the STG before this change.
+    question_memo_.clear();
     if (solution.is_insertion())
         applying_ = &std::get<std::vector<SignalInsertion>>(solution.transformation);
     ResolutionTaskBase::apply_transformation(solution);

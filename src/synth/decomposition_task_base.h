@@ -17,6 +17,7 @@
 #include "graph/scc_graph.h"
 #include "logic/logic_expr.h"
 #include "resolve/resolution_task_base.h"
+#include "synth/insertion_question_memo.h"
 #include "synth/subfunction_insertion.h"
 
 using kxbdd::BddHandle;
@@ -216,6 +217,9 @@ public:
     // The solve over the useful candidates: every model of the choice
     // constraints, at most `limit`, as the sets they select.
     InsertionSets enumerate_insertion_sets(uint32_t limit);
+    // The delay, logic, non-locked-signals and acknowledgement terms of
+    // every set.
+    void rank_insertion_sets(const InsertionSets& sets);
 
     // Implemented in general_insertions.cpp.
     // Resets the formula and the first block and emits the configuration
@@ -251,6 +255,19 @@ protected:
 private:
     // The candidates that compute_useful_insertions keeps, in their order.
     std::vector<SignalInsertion*> useful_insertions();
+    // The two tests of the filter on the candidates at the positions
+    // `tested` of `useful`: each one that fails becomes null, and every
+    // verdict is kept in the question memo.
+    void test_concurrency(std::vector<SignalInsertion*>& useful, const std::vector<size_t>& tested);
+    void test_compatibility(std::vector<SignalInsertion*>& useful,
+                            const std::vector<size_t>& tested);
+    // The transition groups of general_insertions: computed, or (when
+    // `kept_ones`) kept from an earlier question about the same
+    // sub-function.
+    InsertionQuestionMemo::TransitionGroups last_fired_groups(bool kept_ones = true);
+    // Whether questions may answer from the question memo: not at the
+    // verbosities that report the searches it saves.
+    bool kept_answers() const;
     // Is some reachable marking marking all the places? Over the first
     // block as shared_place_insertions prepared it.
     bool places_marked_together(const std::vector<const StgPlace*>& places);
@@ -277,6 +294,12 @@ private:
     std::vector<SignalInsertion> shared_place_insertions_;
     std::vector<std::vector<StgCondition*>> conditions_by_place_;
     std::vector<std::vector<LiteralSlot>> shared_place_tables_;
+    // Kept answers to parts of the insertion questions, for the STG as it
+    // stands.
+    InsertionQuestionMemo question_memo_;
+    // This question's general insertions came from kept groups: the task's
+    // formula does not hold their search.
+    bool general_groups_kept_ = false;
     // The insertions apply_transformation is applying, for the flag.
     const std::vector<SignalInsertion>* applying_ = nullptr;
 };

@@ -86,7 +86,7 @@ CubeList SynthesisTask::difference_sets(bool all)
     return difference_task_->search_difference_sets(true, all);
 }
 
-CubeList SynthesisTask::search_difference_sets(bool shared, bool all)
+bool SynthesisTask::encode_difference_formula(bool shared)
 {
     if (!shared || !difference_encoded_) {
         formula().reset();
@@ -96,7 +96,7 @@ CubeList SynthesisTask::search_difference_sets(bool shared, bool all)
             block.init_for_stg(model(), formula(), false);
         emit_constraints(GROUP_PERMANENT);
         if (run_stopped())
-            return CubeList(model().dummies_begin);
+            return false;
         if (shared) {
             for (ConfigurationVariables& block : configurations())
                 block.start_slot_journal();
@@ -110,12 +110,21 @@ CubeList SynthesisTask::search_difference_sets(bool shared, bool all)
             block.undo_slot_writes();
     }
     encode_signal_code_constraints(formula().question_group());
-    if (run_stopped())
+    return !run_stopped();
+}
+
+DifferenceLiterals SynthesisTask::difference_literals() const
+{
+    return DifferenceLiterals{equality_literals_, first_values_, second_values_,
+                              configurations()[0].slot_tables[SLOT_EVENT],
+                              configurations()[1].slot_tables[SLOT_EVENT]};
+}
+
+CubeList SynthesisTask::search_difference_sets(bool shared, bool all)
+{
+    if (!encode_difference_formula(shared))
         return CubeList(model().dummies_begin);
-    const DifferenceLiterals literals{equality_literals_, first_values_, second_values_,
-                                      configurations()[0].slot_tables[SLOT_EVENT],
-                                      configurations()[1].slot_tables[SLOT_EVENT]};
-    MinimalDifferenceSearch search(formula(), literals, near_proof_variables_);
+    MinimalDifferenceSearch search(formula(), difference_literals(), near_proof_variables_);
     const bool share_events = !formula().store_cnf_formula && function_kind_ != FUNCTION_NEXT_STATE;
     CubeList differences =
         all ? search.run(current_signal_, current_triggers(), signal_events_, share_events)
@@ -124,4 +133,22 @@ CubeList SynthesisTask::search_difference_sets(bool shared, bool all)
     if (run_stopped())
         return CubeList(model().dummies_begin);
     return checked_difference_sets(std::move(differences));
+}
+
+bool SynthesisTask::difference_sets_shown(const CubeList& sets)
+{
+    // Only the shared formula, which reports nothing of its own.
+    if (formula().store_cnf_formula || relation_warns())
+        return false;
+    if (!difference_task_)
+        difference_task_.reset(new SynthesisTask(*this, Unreported{}));
+    difference_task_->set_near_proof_variables(near_proof_variables_);
+    difference_task_->select_function(current_signal_, function_kind_);
+    SynthesisTask& shared = *difference_task_;
+    if (!shared.encode_difference_formula(true))
+        return false;
+    MinimalDifferenceSearch search(shared.formula(), shared.difference_literals(),
+                                   near_proof_variables_);
+    return search.shows_each(current_signal_, current_triggers(), signal_events_, sets) &&
+           !run_stopped();
 }

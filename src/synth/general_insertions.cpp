@@ -65,6 +65,41 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
                                                     ? shared_place_insertions()
                                                     : std::vector<SignalInsertion>{};
     std::vector<SignalInsertion> result;
+    for (std::vector<uint32_t>& ids : last_fired_groups()) {
+        std::vector<StgTransition*> set;
+        for (uint32_t i : ids)
+            set.push_back(model().transitions[i]);
+        if (general_insertion_map_.find(ids) == general_insertion_map_.end()) {
+            std::vector<SignalInsertion> found =
+                compute_lock_relation(set, lock_underapproximation_graph());
+            result.insert(result.end(), found.begin(), found.end());
+            general_insertion_map_.emplace(std::move(ids), true);
+        } else {
+            const std::vector<SignalInsertion> known = registered_general_insertions(set);
+            result.insert(result.end(), known.begin(), known.end());
+        }
+    }
+    std::sort(result.begin(), result.end(), SignalInsertion::less);
+    print_verbose(5, [&] {
+        std::string text =
+            format_message("\n%zu relevant general insertions computed:", result.size());
+        for (size_t i = 0; i < result.size(); ++i)
+            text += format_message("\n%zu: %s", i, insertion_text(result[i]).c_str());
+        return text;
+    });
+    result.insert(result.end(), shared.begin(), shared.end());
+    return result;
+}
+
+InsertionQuestionMemo::TransitionGroups DecompositionTaskBase::last_fired_groups(bool kept_ones)
+{
+    general_groups_kept_ = false;
+    if (const InsertionQuestionMemo::TransitionGroups* kept =
+            question_memo_.last_fired_groups(subfunction_);
+        kept != nullptr && kept_ones && kept_answers()) {
+        general_groups_kept_ = true;
+        return *kept;
+    }
     ConfigurationVariables& block = reset_first_block();
     LiteralVector codes = signal_code_literals(support_signals_, block, GROUP_PERMANENT);
     LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
@@ -105,34 +140,17 @@ std::vector<SignalInsertion> DecompositionTaskBase::general_insertions()
     if (h.size() > 0)
         formula().enumerate_models(h, formula().blocking_group(), append_cube, &collector,
                                    ~uint32_t{0});
+    InsertionQuestionMemo::TransitionGroups groups;
     for (const TernaryVector& cube : collector.cubes) {
-        std::vector<StgTransition*> set;
+        std::vector<uint32_t> ids;
         for (uint32_t i = 0; i < transitions.size(); ++i)
             if (cube.get(i) == 1)
-                set.push_back(transitions[i]);
-        if (set.size() < 2)
-            continue;
-        std::vector<uint32_t> ids;
-        for (const StgTransition* t : set)
-            ids.push_back(t->index);
-        if (general_insertion_map_.find(ids) == general_insertion_map_.end()) {
-            std::vector<SignalInsertion> found =
-                compute_lock_relation(set, lock_underapproximation_graph());
-            result.insert(result.end(), found.begin(), found.end());
-            general_insertion_map_.emplace(std::move(ids), true);
-        } else {
-            const std::vector<SignalInsertion> known = registered_general_insertions(set);
-            result.insert(result.end(), known.begin(), known.end());
-        }
+                ids.push_back(transitions[i]->index);
+        if (ids.size() >= 2)
+            groups.push_back(std::move(ids));
     }
-    std::sort(result.begin(), result.end(), SignalInsertion::less);
-    print_verbose(5, [&] {
-        std::string text =
-            format_message("\n%zu relevant general insertions computed:", result.size());
-        for (size_t i = 0; i < result.size(); ++i)
-            text += format_message("\n%zu: %s", i, insertion_text(result[i]).c_str());
-        return text;
-    });
-    result.insert(result.end(), shared.begin(), shared.end());
-    return result;
+    // A stopped enumeration may have missed groups.
+    if (!run_stopped())
+        question_memo_.set_last_fired_groups(subfunction_, groups);
+    return groups;
 }

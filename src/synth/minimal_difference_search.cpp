@@ -61,6 +61,30 @@ CubeList MinimalDifferenceSearch::run_for_supports(
     return result;
 }
 
+bool MinimalDifferenceSearch::shows_each(uint32_t signal, const std::vector<Signal*>& triggers,
+                                         const std::vector<std::vector<StgEvent*>>& signal_events,
+                                         const CubeList& sets)
+{
+    begin_run(signal, triggers, signal_events, false);
+    if (sets.cubes.empty())
+        return !solve({}, 0, true) && !run_stopped();
+    for (const TernaryVector& set : sets.cubes) {
+        inside_.assign(n_, false);
+        for (uint32_t t = 0; t < n_; ++t) {
+            if (set.get(t) != 0)
+                continue;
+            if (literals_.equality[t] == LIT_UNSET)
+                return false;
+            inside_[t] = true;
+        }
+        // Such states mostly exist: only the small neighbourhoods are asked
+        // for a refutation.
+        if (!solve_equal_outside(LiteralVector(), smaller_, false) || run_stopped())
+            return false;
+    }
+    return true;
+}
+
 bool MinimalDifferenceSearch::file_model_difference(CubeList& result)
 {
     model_difference(difference_);

@@ -51,6 +51,13 @@ public:
                               const std::vector<std::vector<StgEvent*>>& signal_events,
                               bool share_events);
 
+    // Whether each set is still shown by two states of the function that
+    // agree on every signal outside it (for no sets: whether no two states
+    // differ at all); a set holding a trigger is not. False once the run
+    // stopped.
+    bool shows_each(uint32_t signal, const std::vector<Signal*>& triggers,
+                    const std::vector<std::vector<StgEvent*>>& signal_events, const CubeList& sets);
+
 private:
     void begin_run(uint32_t signal, const std::vector<Signal*>& triggers,
                    const std::vector<std::vector<StgEvent*>>& signal_events, bool share_events);

@@ -205,6 +205,7 @@ void SynthesisTask::collect_next_state_sets(const std::vector<Signal*>& support)
 {
     if (collect_symbolic_sets(support))
         return;
+    codes_from_set_ = false;
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, formula().question_group());
     if (!run_stopped())
@@ -230,6 +231,7 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
         return CoverQuad(std::move(er_plus), std::move(qr_plus), std::move(er_minus),
                          std::move(qr_minus));
     }
+    codes_from_set_ = false;
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
     const auto saved = block.slot_tables;

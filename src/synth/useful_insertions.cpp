@@ -3,6 +3,7 @@
 // new signal, and triggered only by support signals the sub-function is
 // sensitive to.
 #include <algorithm>
+#include <optional>
 
 #include "model/configuration.h"
 #include "model/stg_transition_utils.h"
@@ -84,41 +85,33 @@ void DecompositionTaskBase::compute_useful_insertions()
 
 std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
 {
+    // A question that keeps no candidate leaves the task's formula as the
+    // last test it computed built it (the solver statistics show it): when
+    // kept answers stood in for that test's solves, the test is made again
+    // for the formula alone.
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     std::vector<SignalInsertion*> useful(candidates.begin(), candidates.end());
     if (local_only_)
         for (SignalInsertion*& r : useful)
             if (!targets_only_signal(*r))
                 r = nullptr;
-    if (std::all_of(useful.begin(), useful.end(), [](const auto* r) { return r == nullptr; }))
+    auto none_left = [&] {
+        return std::all_of(useful.begin(), useful.end(),
+                           [](const auto* r) { return r == nullptr; });
+    };
+    if (none_left()) {
+        if (general_groups_kept_)
+            last_fired_groups(false);
         return {};
+    }
     if (target_signal_ != nullptr) {
-        // Only dummy signals count as dummy in this phase.
-        std::vector<Signal*> saved = support_signals_;
-        support_signals_.assign(model().signals.begin(),
-                                model().signals.begin() + model().dummies_begin);
-        std::sort(support_signals_.begin(), support_signals_.end(), signal_support_less);
-        ConfigurationVariables& block = reset_first_block();
-        std::vector<Signal*> s = support_signals_of(target_function_);
-        s.erase(std::remove(s.begin(), s.end(), &new_signal_), s.end());
-        LiteralVector codes = signal_code_literals(s, block, GROUP_PERMANENT);
-        assert_literal(
-            formula(),
-            derivative_literal(target_function_, &new_signal_, s, codes, GROUP_PERMANENT),
-            GROUP_PERMANENT);
-        assert_literal(formula(), signal_excited_literal(target_signal_, block, GROUP_PERMANENT),
-                       GROUP_PERMANENT);
-        const std::vector<std::vector<LiteralSlot>> phase_a_tables = block.slot_tables;
-        // The target's events with their local configurations, the same for
-        // every candidate.
-        std::vector<StgEvent*> x_events;
-        std::vector<std::vector<StgEvent*>> x_pasts;
-        for (StgEvent* e : model().events)
-            if (e->transition->signal == target_signal_) {
-                x_events.push_back(e);
-                x_pasts.push_back(local_configuration(e));
-            }
-        for (size_t k = 0; k < useful.size() && !run_stopped(); ++k) {
+        // Tested: the candidates with an event of the target concurrent to
+        // an instance; solved: those of them without a kept verdict for
+        // this target function.
+        const std::vector<SignalInsertion*> before = useful;
+        std::vector<size_t> tested;
+        std::vector<size_t> solved;
+        for (size_t k = 0; k < useful.size(); ++k) {
             SignalInsertion* r = useful[k];
             if (r == nullptr)
                 continue;
@@ -128,63 +121,46 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
             if (!std::binary_search(concurrent.begin(), concurrent.end(), target_signal_,
                                     signal_support_less))
                 continue;
-            int32_t group = formula().question_group();
-            LiteralVector pending;
-            for (const InsertionInstance& instance : insertion_instances(*r)) {
-                LiteralVector operands;
-                for (StgEvent* e : insertion_source_events(instance))
-                    operands.push_back(block.slot_variable_literal(e));
-                const std::vector<StgEvent*> targets = insertion_target_events(instance, model());
-                for (const auto& list : {targets, insertion_extra_nodes(instance)})
-                    for (StgEvent* e : list)
-                        if (!e->cutoff.is_cutoff())
-                            operands.push_back(block.slot_variable_literal(e).negated());
-                for (size_t x = 0; x < x_events.size() && !targets.empty(); ++x)
-                    if (targets_precede(targets, x_pasts[x]))
-                        operands.push_back(
-                            event_enabled_literal(x_events[x], block, group).negated());
-                pending.push_back(define_gate(formula(), GATE_AND, operands, group));
+            tested.push_back(k);
+            if (std::optional<bool> kept =
+                    kept_answers() ? question_memo_.concurrent(target_signal_, target_function_, *r)
+                                   : std::nullopt) {
+                if (*kept)
+                    useful[k] = nullptr;
+                continue;
             }
-            formula().add_normalised_clause(pending, group);
-            if (formula().solve()) {
-                print_verbose(6, [&] {
-                    return format_message(
-                        "\n Insertion %s is concurrent with %s in a sensitive state",
-                        insertion_text(*r).c_str(), target_signal_->name.c_str());
-                });
-                useful[k] = nullptr;
-            }
-            formula().renew_question_group();
-            restore_literal_tables(block, phase_a_tables);
+            solved.push_back(k);
         }
-        support_signals_ = saved;
+        if (!solved.empty())
+            test_concurrency(useful, solved);
+        if (none_left() && (solved.empty() || solved.size() < tested.size())) {
+            std::vector<SignalInsertion*> again = before;
+            test_concurrency(again, tested);
+        }
     }
     drop_nulls(useful);
     if (useful.empty() || run_stopped())
         return useful;
-    ConfigurationVariables& block = reset_first_block();
-    LiteralVector codes = signal_code_literals(support_signals_, block, GROUP_PERMANENT);
-    LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
-    const std::vector<std::vector<LiteralSlot>> saved = block.slot_tables;
-    for (SignalInsertion*& r : useful) {
-        if (run_stopped())
-            break;
-        int32_t group = formula().question_group();
-        Literal l = incompatibility_literal(*r, derivatives, group);
-        bool incompatible = l == LIT_UNSET || l == LIT_TRUE;
-        if (!incompatible && l != LIT_FALSE) {
-            assert_literal(formula(), l, group);
-            incompatible = formula().solve();
+    const std::vector<SignalInsertion*> before = useful;
+    std::vector<size_t> solved;
+    for (size_t k = 0; k < useful.size(); ++k) {
+        if (std::optional<bool> kept = kept_answers()
+                                           ? question_memo_.incompatible(subfunction_, *useful[k])
+                                           : std::nullopt) {
+            if (*kept)
+                useful[k] = nullptr;
+            continue;
         }
-        if (incompatible) {
-            print_verbose(6, [&] {
-                return format_message("\n Insertion %s is incompatible",
-                                      insertion_text(*r).c_str());
-            });
-            r = nullptr;
-        }
-        formula().renew_question_group();
-        restore_literal_tables(block, saved);
+        solved.push_back(k);
+    }
+    if (!solved.empty())
+        test_compatibility(useful, solved);
+    if (none_left() && (solved.empty() || solved.size() < useful.size())) {
+        std::vector<SignalInsertion*> again = before;
+        std::vector<size_t> all(again.size());
+        for (size_t k = 0; k < all.size(); ++k)
+            all[k] = k;
+        test_compatibility(again, all);
     }
     drop_nulls(useful);
     print_verbose(5, [&] {
@@ -197,4 +173,101 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
         return format_message("%s", text.c_str());
     });
     return useful;
+}
+
+void DecompositionTaskBase::test_concurrency(std::vector<SignalInsertion*>& useful,
+                                             const std::vector<size_t>& tested)
+{
+    // Only dummy signals count as dummy in this phase.
+    std::vector<Signal*> saved = support_signals_;
+    support_signals_.assign(model().signals.begin(),
+                            model().signals.begin() + model().dummies_begin);
+    std::sort(support_signals_.begin(), support_signals_.end(), signal_support_less);
+    ConfigurationVariables& block = reset_first_block();
+    std::vector<Signal*> s = support_signals_of(target_function_);
+    s.erase(std::remove(s.begin(), s.end(), &new_signal_), s.end());
+    LiteralVector codes = signal_code_literals(s, block, GROUP_PERMANENT);
+    assert_literal(formula(),
+                   derivative_literal(target_function_, &new_signal_, s, codes, GROUP_PERMANENT),
+                   GROUP_PERMANENT);
+    assert_literal(formula(), signal_excited_literal(target_signal_, block, GROUP_PERMANENT),
+                   GROUP_PERMANENT);
+    const std::vector<std::vector<LiteralSlot>> phase_a_tables = block.slot_tables;
+    // The target's events with their local configurations, the same for
+    // every candidate.
+    std::vector<StgEvent*> x_events;
+    std::vector<std::vector<StgEvent*>> x_pasts;
+    for (StgEvent* e : model().events)
+        if (e->transition->signal == target_signal_) {
+            x_events.push_back(e);
+            x_pasts.push_back(local_configuration(e));
+        }
+    for (size_t k : tested) {
+        if (run_stopped())
+            break;
+        SignalInsertion* r = useful[k];
+        int32_t group = formula().question_group();
+        LiteralVector pending;
+        for (const InsertionInstance& instance : insertion_instances(*r)) {
+            LiteralVector operands;
+            for (StgEvent* e : insertion_source_events(instance))
+                operands.push_back(block.slot_variable_literal(e));
+            const std::vector<StgEvent*> targets = insertion_target_events(instance, model());
+            for (const auto& list : {targets, insertion_extra_nodes(instance)})
+                for (StgEvent* e : list)
+                    if (!e->cutoff.is_cutoff())
+                        operands.push_back(block.slot_variable_literal(e).negated());
+            for (size_t x = 0; x < x_events.size() && !targets.empty(); ++x)
+                if (targets_precede(targets, x_pasts[x]))
+                    operands.push_back(event_enabled_literal(x_events[x], block, group).negated());
+            pending.push_back(define_gate(formula(), GATE_AND, operands, group));
+        }
+        formula().add_normalised_clause(pending, group);
+        const bool concurrent = formula().solve();
+        // A stopped run's answer is not a verdict.
+        if (!run_stopped())
+            question_memo_.set_concurrent(target_signal_, target_function_, *r, concurrent);
+        if (concurrent) {
+            print_verbose(6, [&] {
+                return format_message("\n Insertion %s is concurrent with %s in a sensitive state",
+                                      insertion_text(*r).c_str(), target_signal_->name.c_str());
+            });
+            useful[k] = nullptr;
+        }
+        formula().renew_question_group();
+        restore_literal_tables(block, phase_a_tables);
+    }
+    support_signals_ = saved;
+}
+
+void DecompositionTaskBase::test_compatibility(std::vector<SignalInsertion*>& useful,
+                                               const std::vector<size_t>& tested)
+{
+    ConfigurationVariables& block = reset_first_block();
+    LiteralVector codes = signal_code_literals(support_signals_, block, GROUP_PERMANENT);
+    LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
+    const std::vector<std::vector<LiteralSlot>> saved = block.slot_tables;
+    for (size_t k : tested) {
+        if (run_stopped())
+            break;
+        SignalInsertion* r = useful[k];
+        int32_t group = formula().question_group();
+        Literal l = incompatibility_literal(*r, derivatives, group);
+        bool incompatible = l == LIT_UNSET || l == LIT_TRUE;
+        if (!incompatible && l != LIT_FALSE) {
+            assert_literal(formula(), l, group);
+            incompatible = formula().solve();
+        }
+        if (!run_stopped())
+            question_memo_.set_incompatible(subfunction_, *r, incompatible);
+        if (incompatible) {
+            print_verbose(6, [&] {
+                return format_message("\n Insertion %s is incompatible",
+                                      insertion_text(*r).c_str());
+            });
+            useful[k] = nullptr;
+        }
+        formula().renew_question_group();
+        restore_literal_tables(block, saved);
+    }
 }

@@ -196,6 +196,19 @@ TEST(KelvixDecomposeLibrarySlow, BalsaWhileAndCaseMapOnTheLibraries)
     g_exit_status = 0;
 }
 
+// One cycle of 24 transitions over six internal signals, CSC-free: -T
+// inserts 15 signals on the built-in library, asking some 15,000 insertion
+// questions, most of them about sub-functions that other questions of the
+// same step share.
+TEST(KelvixDecomposeLibrarySlow, InternalRingMapsOnTheBuiltInLibrary)
+{
+    ScratchDir unfolded("kx_deco_ring");
+    LoadedInputPtr input = unfolded_component(unfolded, "internal_ring_24_transitions");
+    ASSERT_TRUE(input);
+    expect_component_maps(unfolded.path, "internal_ring_24_transitions", component_library(""));
+    g_exit_status = 0;
+}
+
 // The level-guard while loop whose activation acknowledgement waits for the
 // output handshake's return to zero: guard_rq's collapsed candidate once
 // took out, at every step, a sub-function that the last inserted signal

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "boolean/bdd_operations.h"
@@ -755,11 +757,11 @@ BDDCover random_target(const std::vector<BddHandle>& x, uint32_t& seed, unsigned
 TEST(GateMatching, WideCellsSkippedOnlyWhereNoneMatches)
 {
     // The cells of asynch.genlib of five to eight inputs, alone and all
-    // together, against targets of four to six inputs: sums of products as
+    // together, against targets of four to seven inputs: sums of products as
     // the cells build them (matches), random ones (mostly none), with and
     // without don't-cares. Gates are skipped before their relation is built
-    // where a part of the target needs cubes wider than the cell's; the
-    // full search skips nothing. The matches are the same.
+    // where a part of the target needs cubes wider than the cell's, or more
+    // of them; the full search skips nothing. The matches are the same.
     g_exit_status = 0;
     const GateLibrary library =
         load_gate_library((std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib").c_str());
@@ -784,6 +786,17 @@ TEST(GateMatching, WideCellsSkippedOnlyWhereNoneMatches)
             targets.push_back(random_target(x, seed, 1, 6));
         }
     }
+    // Seven inputs: two wide products, whose OFF set takes twelve cubes of
+    // two literals, and a sum of products that the widest cell holds.
+    const std::vector<BddHandle> x = bdd_variables(60, 7);
+    const BddHandle two_products =
+        bdd_or(bdd_and(bdd_and(x[0], x[1]), x[2]),
+               bdd_and(bdd_and(x[3], x[4]), bdd_and(x[5], bdd_not(x[6]))));
+    targets.push_back(complete(two_products));
+    targets.push_back(complete(bdd_not(two_products)));
+    targets.push_back(
+        complete(bdd_or(bdd_or(bdd_and(x[0], bdd_or(x[5], bdd_not(x[6]))), bdd_and(x[1], x[2])),
+                        bdd_and(x[3], x[4]))));
     for (const std::vector<GateId>& list : lists)
         for (unsigned flags : {1u, 3u}) {
             GateMatcher quick, full;
@@ -802,6 +815,54 @@ TEST(GateMatching, WideCellsSkippedOnlyWhereNoneMatches)
                 }
             }
         }
+}
+
+TEST(GateMatching, CellsThatCannotImproveSkippedOnlyThere)
+{
+    // 33-4.genlib: ninety cells of up to nine inputs, most of them inverted
+    // AND-OR forms whose function falls with every pin. Targets of three to
+    // five inputs: random ones with and without don't-cares, unate ones that
+    // need bubbles on such cells, and a function with feedback (excitation
+    // and quiescent parts apart). Cells are skipped where even the fewest
+    // bubbles they may take cannot beat the best match so far; the full
+    // search skips nothing. The matches are the same.
+    // With the buffer cell it lacks added, as -T needs.
+    std::ifstream file(std::string(KX_TEST_DATA_DIR) + "/genlib/33-4.genlib");
+    std::stringstream text;
+    text << file.rdbuf() << "\nGATE \"buf\" 1 O=a;\nPIN * NONINV 1 999 1 0 1 0\n";
+    g_exit_status = 0;
+    const GateLibrary library = load_gate_library(write_library(text.str()).c_str());
+    ASSERT_EQ(g_exit_status, 0);
+    std::vector<BDDCover> targets;
+    uint32_t seed = 334;
+    for (unsigned n = 3; n <= 5; ++n) {
+        const std::vector<BddHandle> x = bdd_variables(60, n);
+        targets.push_back(random_target(x, seed, 4, 0));
+        targets.push_back(random_target(x, seed, 3, 3));
+        // Rises with x0 and x3, falls with x1 and x2.
+        const BddHandle unate =
+            bdd_and(bdd_not(x[2]), bdd_or(bdd_or(x[0], bdd_not(x[1])), x[n - 1]));
+        targets.push_back(complete(unate));
+        targets.push_back(complete(bdd_not(unate)));
+    }
+    const std::vector<BddHandle> x = bdd_variables(60, 4);
+    const BddHandle nx[4] = {bdd_not(x[0]), bdd_not(x[1]), bdd_not(x[2]), bdd_not(x[3])};
+    targets.emplace_back(bdd_and(bdd_and(nx[0], nx[1]), bdd_and(x[2], nx[3])),
+                         bdd_and(bdd_and(nx[0], x[1]), x[2]), bdd_and(x[1], nx[2]),
+                         bdd_and(nx[1], bdd_or(bdd_or(x[0], nx[2]), x[3])));
+    for (unsigned flags = 0; flags < 4; ++flags) {
+        GateMatcher quick, full;
+        quick.gates = full.gates = library.gates(true, 9);
+        full.skip_gates = false;
+        quick.prepare(library, flags & 1, flags & 2);
+        full.prepare(library, flags & 1, flags & 2);
+        for (size_t k = 0; k < targets.size(); ++k) {
+            const GateMatch a = match_function_to_gates(quick, targets[k]);
+            const GateMatch b = match_function_to_gates(full, targets[k]);
+            EXPECT_TRUE(same_match(a, b)) << "target " << k << " flags " << flags << ": "
+                                          << a.to_string(library) << " / " << b.to_string(library);
+        }
+    }
 }
 
 TEST(GateLibrary, LoadedLibrariesStayApart)
