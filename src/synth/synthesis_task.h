@@ -186,6 +186,9 @@ private:
     CoverQuad collect_region_covers(const std::vector<Signal*>& support);
     void collect_gc_sets(const std::vector<Signal*>& support);
     void collect_standard_c_sets(const std::vector<Signal*>& support);
+    // The monotonicity pairs of the current function from the
+    // reachable-state set; false (nothing collected) where there is none.
+    bool collect_symbolic_pairs(const std::vector<Signal*>& support);
     // The events whose presence (required) and absence (excluded) enable
     // an event, through the dummies; found once per event.
     struct EnablingSets {
