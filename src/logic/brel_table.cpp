@@ -1,5 +1,5 @@
 // The best-first exploration of small relations on truth tables. A relation
-// of at most seven inputs is a table of output vectors: slice y (bit i of y
+// of at most eight inputs is a table of output vectors: slice y (bit i of y
 // the value of output i) holds the input vertices where y is allowed, bit x
 // of the slice for the vertex whose bit j is the value of input j. Every
 // step of the BDD exploration (projections, the quick solver with its
@@ -24,7 +24,7 @@ using namespace kxbdd;
 
 namespace {
 
-constexpr unsigned kMaxInputs = 7;
+constexpr unsigned kMaxInputs = 8;
 constexpr unsigned kMaxOutputs = 10;
 
 // The value of the caller's exploration cost, or none for its null (the
@@ -743,8 +743,11 @@ bool brel_table_applies(const BrelSolver& solver, const BrelRelation& root)
 
 void brel_explore_table(BrelSolver& solver, BrelRelation& root)
 {
-    if (root.variables->inputs.size() <= 6)
+    const size_t inputs = root.variables->inputs.size();
+    if (inputs <= 6)
         TableExplorer<uint64_t>(solver, root).explore(root);
-    else
+    else if (inputs == 7)
         TableExplorer<BrelWideBits>(solver, root).explore(root);
+    else
+        TableExplorer<BrelWord256>(solver, root).explore(root);
 }

@@ -1,12 +1,95 @@
 #pragma once
 // The words of the Boolean-relation tables: one bit per input vertex (bit x
 // for the vertex whose bit j is the value of input j), 64 bits for up to six
-// inputs and 128 for seven.
+// inputs, 128 for seven and 256 for eight.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
 __extension__ typedef unsigned __int128 BrelWideBits;
+
+// 256 bits, word 0 the lowest.
+struct BrelWord256 {
+    uint64_t w[4] = {0, 0, 0, 0};
+
+    constexpr BrelWord256() = default;
+    constexpr BrelWord256(uint64_t v) : w{v, 0, 0, 0} {}
+
+    constexpr explicit operator bool() const { return (w[0] | w[1] | w[2] | w[3]) != 0; }
+    constexpr bool operator==(const BrelWord256& o) const
+    {
+        return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2] && w[3] == o.w[3];
+    }
+    constexpr BrelWord256 operator~() const { return from(~w[0], ~w[1], ~w[2], ~w[3]); }
+    constexpr BrelWord256& operator&=(const BrelWord256& o)
+    {
+        for (unsigned i = 0; i < 4; ++i)
+            w[i] &= o.w[i];
+        return *this;
+    }
+    constexpr BrelWord256& operator|=(const BrelWord256& o)
+    {
+        for (unsigned i = 0; i < 4; ++i)
+            w[i] |= o.w[i];
+        return *this;
+    }
+    constexpr BrelWord256& operator^=(const BrelWord256& o)
+    {
+        for (unsigned i = 0; i < 4; ++i)
+            w[i] ^= o.w[i];
+        return *this;
+    }
+    friend constexpr BrelWord256 operator&(BrelWord256 a, const BrelWord256& b) { return a &= b; }
+    friend constexpr BrelWord256 operator|(BrelWord256 a, const BrelWord256& b) { return a |= b; }
+    friend constexpr BrelWord256 operator^(BrelWord256 a, const BrelWord256& b) { return a ^= b; }
+    constexpr BrelWord256 operator<<(unsigned s) const
+    {
+        BrelWord256 r;
+        const unsigned words = s / 64, bits = s % 64;
+        for (unsigned i = 3 + 1; i-- > words;) {
+            const unsigned from_word = i - words;
+            r.w[i] = w[from_word] << bits;
+            if (bits && from_word > 0)
+                r.w[i] |= w[from_word - 1] >> (64 - bits);
+        }
+        return r;
+    }
+    constexpr BrelWord256 operator>>(unsigned s) const
+    {
+        BrelWord256 r;
+        const unsigned words = s / 64, bits = s % 64;
+        for (unsigned i = 0; i + words < 4; ++i) {
+            const unsigned from_word = i + words;
+            r.w[i] = w[from_word] >> bits;
+            if (bits && from_word < 3)
+                r.w[i] |= w[from_word + 1] << (64 - bits);
+        }
+        return r;
+    }
+    constexpr BrelWord256 operator-(const BrelWord256& o) const
+    {
+        BrelWord256 r;
+        uint64_t borrow = 0;
+        for (unsigned i = 0; i < 4; ++i) {
+            const uint64_t d = w[i] - o.w[i];
+            const uint64_t out = (w[i] < o.w[i]) || (d < borrow) ? 1 : 0;
+            r.w[i] = d - borrow;
+            borrow = out;
+        }
+        return r;
+    }
+
+private:
+    static constexpr BrelWord256 from(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
+    {
+        BrelWord256 r;
+        r.w[0] = a;
+        r.w[1] = b;
+        r.w[2] = c;
+        r.w[3] = d;
+        return r;
+    }
+};
 
 inline unsigned bits_popcount(uint64_t v)
 {
@@ -16,6 +99,12 @@ inline unsigned bits_popcount(uint64_t v)
 inline unsigned bits_popcount(BrelWideBits v)
 {
     return bits_popcount(static_cast<uint64_t>(v)) + bits_popcount(static_cast<uint64_t>(v >> 64));
+}
+
+inline unsigned bits_popcount(const BrelWord256& v)
+{
+    return bits_popcount(v.w[0]) + bits_popcount(v.w[1]) + bits_popcount(v.w[2]) +
+           bits_popcount(v.w[3]);
 }
 
 inline unsigned bits_countr_zero(uint64_t v)
@@ -29,6 +118,14 @@ inline unsigned bits_countr_zero(BrelWideBits v)
     return low ? bits_countr_zero(low) : 64 + bits_countr_zero(static_cast<uint64_t>(v >> 64));
 }
 
+inline unsigned bits_countr_zero(const BrelWord256& v)
+{
+    for (unsigned i = 0; i < 4; ++i)
+        if (v.w[i])
+            return 64 * i + bits_countr_zero(v.w[i]);
+    return 256;
+}
+
 inline size_t bits_hash(uint64_t v)
 {
     return static_cast<size_t>((v ^ (v >> 29)) * 0x9E3779B97F4A7C15ull);
@@ -39,9 +136,17 @@ inline size_t bits_hash(BrelWideBits v)
     return bits_hash(static_cast<uint64_t>(v) ^ bits_hash(static_cast<uint64_t>(v >> 64)));
 }
 
+inline size_t bits_hash(const BrelWord256& v)
+{
+    size_t h = 0;
+    for (uint64_t word : v.w)
+        h = bits_hash(word ^ h);
+    return h;
+}
+
 struct BitsHash {
     template <typename Bits>
-    size_t operator()(Bits v) const
+    size_t operator()(const Bits& v) const
     {
         return bits_hash(v);
     }
@@ -56,10 +161,15 @@ constexpr Bits bits_input_mask(unsigned j)
                                   0xFFFF0000FFFF0000ull, 0xFFFFFFFF00000000ull};
     if constexpr (sizeof(Bits) == sizeof(uint64_t)) {
         return kLow[j];
-    } else {
+    } else if constexpr (sizeof(Bits) == 2 * sizeof(uint64_t)) {
         if (j == 6)
             return ~Bits{0} << 64;
         return (Bits{kLow[j]} << 64) | Bits{kLow[j]};
+    } else {
+        Bits r;
+        for (unsigned i = 0; i < 4; ++i)
+            r.w[i] = j < 6 ? kLow[j] : ((i >> (j - 6)) & 1) ? ~uint64_t{0} : 0;
+        return r;
     }
 }
 

@@ -124,7 +124,7 @@ unsigned TableNodeCounter<Bits>::count_outputs_on_top(const std::vector<Bits>& r
     bool fresh = false;
     for (size_t q = 0; q < vectors; ++q) {
         const Bits slice = r[by_level_[q]];
-        flips[q] = slice & 1;
+        flips[q] = static_cast<uint8_t>(static_cast<bool>(slice & 1));
         const Bits key = flips[q] ? ~slice & all_ : slice;
         ids[q] = number_of(key, fresh);
         if (fresh)
@@ -228,3 +228,4 @@ unsigned TableNodeCounter<Bits>::count_any_order(const std::vector<Bits>& r) con
 
 template class TableNodeCounter<uint64_t>;
 template class TableNodeCounter<BrelWideBits>;
+template class TableNodeCounter<BrelWord256>;

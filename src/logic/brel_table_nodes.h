@@ -8,11 +8,12 @@
 
 #include "logic/brel_table_bits.h"
 
-// Bits: uint64_t for up to six inputs, BrelWideBits for seven.
+// Bits: uint64_t for up to six inputs, BrelWideBits for seven, BrelWord256
+// for eight.
 template <typename Bits>
 class TableNodeCounter {
 public:
-    // The levels in the variable order of the inputs (at most seven, in
+    // The levels in the variable order of the inputs (at most eight, in
     // ascending order) and of the outputs.
     TableNodeCounter(const std::vector<unsigned>& input_levels,
                      const std::vector<unsigned>& output_levels);
@@ -45,3 +46,4 @@ private:
 
 extern template class TableNodeCounter<uint64_t>;
 extern template class TableNodeCounter<BrelWideBits>;
+extern template class TableNodeCounter<BrelWord256>;

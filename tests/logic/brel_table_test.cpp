@@ -115,7 +115,7 @@ void bridge(BrelParams& p)
     p.stored_solutions = 500;
 }
 
-// Inputs and outputs interleaved in the variable order, from none to seven
+// Inputs and outputs interleaved in the variable order, from none to eight
 // inputs and up to five outputs, under the bridge's parameters and others
 // the tables follow: `rounds` random relations per case.
 void check_random_relations(int rounds)
@@ -139,6 +139,8 @@ void check_random_relations(int rounds)
         {{0, 1, 2}, {3, 4, 11}, 1},
         {{0, 1, 2, 3, 4, 5, 6}, {7, 8}},
         {{0, 2, 3, 5, 6, 8, 9}, {1, 4, 7}},
+        {{0, 1, 2, 3, 4, 5, 6, 7}, {8, 9}},
+        {{0, 1, 3, 4, 6, 7, 9, 10}, {2, 5, 8}},
     };
     struct Variant {
         const char* name;
@@ -271,7 +273,7 @@ void expect_node_counts(const std::vector<CountCase>& cases, uint32_t seed)
 
 TEST(BrelTable, NodeCountOfATableIsThatOfItsBdd)
 {
-    // Relations of up to seven inputs and ten outputs, the outputs above the
+    // Relations of up to eight inputs and ten outputs, the outputs above the
     // inputs (as the Boolean decomposition orders them) or among them, some
     // outputs free: the count read off the table is the BDD's.
     expect_node_counts<uint64_t>({{{8, 9, 10, 11, 12}, {0, 1, 2, 3, 4, 5, 6, 7}},
@@ -284,12 +286,15 @@ TEST(BrelTable, NodeCountOfATableIsThatOfItsBdd)
                                       {{0, 2, 4, 6, 8, 10, 12}, {1, 3, 5, 7}},
                                       {{1, 2, 3, 4, 5, 6, 7}, {0, 8, 9}}},
                                      81);
+    expect_node_counts<BrelWord256>({{{9, 10, 11, 12, 13, 14, 15, 16}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+                                     {{0, 2, 4, 6, 8, 10, 12, 13}, {1, 3, 5, 7}}},
+                                    82);
 }
 
-// Relations of eight inputs stay on the BDD path, and so does a caller's
+// Relations of nine inputs stay on the BDD path, and so does a caller's
 // own release: the tables hand back fresh copies of the costs, which only
 // the plain release frees.
-TEST(BrelTable, AppliesOnlyUpToSevenInputsAndWithThePlainRelease)
+TEST(BrelTable, AppliesOnlyUpToEightInputsAndWithThePlainRelease)
 {
     const struct {
         unsigned inputs;
@@ -298,8 +303,9 @@ TEST(BrelTable, AppliesOnlyUpToSevenInputsAndWithThePlainRelease)
     } cases[] = {
         {6, nullptr, true},
         {7, nullptr, true},
-        {8, nullptr, false},
-        {7, [](double* cost, void*) { brel_default_release_cost(cost, nullptr); }, false},
+        {8, nullptr, true},
+        {9, nullptr, false},
+        {8, [](double* cost, void*) { brel_default_release_cost(cost, nullptr); }, false},
     };
     for (const auto& c : cases) {
         BrelOptions* options = brel_options_new();
