@@ -139,6 +139,10 @@ private:
     // each function.
     CubeList difference_sets(bool all);
     CubeList search_difference_sets(bool shared, bool all);
+    // Those for the supports from the reachable-state set.
+    CubeList symbolic_difference_sets(const ReachableCodes& reachable);
+    // The search's sets, or the conflict error when they are one empty set.
+    CubeList checked_difference_sets(CubeList differences);
     // The formula of the current function (false once the run stopped) and
     // what the difference search reads of it.
     bool encode_difference_formula(bool shared);
