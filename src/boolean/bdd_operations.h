@@ -27,6 +27,9 @@ BddHandle bdd_boolean_diff(const BddHandle& f, unsigned index);
 
 // f implies g.
 bool bdd_leq(const BddHandle& f, const BddHandle& g);
+// f with variable `index` quantified existentially implies g with it
+// quantified universally, answered without making a node.
+bool bdd_exist_leq_univ(const BddHandle& f, const BddHandle& g, unsigned index);
 
 // Generalised cofactor of f by the care set c: agrees with f wherever c is 1
 // (zero when c is zero).
