@@ -181,15 +181,7 @@ public:
             const int g0 = lg == level_ ? node_low(g) : g;
             return leq(f1, g0) && leq(f0, g1) && leq(f1, g1) && leq(f0, g0);
         }
-        const uint64_t key = node_pair_key(f, g);
-        if (quantified_.count(key) != 0)
-            return true;
-        const unsigned level = std::min(lf, lg);
-        const bool implies = run(lf == level ? node_high(f) : f, lg == level ? node_high(g) : g) &&
-                             run(lf == level ? node_low(f) : f, lg == level ? node_low(g) : g);
-        if (implies)
-            quantified_.insert(key);
-        return implies;
+        return split(f, g, quantified_, [this](int a, int b) { return run(a, b); });
     }
 
 private:
@@ -199,16 +191,24 @@ private:
             return true;
         if (f == 1 || g == 0)
             return false;
+        return split(f, g, plain_, [this](int a, int b) { return leq(a, b); });
+    }
+
+    // Both pairs of cofactors by the upper top variable of the pair through
+    // `step`; a pair found to imply is kept in `known`.
+    template <typename Step>
+    static bool split(int f, int g, std::unordered_set<uint64_t>& known, Step step)
+    {
         const uint64_t key = node_pair_key(f, g);
-        if (plain_.count(key) != 0)
+        if (known.count(key) != 0)
             return true;
         const unsigned lf = node_level(f);
         const unsigned lg = node_level(g);
         const unsigned level = std::min(lf, lg);
-        const bool implies = leq(lf == level ? node_high(f) : f, lg == level ? node_high(g) : g) &&
-                             leq(lf == level ? node_low(f) : f, lg == level ? node_low(g) : g);
+        const bool implies = step(lf == level ? node_high(f) : f, lg == level ? node_high(g) : g) &&
+                             step(lf == level ? node_low(f) : f, lg == level ? node_low(g) : g);
         if (implies)
-            plain_.insert(key);
+            known.insert(key);
         return implies;
     }
 
