@@ -30,6 +30,8 @@ bool bdd_leq(const BddHandle& f, const BddHandle& g);
 // f with variable `index` quantified existentially implies g with it
 // quantified universally, answered without making a node.
 bool bdd_exist_leq_univ(const BddHandle& f, const BddHandle& g, unsigned index);
+// (exists cube. f) and g is not zero; no node is made.
+bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle& g);
 
 // Generalised cofactor of f by the care set c: agrees with f wherever c is 1
 // (zero when c is zero).

@@ -65,7 +65,6 @@ private:
     // conflict (the list then holds the one empty set) or once the run
     // stopped.
     bool file_model_difference(CubeList& result);
-    bool meets_every_set(const std::vector<uint32_t>& support, const CubeList& sets) const;
     bool solve_equal_on(const std::vector<uint32_t>& support);
     void model_difference(std::vector<uint32_t>& difference) const;
     LiteralVector some_equal(const std::vector<uint32_t>& set) const;

@@ -139,6 +139,10 @@ private:
     // each function.
     CubeList difference_sets(bool all);
     CubeList search_difference_sets(bool shared, bool all);
+    // Those for the supports from the reachable-state set.
+    CubeList symbolic_difference_sets(const ReachableCodes& reachable);
+    // The search's sets, or the conflict error when they are one empty set.
+    CubeList checked_difference_sets(CubeList differences);
     // The formula of the current function (false once the run stopped) and
     // what the difference search reads of it.
     bool encode_difference_formula(bool shared);
@@ -182,6 +186,9 @@ private:
     CoverQuad collect_region_covers(const std::vector<Signal*>& support);
     void collect_gc_sets(const std::vector<Signal*>& support);
     void collect_standard_c_sets(const std::vector<Signal*>& support);
+    // The monotonicity pairs of the current function from the
+    // reachable-state set; false (nothing collected) where there is none.
+    bool collect_symbolic_pairs(const std::vector<Signal*>& support);
     // The events whose presence (required) and absence (excluded) enable
     // an event, through the dummies; found once per event.
     struct EnablingSets {
