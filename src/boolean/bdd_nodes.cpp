@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "boolean/bdd_handle.h"
 #include "boolean/bdd_internal.h"
@@ -35,8 +35,11 @@ public:
     {
         if (++grouping_ == 0) {
             std::fill(stamps_.begin(), stamps_.end(), 0u);
+            for (Slot& slot : slots_)
+                slot.stamp = 0;
             grouping_ = 1;
         }
+        used_ = 0;
         size_t nodes = static_cast<size_t>(::bdd_getallocnum());
         if (stamps_.size() < nodes) {
             stamps_.resize(nodes, 0u);
@@ -55,14 +58,15 @@ public:
         bool mark = high.mark;
         int var = ::bdd_var(node);
         Key key{var, low.cls, high.cls, low.mark != mark};
-        auto [slot, fresh] = keys_.try_emplace(key, static_cast<uint32_t>(classes_.size() + 1));
+        bool fresh = false;
+        const uint32_t cls = class_of(key, fresh);
         if (fresh) {
             classes_.push_back(Class{node, mark, static_cast<unsigned>(::bdd_var2level(var))});
-        } else if (!mark && classes_[slot->second - 1].representative_complemented) {
-            classes_[slot->second - 1].representative = node;
-            classes_[slot->second - 1].representative_complemented = false;
+        } else if (!mark && classes_[cls - 1].representative_complemented) {
+            classes_[cls - 1].representative = node;
+            classes_[cls - 1].representative_complemented = false;
         }
-        Info info{slot->second, mark};
+        Info info{cls, mark};
         stamps_[static_cast<size_t>(node)] = grouping_;
         infos_[static_cast<size_t>(node)] = info;
         return info;
@@ -78,18 +82,55 @@ private:
         bool parity;
         bool operator==(const Key&) const = default;
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const
-        {
-            uint64_t h = (static_cast<uint64_t>(k.low) << 33) |
-                         (static_cast<uint64_t>(k.high) << 1) | static_cast<uint64_t>(k.parity);
-            return std::hash<uint64_t>()(h * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(k.var));
+    static size_t hash(const Key& k)
+    {
+        uint64_t h = (static_cast<uint64_t>(k.low) << 33) | (static_cast<uint64_t>(k.high) << 1) |
+                     static_cast<uint64_t>(k.parity);
+        h = (h ^ static_cast<uint64_t>(static_cast<uint32_t>(k.var))) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 20);
+    }
+    // The class of the key, a new one (the next number) when it has none.
+    // The keys live in open slots marked with the grouping, as the nodes.
+    uint32_t class_of(const Key& key, bool& fresh)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        const size_t mask = slots_.size() - 1;
+        size_t i = hash(key) & mask;
+        for (; slots_[i].stamp == grouping_; i = (i + 1) & mask)
+            if (slots_[i].key == key) {
+                fresh = false;
+                return slots_[i].cls;
+            }
+        ++used_;
+        slots_[i] = Slot{key, static_cast<uint32_t>(classes_.size() + 1), grouping_};
+        fresh = true;
+        return slots_[i].cls;
+    }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()), Slot{});
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.stamp != grouping_)
+                continue;
+            size_t i = hash(slot.key) & mask;
+            while (slots_[i].stamp == grouping_)
+                i = (i + 1) & mask;
+            slots_[i] = slot;
         }
+    }
+    struct Slot {
+        Key key{};
+        uint32_t cls = 0;
+        uint32_t stamp = 0;
     };
     static inline uint32_t grouping_ = 0;
     static inline std::vector<uint32_t> stamps_;
     static inline std::vector<Info> infos_;
-    std::unordered_map<Key, uint32_t, KeyHash> keys_;
+    static inline std::vector<Slot> slots_;
+    static inline size_t used_ = 0;
     std::vector<Class> classes_;
 };
 

@@ -27,6 +27,8 @@ BddHandle bdd_boolean_diff(const BddHandle& f, unsigned index);
 
 // f implies g.
 bool bdd_leq(const BddHandle& f, const BddHandle& g);
+// (exists cube. f) and g is not zero; no node is made.
+bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle& g);
 
 // Generalised cofactor of f by the care set c: agrees with f wherever c is 1
 // (zero when c is zero).

@@ -5,7 +5,10 @@
 #undef bdd_nithvar
 
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "boolean/bdd_handle.h"
 #include "boolean/bdd_internal.h"
@@ -35,7 +38,96 @@ double minterm_fraction(int node, std::unordered_map<int, double>& cache)
     return fraction;
 }
 
+// Whether (exists quantified. f) and g has a model: f's quantified
+// variables may take other values than g's. Pairs known to have none are
+// kept in an open-addressed table; a model ends the walk.
+class ExistMeets {
+public:
+    explicit ExistMeets(std::vector<bool> quantified)
+        : quantified_(std::move(quantified)), apart_(1024, kNoPair)
+    {
+    }
+
+    bool meets(int f, int g)
+    {
+        if (f == 0 || g == 0)
+            return false;
+        if (f == 1 || g == 1)
+            return true;
+        const uint64_t key =
+            (static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32) | static_cast<uint32_t>(g);
+        if (known_apart(key))
+            return false;
+        const int vf = ::bdd_var(f);
+        const int vg = ::bdd_var(g);
+        const int lf = ::bdd_var2level(vf);
+        const int lg = ::bdd_var2level(vg);
+        bool found;
+        if (lf < lg)
+            found = meets(::bdd_low(f), g) || meets(::bdd_high(f), g);
+        else if (lg < lf)
+            found = meets(f, ::bdd_low(g)) || meets(f, ::bdd_high(g));
+        else if (static_cast<size_t>(vf) < quantified_.size() && quantified_[vf])
+            found = meets(::bdd_low(f), ::bdd_low(g)) || meets(::bdd_high(f), ::bdd_high(g)) ||
+                    meets(::bdd_low(f), ::bdd_high(g)) || meets(::bdd_high(f), ::bdd_low(g));
+        else
+            found = meets(::bdd_low(f), ::bdd_low(g)) || meets(::bdd_high(f), ::bdd_high(g));
+        if (!found)
+            insert_apart(key);
+        return found;
+    }
+
+private:
+    // No pair of two non-constant nodes has this key.
+    static constexpr uint64_t kNoPair = 0;
+
+    size_t slot(uint64_t key) const
+    {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (apart_.size() - 1);
+    }
+    bool known_apart(uint64_t key) const
+    {
+        for (size_t i = slot(key);; i = (i + 1) & (apart_.size() - 1)) {
+            if (apart_[i] == key)
+                return true;
+            if (apart_[i] == kNoPair)
+                return false;
+        }
+    }
+    void insert_apart(uint64_t key)
+    {
+        if (2 * (count_ + 1) > apart_.size()) {
+            std::vector<uint64_t> old(2 * apart_.size(), kNoPair);
+            old.swap(apart_);
+            count_ = 0;
+            for (uint64_t k : old)
+                if (k != kNoPair)
+                    insert_apart(k);
+        }
+        size_t i = slot(key);
+        while (apart_[i] != kNoPair)
+            i = (i + 1) & (apart_.size() - 1);
+        apart_[i] = key;
+        ++count_;
+    }
+
+    std::vector<bool> quantified_;
+    std::vector<uint64_t> apart_;
+    size_t count_ = 0;
+};
+
 }  // namespace
+
+bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle& g)
+{
+    std::vector<bool> quantified;
+    for (const unsigned v : cube.support_indices()) {
+        if (v >= quantified.size())
+            quantified.resize(v + 1, false);
+        quantified[v] = true;
+    }
+    return ExistMeets(std::move(quantified)).meets(f.node(), g.node());
+}
 
 std::vector<double> bdd_cofactor_signature(const BddHandle& f)
 {

@@ -63,7 +63,7 @@ struct BrelParams {
     // completed with 0s; other: the whole conflict set.
     int vertex_choice = 0;
     int random_output = 0;
-    // Non-zero: a relation of at most six inputs and ten outputs is explored
+    // Non-zero: a relation of at most seven inputs and ten outputs is explored
     // on truth tables, with the same functions and cost calls as on BDDs.
     int table_path = 1;
 };

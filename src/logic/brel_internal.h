@@ -196,7 +196,7 @@ int brel_choose_split(BrelSolver& solver, const BrelRelation& record, const BddH
 void brel_enqueue(BrelSolver& solver, BrelRelation& record, const BddHandle& conflicts);
 void brel_explore(BrelSolver& solver, BrelRelation& root);
 // The same exploration on truth tables, for the relations and parameters
-// where it applies (at most six inputs, the default paths).
+// where it applies (at most seven inputs, the default paths).
 bool brel_table_applies(const BrelSolver& solver, const BrelRelation& root);
 void brel_explore_table(BrelSolver& solver, BrelRelation& root);
 

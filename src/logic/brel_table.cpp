@@ -1,5 +1,5 @@
 // The best-first exploration of small relations on truth tables. A relation
-// of at most six inputs is a table of output vectors: slice y (bit i of y
+// of at most seven inputs is a table of output vectors: slice y (bit i of y
 // the value of output i) holds the input vertices where y is allowed, bit x
 // of the slice for the vertex whose bit j is the value of input j. Every
 // step of the BDD exploration (projections, the quick solver with its
@@ -17,20 +17,15 @@
 
 #include "boolean/bdd_operations.h"
 #include "logic/brel_internal.h"
+#include "logic/brel_table_bits.h"
 #include "logic/brel_table_nodes.h"
 
 using namespace kxbdd;
 
 namespace {
 
-// Values of input j at the 64 vertices.
-constexpr uint64_t kInputMasks[6] = {0xAAAAAAAAAAAAAAAAull, 0xCCCCCCCCCCCCCCCCull,
-                                     0xF0F0F0F0F0F0F0F0ull, 0xFF00FF00FF00FF00ull,
-                                     0xFFFF0000FFFF0000ull, 0xFFFFFFFF00000000ull};
-constexpr unsigned kMaxInputs = 6;
+constexpr unsigned kMaxInputs = 7;
 constexpr unsigned kMaxOutputs = 10;
-
-using Table = std::vector<uint64_t>;  // one slice per output vector
 
 // The value of the caller's exploration cost, or none for its null (the
 // worst cost).
@@ -41,18 +36,21 @@ const double* cost_pointer(const Cost& cost)
     return cost ? &*cost : nullptr;
 }
 
-struct TableRecord {
-    Table relation;
-    std::vector<uint64_t> functions;
+// One slice per output vector.
+template <typename Bits>
+struct TableRecordOf {
+    std::vector<Bits> relation;
+    std::vector<Bits> functions;
     bool has_functions = false;  // the root may hold none
     Cost cost;                   // set exactly when the record holds a solution
     double depth = 0.0;
 };
 
-struct TableElement {
-    Table relation;
+template <typename Bits>
+struct TableElementOf {
+    std::vector<Bits> relation;
     Cost cost;
-    Table conflicts;
+    std::vector<Bits> conflicts;
     double key = 0.0;
     double depth = 0.0;
 };
@@ -66,17 +64,23 @@ std::vector<unsigned> levels_of(const std::vector<BddHandle>& variables)
 }
 
 struct VectorHash {
-    size_t operator()(const std::vector<uint64_t>& v) const
+    template <typename Bits>
+    size_t operator()(const std::vector<Bits>& v) const
     {
         size_t h = v.size();
-        for (uint64_t w : v)
-            h = h * 1000003u ^ w;
+        for (Bits w : v)
+            h = h * 1000003u ^ bits_hash(w);
         return h;
     }
 };
 
+template <typename Bits>
 class TableExplorer {
 public:
+    using Table = std::vector<Bits>;
+    using TableRecord = TableRecordOf<Bits>;
+    using TableElement = TableElementOf<Bits>;
+
     TableExplorer(BrelSolver& solver, const BrelRelation& root)
         : solver_(solver),
           vars_(*root.variables),
@@ -84,7 +88,7 @@ public:
     {
         k_ = static_cast<unsigned>(vars_.inputs.size());
         n_ = static_cast<unsigned>(vars_.outputs.size());
-        all_ = k_ == 6 ? ~uint64_t{0} : ((uint64_t{1} << (1u << k_)) - 1u);
+        all_ = bits_all<Bits>(k_);
         root_relation_ = table_of(root.relation);
     }
 
@@ -93,40 +97,34 @@ public:
 private:
     // Tables and functions.
     Table table_of(const BddHandle& relation) const;
-    void fill(const BddHandle& f, uint64_t x_cube, unsigned y_fixed, unsigned y_values,
+    void fill(const BddHandle& f, Bits x_cube, unsigned y_fixed, unsigned y_values,
               Table& table) const;
-    uint64_t exists_input(uint64_t f, unsigned j) const
+    Bits exists_input(Bits f, unsigned j) const
     {
-        const uint64_t m = kInputMasks[j];
+        const Bits m = bits_input_mask<Bits>(j);
         const unsigned s = 1u << j;
-        uint64_t hi = f & m, lo = f & ~m;
-        uint64_t e = (hi >> s) | (lo << s) | f;
+        Bits hi = f & m, lo = f & ~m;
+        Bits e = (hi >> s) | (lo << s) | f;
         return e & all_;
     }
-    uint64_t forall_input(uint64_t f, unsigned j) const
+    Bits forall_input(Bits f, unsigned j) const { return ~exists_input(~f & all_, j) & all_; }
+    Bits cofactor(Bits f, unsigned j, bool value) const
     {
-        return ~exists_input(~f & all_, j) & all_;
-    }
-    uint64_t cofactor(uint64_t f, unsigned j, bool value) const
-    {
-        const uint64_t m = kInputMasks[j];
+        const Bits m = bits_input_mask<Bits>(j);
         const unsigned s = 1u << j;
-        uint64_t part = value ? (f & m) : (f & ~m);
+        Bits part = value ? (f & m) : (f & ~m);
         return (value ? (part | (part >> s)) : (part | (part << s))) & all_;
     }
-    bool depends(uint64_t f, unsigned j) const
-    {
-        return cofactor(f, j, true) != cofactor(f, j, false);
-    }
-    uint64_t isop(uint64_t lower, uint64_t upper);
-    const BddHandle& bdd_of(uint64_t f);
-    unsigned node_count(uint64_t f) { return bdd_node_count(bdd_of(f)); }
+    bool depends(Bits f, unsigned j) const { return cofactor(f, j, true) != cofactor(f, j, false); }
+    Bits isop(Bits lower, Bits upper);
+    const BddHandle& bdd_of(Bits f);
+    unsigned node_count(Bits f) { return bdd_node_count(bdd_of(f)); }
     // bdd_node_count of the relation, remembered per table.
     unsigned relation_node_count(const Table& r);
 
     // The steps of the exploration.
     // The slices of output i at 0 and at 1 come in runs of 2^i.
-    void project(const Table& r, unsigned i, uint64_t& one, uint64_t& zero) const
+    void project(const Table& r, unsigned i, Bits& one, Bits& zero) const
     {
         one = zero = 0;
         const size_t run = size_t{1} << i;
@@ -137,9 +135,9 @@ private:
                 one |= r[y];
         }
     }
-    uint64_t quick_solve(uint64_t one, uint64_t zero);
-    void agreement(const std::vector<uint64_t>& functions, unsigned skip, Table& out) const;
-    Table conflicts_of(const Table& r, const std::vector<uint64_t>& functions);
+    Bits quick_solve(Bits one, Bits zero);
+    void agreement(const std::vector<Bits>& functions, unsigned skip, Table& out) const;
+    Table conflicts_of(const Table& r, const std::vector<Bits>& functions);
     Cost price(const TableRecord& record);
     // The caller's comparison: -1, 0 or 1, none the worst.
     int compare(const Cost& a, const Cost& b) const
@@ -163,10 +161,10 @@ private:
         target.functions = source.functions;
         target.has_functions = source.has_functions;
     }
-    TableRecord derive(const TableRecord& parent, const Table& relation) const
+    TableRecord derive(const TableRecord& parent, Table relation) const
     {
         TableRecord record;
-        record.relation = relation;
+        record.relation = std::move(relation);
         record.functions.assign(n_, 0u);
         record.depth = parent.depth;
         return record;
@@ -174,37 +172,37 @@ private:
 
     void greedy_all(const Table& relation, TableRecord& target);
     void greedy_rotated(const Table& relation, TableRecord& target, unsigned k);
-    void improve(std::vector<uint64_t>& functions);
+    void improve(std::vector<Bits>& functions);
     void record_solution(TableRecord solution, TableRecord& target);
     void evaluate(TableRecord& record, double* depth);
     int choose_split(const TableRecord& record, const Table& conflicts, unsigned& vertex);
     void split(TableRecord& record, const Table& conflicts, double* depth);
     void enqueue(TableRecord& record, Table conflicts);
-    void process_element(TableRecord& root, const TableElement& element);
+    void process_element(TableRecord& root, TableElement& element);
 
     BrelSolver& solver_;
     const BrelVariables& vars_;
     unsigned k_ = 0;
     unsigned n_ = 0;
-    uint64_t all_ = 0;
+    Bits all_ = 0;
     Table root_relation_;
 
-    std::unordered_map<uint64_t, BddHandle> bdds_;
+    std::unordered_map<Bits, BddHandle, BitsHash> bdds_;
     struct PairHash {
-        size_t operator()(const std::pair<uint64_t, uint64_t>& p) const
+        size_t operator()(const std::pair<Bits, Bits>& p) const
         {
-            return std::hash<uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
+            return bits_hash(p.first) * 1000003u ^ bits_hash(p.second);
         }
     };
-    std::unordered_map<std::pair<uint64_t, uint64_t>, uint64_t, PairHash> quick_;
-    std::unordered_map<uint64_t, unsigned> largest_vertex_;
-    TableNodeCounter counter_;
+    std::unordered_map<std::pair<Bits, Bits>, Bits, PairHash> quick_;
+    std::unordered_map<Bits, unsigned, BitsHash> largest_vertex_;
+    TableNodeCounter<Bits> counter_;
     std::unordered_map<Table, unsigned, VectorHash> node_counts_;
     std::vector<unsigned> level_x_, level_y_;           // points in the variable order
     Table greedy_relation_, greedy_one_, greedy_zero_;  // work tables of a greedy pass
     Table agreement_;
-    std::unordered_map<std::vector<uint64_t>, std::vector<uint64_t>, VectorHash> improved_;
-    std::unordered_map<std::vector<uint64_t>, Cost, VectorHash> costs_;
+    std::unordered_map<std::vector<Bits>, std::vector<Bits>, VectorHash> improved_;
+    std::unordered_map<std::vector<Bits>, Cost, VectorHash> costs_;
     // Solved records, cheapest first, newest first among equal costs.
     std::list<TableRecord> store_;
     std::list<TableElement> queue_;
@@ -219,7 +217,8 @@ int position_of(const std::vector<BddHandle>& variables, unsigned index)
     return -1;
 }
 
-Table TableExplorer::table_of(const BddHandle& relation) const
+template <typename Bits>
+typename TableExplorer<Bits>::Table TableExplorer<Bits>::table_of(const BddHandle& relation) const
 {
     Table table(size_t{1} << n_, 0u);
     fill(relation, all_, 0u, 0u, table);
@@ -228,8 +227,9 @@ Table TableExplorer::table_of(const BddHandle& relation) const
 
 // Every satisfying assignment lies on exactly one path: each path's input
 // cube goes into the slices of the output vectors it leaves open.
-void TableExplorer::fill(const BddHandle& f, uint64_t x_cube, unsigned y_fixed, unsigned y_values,
-                         Table& table) const
+template <typename Bits>
+void TableExplorer<Bits>::fill(const BddHandle& f, Bits x_cube, unsigned y_fixed, unsigned y_values,
+                               Table& table) const
 {
     if (f.is_zero() || x_cube == 0)
         return;
@@ -250,7 +250,7 @@ void TableExplorer::fill(const BddHandle& f, uint64_t x_cube, unsigned y_fixed, 
     const BddHandle low = bdd_cofactor(f, bdd_not(x));
     const int input = position_of(vars_.inputs, index);
     if (input >= 0) {
-        const uint64_t m = kInputMasks[input];
+        const Bits m = bits_input_mask<Bits>(input);
         fill(high, x_cube & m, y_fixed, y_values, table);
         fill(low, x_cube & ~m, y_fixed, y_values, table);
         return;
@@ -262,7 +262,8 @@ void TableExplorer::fill(const BddHandle& f, uint64_t x_cube, unsigned y_fixed, 
 
 // The recursion of bdd_isop, its top variable the first input either bound
 // depends on.
-uint64_t TableExplorer::isop(uint64_t lower, uint64_t upper)
+template <typename Bits>
+Bits TableExplorer<Bits>::isop(Bits lower, Bits upper)
 {
     if (lower == 0)
         return 0;
@@ -271,17 +272,18 @@ uint64_t TableExplorer::isop(uint64_t lower, uint64_t upper)
     unsigned j = 0;
     while (j < k_ && !depends(lower, j) && !depends(upper, j))
         ++j;
-    uint64_t l1 = cofactor(lower, j, true), l0 = cofactor(lower, j, false);
-    uint64_t u1 = cofactor(upper, j, true), u0 = cofactor(upper, j, false);
-    uint64_t r0 = isop(l0 & ~u1, u0);
-    uint64_t r1 = isop(l1 & ~u0, u1);
-    uint64_t rest = (l0 & ~r0) | (l1 & ~r1);
-    uint64_t shared = isop(rest & all_, u0 & u1);
-    const uint64_t m = kInputMasks[j];
+    Bits l1 = cofactor(lower, j, true), l0 = cofactor(lower, j, false);
+    Bits u1 = cofactor(upper, j, true), u0 = cofactor(upper, j, false);
+    Bits r0 = isop(l0 & ~u1, u0);
+    Bits r1 = isop(l1 & ~u0, u1);
+    Bits rest = (l0 & ~r0) | (l1 & ~r1);
+    Bits shared = isop(rest & all_, u0 & u1);
+    const Bits m = bits_input_mask<Bits>(j);
     return ((r1 & m) | (r0 & ~m) | shared) & all_;
 }
 
-const BddHandle& TableExplorer::bdd_of(uint64_t f)
+template <typename Bits>
+const BddHandle& TableExplorer<Bits>::bdd_of(Bits f)
 {
     auto [entry, fresh] = bdds_.try_emplace(f);
     if (fresh) {
@@ -302,7 +304,8 @@ const BddHandle& TableExplorer::bdd_of(uint64_t f)
     return entry->second;
 }
 
-unsigned TableExplorer::relation_node_count(const Table& r)
+template <typename Bits>
+unsigned TableExplorer<Bits>::relation_node_count(const Table& r)
 {
     auto [entry, fresh] = node_counts_.try_emplace(r, 0u);
     if (!fresh)
@@ -312,17 +315,18 @@ unsigned TableExplorer::relation_node_count(const Table& r)
     return count;
 }
 
-uint64_t TableExplorer::quick_solve(uint64_t one, uint64_t zero)
+template <typename Bits>
+Bits TableExplorer<Bits>::quick_solve(Bits one, Bits zero)
 {
     auto [entry, fresh] = quick_.try_emplace(std::pair{one, zero});
     if (!fresh)
         return entry->second;
-    uint64_t f;
+    Bits f;
     if (one == all_ && zero == all_) {
         f = all_;
     } else {
-        uint64_t lower = one & ~zero;
-        uint64_t upper = one;
+        Bits lower = one & ~zero;
+        Bits upper = one;
         if (upper == all_) {
             lower = upper;
         } else {
@@ -332,8 +336,8 @@ uint64_t TableExplorer::quick_solve(uint64_t one, uint64_t zero)
                 if (depends(lower, j))
                     support.push_back(j);
             for (unsigned j : support) {
-                uint64_t a = exists_input(lower, j);
-                uint64_t b = forall_input(upper, j);
+                Bits a = exists_input(lower, j);
+                Bits b = forall_input(upper, j);
                 if ((a & ~b) == 0) {
                     lower = a;
                     upper = b;
@@ -348,14 +352,15 @@ uint64_t TableExplorer::quick_solve(uint64_t one, uint64_t zero)
 
 // Per output vector y the vertices where every function but the skipped
 // one takes its value in y, built output by output.
-void TableExplorer::agreement(const std::vector<uint64_t>& functions, unsigned skip,
-                              Table& out) const
+template <typename Bits>
+void TableExplorer<Bits>::agreement(const std::vector<Bits>& functions, unsigned skip,
+                                    Table& out) const
 {
     out.assign(size_t{1} << n_, all_);
     for (unsigned i = 0; i < n_; ++i) {
         const size_t run = size_t{1} << i;
-        const uint64_t f = i == skip ? all_ : functions[i];
-        const uint64_t low = i == skip ? all_ : ~f & all_;
+        const Bits f = i == skip ? all_ : functions[i];
+        const Bits low = i == skip ? all_ : ~f & all_;
         // The entries below 2^i are set; spread them over bit i.
         for (size_t y = 0; y < run; ++y) {
             out[y + run] = out[y] & f;
@@ -364,7 +369,9 @@ void TableExplorer::agreement(const std::vector<uint64_t>& functions, unsigned s
     }
 }
 
-Table TableExplorer::conflicts_of(const Table& r, const std::vector<uint64_t>& functions)
+template <typename Bits>
+typename TableExplorer<Bits>::Table TableExplorer<Bits>::conflicts_of(
+    const Table& r, const std::vector<Bits>& functions)
 {
     agreement(functions, n_, agreement_);
     Table c(r.size());
@@ -374,12 +381,13 @@ Table TableExplorer::conflicts_of(const Table& r, const std::vector<uint64_t>& f
 }
 
 // The caller's cost is released once its value is read.
-Cost TableExplorer::price(const TableRecord& record)
+template <typename Bits>
+Cost TableExplorer<Bits>::price(const TableRecord& record)
 {
     auto call = [&] {
         std::vector<BddHandle> functions;
         functions.reserve(n_);
-        for (uint64_t f : record.functions)
+        for (Bits f : record.functions)
             functions.push_back(bdd_of(f));
         double* given = solver_.callbacks.cost(solver_.manager, functions.data(), n_,
                                                solver_.callbacks.user_data);
@@ -395,7 +403,8 @@ Cost TableExplorer::price(const TableRecord& record)
     return entry->second;
 }
 
-void TableExplorer::greedy_all(const Table& relation, TableRecord& target)
+template <typename Bits>
+void TableExplorer<Bits>::greedy_all(const Table& relation, TableRecord& target)
 {
     for (unsigned k = 0; k < n_; ++k)
         greedy_rotated(relation, target, k);
@@ -403,7 +412,8 @@ void TableExplorer::greedy_all(const Table& relation, TableRecord& target)
 
 // The solutions go to the store, or to the target without one; their
 // relation is never read again.
-void TableExplorer::greedy_rotated(const Table& relation, TableRecord& target, unsigned k)
+template <typename Bits>
+void TableExplorer<Bits>::greedy_rotated(const Table& relation, TableRecord& target, unsigned k)
 {
     TableRecord t = derive(target, Table());
     // The relation with each output chosen so far fixed to its function and
@@ -418,7 +428,7 @@ void TableExplorer::greedy_rotated(const Table& relation, TableRecord& target, u
     for (unsigned j = 0; j < n_; ++j) {
         const unsigned i = (k + j) % n_;
         const unsigned bit = 1u << i;
-        uint64_t one = 0, zero = 0;
+        Bits one = 0, zero = 0;
         for (unsigned y = open;; y = (y - 1) & open) {
             (y & bit ? one : zero) |= folded[y];
             if (y == 0)
@@ -431,7 +441,7 @@ void TableExplorer::greedy_rotated(const Table& relation, TableRecord& target, u
             greedy_one_.assign(size_t{1} << n_, 0u);
             greedy_zero_.assign(size_t{1} << n_, 0u);
             for (unsigned y = 0; y <= every; ++y) {
-                uint64_t v = folded[y & open];
+                Bits v = folded[y & open];
                 for (unsigned fixed = every & ~open; fixed && v; fixed &= fixed - 1) {
                     const unsigned l = static_cast<unsigned>(std::countr_zero(fixed));
                     v &= (y >> l) & 1 ? t.functions[l] : ~t.functions[l] & all_;
@@ -442,7 +452,7 @@ void TableExplorer::greedy_rotated(const Table& relation, TableRecord& target, u
                 relation_node_count(greedy_one_) > relation_node_count(greedy_zero_) ? all_ : 0u;
         }
         if (j + 1 < n_) {
-            const uint64_t f = t.functions[i], low = ~f & all_;
+            const Bits f = t.functions[i], low = ~f & all_;
             open &= ~bit;
             for (unsigned y = open;; y = (y - 1) & open) {
                 folded[y] = (folded[y] & low) | (folded[y | bit] & f);
@@ -458,14 +468,15 @@ void TableExplorer::greedy_rotated(const Table& relation, TableRecord& target, u
     record_solution(std::move(t), target);
 }
 
-void TableExplorer::improve(std::vector<uint64_t>& functions)
+template <typename Bits>
+void TableExplorer<Bits>::improve(std::vector<Bits>& functions)
 {
     auto known = improved_.find(functions);
     if (known != improved_.end()) {
         functions = known->second;
         return;
     }
-    const std::vector<uint64_t> given = functions;
+    const std::vector<Bits> given = functions;
     std::vector<unsigned> sizes(n_);
     for (unsigned i = 0; i < n_; ++i)
         sizes[i] = node_count(functions[i]);
@@ -474,14 +485,15 @@ void TableExplorer::improve(std::vector<uint64_t>& functions)
         agreement(functions, j, agreement_);
         for (size_t y = 0; y < agreement_.size(); ++y)
             agreement_[y] &= root_relation_[y];
-        uint64_t one, zero;
+        Bits one, zero;
         project(agreement_, j, one, zero);
         functions[j] = quick_solve(one, zero);
     }
     improved_.emplace(given, functions);
 }
 
-void TableExplorer::record_solution(TableRecord solution, TableRecord& target)
+template <typename Bits>
+void TableExplorer<Bits>::record_solution(TableRecord solution, TableRecord& target)
 {
     if (!solution.cost || compare(solution.cost, best()) > 0)
         return;
@@ -499,13 +511,14 @@ void TableExplorer::record_solution(TableRecord solution, TableRecord& target)
     solver_.set_best(cost_pointer(store_.front().cost));
 }
 
-void TableExplorer::evaluate(TableRecord& record, double* depth)
+template <typename Bits>
+void TableExplorer<Bits>::evaluate(TableRecord& record, double* depth)
 {
     if (depth)
         *depth = 1.0;
     TableRecord t = derive(record, Table());
     for (unsigned i = 0; i < n_; ++i) {
-        uint64_t one, zero;
+        Bits one, zero;
         project(record.relation, i, one, zero);
         t.functions[i] = quick_solve(one, zero);
     }
@@ -516,21 +529,24 @@ void TableExplorer::evaluate(TableRecord& record, double* depth)
         return;
     }
     Table conflicts = conflicts_of(record.relation, t.functions);
-    if (std::all_of(conflicts.begin(), conflicts.end(), [](uint64_t v) { return v == 0; })) {
+    if (std::all_of(conflicts.begin(), conflicts.end(), [](Bits v) { return v == 0; })) {
         take_solution(record, t);
     } else {
         clear_solution(record);
-        t.relation = record.relation;
+        // The record's relation is not read again.
+        t.relation = std::move(record.relation);
         enqueue(t, std::move(conflicts));
     }
 }
 
 // The vertex of bdd_largest_cube of the conflicting vertices, completed
 // with 1s, and the first output free there.
-int TableExplorer::choose_split(const TableRecord& record, const Table& conflicts, unsigned& vertex)
+template <typename Bits>
+int TableExplorer<Bits>::choose_split(const TableRecord& record, const Table& conflicts,
+                                      unsigned& vertex)
 {
-    uint64_t x = 0;
-    for (uint64_t v : conflicts)
+    Bits x = 0;
+    for (Bits v : conflicts)
         x |= v;
     auto [entry, fresh] = largest_vertex_.try_emplace(x);
     if (fresh) {
@@ -558,7 +574,8 @@ int TableExplorer::choose_split(const TableRecord& record, const Table& conflict
     return -1;
 }
 
-void TableExplorer::split(TableRecord& record, const Table& conflicts, double* depth)
+template <typename Bits>
+void TableExplorer<Bits>::split(TableRecord& record, const Table& conflicts, double* depth)
 {
     unsigned vertex = 0;
     int chosen = choose_split(record, conflicts, vertex);
@@ -568,13 +585,13 @@ void TableExplorer::split(TableRecord& record, const Table& conflicts, double* d
     const unsigned i = static_cast<unsigned>(chosen);
     const Table& r = record.relation;
     Table r0 = r, r1 = r;
-    const uint64_t bit = uint64_t{1} << vertex;
+    const Bits bit = Bits{1} << vertex;
     for (unsigned y = 0; y < r.size(); ++y)
         ((y >> i) & 1 ? r0 : r1)[y] &= ~bit;
     if (r0 == r || r1 == r)
         brel_report_inconsistency("mall rotllito\n");
-    TableRecord a = derive(record, r1);
-    TableRecord b = derive(record, r0);
+    TableRecord a = derive(record, std::move(r1));
+    TableRecord b = derive(record, std::move(r0));
     double da = 0.0, db = 0.0;
     evaluate(a, &da);
     evaluate(b, &db);
@@ -592,22 +609,23 @@ void TableExplorer::split(TableRecord& record, const Table& conflicts, double* d
     }
 }
 
-void TableExplorer::enqueue(TableRecord& record, Table conflicts)
+template <typename Bits>
+void TableExplorer<Bits>::enqueue(TableRecord& record, Table conflicts)
 {
     if (compare(record.cost, best()) > 0) {
         record.cost.reset();
         return;
     }
     TableElement element;
-    element.relation = record.relation;
+    element.relation = std::move(record.relation);
     element.cost = record.cost;
     record.cost.reset();
     element.depth = record.depth + 1.0;
     solver_.deepest = std::max(solver_.deepest, element.depth);
     // The fraction of all points: each slice covers 2^k of the 2^(k+n).
     unsigned count = 0;
-    for (uint64_t v : conflicts)
-        count += static_cast<unsigned>(std::popcount(v));
+    for (Bits v : conflicts)
+        count += bits_popcount(v);
     element.key = std::ldexp(static_cast<double>(count), -static_cast<int>(k_ + n_));
     element.conflicts = std::move(conflicts);
     auto position = std::find_if(queue_.begin(), queue_.end(),
@@ -622,21 +640,23 @@ void TableExplorer::enqueue(TableRecord& record, Table conflicts)
     }
 }
 
-void TableExplorer::process_element(TableRecord& root, const TableElement& element)
+template <typename Bits>
+void TableExplorer<Bits>::process_element(TableRecord& root, TableElement& element)
 {
     if (solver_.params.greedy_each != 0) {
         TableRecord g = derive(root, Table());
         greedy_all(element.relation, g);
         record_solution(std::move(g), root);
     }
-    TableRecord d = derive(root, element.relation);
+    TableRecord d = derive(root, std::move(element.relation));
     d.depth = element.depth;
     double depth = 0.0;
     split(d, element.conflicts, &depth);
     record_solution(std::move(d), root);
 }
 
-void TableExplorer::explore(BrelRelation& root)
+template <typename Bits>
+void TableExplorer<Bits>::explore(BrelRelation& root)
 {
     solver_.start_time = brel_now_ms();
     TableRecord top;
@@ -675,7 +695,7 @@ void TableExplorer::explore(BrelRelation& root)
     // fresh copies.
     auto functions_of = [&](const TableRecord& record) {
         std::vector<BddHandle> functions;
-        for (uint64_t f : record.functions)
+        for (Bits f : record.functions)
             functions.push_back(bdd_of(f));
         return functions;
     };
@@ -723,5 +743,8 @@ bool brel_table_applies(const BrelSolver& solver, const BrelRelation& root)
 
 void brel_explore_table(BrelSolver& solver, BrelRelation& root)
 {
-    TableExplorer(solver, root).explore(root);
+    if (root.variables->inputs.size() <= 6)
+        TableExplorer<uint64_t>(solver, root).explore(root);
+    else
+        TableExplorer<BrelWideBits>(solver, root).explore(root);
 }

@@ -8,11 +8,12 @@
 #include <bit>
 #include <utility>
 
-TableNodeCounter::TableNodeCounter(const std::vector<unsigned>& input_levels,
-                                   const std::vector<unsigned>& output_levels)
+template <typename Bits>
+TableNodeCounter<Bits>::TableNodeCounter(const std::vector<unsigned>& input_levels,
+                                         const std::vector<unsigned>& output_levels)
     : k_(static_cast<unsigned>(input_levels.size())),
       n_(static_cast<unsigned>(output_levels.size())),
-      all_(k_ == 6 ? ~uint64_t{0} : ((uint64_t{1} << (1u << k_)) - 1u))
+      all_(bits_all<Bits>(k_))
 {
     std::vector<std::pair<unsigned, unsigned>> outputs;  // level, position
     for (unsigned i = 0; i < n_; ++i)
@@ -59,12 +60,14 @@ TableNodeCounter::TableNodeCounter(const std::vector<unsigned>& input_levels,
                 level_y_[y] |= 1u << bit_of_output[i];
 }
 
-unsigned TableNodeCounter::count(const std::vector<uint64_t>& r) const
+template <typename Bits>
+unsigned TableNodeCounter<Bits>::count(const std::vector<Bits>& r) const
 {
     return outputs_on_top_ ? count_outputs_on_top(r) : count_any_order(r);
 }
 
-void TableNodeCounter::start_numbering(size_t keys) const
+template <typename Bits>
+void TableNodeCounter<Bits>::start_numbering(size_t keys) const
 {
     size_t slots = 16;
     while (slots < 2 * keys)
@@ -83,9 +86,10 @@ void TableNodeCounter::start_numbering(size_t keys) const
     }
 }
 
-uint32_t TableNodeCounter::number_of(uint64_t key, bool& fresh) const
+template <typename Bits>
+uint32_t TableNodeCounter<Bits>::number_of(Bits key, bool& fresh) const
 {
-    size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & slot_mask_;
+    size_t slot = (bits_hash(key) >> 24) & slot_mask_;
     while (slot_stamps_[slot] == stamp_) {
         if (slot_keys_[slot] == key) {
             fresh = false;
@@ -102,7 +106,8 @@ uint32_t TableNodeCounter::number_of(uint64_t key, bool& fresh) const
 
 // The count when every output lies above every input: the levels of
 // the outputs split the vector of slices, those of the inputs each slice.
-unsigned TableNodeCounter::count_outputs_on_top(const std::vector<uint64_t>& r) const
+template <typename Bits>
+unsigned TableNodeCounter<Bits>::count_outputs_on_top(const std::vector<Bits>& r) const
 {
     const size_t vectors = size_t{1} << n_;
     // Every block of slices, from single slices up, as the number of its
@@ -111,16 +116,16 @@ unsigned TableNodeCounter::count_outputs_on_top(const std::vector<uint64_t>& r) 
     // is a node where its halves differ.
     std::vector<uint32_t>& ids = ids_;
     std::vector<uint8_t>& flips = flips_;
-    std::vector<uint64_t>& blocks = blocks_;
+    std::vector<Bits>& blocks = blocks_;
     ids.resize(vectors);
     flips.resize(vectors);
     blocks.clear();
     start_numbering(vectors);
     bool fresh = false;
     for (size_t q = 0; q < vectors; ++q) {
-        const uint64_t slice = r[by_level_[q]];
+        const Bits slice = r[by_level_[q]];
         flips[q] = slice & 1;
-        const uint64_t key = flips[q] ? ~slice & all_ : slice;
+        const Bits key = flips[q] ? ~slice & all_ : slice;
         ids[q] = number_of(key, fresh);
         if (fresh)
             blocks.push_back(key);
@@ -131,7 +136,8 @@ unsigned TableNodeCounter::count_outputs_on_top(const std::vector<uint64_t>& r) 
         for (size_t q = 0; q < size; ++q) {
             const uint32_t low = ids[2 * q], high = ids[2 * q + 1];
             const uint8_t flip = flips[2 * q], other = flips[2 * q + 1] ^ flip;
-            ids[q] = number_of((uint64_t{low} << 32) | (uint64_t{high} << 1) | other, fresh);
+            ids[q] = number_of(
+                static_cast<Bits>((uint64_t{low} << 32) | (uint64_t{high} << 1) | other), fresh);
             flips[q] = flip;
             if (fresh && (low != high || other))
                 ++count;
@@ -141,23 +147,23 @@ unsigned TableNodeCounter::count_outputs_on_top(const std::vector<uint64_t>& r) 
     // so that the cofactors by the top inputs are contiguous; at each level
     // the distinct blocks, nodes where their halves differ, and their halves
     // the blocks of the level below.
-    for (uint64_t& v : blocks) {
-        uint64_t w = 0;
-        for (uint64_t bits = v; bits; bits &= bits - 1)
-            w |= uint64_t{1} << reversed_[static_cast<unsigned>(std::countr_zero(bits))];
+    for (Bits& v : blocks) {
+        Bits w = 0;
+        for (Bits bits = v; bits; bits &= bits - 1)
+            w |= Bits{1} << reversed_[bits_countr_zero(bits)];
         v = w;
     }
-    std::vector<uint64_t>& halves = halves_;
+    std::vector<Bits>& halves = halves_;
     for (unsigned size = 1u << k_; size > 1; size /= 2) {
         const unsigned half = size / 2;
-        const uint64_t half_mask = (uint64_t{1} << half) - 1;
+        const Bits half_mask = (Bits{1} << half) - 1;
         halves.clear();
         start_numbering(2 * blocks.size());
-        for (uint64_t block : blocks) {
-            const uint64_t parts[2] = {block & half_mask, block >> half};
+        for (Bits block : blocks) {
+            const Bits parts[2] = {block & half_mask, block >> half};
             if (parts[0] != parts[1])
                 ++count;
-            for (uint64_t part : parts) {
+            for (Bits part : parts) {
                 if (part & 1)
                     part = ~part & half_mask;
                 number_of(part, fresh);
@@ -170,15 +176,15 @@ unsigned TableNodeCounter::count_outputs_on_top(const std::vector<uint64_t>& r) 
     return count;
 }
 
-unsigned TableNodeCounter::count_any_order(const std::vector<uint64_t>& r) const
+template <typename Bits>
+unsigned TableNodeCounter<Bits>::count_any_order(const std::vector<Bits>& r) const
 {
     const unsigned total = k_ + n_;
     const size_t points = size_t{1} << total;
     std::vector<uint64_t> bits((points + 63) / 64, 0u);
     for (unsigned y = 0; y < r.size(); ++y)
-        for (uint64_t slice = r[y]; slice; slice &= slice - 1) {
-            const unsigned q =
-                level_y_[y] | level_x_[static_cast<unsigned>(std::countr_zero(slice))];
+        for (Bits slice = r[y]; slice; slice &= slice - 1) {
+            const unsigned q = level_y_[y] | level_x_[bits_countr_zero(slice)];
             bits[q / 64] |= uint64_t{1} << (q % 64);
         }
     auto bit = [&](size_t q) { return (bits[q / 64] >> (q % 64)) & 1; };
@@ -219,3 +225,6 @@ unsigned TableNodeCounter::count_any_order(const std::vector<uint64_t>& r) const
     }
     return count;
 }
+
+template class TableNodeCounter<uint64_t>;
+template class TableNodeCounter<BrelWideBits>;

@@ -1,5 +1,6 @@
 #include "logic/cube_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,50 @@ bool cube_less(const TernaryVector& a, const TernaryVector& b)
         return value(x) < value(y);
     }
     return false;
+}
+
+std::vector<uint32_t> cube_order(const std::vector<const TernaryVector*>& cubes)
+{
+    std::vector<uint32_t> order(cubes.size());
+    for (uint32_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    bool narrow = true;
+    for (const TernaryVector* c : cubes)
+        narrow = narrow && c->variable_count() <= 32;
+    if (!narrow) {
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t a, uint32_t b) { return cube_less(*cubes[a], *cubes[b]); });
+        return order;
+    }
+    // Up to 32 variables: the values 0, 1, 2 two bits each, variable 0 the
+    // most significant, after the bit count.
+    std::vector<std::pair<uint64_t, uint64_t>> keys(cubes.size());
+    for (size_t k = 0; k < cubes.size(); ++k) {
+        const TernaryVector& c = *cubes[k];
+        uint64_t key = 0;
+        for (uint32_t i = 0; i < c.variable_count(); ++i) {
+            const uint32_t pair = (c.words()[i / 16] >> (2 * (i % 16))) & 3u;
+            key |= static_cast<uint64_t>(pair & 1u ? 2u : pair >> 1) << (62 - 2 * i);
+        }
+        keys[k] = {c.bit_count(), key};
+    }
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    return order;
+}
+
+void sort_cubes(std::vector<TernaryVector>& cubes)
+{
+    std::vector<const TernaryVector*> view;
+    view.reserve(cubes.size());
+    for (const TernaryVector& c : cubes)
+        view.push_back(&c);
+    const std::vector<uint32_t> order = cube_order(view);
+    std::vector<TernaryVector> sorted;
+    sorted.reserve(cubes.size());
+    for (uint32_t k : order)
+        sorted.push_back(std::move(cubes[k]));
+    cubes = std::move(sorted);
 }
 
 bool cover_has_uniform_width(const CubeList& cover)

@@ -1,6 +1,8 @@
 #pragma once
 // Text of cubes and covers, phase flip and the order of minimised covers.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "boolean/cube_list.h"
 #include "boolean/ternary_vector.h"
@@ -22,6 +24,10 @@ void cube_flip_phases(TernaryVector& cube);
 
 // Fewer bits first; then the lowest differing variable, 0 < 1 < don't care.
 bool cube_less(const TernaryVector& a, const TernaryVector& b);
+// The positions of the cubes in cube_less order (equal cubes in any order).
+std::vector<uint32_t> cube_order(const std::vector<const TernaryVector*>& cubes);
+// Sorts by cube_less (equal cubes in any order).
+void sort_cubes(std::vector<TernaryVector>& cubes);
 
 // Every cube has the cover's variable count.
 bool cover_has_uniform_width(const CubeList& cover);

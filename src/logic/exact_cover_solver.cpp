@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <unordered_set>
 
 #include "graph/scc_graph.h"
 #include "logic/cover_operations.h"
@@ -56,16 +55,6 @@ bool cover_covers_cube(const CubeList& cover, const TernaryVector& cube)
 
 namespace {
 
-struct CubeHash {
-    size_t operator()(const TernaryVector& cube) const { return cube_hash(cube); }
-};
-struct CubeEqual {
-    bool operator()(const TernaryVector& a, const TernaryVector& b) const
-    {
-        return cube_equal(a, b);
-    }
-};
-
 // The specified positions over all cubes (a pair without its don't-care bit).
 uint32_t cover_literal_count(const CubeList& cover)
 {
@@ -85,7 +74,7 @@ uint32_t cover_literal_count(const CubeList& cover)
 
 void sort_unique(CubeList& cover)
 {
-    std::sort(cover.cubes.begin(), cover.cubes.end(), cube_less);
+    sort_cubes(cover.cubes);
     cover.cubes.erase(std::unique(cover.cubes.begin(), cover.cubes.end(), cube_equal),
                       cover.cubes.end());
 }
@@ -112,7 +101,15 @@ CubeList ExactCoverSolver::solve()
         std::swap(p.first, p.second);
     build_nodes();
     state.assign(nodes.size(), 0);
-    return search(1);
+    std::vector<const CubeList*> lists{&on_cover, &off_cover};
+    for (const auto& node : nodes)
+        lists.push_back(&node->cubes);
+    if (prune_ && !nodes.empty() && MintermCoverBound::applies(on_cover.variable_count, lists))
+        bound_ = std::make_unique<MintermCoverBound>(on_cover, off_cover);
+    search(1);
+    if (run_stopped())
+        return CubeList(on_cover.variable_count);
+    return std::move(best_);
 }
 
 // With X the OFF cover, a pair whose second cube is excluded excludes its
@@ -125,49 +122,69 @@ void ExactCoverSolver::propagate(CubeList& cover)
         pairs.clear();
         return;
     }
-    std::sort(pairs.begin(), pairs.end(), cube_pair_less);
-    pairs.erase(std::unique(pairs.begin(), pairs.end(),
-                            [](const CubePair& a, const CubePair& b) {
-                                return cube_equal(a.first, b.first) &&
-                                       cube_equal(a.second, b.second);
-                            }),
-                pairs.end());
-    std::vector<size_t> by_second(pairs.size());
+    // Every distinct cube by its number in cube order.
+    std::vector<const TernaryVector*> cubes;
+    cubes.reserve(2 * pairs.size() + cover.cubes.size());
+    for (const CubePair& p : pairs) {
+        cubes.push_back(&p.first);
+        cubes.push_back(&p.second);
+    }
+    for (const TernaryVector& c : cover.cubes)
+        cubes.push_back(&c);
+    std::vector<uint32_t> number(cubes.size());
+    std::vector<const TernaryVector*> cube_of;
+    for (uint32_t k : cube_order(cubes)) {
+        if (cube_of.empty() || !cube_equal(*cube_of.back(), *cubes[k]))
+            cube_of.push_back(cubes[k]);
+        number[k] = static_cast<uint32_t>(cube_of.size() - 1);
+    }
+    using Numbered = std::pair<uint32_t, uint32_t>;
+    std::vector<Numbered> numbered(pairs.size());
     for (size_t k = 0; k < pairs.size(); ++k)
+        numbered[k] = {number[2 * k], number[2 * k + 1]};
+    std::sort(numbered.begin(), numbered.end());
+    numbered.erase(std::unique(numbered.begin(), numbered.end()), numbered.end());
+    std::vector<uint32_t> by_second(numbered.size());
+    for (uint32_t k = 0; k < by_second.size(); ++k)
         by_second[k] = k;
-    std::sort(by_second.begin(), by_second.end(),
-              [&](size_t a, size_t b) { return cube_pair_less_by_second(pairs[a], pairs[b]); });
+    std::sort(by_second.begin(), by_second.end(), [&](uint32_t a, uint32_t b) {
+        return std::pair(numbered[a].second, numbered[a].first) <
+               std::pair(numbered[b].second, numbered[b].first);
+    });
 
-    std::vector<char> removed(pairs.size(), 0);
-    std::vector<TernaryVector> worklist(cover.cubes.begin(), cover.cubes.end());
-    std::unordered_set<TernaryVector, CubeHash, CubeEqual> visited;
+    std::vector<char> removed(numbered.size(), 0), visited(cube_of.size(), 0);
+    std::vector<uint32_t> in_cover(number.begin() + static_cast<long>(2 * pairs.size()),
+                                   number.end());
+    std::vector<uint32_t> worklist = in_cover;
     while (!worklist.empty()) {
-        TernaryVector c = std::move(worklist.back());
+        const uint32_t c = worklist.back();
         worklist.pop_back();
-        if (!visited.insert(c).second)
+        if (visited[c])
             continue;
-        auto first_less = [](const CubePair& p, const TernaryVector& x) {
-            return cube_less(p.first, x);
-        };
-        for (auto it = std::lower_bound(pairs.begin(), pairs.end(), c, first_less);
-             it != pairs.end() && cube_equal(it->first, c); ++it)
-            removed[static_cast<size_t>(it - pairs.begin())] = 1;
-        auto second_less = [&](size_t k, const TernaryVector& x) {
-            return cube_less(pairs[k].second, x);
-        };
+        visited[c] = 1;
+        for (auto it = std::lower_bound(numbered.begin(), numbered.end(), Numbered{c, 0});
+             it != numbered.end() && it->first == c; ++it)
+            removed[static_cast<size_t>(it - numbered.begin())] = 1;
+        auto second_less = [&](uint32_t k, uint32_t x) { return numbered[k].second < x; };
         for (auto it = std::lower_bound(by_second.begin(), by_second.end(), c, second_less);
-             it != by_second.end() && cube_equal(pairs[*it].second, c); ++it) {
+             it != by_second.end() && numbered[*it].second == c; ++it) {
             removed[*it] = 1;
-            worklist.push_back(pairs[*it].first);
-            cover.cubes.push_back(pairs[*it].first);
+            worklist.push_back(numbered[*it].first);
+            in_cover.push_back(numbered[*it].first);
         }
     }
-    sort_unique(cover);
-    size_t kept = 0;
-    for (size_t k = 0; k < pairs.size(); ++k)
+    std::sort(in_cover.begin(), in_cover.end());
+    in_cover.erase(std::unique(in_cover.begin(), in_cover.end()), in_cover.end());
+    std::vector<TernaryVector> new_cover;
+    new_cover.reserve(in_cover.size());
+    for (uint32_t c : in_cover)
+        new_cover.push_back(*cube_of[c]);
+    std::vector<CubePair> kept;
+    for (size_t k = 0; k < numbered.size(); ++k)
         if (!removed[k])
-            pairs[kept++] = std::move(pairs[k]);
-    pairs.resize(kept);
+            kept.emplace_back(*cube_of[numbered[k].first], *cube_of[numbered[k].second]);
+    cover.cubes = std::move(new_cover);
+    pairs = std::move(kept);
 }
 
 void ExactCoverSolver::build_nodes()
@@ -178,8 +195,8 @@ void ExactCoverSolver::build_nodes()
         cubes.cubes.push_back(p.second);
     }
     sort_unique(cubes);
-    std::sort(on_cover.cubes.begin(), on_cover.cubes.end(), cube_less);
-    std::sort(off_cover.cubes.begin(), off_cover.cubes.end(), cube_less);
+    sort_cubes(on_cover.cubes);
+    sort_cubes(off_cover.cubes);
     if (cubes.cubes.empty())
         return;
 
@@ -271,18 +288,33 @@ void ExactCoverSolver::undo(const std::vector<CoverNode*>& decided, CubeList& co
     cover.cubes.resize(cover.cubes.size() - count);
 }
 
-CubeList ExactCoverSolver::search(uint32_t depth)
+// Every cover below holds the ON cover and meets no OFF minterm, so none
+// is better than the best so far once the bound reaches its literals; ties
+// go to the cover found first (the exclusion side), as they do without it.
+void ExactCoverSolver::offer(CubeList cover)
+{
+    const uint32_t literals = cover_literal_count(cover);
+    if (!have_best_ || literals < best_literals_) {
+        have_best_ = true;
+        best_literals_ = literals;
+        best_ = std::move(cover);
+    }
+}
+
+void ExactCoverSolver::search(uint32_t depth)
 {
     if (run_stopped())
-        return CubeList(on_cover.variable_count);
+        return;
     for (const auto& node : nodes)
         if (is_free(*node))
             state[static_cast<size_t>(node->index)] = depth;
 
-    CubeList result;
     bool undecided = std::any_of(state.begin(), state.end(), [](uint32_t s) { return s == 0; });
-    if (!undecided) {
-        result = cover_minimise(on_cover, off_cover);
+    if (have_best_ && bound_ &&
+        bound_->lower_bound(on_cover, off_cover, best_literals_) >= best_literals_) {
+        // Nothing below can win.
+    } else if (!undecided) {
+        offer(cover_minimise(on_cover, off_cover));
     } else {
         // The cubes of undecided nodes are in neither cover: don't cares.
         CubeList relaxed = cover_minimise(on_cover, off_cover);
@@ -318,7 +350,7 @@ CubeList ExactCoverSolver::search(uint32_t depth)
             }
         }
         if (!any) {
-            result = std::move(relaxed);
+            offer(std::move(relaxed));
         } else {
             CoverNode* branch = nullptr;
             CoverNode* first_conflicting = nullptr;
@@ -350,18 +382,14 @@ CubeList ExactCoverSolver::search(uint32_t depth)
                 branch = first_conflicting;
 
             std::vector<CoverNode*> decided = commit(branch, true, off_cover, depth);
-            CubeList excluded = search(depth + 1);
+            search(depth + 1);
             undo(decided, off_cover);
             decided = commit(branch, false, on_cover, depth);
-            CubeList included = search(depth + 1);
+            search(depth + 1);
             undo(decided, on_cover);
-            result = cover_literal_count(included) < cover_literal_count(excluded)
-                         ? std::move(included)
-                         : std::move(excluded);
         }
     }
     for (uint32_t& s : state)
         if (s == depth)
             s = 0;
-    return result;
 }

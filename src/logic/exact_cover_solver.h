@@ -7,6 +7,7 @@
 
 #include "boolean/cube_list.h"
 #include "boolean/ternary_vector.h"
+#include "logic/minterm_cover_bound.h"
 
 struct CubePair {
     TernaryVector first;
@@ -48,11 +49,17 @@ public:
     // The cover with the fewest literals found (once per object). Empty when
     // the exit status reaches 2 during the search.
     CubeList solve();
+    // Whether subtrees that the literal bound rules out are skipped (the
+    // default); the result is the same either way.
+    void set_pruning(bool prune) { prune_ = prune; }
 
 private:
     void propagate(CubeList& cover);
     void build_nodes();
-    CubeList search(uint32_t depth);
+    // Explores the decisions below the current ones, exclusion first; the
+    // first cover of the fewest literals stays.
+    void search(uint32_t depth);
+    void offer(CubeList cover);
     bool would_be_free(const CoverNode& node, const CoverNode* deciding) const;
     bool is_free(const CoverNode& node) const { return would_be_free(node, nullptr); }
     // Decides the closure of the node through one of its lists, appending
@@ -66,4 +73,11 @@ private:
     std::vector<CubePair> pairs;
     std::vector<std::unique_ptr<CoverNode>> nodes;
     std::vector<uint32_t> state;  // 0 undecided, else the depth of the decision
+    // Where every cube is a minterm: a subtree whose covers cannot have
+    // fewer literals than the best so far is not explored.
+    bool prune_ = true;
+    std::unique_ptr<MintermCoverBound> bound_;
+    bool have_best_ = false;
+    uint32_t best_literals_ = 0;
+    CubeList best_;
 };

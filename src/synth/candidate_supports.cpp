@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <set>
 
 #include "logic/hitting_sets.h"
 #include "synth/candidate_supports.h"
@@ -54,4 +55,51 @@ CubeList SynthesisTask::candidate_supports(const CubeList& difference_sets)
     if (difference_sets.cubes.empty())
         return CubeList(model().dummies_begin, true);
     return smallest_supports(difference_sets);
+}
+
+bool complete_for_supports(CubeList& sets,
+                           const std::function<SupportAnswer(const std::vector<uint32_t>&)>& ask)
+{
+    // The supports of the sets found so far are those of all the sets once
+    // each of them meets every set: a support that two states, alike on
+    // it, show to miss one gives that set (their difference shrunk), and
+    // one that no such states exist for is a support of the function. A
+    // minimal hitting set of a part of the sets that meets them all is a
+    // minimal one of all of them, so the smallest come out the same and
+    // so does the list cut past one more than the smallest.
+    auto meets_every_set = [&](const std::vector<uint32_t>& support) {
+        for (const TernaryVector& set : sets.cubes) {
+            bool meets = false;
+            for (uint32_t t : support)
+                meets = meets || set.get(t) == 0;
+            if (!meets)
+                return false;
+        }
+        return true;
+    };
+    std::set<std::vector<uint32_t>> certified;
+    bool grown = true;
+    while (grown) {
+        grown = false;
+        const CubeList supports = smallest_supports(sets);
+        for (const TernaryVector& cube : supports.cubes) {
+            std::vector<uint32_t> support;
+            for (uint32_t t = 0; t < cube.variable_count(); ++t)
+                if (cube.get(t) == 1)
+                    support.push_back(t);
+            if (certified.count(support) != 0 || !meets_every_set(support))
+                continue;
+            switch (ask(support)) {
+                case SupportAnswer::kMeetsAll:
+                    certified.insert(std::move(support));
+                    break;
+                case SupportAnswer::kSetAdded:
+                    grown = true;
+                    break;
+                case SupportAnswer::kStopped:
+                    return false;
+            }
+        }
+    }
+    return true;
 }

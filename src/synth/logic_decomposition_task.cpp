@@ -239,12 +239,9 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::make_synthesis_task(Synth
     auto task = std::make_unique<SynthesisTask>(mutable_model(), copy, type);
     // The loop's own status stays on the progress line.
     task->set_progress_status(false);
+    if (codes_at_once_)
+        task->set_reachable_codes(true, true);
     return task;
-}
-
-std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise(SynthesisType type)
-{
-    return run_synthesis(make_synthesis_task(type));
 }
 
 std::unique_ptr<SynthesisTask> LogicDecompositionTask::run_synthesis(
@@ -270,9 +267,14 @@ std::vector<std::string> LogicDecompositionTask::newest_signal_names(size_t coun
 
 std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates()
 {
-    std::unique_ptr<SynthesisTask> cg_task = synthesise(SynthesisType::kComplexGateRegions);
+    std::unique_ptr<SynthesisTask> task = make_synthesis_task(SynthesisType::kComplexGateRegions);
+    std::vector<EarlierDerivation> earlier = std::exchange(earlier_derivations_, {});
+    if (keep_derivations_)
+        task->offer_earlier_derivations(std::move(earlier));
+    std::unique_ptr<SynthesisTask> cg_task = run_synthesis(std::move(task));
     if (!cg_task)
         return nullptr;
+    kept_derivations_ += cg_task->kept_derivations();
     cg_task->trim_alternatives(kComplexGateKept, kComplexGateTied);
     if (verbose_at(kVerboseProgress)) {
         write_synthesis_results(*cg_task, "cerr");
@@ -284,6 +286,7 @@ std::unique_ptr<SynthesisTask> LogicDecompositionTask::synthesise_complex_gates(
         print_verbose(kVerboseProgress, costs + "\n");
     }
     cg_solutions_ = cg_task->take_solutions();
+    cg_witnesses_ = cg_task->take_witnesses();
     return cg_task;
 }
 
@@ -494,6 +497,14 @@ void LogicDecompositionTask::end_iteration()
         save_stg_as_g(model(), stem + ".g");
         save_stg_as_mci(model(), stem + ".mci");
     }
+    earlier_derivations_.clear();
+    if (cg_witnesses_.size() == cg_solutions_.size())
+        for (size_t k = 0; k < cg_witnesses_.size(); ++k)
+            earlier_derivations_.push_back(EarlierDerivation{
+                std::unique_ptr<SynthesisSolution>(
+                    static_cast<SynthesisSolution*>(cg_solutions_.items[k].release())),
+                std::move(cg_witnesses_[k])});
+    cg_witnesses_.clear();
     cg_solutions_.items.clear();
     set_solutions_.items.clear();
     reset_solutions_.items.clear();

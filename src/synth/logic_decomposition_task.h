@@ -18,6 +18,7 @@
 #include "synth/decomposition.h"
 #include "synth/decomposition_helpers.h"
 #include "synth/decomposition_task_base.h"
+#include "synth/derivation_witness.h"
 #include "synth/synthesis_type.h"
 
 struct SynthesisAlternative;
@@ -193,6 +194,15 @@ public:
     // The signal being decomposed, its equation and literal count.
     void set_decomposed_for_test(const Signal* signal, LogicExpr expression,
                                  uint32_t literal_count);
+    // The complex-gate derivations: the codes from the reachable-state set
+    // from the first code on, and whether the loop keeps derivations.
+    void set_derivations_for_test(bool codes_at_once, bool keep)
+    {
+        codes_at_once_ = codes_at_once;
+        keep_derivations_ = keep;
+    }
+    // How many derivations the loop has kept.
+    uint32_t kept_derivations() const { return kept_derivations_; }
     // The gate brel_solution_cost prices candidates for.
     void set_gate_for_test(GateId gate) { current_gate_ = gate; }
     // The candidates become these, in this order.
@@ -265,8 +275,6 @@ private:
     void follow_signals();
     // A synthesis task of the type on the current STG, not run yet.
     std::unique_ptr<SynthesisTask> make_synthesis_task(SynthesisType type) const;
-    // Runs one synthesis of the type; null after a failure.
-    std::unique_ptr<SynthesisTask> synthesise(SynthesisType type);
     // Runs the task; null after a failure (reported).
     std::unique_ptr<SynthesisTask> run_synthesis(std::unique_ptr<SynthesisTask> task);
     // Whether the task's SET and RESET solutions may be derived per signal
@@ -307,8 +315,8 @@ private:
     // The steps of one iteration of run, in order.
     // The names of the last `count` inserted signals, shorter names first.
     std::vector<std::string> newest_signal_names(size_t count) const;
-    // The complex-gate equations into cg_solutions_; returns their task, or
-    // null after a failure.
+    // The complex-gate equations into cg_solutions_, the last iteration's
+    // offered for keeping; returns their task, or null after a failure.
     std::unique_ptr<SynthesisTask> synthesise_complex_gates();
     // The standard-C equations into set_solutions_ and reset_solutions_;
     // false after a failure.
@@ -329,7 +337,8 @@ private:
     // the STG.
     void reset_stale_insertions();
     // Prunes the insertion cache, saves the intermediate STG, drops the
-    // iteration's solutions and candidates.
+    // iteration's solutions and candidates, keeping the complex-gate ones
+    // with their witnesses for the next iteration.
     void end_iteration();
 
     // The standard-C synthesis of the iteration while it derives the
@@ -338,6 +347,13 @@ private:
     std::unique_ptr<SynthesisTask> standard_c_task_;
     // An on-demand derivation failed in this iteration.
     bool standard_c_failed_ = false;
+    // The witnesses of cg_solutions_, in their order, and the derivations
+    // the next iteration may keep.
+    std::vector<DerivationWitness> cg_witnesses_;
+    std::vector<EarlierDerivation> earlier_derivations_;
+    uint32_t kept_derivations_ = 0;
+    bool keep_derivations_ = true;
+    bool codes_at_once_ = false;
     // The signal of every slot, for follow_signals.
     std::vector<const Signal*> slot_owners_;
     // Targets of the last iteration's insertions with their costs then.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <utility>
 
 #include "boolean/neighbourhood_refuter.h"
@@ -52,37 +51,38 @@ CubeList MinimalDifferenceSearch::run_for_supports(
     CubeList result(n_);
     if (!solve({}, 0, false) || !file_model_difference(result))
         return run_stopped() ? CubeList(n_) : result;
-    // The supports of the sets found so far are those of all the sets once
-    // each of them meets every set: a support that two states, alike on
-    // it, show to miss one gives that set (their difference shrunk), and
-    // one that no such states exist for is a support of the function. A
-    // minimal hitting set of a part of the sets that meets them all is a
-    // minimal one of all of them, so the smallest come out the same and
-    // so does the list cut past one more than the smallest.
-    std::set<std::vector<uint32_t>> certified;
-    bool grown = true;
-    while (grown) {
-        grown = false;
-        const CubeList supports = smallest_supports(result);
-        for (const TernaryVector& cube : supports.cubes) {
-            std::vector<uint32_t> support;
-            for (uint32_t t = 0; t < n_; ++t)
-                if (cube.get(t) == 1)
-                    support.push_back(t);
-            if (certified.count(support) != 0 || !meets_every_set(support, result))
-                continue;
-            if (!solve_equal_on(support)) {
-                if (run_stopped())
-                    return CubeList(n_);
-                certified.insert(std::move(support));
-                continue;
-            }
-            if (!file_model_difference(result))
-                return run_stopped() ? CubeList(n_) : result;
-            grown = true;
-        }
-    }
+    const bool complete = complete_for_supports(result, [&](const std::vector<uint32_t>& support) {
+        if (!solve_equal_on(support))
+            return run_stopped() ? SupportAnswer::kStopped : SupportAnswer::kMeetsAll;
+        return file_model_difference(result) ? SupportAnswer::kSetAdded : SupportAnswer::kStopped;
+    });
+    if (!complete)
+        return run_stopped() ? CubeList(n_) : result;
     return result;
+}
+
+bool MinimalDifferenceSearch::shows_each(uint32_t signal, const std::vector<Signal*>& triggers,
+                                         const std::vector<std::vector<StgEvent*>>& signal_events,
+                                         const CubeList& sets)
+{
+    begin_run(signal, triggers, signal_events, false);
+    if (sets.cubes.empty())
+        return !solve({}, 0, true) && !run_stopped();
+    for (const TernaryVector& set : sets.cubes) {
+        inside_.assign(n_, false);
+        for (uint32_t t = 0; t < n_; ++t) {
+            if (set.get(t) != 0)
+                continue;
+            if (literals_.equality[t] == LIT_UNSET)
+                return false;
+            inside_[t] = true;
+        }
+        // Such states mostly exist: only the small neighbourhoods are asked
+        // for a refutation.
+        if (!solve_equal_outside(LiteralVector(), smaller_, false) || run_stopped())
+            return false;
+    }
+    return true;
 }
 
 bool MinimalDifferenceSearch::file_model_difference(CubeList& result)
@@ -111,19 +111,6 @@ bool MinimalDifferenceSearch::file_model_difference(CubeList& result)
         return false;
     }
     add_difference(result);
-    return true;
-}
-
-bool MinimalDifferenceSearch::meets_every_set(const std::vector<uint32_t>& support,
-                                              const CubeList& sets) const
-{
-    for (const TernaryVector& set : sets.cubes) {
-        bool meets = false;
-        for (uint32_t t : support)
-            meets = meets || set.get(t) == 0;
-        if (!meets)
-            return false;
-    }
     return true;
 }
 

@@ -51,6 +51,13 @@ public:
                               const std::vector<std::vector<StgEvent*>>& signal_events,
                               bool share_events);
 
+    // Whether each set is still shown by two states of the function that
+    // agree on every signal outside it (for no sets: whether no two states
+    // differ at all); a set holding a trigger is not. False once the run
+    // stopped.
+    bool shows_each(uint32_t signal, const std::vector<Signal*>& triggers,
+                    const std::vector<std::vector<StgEvent*>>& signal_events, const CubeList& sets);
+
 private:
     void begin_run(uint32_t signal, const std::vector<Signal*>& triggers,
                    const std::vector<std::vector<StgEvent*>>& signal_events, bool share_events);
@@ -58,7 +65,6 @@ private:
     // conflict (the list then holds the one empty set) or once the run
     // stopped.
     bool file_model_difference(CubeList& result);
-    bool meets_every_set(const std::vector<uint32_t>& support, const CubeList& sets) const;
     bool solve_equal_on(const std::vector<uint32_t>& support);
     void model_difference(std::vector<uint32_t>& difference) const;
     LiteralVector some_equal(const std::vector<uint32_t>& set) const;

@@ -205,6 +205,7 @@ void SynthesisTask::collect_next_state_sets(const std::vector<Signal*>& support)
 {
     if (collect_symbolic_sets(support))
         return;
+    codes_from_set_ = false;
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, formula().question_group());
     if (!run_stopped())
@@ -230,6 +231,7 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
         return CoverQuad(std::move(er_plus), std::move(qr_plus), std::move(er_minus),
                          std::move(qr_minus));
     }
+    codes_from_set_ = false;
     ConfigurationVariables& block = fresh_first_block(*this, formula(), configurations());
     LiteralVector code = support_code(*this, support, block, GROUP_PERMANENT);
     const auto saved = block.slot_tables;
@@ -283,10 +285,43 @@ void SynthesisTask::collect_gc_sets(const std::vector<Signal*>& support)
     enumerate_codes(*this, formula(), code, &off_cover_);
 }
 
+// The pairs as a set (the exact cover solver sorts them and drops the
+// duplicates that the enumeration finds): per support signal other than the
+// current one, the codes of the quiescent states of the function's value in
+// which that signal is excited, each with the code its firing reaches.
+bool SynthesisTask::collect_symbolic_pairs(const std::vector<Signal*>& support)
+{
+    const ReachableCodes* reachable = reachable_codes();
+    if (reachable == nullptr || support.size() > 64)
+        return false;
+    const Signal* signal = model().signals[current_signal_];
+    const bool set = function_kind_ == FUNCTION_SET;
+    const BddHandle value = reachable->value(signal);
+    const BddHandle quiet =
+        kxbdd::bdd_not(reachable->enabled(signal, set ? SIGN_MINUS : SIGN_PLUS));
+    const BddHandle region = kxbdd::bdd_and(
+        reachable->states(), kxbdd::bdd_and(set ? value : kxbdd::bdd_not(value), quiet));
+    const uint32_t n = static_cast<uint32_t>(support.size());
+    for (uint32_t j = 0; j < n; ++j) {
+        if (support[j] == signal)
+            continue;
+        const BddHandle excited = kxbdd::bdd_or(reachable->enabled(support[j], SIGN_PLUS),
+                                                reachable->enabled(support[j], SIGN_MINUS));
+        CubeList codes(n);
+        reachable->append_codes(kxbdd::bdd_and(region, excited), support, kEquationOrder, codes);
+        for (TernaryVector& state : codes.cubes) {
+            TernaryVector fired = state;
+            fired.set(j, state.get(j) == 1 ? 0 : 1);
+            constraint_pairs_.push_back(CubePair{std::move(fired), std::move(state)});
+        }
+    }
+    return true;
+}
+
 void SynthesisTask::collect_standard_c_sets(const std::vector<Signal*>& support)
 {
     collect_gc_sets(support);
-    if (run_stopped())
+    if (run_stopped() || collect_symbolic_pairs(support))
         return;
     const Signal* signal = model().signals[current_signal_];
     const bool set = function_kind_ == FUNCTION_SET;

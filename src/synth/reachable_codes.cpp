@@ -209,7 +209,8 @@ bool ReachableCodes::search(const StgPrefix& prefix, unsigned node_bound)
         take(signal_variable_, s);
     order_variables(occurring, presets, postsets, next);
 
-    const std::vector<unsigned> part = separate_parts(occurring, presets, postsets, next);
+    part_ = separate_parts(occurring, presets, postsets, next);
+    const std::vector<unsigned>& part = part_;
     const unsigned parts = next == 0 ? 0 : *std::max_element(part.begin(), part.end()) + 1;
 
     // The initial state, one cube per part.
@@ -332,6 +333,17 @@ bool ReachableCodes::search(const StgPrefix& prefix, unsigned node_bound)
     }
     states_ = states;
     return true;
+}
+
+BddHandle ReachableCodes::part_codes(const BddHandle& set, const Signal* signal) const
+{
+    const unsigned own = part_[signal_variable_[signal->index]];
+    std::vector<unsigned> others = place_variable_;
+    for (unsigned v : signal_variable_)
+        if (v != kNoVariable && part_[v] != own)
+            others.push_back(v);
+    std::sort(others.begin(), others.end());
+    return kxbdd::bdd_exist_abstract(set, positive_cube(others));
 }
 
 bool ReachableCodes::append_codes(const BddHandle& set, const std::vector<Signal*>& support,

@@ -29,8 +29,15 @@ public:
     bool made() const { return made_; }
     // Every reachable state.
     const kxbdd::BddHandle& states() const { return states_; }
-    // The states in which the signal has the value 1.
+    // The states in which the signal has the value 1; its variable.
     kxbdd::BddHandle value(const Signal* signal) const;
+    unsigned variable(const Signal* signal) const { return signal_variable_[signal->index]; }
+    // The codes of the states of `set` over the signals of the signal's part
+    // of the net (the marking and the other parts' signals quantified). The
+    // parts share no signal and run independently: where `set` is the
+    // reachable states less some of the signal's part, two states differ
+    // on another part only if two alike on it are there as well.
+    kxbdd::BddHandle part_codes(const kxbdd::BddHandle& set, const Signal* signal) const;
     // The states in which a transition of the signal of that sign (SIGN_PLUS
     // or SIGN_MINUS) is enabled.
     kxbdd::BddHandle enabled(const Signal* signal, TransitionSign sign) const;
@@ -56,6 +63,8 @@ private:
     // Manager variable per signal index and per place index.
     std::vector<unsigned> signal_variable_;
     std::vector<unsigned> place_variable_;
+    // The part of the net of each variable (separate_parts).
+    std::vector<unsigned> part_;
     // Per transition: whether the prefix has an event of it, and its
     // enabling (the preset marked; false for one that never occurs).
     std::vector<bool> occurs_;

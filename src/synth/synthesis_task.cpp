@@ -104,9 +104,16 @@ bool SynthesisTask::derive_signal_functions(uint32_t signal)
     const SynthesisType type = synthesis_type();
     if (type == SynthesisType::kComplexGate || type == SynthesisType::kComplexGateRegions) {
         select_function(signal, FUNCTION_NEXT_STATE);
-        std::unique_ptr<SynthesisSolution> solution = derive_signal_function();
+        std::unique_ptr<SynthesisSolution> solution = standing_earlier_solution();
         if (run_stopped())
             return false;
+        if (!solution) {
+            const uint64_t codes_before = collected_codes_;
+            solution = derive_signal_function();
+            if (run_stopped())
+                return false;
+            witnesses_.push_back(witness_of_derivation(codes_before));
+        }
         solution_list().add(std::move(solution));
     } else if (type == SynthesisType::kGeneralisedC || type == SynthesisType::kStandardC) {
         for (SynthesisFunctionKind kind : {FUNCTION_SET, FUNCTION_RESET}) {
@@ -123,10 +130,11 @@ bool SynthesisTask::derive_signal_functions(uint32_t signal)
 
 std::unique_ptr<SynthesisSolution> SynthesisTask::derive_signal_function()
 {
-    CubeList differences = difference_sets_for_supports();
+    codes_from_set_ = true;
+    last_difference_sets_ = difference_sets_for_supports();
     if (run_stopped())
         return nullptr;
-    CubeList supports = candidate_supports(differences);
+    CubeList supports = candidate_supports(last_difference_sets_);
     if (run_stopped())
         return nullptr;
     std::vector<SynthesisAlternative> alternatives = synthesise_alternatives(supports);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "boolean/bdd_handle.h"
@@ -14,6 +15,7 @@
 #include "logic/exact_cover_solver.h"
 #include "model/signal_chains.h"
 #include "synth/candidate_supports.h"
+#include "synth/derivation_witness.h"
 #include "synth/minimal_difference_search.h"
 #include "synth/synthesis_solution.h"
 #include "synth/synthesis_type.h"
@@ -117,6 +119,16 @@ public:
     // Difference-set formulas of fewer variables are solved whole.
     void set_near_proof_variables(uint32_t variables) { near_proof_variables_ = variables; }
 
+    // Complex-gate derivations of an earlier version of this STG: each is
+    // taken as it is where its witness still holds (derivation_witness.h),
+    // which gives the solution a fresh derivation would give; the others
+    // are dropped.
+    void offer_earlier_derivations(std::vector<EarlierDerivation> earlier);
+    // The witnesses of the complex-gate solutions, in the solutions' order.
+    std::vector<DerivationWitness> take_witnesses() { return std::move(witnesses_); }
+    // How many earlier derivations it kept.
+    uint32_t kept_derivations() const { return kept_derivations_; }
+
 private:
     // The task whose formula keeps the difference sets' encoding that the
     // main task's functions share: the main task's events, triggers and
@@ -127,6 +139,23 @@ private:
     // each function.
     CubeList difference_sets(bool all);
     CubeList search_difference_sets(bool shared, bool all);
+    // Those for the supports from the reachable-state set.
+    CubeList symbolic_difference_sets(const ReachableCodes& reachable);
+    // The search's sets, or the conflict error when they are one empty set.
+    CubeList checked_difference_sets(CubeList differences);
+    // The formula of the current function (false once the run stopped) and
+    // what the difference search reads of it.
+    bool encode_difference_formula(bool shared);
+    DifferenceLiterals difference_literals() const;
+    // Whether each set is still shown by two states of the current function
+    // that agree outside it (MinimalDifferenceSearch::shows_each), asked in
+    // the shared formula; false where there is none.
+    bool difference_sets_shown(const CubeList& sets);
+    // The earlier solution of the current function where its witness
+    // holds, with the witness filed and its codes counted; null otherwise.
+    std::unique_ptr<SynthesisSolution> standing_earlier_solution();
+    // The witness of the solution just derived.
+    DerivationWitness witness_of_derivation(uint64_t codes_before) const;
 
     // Value literals of every non-dummy signal in both blocks, kept only in
     // the blocks' memos.
@@ -157,6 +186,9 @@ private:
     CoverQuad collect_region_covers(const std::vector<Signal*>& support);
     void collect_gc_sets(const std::vector<Signal*>& support);
     void collect_standard_c_sets(const std::vector<Signal*>& support);
+    // The monotonicity pairs of the current function from the
+    // reachable-state set; false (nothing collected) where there is none.
+    bool collect_symbolic_pairs(const std::vector<Signal*>& support);
     // The events whose presence (required) and absence (excluded) enable
     // an event, through the dummies; found once per event.
     struct EnablingSets {
@@ -199,6 +231,15 @@ private:
     StateSets state_sets_;
     // By event index (enabling_sets_of).
     std::vector<EnablingSets> enabling_sets_;
+    // Offered earlier derivations by signal, and the witnesses of the
+    // complex-gate solutions so far.
+    std::unordered_map<const Signal*, EarlierDerivation> earlier_;
+    std::vector<DerivationWitness> witnesses_;
+    uint32_t kept_derivations_ = 0;
+    // Of the last derived function: its difference sets, and whether every
+    // support's codes came from the reachable-state set.
+    CubeList last_difference_sets_;
+    bool codes_from_set_ = false;
 
     SynthesisType type_;
 };

@@ -68,6 +68,7 @@ TEST(BddAbstraction, QuantifiersComposeAndDifferenceAgreeWithTruthTables)
                 and_exists =
                     cofactor_table(and_exists, i, false) | cofactor_table(and_exists, i, true);
         EXPECT_EQ(truth_table(bdd_and_exist_abstract(f, g, positive_cube(mask))), and_exists);
+        EXPECT_EQ(bdd_exist_meets(f, positive_cube(mask), g), (exists & tg) != 0);
         // Polarity in the cube does not matter.
         BddHandle mixed = positive_cube(mask);
         if (mask & 1)

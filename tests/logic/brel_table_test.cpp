@@ -115,7 +115,7 @@ void bridge(BrelParams& p)
     p.stored_solutions = 500;
 }
 
-// Inputs and outputs interleaved in the variable order, from none to six
+// Inputs and outputs interleaved in the variable order, from none to seven
 // inputs and up to five outputs, under the bridge's parameters and others
 // the tables follow: `rounds` random relations per case.
 void check_random_relations(int rounds)
@@ -137,6 +137,8 @@ void check_random_relations(int rounds)
         {{0, 1, 3, 4, 6, 7}, {2, 5}},
         {{0, 2, 3, 5, 6, 8}, {1, 4, 7}},
         {{0, 1, 2}, {3, 4, 11}, 1},
+        {{0, 1, 2, 3, 4, 5, 6}, {7, 8}},
+        {{0, 2, 3, 5, 6, 8, 9}, {1, 4, 7}},
     };
     struct Variant {
         const char* name;
@@ -179,6 +181,7 @@ void check_gate_relations(int rounds)
 {
     const std::vector<unsigned> five = {3, 4, 6, 7, 9};
     const std::vector<unsigned> six = {3, 4, 6, 7, 9, 11};
+    const std::vector<unsigned> seven = {3, 4, 6, 7, 9, 11, 12};
     const std::vector<unsigned> four = {0, 1, 2, 5};
     const std::vector<unsigned> six_pins = {0, 1, 2, 5, 8, 10};
     std::mt19937 rng(2026);
@@ -186,7 +189,7 @@ void check_gate_relations(int rounds)
         // A random gate as a sum of random cubes of its pins.
         const std::vector<unsigned>& pins = round % 2 ? six_pins : four;
         // Every third round the inputs lie below every pin.
-        std::vector<unsigned> inputs = round % 4 < 2 ? five : six;
+        std::vector<unsigned> inputs = round % 4 < 2 ? five : round % 4 == 2 ? six : seven;
         if (round % 3 == 0)
             for (unsigned& x : inputs)
                 x += 10;
@@ -230,38 +233,33 @@ TEST(BrelTableSlow, ManyRandomAndGateRelations)
     check_gate_relations(24);
 }
 
-TEST(BrelTable, NodeCountOfATableIsThatOfItsBdd)
+namespace {
+
+struct CountCase {
+    std::vector<unsigned> inputs, outputs;
+};
+
+// The count read off the table against the BDD's, on random relations.
+template <typename Bits>
+void expect_node_counts(const std::vector<CountCase>& cases, uint32_t seed)
 {
-    // Relations of up to six inputs and ten outputs, the outputs above the
-    // inputs (as the Boolean decomposition orders them) or among them, some
-    // outputs free: the count read off the table is the BDD's.
-    struct Case {
-        std::vector<unsigned> inputs, outputs;
-    };
-    const Case cases[] = {
-        {{8, 9, 10, 11, 12}, {0, 1, 2, 3, 4, 5, 6, 7}},
-        {{10, 11, 12, 13, 14, 15}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        {{2, 3, 4}, {0, 1}},
-        {{0, 2, 4, 6, 8}, {1, 3, 5, 7, 9, 10}},
-        {{6}, {0, 1, 2, 3, 4, 5}},
-    };
-    std::mt19937 rng(80);
-    for (const Case& c : cases) {
+    std::mt19937 rng(seed);
+    for (const CountCase& c : cases) {
         std::vector<unsigned> levels_x, levels_y;
         for (unsigned x : c.inputs)
             levels_x.push_back(var(x).top_level());
         for (unsigned y : c.outputs)
             levels_y.push_back(var(y).top_level());
-        const TableNodeCounter counter(levels_x, levels_y);
+        const TableNodeCounter<Bits> counter(levels_x, levels_y);
         for (int round = 0; round < 6; ++round) {
             const std::vector<unsigned> read(c.outputs.begin(),
                                              c.outputs.end() - (round % 3 == 2 ? 2 : 0));
             const BddHandle r = random_relation(rng, c.inputs, read, round % 2 == 0);
-            std::vector<uint64_t> table(size_t{1} << c.outputs.size(), 0u);
+            std::vector<Bits> table(size_t{1} << c.outputs.size(), 0u);
             for (unsigned y = 0; y < table.size(); ++y)
                 for (unsigned x = 0; x < (1u << c.inputs.size()); ++x)
                     if (!bdd_and(r, bdd_and(minterm(c.inputs, x), minterm(c.outputs, y))).is_zero())
-                        table[y] |= uint64_t{1} << x;
+                        table[y] |= Bits{1} << x;
             EXPECT_EQ(counter.count(table), bdd_node_count(r))
                 << c.inputs.size() << " inputs, " << c.outputs.size() << " outputs, round "
                 << round;
@@ -269,10 +267,29 @@ TEST(BrelTable, NodeCountOfATableIsThatOfItsBdd)
     }
 }
 
-// Relations of seven inputs stay on the BDD path, and so does a caller's
+}  // namespace
+
+TEST(BrelTable, NodeCountOfATableIsThatOfItsBdd)
+{
+    // Relations of up to seven inputs and ten outputs, the outputs above the
+    // inputs (as the Boolean decomposition orders them) or among them, some
+    // outputs free: the count read off the table is the BDD's.
+    expect_node_counts<uint64_t>({{{8, 9, 10, 11, 12}, {0, 1, 2, 3, 4, 5, 6, 7}},
+                                  {{10, 11, 12, 13, 14, 15}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                                  {{2, 3, 4}, {0, 1}},
+                                  {{0, 2, 4, 6, 8}, {1, 3, 5, 7, 9, 10}},
+                                  {{6}, {0, 1, 2, 3, 4, 5}}},
+                                 80);
+    expect_node_counts<BrelWideBits>({{{9, 10, 11, 12, 13, 14, 15}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+                                      {{0, 2, 4, 6, 8, 10, 12}, {1, 3, 5, 7}},
+                                      {{1, 2, 3, 4, 5, 6, 7}, {0, 8, 9}}},
+                                     81);
+}
+
+// Relations of eight inputs stay on the BDD path, and so does a caller's
 // own release: the tables hand back fresh copies of the costs, which only
 // the plain release frees.
-TEST(BrelTable, AppliesOnlyUpToSixInputsAndWithThePlainRelease)
+TEST(BrelTable, AppliesOnlyUpToSevenInputsAndWithThePlainRelease)
 {
     const struct {
         unsigned inputs;
@@ -280,8 +297,9 @@ TEST(BrelTable, AppliesOnlyUpToSixInputsAndWithThePlainRelease)
         bool applies;
     } cases[] = {
         {6, nullptr, true},
-        {7, nullptr, false},
-        {6, [](double* cost, void*) { brel_default_release_cost(cost, nullptr); }, false},
+        {7, nullptr, true},
+        {8, nullptr, false},
+        {7, [](double* cost, void*) { brel_default_release_cost(cost, nullptr); }, false},
     };
     for (const auto& c : cases) {
         BrelOptions* options = brel_options_new();

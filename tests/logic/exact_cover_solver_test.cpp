@@ -116,6 +116,50 @@ TEST(ExactCoverSolver, RandomFeasibleProblemsAreSolvedWithinTheirConstraints)
     }
 }
 
+TEST(ExactCoverSolver, PruningKeepsTheCoverOfTheExhaustiveSearch)
+{
+    // Random minterm problems with chains and cycles of pairs over the codes
+    // in neither cover, some wide enough for the bound to cut subtrees.
+    std::mt19937 rng(83);
+    int branched = 0;
+    for (int round = 0; round < 300; ++round) {
+        uint32_t n = 4 + rng() % 3;
+        uint32_t rows = 1u << n;
+        std::vector<int> kind(rows);
+        for (int& k : kind)
+            k = static_cast<int>(rng() % 4);  // 0 OFF, 1 ON, else paired or open
+        CubeList on(n), off(n);
+        std::vector<uint32_t> open;
+        for (uint32_t r = 0; r < rows; ++r) {
+            if (kind[r] == 0)
+                off.cubes.push_back(minterm(r, n));
+            else if (kind[r] == 1)
+                on.cubes.push_back(minterm(r, n));
+            else
+                open.push_back(r);
+        }
+        std::vector<CubePair> pairs;
+        for (int k = 0; k < static_cast<int>(rng() % 24); ++k) {
+            uint32_t a = rng() % rows, b = rng() % rows;
+            if (a == b || (kind[a] < 2 && kind[b] < 2 && rng() % 2))
+                continue;
+            pairs.emplace_back(minterm(a, n), minterm(b, n));
+        }
+        ExactCoverSolver pruned(on, off, pairs);
+        ExactCoverSolver exhaustive(on, off, pairs);
+        exhaustive.set_pruning(false);
+        uint32_t saved = g_verbosity;
+        g_verbosity = 6;
+        testing::internal::CaptureStderr();
+        const std::string expected = cover_to_string(exhaustive.solve());
+        const std::string log = testing::internal::GetCapturedStderr();
+        g_verbosity = saved;
+        branched += log.find("\nMinimisation ON-set:\n") != log.rfind("\nMinimisation ON-set:\n");
+        EXPECT_EQ(cover_to_string(pruned.solve()), expected) << round;
+    }
+    EXPECT_GT(branched, 50);
+}
+
 TEST(ExactCoverSolver, StopsOnceTheExitStatusIsAnError)
 {
     CubeList on = cover(2, "11"), off = cover(2, "00");

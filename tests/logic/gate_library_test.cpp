@@ -752,6 +752,29 @@ BDDCover random_target(const std::vector<BddHandle>& x, uint32_t& seed, unsigned
     return BDDCover(high, low);
 }
 
+// The search that skips cells against the one that tries every cell, on
+// the list under the flags of prepare(): the same match for every target,
+// and each match implements its target.
+void expect_same_as_full_search(const GateLibrary& library, const std::vector<GateId>& list,
+                                unsigned flags, const std::vector<BDDCover>& targets)
+{
+    GateMatcher quick, full;
+    quick.gates = full.gates = list;
+    full.skip_gates = false;
+    quick.prepare(library, flags & 1, flags & 2);
+    full.prepare(library, flags & 1, flags & 2);
+    for (size_t k = 0; k < targets.size(); ++k) {
+        const GateMatch a = match_function_to_gates(quick, targets[k]);
+        const GateMatch b = match_function_to_gates(full, targets[k]);
+        EXPECT_TRUE(same_match(a, b))
+            << "target " << k << " flags " << flags << " " << library.name(list.front()) << ": "
+            << a.to_string(library) << " / " << b.to_string(library);
+        if (a.gate) {
+            EXPECT_TRUE(match_implements(library, a, targets[k]));
+        }
+    }
+}
+
 }  // namespace
 
 TEST(GateMatching, WideCellsSkippedOnlyWhereNoneMatches)
@@ -798,23 +821,8 @@ TEST(GateMatching, WideCellsSkippedOnlyWhereNoneMatches)
         complete(bdd_or(bdd_or(bdd_and(x[0], bdd_or(x[5], bdd_not(x[6]))), bdd_and(x[1], x[2])),
                         bdd_and(x[3], x[4]))));
     for (const std::vector<GateId>& list : lists)
-        for (unsigned flags : {1u, 3u}) {
-            GateMatcher quick, full;
-            quick.gates = full.gates = list;
-            full.skip_gates = false;
-            quick.prepare(library, flags & 1, flags & 2);
-            full.prepare(library, flags & 1, flags & 2);
-            for (size_t k = 0; k < targets.size(); ++k) {
-                const GateMatch a = match_function_to_gates(quick, targets[k]);
-                const GateMatch b = match_function_to_gates(full, targets[k]);
-                EXPECT_TRUE(same_match(a, b))
-                    << "target " << k << " flags " << flags << " " << library.name(list.front())
-                    << ": " << a.to_string(library) << " / " << b.to_string(library);
-                if (a.gate) {
-                    EXPECT_TRUE(match_implements(library, a, targets[k]));
-                }
-            }
-        }
+        for (unsigned flags : {1u, 3u})
+            expect_same_as_full_search(library, list, flags, targets);
 }
 
 TEST(GateMatching, CellsThatCannotImproveSkippedOnlyThere)
@@ -850,19 +858,8 @@ TEST(GateMatching, CellsThatCannotImproveSkippedOnlyThere)
     targets.emplace_back(bdd_and(bdd_and(nx[0], nx[1]), bdd_and(x[2], nx[3])),
                          bdd_and(bdd_and(nx[0], x[1]), x[2]), bdd_and(x[1], nx[2]),
                          bdd_and(nx[1], bdd_or(bdd_or(x[0], nx[2]), x[3])));
-    for (unsigned flags = 0; flags < 4; ++flags) {
-        GateMatcher quick, full;
-        quick.gates = full.gates = library.gates(true, 9);
-        full.skip_gates = false;
-        quick.prepare(library, flags & 1, flags & 2);
-        full.prepare(library, flags & 1, flags & 2);
-        for (size_t k = 0; k < targets.size(); ++k) {
-            const GateMatch a = match_function_to_gates(quick, targets[k]);
-            const GateMatch b = match_function_to_gates(full, targets[k]);
-            EXPECT_TRUE(same_match(a, b)) << "target " << k << " flags " << flags << ": "
-                                          << a.to_string(library) << " / " << b.to_string(library);
-        }
-    }
+    for (unsigned flags = 0; flags < 4; ++flags)
+        expect_same_as_full_search(library, library.gates(true, 9), flags, targets);
 }
 
 TEST(GateLibrary, LoadedLibrariesStayApart)

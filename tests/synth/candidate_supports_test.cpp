@@ -181,6 +181,12 @@ TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
             SynthesisTask& task = *loaded.task;
             if (c.near_proofs_always)
                 task.set_near_proof_variables(0);
+            // The same questions answered from the reachable-state set
+            // (where it can be made: not with dummies).
+            LoadedTask symbolic_loaded(fixture, type);
+            ASSERT_TRUE(symbolic_loaded.task) << fixture;
+            SynthesisTask& symbolic = *symbolic_loaded.task;
+            symbolic.set_reachable_codes(true, true);
             const std::vector<StgState> states = reachable_states(task.model());
             const std::vector<SynthesisFunctionKind> kinds =
                 type == 0 ? std::vector<SynthesisFunctionKind>{FUNCTION_NEXT_STATE}
@@ -209,17 +215,21 @@ TEST(DifferenceSets, TheMinimalSetsOfReachableStatePairs)
                     EXPECT_EQ(sets, expected) << where;
                     // The sets the supports need: some of the minimal ones,
                     // with the supports of all of them.
-                    const CubeList needed = task.difference_sets_for_supports();
-                    for (const TernaryVector& cube : needed.cubes) {
-                        SignalSet set;
-                        for (uint32_t t = 0; t < cube.variable_count(); ++t)
-                            if (cube.get(t) == 0)
-                                set.insert(t);
-                        EXPECT_EQ(expected.count(set), 1u) << where;
+                    symbolic.select_function(x, kind);
+                    for (SynthesisTask* asked : {&task, &symbolic}) {
+                        const CubeList needed = asked->difference_sets_for_supports();
+                        const std::string how = asked == &task ? " solver" : " set";
+                        for (const TernaryVector& cube : needed.cubes) {
+                            SignalSet set;
+                            for (uint32_t t = 0; t < cube.variable_count(); ++t)
+                                if (cube.get(t) == 0)
+                                    set.insert(t);
+                            EXPECT_EQ(expected.count(set), 1u) << where << how;
+                        }
+                        EXPECT_EQ(cover_to_string(asked->candidate_supports(needed)),
+                                  cover_to_string(task.candidate_supports(found)))
+                            << where << how;
                     }
-                    EXPECT_EQ(cover_to_string(task.candidate_supports(needed)),
-                              cover_to_string(task.candidate_supports(found)))
-                        << where;
                 }
             }
         }

@@ -117,9 +117,21 @@ struct RunOutcome {
     std::string stg;
     // Solutions with SET and RESET equations.
     size_t monotonic = 0;
+    // What the run wrote, and the derivations it kept.
+    std::string out;
+    std::string err;
+    uint32_t kept = 0;
 };
 
-RunOutcome run_at_verbosity(const char* fixture, uint32_t verbosity)
+// The derivations of the run: whether the loop keeps them, and whether the
+// codes come from the reachable-state set from the first one on.
+struct DerivationSetting {
+    bool codes_at_once = false;
+    bool keep = true;
+};
+
+RunOutcome run_at_verbosity(const char* fixture, uint32_t verbosity,
+                            DerivationSetting setting = DerivationSetting())
 {
     RunOutcome outcome;
     g_exit_status = 0;
@@ -133,9 +145,11 @@ RunOutcome run_at_verbosity(const char* fixture, uint32_t verbosity)
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     LogicDecompositionTask task(prefix, decomposition_options(true), resolve_coefficients(), "");
+    task.set_derivations_for_test(setting.codes_at_once, setting.keep);
     outcome.done = task.run();
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    outcome.err = testing::internal::GetCapturedStderr();
+    outcome.out = testing::internal::GetCapturedStdout();
+    outcome.kept = task.kept_derivations();
     g_verbosity = saved;
     for (const auto& item : task.solutions().items) {
         char* text = nullptr;
@@ -183,10 +197,66 @@ TEST(DecompositionRun, OnDemandSetAndResetEquationsChangeNothing)
     g_exit_status = 0;
 }
 
+// An insertion leaves the states of the old signals as they were, so the
+// loop keeps the derivation of a signal that waits for no new signal and
+// whose difference sets two states still show. Kept derivations are those
+// that deriving again gives: with the codes from the reachable-state set
+// (whose order does not depend on the solver), every iteration's equations
+// at verbosity 1, the solutions and the STG are those of a loop that
+// derives every signal again.
+namespace {
+
+// Runs each fixture keeping derivations and deriving every signal again;
+// the derivations kept over all of them.
+uint32_t expect_kept_derivations_derived(const std::vector<const char*>& fixtures)
+{
+    uint32_t kept = 0;
+    for (const char* fixture : fixtures) {
+        const RunOutcome keeping = run_at_verbosity(fixture, 1, {true, true});
+        const RunOutcome deriving = run_at_verbosity(fixture, 1, {true, false});
+        EXPECT_TRUE(keeping.done) << fixture;
+        EXPECT_EQ(keeping.out, deriving.out) << fixture;
+        EXPECT_EQ(keeping.err, deriving.err) << fixture;
+        EXPECT_EQ(keeping.solutions, deriving.solutions) << fixture;
+        EXPECT_EQ(keeping.stg, deriving.stg) << fixture;
+        EXPECT_EQ(deriving.kept, 0u) << fixture;
+        kept += keeping.kept;
+    }
+    g_exit_status = 0;
+    return kept;
+}
+
+}  // namespace
+
+TEST(DecompositionRun, KeptDerivationsAreTheDerivedOnes)
+{
+    EXPECT_GT(expect_kept_derivations_derived(
+                  {"synth/case_element_resolved.pnml", "synth/controllers/fetch_chain2.pnml"}),
+              0u);
+}
+
+// Fifteen derivations kept over the insertions of a resolved controller.
+TEST(DecompositionRunSlow, KeptDerivationsOfAResolvedControllerAreTheDerivedOnes)
+{
+    EXPECT_GT(expect_kept_derivations_derived({"synth/fetch2_resolved.pnml"}), 0u);
+}
+
 // A resolved controller of a few dozen events, some seconds of -T.
 TEST(DecompositionRunSlow, ResolvedFetchChainIsImplemented)
 {
     expect_mapped_gates_implement("synth/fetch2_resolved.pnml", true, nullptr);
+    g_exit_status = 0;
+}
+
+// The first eight handshake components of bench/composed_controller.sh (77
+// transitions, a GCD controller like ../shared/controllers/gcd-resolved.g)
+// resolved by -R -f: the netlists on the built-in library and on asynch
+// are speed-independent.
+TEST(DecompositionRunSlow, ComposedControllerIsSpeedIndependent)
+{
+    const std::string asynch = std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib";
+    expect_mapped_gates_implement("synth/controllers/composed8_resolved.pnml.gz", true, nullptr);
+    expect_mapped_gates_implement("synth/controllers/composed8_resolved.pnml.gz", true, &asynch);
     g_exit_status = 0;
 }
 

@@ -150,8 +150,8 @@ TEST(SynthesisEquations, OneSignalAloneGivesTheWholeRunsFunctions)
     EXPECT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
 }
 
-// The ON and OFF codes from the reachable-state set and from the solver's
-// enumeration: the same equations, costs and region covers for every type
+// The ON and OFF codes and the difference sets from the reachable-state set
+// and from the solver: the same equations, costs and region covers for every type
 // (the fixtures' equations do not depend on the order of the codes).
 TEST(SynthesisEquations, ReachableStateSetGivesTheEnumeratedCodes)
 {
@@ -230,22 +230,26 @@ TEST(SynthesisEquations, ReachableStateSetGivesTheEnumeratedCodes)
 TEST(SynthesisEquations, ConflictEndsTheRunAndKeepsEarlierSolutions)
 {
     // Output y derives, output z has two states with equal codes and
-    // different next values.
+    // different next values; found by the solver and from the
+    // reachable-state set.
     for (int type : {0, 2, 3}) {
-        LoadedInputPtr input =
-            read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/synth/conflict_second.pnml");
-        ASSERT_TRUE(input);
-        g_exit_status.store(STATUS_OK);
-        SynthesisTask task(std::get<StgPrefix>(*input), synthesis_options(),
-                           static_cast<SynthesisType>(type));
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(task.run()) << type;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "\nError: CSC conflict for output signal z: cannot derive equation\n");
-        ASSERT_EQ(task.solutions().size(), type == 0 ? 1u : 2u) << type;
-        EXPECT_EQ(solution_at(task, 0).name, type == 0 ? "y" : "y SET");
-        EXPECT_GE(raise_exit_status(STATUS_OK), STATUS_ERROR);
-        g_exit_status.store(STATUS_OK);
+        for (bool symbolic : {false, true}) {
+            LoadedInputPtr input = read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) +
+                                                           "/synth/conflict_second.pnml");
+            ASSERT_TRUE(input);
+            g_exit_status.store(STATUS_OK);
+            SynthesisTask task(std::get<StgPrefix>(*input), synthesis_options(),
+                               static_cast<SynthesisType>(type));
+            task.set_reachable_codes(true, symbolic);
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(task.run()) << type;
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "\nError: CSC conflict for output signal z: cannot derive equation\n");
+            ASSERT_EQ(task.solutions().size(), type == 0 ? 1u : 2u) << type;
+            EXPECT_EQ(solution_at(task, 0).name, type == 0 ? "y" : "y SET");
+            EXPECT_GE(raise_exit_status(STATUS_OK), STATUS_ERROR);
+            g_exit_status.store(STATUS_OK);
+        }
     }
 }
 

@@ -1,0 +1,231 @@
+#include "logic/minterm_cover_bound.h"
+
+#include <algorithm>
+
+#include "boolean/ternary_vector.h"
+
+namespace {
+
+// The minterm's number (bit i the value of variable i); false for a cube
+// with a don't care.
+bool minterm_number(const TernaryVector& cube, uint32_t* number)
+{
+    // Sixteen variables a word: bit 2i don't care, bit 2i+1 one.
+    constexpr uint32_t kPairs = 0x55555555u;
+    const uint32_t n = cube.variable_count();
+    uint32_t m = 0;
+    for (uint32_t first = 0; first < n; first += 16) {
+        const uint32_t left = n - first;
+        const uint32_t valid = left >= 16 ? kPairs : ((1u << (2 * left)) - 1) & kPairs;
+        const uint32_t t = cube.words()[first / 16];
+        if (t & valid)
+            return false;
+        uint32_t ones = (t >> 1) & valid;
+        for (uint32_t i = 0; ones; ++i, ones >>= 2)
+            m |= (ones & 1u) << (first + i);
+    }
+    *number = m;
+    return true;
+}
+
+std::vector<uint32_t> minterm_numbers(const CubeList& cover, size_t from)
+{
+    std::vector<uint32_t> numbers;
+    numbers.reserve(cover.cubes.size() - std::min(from, cover.cubes.size()));
+    uint32_t m = 0;
+    for (size_t k = from; k < cover.cubes.size(); ++k)
+        if (minterm_number(cover.cubes[k], &m))
+            numbers.push_back(m);
+    return numbers;
+}
+
+}  // namespace
+
+bool MintermCoverBound::applies(uint32_t variables, const std::vector<const CubeList*>& lists)
+{
+    if (variables == 0 || variables > kMaxVariables)
+        return false;
+    std::vector<int32_t> list_of(size_t{1} << variables, -1);
+    for (size_t k = 0; k < lists.size(); ++k) {
+        if (lists[k]->variable_count != variables)
+            return false;
+        for (const TernaryVector& cube : lists[k]->cubes) {
+            uint32_t m = 0;
+            if (cube.variable_count() != variables || !minterm_number(cube, &m))
+                return false;
+            if (list_of[m] >= 0 && list_of[m] != static_cast<int32_t>(k))
+                return false;
+            list_of[m] = static_cast<int32_t>(k);
+        }
+    }
+    return true;
+}
+
+MintermCoverBound::MintermCoverBound(const CubeList& on, const CubeList& off)
+    : variables_(on.variable_count),
+      off_bits_(((size_t{1} << variables_) + 63) / 64, 0),
+      item_of_(size_t{1} << variables_, -1),
+      base_on_(on.cubes.size()),
+      base_off_(off.cubes.size())
+{
+    const uint32_t n = variables_;
+    for (uint32_t i = 0; i < n; ++i)
+        differences_.push_back(1u << i);
+    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t j = i + 1; j < n; ++j)
+            differences_.push_back((1u << i) | (1u << j));
+    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t j = i + 1; j < n; ++j)
+            for (uint32_t k = j + 1; k < n; ++k)
+                differences_.push_back((1u << i) | (1u << j) | (1u << k));
+
+    const std::vector<uint32_t> on_numbers = minterm_numbers(on, 0);
+    const std::vector<uint32_t> off_numbers = minterm_numbers(off, 0);
+    for (uint32_t o : off_numbers)
+        set_off(o, true);
+    base_items_.resize(on_numbers.size());
+    for (size_t k = 0; k < on_numbers.size(); ++k) {
+        base_items_[k].minterm = on_numbers[k];
+        item_of_[on_numbers[k]] = static_cast<int32_t>(k);
+    }
+    find_differences(on_numbers, off_numbers, base_found_);
+    for (size_t k = 0; k < base_found_.size();) {
+        size_t end = k;
+        while (end < base_found_.size() && base_found_[end].first == base_found_[k].first)
+            ++end;
+        Item& item = base_items_[base_found_[k].first];
+        item.begin = static_cast<uint32_t>(k);
+        item.end = static_cast<uint32_t>(end);
+        pack(item, base_found_, item.begin, item.end);
+        k = end;
+    }
+}
+
+void MintermCoverBound::set_off(uint32_t m, bool off)
+{
+    const uint64_t bit = uint64_t{1} << (m & 63);
+    off_bits_[m >> 6] = off ? off_bits_[m >> 6] | bit : off_bits_[m >> 6] & ~bit;
+}
+
+void MintermCoverBound::find_differences(const std::vector<uint32_t>& on,
+                                         const std::vector<uint32_t>& off,
+                                         std::vector<std::pair<uint32_t, uint32_t>>& found)
+{
+    if (on.size() <= off.size()) {
+        for (size_t k = 0; k < on.size(); ++k)
+            for (uint32_t d : differences_)
+                if (in_off(on[k] ^ d))
+                    found.emplace_back(static_cast<uint32_t>(k), d);
+        return;
+    }
+    // From the OFF side (item_of_ holds the ON positions), then grouped by
+    // ON position: a stable counting sort keeps each group fewest variables
+    // first.
+    std::vector<std::pair<uint32_t, uint32_t>> by_difference;
+    for (uint32_t d : differences_)
+        for (uint32_t o : off)
+            if (const int32_t k = item_of_[o ^ d]; k >= 0)
+                by_difference.emplace_back(static_cast<uint32_t>(k), d);
+    std::vector<uint32_t> start(on.size() + 1, 0);
+    for (const auto& x : by_difference)
+        ++start[x.first + 1];
+    for (size_t k = 0; k < on.size(); ++k)
+        start[k + 1] += start[k];
+    found.resize(by_difference.size());
+    for (const auto& x : by_difference)
+        found[start[x.first]++] = x;
+}
+
+// A cube holding the ON minterm fixes a variable of every difference, so at
+// least one per difference of a disjoint packing.
+void MintermCoverBound::pack(Item& item, const std::vector<std::pair<uint32_t, uint32_t>>& found,
+                             uint32_t begin, uint32_t end)
+{
+    for (uint32_t q = begin; q < end; ++q) {
+        const uint32_t d = found[q].second;
+        if (!(d & item.used)) {
+            item.used |= d;
+            ++item.weight;
+        }
+    }
+}
+
+uint32_t MintermCoverBound::lower_bound(const CubeList& on, const CubeList& off, uint32_t enough)
+{
+    // The minterms added since construction: the differences of the first
+    // ON minterms to the added OFF ones, and those of the added ON ones to
+    // every OFF one (items after the first ones).
+    const std::vector<uint32_t> more_on = minterm_numbers(on, base_on_);
+    const std::vector<uint32_t> more_off = minterm_numbers(off, base_off_);
+    std::vector<uint32_t> newly_off;
+    for (uint32_t o : more_off)
+        if (!in_off(o)) {
+            set_off(o, true);
+            newly_off.push_back(o);
+        }
+    const uint32_t first_added = static_cast<uint32_t>(base_items_.size());
+    std::vector<std::pair<uint32_t, uint32_t>> more;
+    for (uint32_t d : differences_)
+        for (uint32_t o : more_off)
+            if (const int32_t k = item_of_[o ^ d]; k >= 0)
+                more.emplace_back(static_cast<uint32_t>(k), d);
+    for (size_t k = 0; k < more_on.size(); ++k)
+        for (uint32_t d : differences_)
+            if (in_off(more_on[k] ^ d))
+                more.emplace_back(first_added + static_cast<uint32_t>(k), d);
+    for (uint32_t o : newly_off)
+        set_off(o, false);
+    std::stable_sort(more.begin(), more.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::vector<Item> items = base_items_;
+    for (uint32_t m : more_on) {
+        Item item;
+        item.minterm = m;
+        items.push_back(item);
+    }
+    for (size_t k = 0; k < more.size();) {
+        size_t end = k;
+        while (end < more.size() && more[end].first == more[k].first)
+            ++end;
+        Item& item = items[more[k].first];
+        item.more_begin = static_cast<uint32_t>(k);
+        item.more_end = static_cast<uint32_t>(end);
+        pack(item, more, item.more_begin, item.more_end);
+        k = end;
+    }
+
+    // Two ON minterms share no implicant when an OFF minterm lies in the
+    // smallest cube holding both; the heaviest such set found greedily.
+    std::vector<uint32_t> order;
+    for (uint32_t k = 0; k < items.size(); ++k)
+        if (items[k].weight > 0)
+            order.push_back(k);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return items[a].weight > items[b].weight; });
+    auto apart = [&](const Item& a, const Item& b) {
+        const uint32_t span = a.minterm ^ b.minterm;
+        for (const Item* x : {&a, &b}) {
+            for (uint32_t q = x->begin; q < x->end; ++q)
+                if ((base_found_[q].second & ~span) == 0)
+                    return true;
+            for (uint32_t q = x->more_begin; q < x->more_end; ++q)
+                if ((more[q].second & ~span) == 0)
+                    return true;
+        }
+        return false;
+    };
+    std::vector<const Item*> picked;
+    uint32_t bound = 0;
+    for (uint32_t k : order) {
+        if (bound >= enough)
+            break;
+        const Item& item = items[k];
+        if (std::all_of(picked.begin(), picked.end(),
+                        [&](const Item* p) { return apart(item, *p); })) {
+            picked.push_back(&item);
+            bound += item.weight;
+        }
+    }
+    return bound;
+}
