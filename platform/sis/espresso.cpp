@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <numeric>
 
 #include "sis/cube_ops.h"
 
@@ -126,6 +125,24 @@ void expand_cube(uint64_t* c, const SetFamily& r, const CubeGeometry& g)
     }
 }
 
+// The positions of the family's cubes by literal count, fewest first (most
+// first when `descending`), equal counts in family order.
+std::vector<int> by_literal_count(const SetFamily& f, const CubeGeometry& g, bool descending)
+{
+    std::vector<int> count(f.count());
+    std::vector<int> start(g.n + 2, 0);
+    for (int i = 0; i < f.count(); ++i) {
+        count[i] = descending ? g.n - g.literal_count(f.words(i)) : g.literal_count(f.words(i));
+        ++start[count[i] + 1];
+    }
+    for (int c = 0; c <= g.n; ++c)
+        start[c + 1] += start[c];
+    std::vector<int> order(f.count());
+    for (int i = 0; i < f.count(); ++i)
+        order[start[count[i]]++] = i;
+    return order;
+}
+
 // Expand: largest cubes first; a cube inside an earlier prime is dropped.
 FamilyPtr expand_to_primes(FamilyPtr f, const SetFamily& r, const CubeGeometry& g)
 {
@@ -135,11 +152,7 @@ FamilyPtr expand_to_primes(FamilyPtr f, const SetFamily& r, const CubeGeometry& 
     SetFamily off(r);
     merge_adjacent(off);
 
-    std::vector<int> order(f->count());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return g.literal_count(f->words(a)) < g.literal_count(f->words(b));
-    });
+    const std::vector<int> order = by_literal_count(*f, g, false);
     auto primes = std::make_unique<SetFamily>(f->parts(), f->count());
     std::vector<uint64_t> c(w);
     for (int idx : order) {
@@ -165,11 +178,7 @@ template <typename Redundant>
 void drop_redundant(SetFamily& primes, const CubeGeometry& g, Redundant redundant)
 {
     const int count = primes.count();
-    std::vector<int> by_size(count);
-    std::iota(by_size.begin(), by_size.end(), 0);
-    std::stable_sort(by_size.begin(), by_size.end(), [&](int a, int b) {
-        return g.literal_count(primes.words(a)) > g.literal_count(primes.words(b));
-    });
+    const std::vector<int> by_size = by_literal_count(primes, g, true);
     std::vector<bool> keep(count, true);
     for (int idx : by_size) {
         const uint64_t* p = primes.words(idx);

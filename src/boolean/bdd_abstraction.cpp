@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "boolean/bdd_internal.h"
@@ -157,6 +158,65 @@ private:
     std::unordered_map<uint64_t, BddHandle> cache_;
 };
 
+// Whether f with the variable of one level quantified existentially
+// implies g with it quantified universally: every cofactor of f by it
+// implies every cofactor of g. A walk over node pairs that makes no node;
+// only the pairs found to imply are kept, since any other ends the walk.
+class QuantifiedImplication {
+public:
+    explicit QuantifiedImplication(unsigned level) : level_(level) {}
+
+    bool run(int f, int g)
+    {
+        if (f == 0 || g == 1)
+            return true;
+        const unsigned lf = node_level(f);
+        const unsigned lg = node_level(g);
+        if (lf > level_ && lg > level_)
+            return leq(f, g);
+        if (lf == level_ || lg == level_) {
+            const int f1 = lf == level_ ? node_high(f) : f;
+            const int f0 = lf == level_ ? node_low(f) : f;
+            const int g1 = lg == level_ ? node_high(g) : g;
+            const int g0 = lg == level_ ? node_low(g) : g;
+            return leq(f1, g0) && leq(f0, g1) && leq(f1, g1) && leq(f0, g0);
+        }
+        return split(f, g, quantified_, [this](int a, int b) { return run(a, b); });
+    }
+
+private:
+    bool leq(int f, int g)
+    {
+        if (f == 0 || g == 1 || f == g)
+            return true;
+        if (f == 1 || g == 0)
+            return false;
+        return split(f, g, plain_, [this](int a, int b) { return leq(a, b); });
+    }
+
+    // Both pairs of cofactors by the upper top variable of the pair through
+    // `step`; a pair found to imply is kept in `known`.
+    template <typename Step>
+    static bool split(int f, int g, std::unordered_set<uint64_t>& known, Step step)
+    {
+        const uint64_t key = node_pair_key(f, g);
+        if (known.count(key) != 0)
+            return true;
+        const unsigned lf = node_level(f);
+        const unsigned lg = node_level(g);
+        const unsigned level = std::min(lf, lg);
+        const bool implies = step(lf == level ? node_high(f) : f, lg == level ? node_high(g) : g) &&
+                             step(lf == level ? node_low(f) : f, lg == level ? node_low(g) : g);
+        if (implies)
+            known.insert(key);
+        return implies;
+    }
+
+    unsigned level_;
+    std::unordered_set<uint64_t> quantified_;
+    std::unordered_set<uint64_t> plain_;
+};
+
 }  // namespace
 
 BddHandle bdd_exist_abstract(const BddHandle& f, const BddHandle& cube)
@@ -206,6 +266,14 @@ bool bdd_leq(const BddHandle& f, const BddHandle& g)
     if (difference < 0)
         report_bdd_error();
     return difference == 0;
+}
+
+bool bdd_exist_leq_univ(const BddHandle& f, const BddHandle& g, unsigned index)
+{
+    require(f);
+    require(g);
+    return QuantifiedImplication(node_level(BddHandle::variable(index).node()))
+        .run(f.node(), g.node());
 }
 
 BddHandle bdd_constrain(const BddHandle& f, const BddHandle& c)

@@ -27,6 +27,9 @@ BddHandle bdd_boolean_diff(const BddHandle& f, unsigned index);
 
 // f implies g.
 bool bdd_leq(const BddHandle& f, const BddHandle& g);
+// f with variable `index` quantified existentially implies g with it
+// quantified universally, answered without making a node.
+bool bdd_exist_leq_univ(const BddHandle& f, const BddHandle& g, unsigned index);
 // (exists cube. f) and g is not zero; no node is made.
 bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle& g);
 

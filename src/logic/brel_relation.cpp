@@ -113,13 +113,12 @@ void brel_reduce_support(BddHandle& lower, BddHandle& upper)
         lower = upper;
         return;
     }
+    // The test comes first: it makes no node, and most variables fail it.
     for (const BddHandle& x : lower.support_variables()) {
-        BddHandle a = bdd_exist_abstract(lower, x);
-        BddHandle b = bdd_univ_abstract(upper, x);
-        if (bdd_leq(a, b)) {
-            lower = a;
-            upper = b;
-        }
+        if (!bdd_exist_leq_univ(lower, upper, x.top_index()))
+            continue;
+        lower = bdd_exist_abstract(lower, x);
+        upper = bdd_univ_abstract(upper, x);
     }
 }
 

@@ -119,21 +119,27 @@ void MintermCoverBound::find_differences(const std::vector<uint32_t>& on,
         return;
     }
     // From the OFF side (item_of_ holds the ON positions), then grouped by
-    // ON position: a stable counting sort keeps each group fewest variables
-    // first.
-    std::vector<std::pair<uint32_t, uint32_t>> by_difference;
+    // ON position, each group still fewest variables first.
     for (uint32_t d : differences_)
         for (uint32_t o : off)
             if (const int32_t k = item_of_[o ^ d]; k >= 0)
-                by_difference.emplace_back(static_cast<uint32_t>(k), d);
-    std::vector<uint32_t> start(on.size() + 1, 0);
-    for (const auto& x : by_difference)
+                found.emplace_back(static_cast<uint32_t>(k), d);
+    group_by_position(found, on.size());
+}
+
+// A stable counting sort by ON position.
+void MintermCoverBound::group_by_position(std::vector<std::pair<uint32_t, uint32_t>>& found,
+                                          size_t positions)
+{
+    std::vector<uint32_t> start(positions + 1, 0);
+    for (const auto& x : found)
         ++start[x.first + 1];
-    for (size_t k = 0; k < on.size(); ++k)
+    for (size_t k = 0; k < positions; ++k)
         start[k + 1] += start[k];
-    found.resize(by_difference.size());
-    for (const auto& x : by_difference)
-        found[start[x.first]++] = x;
+    std::vector<std::pair<uint32_t, uint32_t>> grouped(found.size());
+    for (const auto& x : found)
+        grouped[start[x.first]++] = x;
+    found = std::move(grouped);
 }
 
 // A cube holding the ON minterm fixes a variable of every difference, so at
@@ -175,8 +181,7 @@ uint32_t MintermCoverBound::lower_bound(const CubeList& on, const CubeList& off,
                 more.emplace_back(first_added + static_cast<uint32_t>(k), d);
     for (uint32_t o : newly_off)
         set_off(o, false);
-    std::stable_sort(more.begin(), more.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    group_by_position(more, base_items_.size() + more_on.size());
 
     std::vector<Item> items = base_items_;
     for (uint32_t m : more_on) {

@@ -43,6 +43,8 @@ private:
     // ones, grouped by ON position, each group fewest variables first.
     void find_differences(const std::vector<uint32_t>& on, const std::vector<uint32_t>& off,
                           std::vector<std::pair<uint32_t, uint32_t>>& found);
+    static void group_by_position(std::vector<std::pair<uint32_t, uint32_t>>& found,
+                                  size_t positions);
     static void pack(Item& item, const std::vector<std::pair<uint32_t, uint32_t>>& found,
                      uint32_t begin, uint32_t end);
 

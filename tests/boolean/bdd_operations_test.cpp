@@ -108,6 +108,28 @@ TEST(BddImplication, LeqAgreesWithTruthTables)
     }
 }
 
+TEST(BddImplication, QuantifiedLeqAgreesWithTruthTables)
+{
+    std::mt19937 rng(23);
+    int held = 0;
+    for (int round = 0; round < 400; ++round) {
+        const uint32_t tg = random_table(rng);
+        const unsigned x = rng() % kVars;
+        const uint32_t g_forall = cofactor_table(tg, x, false) & cofactor_table(tg, x, true);
+        // Every other f lies below g quantified universally, some with one
+        // row flipped: the implication holds often enough to be tried.
+        uint32_t tf = random_table(rng);
+        if (round % 2 == 0)
+            tf = (tf & g_forall) ^ (rng() % 3 == 0 ? 1u << (rng() % kRows) : 0u);
+        const uint32_t f_exists = cofactor_table(tf, x, false) | cofactor_table(tf, x, true);
+        const bool implies = (f_exists & ~g_forall) == 0;
+        held += implies;
+        EXPECT_EQ(bdd_exist_leq_univ(from_table(tf), from_table(tg), x), implies)
+            << tf << " " << tg << " " << x;
+    }
+    EXPECT_GT(held, 100);
+}
+
 TEST(BddCareSetCofactors, AgreeWithTheFunctionOnTheCareSet)
 {
     std::mt19937 rng(23);
