@@ -6,7 +6,9 @@
 // are the task's auxiliary variables, the first standing for `$1`).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -190,6 +192,10 @@ public:
                                int32_t group);
     LiteralVector support_derivative_literals(const LiteralVector& literals, int32_t group);
     void compute_expected_implementation(const InsertionSets& sets);
+    // The target signal's events, cut-off events included, each with its
+    // local configuration.
+    void target_events_with_pasts(std::vector<StgEvent*>& events,
+                                  std::vector<std::vector<StgEvent*>>& pasts);
 
     // Enabled events and triggers in the task's first block. Implemented in
     // trigger_literals.cpp.
@@ -258,6 +264,11 @@ private:
     // The two tests of the filter on the candidates at the positions
     // `tested` of `useful`: each one that fails becomes null, and every
     // verdict is kept in the question memo.
+    using FilterTest = void (DecompositionTaskBase::*)(std::vector<SignalInsertion*>&,
+                                                       const std::vector<size_t>&);
+    void filter_with_kept_verdicts(
+        std::vector<SignalInsertion*>& useful, const std::vector<size_t>& tested,
+        const std::function<std::optional<bool>(const SignalInsertion&)>& kept, FilterTest test);
     void test_concurrency(std::vector<SignalInsertion*>& useful, const std::vector<size_t>& tested);
     void test_compatibility(std::vector<SignalInsertion*>& useful,
                             const std::vector<size_t>& tested);

@@ -84,11 +84,7 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
 
     std::vector<StgEvent*> x_events;
     std::vector<std::vector<StgEvent*>> x_pasts;
-    for (StgEvent* e : model().events)
-        if (e->transition->signal == target_signal_) {
-            x_events.push_back(e);
-            x_pasts.push_back(local_configuration(e));
-        }
+    target_events_with_pasts(x_events, x_pasts);
     LiteralVector enabled;
     append_node_literals(x_events.begin(), x_events.end(), enabled, GROUP_PERMANENT, POLARITY_BOTH,
                          block, plain.dummy_predicate);
@@ -130,4 +126,14 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
             solution->expected_implementation = false;
         check.renew_question_group();
     }
+}
+
+void DecompositionTaskBase::target_events_with_pasts(std::vector<StgEvent*>& events,
+                                                     std::vector<std::vector<StgEvent*>>& pasts)
+{
+    for (StgEvent* e : model().events)
+        if (e->transition->signal == target_signal_) {
+            events.push_back(e);
+            pasts.push_back(local_configuration(e));
+        }
 }

@@ -3,6 +3,7 @@
 // new signal, and triggered only by support signals the sub-function is
 // sensitive to.
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "model/configuration.h"
@@ -85,83 +86,48 @@ void DecompositionTaskBase::compute_useful_insertions()
 
 std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
 {
-    // A question that keeps no candidate leaves the task's formula as the
-    // last test it computed built it (the solver statistics show it): when
-    // kept answers stood in for that test's solves, the test is made again
-    // for the formula alone.
     const std::vector<SignalInsertion*>& candidates = candidate_insertions();
     std::vector<SignalInsertion*> useful(candidates.begin(), candidates.end());
     if (local_only_)
         for (SignalInsertion*& r : useful)
             if (!targets_only_signal(*r))
                 r = nullptr;
-    auto none_left = [&] {
-        return std::all_of(useful.begin(), useful.end(),
-                           [](const auto* r) { return r == nullptr; });
-    };
-    if (none_left()) {
+    if (std::all_of(useful.begin(), useful.end(), [](const auto* r) { return r == nullptr; })) {
+        // The formula holds the search of the general insertions, as the
+        // search leaves it.
         if (general_groups_kept_)
             last_fired_groups(false);
         return {};
     }
     if (target_signal_ != nullptr) {
-        // Tested: the candidates with an event of the target concurrent to
-        // an instance; solved: those of them without a kept verdict for
-        // this target function.
-        const std::vector<SignalInsertion*> before = useful;
+        // The candidates with an event of the target concurrent to an
+        // instance.
         std::vector<size_t> tested;
-        std::vector<size_t> solved;
         for (size_t k = 0; k < useful.size(); ++k) {
-            SignalInsertion* r = useful[k];
-            if (r == nullptr)
-                continue;
             const std::vector<Signal*>& concurrent = k < candidate_concurrent_signals_.size()
                                                          ? candidate_concurrent_signals_[k]
                                                          : std::vector<Signal*>{};
-            if (!std::binary_search(concurrent.begin(), concurrent.end(), target_signal_,
-                                    signal_support_less))
-                continue;
-            tested.push_back(k);
-            if (std::optional<bool> kept =
-                    kept_answers() ? question_memo_.concurrent(target_signal_, target_function_, *r)
-                                   : std::nullopt) {
-                if (*kept)
-                    useful[k] = nullptr;
-                continue;
-            }
-            solved.push_back(k);
+            if (useful[k] != nullptr && std::binary_search(concurrent.begin(), concurrent.end(),
+                                                           target_signal_, signal_support_less))
+                tested.push_back(k);
         }
-        if (!solved.empty())
-            test_concurrency(useful, solved);
-        if (none_left() && (solved.empty() || solved.size() < tested.size())) {
-            std::vector<SignalInsertion*> again = before;
-            test_concurrency(again, tested);
-        }
+        filter_with_kept_verdicts(
+            useful, tested,
+            [this](const SignalInsertion& r) {
+                return question_memo_.concurrent(target_signal_, target_function_, r);
+            },
+            &DecompositionTaskBase::test_concurrency);
     }
     drop_nulls(useful);
     if (useful.empty() || run_stopped())
         return useful;
-    const std::vector<SignalInsertion*> before = useful;
-    std::vector<size_t> solved;
-    for (size_t k = 0; k < useful.size(); ++k) {
-        if (std::optional<bool> kept = kept_answers()
-                                           ? question_memo_.incompatible(subfunction_, *useful[k])
-                                           : std::nullopt) {
-            if (*kept)
-                useful[k] = nullptr;
-            continue;
-        }
-        solved.push_back(k);
-    }
-    if (!solved.empty())
-        test_compatibility(useful, solved);
-    if (none_left() && (solved.empty() || solved.size() < useful.size())) {
-        std::vector<SignalInsertion*> again = before;
-        std::vector<size_t> all(again.size());
-        for (size_t k = 0; k < all.size(); ++k)
-            all[k] = k;
-        test_compatibility(again, all);
-    }
+    std::vector<size_t> all(useful.size());
+    for (size_t k = 0; k < all.size(); ++k)
+        all[k] = k;
+    filter_with_kept_verdicts(
+        useful, all,
+        [this](const SignalInsertion& r) { return question_memo_.incompatible(subfunction_, r); },
+        &DecompositionTaskBase::test_compatibility);
     drop_nulls(useful);
     print_verbose(5, [&] {
         std::string text = "\nUseful insertions:\n ";
@@ -173,6 +139,33 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
         return format_message("%s", text.c_str());
     });
     return useful;
+}
+
+void DecompositionTaskBase::filter_with_kept_verdicts(
+    std::vector<SignalInsertion*>& useful, const std::vector<size_t>& tested,
+    const std::function<std::optional<bool>(const SignalInsertion&)>& kept, FilterTest test)
+{
+    const std::vector<SignalInsertion*> before = useful;
+    std::vector<size_t> solved;
+    for (size_t k : tested) {
+        std::optional<bool> verdict = kept_answers() ? kept(*useful[k]) : std::nullopt;
+        if (!verdict)
+            solved.push_back(k);
+        else if (*verdict)
+            useful[k] = nullptr;
+    }
+    if (!solved.empty())
+        (this->*test)(useful, solved);
+    // A question that keeps no candidate leaves the task's formula as the
+    // last test it computed built it (the solver statistics show it): when
+    // kept verdicts stood in for that test's solves, the test is made
+    // again for the formula alone.
+    const bool none_left =
+        std::all_of(useful.begin(), useful.end(), [](const auto* r) { return r == nullptr; });
+    if (none_left && (solved.empty() || solved.size() < tested.size())) {
+        std::vector<SignalInsertion*> again = before;
+        (this->*test)(again, tested);
+    }
 }
 
 void DecompositionTaskBase::test_concurrency(std::vector<SignalInsertion*>& useful,
@@ -197,11 +190,7 @@ void DecompositionTaskBase::test_concurrency(std::vector<SignalInsertion*>& usef
     // every candidate.
     std::vector<StgEvent*> x_events;
     std::vector<std::vector<StgEvent*>> x_pasts;
-    for (StgEvent* e : model().events)
-        if (e->transition->signal == target_signal_) {
-            x_events.push_back(e);
-            x_pasts.push_back(local_configuration(e));
-        }
+    target_events_with_pasts(x_events, x_pasts);
     for (size_t k : tested) {
         if (run_stopped())
             break;
