@@ -89,16 +89,7 @@ MintermCoverBound::MintermCoverBound(const CubeList& on, const CubeList& off)
         item_of_[on_numbers[k]] = static_cast<int32_t>(k);
     }
     find_differences(on_numbers, off_numbers, base_found_);
-    for (size_t k = 0; k < base_found_.size();) {
-        size_t end = k;
-        while (end < base_found_.size() && base_found_[end].first == base_found_[k].first)
-            ++end;
-        Item& item = base_items_[base_found_[k].first];
-        item.begin = static_cast<uint32_t>(k);
-        item.end = static_cast<uint32_t>(end);
-        pack(item, base_found_, item.begin, item.end);
-        k = end;
-    }
+    attach(base_items_, base_found_, &Item::begin, &Item::end);
 }
 
 void MintermCoverBound::set_off(uint32_t m, bool off)
@@ -142,17 +133,24 @@ void MintermCoverBound::group_by_position(std::vector<std::pair<uint32_t, uint32
     found = std::move(grouped);
 }
 
-// A cube holding the ON minterm fixes a variable of every difference, so at
+// Each group of differences goes to its item, and the item's packing grows:
+// a cube holding the ON minterm fixes a variable of every difference, so at
 // least one per difference of a disjoint packing.
-void MintermCoverBound::pack(Item& item, const std::vector<std::pair<uint32_t, uint32_t>>& found,
-                             uint32_t begin, uint32_t end)
+void MintermCoverBound::attach(std::vector<Item>& items,
+                               const std::vector<std::pair<uint32_t, uint32_t>>& found,
+                               uint32_t Item::*begin, uint32_t Item::*end)
 {
-    for (uint32_t q = begin; q < end; ++q) {
-        const uint32_t d = found[q].second;
-        if (!(d & item.used)) {
-            item.used |= d;
-            ++item.weight;
+    for (size_t k = 0; k < found.size();) {
+        Item& item = items[found[k].first];
+        item.*begin = static_cast<uint32_t>(k);
+        for (; k < found.size() && found[k].first == found[item.*begin].first; ++k) {
+            const uint32_t d = found[k].second;
+            if (!(d & item.used)) {
+                item.used |= d;
+                ++item.weight;
+            }
         }
+        item.*end = static_cast<uint32_t>(k);
     }
 }
 
@@ -189,16 +187,7 @@ uint32_t MintermCoverBound::lower_bound(const CubeList& on, const CubeList& off,
         item.minterm = m;
         items.push_back(item);
     }
-    for (size_t k = 0; k < more.size();) {
-        size_t end = k;
-        while (end < more.size() && more[end].first == more[k].first)
-            ++end;
-        Item& item = items[more[k].first];
-        item.more_begin = static_cast<uint32_t>(k);
-        item.more_end = static_cast<uint32_t>(end);
-        pack(item, more, item.more_begin, item.more_end);
-        k = end;
-    }
+    attach(items, more, &Item::more_begin, &Item::more_end);
 
     // Two ON minterms share no implicant when an OFF minterm lies in the
     // smallest cube holding both; the heaviest such set found greedily.

@@ -45,8 +45,9 @@ private:
                           std::vector<std::pair<uint32_t, uint32_t>>& found);
     static void group_by_position(std::vector<std::pair<uint32_t, uint32_t>>& found,
                                   size_t positions);
-    static void pack(Item& item, const std::vector<std::pair<uint32_t, uint32_t>>& found,
-                     uint32_t begin, uint32_t end);
+    static void attach(std::vector<Item>& items,
+                       const std::vector<std::pair<uint32_t, uint32_t>>& found,
+                       uint32_t Item::*begin, uint32_t Item::*end);
 
     uint32_t variables_;
     // Differences of one, two and three variables, fewest first.
