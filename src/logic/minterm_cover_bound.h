@@ -4,6 +4,7 @@
 // variables: ON minterms that no implicant can share need a cube each, and
 // each such cube fixes at least as many variables as a packing of disjoint
 // differences to nearby OFF minterms says.
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
