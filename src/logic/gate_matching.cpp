@@ -680,7 +680,8 @@ bool GateMatcher::TargetSearch::needs_more_cubes(unsigned k, unsigned avoided, u
     }
     std::sort(by_cubes.begin(), by_cubes.end());
     std::vector<uint32_t> apart;
-    for (const auto& [through, v] : by_cubes) {
+    for (const auto& entry : by_cubes) {
+        const uint32_t v = entry.second;
         if (std::none_of(apart.begin(), apart.end(),
                          [&](uint32_t u) { return share_a_cube(u, v); }))
             apart.push_back(v);
