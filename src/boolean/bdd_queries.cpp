@@ -54,8 +54,7 @@ public:
             return false;
         if (f == 1 || g == 1)
             return true;
-        const uint64_t key =
-            (static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32) | static_cast<uint32_t>(g);
+        const uint64_t key = node_pair_key(f, g);
         if (known_apart(key))
             return false;
         const int vf = ::bdd_var(f);
