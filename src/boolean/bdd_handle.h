@@ -7,7 +7,9 @@
 // its regular node is the function itself or its negation, whichever is not
 // complemented, and node counts count subfunctions up to complement plus one
 // constant.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kxbdd {
@@ -91,6 +93,13 @@ bool bdd_eval(const BddHandle& f, const std::vector<int>& assignment);
 uint32_t bdd_hash(const BddHandle& f);
 // Strict total order on functions, independent of node numbering.
 bool bdd_canonical_less(const BddHandle& f, const BddHandle& g);
+
+// Hashes a handle by its node, for keys held as handles: two handles are
+// one key when they share the node, and a held node never stands for
+// another function.
+struct BddNodeHash {
+    size_t operator()(const BddHandle& f) const { return std::hash<int>()(f.node()); }
+};
 
 // Regular nodes of f plus the one constant (an empty handle counts 0).
 unsigned bdd_node_count(const BddHandle& f);

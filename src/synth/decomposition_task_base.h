@@ -23,11 +23,7 @@
 #include "synth/subfunction_insertion.h"
 
 using kxbdd::BddHandle;
-
-// Hashes a BDD by its node: two handles are one key when they share it.
-struct BddNodeHash {
-    size_t operator()(const BddHandle& f) const { return std::hash<int>()(f.node()); }
-};
+using kxbdd::BddNodeHash;
 
 // A cached best insertion: not computed yet, computed with none found, or
 // the record at `index` of the entry's solutions.

@@ -57,15 +57,12 @@ private:
         }
     };
     using Verdicts = std::map<SignalInsertion, bool, CandidateLess>;
-    struct NodeHash {
-        size_t operator()(const kxbdd::BddHandle& f) const { return std::hash<int>()(f.node()); }
-    };
     // The handles keep their nodes: a node number never stands for
     // another function while it is a key.
     using TargetKey = std::pair<const Signal*, int>;
     std::map<TargetKey, std::pair<kxbdd::BddHandle, Verdicts>> concurrent_;
-    std::unordered_map<kxbdd::BddHandle, Verdicts, NodeHash> incompatible_;
-    std::unordered_map<kxbdd::BddHandle, TransitionGroups, NodeHash> groups_;
+    std::unordered_map<kxbdd::BddHandle, Verdicts, kxbdd::BddNodeHash> incompatible_;
+    std::unordered_map<kxbdd::BddHandle, TransitionGroups, kxbdd::BddNodeHash> groups_;
     struct KeptSets {
         kxbdd::BddHandle subfunction;
         std::vector<SignalInsertion> useful;
