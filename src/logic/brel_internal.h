@@ -114,6 +114,14 @@ struct BrelSolver {
         double cost = 0.0;
     };
     std::unordered_map<std::vector<int>, ImprovedEntry, VectorHash> improvements;
+    // The improvement pass's projections of the root relation onto one
+    // output with the other outputs fixed to their functions, per output and
+    // functions (the output's own slot left empty in the key).
+    struct FixedEntry {
+        std::vector<BddHandle> key;
+        BddHandle projection;
+    };
+    std::unordered_map<std::vector<int>, FixedEntry, VectorHash> fixed_projections;
     bool memoise_costs = false;
     std::unordered_map<std::vector<int>, CostEntry, VectorHash> costs;
 
@@ -137,6 +145,10 @@ struct BrelSolver {
     std::vector<BddHandle>* find_improvement(const std::vector<BddHandle>& functions);
     void keep_improvement(const std::vector<BddHandle>& key,
                           const std::vector<BddHandle>& functions);
+    // The root relation projected onto output j with every other output k
+    // fixed to functions[k]: (exists y_k, k != j) R AND (y_k XNOR f_k).
+    BddHandle fixed_projection(const BrelVariables& variables, unsigned j,
+                               const std::vector<BddHandle>& functions);
 };
 
 // Sets up a context from the option record (no streams are touched).
@@ -173,6 +185,11 @@ BddHandle brel_abstract_others(unsigned skip, const BddHandle& f,
 // functions are compatible with R.
 BddHandle brel_conflicts(const BddHandle& relation, const std::vector<BddHandle>& outputs,
                          const std::vector<BddHandle>& functions);
+// The relation projected onto output j with every other output k fixed to
+// functions[k]: the same function as brel_abstract_others of the relation AND
+// (y_k XNOR f_k) over k != j, made by substituting f_k for y_k.
+BddHandle brel_fix_others(const BddHandle& relation, const BrelVariables& variables, unsigned j,
+                          const std::vector<BddHandle>& functions);
 // brel_abstract_others over the record's outputs, remembered by the solver.
 BddHandle brel_project(BrelSolver& solver, const BrelRelation& record, unsigned skip,
                        const BddHandle& f);

@@ -98,6 +98,26 @@ BddHandle brel_project(BrelSolver& solver, const BrelRelation& record, unsigned 
     return entry->second.result;
 }
 
+BddHandle brel_fix_others(const BddHandle& relation, const BrelVariables& variables, unsigned j,
+                          const std::vector<BddHandle>& functions)
+{
+    // Quantifying y_k out of R AND (y_k XNOR f_k) substitutes f_k for y_k.
+    const std::vector<BddHandle>& outputs = variables.outputs;
+    std::vector<BddHandle> substitution;
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        if (k == j)
+            continue;
+        const unsigned index = outputs[k].top_index();
+        if (substitution.size() <= index)
+            substitution.resize(index + 1);
+        substitution[index] = functions[k];
+    }
+    for (size_t v = 0; v < substitution.size(); ++v)
+        if (substitution[v].is_empty())
+            substitution[v] = BddHandle::variable(static_cast<unsigned>(v));
+    return bdd_vector_compose(relation, substitution);
+}
+
 BddHandle brel_conflicts(const BddHandle& relation, const std::vector<BddHandle>& outputs,
                          const std::vector<BddHandle>& functions)
 {
