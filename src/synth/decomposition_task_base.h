@@ -23,6 +23,8 @@
 #include "synth/subfunction_insertion.h"
 
 using kxbdd::BddHandle;
+
+class ExpectedImplementationFormula;
 using kxbdd::BddNodeHash;
 
 // A cached best insertion: not computed yet, computed with none found, or
@@ -304,6 +306,8 @@ private:
     // Kept answers to parts of the insertion questions, for the STG as it
     // stands.
     InsertionQuestionMemo question_memo_;
+    // The expected-implementation checks' formula for the STG as it stands.
+    std::unique_ptr<ExpectedImplementationFormula> expected_formula_;
     // This question's general insertions came from kept groups: the task's
     // formula does not hold their search.
     bool general_groups_kept_ = false;
