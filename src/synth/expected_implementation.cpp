@@ -17,6 +17,7 @@
 #include "synth/decomposition_task_base.h"
 #include "synth/expected_implementation_formula.h"
 #include "synth/gate_literal.h"
+#include "synth/kept_formula.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
     // written out for every solve.
     std::unique_ptr<ExpectedImplementationFormula> fresh;
     const bool shared = kept_answers() && !options().store_cnf_formula;
-    if (shared && expected_formula_ == nullptr)
+    if (shared &&
+        (expected_formula_ == nullptr ||
+         kept_formula_grown(expected_formula_->formula(), expected_formula_->base_variables())))
         expected_formula_ = std::make_unique<ExpectedImplementationFormula>(model(), options());
     if (!shared)
         fresh = std::make_unique<ExpectedImplementationFormula>(model(), options());
@@ -126,7 +129,7 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
     }
     if (shared) {
         check.delete_clause_group(own);
-        kept.retire_variables_from(first_own);
+        retire_variables_from(check, block, first_own);
     }
 }
 

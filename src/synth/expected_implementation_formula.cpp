@@ -16,6 +16,7 @@ ExpectedImplementationFormula::ExpectedImplementationFormula(const StgPrefix& pr
     chains_ = group_events_into_signal_chains(prefix_);
     values_.assign(prefix_.signals.size(), LIT_UNSET);
     targets_.resize(prefix_.signals.size());
+    base_variables_ = formula_.num_variables();
 }
 
 Literal ExpectedImplementationFormula::value(const Signal* s)
@@ -46,19 +47,4 @@ const ExpectedImplementationFormula::Target& ExpectedImplementationFormula::targ
                              POLARITY_BOTH, block_, rules_.dummy_predicate);
     }
     return *t;
-}
-
-void ExpectedImplementationFormula::retire_variables_from(uint32_t first)
-{
-    const uint32_t end = formula_.num_variables();
-    if (first >= end)
-        return;
-    std::vector<bool> membership(end - first, false);
-    for (const LiteralSlot& slot : block_.slot_tables[SLOT_EVENT])
-        if (slot.literal != LIT_UNSET && !slot.literal.is_constant() &&
-            slot.literal.variable() >= first && slot.literal.variable() < end)
-            membership[slot.literal.variable() - first] = true;
-    for (uint32_t v = first; v < end; ++v)
-        if (!membership[v - first])
-            formula_.set_decision_variable(v, false);
 }

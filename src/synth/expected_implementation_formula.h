@@ -36,12 +36,10 @@ public:
 
     SatFormula& formula() { return formula_; }
     ConfigurationVariables& block() { return block_; }
+    // The variables of the configuration.
+    uint32_t base_variables() const { return base_variables_; }
     Literal value(const Signal* s);
     const Target& target(const Signal* x);
-    // A check's group is deleted: its variables from `first` on, but the
-    // events' membership variables, are no longer decided by the solves,
-    // which otherwise would assign every one of them for every model.
-    void retire_variables_from(uint32_t first);
 
 private:
     const StgPrefix& prefix_;
@@ -52,4 +50,5 @@ private:
     // By signal index; LIT_UNSET until encoded.
     std::vector<Literal> values_;
     std::vector<std::unique_ptr<Target>> targets_;
+    uint32_t base_variables_ = 0;
 };
