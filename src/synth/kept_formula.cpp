@@ -2,8 +2,7 @@
 
 #include <vector>
 
-void retire_variables_from(SatFormula& formula, const ConfigurationVariables& block,
-                           uint32_t first)
+void retire_variables_from(SatFormula& formula, const ConfigurationVariables& block, uint32_t first)
 {
     const uint32_t end = formula.num_variables();
     if (first >= end)
