@@ -40,5 +40,8 @@ public:
 private:
     InsertionInstanceMap insertions_;
     ReductionInstanceMap reductions_;
+    // The entries still without a list (node-stable addresses).
+    std::vector<InsertionInstanceMap::value_type*> pending_insertions_;
+    std::vector<ReductionInstanceMap::value_type*> pending_reductions_;
     uint32_t batches_ = 0;
 };
