@@ -90,6 +90,12 @@ struct BrelSolver {
     };
     std::unordered_map<uint64_t, MemoEntry> projections;
     std::unordered_map<uint64_t, MemoEntry> quick_solutions;
+    // The default interval minimiser's functions per reduced interval, which
+    // many projections share; each entry keeps both bounds alive.
+    struct IntervalEntry {
+        BddHandle lower, upper, function;
+    };
+    std::unordered_map<uint64_t, IntervalEntry> minimised;
 
     // Results of one solve per function vector: the improvement pass's
     // functions (the root relation stays) and, when the caller's

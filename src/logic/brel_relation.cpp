@@ -86,6 +86,21 @@ uint64_t memo_key(const BddHandle& f, unsigned position)
     return (static_cast<uint64_t>(static_cast<uint32_t>(f.node())) << 32) | position;
 }
 
+// The caller's minimiser on the interval; the default one depends on the
+// bounds alone and is asked once per interval.
+BddHandle minimise(BrelSolver& solver, const BddHandle& lower, const BddHandle& upper)
+{
+    const BrelCallbacks& c = solver.callbacks;
+    if (c.interval_minimizer != brel_default_interval_minimizer)
+        return c.interval_minimizer(solver.manager, lower, upper, c.user_data);
+    auto [known, fresh] =
+        solver.minimised.try_emplace(memo_key(lower, static_cast<uint32_t>(upper.node())));
+    if (fresh)
+        known->second = {lower, upper,
+                         c.interval_minimizer(solver.manager, lower, upper, c.user_data)};
+    return known->second.function;
+}
+
 }  // namespace
 
 BddHandle brel_project(BrelSolver& solver, const BrelRelation& record, unsigned skip,
@@ -276,8 +291,7 @@ void brel_quick_solve(BrelSolver& solver, BrelRelation& record, unsigned i)
                 brel_min_support(lower, upper);
             else if (solver.params.support_reduction == 1)
                 brel_reduce_support(lower, upper);
-            f = solver.callbacks.interval_minimizer(solver.manager, lower, upper,
-                                                    solver.callbacks.user_data);
+            f = minimise(solver, lower, upper);
         }
     }
     entry->second = {r, f};
