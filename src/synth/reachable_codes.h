@@ -55,6 +55,10 @@ public:
     // (and nothing appended) when the support has more than 64 signals.
     bool append_codes(const kxbdd::BddHandle& set, const std::vector<Signal*>& support,
                       CodeOrder order, CubeList& codes) const;
+    // The same for the states of both sets, without making their
+    // conjunction first.
+    bool append_codes(const kxbdd::BddHandle& set, const kxbdd::BddHandle& also,
+                      const std::vector<Signal*>& support, CodeOrder order, CubeList& codes) const;
 
 private:
     bool search(const StgPrefix& prefix, unsigned node_bound);
