@@ -684,3 +684,25 @@ bool ReachableCodes::append_codes(const BddHandle& set, const BddHandle& also,
     }
     return true;
 }
+
+bool runs_in_parts(const StgPrefix& prefix)
+{
+    const StgNet& net = prefix;
+    const unsigned signals = static_cast<unsigned>(net.signals.size());
+    VariableClasses classes(signals + static_cast<unsigned>(net.places.size()));
+    for (const StgEvent* e : prefix.events) {
+        const unsigned s = e->transition->signal->index;
+        for (const auto* conditions : {&e->preset, &e->postset})
+            for (const StgCondition* c : *conditions)
+                classes.join(s, signals + c->place->index);
+    }
+    unsigned first = kNoVariable;
+    for (const StgEvent* e : prefix.events) {
+        const unsigned part = classes.find(e->transition->signal->index);
+        if (first == kNoVariable)
+            first = part;
+        else if (part != first)
+            return true;
+    }
+    return false;
+}

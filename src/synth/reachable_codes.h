@@ -90,3 +90,8 @@ private:
     const StgNet* net_ = nullptr;
     kxbdd::BddHandle states_;
 };
+
+// Whether the net falls into parts that share no place and no signal (by
+// the arcs of the prefix's events), each running independently of the
+// others.
+bool runs_in_parts(const StgPrefix& prefix);
