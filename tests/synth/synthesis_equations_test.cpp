@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <utility>
 #include <variant>
 
 #include "check/check_options.h"
@@ -15,6 +16,7 @@
 #include "logic/cube_text.h"
 #include "logic/logic_expr.h"
 #include "runtime/exit_status.h"
+#include "synth/reachable_codes.h"
 #include "synth/synthesis_task.h"
 #include "stg_states.h"
 
@@ -177,7 +179,9 @@ TEST(SynthesisEquations, ReachableStateSetGivesTheEnumeratedCodes)
     // An .mci file keeps no arcs of a transition that never occurs (the
     // dead one of dead_self_loop): the set follows the prefix's events.
     // two_parts runs two controllers that share no signal: their states are
-    // searched apart and joined.
+    // searched apart and joined. shared_activation runs two copies of one
+    // that share their activation input: their states are searched copy by
+    // copy between the shared signal's changes.
     const char* fixtures[] = {"synth/c_element3_buffered.pnml",
                               "synth/fx_c.pnml",
                               "code/choice.pnml",
@@ -188,6 +192,7 @@ TEST(SynthesisEquations, ReachableStateSetGivesTheEnumeratedCodes)
                               "synth/xor.pnml",
                               "synth/handshake.pnml",
                               "synth/two_parts.pnml",
+                              "synth/shared_activation.pnml",
                               "synth/dead_self_loop.mci",
                               "synth/ao2222_stall_resolved.mci"};
     for (const char* fixture : fixtures) {
@@ -222,6 +227,35 @@ TEST(SynthesisEquations, ReachableStateSetGivesTheEnumeratedCodes)
                           covers_text(solution_at(enumerated, k)))
                     << where;
             }
+        }
+    }
+    EXPECT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
+}
+
+TEST(SynthesisEquations, NetsOfIndependentPartsTakeTheirDifferenceSetsFromTheSet)
+{
+    // two_parts runs in two parts: its difference sets come from the set
+    // from the first function on, its codes still from the solver; the
+    // equations stay those of the solver alone.
+    for (const auto& [fixture, parts] :
+         {std::pair{"synth/two_parts.pnml", true}, std::pair{"synth/fx_c.pnml", false},
+          std::pair{"synth/c_element3_buffered.pnml", false}}) {
+        LoadedInputPtr input =
+            read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + fixture);
+        ASSERT_TRUE(input) << fixture;
+        StgPrefix& prefix = std::get<StgPrefix>(*input);
+        EXPECT_EQ(runs_in_parts(prefix), parts) << fixture;
+        for (int type : {0, 2, 3}) {
+            SynthesisTask early(prefix, synthesis_options(), static_cast<SynthesisType>(type));
+            SynthesisTask enumerated(prefix, synthesis_options(), static_cast<SynthesisType>(type));
+            enumerated.set_reachable_codes(false);
+            ASSERT_TRUE(early.run()) << fixture << " " << type;
+            ASSERT_TRUE(enumerated.run()) << fixture << " " << type;
+            ASSERT_EQ(early.solutions().size(), enumerated.solutions().size()) << fixture;
+            for (size_t k = 0; k < early.solutions().size(); ++k)
+                EXPECT_EQ(alternatives_text(solution_at(early, k)),
+                          alternatives_text(solution_at(enumerated, k)))
+                    << fixture << " " << type;
         }
     }
     EXPECT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
