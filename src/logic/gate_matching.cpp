@@ -1,7 +1,6 @@
 #include "logic/gate_matching.h"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -71,59 +70,13 @@ BddHandle mux_range(const std::vector<BddHandle>& items, size_t first, unsigned 
     return bdd_ite(selectors[d - 1], right, left);
 }
 
-constexpr unsigned kInfeasible = std::numeric_limits<unsigned>::max();
-
-struct PathChoice {
-    unsigned cost = kInfeasible;
-    bool then_branch = false;
-};
-
-// Fewest weighted then-edges on a path to one, memoised per function.
-class CheapestPath {
-public:
-    explicit CheapestPath(const std::vector<bool>& weighted) : weighted_(weighted) {}
-
-    unsigned cost(const BddHandle& f) { return choice(f).cost; }
-
-private:
-    const PathChoice& choice(const BddHandle& f)
-    {
-        auto found = memo_.find(f.node());
-        if (found != memo_.end())
-            return found->second;
-        PathChoice c;
-        if (f.is_one()) {
-            c.cost = 0;
-        } else if (!f.is_zero()) {
-            unsigned v = f.top_index();
-            BddHandle x = BddHandle::variable(v);
-            BddHandle t = bdd_cofactor(f, x), e = bdd_cofactor(f, bdd_not(x));
-            unsigned ct = choice(t).cost, ce = choice(e).cost;
-            unsigned w = v < weighted_.size() && weighted_[v] ? 1 : 0;
-            unsigned through_then = ct == kInfeasible ? kInfeasible : ct + w;
-            if (through_then != kInfeasible && through_then <= ce) {
-                c.cost = through_then;
-                c.then_branch = true;
-            } else {
-                c.cost = ce;
-            }
-            keep_.push_back(t);
-            keep_.push_back(e);
-        }
-        keep_.push_back(f);
-        return memo_.emplace(f.node(), c).first->second;
-    }
-
-    const std::vector<bool>& weighted_;
-    std::unordered_map<int, PathChoice> memo_;
-    std::vector<BddHandle> keep_;  // keeps the memoised nodes alive
-};
+constexpr unsigned kInfeasible = kBddNoPath;
 
 // The assignment of the cheapest path of f's BDD were its variables in the
 // order given, from f over their copies: the variables in that order, each
 // left at 0 where the rest does not depend on it, else at 1 where that
 // costs no more (variables outside the order 0).
-std::vector<int> cheapest_in_order(CheapestPath& path, BddHandle f,
+std::vector<int> cheapest_in_order(BddCheapestPaths& path, BddHandle f,
                                    const std::vector<std::pair<BddHandle, BddHandle>>& order,
                                    const std::vector<bool>& weighted)
 {
@@ -780,7 +733,7 @@ bool GateMatcher::TargetSearch::search_gate(size_t g)
     matches = bdd_and(matches, matcher_.pin_validity);
     if (verbose_at(6))
         print_all_matches(matches);
-    CheapestPath path(weighted_);
+    BddCheapestPaths path(weighted_);
     unsigned bubbles = path.cost(matches);
     if (bubbles == kInfeasible)
         return true;
