@@ -118,7 +118,13 @@ private:
     bool depends(Bits f, unsigned j) const { return cofactor(f, j, true) != cofactor(f, j, false); }
     Bits isop(Bits lower, Bits upper);
     const BddHandle& bdd_of(Bits f);
-    unsigned node_count(Bits f) { return bdd_node_count(bdd_of(f)); }
+    unsigned node_count(Bits f)
+    {
+        auto [entry, fresh] = node_counts_of_.try_emplace(f, 0u);
+        if (fresh)
+            entry->second = bdd_node_count(bdd_of(f));
+        return entry->second;
+    }
     // bdd_node_count of the relation, remembered per table.
     unsigned relation_node_count(const Table& r);
 
@@ -198,8 +204,9 @@ private:
     std::unordered_map<Bits, unsigned, BitsHash> largest_vertex_;
     TableNodeCounter<Bits> counter_;
     std::unordered_map<Table, unsigned, VectorHash> node_counts_;
-    std::vector<unsigned> level_x_, level_y_;           // points in the variable order
-    Table greedy_relation_, greedy_one_, greedy_zero_;  // work tables of a greedy pass
+    std::unordered_map<Bits, unsigned, BitsHash> node_counts_of_;  // per function
+    std::vector<unsigned> level_x_, level_y_;                      // points in the variable order
+    Table greedy_relation_, greedy_one_, greedy_zero_;             // work tables of a greedy pass
     Table agreement_;
     std::unordered_map<std::vector<Bits>, std::vector<Bits>, VectorHash> improved_;
     std::unordered_map<std::vector<Bits>, Cost, VectorHash> costs_;

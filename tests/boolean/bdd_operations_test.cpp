@@ -278,7 +278,8 @@ TEST(BddPaths, CheapestPathCostIsTheFewestWeightedOnesOverTheModels)
             unsigned fewest = kBddNoPath;
             for (unsigned r = 0; r < kRows; ++r)
                 if ((tf >> r) & 1)
-                    fewest = std::min(fewest, static_cast<unsigned>(std::popcount(r & weighted_mask)));
+                    fewest =
+                        std::min(fewest, static_cast<unsigned>(std::popcount(r & weighted_mask)));
             EXPECT_EQ(paths.cost(from_table(tf)), fewest) << tf;
         }
         EXPECT_EQ(paths.cost(BddHandle::constant(false)), kBddNoPath);
