@@ -40,8 +40,10 @@ struct GateMatcher {
     unsigned next_variable = 0;
     std::vector<GateId> gates;  // of the library
     // Gates that cannot match a target are skipped before their relation
-    // is built; off, every gate is searched (as at verbosity 7), to check
-    // that skipping changes no match.
+    // is built, and a relation built for a target serves the targets that
+    // differ from it by a permutation of the inputs; off, every gate is
+    // searched (as at verbosity 7) and every relation built from its target,
+    // to check that neither changes a match.
     bool skip_gates = true;
     const GateLibrary* library = nullptr;
     unsigned max_inputs = 0;
@@ -88,6 +90,15 @@ private:
         std::vector<double> cofactor_minterms[2][4];
         // By target support size, then vertex; empty until built.
         std::vector<std::vector<std::array<BddHandle, 4>>> vertex_parts;
+        // Relations built for a target, by its class under permutations of
+        // its inputs (see TargetSearch::prepare_class), with the target's
+        // canonical order of its inputs: another target of the class has
+        // the same relation with the inputs the pins select renamed.
+        struct KeptRelation {
+            BddHandle relation;
+            std::vector<unsigned> order;
+        };
+        std::unordered_map<std::string, KeptRelation> relations;
     };
     // The relations depend only on the gate, m and the two flags: they stay
     // valid across prepare() calls that keep those (and the library).
