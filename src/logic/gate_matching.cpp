@@ -266,6 +266,15 @@ GateMatcher::GateTables& GateMatcher::tables(GateId gate)
         }
         t.unate = rises ? 1 : falls ? -1 : 0;
     }
+    for (unsigned k = 1; k < 4; ++k)
+        for (unsigned j = 0; j < k && t.part_source[k] == k; ++j) {
+            if (t.part_source[j] != j)
+                continue;
+            if (parts[k] == parts[j])
+                t.part_source[k] = j;
+            else if (parts[k] == bdd_not(parts[j]))
+                t.part_source[k] = j | 4;
+        }
     for (unsigned i = 0; i < 4; ++i) {
         for (unsigned invertible = 0; invertible < 2; ++invertible)
             t.cofactor_minterms[invertible][i] = cofactor_minterms(parts[i], vars, invertible != 0);
@@ -298,8 +307,13 @@ const std::array<BddHandle, 4>& GateMatcher::vertex_parts(GateId gate, unsigned 
                 bdd_xor(bdd_selector_mux(items, max_inputs, pin_selections[p]), pin_negations[p]));
     }
     const CoverQuad& quad = library->covers(gate);
-    const BddHandle g[4] = {cover_to_bdd(quad.er_plus, pins), cover_to_bdd(quad.qr_plus, pins),
-                            cover_to_bdd(quad.er_minus, pins), cover_to_bdd(quad.qr_minus, pins)};
+    const CubeList* covers[4] = {&quad.er_plus, &quad.qr_plus, &quad.er_minus, &quad.qr_minus};
+    const unsigned* sources = tables(gate).part_source;
+    BddHandle g[4];
+    for (unsigned k = 0; k < 4; ++k) {
+        const unsigned j = sources[k] & 3;
+        g[k] = j == k ? cover_to_bdd(*covers[k], pins) : sources[k] & 4 ? bdd_not(g[j]) : g[j];
+    }
     // The inverted output exchanges ER+ with ER- and QR+ with QR-.
     for (unsigned k = 0; k < 4; ++k)
         parts[k] = bdd_ite(pin_inversion, g[k ^ 2], g[k]);

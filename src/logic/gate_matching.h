@@ -85,6 +85,10 @@ private:
         // and the number of cubes.
         unsigned part_widths[4] = {0, 0, 0, 0};
         size_t part_cubes[4] = {0, 0, 0, 0};
+        // Per part: the earlier part it equals (bit 2 clear) or negates (bit
+        // 2 set), or itself where it is neither; composed with the pins'
+        // functions it stays so.
+        unsigned part_source[4] = {0, 1, 2, 3};
         // Per part over the gate's inputs: the minterms with each input at 1,
         // sorted, as such and taken either way (invertible inputs).
         std::vector<double> cofactor_minterms[2][4];
