@@ -118,13 +118,7 @@ private:
     bool depends(Bits f, unsigned j) const { return cofactor(f, j, true) != cofactor(f, j, false); }
     Bits isop(Bits lower, Bits upper);
     const BddHandle& bdd_of(Bits f);
-    unsigned node_count(Bits f)
-    {
-        auto [entry, fresh] = node_counts_of_.try_emplace(f, 0u);
-        if (fresh)
-            entry->second = bdd_node_count(bdd_of(f));
-        return entry->second;
-    }
+    unsigned node_count(Bits f) { return bdd_node_count(bdd_of(f)); }
     // bdd_node_count of the relation, remembered per table.
     unsigned relation_node_count(const Table& r);
 
@@ -204,12 +198,13 @@ private:
     std::unordered_map<Bits, unsigned, BitsHash> largest_vertex_;
     TableNodeCounter<Bits> counter_;
     std::unordered_map<Table, unsigned, VectorHash> node_counts_;
-    std::unordered_map<Bits, unsigned, BitsHash> node_counts_of_;  // per function
-    std::vector<unsigned> level_x_, level_y_;                      // points in the variable order
-    Table greedy_relation_, greedy_one_, greedy_zero_;             // work tables of a greedy pass
+    std::vector<unsigned> level_x_, level_y_;           // points in the variable order
+    Table greedy_relation_, greedy_one_, greedy_zero_;  // work tables of a greedy pass
     Table agreement_;
     std::unordered_map<std::vector<Bits>, std::vector<Bits>, VectorHash> improved_;
     std::unordered_map<std::vector<Bits>, Cost, VectorHash> costs_;
+    // node_count per function, for the improvement pass.
+    std::unordered_map<Bits, unsigned, BitsHash> function_node_counts_;
     // Solved records, cheapest first, newest first among equal costs.
     std::list<TableRecord> store_;
     std::list<TableElement> queue_;
@@ -485,8 +480,12 @@ void TableExplorer<Bits>::improve(std::vector<Bits>& functions)
     }
     const std::vector<Bits> given = functions;
     std::vector<unsigned> sizes(n_);
-    for (unsigned i = 0; i < n_; ++i)
-        sizes[i] = node_count(functions[i]);
+    for (unsigned i = 0; i < n_; ++i) {
+        auto [entry, fresh] = function_node_counts_.try_emplace(functions[i], 0u);
+        if (fresh)
+            entry->second = node_count(functions[i]);
+        sizes[i] = entry->second;
+    }
     for (unsigned j : brel_improvement_order(sizes)) {
         // The projection on output j of the root restricted to the others.
         agreement(functions, j, agreement_);
