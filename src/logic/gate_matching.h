@@ -94,13 +94,16 @@ private:
         std::vector<double> cofactor_minterms[2][4];
         // By target support size, then vertex; empty until built.
         std::vector<std::vector<std::array<BddHandle, 4>>> vertex_parts;
-        // Relations built for a target, by its class under permutations of
-        // its inputs (see TargetSearch::prepare_class), with the target's
-        // canonical order of its inputs: another target of the class has
-        // the same relation with the inputs the pins select renamed.
+        // Relations built for a target, by its class (see
+        // TargetSearch::prepare_class), with the transform that took the
+        // target to the class's table: another target of the class has the
+        // same relation with the pins' inputs, negations and the output
+        // renamed.
         struct KeptRelation {
             BddHandle relation;
             std::vector<unsigned> order;
+            uint32_t negated = 0;
+            bool inverted = false;
         };
         std::unordered_map<std::string, KeptRelation> relations;
     };

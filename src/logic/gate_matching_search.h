@@ -59,18 +59,24 @@ private:
     unsigned fewest_bubbles(const GateTables& t) const;
     // False once no later gate can improve on the best.
     bool search_gate(size_t g);
-    // The target's class under permutations of its inputs: its vertex table
-    // with the inputs reordered to give the least table, among the orders
-    // that keep inputs of different profiles (how often each part holds
-    // with the input at 1 and at 0) sorted; that order, input class_order_[j]
-    // at place j. No class where too many orders tie.
+    // The target's class under permutations of its inputs, negations of
+    // inputs and the output inverted (those the matcher may invert): its
+    // vertex table transformed to the least table, among the transforms
+    // that sort the inputs by profile (how often each part holds with the
+    // input at 1 and at 0, an invertible input taken the way that puts the
+    // smaller first); that transform: input class_order_[j] at place j,
+    // after the inputs of class_negated_ are negated (and the output
+    // inverted). No class where too many transforms tie.
     void prepare_class();
     // The gate's relation for the target, from the one kept for its class
     // when there is one, else built (and kept).
     BddHandle relation_of(GateId gate);
-    // The relation with each pin's selection renamed: the code c for
-    // codes[c].
-    BddHandle renamed_codes(const BddHandle& relation, const std::vector<unsigned>& codes) const;
+    // The relation of a target that at vertex u is the relation's target at
+    // vertex map(u) ^ flip (input c here its input map[c]), with the output
+    // inverted or not: each pin's selection of input c renamed to map[c],
+    // its negation flipped where that input is in flip.
+    BddHandle renamed_pins(const BddHandle& relation, const std::vector<unsigned>& map,
+                           uint32_t flip, bool inverted) const;
     BddHandle conjoined_vertex_parts(GateId gate) const;
     void print_all_matches(const BddHandle& matches) const;
     ShapeMatch read_match(GateId gate, unsigned gate_inputs, const std::vector<int>& values) const;
@@ -107,6 +113,8 @@ private:
     bool class_prepared_ = false;
     std::string class_key_;                            // empty: no class
     std::vector<unsigned> class_order_, class_place_;  // the order, and its inverse
+    uint32_t class_negated_ = 0;
+    bool class_inverted_ = false;
 
     ShapeMatch best_;
     double best_cost_ = 0.0;
