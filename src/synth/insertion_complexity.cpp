@@ -15,6 +15,7 @@
 #include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/options.h"
+#include "synth/counted_configuration.h"
 #include "synth/decomposition_task_base.h"
 
 namespace {
@@ -116,15 +117,6 @@ void DecompositionTaskBase::logic_complexity(const InsertionSets& sets)
     }
 }
 
-namespace {
-
-// C with its per-transition counts, as the occurrence count wants it.
-struct CountedConfiguration {
-    std::vector<StgEvent*> events;
-    std::unordered_set<const StgEvent*> members;
-    std::vector<uint32_t> count;
-};
-
 CountedConfiguration counted(const StgPrefix& prefix, std::vector<StgEvent*> events)
 {
     CountedConfiguration c;
@@ -137,7 +129,15 @@ CountedConfiguration counted(const StgPrefix& prefix, std::vector<StgEvent*> eve
     return c;
 }
 
-}  // namespace
+const CountedConfiguration& DecompositionTaskBase::counted_event(StgEvent* e)
+{
+    if (counted_events_.size() < model().events.size())
+        counted_events_.resize(model().events.size());
+    std::unique_ptr<CountedConfiguration>& c = counted_events_[e->index];
+    if (c == nullptr)
+        c = std::make_unique<CountedConfiguration>(counted(model(), {e}));
+    return *c;
+}
 
 void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
 {
@@ -151,7 +151,29 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
     std::vector<std::vector<bool>> phase(records.size(), std::vector<bool>(signals, false));
     std::vector<std::vector<bool>> unlocked(records.size(), std::vector<bool>(signals, false));
     std::vector<std::vector<const Signal*>> order(records.size());
+    // A solution whose insertions are each one member of x places as many
+    // new transitions in a configuration as its members do: the parities
+    // of the members are counted once per configuration (`count_members`).
+    std::vector<std::vector<size_t>> members(records.size());
+    std::vector<bool> by_members(records.size(), false);
+    for (size_t j = 0; j < records.size(); ++j) {
+        for (size_t p = 0; p < x.size(); ++p)
+            if (holds[j][p])
+                members[j].push_back(p);
+        by_members[j] = members[j].size() == records[j]->insertions().size();
+    }
+    std::vector<bool> parities(x.size(), false);
+    auto count_members = [&](const CountedConfiguration& c) {
+        for (size_t p = 0; p < x.size(); ++p)
+            parities[p] = insertion_occurrence_count(*x[p], c.count, c.events, c.members) % 2 != 0;
+    };
     auto parity_of_new = [&](size_t j, const CountedConfiguration& c) {
+        if (by_members[j]) {
+            bool odd = false;
+            for (size_t p : members[j])
+                odd = odd != parities[p];
+            return odd;
+        }
         uint32_t n = 0;
         for (const SignalInsertion& r : records[j]->insertions())
             n += insertion_occurrence_count(r, c.count, c.events, c.members);
@@ -176,7 +198,8 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
         if (signal_is_dummy(s) || seen[s->index])
             continue;
         seen[s->index] = true;
-        const CountedConfiguration first = counted(model(), {e});
+        const CountedConfiguration& first = counted_event(e);
+        count_members(first);
         for (size_t j = 0; j < records.size(); ++j)
             phase[j][s->index] = parity_of_new(j, first);
     }
@@ -197,7 +220,8 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
         const bool marked = !sole_source_of[e->index].empty();
         if (signal_is_dummy(s) && !marked)
             continue;
-        const CountedConfiguration c = counted(model(), {e});
+        const CountedConfiguration& c = counted_event(e);
+        count_members(c);
         if (!signal_is_dummy(s))
             for (size_t j = 0; j < records.size(); ++j)
                 if (!unlocked[j][s->index])
@@ -218,6 +242,7 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
             if (sources.size() < 2)
                 continue;
             const CountedConfiguration c = counted(model(), sources);
+            count_members(c);
             for (size_t j = 0; j < records.size(); ++j) {
                 if (!holds[j][p])
                     continue;
