@@ -70,6 +70,11 @@ BddHandle bdd_li_compaction(const BddHandle& f, const BddHandle& c);
 // A cube: per manager variable 0, 1 or 2 (free).
 using BddCube = std::vector<uint8_t>;
 
+// A model of f and g (the value per manager variable, 2 where either
+// does), found by the walk of bdd_exist_meets; false (the cube all 2) when
+// they do not meet.
+bool bdd_meets_model(const BddHandle& f, const BddHandle& g, BddCube& model);
+
 // An irredundant sum of prime implicants f with lower <= f <= upper; lower
 // must imply upper (else an invalid argument).
 BddHandle bdd_isop(const BddHandle& lower, const BddHandle& upper);

@@ -40,11 +40,13 @@ double minterm_fraction(int node, std::unordered_map<int, double>& cache)
 
 // Whether (exists quantified. f) and g has a model: f's quantified
 // variables may take other values than g's. Pairs known to have none are
-// kept in an open-addressed table; a model ends the walk.
+// kept in an open-addressed table; a model ends the walk. With a model
+// cube, the values of the other variables on the way to it are written
+// there (2 where the model leaves a variable open).
 class ExistMeets {
 public:
-    explicit ExistMeets(std::vector<bool> quantified)
-        : quantified_(std::move(quantified)), apart_(1024, kNoPair)
+    explicit ExistMeets(std::vector<bool> quantified, BddCube* model = nullptr)
+        : quantified_(std::move(quantified)), apart_(1024, kNoPair), model_(model)
     {
     }
 
@@ -52,8 +54,11 @@ public:
     {
         if (f == 0 || g == 0)
             return false;
-        if (f == 1 || g == 1)
+        if (f == 1 || g == 1) {
+            if (model_ != nullptr)
+                follow_to_one(f == 1 ? g : f);
             return true;
+        }
         const uint64_t key = node_pair_key(f, g);
         if (known_apart(key))
             return false;
@@ -63,20 +68,45 @@ public:
         const int lg = ::bdd_var2level(vg);
         bool found;
         if (lf < lg)
-            found = meets(::bdd_low(f), g) || meets(::bdd_high(f), g);
+            found = (meets(::bdd_low(f), g) && taken(vf, 0)) ||
+                    (meets(::bdd_high(f), g) && taken(vf, 1));
         else if (lg < lf)
-            found = meets(f, ::bdd_low(g)) || meets(f, ::bdd_high(g));
-        else if (static_cast<size_t>(vf) < quantified_.size() && quantified_[vf])
+            found = (meets(f, ::bdd_low(g)) && taken(vg, 0)) ||
+                    (meets(f, ::bdd_high(g)) && taken(vg, 1));
+        else if (quantified(vf))
             found = meets(::bdd_low(f), ::bdd_low(g)) || meets(::bdd_high(f), ::bdd_high(g)) ||
                     meets(::bdd_low(f), ::bdd_high(g)) || meets(::bdd_high(f), ::bdd_low(g));
         else
-            found = meets(::bdd_low(f), ::bdd_low(g)) || meets(::bdd_high(f), ::bdd_high(g));
+            found = (meets(::bdd_low(f), ::bdd_low(g)) && taken(vf, 0)) ||
+                    (meets(::bdd_high(f), ::bdd_high(g)) && taken(vf, 1));
         if (!found)
             insert_apart(key);
         return found;
     }
 
 private:
+    bool quantified(int v) const
+    {
+        return static_cast<size_t>(v) < quantified_.size() && quantified_[v];
+    }
+    // Notes the value of a variable on the way to the model; true.
+    bool taken(int v, uint8_t value)
+    {
+        if (model_ != nullptr && !quantified(v))
+            (*model_)[static_cast<size_t>(v)] = value;
+        return true;
+    }
+    // A path of a node that is not zero to the constant one.
+    void follow_to_one(int node)
+    {
+        while (node > 1) {
+            const int low = ::bdd_low(node);
+            const bool high = low == 0;
+            taken(::bdd_var(node), high ? 1 : 0);
+            node = high ? ::bdd_high(node) : low;
+        }
+    }
+
     // No pair of two non-constant nodes has this key.
     static constexpr uint64_t kNoPair = 0;
 
@@ -113,6 +143,7 @@ private:
     std::vector<bool> quantified_;
     std::vector<uint64_t> apart_;
     size_t count_ = 0;
+    BddCube* model_;
 };
 
 }  // namespace
@@ -126,6 +157,12 @@ bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle&
         quantified[v] = true;
     }
     return ExistMeets(std::move(quantified)).meets(f.node(), g.node());
+}
+
+bool bdd_meets_model(const BddHandle& f, const BddHandle& g, BddCube& model)
+{
+    model.assign(bdd_variable_count(), 2);
+    return ExistMeets({}, &model).meets(f.node(), g.node());
 }
 
 std::vector<double> bdd_cofactor_signature(const BddHandle& f)

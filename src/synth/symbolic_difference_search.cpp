@@ -44,21 +44,25 @@ bool SymbolicDifferenceSearch::pair_alike_on(const std::vector<bool>& alike,
     // Codes of the two sides alike on the signals kept: the first's
     // projection meets the second. The projection onto few signals is
     // small and made; onto most, the walk over both sides makes nothing.
+    BddHandle projected;
+    if (free_count > kFewFree)
+        projected = kxbdd::bdd_exist_abstract(first_, free);
     const bool met = free_count > kFewFree
-                         ? kxbdd::bdd_exist_meets(kxbdd::bdd_exist_abstract(first_, free),
-                                                  BddHandle::constant(true), second_)
+                         ? kxbdd::bdd_exist_meets(projected, BddHandle::constant(true), second_)
                          : kxbdd::bdd_exist_meets(first_, free, second_);
     if (!met)
         return false;
     if (difference == nullptr)
         return true;
-    const BddHandle common = kxbdd::bdd_and(kxbdd::bdd_exist_abstract(first_, free),
-                                            kxbdd::bdd_exist_abstract(second_, free));
-    // A code of the first side with the common values on the alike
-    // signals, and the code of the second nearest to it: one signal after
-    // the other takes the first's value where the second side allows it.
+    if (free_count <= kFewFree)
+        projected = kxbdd::bdd_exist_abstract(first_, free);
+    // Values on the alike signals that codes of both sides share (a model
+    // of the first's projection and the second), a code of the first side
+    // with them, and the code of the second nearest to it: one signal
+    // after the other takes the first's value where the second side
+    // allows it.
     kxbdd::BddCube shared, one;
-    kxbdd::bdd_first_cube(common, shared);
+    kxbdd::bdd_meets_model(projected, second_, shared);
     BddHandle fixed_values = BddHandle::constant(true);
     for (uint32_t i = n; i-- > 0;) {
         if (!alike[i] && !fixed_[i])

@@ -72,6 +72,13 @@ TEST(BddAbstraction, QuantifiersComposeAndDifferenceAgreeWithTruthTables)
                     cofactor_table(and_exists, i, false) | cofactor_table(and_exists, i, true);
         EXPECT_EQ(truth_table(bdd_and_exist_abstract(f, g, positive_cube(mask))), and_exists);
         EXPECT_EQ(bdd_exist_meets(f, positive_cube(mask), g), (exists & tg) != 0);
+        // The model: a cube within both, every variable it leaves open free.
+        BddCube model;
+        EXPECT_EQ(bdd_meets_model(f, g, model), (tf & tg) != 0);
+        if ((tf & tg) != 0)
+            EXPECT_EQ(cube_table(model) & ~(tf & tg), 0u);
+        else
+            EXPECT_EQ(literal_count(model), 0u);
         // Polarity in the cube does not matter.
         BddHandle mixed = positive_cube(mask);
         if (mask & 1)
