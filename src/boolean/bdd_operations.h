@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "boolean/bdd_handle.h"
@@ -25,6 +26,9 @@ BddHandle bdd_compose(const BddHandle& f, const BddHandle& g, unsigned index);
 
 // f with variable `index` at 0 XOR f with it at 1.
 BddHandle bdd_boolean_diff(const BddHandle& f, unsigned index);
+
+// A cube: per manager variable 0, 1 or 2 (free).
+using BddCube = std::vector<uint8_t>;
 
 // f implies g.
 bool bdd_leq(const BddHandle& f, const BddHandle& g);
@@ -56,8 +60,12 @@ private:
     NodePairSet plain_;
     NodePairSet quantified_;
 };
-// (exists cube. f) and g is not zero; no node is made.
-bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle& g);
+// (exists cube. f) and g is not zero; no node is made. With a witness, a
+// model of f and one of g that agree outside the cube: per manager
+// variable the value f's takes (g's where f does not ask the variable), 2
+// where neither asks it.
+bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle& g,
+                     BddCube* witness = nullptr);
 
 // Generalised cofactor of f by the care set c: agrees with f wherever c is 1
 // (zero when c is zero).
@@ -66,14 +74,6 @@ BddHandle bdd_constrain(const BddHandle& f, const BddHandle& c);
 // restrict operator: care-set variables f does not test are quantified out
 // of c); zero when c is zero.
 BddHandle bdd_li_compaction(const BddHandle& f, const BddHandle& c);
-
-// A cube: per manager variable 0, 1 or 2 (free).
-using BddCube = std::vector<uint8_t>;
-
-// A model of f and g (the value per manager variable, 2 where either
-// does), found by the walk of bdd_exist_meets; false (the cube all 2) when
-// they do not meet.
-bool bdd_meets_model(const BddHandle& f, const BddHandle& g, BddCube& model);
 
 // An irredundant sum of prime implicants f with lower <= f <= upper; lower
 // must imply upper (else an invalid argument).
@@ -95,6 +95,26 @@ bool bdd_first_cube(const BddHandle& f, BddCube& cube);
 // edges preferred on a tie; its literal count goes to *length when given.
 // The constant zero gives zero and length 0.
 BddHandle bdd_largest_cube(const BddHandle& f, unsigned* length = nullptr);
+
+// The fewest weighted variables at 1 over the assignments where a function
+// holds (the fewest then-edges on weighted variables along a path of its BDD
+// to the constant one), kBddNoPath for the constant zero. The costs stay
+// known per node across calls; the functions asked about are held, so that
+// their nodes keep standing for them.
+constexpr unsigned kBddNoPath = 0xffffffffu;
+class BddCheapestPaths {
+public:
+    // weighted[i]: variable i is weighted (variables past the end are not).
+    explicit BddCheapestPaths(std::vector<bool> weighted);
+    unsigned cost(const BddHandle& f);
+
+private:
+    unsigned node_cost(int node);
+
+    std::vector<bool> weighted_;
+    std::unordered_map<int, unsigned> costs_;
+    std::vector<BddHandle> held_;
+};
 
 // Fraction of the assignments of all variables where f is 1, times 2^n
 // (n = 0: the fraction itself).

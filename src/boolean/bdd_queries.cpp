@@ -40,14 +40,16 @@ double minterm_fraction(int node, std::unordered_map<int, double>& cache)
 
 // Whether (exists quantified. f) and g has a model: f's quantified
 // variables may take other values than g's. Pairs known to have none are
-// kept in an open-addressed table; a model ends the walk. With a model
-// cube, the values of the other variables on the way to it are written
-// there (2 where the model leaves a variable open).
+// kept in an open-addressed table; a model ends the walk.
 class ExistMeets {
 public:
-    explicit ExistMeets(std::vector<bool> quantified, BddCube* model = nullptr)
-        : quantified_(std::move(quantified)), apart_(1024, kNoPair), model_(model)
+    // With a witness, the walk's model goes there: per variable on its way
+    // f's value (g's where only g decides), 2 elsewhere.
+    ExistMeets(std::vector<bool> quantified, BddCube* witness)
+        : quantified_(std::move(quantified)), apart_(1024, kNoPair), witness_(witness)
     {
+        if (witness_)
+            witness_->assign(static_cast<size_t>(::bdd_varnum()), 2);
     }
 
     bool meets(int f, int g)
@@ -55,8 +57,8 @@ public:
         if (f == 0 || g == 0)
             return false;
         if (f == 1 || g == 1) {
-            if (model_ != nullptr)
-                follow_to_one(f == 1 ? g : f);
+            if (witness_)
+                fill_witness(f == 1 ? g : f);
             return true;
         }
         const uint64_t key = node_pair_key(f, g);
@@ -66,44 +68,45 @@ public:
         const int vg = ::bdd_var(g);
         const int lf = ::bdd_var2level(vf);
         const int lg = ::bdd_var2level(vg);
-        bool found;
-        if (lf < lg)
-            found = (meets(::bdd_low(f), g) && taken(vf, 0)) ||
-                    (meets(::bdd_high(f), g) && taken(vf, 1));
-        else if (lg < lf)
-            found = (meets(f, ::bdd_low(g)) && taken(vg, 0)) ||
-                    (meets(f, ::bdd_high(g)) && taken(vg, 1));
-        else if (quantified(vf))
-            found = meets(::bdd_low(f), ::bdd_low(g)) || meets(::bdd_high(f), ::bdd_high(g)) ||
-                    meets(::bdd_low(f), ::bdd_high(g)) || meets(::bdd_high(f), ::bdd_low(g));
-        else
-            found = (meets(::bdd_low(f), ::bdd_low(g)) && taken(vf, 0)) ||
-                    (meets(::bdd_high(f), ::bdd_high(g)) && taken(vf, 1));
-        if (!found)
-            insert_apart(key);
-        return found;
+        // The pairs of branches to try, by the values of f and g.
+        int pairs[4][2];
+        int count = 0;
+        auto branch = [](int node, int value) {
+            return value ? ::bdd_high(node) : ::bdd_low(node);
+        };
+        if (lf < lg) {
+            pairs[0][0] = 0, pairs[1][0] = 1, count = 2;
+        } else if (lg < lf) {
+            pairs[0][1] = 0, pairs[1][1] = 1, count = 2;
+        } else {
+            pairs[0][0] = pairs[0][1] = 0, pairs[1][0] = pairs[1][1] = 1, count = 2;
+            if (static_cast<size_t>(vf) < quantified_.size() && quantified_[vf]) {
+                pairs[2][0] = 0, pairs[2][1] = 1, pairs[3][0] = 1, pairs[3][1] = 0, count = 4;
+            }
+        }
+        for (int k = 0; k < count; ++k) {
+            const int nf = lf <= lg ? branch(f, pairs[k][0]) : f;
+            const int ng = lg <= lf ? branch(g, pairs[k][1]) : g;
+            if (meets(nf, ng)) {
+                if (witness_)
+                    (*witness_)[static_cast<size_t>(lf <= lg ? vf : vg)] =
+                        static_cast<uint8_t>(lf <= lg ? pairs[k][0] : pairs[k][1]);
+                return true;
+            }
+        }
+        insert_apart(key);
+        return false;
     }
 
 private:
-    bool quantified(int v) const
-    {
-        return static_cast<size_t>(v) < quantified_.size() && quantified_[v];
-    }
-    // Notes the value of a variable on the way to the model; true.
-    bool taken(int v, uint8_t value)
-    {
-        if (model_ != nullptr && !quantified(v))
-            (*model_)[static_cast<size_t>(v)] = value;
-        return true;
-    }
-    // A path of a node that is not zero to the constant one.
-    void follow_to_one(int node)
+    // A path of the node to the constant one.
+    void fill_witness(int node)
     {
         while (node > 1) {
             const int low = ::bdd_low(node);
-            const bool high = low == 0;
-            taken(::bdd_var(node), high ? 1 : 0);
-            node = high ? ::bdd_high(node) : low;
+            const uint8_t value = low == 0 ? 1 : 0;
+            (*witness_)[static_cast<size_t>(::bdd_var(node))] = value;
+            node = value ? ::bdd_high(node) : low;
         }
     }
 
@@ -143,12 +146,13 @@ private:
     std::vector<bool> quantified_;
     std::vector<uint64_t> apart_;
     size_t count_ = 0;
-    BddCube* model_;
+    BddCube* witness_;
 };
 
 }  // namespace
 
-bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle& g)
+bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle& g,
+                     BddCube* witness)
 {
     std::vector<bool> quantified;
     for (const unsigned v : cube.support_indices()) {
@@ -156,13 +160,7 @@ bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle&
             quantified.resize(v + 1, false);
         quantified[v] = true;
     }
-    return ExistMeets(std::move(quantified)).meets(f.node(), g.node());
-}
-
-bool bdd_meets_model(const BddHandle& f, const BddHandle& g, BddCube& model)
-{
-    model.assign(bdd_variable_count(), 2);
-    return ExistMeets({}, &model).meets(f.node(), g.node());
+    return ExistMeets(std::move(quantified), witness).meets(f.node(), g.node());
 }
 
 std::vector<double> bdd_cofactor_signature(const BddHandle& f)

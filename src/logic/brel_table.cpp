@@ -135,6 +135,25 @@ private:
                 one |= r[y];
         }
     }
+    // project() for every output in one pass: the table halved per output,
+    // each entry the union over the outputs below, its even entries giving
+    // the output's zero and its odd ones its one.
+    void project_all(const Table& r, std::vector<Bits>& one, std::vector<Bits>& zero)
+    {
+        one.assign(n_, 0u);
+        zero.assign(n_, 0u);
+        const Bits* from = r.data();
+        halves_.resize(r.size() / 2);
+        for (unsigned i = 0; i < n_; ++i) {
+            const size_t half = (r.size() >> i) / 2;
+            for (size_t y = 0; y < half; ++y) {
+                zero[i] |= from[2 * y];
+                one[i] |= from[2 * y + 1];
+                halves_[y] = from[2 * y] | from[2 * y + 1];
+            }
+            from = halves_.data();
+        }
+    }
     Bits quick_solve(Bits one, Bits zero);
     void agreement(const std::vector<Bits>& functions, unsigned skip, Table& out) const;
     Table conflicts_of(const Table& r, const std::vector<Bits>& functions);
@@ -203,6 +222,10 @@ private:
     Table agreement_;
     std::unordered_map<std::vector<Bits>, std::vector<Bits>, VectorHash> improved_;
     std::unordered_map<std::vector<Bits>, Cost, VectorHash> costs_;
+    // node_count per function, for the improvement pass.
+    std::unordered_map<Bits, unsigned, BitsHash> function_node_counts_;
+    // Work tables of project_all.
+    Table halves_, projected_one_, projected_zero_;
     // Solved records, cheapest first, newest first among equal costs.
     std::list<TableRecord> store_;
     std::list<TableElement> queue_;
@@ -478,8 +501,12 @@ void TableExplorer<Bits>::improve(std::vector<Bits>& functions)
     }
     const std::vector<Bits> given = functions;
     std::vector<unsigned> sizes(n_);
-    for (unsigned i = 0; i < n_; ++i)
-        sizes[i] = node_count(functions[i]);
+    for (unsigned i = 0; i < n_; ++i) {
+        auto [entry, fresh] = function_node_counts_.try_emplace(functions[i], 0u);
+        if (fresh)
+            entry->second = node_count(functions[i]);
+        sizes[i] = entry->second;
+    }
     for (unsigned j : brel_improvement_order(sizes)) {
         // The projection on output j of the root restricted to the others.
         agreement(functions, j, agreement_);
@@ -517,11 +544,9 @@ void TableExplorer<Bits>::evaluate(TableRecord& record, double* depth)
     if (depth)
         *depth = 1.0;
     TableRecord t = derive(record, Table());
-    for (unsigned i = 0; i < n_; ++i) {
-        Bits one, zero;
-        project(record.relation, i, one, zero);
-        t.functions[i] = quick_solve(one, zero);
-    }
+    project_all(record.relation, projected_one_, projected_zero_);
+    for (unsigned i = 0; i < n_; ++i)
+        t.functions[i] = quick_solve(projected_one_[i], projected_zero_[i]);
     t.has_functions = true;
     t.cost = price(t);
     if (!(k_ + n_ <= 10 || compare(t.cost, best()) < 0)) {

@@ -72,13 +72,21 @@ TEST(BddAbstraction, QuantifiersComposeAndDifferenceAgreeWithTruthTables)
                     cofactor_table(and_exists, i, false) | cofactor_table(and_exists, i, true);
         EXPECT_EQ(truth_table(bdd_and_exist_abstract(f, g, positive_cube(mask))), and_exists);
         EXPECT_EQ(bdd_exist_meets(f, positive_cube(mask), g), (exists & tg) != 0);
-        // The model: a cube within both, every variable it leaves open free.
-        BddCube model;
-        EXPECT_EQ(bdd_meets_model(f, g, model), (tf & tg) != 0);
-        if ((tf & tg) != 0)
-            EXPECT_EQ(cube_table(model) & ~(tf & tg), 0u);
-        else
-            EXPECT_EQ(literal_count(model), 0u);
+        // The witness, its free variables at 0: a model of f, and one of g
+        // where only quantified variables change.
+        BddCube witness;
+        if (bdd_exist_meets(f, positive_cube(mask), g, &witness)) {
+            uint32_t g_exists = tg;
+            for (unsigned i = 0; i < kVars; ++i)
+                if ((mask >> i) & 1)
+                    g_exists =
+                        cofactor_table(g_exists, i, false) | cofactor_table(g_exists, i, true);
+            for (unsigned i = 0; i < kVars && i < witness.size(); ++i)
+                witness[i] = witness[i] == 2 ? 0 : witness[i];
+            const uint32_t row = cube_table(witness);
+            EXPECT_NE(row & tf, 0u) << round;
+            EXPECT_NE(row & g_exists, 0u) << round;
+        }
         // Polarity in the cube does not matter.
         BddHandle mixed = positive_cube(mask);
         if (mask & 1)
@@ -298,6 +306,31 @@ TEST(BddPaths, PathCubesPartitionTheFunctionAndTheLargestIsShortest)
         EXPECT_EQ(tc & ~tf, 0u);
         EXPECT_EQ(length, shortest);
         EXPECT_EQ(std::popcount(tc), 1 << (kVars - length));
+    }
+}
+
+TEST(BddPaths, CheapestPathCostIsTheFewestWeightedOnesOverTheModels)
+{
+    std::mt19937 rng(31);
+    for (int round = 0; round < 200; ++round) {
+        const uint32_t weighted_mask = static_cast<uint32_t>(rng()) & ((1u << kVars) - 1);
+        std::vector<bool> weighted(kVars);
+        for (unsigned i = 0; i < kVars; ++i)
+            weighted[i] = (weighted_mask >> i) & 1;
+        BddCheapestPaths paths(weighted);
+        // Several functions through one instance: the costs it keeps per
+        // node must hold for every function that shares the node.
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t tf = random_table(rng);
+            unsigned fewest = kBddNoPath;
+            for (unsigned r = 0; r < kRows; ++r)
+                if ((tf >> r) & 1)
+                    fewest =
+                        std::min(fewest, static_cast<unsigned>(std::popcount(r & weighted_mask)));
+            EXPECT_EQ(paths.cost(from_table(tf)), fewest) << tf;
+        }
+        EXPECT_EQ(paths.cost(BddHandle::constant(false)), kBddNoPath);
+        EXPECT_EQ(paths.cost(BddHandle::constant(true)), 0u);
     }
 }
 
