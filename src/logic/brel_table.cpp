@@ -119,8 +119,19 @@ private:
     Bits isop(Bits lower, Bits upper);
     const BddHandle& bdd_of(Bits f);
     unsigned node_count(Bits f) { return bdd_node_count(bdd_of(f)); }
-    // bdd_node_count of the relation, remembered per table.
-    unsigned relation_node_count(const Table& r);
+
+    // Whether the slices of the open outputs differ in the given output's
+    // bit somewhere.
+    static bool reads_output(const Table& r, unsigned open, unsigned bit)
+    {
+        const unsigned others = open & ~bit;
+        for (unsigned y = others;; y = (y - 1) & others) {
+            if (r[y] != r[y | bit])
+                return true;
+            if (y == 0)
+                return false;
+        }
+    }
 
     // The steps of the exploration.
     // The slices of output i at 0 and at 1 come in runs of 2^i.
@@ -197,7 +208,6 @@ private:
     std::unordered_map<std::pair<Bits, Bits>, Bits, PairHash> quick_;
     std::unordered_map<Bits, unsigned, BitsHash> largest_vertex_;
     TableNodeCounter<Bits> counter_;
-    std::unordered_map<Table, unsigned, VectorHash> node_counts_;
     std::vector<unsigned> level_x_, level_y_;           // points in the variable order
     Table greedy_relation_, greedy_one_, greedy_zero_;  // work tables of a greedy pass
     Table agreement_;
@@ -302,17 +312,6 @@ const BddHandle& TableExplorer<Bits>::bdd_of(Bits f)
         }
     }
     return entry->second;
-}
-
-template <typename Bits>
-unsigned TableExplorer<Bits>::relation_node_count(const Table& r)
-{
-    auto [entry, fresh] = node_counts_.try_emplace(r, 0u);
-    if (!fresh)
-        return entry->second;
-    const unsigned count = counter_.count(r);
-    node_counts_.find(r)->second = count;
-    return count;
 }
 
 template <typename Bits>
@@ -435,7 +434,12 @@ void TableExplorer<Bits>::greedy_rotated(const Table& relation, TableRecord& tar
                 break;
         }
         t.functions[i] = quick_solve(one, zero);
-        if (one == all_ && zero == all_) {
+        if (one == all_ && zero == all_ && !reads_output(folded, open, bit)) {
+            // The relation is y_i AND H or NOT y_i AND H, H the same
+            // function without y_i: their node counts are equal, and a tie
+            // keeps the constant false.
+            t.functions[i] = 0u;
+        } else if (one == all_ && zero == all_) {
             // Both values everywhere: the one whose restricted relation has
             // more nodes.
             greedy_one_.assign(size_t{1} << n_, 0u);
@@ -448,8 +452,8 @@ void TableExplorer<Bits>::greedy_rotated(const Table& relation, TableRecord& tar
                 }
                 (y & bit ? greedy_one_ : greedy_zero_)[y] = v;
             }
-            t.functions[i] =
-                relation_node_count(greedy_one_) > relation_node_count(greedy_zero_) ? all_ : 0u;
+            const auto [ones, zeros] = counter_.count_both(greedy_one_, greedy_zero_);
+            t.functions[i] = ones > zeros ? all_ : 0u;
         }
         if (j + 1 < n_) {
             const Bits f = t.functions[i], low = ~f & all_;

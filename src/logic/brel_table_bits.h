@@ -126,6 +126,22 @@ inline unsigned bits_countr_zero(const BrelWord256& v)
     return 256;
 }
 
+// The vertices 0 to 63.
+inline uint64_t bits_low_word(uint64_t v)
+{
+    return v;
+}
+
+inline uint64_t bits_low_word(BrelWideBits v)
+{
+    return static_cast<uint64_t>(v);
+}
+
+inline uint64_t bits_low_word(const BrelWord256& v)
+{
+    return v.w[0];
+}
+
 inline size_t bits_hash(uint64_t v)
 {
     return static_cast<size_t>((v ^ (v >> 29)) * 0x9E3779B97F4A7C15ull);

@@ -28,11 +28,15 @@ TableNodeCounter<Bits>::TableNodeCounter(const std::vector<unsigned>& input_leve
         for (unsigned rank = 0; rank < n_; ++rank)
             if ((q >> (n_ - 1 - rank)) & 1)
                 by_level_[q] |= 1u << outputs[rank].second;
-    reversed_.assign(size_t{1} << k_, 0u);
-    for (unsigned x = 0; x < reversed_.size(); ++x)
-        for (unsigned j = 0; j < k_; ++j)
-            if ((x >> j) & 1)
-                reversed_[x] |= 1u << (k_ - 1 - j);
+    // Reversing the vertex bits swaps bit j with bit k - 1 - j.
+    for (unsigned j = 0; j < k_ / 2; ++j) {
+        const unsigned low = j, high = k_ - 1 - j;
+        Bits mask = 0;
+        for (unsigned x = 0; x < (1u << k_); ++x)
+            if (((x >> low) & 1) && !((x >> high) & 1))
+                mask |= Bits{1} << x;
+        swaps_.emplace_back(mask, (1u << high) - (1u << low));
+    }
     // Any order: each variable's position in it, the top one as the most
     // significant bit of a point.
     std::vector<std::pair<unsigned, int>> levels;  // level, input j or ~output i
@@ -63,51 +67,80 @@ TableNodeCounter<Bits>::TableNodeCounter(const std::vector<unsigned>& input_leve
 template <typename Bits>
 unsigned TableNodeCounter<Bits>::count(const std::vector<Bits>& r) const
 {
-    return outputs_on_top_ ? count_outputs_on_top(r) : count_any_order(r);
+    if (!outputs_on_top_)
+        return count_any_order(r);
+    const std::vector<Bits>* tables[1] = {&r};
+    unsigned counts[1];
+    count_outputs_on_top(tables, 1, counts);
+    return counts[0];
 }
 
 template <typename Bits>
-void TableNodeCounter<Bits>::start_numbering(size_t keys) const
+std::pair<unsigned, unsigned> TableNodeCounter<Bits>::count_both(const std::vector<Bits>& a,
+                                                                 const std::vector<Bits>& b) const
 {
-    size_t slots = 16;
-    while (slots < 2 * keys)
-        slots *= 2;
-    if (slot_keys_.size() < slots) {
-        slot_keys_.assign(slots, 0u);
-        slot_ids_.assign(slots, 0u);
-        slot_stamps_.assign(slots, 0u);
-        stamp_ = 0;
+    if (!outputs_on_top_)
+        return {count_any_order(a), count_any_order(b)};
+    const std::vector<Bits>* tables[2] = {&a, &b};
+    unsigned counts[2];
+    count_outputs_on_top(tables, 2, counts);
+    return {counts[0], counts[1]};
+}
+
+template <typename Bits>
+template <typename Key>
+void TableNodeCounter<Bits>::Numbering<Key>::start(size_t keys)
+{
+    size_t used = 16;
+    while (used < 2 * keys)
+        used *= 2;
+    if (slots.size() < used) {
+        slots.assign(used, Slot());
+        stamp = 0;
     }
-    slot_mask_ = slot_keys_.size() - 1;
-    next_id_ = 0;
-    if (++stamp_ == 0) {
-        std::fill(slot_stamps_.begin(), slot_stamps_.end(), 0u);
-        stamp_ = 1;
+    slot_mask = used - 1;
+    next_id = 0;
+    if (++stamp == 0) {
+        for (Slot& slot : slots)
+            slot.stamp = 0;
+        stamp = 1;
     }
 }
 
 template <typename Bits>
-uint32_t TableNodeCounter<Bits>::number_of(Bits key, bool& fresh) const
+template <typename Key>
+uint32_t TableNodeCounter<Bits>::Numbering<Key>::number_of(Key key, bool& fresh)
 {
-    size_t slot = (bits_hash(key) >> 24) & slot_mask_;
-    while (slot_stamps_[slot] == stamp_) {
-        if (slot_keys_[slot] == key) {
+    size_t at = (bits_hash(key) >> 24) & slot_mask;
+    while (slots[at].stamp == stamp) {
+        if (slots[at].key == key) {
             fresh = false;
-            return slot_ids_[slot];
+            return slots[at].id;
         }
-        slot = (slot + 1) & slot_mask_;
+        at = (at + 1) & slot_mask;
     }
-    slot_stamps_[slot] = stamp_;
-    slot_keys_[slot] = key;
-    slot_ids_[slot] = next_id_;
+    slots[at] = Slot{key, next_id, stamp};
     fresh = true;
-    return next_id_++;
+    return next_id++;
 }
 
-// The count when every output lies above every input: the levels of
-// the outputs split the vector of slices, those of the inputs each slice.
 template <typename Bits>
-unsigned TableNodeCounter<Bits>::count_outputs_on_top(const std::vector<Bits>& r) const
+Bits TableNodeCounter<Bits>::reversed(Bits v) const
+{
+    for (const auto& [mask, shift] : swaps_) {
+        const Bits t = ((v >> shift) ^ v) & mask;
+        v ^= t ^ (t << shift);
+    }
+    return v;
+}
+
+// The count when every output lies above every input: the levels of the
+// outputs split the vector of slices, those of the inputs each slice. The
+// slices of all relations are numbered together, and so are the blocks of
+// each input level, each block knowing the relations it is a cofactor of.
+template <typename Bits>
+void TableNodeCounter<Bits>::count_outputs_on_top(const std::vector<Bits>* const* tables,
+                                                  unsigned count, unsigned* counts) const
 {
     const size_t vectors = size_t{1} << n_;
     // Every block of slices, from single slices up, as the number of its
@@ -117,63 +150,112 @@ unsigned TableNodeCounter<Bits>::count_outputs_on_top(const std::vector<Bits>& r
     std::vector<uint32_t>& ids = ids_;
     std::vector<uint8_t>& flips = flips_;
     std::vector<Bits>& blocks = blocks_;
-    ids.resize(vectors);
-    flips.resize(vectors);
+    std::vector<uint8_t>& owners = owners_;
+    ids.resize(count * vectors);
+    flips.resize(count * vectors);
     blocks.clear();
-    start_numbering(vectors);
+    owners.clear();
+    wide_.start(count * vectors);
     bool fresh = false;
-    for (size_t q = 0; q < vectors; ++q) {
-        const Bits slice = r[by_level_[q]];
-        flips[q] = static_cast<uint8_t>(static_cast<bool>(slice & 1));
-        const Bits key = flips[q] ? ~slice & all_ : slice;
-        ids[q] = number_of(key, fresh);
-        if (fresh)
-            blocks.push_back(key);
+    for (unsigned t = 0; t < count; ++t) {
+        const std::vector<Bits>& r = *tables[t];
+        for (size_t q = 0; q < vectors; ++q) {
+            const Bits slice = r[by_level_[q]];
+            const size_t at = t * vectors + q;
+            flips[at] = static_cast<uint8_t>(static_cast<bool>(slice & 1));
+            const Bits key = flips[at] ? ~slice & all_ : slice;
+            ids[at] = wide_.number_of(key, fresh);
+            if (fresh) {
+                blocks.push_back(key);
+                owners.push_back(0);
+            }
+            owners[ids[at]] |= static_cast<uint8_t>(1u << t);
+        }
     }
-    unsigned count = 1;
-    for (size_t size = vectors / 2; size >= 1; size /= 2) {
-        start_numbering(size);
-        for (size_t q = 0; q < size; ++q) {
-            const uint32_t low = ids[2 * q], high = ids[2 * q + 1];
-            const uint8_t flip = flips[2 * q], other = flips[2 * q + 1] ^ flip;
-            ids[q] = number_of(
-                static_cast<Bits>((uint64_t{low} << 32) | (uint64_t{high} << 1) | other), fresh);
-            flips[q] = flip;
-            if (fresh && (low != high || other))
-                ++count;
+    for (unsigned t = 0; t < count; ++t) {
+        uint32_t* id = &ids[t * vectors];
+        uint8_t* flip = &flips[t * vectors];
+        counts[t] = 1;
+        for (size_t size = vectors / 2; size >= 1; size /= 2) {
+            narrow_.start(size);
+            for (size_t q = 0; q < size; ++q) {
+                const uint32_t low = id[2 * q], high = id[2 * q + 1];
+                const uint8_t other = flip[2 * q + 1] ^ flip[2 * q];
+                id[q] =
+                    narrow_.number_of((uint64_t{low} << 32) | (uint64_t{high} << 1) | other, fresh);
+                flip[q] = flip[2 * q];
+                if (fresh && (low != high || other))
+                    ++counts[t];
+            }
         }
     }
     // The inputs: the distinct slices up to complement, their bits reversed
     // so that the cofactors by the top inputs are contiguous; at each level
-    // the distinct blocks, nodes where their halves differ, and their halves
-    // the blocks of the level below.
-    for (Bits& v : blocks) {
-        Bits w = 0;
-        for (Bits bits = v; bits; bits &= bits - 1)
-            w |= Bits{1} << reversed_[bits_countr_zero(bits)];
-        v = w;
-    }
+    // the distinct blocks, nodes of their relations where their halves
+    // differ, and their halves the blocks of the level below. Blocks of a
+    // word or less are numbered as words.
+    auto add_node = [&](uint8_t owner) {
+        for (unsigned t = 0; t < count; ++t)
+            counts[t] += (owner >> t) & 1u;
+    };
+    std::vector<uint8_t>& half_owners = half_owners_;
+    for (Bits& v : blocks)
+        v = reversed(v);
+    unsigned size = 1u << k_;
     std::vector<Bits>& halves = halves_;
-    for (unsigned size = 1u << k_; size > 1; size /= 2) {
+    for (; size > 64; size /= 2) {
         const unsigned half = size / 2;
         const Bits half_mask = (Bits{1} << half) - 1;
         halves.clear();
-        start_numbering(2 * blocks.size());
-        for (Bits block : blocks) {
-            const Bits parts[2] = {block & half_mask, block >> half};
+        half_owners.clear();
+        wide_.start(2 * blocks.size());
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            const Bits parts[2] = {blocks[b] & half_mask, blocks[b] >> half};
             if (parts[0] != parts[1])
-                ++count;
+                add_node(owners[b]);
             for (Bits part : parts) {
                 if (part & 1)
                     part = ~part & half_mask;
-                number_of(part, fresh);
-                if (fresh)
+                const uint32_t id = wide_.number_of(part, fresh);
+                if (fresh) {
                     halves.push_back(part);
+                    half_owners.push_back(0);
+                }
+                half_owners[id] |= owners[b];
             }
         }
         blocks.swap(halves);
+        owners.swap(half_owners);
     }
-    return count;
+    std::vector<uint64_t>& words = narrow_blocks_;
+    std::vector<uint64_t>& word_halves = narrow_halves_;
+    words.clear();
+    for (const Bits& block : blocks)
+        words.push_back(bits_low_word(block));
+    for (; size > 1; size /= 2) {
+        const unsigned half = size / 2;
+        const uint64_t half_mask = (uint64_t{1} << half) - 1;
+        word_halves.clear();
+        half_owners.clear();
+        narrow_.start(2 * words.size());
+        for (size_t b = 0; b < words.size(); ++b) {
+            const uint64_t parts[2] = {words[b] & half_mask, words[b] >> half};
+            if (parts[0] != parts[1])
+                add_node(owners[b]);
+            for (uint64_t part : parts) {
+                if (part & 1)
+                    part = ~part & half_mask;
+                const uint32_t id = narrow_.number_of(part, fresh);
+                if (fresh) {
+                    word_halves.push_back(part);
+                    half_owners.push_back(0);
+                }
+                half_owners[id] |= owners[b];
+            }
+        }
+        words.swap(word_halves);
+        owners.swap(half_owners);
+    }
 }
 
 template <typename Bits>
