@@ -125,6 +125,59 @@ uint32_t TableNodeCounter<Bits>::Numbering<Key>::number_of(Key key, bool& fresh)
 }
 
 template <typename Bits>
+void TableNodeCounter<Bits>::DirectNumbering::start()
+{
+    next_id = 0;
+    if (++stamp == 0) {
+        for (Slot& slot : slots)
+            slot.stamp = 0;
+        stamp = 1;
+    }
+}
+
+template <typename Bits>
+uint32_t TableNodeCounter<Bits>::DirectNumbering::number_of(size_t key, bool& fresh)
+{
+    Slot& slot = slots[key];
+    fresh = slot.stamp != stamp;
+    if (fresh)
+        slot = Slot{next_id++, stamp};
+    return slot.id;
+}
+
+template <typename Bits>
+uint32_t TableNodeCounter<Bits>::number_pairs(uint32_t* ids, uint8_t* flips, size_t size,
+                                              uint32_t distinct, unsigned& count) const
+{
+    // The empty block below is 0, and so is the empty pair: most blocks of
+    // a restricted relation are empty.
+    bool fresh = false;
+    const bool direct = 2 * size_t{distinct} * distinct <= DirectNumbering::kSlots;
+    if (direct) {
+        direct_.start();
+        direct_.number_of(0, fresh);
+    } else {
+        narrow_.start(size);
+        narrow_.number_of(0, fresh);
+    }
+    for (size_t q = 0; q < size; ++q) {
+        const uint32_t low = ids[2 * q], high = ids[2 * q + 1];
+        const uint8_t other = flips[2 * q + 1] ^ flips[2 * q];
+        flips[q] = flips[2 * q];
+        if ((low | high | other) == 0) {
+            ids[q] = 0;
+            continue;
+        }
+        ids[q] = direct ? direct_.number_of((size_t{low} * distinct + high) * 2 + other, fresh)
+                        : narrow_.number_of((uint64_t{low} << 32) | (uint64_t{high} << 1) | other,
+                                            fresh);
+        if (fresh && (low != high || other))
+            ++count;
+    }
+    return direct ? direct_.next_id : narrow_.next_id;
+}
+
+template <typename Bits>
 Bits TableNodeCounter<Bits>::reversed(Bits v) const
 {
     for (const auto& [mask, shift] : swaps_) {
@@ -157,11 +210,20 @@ void TableNodeCounter<Bits>::count_outputs_on_top(const std::vector<Bits>* const
     owners.clear();
     wide_.start(count * vectors);
     bool fresh = false;
+    // The empty slice is 0 (see number_pairs); it is no node at any level.
+    wide_.number_of(Bits{0}, fresh);
+    blocks.push_back(Bits{0});
+    owners.push_back(static_cast<uint8_t>((1u << count) - 1u));
     for (unsigned t = 0; t < count; ++t) {
         const std::vector<Bits>& r = *tables[t];
         for (size_t q = 0; q < vectors; ++q) {
             const Bits slice = r[by_level_[q]];
             const size_t at = t * vectors + q;
+            if (!slice) {
+                flips[at] = 0;
+                ids[at] = 0;
+                continue;
+            }
             flips[at] = static_cast<uint8_t>(static_cast<bool>(slice & 1));
             const Bits key = flips[at] ? ~slice & all_ : slice;
             ids[at] = wide_.number_of(key, fresh);
@@ -172,21 +234,13 @@ void TableNodeCounter<Bits>::count_outputs_on_top(const std::vector<Bits>* const
             owners[ids[at]] |= static_cast<uint8_t>(1u << t);
         }
     }
+    const uint32_t slices = wide_.next_id;
     for (unsigned t = 0; t < count; ++t) {
-        uint32_t* id = &ids[t * vectors];
-        uint8_t* flip = &flips[t * vectors];
         counts[t] = 1;
+        uint32_t distinct = slices;
         for (size_t size = vectors / 2; size >= 1; size /= 2) {
-            narrow_.start(size);
-            for (size_t q = 0; q < size; ++q) {
-                const uint32_t low = id[2 * q], high = id[2 * q + 1];
-                const uint8_t other = flip[2 * q + 1] ^ flip[2 * q];
-                id[q] =
-                    narrow_.number_of((uint64_t{low} << 32) | (uint64_t{high} << 1) | other, fresh);
-                flip[q] = flip[2 * q];
-                if (fresh && (low != high || other))
-                    ++counts[t];
-            }
+            distinct =
+                number_pairs(&ids[t * vectors], &flips[t * vectors], size, distinct, counts[t]);
         }
     }
     // The inputs: the distinct slices up to complement, their bits reversed

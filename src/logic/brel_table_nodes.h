@@ -54,6 +54,23 @@ private:
     // Slices and blocks wider than a word, and the rest.
     mutable Numbering<Bits> wide_;
     mutable Numbering<uint64_t> narrow_;
+    // Numbers keys below a small bound by their own slots.
+    struct DirectNumbering {
+        static constexpr size_t kSlots = 4096;
+        void start();
+        uint32_t number_of(size_t key, bool& fresh);
+        struct Slot {
+            uint32_t id = 0, stamp = 0;
+        };
+        std::vector<Slot> slots = std::vector<Slot>(kSlots);
+        uint32_t stamp = 0, next_id = 0;
+    };
+    mutable DirectNumbering direct_;
+    // Numbers the pairs of blocks of one output level, the empty pair first
+    // (as 0); `distinct` is the number of blocks below. Returns the number of
+    // distinct pairs.
+    uint32_t number_pairs(uint32_t* ids, uint8_t* flips, size_t size, uint32_t distinct,
+                          unsigned& count) const;
     // The bit reversal of a slice, as swaps of pairs of vertex bits: the
     // vertices of each mask move up by the shift, their partners down.
     Bits reversed(Bits v) const;
