@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "boolean/bdd_internal.h"
@@ -162,9 +161,14 @@ private:
 // implies g with it quantified universally: every cofactor of f by it
 // implies every cofactor of g. A walk over node pairs that makes no node;
 // only the pairs found to imply are kept, since any other ends the walk.
+// The pairs below the level that imply may come from earlier walks.
 class QuantifiedImplication {
 public:
-    explicit QuantifiedImplication(unsigned level) : level_(level) {}
+    QuantifiedImplication(unsigned level, NodePairSet& plain, NodePairSet& quantified)
+        : level_(level), plain_(plain), quantified_(quantified)
+    {
+        quantified_.clear();
+    }
 
     bool run(int f, int g)
     {
@@ -197,10 +201,10 @@ private:
     // Both pairs of cofactors by the upper top variable of the pair through
     // `step`; a pair found to imply is kept in `known`.
     template <typename Step>
-    static bool split(int f, int g, std::unordered_set<uint64_t>& known, Step step)
+    static bool split(int f, int g, NodePairSet& known, Step step)
     {
         const uint64_t key = node_pair_key(f, g);
-        if (known.count(key) != 0)
+        if (known.contains(key))
             return true;
         const unsigned lf = node_level(f);
         const unsigned lg = node_level(g);
@@ -213,8 +217,8 @@ private:
     }
 
     unsigned level_;
-    std::unordered_set<uint64_t> quantified_;
-    std::unordered_set<uint64_t> plain_;
+    NodePairSet& plain_;
+    NodePairSet& quantified_;
 };
 
 }  // namespace
@@ -268,12 +272,63 @@ bool bdd_leq(const BddHandle& f, const BddHandle& g)
     return difference == 0;
 }
 
-bool bdd_exist_leq_univ(const BddHandle& f, const BddHandle& g, unsigned index)
+bool NodePairSet::contains(uint64_t key) const
+{
+    if (slots_.empty())
+        return false;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = slot_of(key, mask); slots_[i] != 0; i = (i + 1) & mask)
+        if (slots_[i] == key)
+            return true;
+    return false;
+}
+
+void NodePairSet::insert(uint64_t key)
+{
+    if (2 * (used_ + 1) > slots_.size()) {
+        std::vector<uint64_t> old(std::max<size_t>(64, 2 * slots_.size()), 0);
+        old.swap(slots_);
+        used_ = 0;
+        for (uint64_t k : old)
+            if (k != 0)
+                insert(k);
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t i = slot_of(key, mask);
+    for (; slots_[i] != 0; i = (i + 1) & mask)
+        if (slots_[i] == key)
+            return;
+    slots_[i] = key;
+    ++used_;
+}
+
+void NodePairSet::clear()
+{
+    if (used_ != 0)
+        std::fill(slots_.begin(), slots_.end(), 0);
+    used_ = 0;
+}
+
+size_t NodePairSet::slot_of(uint64_t key, size_t mask)
+{
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 24) & mask;
+}
+
+ExistLeqUnivQuestions::ExistLeqUnivQuestions(const BddHandle& f, const BddHandle& g) : f_(f), g_(g)
 {
     require(f);
     require(g);
-    return QuantifiedImplication(node_level(BddHandle::variable(index).node()))
-        .run(f.node(), g.node());
+}
+
+bool ExistLeqUnivQuestions::holds(unsigned index)
+{
+    return QuantifiedImplication(node_level(BddHandle::variable(index).node()), plain_, quantified_)
+        .run(f_.node(), g_.node());
+}
+
+bool bdd_exist_leq_univ(const BddHandle& f, const BddHandle& g, unsigned index)
+{
+    return ExistLeqUnivQuestions(f, g).holds(index);
 }
 
 BddHandle bdd_constrain(const BddHandle& f, const BddHandle& c)

@@ -260,6 +260,11 @@ BddHandle bdd_xor(const BddHandle& f, const BddHandle& g)
     return checked(::bdd_xor(f.node(), g.node()));
 }
 
+BddHandle bdd_and_not(const BddHandle& f, const BddHandle& g)
+{
+    return checked(::bdd_apply(f.node(), g.node(), bddop_diff));
+}
+
 BddHandle bdd_xnor(const BddHandle& f, const BddHandle& g)
 {
     return checked(::bdd_biimp(f.node(), g.node()));

@@ -73,6 +73,8 @@ BddHandle bdd_not(const BddHandle& f);
 BddHandle bdd_and(const BddHandle& f, const BddHandle& g);
 BddHandle bdd_or(const BddHandle& f, const BddHandle& g);
 BddHandle bdd_xor(const BddHandle& f, const BddHandle& g);
+// f AND NOT g, without making NOT g.
+BddHandle bdd_and_not(const BddHandle& f, const BddHandle& g);
 BddHandle bdd_xnor(const BddHandle& f, const BddHandle& g);
 // If f then g else h.
 BddHandle bdd_ite(const BddHandle& f, const BddHandle& g, const BddHandle& h);

@@ -42,10 +42,9 @@ public:
         BddHandle l1 = top_cofactor(lower, level, true), l0 = top_cofactor(lower, level, false);
         BddHandle u1 = top_cofactor(upper, level, true), u0 = top_cofactor(upper, level, false);
         // Minterms that only a cube with the literal can cover.
-        IsopResult r0 = run(bdd_and(l0, bdd_not(u1)), u0);
-        IsopResult r1 = run(bdd_and(l1, bdd_not(u0)), u1);
-        BddHandle rest =
-            bdd_or(bdd_and(l0, bdd_not(r0.function)), bdd_and(l1, bdd_not(r1.function)));
+        IsopResult r0 = run(bdd_and_not(l0, u1), u0);
+        IsopResult r1 = run(bdd_and_not(l1, u0), u1);
+        BddHandle rest = bdd_or(bdd_and_not(l0, r0.function), bdd_and_not(l1, r1.function));
         IsopResult shared = run(rest, bdd_and(u0, u1));
         IsopResult result;
         result.function = bdd_or(make_bdd_node(level, r1.function, r0.function), shared.function);

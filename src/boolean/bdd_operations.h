@@ -2,6 +2,7 @@
 // Derived operations on BDD handles: abstraction, composition, generalised
 // cofactors, implication, interval covers, cubes and counts. Every function
 // takes non-empty handles; an empty one is an invalid argument (fatal).
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -30,6 +31,31 @@ bool bdd_leq(const BddHandle& f, const BddHandle& g);
 // f with variable `index` quantified existentially implies g with it
 // quantified universally, answered without making a node.
 bool bdd_exist_leq_univ(const BddHandle& f, const BddHandle& g, unsigned index);
+// Pairs of manager nodes (keys of two node numbers, never both constants) in
+// one open table.
+class NodePairSet {
+public:
+    bool contains(uint64_t key) const;
+    void insert(uint64_t key);
+    void clear();
+
+private:
+    static size_t slot_of(uint64_t key, size_t mask);
+    std::vector<uint64_t> slots_;  // 0: free
+    size_t used_ = 0;
+};
+// bdd_exist_leq_univ of one pair of functions for one variable after
+// another; the pairs of nodes found to imply are kept between the questions.
+class ExistLeqUnivQuestions {
+public:
+    ExistLeqUnivQuestions(const BddHandle& f, const BddHandle& g);
+    bool holds(unsigned index);
+
+private:
+    BddHandle f_, g_;  // held, so that the kept pairs stay their nodes'
+    NodePairSet plain_;
+    NodePairSet quantified_;
+};
 // (exists cube. f) and g is not zero; no node is made.
 bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle& g);
 

@@ -2,6 +2,7 @@
 // candidate, splitting at a conflict vertex, the best-first queues and the
 // depth-first recursion.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "boolean/bdd_operations.h"
@@ -78,7 +79,7 @@ void brel_evaluate(BrelSolver& solver, BrelRelation& record, double* depth)
         brel_relation_free(solver, t, true);
         return;
     }
-    BddHandle conflicts = brel_conflicts(r, record.variables->outputs, t->functions);
+    BddHandle conflicts = brel_conflict_vertices(r, *record.variables, t->functions);
     if (conflicts.is_zero()) {
         if (solver.params.stats == 1 && solver.params.stats_file)
             fprintf(solver.params.stats_file, "0.0000 %f\n", *t->cost);
@@ -220,7 +221,8 @@ void brel_enqueue(BrelSolver& solver, BrelRelation& record, const BddHandle& con
     record.cost = nullptr;
     element.depth = record.depth + 1.0;
     solver.deepest = std::max(solver.deepest, element.depth);
-    element.key = bdd_count_minterm(conflicts, 0);
+    element.key =
+        std::ldexp(bdd_count_minterm(conflicts, 0), -static_cast<int>(record.output_count()));
     if (solver.params.stats == 1 && solver.params.stats_file)
         fprintf(solver.params.stats_file, "%f %f\n", element.key,
                 element.cost ? *element.cost : 0.0);

@@ -25,39 +25,38 @@ void brel_greedy_rotated(BrelSolver& solver, BrelRelation& record, unsigned k)
     const unsigned n = record.output_count();
     const std::vector<BddHandle>& outputs = record.variables->outputs;
     BrelRelation* t = brel_relation_derive(record, BddHandle());
-    BddHandle c = record.relation;
-    // The restriction to the previous output's function, when only the
-    // last output's projection needs it: conjoined and quantified in one.
-    BddHandle link;
+    // The relation restricted to the functions chosen so far, R AND (y XNOR
+    // f) over the chosen outputs, in two forms: `fixed`, each chosen
+    // function substituted for its output (quantifying the output out of the
+    // restriction gives the same), which is all the projections need; and
+    // `restricted` itself, whose node counts choose the constant of an
+    // output that is free everywhere, conjoined only then.
+    BddHandle fixed = record.relation;
+    BddHandle restricted = record.relation;
+    std::vector<unsigned> pending;  // chosen outputs not yet in `restricted`
     for (unsigned j = 0; j < n; ++j) {
         unsigned i = (k + j) % n;
-        if (link.is_empty()) {
-            t->relation = brel_project(solver, *t, i, c);
-        } else {
-            t->relation = bdd_and_exist_abstract(c, link, record.variables->other_outputs(i));
-            if (t->relation.is_one())
-                c = bdd_and(c, link);
-        }
+        t->relation = brel_project(solver, *t, i, fixed);
         brel_quick_solve(solver, *t, i);
         if (t->relation.is_one()) {
             // Free everywhere: the constant that leaves the larger relation.
-            BddHandle c1 = bdd_and(c, outputs[i]);
-            BddHandle c0 = bdd_and(c, bdd_not(outputs[i]));
-            if (bdd_node_count(c1) > bdd_node_count(c0)) {
-                t->functions[i] = BddHandle::constant(true);
-                c = c1;
-            } else {
-                t->functions[i] = BddHandle::constant(false);
-                c = c0;
-            }
-        } else if (j + 2 < n) {
-            c = bdd_and(c, bdd_xnor(outputs[i], t->functions[i]));
-        } else if (j + 2 == n) {
-            link = bdd_xnor(outputs[i], t->functions[i]);
+            for (unsigned p : pending)
+                restricted = bdd_and(restricted, bdd_xnor(outputs[p], t->functions[p]));
+            pending.clear();
+            BddHandle c1 = bdd_and(restricted, outputs[i]);
+            BddHandle c0 = bdd_and(restricted, bdd_not(outputs[i]));
+            const bool one = bdd_node_count(c1) > bdd_node_count(c0);
+            t->functions[i] = BddHandle::constant(one);
+            restricted = one ? c1 : c0;
+            fixed = bdd_cofactor(fixed, one ? outputs[i] : bdd_not(outputs[i]));
+        } else if (j + 1 < n) {
+            pending.push_back(i);
+            fixed = bdd_compose(fixed, t->functions[i], outputs[i].top_index());
         }
         // After the last output nothing is restricted: it would not be used.
     }
-    c = BddHandle();
+    fixed = BddHandle();
+    restricted = BddHandle();
     if (solver.params.greedy_improve != 0)
         brel_improve(solver, *t, solver.root_relation, t->functions);
     t->relation = record.relation;
@@ -124,11 +123,8 @@ void brel_improve(BrelSolver& solver, BrelRelation& work, const BddHandle& root_
         sizes[i] = bdd_node_count(functions[i]);
     BddHandle saved = work.relation;
     for (unsigned j : brel_improvement_order(sizes)) {
-        BddHandle c = root_relation;
-        for (unsigned k = 0; k < n; ++k)
-            if (k != j)
-                c = bdd_and(c, bdd_xnor(outputs[k], functions[k]));
-        work.relation = brel_project(solver, work, j, c);
+        work.relation = remembered ? solver.fixed_projection(*work.variables, j, functions)
+                                   : brel_fix_others(root_relation, *work.variables, j, functions);
         BddHandle kept = work.functions[j];
         brel_quick_solve(solver, work, j);
         functions[j] = work.functions[j];

@@ -43,7 +43,7 @@ struct BrelRelation {
 struct BrelQueueElement {
     BddHandle relation;
     double* cost = nullptr;  // owned
-    BddHandle conflicts;
+    BddHandle conflicts;     // the conflicting input vertices
     double key = 0.0;
     double depth = 0.0;
 };
@@ -114,6 +114,14 @@ struct BrelSolver {
         double cost = 0.0;
     };
     std::unordered_map<std::vector<int>, ImprovedEntry, VectorHash> improvements;
+    // The improvement pass's projections of the root relation onto one
+    // output with the other outputs fixed to their functions, per output and
+    // functions (the output's own slot left empty in the key).
+    struct FixedEntry {
+        std::vector<BddHandle> key;
+        BddHandle projection;
+    };
+    std::unordered_map<std::vector<int>, FixedEntry, VectorHash> fixed_projections;
     bool memoise_costs = false;
     std::unordered_map<std::vector<int>, CostEntry, VectorHash> costs;
 
@@ -137,6 +145,10 @@ struct BrelSolver {
     std::vector<BddHandle>* find_improvement(const std::vector<BddHandle>& functions);
     void keep_improvement(const std::vector<BddHandle>& key,
                           const std::vector<BddHandle>& functions);
+    // The root relation projected onto output j with every other output k
+    // fixed to functions[k]: (exists y_k, k != j) R AND (y_k XNOR f_k).
+    BddHandle fixed_projection(const BrelVariables& variables, unsigned j,
+                               const std::vector<BddHandle>& functions);
 };
 
 // Sets up a context from the option record (no streams are touched).
@@ -173,6 +185,17 @@ BddHandle brel_abstract_others(unsigned skip, const BddHandle& f,
 // functions are compatible with R.
 BddHandle brel_conflicts(const BddHandle& relation, const std::vector<BddHandle>& outputs,
                          const std::vector<BddHandle>& functions);
+// The relation projected onto output j with every other output k fixed to
+// functions[k]: the same function as brel_abstract_others of the relation AND
+// (y_k XNOR f_k) over k != j, made by substituting f_k for y_k. A j outside
+// the outputs fixes all of them.
+BddHandle brel_fix_others(const BddHandle& relation, const BrelVariables& variables, unsigned j,
+                          const std::vector<BddHandle>& functions);
+// The input vertices where the functions give a vector the relation does not
+// allow: brel_conflicts with the outputs quantified out, made as NOT R with
+// every function substituted for its output.
+BddHandle brel_conflict_vertices(const BddHandle& relation, const BrelVariables& variables,
+                                 const std::vector<BddHandle>& functions);
 // brel_abstract_others over the record's outputs, remembered by the solver.
 BddHandle brel_project(BrelSolver& solver, const BrelRelation& record, unsigned skip,
                        const BddHandle& f);
@@ -186,13 +209,17 @@ int BrelCheckSolution(const BrelRelation& record);
 
 // Exploration.
 void brel_evaluate(BrelSolver& solver, BrelRelation& record, double* depth);
+// The conflicts are a conflict set or its input vertices (the outputs
+// quantified out): both split alike.
 void brel_split(BrelSolver& solver, BrelRelation& record, const BddHandle& conflicts,
                 double* depth);
 // The vertex to split at and the output to split (-1: none is free there).
 int brel_choose_split(BrelSolver& solver, const BrelRelation& record, const BddHandle& conflicts,
                       BddHandle& vertex);
 // Files the record's relation with its candidate's cost (moved out of the
-// record) and conflict set.
+// record) and the conflicting input vertices of the candidate; the key is
+// the fraction of the whole space that the conflict set covers, the
+// vertices' fraction over 2^n for n outputs (one output vector per vertex).
 void brel_enqueue(BrelSolver& solver, BrelRelation& record, const BddHandle& conflicts);
 void brel_explore(BrelSolver& solver, BrelRelation& root);
 // The same exploration on truth tables, for the relations and parameters

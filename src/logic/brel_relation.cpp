@@ -1,6 +1,7 @@
 // Relation records, conflict sets, the quick solver of one output and the
 // support reductions of its interval.
 #include <cstdio>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -98,6 +99,33 @@ BddHandle brel_project(BrelSolver& solver, const BrelRelation& record, unsigned 
     return entry->second.result;
 }
 
+BddHandle brel_fix_others(const BddHandle& relation, const BrelVariables& variables, unsigned j,
+                          const std::vector<BddHandle>& functions)
+{
+    // Quantifying y_k out of R AND (y_k XNOR f_k) substitutes f_k for y_k.
+    const std::vector<BddHandle>& outputs = variables.outputs;
+    std::vector<BddHandle> substitution;
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        if (k == j)
+            continue;
+        const unsigned index = outputs[k].top_index();
+        if (substitution.size() <= index)
+            substitution.resize(index + 1);
+        substitution[index] = functions[k];
+    }
+    for (size_t v = 0; v < substitution.size(); ++v)
+        if (substitution[v].is_empty())
+            substitution[v] = BddHandle::variable(static_cast<unsigned>(v));
+    return bdd_vector_compose(relation, substitution);
+}
+
+BddHandle brel_conflict_vertices(const BddHandle& relation, const BrelVariables& variables,
+                                 const std::vector<BddHandle>& functions)
+{
+    const unsigned all = static_cast<unsigned>(variables.outputs.size());
+    return bdd_not(brel_fix_others(relation, variables, all, functions));
+}
+
 BddHandle brel_conflicts(const BddHandle& relation, const std::vector<BddHandle>& outputs,
                          const std::vector<BddHandle>& functions)
 {
@@ -114,11 +142,14 @@ void brel_reduce_support(BddHandle& lower, BddHandle& upper)
         return;
     }
     // The test comes first: it makes no node, and most variables fail it.
+    // Until one passes, the tests share what they learn about node pairs.
+    std::optional<ExistLeqUnivQuestions> questions(std::in_place, lower, upper);
     for (const BddHandle& x : lower.support_variables()) {
-        if (!bdd_exist_leq_univ(lower, upper, x.top_index()))
+        if (!questions->holds(x.top_index()))
             continue;
         lower = bdd_exist_abstract(lower, x);
         upper = bdd_univ_abstract(upper, x);
+        questions.emplace(lower, upper);
     }
 }
 
@@ -239,7 +270,7 @@ void brel_quick_solve(BrelSolver& solver, BrelRelation& record, unsigned i)
             f = solver.params.minimizer == 1 ? bdd_li_compaction(ry, care)
                                              : bdd_constrain(ry, care);
         } else {
-            BddHandle lower = bdd_and(ry, bdd_not(rn));
+            BddHandle lower = bdd_and_not(ry, rn);
             BddHandle upper = ry;
             if (solver.params.support_reduction == 2)
                 brel_min_support(lower, upper);

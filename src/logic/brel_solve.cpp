@@ -103,6 +103,20 @@ void BrelSolver::keep_improvement(const std::vector<BddHandle>& key,
     improvements.emplace(nodes_of(key), ImprovedEntry{key, functions});
 }
 
+BddHandle BrelSolver::fixed_projection(const BrelVariables& variables, unsigned j,
+                                       const std::vector<BddHandle>& functions)
+{
+    std::vector<int> key = nodes_of(functions);
+    key[j] = -1;
+    auto [entry, fresh] = fixed_projections.try_emplace(std::move(key));
+    if (fresh) {
+        entry->second.key = functions;
+        entry->second.key[j] = BddHandle();
+        entry->second.projection = brel_fix_others(root_relation, variables, j, functions);
+    }
+    return entry->second.projection;
+}
+
 BrelSolver::~BrelSolver()
 {
     for (BrelRelation* record : store)

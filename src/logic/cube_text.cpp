@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "runtime/messages.h"
 
@@ -123,6 +124,7 @@ std::vector<uint32_t> cube_order(const std::vector<const TernaryVector*>& cubes)
     // Up to 32 variables: the values 0, 1, 2 two bits each, variable 0 the
     // most significant, after the bit count.
     std::vector<std::pair<uint64_t, uint64_t>> keys(cubes.size());
+    bool uniform = true;
     for (size_t k = 0; k < cubes.size(); ++k) {
         const TernaryVector& c = *cubes[k];
         uint64_t key = 0;
@@ -131,9 +133,30 @@ std::vector<uint32_t> cube_order(const std::vector<const TernaryVector*>& cubes)
             key |= static_cast<uint64_t>(pair & 1u ? 2u : pair >> 1) << (62 - 2 * i);
         }
         keys[k] = {c.bit_count(), key};
+        uniform = uniform && c.bit_count() == keys[0].first;
     }
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    if (!uniform) {
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+        return order;
+    }
+    // One bit count: a radix sort by the key's bytes that differ somewhere.
+    uint64_t differ = 0;
+    for (const auto& key : keys)
+        differ |= key.second ^ keys[0].second;
+    std::vector<uint32_t> next(order.size());
+    for (uint32_t shift = 0; shift < 64; shift += 8) {
+        if (((differ >> shift) & 0xffu) == 0)
+            continue;
+        uint32_t start[257] = {};
+        for (uint32_t k : order)
+            ++start[((keys[k].second >> shift) & 0xffu) + 1];
+        for (uint32_t b = 0; b < 256; ++b)
+            start[b + 1] += start[b];
+        for (uint32_t k : order)
+            next[start[(keys[k].second >> shift) & 0xffu]++] = k;
+        order.swap(next);
+    }
     return order;
 }
 

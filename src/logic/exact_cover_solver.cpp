@@ -72,33 +72,57 @@ uint32_t cover_literal_count(const CubeList& cover)
     return n;
 }
 
-void sort_unique(CubeList& cover)
-{
-    sort_cubes(cover.cubes);
-    cover.cubes.erase(std::unique(cover.cubes.begin(), cover.cubes.end(), cube_equal),
-                      cover.cubes.end());
-}
-
 }  // namespace
 
 ExactCoverSolver::ExactCoverSolver(const CubeList& on, const CubeList& off,
-                                   const std::vector<CubePair>& pairs_)
-    : on_cover(on), off_cover(off), pairs(pairs_)
+                                   const std::vector<CubePair>& pairs)
+    : on_cover(on), off_cover(off)
 {
     require_uniform_width(on_cover);
     require_uniform_width(off_cover);
+    number_cubes(pairs);
 }
 
 ExactCoverSolver::~ExactCoverSolver() = default;
 
+// Pairs of cubes without variables constrain nothing: they are dropped.
+void ExactCoverSolver::number_cubes(const std::vector<CubePair>& pairs)
+{
+    if (pairs.empty() || pairs.front().first.variable_count() == 0)
+        return;
+    std::vector<const TernaryVector*> view;
+    view.reserve(2 * pairs.size() + on_cover.cubes.size() + off_cover.cubes.size());
+    for (const CubePair& p : pairs) {
+        view.push_back(&p.first);
+        view.push_back(&p.second);
+    }
+    for (const CubeList* cover : {&on_cover, &off_cover})
+        for (const TernaryVector& c : cover->cubes)
+            view.push_back(&c);
+    std::vector<uint32_t> number(view.size());
+    for (uint32_t k : cube_order(view)) {
+        if (cubes_.empty() || !cube_equal(cubes_.back(), *view[k]))
+            cubes_.push_back(*view[k]);
+        number[k] = static_cast<uint32_t>(cubes_.size() - 1);
+    }
+    pairs_.resize(pairs.size());
+    for (size_t k = 0; k < pairs.size(); ++k)
+        pairs_[k] = {number[2 * k], number[2 * k + 1]};
+    auto from = number.begin() + static_cast<long>(2 * pairs.size());
+    on_numbers_.assign(from, from + static_cast<long>(on_cover.cubes.size()));
+    off_numbers_.assign(from + static_cast<long>(on_cover.cubes.size()), number.end());
+}
+
 CubeList ExactCoverSolver::solve()
 {
-    propagate(off_cover);
-    for (CubePair& p : pairs)
-        std::swap(p.first, p.second);
-    propagate(on_cover);
-    for (CubePair& p : pairs)
-        std::swap(p.first, p.second);
+    auto exchange = [&] {
+        for (auto& p : pairs_)
+            std::swap(p.first, p.second);
+    };
+    propagate(off_cover, off_numbers_);
+    exchange();
+    propagate(on_cover, on_numbers_);
+    exchange();
     build_nodes();
     state.assign(nodes.size(), 0);
     std::vector<const CubeList*> lists{&on_cover, &off_cover};
@@ -112,49 +136,23 @@ CubeList ExactCoverSolver::solve()
     return std::move(best_);
 }
 
-// With X the OFF cover, a pair whose second cube is excluded excludes its
-// first; decided pairs disappear.
-void ExactCoverSolver::propagate(CubeList& cover)
+void ExactCoverSolver::propagate(CubeList& cover, std::vector<uint32_t>& numbers)
 {
-    if (pairs.empty())
+    if (pairs_.empty())
         return;
-    if (pairs.front().first.variable_count() == 0) {
-        pairs.clear();
-        return;
-    }
-    // Every distinct cube by its number in cube order.
-    std::vector<const TernaryVector*> cubes;
-    cubes.reserve(2 * pairs.size() + cover.cubes.size());
-    for (const CubePair& p : pairs) {
-        cubes.push_back(&p.first);
-        cubes.push_back(&p.second);
-    }
-    for (const TernaryVector& c : cover.cubes)
-        cubes.push_back(&c);
-    std::vector<uint32_t> number(cubes.size());
-    std::vector<const TernaryVector*> cube_of;
-    for (uint32_t k : cube_order(cubes)) {
-        if (cube_of.empty() || !cube_equal(*cube_of.back(), *cubes[k]))
-            cube_of.push_back(cubes[k]);
-        number[k] = static_cast<uint32_t>(cube_of.size() - 1);
-    }
     using Numbered = std::pair<uint32_t, uint32_t>;
-    std::vector<Numbered> numbered(pairs.size());
-    for (size_t k = 0; k < pairs.size(); ++k)
-        numbered[k] = {number[2 * k], number[2 * k + 1]};
+    std::vector<Numbered>& numbered = pairs_;
     std::sort(numbered.begin(), numbered.end());
     numbered.erase(std::unique(numbered.begin(), numbered.end()), numbered.end());
-    std::vector<uint32_t> by_second(numbered.size());
+    // The pairs by second cube: (second, position) in order of (second,
+    // first), which the position's order within one second cube is.
+    std::vector<Numbered> by_second(numbered.size());
     for (uint32_t k = 0; k < by_second.size(); ++k)
-        by_second[k] = k;
-    std::sort(by_second.begin(), by_second.end(), [&](uint32_t a, uint32_t b) {
-        return std::pair(numbered[a].second, numbered[a].first) <
-               std::pair(numbered[b].second, numbered[b].first);
-    });
+        by_second[k] = {numbered[k].second, k};
+    std::sort(by_second.begin(), by_second.end());
 
-    std::vector<char> removed(numbered.size(), 0), visited(cube_of.size(), 0);
-    std::vector<uint32_t> in_cover(number.begin() + static_cast<long>(2 * pairs.size()),
-                                   number.end());
+    std::vector<char> removed(numbered.size(), 0), visited(cubes_.size(), 0);
+    std::vector<uint32_t>& in_cover = numbers;
     std::vector<uint32_t> worklist = in_cover;
     while (!worklist.empty()) {
         const uint32_t c = worklist.back();
@@ -165,53 +163,53 @@ void ExactCoverSolver::propagate(CubeList& cover)
         for (auto it = std::lower_bound(numbered.begin(), numbered.end(), Numbered{c, 0});
              it != numbered.end() && it->first == c; ++it)
             removed[static_cast<size_t>(it - numbered.begin())] = 1;
-        auto second_less = [&](uint32_t k, uint32_t x) { return numbered[k].second < x; };
-        for (auto it = std::lower_bound(by_second.begin(), by_second.end(), c, second_less);
-             it != by_second.end() && numbered[*it].second == c; ++it) {
-            removed[*it] = 1;
-            worklist.push_back(numbered[*it].first);
-            in_cover.push_back(numbered[*it].first);
+        for (auto it = std::lower_bound(by_second.begin(), by_second.end(), Numbered{c, 0});
+             it != by_second.end() && it->first == c; ++it) {
+            removed[it->second] = 1;
+            worklist.push_back(numbered[it->second].first);
+            in_cover.push_back(numbered[it->second].first);
         }
     }
     std::sort(in_cover.begin(), in_cover.end());
     in_cover.erase(std::unique(in_cover.begin(), in_cover.end()), in_cover.end());
-    std::vector<TernaryVector> new_cover;
-    new_cover.reserve(in_cover.size());
+    cover.cubes.clear();
+    cover.cubes.reserve(in_cover.size());
     for (uint32_t c : in_cover)
-        new_cover.push_back(*cube_of[c]);
-    std::vector<CubePair> kept;
+        cover.cubes.push_back(cubes_[c]);
+    size_t kept = 0;
     for (size_t k = 0; k < numbered.size(); ++k)
         if (!removed[k])
-            kept.emplace_back(*cube_of[numbered[k].first], *cube_of[numbered[k].second]);
-    cover.cubes = std::move(new_cover);
-    pairs = std::move(kept);
+            numbered[kept++] = numbered[k];
+    numbered.resize(kept);
 }
 
 void ExactCoverSolver::build_nodes()
 {
-    CubeList cubes(on_cover.variable_count);
-    for (const CubePair& p : pairs) {
-        cubes.cubes.push_back(p.first);
-        cubes.cubes.push_back(p.second);
+    std::vector<uint32_t> cubes;
+    cubes.reserve(2 * pairs_.size());
+    for (const auto& p : pairs_) {
+        cubes.push_back(p.first);
+        cubes.push_back(p.second);
     }
-    sort_unique(cubes);
+    std::sort(cubes.begin(), cubes.end());
+    cubes.erase(std::unique(cubes.begin(), cubes.end()), cubes.end());
     sort_cubes(on_cover.cubes);
     sort_cubes(off_cover.cubes);
-    if (cubes.cubes.empty())
+    if (cubes.empty())
         return;
 
     SccVertexList vertices;
-    for (size_t k = 0; k < cubes.cubes.size(); ++k) {
+    for (size_t k = 0; k < cubes.size(); ++k) {
         auto v = std::make_unique<SccVertex>();
         v->number = static_cast<int32_t>(k);
-        v->payload = &cubes.cubes[k];
+        v->payload = &cubes_[cubes[k]];
         vertices.push_back(std::move(v));
     }
-    auto vertex_of = [&](const TernaryVector& cube) {
-        auto it = std::lower_bound(cubes.cubes.begin(), cubes.cubes.end(), cube, cube_less);
-        return vertices[static_cast<size_t>(it - cubes.cubes.begin())].get();
+    auto vertex_of = [&](uint32_t cube) {
+        auto it = std::lower_bound(cubes.begin(), cubes.end(), cube);
+        return vertices[static_cast<size_t>(it - cubes.begin())].get();
     };
-    for (const CubePair& p : pairs)
+    for (const auto& p : pairs_)
         add_scc_arc(vertex_of(p.first), vertex_of(p.second));
 
     std::vector<SccComponent*> component_of(vertices.size(), nullptr);
@@ -223,7 +221,7 @@ void ExactCoverSolver::build_nodes()
     for (const auto& component : components) {
         auto node = std::make_unique<CoverNode>();
         node->index = static_cast<int32_t>(nodes.size());
-        node->cubes = CubeList(cubes.cubes.front().variable_count());
+        node->cubes = CubeList(cubes_[cubes.front()].variable_count());
         for (const SccVertex* v : component->vertices)
             node->cubes.cubes.push_back(*static_cast<const TernaryVector*>(v->payload));
         nodes.push_back(std::move(node));

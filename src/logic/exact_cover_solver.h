@@ -3,6 +3,7 @@
 // contains the first cube of a pair must contain the second.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "boolean/cube_list.h"
@@ -54,7 +55,12 @@ public:
     void set_pruning(bool prune) { prune_ = prune; }
 
 private:
-    void propagate(CubeList& cover);
+    // Numbers the distinct cubes of the pairs and covers in cube order.
+    void number_cubes(const std::vector<CubePair>& pairs);
+    // With the cover the OFF cover, a pair whose second cube is excluded
+    // excludes its first (with the pairs exchanged and the ON cover, the
+    // inclusions); decided pairs disappear.
+    void propagate(CubeList& cover, std::vector<uint32_t>& numbers);
     void build_nodes();
     // Explores the decisions below the current ones, exclusion first; the
     // first cover of the fewest literals stays.
@@ -70,7 +76,11 @@ private:
 
     CubeList on_cover;
     CubeList off_cover;
-    std::vector<CubePair> pairs;
+    // The distinct cubes of the pairs and of both covers in cube order; the
+    // pairs and the covers' cubes by their numbers there.
+    std::vector<TernaryVector> cubes_;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs_;
+    std::vector<uint32_t> on_numbers_, off_numbers_;
     std::vector<std::unique_ptr<CoverNode>> nodes;
     std::vector<uint32_t> state;  // 0 undecided, else the depth of the decision
     // Where every cube is a minterm: a subtree whose covers cannot have

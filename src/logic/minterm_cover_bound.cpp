@@ -6,6 +6,9 @@
 
 namespace {
 
+// Rounds of swaps after the greedy set.
+constexpr int kSwapRounds = 20;
+
 // The minterm's number (bit i the value of variable i); false for a cube
 // with a don't care.
 bool minterm_number(const TernaryVector& cube, uint32_t* number)
@@ -209,17 +212,77 @@ uint32_t MintermCoverBound::lower_bound(const CubeList& on, const CubeList& off,
         }
         return false;
     };
-    std::vector<const Item*> picked;
+    std::vector<uint32_t> picked;
     uint32_t bound = 0;
     for (uint32_t k : order) {
         if (bound >= enough)
             break;
-        const Item& item = items[k];
         if (std::all_of(picked.begin(), picked.end(),
-                        [&](const Item* p) { return apart(item, *p); })) {
-            picked.push_back(&item);
-            bound += item.weight;
+                        [&](uint32_t p) { return apart(items[k], items[p]); })) {
+            picked.push_back(k);
+            bound += items[k].weight;
         }
+    }
+    // Swaps that keep the set pairwise apart and make it heavier: an item
+    // apart from all picked ones but one takes that one's place when
+    // heavier, and two such items of the same one, apart from each other,
+    // when together heavier.
+    std::vector<char> in_set(items.size(), 0);
+    for (uint32_t p : picked)
+        in_set[p] = 1;
+    std::vector<std::vector<uint32_t>> only(picked.size());
+    for (int round = 0; round < kSwapRounds && bound < enough; ++round) {
+        for (auto& list : only)
+            list.clear();
+        only.resize(picked.size());
+        bool changed = false;
+        for (uint32_t k : order) {
+            if (in_set[k])
+                continue;
+            size_t meets = 0, which = 0;
+            for (size_t q = 0; q < picked.size() && meets < 2; ++q)
+                if (!apart(items[k], items[picked[q]])) {
+                    ++meets;
+                    which = q;
+                }
+            if (meets == 0) {
+                picked.push_back(k);
+                in_set[k] = 1;
+                bound += items[k].weight;
+                changed = true;
+                break;
+            }
+            if (meets == 1)
+                only[which].push_back(k);
+        }
+        for (size_t q = 0; q < only.size() && !changed; ++q) {
+            const std::vector<uint32_t>& list = only[q];
+            const uint32_t out = picked[q];
+            for (size_t i = 0; i < list.size() && !changed; ++i) {
+                if (items[list[i]].weight > items[out].weight) {
+                    in_set[out] = 0;
+                    in_set[list[i]] = 1;
+                    picked[q] = list[i];
+                    bound += items[list[i]].weight - items[out].weight;
+                    changed = true;
+                    break;
+                }
+                for (size_t j = i + 1; j < list.size(); ++j) {
+                    if (items[list[i]].weight + items[list[j]].weight > items[out].weight &&
+                        apart(items[list[i]], items[list[j]])) {
+                        in_set[out] = 0;
+                        in_set[list[i]] = in_set[list[j]] = 1;
+                        picked[q] = list[i];
+                        picked.push_back(list[j]);
+                        bound += items[list[i]].weight + items[list[j]].weight - items[out].weight;
+                        changed = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (!changed)
+            break;
     }
     return bound;
 }

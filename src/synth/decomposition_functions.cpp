@@ -85,9 +85,17 @@ Literal DecompositionTaskBase::derivative_literal(const BddHandle& f, const Sign
                                                   const std::vector<Signal*>& signals,
                                                   const LiteralVector& literals, int32_t group)
 {
+    return derivative_literal(f, s, signals, literals, group, formula());
+}
+
+Literal DecompositionTaskBase::derivative_literal(const BddHandle& f, const Signal* s,
+                                                  const std::vector<Signal*>& signals,
+                                                  const LiteralVector& literals, int32_t group,
+                                                  SatFormula& target)
+{
     BddHandle d = kxbdd::bdd_boolean_diff(f, signal_variable(s).top_index());
     LiteralVector map = variable_literal_map(signals, literals);
-    Literal l = formula().bdd_to_literal(d, map, group);
+    Literal l = target.bdd_to_literal(d, map, group);
     print_verbose(7, [&] {
         return format_message("Derivative of %s wrt. %s is %s", function_to_text(f).c_str(),
                               s->name.c_str(), l.to_string().c_str());

@@ -11,6 +11,8 @@
 #include "resolve/instance_events.h"
 #include "runtime/exit_status.h"
 #include "runtime/verbosity.h"
+#include "synth/compatibility_formula.h"
+#include "synth/expected_implementation_formula.h"
 
 namespace {
 
@@ -135,6 +137,8 @@ void DecompositionTaskBase::clear_candidate_caches()
     shared_place_insertions_computed_ = false;
     shared_place_insertions_.clear();
     question_memo_.clear();
+    expected_formula_.reset();
+    compatibility_formulas_.clear();
 }
 
 void DecompositionTaskBase::drop_trailing_candidates()
@@ -178,6 +182,8 @@ void DecompositionTaskBase::apply_transformation(const ResolutionSolution& solut
     const size_t before = inserted_signal_names().size();
     // The kept answers were about the STG before this change.
     question_memo_.clear();
+    expected_formula_.reset();
+    compatibility_formulas_.clear();
     if (solution.is_insertion())
         applying_ = &std::get<std::vector<SignalInsertion>>(solution.transformation);
     ResolutionTaskBase::apply_transformation(solution);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@
 #include "synth/subfunction_insertion.h"
 
 using kxbdd::BddHandle;
+
+struct CompatibilityFormula;
+class ExpectedImplementationFormula;
 using kxbdd::BddNodeHash;
 
 // A cached best insertion: not computed yet, computed with none found, or
@@ -186,6 +190,10 @@ public:
     Literal derivative_literal(const BddHandle& f, const Signal* s,
                                const std::vector<Signal*>& signals, const LiteralVector& literals,
                                int32_t group);
+    // The same in the given formula.
+    Literal derivative_literal(const BddHandle& f, const Signal* s,
+                               const std::vector<Signal*>& signals, const LiteralVector& literals,
+                               int32_t group, SatFormula& target);
     LiteralVector support_derivative_literals(const LiteralVector& literals, int32_t group);
     void compute_expected_implementation(const InsertionSets& sets);
     // The target signal's events, cut-off events included, each with its
@@ -197,6 +205,9 @@ public:
     // trigger_literals.cpp.
     Literal event_enabled_literal(StgEvent* e, ConfigurationVariables& block, int32_t group);
     Literal trigger_literal(const Signal* s, const SignalInsertion& insertion, int32_t group);
+    // The same in the given block and its formula.
+    Literal trigger_literal(const Signal* s, const SignalInsertion& insertion,
+                            ConfigurationVariables& block, int32_t group);
     Literal signal_excited_literal(const Signal* s, ConfigurationVariables& block, int32_t group);
 
     // Lock underapproximation and general insertions. Implemented in
@@ -206,7 +217,8 @@ public:
     // The useful-insertion filter. Implemented in useful_insertions.cpp.
     void compute_useful_insertions();
     Literal incompatibility_literal(const SignalInsertion& insertion,
-                                    const LiteralVector& derivatives, int32_t group);
+                                    const LiteralVector& derivatives, ConfigurationVariables& block,
+                                    int32_t group);
     bool sources_within_support(const std::vector<StgEvent*>& events) const;
     bool targets_only_signal(const SignalInsertion& insertion) const;
 
@@ -264,10 +276,24 @@ private:
                                                        const std::vector<size_t>&);
     void filter_with_kept_verdicts(
         std::vector<SignalInsertion*>& useful, const std::vector<size_t>& tested,
-        const std::function<std::optional<bool>(const SignalInsertion&)>& kept, FilterTest test);
+        const std::function<std::optional<bool>(const SignalInsertion&)>& kept, FilterTest test,
+        FilterTest in_task_formula);
     void test_concurrency(std::vector<SignalInsertion*>& useful, const std::vector<size_t>& tested);
     void test_compatibility(std::vector<SignalInsertion*>& useful,
                             const std::vector<size_t>& tested);
+    // The same in the kept formula of the support, which leaves the task's
+    // formula as it is.
+    void test_compatibility_in_kept_formula(std::vector<SignalInsertion*>& useful,
+                                            const std::vector<size_t>& tested);
+    // The tests in the block's formula, the sub-function's derivatives over
+    // the support's values `codes` defined in the given group; with
+    // `retire`, each test's variables are retired after it.
+    void compatibility_tests(std::vector<SignalInsertion*>& useful,
+                             const std::vector<size_t>& tested, ConfigurationVariables& block,
+                             const LiteralVector& codes, int32_t derivative_group, bool retire);
+    // Some instance's new transition would follow a transition of a signal
+    // outside the support.
+    bool triggered_outside_support(const SignalInsertion& insertion);
     // The transition groups of general_insertions: computed, or (when
     // `kept_ones`) kept from an earlier question about the same
     // sub-function.
@@ -304,6 +330,10 @@ private:
     // Kept answers to parts of the insertion questions, for the STG as it
     // stands.
     InsertionQuestionMemo question_memo_;
+    // The expected-implementation checks' formula for the STG as it stands.
+    std::unique_ptr<ExpectedImplementationFormula> expected_formula_;
+    // The compatibility tests' formulas, by support, for the STG as it stands.
+    std::map<std::vector<Signal*>, std::unique_ptr<CompatibilityFormula>> compatibility_formulas_;
     // This question's general insertions came from kept groups: the task's
     // formula does not hold their search.
     bool general_groups_kept_ = false;

@@ -44,7 +44,8 @@ CubeList SynthesisTask::symbolic_difference_sets(const ReachableCodes& reachable
         second = set ? implied_zero : implied_one;
     } else if (synthesis_type() == SynthesisType::kStandardC) {
         first = set ? sets.er_plus : sets.er_minus;
-        second = kxbdd::bdd_and(reachable.states(), kxbdd::bdd_not(first));
+        second = kxbdd::bdd_and(reachable.part_states(model().signals[current_signal_]),
+                                kxbdd::bdd_not(first));
     }
     const uint32_t n = model().dummies_begin;
     std::vector<unsigned> variables(n);

@@ -15,7 +15,9 @@
 #include "runtime/messages.h"
 #include "runtime/options.h"
 #include "synth/decomposition_task_base.h"
+#include "synth/expected_implementation_formula.h"
 #include "synth/gate_literal.h"
+#include "synth/kept_formula.h"
 
 namespace {
 
@@ -47,12 +49,20 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
             function_to_text(subfunction_).c_str(), target_signal_->name.c_str(),
             function_to_text(target_function_).c_str());
     });
-    SatFormula check(options().solver, options().restrict_branching, options().store_cnf_formula);
-    ConfigurationVariables block;
-    block.init_for_stg(model(), check, options().restrict_branching);
-    StgConfigurationRules plain;
-    plain.enable_no_max_dummies();
-    plain.emit_configuration_constraints(model(), block, GROUP_PERMANENT);
+    // The checks of one STG share one formula, unless the formula is
+    // written out for every solve.
+    std::unique_ptr<ExpectedImplementationFormula> fresh;
+    const bool shared = kept_answers() && !options().store_cnf_formula;
+    if (shared &&
+        (expected_formula_ == nullptr ||
+         kept_formula_grown(expected_formula_->formula(), expected_formula_->base_variables())))
+        expected_formula_ = std::make_unique<ExpectedImplementationFormula>(model(), options());
+    if (!shared)
+        fresh = std::make_unique<ExpectedImplementationFormula>(model(), options());
+    ExpectedImplementationFormula& kept = shared ? *expected_formula_ : *fresh;
+    SatFormula& check = kept.formula();
+    ConfigurationVariables& block = kept.block();
+    const int32_t own = shared ? check.push_clause_group() : GROUP_PERMANENT;
 
     std::vector<Signal*> s = support_signals_of(target_function_);
     for (Signal* x : support_signals_of(subfunction_))
@@ -61,33 +71,24 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
     std::sort(s.begin(), s.end(), signal_support_less);
     s.erase(std::unique(s.begin(), s.end()), s.end());
     s.erase(std::remove(s.begin(), s.end(), &new_signal_), s.end());
-    const SignalChains chains = group_events_into_signal_chains(model());
     LiteralVector values;
-    Literal value_x = LIT_FALSE;
-    for (const Signal* x : s) {
-        LiteralVector one;
-        encode_signal_chain_values(x->index, x->index + 1, model(), chains, block, GROUP_PERMANENT,
-                                   one);
-        values.push_back(one[0]);
-        if (x == target_signal_)
-            value_x = one[0];
-    }
-    Literal next_x = encode_signal_literal_in_configuration(model(), block, target_signal_,
-                                                            POLARITY_BOTH, GROUP_PERMANENT);
+    for (const Signal* x : s)
+        values.push_back(kept.value(x));
+    const Literal value_x = kept.value(target_signal_);
+    const ExpectedImplementationFormula::Target& target = kept.target(target_signal_);
+    const Literal next_x = target.next;
+    const uint32_t first_own = check.num_variables();
     LiteralVector map = variable_literal_map(s, values);
-    Literal g_c = check.bdd_to_literal(subfunction_, map, GROUP_PERMANENT);
+    Literal g_c = check.bdd_to_literal(subfunction_, map, own);
     const unsigned new_variable = aux_variables_[0].top_index();
     map[new_variable] = g_c;
-    Literal g_up = check.bdd_to_literal(target_function_, map, GROUP_PERMANENT);
+    Literal g_up = check.bdd_to_literal(target_function_, map, own);
     map[new_variable] = g_c.negated();
-    Literal g_lag = check.bdd_to_literal(target_function_, map, GROUP_PERMANENT);
+    Literal g_lag = check.bdd_to_literal(target_function_, map, own);
 
-    std::vector<StgEvent*> x_events;
-    std::vector<std::vector<StgEvent*>> x_pasts;
-    target_events_with_pasts(x_events, x_pasts);
-    LiteralVector enabled;
-    append_node_literals(x_events.begin(), x_events.end(), enabled, GROUP_PERMANENT, POLARITY_BOTH,
-                         block, plain.dummy_predicate);
+    const std::vector<StgEvent*>& x_events = target.events;
+    const std::vector<std::vector<StgEvent*>>& x_pasts = target.pasts;
+    const LiteralVector& enabled = target.enabled;
 
     for (const std::unique_ptr<SubfunctionInsertion>& solution : sets) {
         if (run_stopped())
@@ -125,6 +126,10 @@ void DecompositionTaskBase::compute_expected_implementation(const InsertionSets&
         if (check.solve())
             solution->expected_implementation = false;
         check.renew_question_group();
+    }
+    if (shared) {
+        check.delete_clause_group(own);
+        retire_variables_from(check, block, first_own);
     }
 }
 

@@ -151,7 +151,29 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
     std::vector<std::vector<bool>> phase(records.size(), std::vector<bool>(signals, false));
     std::vector<std::vector<bool>> unlocked(records.size(), std::vector<bool>(signals, false));
     std::vector<std::vector<const Signal*>> order(records.size());
+    // A solution whose insertions are each one member of x places as many
+    // new transitions in a configuration as its members do: the parities
+    // of the members are counted once per configuration (`count_members`).
+    std::vector<std::vector<size_t>> members(records.size());
+    std::vector<bool> by_members(records.size(), false);
+    for (size_t j = 0; j < records.size(); ++j) {
+        for (size_t p = 0; p < x.size(); ++p)
+            if (holds[j][p])
+                members[j].push_back(p);
+        by_members[j] = members[j].size() == records[j]->insertions().size();
+    }
+    std::vector<bool> parities(x.size(), false);
+    auto count_members = [&](const CountedConfiguration& c) {
+        for (size_t p = 0; p < x.size(); ++p)
+            parities[p] = insertion_occurrence_count(*x[p], c.count, c.events, c.members) % 2 != 0;
+    };
     auto parity_of_new = [&](size_t j, const CountedConfiguration& c) {
+        if (by_members[j]) {
+            bool odd = false;
+            for (size_t p : members[j])
+                odd = odd != parities[p];
+            return odd;
+        }
         uint32_t n = 0;
         for (const SignalInsertion& r : records[j]->insertions())
             n += insertion_occurrence_count(r, c.count, c.events, c.members);
@@ -177,6 +199,7 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
             continue;
         seen[s->index] = true;
         const CountedConfiguration first = counted(model(), {e});
+        count_members(first);
         for (size_t j = 0; j < records.size(); ++j)
             phase[j][s->index] = parity_of_new(j, first);
     }
@@ -198,6 +221,7 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
         if (signal_is_dummy(s) && !marked)
             continue;
         const CountedConfiguration c = counted(model(), {e});
+        count_members(c);
         if (!signal_is_dummy(s))
             for (size_t j = 0; j < records.size(); ++j)
                 if (!unlocked[j][s->index])
@@ -218,6 +242,7 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
             if (sources.size() < 2)
                 continue;
             const CountedConfiguration c = counted(model(), sources);
+            count_members(c);
             for (size_t j = 0; j < records.size(); ++j) {
                 if (!holds[j][p])
                     continue;

@@ -87,6 +87,18 @@ bool literal_in_model(SatFormula& formula, const ConfigurationVariables& block, 
     return l != LIT_UNSET && formula.model_literal_value(l) == SAT_VALUE_TRUE;
 }
 
+// The codes over the support of a set of the signal's part's states: those
+// states alone where the support lies within the part, else joined with
+// the other parts' states.
+void append_part_codes(const ReachableCodes& reachable, const BddHandle& set,
+                       const std::vector<Signal*>& support, const Signal* signal, CodeOrder order,
+                       CubeList& codes)
+{
+    reachable.append_codes(
+        reachable.within_part(support, signal) ? set : kxbdd::bdd_and(set, reachable.states()),
+        support, order, codes);
+}
+
 }  // namespace
 
 void restore_literal_tables(ConfigurationVariables& block,
@@ -163,7 +175,7 @@ const SynthesisTask::StateSets& SynthesisTask::current_state_sets(const Reachabl
     if (state_sets_.signal == current_signal_)
         return state_sets_;
     const Signal* signal = model().signals[current_signal_];
-    const BddHandle& states = reachable.states();
+    const BddHandle& states = reachable.part_states(signal);
     const BddHandle rising = reachable.enabled(signal, SIGN_PLUS);
     const BddHandle falling = reachable.enabled(signal, SIGN_MINUS);
     const BddHandle quiet = kxbdd::bdd_not(kxbdd::bdd_or(rising, falling));
@@ -182,20 +194,24 @@ bool SynthesisTask::collect_symbolic_sets(const std::vector<Signal*>& support)
     if (reachable == nullptr || support.size() > 64)
         return false;
     const StateSets& sets = current_state_sets(*reachable);
+    const Signal* signal = model().signals[current_signal_];
+    auto append = [&](const BddHandle& set, CubeList& codes) {
+        append_part_codes(*reachable, set, support, signal, kEquationOrder, codes);
+    };
     const BddHandle implied_one = kxbdd::bdd_or(sets.er_plus, sets.qr_plus);
     const BddHandle implied_zero = kxbdd::bdd_or(sets.er_minus, sets.qr_minus);
     switch (function_kind_) {
         case FUNCTION_SET:
-            reachable->append_codes(sets.er_plus, support, kEquationOrder, on_cover_);
-            reachable->append_codes(implied_zero, support, kEquationOrder, off_cover_);
+            append(sets.er_plus, on_cover_);
+            append(implied_zero, off_cover_);
             break;
         case FUNCTION_RESET:
-            reachable->append_codes(sets.er_minus, support, kEquationOrder, on_cover_);
-            reachable->append_codes(implied_one, support, kEquationOrder, off_cover_);
+            append(sets.er_minus, on_cover_);
+            append(implied_one, off_cover_);
             break;
         default:
-            reachable->append_codes(implied_one, support, kEquationOrder, on_cover_);
-            reachable->append_codes(implied_zero, support, kEquationOrder, off_cover_);
+            append(implied_one, on_cover_);
+            append(implied_zero, off_cover_);
             break;
     }
     return true;
@@ -219,10 +235,10 @@ CoverQuad SynthesisTask::collect_region_covers(const std::vector<Signal*>& suppo
     if (const ReachableCodes* reachable = reachable_codes(); reachable && n <= 64) {
         const StateSets& sets = current_state_sets(*reachable);
         CubeList er_plus(n), qr_plus(n), er_minus(n), qr_minus(n);
-        reachable->append_codes(sets.er_plus, support, kRegionOrder, er_plus);
-        reachable->append_codes(sets.qr_plus, support, kRegionOrder, qr_plus);
-        reachable->append_codes(sets.er_minus, support, kRegionOrder, er_minus);
-        reachable->append_codes(sets.qr_minus, support, kRegionOrder, qr_minus);
+        append_part_codes(*reachable, sets.er_plus, support, signal, kRegionOrder, er_plus);
+        append_part_codes(*reachable, sets.qr_plus, support, signal, kRegionOrder, qr_plus);
+        append_part_codes(*reachable, sets.er_minus, support, signal, kRegionOrder, er_minus);
+        append_part_codes(*reachable, sets.qr_minus, support, signal, kRegionOrder, qr_minus);
         on_cover_ = qr_plus;
         off_cover_ = qr_minus;
         on_cover_.cubes.insert(on_cover_.cubes.end(), er_plus.cubes.begin(), er_plus.cubes.end());
@@ -299,8 +315,11 @@ bool SynthesisTask::collect_symbolic_pairs(const std::vector<Signal*>& support)
     const BddHandle value = reachable->value(signal);
     const BddHandle quiet =
         kxbdd::bdd_not(reachable->enabled(signal, set ? SIGN_MINUS : SIGN_PLUS));
-    const BddHandle region = kxbdd::bdd_and(
-        reachable->states(), kxbdd::bdd_and(set ? value : kxbdd::bdd_not(value), quiet));
+    const BddHandle& states = reachable->within_part(support, signal)
+                                  ? reachable->part_states(signal)
+                                  : reachable->states();
+    const BddHandle region =
+        kxbdd::bdd_and(states, kxbdd::bdd_and(set ? value : kxbdd::bdd_not(value), quiet));
     const uint32_t n = static_cast<uint32_t>(support.size());
     for (uint32_t j = 0; j < n; ++j) {
         if (support[j] == signal)

@@ -26,8 +26,10 @@ BddHandle positive_cube(const std::vector<unsigned>& variables)
 ReachableCodes::ReachableCodes(const StgPrefix& prefix, unsigned node_bound) : net_(&prefix)
 {
     made_ = search(prefix, node_bound);
-    if (!made_)
+    if (!made_) {
         states_ = BddHandle();
+        part_states_.clear();
+    }
 }
 
 BddHandle ReachableCodes::place(const StgPlace* p) const
@@ -304,6 +306,7 @@ bool ReachableCodes::search(const StgPrefix& prefix, unsigned node_bound)
     // The parts' sets joined from the last part (the lowest variables) up,
     // so that each conjunction only hangs one set below the other.
     BddHandle states = BddHandle::constant(true);
+    part_states_.assign(parts, BddHandle());
     for (unsigned k = parts; k-- > 0;) {
         BddHandle reached = initial[k];
         BddHandle frontier = reached;
@@ -327,12 +330,25 @@ bool ReachableCodes::search(const StgPrefix& prefix, unsigned node_bound)
             if (kxbdd::bdd_node_count(reached) > node_bound)
                 return false;
         }
+        part_states_[k] = reached;
         states = kxbdd::bdd_and(reached, states);
         if (kxbdd::bdd_node_count(states) > node_bound)
             return false;
     }
     states_ = states;
     return true;
+}
+
+const BddHandle& ReachableCodes::part_states(const Signal* signal) const
+{
+    return part_states_[part_[signal_variable_[signal->index]]];
+}
+
+bool ReachableCodes::within_part(const std::vector<Signal*>& support, const Signal* signal) const
+{
+    const unsigned own = part_[signal_variable_[signal->index]];
+    return std::all_of(support.begin(), support.end(),
+                       [&](const Signal* s) { return part_[signal_variable_[s->index]] == own; });
 }
 
 BddHandle ReachableCodes::part_codes(const BddHandle& set, const Signal* signal) const

@@ -29,6 +29,14 @@ public:
     bool made() const { return made_; }
     // Every reachable state.
     const kxbdd::BddHandle& states() const { return states_; }
+    // The reachable states of the signal's part of the net alone, over the
+    // part's variables: every state is one of these joined with one of each
+    // other part's (none of which is empty), so a set of them that only
+    // asks the part's variables has the same codes over a support within
+    // the part as its states of the whole net, at the cost of the part.
+    const kxbdd::BddHandle& part_states(const Signal* signal) const;
+    // Every signal of the support lies in the signal's part.
+    bool within_part(const std::vector<Signal*>& support, const Signal* signal) const;
     // The states in which the signal has the value 1; its variable.
     kxbdd::BddHandle value(const Signal* signal) const;
     unsigned variable(const Signal* signal) const { return signal_variable_[signal->index]; }
@@ -65,6 +73,8 @@ private:
     std::vector<unsigned> place_variable_;
     // The part of the net of each variable (separate_parts).
     std::vector<unsigned> part_;
+    // By part, its reachable states.
+    std::vector<kxbdd::BddHandle> part_states_;
     // Per transition: whether the prefix has an event of it, and its
     // enabling (the preset marked; false for one that never occurs).
     std::vector<bool> occurs_;

@@ -177,7 +177,7 @@ private:
     bool collect_symbolic_sets(const std::vector<Signal*>& support);
     // Made on the first call; null where it cannot be made.
     const ReachableCodes* reachable_codes();
-    // The reachable states of the current signal by region.
+    // The reachable states of the current signal's part by region.
     struct StateSets {
         uint32_t signal = UINT32_MAX;
         kxbdd::BddHandle er_plus, qr_plus, er_minus, qr_minus;

@@ -51,7 +51,13 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
 {
     if (configurations().empty())
         add_configuration_variables();
-    ConfigurationVariables& block = configurations()[0];
+    return trigger_literal(s, insertion, configurations()[0], group);
+}
+
+Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInsertion& insertion,
+                                               ConfigurationVariables& block, int32_t group)
+{
+    SatFormula& formula = *block.formula;
     LiteralVector alternatives;
     for (const InsertionInstance& instance : insertion_instances(insertion)) {
         std::vector<StgEvent*> sources = insertion_source_events(instance);
@@ -70,7 +76,7 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
             for (StgEvent* t : targets)
                 if (!t->cutoff.is_cutoff())
                     operands.push_back(block.slot_variable_literal(t).negated());
-            alternatives.push_back(define_gate(formula(), GATE_AND, operands, group));
+            alternatives.push_back(define_gate(formula, GATE_AND, operands, group));
         }
     }
     std::vector<StgTransition*> triggers = insertion_visit_a(insertion);
@@ -84,7 +90,7 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
                 bool target = !f->cutoff.is_cutoff() &&
                               std::find(insertion.targets.begin(), insertion.targets.end(),
                                         f->transition) != insertion.targets.end();
-                r[i] = target ? define_gate(formula(), GATE_OR,
+                r[i] = target ? define_gate(formula, GATE_OR,
                                             LiteralVector{block.slot_variable_literal(f), r[i + 1]},
                                             group)
                               : r[i + 1];
@@ -135,7 +141,7 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
                     encode_stg_place_marked(u, by_place[u->index], block, group, POLARITY_BOTH);
                 operands.push_back(toggles[u->index] % 2 != 0 ? marked.negated() : marked);
             }
-            alternatives.push_back(define_gate(formula(), GATE_AND, operands, group));
+            alternatives.push_back(define_gate(formula, GATE_AND, operands, group));
         } else if (insertion.kind == INSERT_GENERAL) {
             LiteralVector operands;
             for (size_t k = 0; k < insertion.sources.size(); ++k) {
@@ -146,20 +152,20 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
                 for (StgEvent* f : model().events)
                     if (f->transition == a && !f->cutoff.is_cutoff())
                         occurrences.push_back(
-                            define_gate(formula(), GATE_AND,
+                            define_gate(formula, GATE_AND,
                                         LiteralVector{block.slot_variable_literal(f),
                                                       target_literal_from(f->index)},
                                         group));
-                Literal r = define_gate(formula(), GATE_OR, occurrences, group);
+                Literal r = define_gate(formula, GATE_OR, occurrences, group);
                 if (k < insertion.marks.bit_count && insertion.marks.test(static_cast<uint32_t>(k)))
-                    r = define_gate(formula(), GATE_OR, LiteralVector{target_literal_from(0), r},
+                    r = define_gate(formula, GATE_OR, LiteralVector{target_literal_from(0), r},
                                     group);
                 operands.push_back(r);
             }
-            alternatives.push_back(define_gate(formula(), GATE_AND, operands, group));
+            alternatives.push_back(define_gate(formula, GATE_AND, operands, group));
         }
     }
-    Literal result = define_gate(formula(), GATE_OR, alternatives, group);
+    Literal result = define_gate(formula, GATE_OR, alternatives, group);
     print_verbose(7, [&] {
         return format_message(
             "I <=> C is such that C[x> and this x triggers I is %s, where\nx is %s and I is %s",

@@ -3,19 +3,24 @@
 // new signal, and triggered only by support signals the sub-function is
 // sensitive to.
 #include <algorithm>
+#include <memory>
 #include <functional>
 #include <optional>
 
 #include "model/configuration.h"
 #include "model/stg_transition_utils.h"
+#include "boolean/bdd_operations.h"
 #include "check/conflict_core.h"
 #include "resolve/instance_events.h"
 #include "resolve/transformation_text.h"
 #include "runtime/exit_status.h"
 #include "runtime/verbosity.h"
 #include "runtime/messages.h"
+#include "runtime/options.h"
 #include "synth/decomposition_task_base.h"
+#include "synth/compatibility_formula.h"
 #include "synth/gate_literal.h"
+#include "synth/kept_formula.h"
 #include "synth/synthesis_task.h"
 
 namespace {
@@ -58,25 +63,32 @@ bool DecompositionTaskBase::targets_only_signal(const SignalInsertion& insertion
                        [this](const StgTransition* t) { return t->signal == target_signal_; });
 }
 
-Literal DecompositionTaskBase::incompatibility_literal(const SignalInsertion& insertion,
-                                                       const LiteralVector& derivatives,
-                                                       int32_t group)
+bool DecompositionTaskBase::triggered_outside_support(const SignalInsertion& insertion)
 {
     for (const InsertionInstance& instance : insertion_instances(insertion)) {
         std::vector<StgEvent*> sources = insertion_source_events(instance);
         replace_dummy_events_by_predecessors(sources);
         if (!sources_within_support(maximal_events(sources)))
-            return LIT_TRUE;
+            return true;
     }
+    return false;
+}
+
+Literal DecompositionTaskBase::incompatibility_literal(const SignalInsertion& insertion,
+                                                       const LiteralVector& derivatives,
+                                                       ConfigurationVariables& block, int32_t group)
+{
+    if (triggered_outside_support(insertion))
+        return LIT_TRUE;
     LiteralVector alternatives;
     for (size_t k = 0; k < support_signals_.size(); ++k) {
-        Literal t = trigger_literal(support_signals_[k], insertion, group);
+        Literal t = trigger_literal(support_signals_[k], insertion, block, group);
         if (t == LIT_UNSET)
             return LIT_UNSET;
-        alternatives.push_back(
-            define_gate(formula(), GATE_AND, LiteralVector{t, derivatives[k].negated()}, group));
+        alternatives.push_back(define_gate(*block.formula, GATE_AND,
+                                           LiteralVector{t, derivatives[k].negated()}, group));
     }
-    return define_gate(formula(), GATE_OR, alternatives, group);
+    return define_gate(*block.formula, GATE_OR, alternatives, group);
 }
 
 void DecompositionTaskBase::compute_useful_insertions()
@@ -116,7 +128,7 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
             [this](const SignalInsertion& r) {
                 return question_memo_.concurrent(target_signal_, target_function_, r);
             },
-            &DecompositionTaskBase::test_concurrency);
+            &DecompositionTaskBase::test_concurrency, &DecompositionTaskBase::test_concurrency);
     }
     drop_nulls(useful);
     if (useful.empty() || run_stopped())
@@ -127,6 +139,9 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
     filter_with_kept_verdicts(
         useful, all,
         [this](const SignalInsertion& r) { return question_memo_.incompatible(subfunction_, r); },
+        kept_answers() && !options().store_cnf_formula
+            ? &DecompositionTaskBase::test_compatibility_in_kept_formula
+            : &DecompositionTaskBase::test_compatibility,
         &DecompositionTaskBase::test_compatibility);
     drop_nulls(useful);
     print_verbose(5, [&] {
@@ -143,7 +158,8 @@ std::vector<SignalInsertion*> DecompositionTaskBase::useful_insertions()
 
 void DecompositionTaskBase::filter_with_kept_verdicts(
     std::vector<SignalInsertion*>& useful, const std::vector<size_t>& tested,
-    const std::function<std::optional<bool>(const SignalInsertion&)>& kept, FilterTest test)
+    const std::function<std::optional<bool>(const SignalInsertion&)>& kept, FilterTest test,
+    FilterTest in_task_formula)
 {
     const std::vector<SignalInsertion*> before = useful;
     std::vector<size_t> solved;
@@ -158,13 +174,14 @@ void DecompositionTaskBase::filter_with_kept_verdicts(
         (this->*test)(useful, solved);
     // A question that keeps no candidate leaves the task's formula as the
     // last test it computed built it (the solver statistics show it): when
-    // kept verdicts stood in for that test's solves, the test is made
-    // again for the formula alone.
+    // kept verdicts or another formula stood in for that test's solves,
+    // the test is made again for the formula alone.
     const bool none_left =
         std::all_of(useful.begin(), useful.end(), [](const auto* r) { return r == nullptr; });
-    if (none_left && (solved.empty() || solved.size() < tested.size())) {
+    const bool built = test == in_task_formula && !solved.empty() && solved.size() == tested.size();
+    if (none_left && !built) {
         std::vector<SignalInsertion*> again = before;
-        (this->*test)(again, tested);
+        (this->*in_task_formula)(again, tested);
     }
 }
 
@@ -234,18 +251,52 @@ void DecompositionTaskBase::test_compatibility(std::vector<SignalInsertion*>& us
 {
     ConfigurationVariables& block = reset_first_block();
     LiteralVector codes = signal_code_literals(support_signals_, block, GROUP_PERMANENT);
-    LiteralVector derivatives = support_derivative_literals(codes, GROUP_PERMANENT);
+    compatibility_tests(useful, tested, block, codes, GROUP_PERMANENT, false);
+}
+
+void DecompositionTaskBase::test_compatibility_in_kept_formula(
+    std::vector<SignalInsertion*>& useful, const std::vector<size_t>& tested)
+{
+    std::unique_ptr<CompatibilityFormula>& kept = compatibility_formulas_[support_signals_];
+    if (kept == nullptr || kept_formula_grown(kept->formula, kept->base_variables)) {
+        kept =
+            std::make_unique<CompatibilityFormula>(options().solver, options().restrict_branching);
+        kept->block.init_for_stg(model(), kept->formula, options().restrict_branching);
+        emit_configuration(kept->block, GROUP_PERMANENT);
+        kept->codes = signal_code_literals(support_signals_, kept->block, GROUP_PERMANENT);
+        kept->base_variables = kept->formula.num_variables();
+    }
+    SatFormula& formula = kept->formula;
+    const uint32_t first = formula.num_variables();
+    const int32_t own = formula.push_clause_group();
+    compatibility_tests(useful, tested, kept->block, kept->codes, own, true);
+    formula.delete_clause_group(own);
+    retire_variables_from(formula, kept->block, first);
+}
+
+void DecompositionTaskBase::compatibility_tests(std::vector<SignalInsertion*>& useful,
+                                                const std::vector<size_t>& tested,
+                                                ConfigurationVariables& block,
+                                                const LiteralVector& codes,
+                                                int32_t derivative_group, bool retire)
+{
+    SatFormula& formula = *block.formula;
+    LiteralVector derivatives;
+    for (const Signal* s : support_signals_)
+        derivatives.push_back(derivative_literal(subfunction_, s, support_signals_, codes,
+                                                 derivative_group, formula));
     const std::vector<std::vector<LiteralSlot>> saved = block.slot_tables;
     for (size_t k : tested) {
         if (run_stopped())
             break;
         SignalInsertion* r = useful[k];
-        int32_t group = formula().question_group();
-        Literal l = incompatibility_literal(*r, derivatives, group);
+        const uint32_t first = formula.num_variables();
+        int32_t group = formula.question_group();
+        Literal l = incompatibility_literal(*r, derivatives, block, group);
         bool incompatible = l == LIT_UNSET || l == LIT_TRUE;
         if (!incompatible && l != LIT_FALSE) {
-            assert_literal(formula(), l, group);
-            incompatible = formula().solve();
+            assert_literal(formula, l, group);
+            incompatible = formula.solve();
         }
         if (!run_stopped())
             question_memo_.set_incompatible(subfunction_, *r, incompatible);
@@ -256,7 +307,9 @@ void DecompositionTaskBase::test_compatibility(std::vector<SignalInsertion*>& us
             });
             useful[k] = nullptr;
         }
-        formula().renew_question_group();
+        formula.renew_question_group();
         restore_literal_tables(block, saved);
+        if (retire)
+            retire_variables_from(formula, block, first);
     }
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <numeric>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "bdd_random.h"
 #include "boolean/bdd_handle.h"
@@ -128,6 +131,35 @@ TEST(BddImplication, QuantifiedLeqAgreesWithTruthTables)
             << tf << " " << tg << " " << x;
     }
     EXPECT_GT(held, 100);
+}
+
+TEST(BddImplication, QuantifiedLeqQuestionsInTurnAgreeWithTruthTables)
+{
+    // One pair, every variable asked in a random order: what one walk keeps
+    // about node pairs must not answer a later question wrongly.
+    std::mt19937 rng(24);
+    int held = 0, failed = 0;
+    for (int round = 0; round < 200; ++round) {
+        const uint32_t tg = random_table(rng);
+        // f below g, mostly inside g's universal quantification by some
+        // variable, so that some questions hold.
+        const unsigned near = rng() % kVars;
+        const uint32_t inside = cofactor_table(tg, near, false) & cofactor_table(tg, near, true);
+        const uint32_t tf = tg & (round % 2 == 0 ? inside : random_table(rng));
+        std::vector<unsigned> order(kVars);
+        std::iota(order.begin(), order.end(), 0u);
+        std::shuffle(order.begin(), order.end(), rng);
+        ExistLeqUnivQuestions questions(from_table(tf), from_table(tg));
+        for (unsigned x : order) {
+            const uint32_t f_exists = cofactor_table(tf, x, false) | cofactor_table(tf, x, true);
+            const uint32_t g_forall = cofactor_table(tg, x, false) & cofactor_table(tg, x, true);
+            const bool implies = (f_exists & ~g_forall) == 0;
+            (implies ? held : failed) += 1;
+            EXPECT_EQ(questions.holds(x), implies) << tf << " " << tg << " " << x;
+        }
+    }
+    EXPECT_GT(held, 100);
+    EXPECT_GT(failed, 100);
 }
 
 TEST(BddCareSetCofactors, AgreeWithTheFunctionOnTheCareSet)

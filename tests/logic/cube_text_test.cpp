@@ -70,20 +70,22 @@ TEST(CubeOrder, AgreesWithTheTextOrder)
 
 TEST(CubeOrder, SortingAgreesWithTheComparison)
 {
-    // Narrow cubes sort by a key, wide ones by the comparison; duplicates
-    // and mixed widths included.
+    // Narrow cubes sort by a key (of one width by its bytes), wide ones by
+    // the comparison; duplicates and mixed widths included.
     std::mt19937 rng(32);
-    for (uint32_t n : {1u, 3u, 16u, 17u, 32u, 33u, 40u}) {
-        std::vector<TernaryVector> cubes;
-        for (int k = 0; k < 300; ++k)
-            cubes.push_back(k % 5 == 4 ? cubes[rng() % k] : random_cube(rng, k % 7 ? n : n + 1));
-        std::vector<TernaryVector> expected = cubes;
-        std::sort(expected.begin(), expected.end(), cube_less);
-        sort_cubes(cubes);
-        ASSERT_EQ(cubes.size(), expected.size());
-        for (size_t k = 0; k < cubes.size(); ++k)
-            EXPECT_EQ(cube_to_string(cubes[k]), cube_to_string(expected[k])) << n << " " << k;
-    }
+    for (uint32_t n : {1u, 3u, 16u, 17u, 32u, 33u, 40u})
+        for (bool mixed : {true, false}) {
+            std::vector<TernaryVector> cubes;
+            for (int k = 0; k < 300; ++k)
+                cubes.push_back(k % 5 == 4 ? cubes[rng() % k]
+                                           : random_cube(rng, k % 7 || !mixed ? n : n + 1));
+            std::vector<TernaryVector> expected = cubes;
+            std::sort(expected.begin(), expected.end(), cube_less);
+            sort_cubes(cubes);
+            ASSERT_EQ(cubes.size(), expected.size());
+            for (size_t k = 0; k < cubes.size(); ++k)
+                EXPECT_EQ(cube_to_string(cubes[k]), cube_to_string(expected[k])) << n << " " << k;
+        }
 }
 
 TEST(CoverSelectVariables, PermutesEveryCubeInPlace)

@@ -46,13 +46,17 @@ CubeList first_minterms(uint32_t table, uint32_t n, size_t keep)
 
 TEST(MintermCoverBound, NeverExceedsTheFewestLiterals)
 {
-    // Asked from the whole lists and from their first parts, the rest added.
+    // Asked from the whole lists and from their first parts, the rest added;
+    // every fourth problem has many ON minterms and few OFF ones, where
+    // the minterms kept apart are many and swapped the most.
     std::mt19937 rng(84);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 400; ++round) {
         const uint32_t n = 2 + rng() % 4;
-        const uint32_t on =
-            static_cast<uint32_t>(rng()) & static_cast<uint32_t>(rng()) & row_mask(n);
-        const uint32_t off = static_cast<uint32_t>(rng()) & ~on & row_mask(n);
+        const uint32_t a = static_cast<uint32_t>(rng()), b = static_cast<uint32_t>(rng());
+        const uint32_t on = (round % 4 == 3 ? a | b : a & b) & row_mask(n);
+        const uint32_t off = static_cast<uint32_t>(rng()) &
+                             (round % 4 == 3 ? static_cast<uint32_t>(rng()) : ~0u) & ~on &
+                             row_mask(n);
         const CubeList on_cover = minterm_cover(on, n), off_cover = minterm_cover(off, n);
         const uint32_t exact = fewest_literals(n, on, off, 0, 0, UINT32_MAX);
         MintermCoverBound whole(on_cover, off_cover);
