@@ -91,9 +91,14 @@ private:
     }
 };
 
+// By halves, quarters and bytes: without a population-count instruction
+// std::popcount is a library call.
 inline unsigned bits_popcount(uint64_t v)
 {
-    return static_cast<unsigned>(std::popcount(v));
+    v -= (v >> 1) & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((v * 0x0101010101010101ull) >> 56);
 }
 
 inline unsigned bits_popcount(BrelWideBits v)
