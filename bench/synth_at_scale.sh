@@ -15,10 +15,13 @@
 #   -m MODES   the modes, of E G S T Ta (default all; Ta is -T with
 #              asynch.genlib)
 #   G_FILE     resolved controllers (.g); default: ../shared/controllers/
-#              gcd-resolved.g, the controller of twice its signals made
-#              from two copies of it (the second's signals renamed with the
-#              suffix _b, composed by dorunt: no signal shared, so the two
-#              run concurrently) and the controller of
+#              gcd-resolved.g; two controllers of twice its signals made
+#              from two copies of it, composed by dorunt: gcd-twice, the
+#              second copy's signals all renamed with the suffix _b (no
+#              signal shared, so the two run concurrently), and gcd-joined,
+#              the same but the activation input c31_activate_rq kept
+#              shared (both copies start together on each activation: one
+#              connected net); and the controller of
 #              bench/composed_controller.sh resolved with -R -f
 #
 # Work files go to $SYNTH_AT_SCALE_DIR (default a fresh temporary
@@ -33,7 +36,7 @@ while getopts "b:t:m:" opt; do
     b) build=$OPTARG ;;
     t) limit=$OPTARG ;;
     m) modes=$OPTARG ;;
-    *) sed -n '2,25p' "$0"; exit 2 ;;
+    *) sed -n '2,28p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -42,9 +45,10 @@ work=${SYNTH_AT_SCALE_DIR:-$(mktemp -d)}
 mkdir -p "$work" && work=$(cd "$work" && pwd)
 genlib=$here/../../shared/genlib/asynch.genlib
 
-# The second copy of a controller: every signal renamed with the suffix _b.
+# The second copy of a controller: every signal renamed with the suffix _b
+# but the ones named after the two files (kept shared).
 rename_signals() {
-    python3 - "$1" "$2" <<'EOF'
+    python3 - "$@" <<'EOF'
 import re, sys
 src = open(sys.argv[1]).read()
 kinds = ('.inputs', '.outputs', '.internal', '.dummy')
@@ -52,13 +56,14 @@ names = set()
 for line in src.splitlines():
     if line.startswith(kinds):
         names.update(line.split()[1:])
+names -= set(sys.argv[3:])
 pattern = re.compile(r'(?<![A-Za-z0-9_])(' + '|'.join(
     map(re.escape, sorted(names, key=len, reverse=True))) + r')(?=[-+~/,>\s]|$)')
 out = []
 for line in src.splitlines():
     if line.startswith(kinds):
         parts = line.split()
-        out.append(' '.join([parts[0]] + [p + '_b' for p in parts[1:]]))
+        out.append(' '.join([parts[0]] + [p if p not in names else p + '_b' for p in parts[1:]]))
     elif line.startswith('.') and not line.startswith('.marking'):
         out.append(line)
     else:
@@ -71,18 +76,25 @@ inputs=("$@")
 if [ ${#inputs[@]} -eq 0 ]; then
     gcd=$here/../../shared/controllers/gcd-resolved.g
     [ -f "$gcd" ] || { echo "no $gcd: give the controllers" >&2; exit 2; }
-    mkdir -p "$work/twice"
-    cp "$gcd" "$work/twice/a.g"
-    rename_signals "$gcd" "$work/twice/b.g" || exit 2
-    printf 'a.g\nb.g\n' > "$work/twice/list"
-    (cd "$work/twice" && "$dorunt" @list > ../gcd-twice.g) || { echo "dorunt failed" >&2; exit 2; }
+    # Two copies composed: the named signals shared, every other one renamed.
+    twice_of() {
+        local name=$1 dir=$work/$1-parts
+        shift
+        mkdir -p "$dir"
+        cp "$gcd" "$dir/a.g"
+        rename_signals "$gcd" "$dir/b.g" "$@" || exit 2
+        printf 'a.g\nb.g\n' > "$dir/list"
+        (cd "$dir" && "$dorunt" @list > "$work/$name.g") || { echo "dorunt failed" >&2; exit 2; }
+    }
+    twice_of gcd-twice
+    twice_of gcd-joined c31_activate_rq
     mkdir -p "$work/bench"
     python3 "$here/gen_controller.py" "$work/bench/parts" > /dev/null || exit 2
     "$dorunt" @"$work/bench/parts/list" > "$work/bench/controller.g" &&
         "$unfold" "$work/bench/controller.g" "$work/bench/controller.pnml" 1 > /dev/null &&
         (cd "$work/bench" && ulimit -t "$limit" && "$kelvix" -R -f controller.pnml > out 2> err)
     cp "$work/bench/kelvix.g" "$work/bench-resolved.g" 2> /dev/null
-    inputs=("$gcd" "$work/gcd-twice.g")
+    inputs=("$gcd" "$work/gcd-twice.g" "$work/gcd-joined.g")
     [ -s "$work/bench-resolved.g" ] && inputs+=("$work/bench-resolved.g")
 fi
 

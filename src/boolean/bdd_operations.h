@@ -26,6 +26,9 @@ BddHandle bdd_compose(const BddHandle& f, const BddHandle& g, unsigned index);
 // f with variable `index` at 0 XOR f with it at 1.
 BddHandle bdd_boolean_diff(const BddHandle& f, unsigned index);
 
+// A cube: per manager variable 0, 1 or 2 (free).
+using BddCube = std::vector<uint8_t>;
+
 // f implies g.
 bool bdd_leq(const BddHandle& f, const BddHandle& g);
 // f with variable `index` quantified existentially implies g with it
@@ -56,8 +59,12 @@ private:
     NodePairSet plain_;
     NodePairSet quantified_;
 };
-// (exists cube. f) and g is not zero; no node is made.
-bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle& g);
+// (exists cube. f) and g is not zero; no node is made. With a witness, a
+// model of f and one of g that agree outside the cube: per manager
+// variable the value f's takes (g's where f does not ask the variable), 2
+// where neither asks it.
+bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle& g,
+                     BddCube* witness = nullptr);
 
 // Generalised cofactor of f by the care set c: agrees with f wherever c is 1
 // (zero when c is zero).
@@ -66,9 +73,6 @@ BddHandle bdd_constrain(const BddHandle& f, const BddHandle& c);
 // restrict operator: care-set variables f does not test are quantified out
 // of c); zero when c is zero.
 BddHandle bdd_li_compaction(const BddHandle& f, const BddHandle& c);
-
-// A cube: per manager variable 0, 1 or 2 (free).
-using BddCube = std::vector<uint8_t>;
 
 // An irredundant sum of prime implicants f with lower <= f <= upper; lower
 // must imply upper (else an invalid argument).

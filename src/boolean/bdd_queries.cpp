@@ -43,17 +43,24 @@ double minterm_fraction(int node, std::unordered_map<int, double>& cache)
 // kept in an open-addressed table; a model ends the walk.
 class ExistMeets {
 public:
-    explicit ExistMeets(std::vector<bool> quantified)
-        : quantified_(std::move(quantified)), apart_(1024, kNoPair)
+    // With a witness, the walk's model goes there: per variable on its way
+    // f's value (g's where only g decides), 2 elsewhere.
+    ExistMeets(std::vector<bool> quantified, BddCube* witness)
+        : quantified_(std::move(quantified)), apart_(1024, kNoPair), witness_(witness)
     {
+        if (witness_)
+            witness_->assign(static_cast<size_t>(::bdd_varnum()), 2);
     }
 
     bool meets(int f, int g)
     {
         if (f == 0 || g == 0)
             return false;
-        if (f == 1 || g == 1)
+        if (f == 1 || g == 1) {
+            if (witness_)
+                fill_witness(f == 1 ? g : f);
             return true;
+        }
         const uint64_t key = node_pair_key(f, g);
         if (known_apart(key))
             return false;
@@ -61,22 +68,48 @@ public:
         const int vg = ::bdd_var(g);
         const int lf = ::bdd_var2level(vf);
         const int lg = ::bdd_var2level(vg);
-        bool found;
-        if (lf < lg)
-            found = meets(::bdd_low(f), g) || meets(::bdd_high(f), g);
-        else if (lg < lf)
-            found = meets(f, ::bdd_low(g)) || meets(f, ::bdd_high(g));
-        else if (static_cast<size_t>(vf) < quantified_.size() && quantified_[vf])
-            found = meets(::bdd_low(f), ::bdd_low(g)) || meets(::bdd_high(f), ::bdd_high(g)) ||
-                    meets(::bdd_low(f), ::bdd_high(g)) || meets(::bdd_high(f), ::bdd_low(g));
-        else
-            found = meets(::bdd_low(f), ::bdd_low(g)) || meets(::bdd_high(f), ::bdd_high(g));
-        if (!found)
-            insert_apart(key);
-        return found;
+        // The pairs of branches to try, by the values of f and g.
+        int pairs[4][2];
+        int count = 0;
+        auto branch = [](int node, int value) {
+            return value ? ::bdd_high(node) : ::bdd_low(node);
+        };
+        if (lf < lg) {
+            pairs[0][0] = 0, pairs[1][0] = 1, count = 2;
+        } else if (lg < lf) {
+            pairs[0][1] = 0, pairs[1][1] = 1, count = 2;
+        } else {
+            pairs[0][0] = pairs[0][1] = 0, pairs[1][0] = pairs[1][1] = 1, count = 2;
+            if (static_cast<size_t>(vf) < quantified_.size() && quantified_[vf]) {
+                pairs[2][0] = 0, pairs[2][1] = 1, pairs[3][0] = 1, pairs[3][1] = 0, count = 4;
+            }
+        }
+        for (int k = 0; k < count; ++k) {
+            const int nf = lf <= lg ? branch(f, pairs[k][0]) : f;
+            const int ng = lg <= lf ? branch(g, pairs[k][1]) : g;
+            if (meets(nf, ng)) {
+                if (witness_)
+                    (*witness_)[static_cast<size_t>(lf <= lg ? vf : vg)] =
+                        static_cast<uint8_t>(lf <= lg ? pairs[k][0] : pairs[k][1]);
+                return true;
+            }
+        }
+        insert_apart(key);
+        return false;
     }
 
 private:
+    // A path of the node to the constant one.
+    void fill_witness(int node)
+    {
+        while (node > 1) {
+            const int low = ::bdd_low(node);
+            const uint8_t value = low == 0 ? 1 : 0;
+            (*witness_)[static_cast<size_t>(::bdd_var(node))] = value;
+            node = value ? ::bdd_high(node) : low;
+        }
+    }
+
     // No pair of two non-constant nodes has this key.
     static constexpr uint64_t kNoPair = 0;
 
@@ -113,11 +146,13 @@ private:
     std::vector<bool> quantified_;
     std::vector<uint64_t> apart_;
     size_t count_ = 0;
+    BddCube* witness_;
 };
 
 }  // namespace
 
-bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle& g)
+bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle& g,
+                     BddCube* witness)
 {
     std::vector<bool> quantified;
     for (const unsigned v : cube.support_indices()) {
@@ -125,7 +160,7 @@ bool bdd_exist_meets(const BddHandle& f, const BddHandle& cube, const BddHandle&
             quantified.resize(v + 1, false);
         quantified[v] = true;
     }
-    return ExistMeets(std::move(quantified)).meets(f.node(), g.node());
+    return ExistMeets(std::move(quantified), witness).meets(f.node(), g.node());
 }
 
 std::vector<double> bdd_cofactor_signature(const BddHandle& f)

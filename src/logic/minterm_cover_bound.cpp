@@ -6,8 +6,10 @@
 
 namespace {
 
-// Rounds of swaps after the greedy set.
+// Rounds of swaps after the greedy set, and the heaviest items per picked
+// one that may take its place.
 constexpr int kSwapRounds = 20;
+constexpr size_t kSwapCandidates = 64;
 
 // The minterm's number (bit i the value of variable i); false for a cube
 // with a don't care.
@@ -226,63 +228,80 @@ uint32_t MintermCoverBound::lower_bound(const CubeList& on, const CubeList& off,
     // Swaps that keep the set pairwise apart and make it heavier: an item
     // apart from all picked ones but one takes that one's place when
     // heavier, and two such items of the same one, apart from each other,
-    // when together heavier.
+    // when together heavier. Per item outside the set: how many picked
+    // ones it is not apart from, and the xor of their positions (the one
+    // itself where there is one).
+    if (bound >= enough)
+        return bound;
     std::vector<char> in_set(items.size(), 0);
+    std::vector<uint32_t> meets(items.size(), 0), which(items.size(), 0);
+    auto note = [&](uint32_t p, bool added) {
+        for (uint32_t k : order)
+            if (!in_set[k] && k != p && !apart(items[k], items[p])) {
+                meets[k] = added ? meets[k] + 1 : meets[k] - 1;
+                which[k] ^= p;
+            }
+    };
     for (uint32_t p : picked)
         in_set[p] = 1;
-    std::vector<std::vector<uint32_t>> only(picked.size());
+    for (uint32_t p : picked)
+        note(p, true);
+    std::vector<std::vector<uint32_t>> only(items.size());
     for (int round = 0; round < kSwapRounds && bound < enough; ++round) {
-        for (auto& list : only)
-            list.clear();
-        only.resize(picked.size());
-        bool changed = false;
-        for (uint32_t k : order) {
-            if (in_set[k])
-                continue;
-            size_t meets = 0, which = 0;
-            for (size_t q = 0; q < picked.size() && meets < 2; ++q)
-                if (!apart(items[k], items[picked[q]])) {
-                    ++meets;
-                    which = q;
-                }
-            if (meets == 0) {
-                picked.push_back(k);
-                in_set[k] = 1;
-                bound += items[k].weight;
-                changed = true;
+        std::vector<uint32_t> in;
+        uint32_t out = 0;
+        bool found = false;
+        for (uint32_t k : order)
+            if (!in_set[k] && meets[k] == 0) {
+                in.push_back(k);
+                found = true;
                 break;
             }
-            if (meets == 1)
-                only[which].push_back(k);
-        }
-        for (size_t q = 0; q < only.size() && !changed; ++q) {
-            const std::vector<uint32_t>& list = only[q];
-            const uint32_t out = picked[q];
-            for (size_t i = 0; i < list.size() && !changed; ++i) {
-                if (items[list[i]].weight > items[out].weight) {
-                    in_set[out] = 0;
-                    in_set[list[i]] = 1;
-                    picked[q] = list[i];
-                    bound += items[list[i]].weight - items[out].weight;
-                    changed = true;
+        if (!found) {
+            for (uint32_t p : picked)
+                only[p].clear();
+            for (uint32_t k : order)
+                if (!in_set[k] && meets[k] == 1 && only[which[k]].size() < kSwapCandidates)
+                    only[which[k]].push_back(k);
+            for (size_t q = 0; q < picked.size() && !found; ++q) {
+                out = picked[q];
+                const std::vector<uint32_t>& list = only[out];
+                const uint32_t weight = items[out].weight;
+                // Heaviest first.
+                if (!list.empty() && items[list[0]].weight > weight) {
+                    in.push_back(list[0]);
+                    found = true;
                     break;
                 }
-                for (size_t j = i + 1; j < list.size(); ++j) {
-                    if (items[list[i]].weight + items[list[j]].weight > items[out].weight &&
-                        apart(items[list[i]], items[list[j]])) {
-                        in_set[out] = 0;
-                        in_set[list[i]] = in_set[list[j]] = 1;
-                        picked[q] = list[i];
-                        picked.push_back(list[j]);
-                        bound += items[list[i]].weight + items[list[j]].weight - items[out].weight;
-                        changed = true;
+                for (size_t i = 0; i + 1 < list.size() && !found; ++i) {
+                    if (items[list[i]].weight + items[list[i + 1]].weight <= weight)
                         break;
+                    for (size_t j = i + 1; j < list.size(); ++j) {
+                        if (items[list[i]].weight + items[list[j]].weight <= weight)
+                            break;
+                        if (apart(items[list[i]], items[list[j]])) {
+                            in = {list[i], list[j]};
+                            found = true;
+                            break;
+                        }
                     }
                 }
             }
+            if (!found)
+                break;
+            in_set[out] = 0;
+            bound -= items[out].weight;
+            picked.erase(std::find(picked.begin(), picked.end(), out));
+            note(out, false);
+            meets[out] = which[out] = 0;
         }
-        if (!changed)
-            break;
+        for (uint32_t k : in) {
+            in_set[k] = 1;
+            picked.push_back(k);
+            bound += items[k].weight;
+        }
+        for (uint32_t k : in)
+            note(k, true);
     }
     return bound;
 }

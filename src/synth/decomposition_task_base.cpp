@@ -12,6 +12,7 @@
 #include "runtime/exit_status.h"
 #include "runtime/verbosity.h"
 #include "synth/compatibility_formula.h"
+#include "synth/counted_configuration.h"
 #include "synth/expected_implementation_formula.h"
 
 namespace {
@@ -81,6 +82,16 @@ bool DecompositionTaskBase::event_counts_as_dummy(const StgEvent* e) const
         [](const Signal* a, const Signal* b) { return signal_support_less(a, b); });
 }
 
+const std::vector<StgEvent*>& DecompositionTaskBase::kept_local_configuration(StgEvent* e)
+{
+    if (local_configurations_.size() < model().events.size())
+        local_configurations_.resize(model().events.size());
+    std::vector<StgEvent*>& past = local_configurations_[e->index];
+    if (past.empty())
+        past = local_configuration(e);
+    return past;
+}
+
 void DecompositionTaskBase::register_signal(Signal* signal)
 {
     unsigned v = next_bdd_variable_++;
@@ -139,6 +150,8 @@ void DecompositionTaskBase::clear_candidate_caches()
     question_memo_.clear();
     expected_formula_.reset();
     compatibility_formulas_.clear();
+    local_configurations_.clear();
+    counted_events_.clear();
 }
 
 void DecompositionTaskBase::drop_trailing_candidates()
@@ -184,6 +197,8 @@ void DecompositionTaskBase::apply_transformation(const ResolutionSolution& solut
     question_memo_.clear();
     expected_formula_.reset();
     compatibility_formulas_.clear();
+    local_configurations_.clear();
+    counted_events_.clear();
     if (solution.is_insertion())
         applying_ = &std::get<std::vector<SignalInsertion>>(solution.transformation);
     ResolutionTaskBase::apply_transformation(solution);

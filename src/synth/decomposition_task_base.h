@@ -26,6 +26,7 @@
 using kxbdd::BddHandle;
 
 struct CompatibilityFormula;
+struct CountedConfiguration;
 class ExpectedImplementationFormula;
 using kxbdd::BddNodeHash;
 
@@ -253,6 +254,12 @@ public:
     // Implemented in decomposition_task_base.cpp.
     // The dummy rule of the task: the event's signal is not a support signal.
     bool event_counts_as_dummy(const StgEvent* e) const;
+    // The event's local configuration, sorted by index; kept until the STG
+    // changes.
+    const std::vector<StgEvent*>& kept_local_configuration(StgEvent* e);
+    // Implemented in insertion_complexity.cpp. The configuration of the
+    // event alone, counted; kept until the STG changes.
+    const CountedConfiguration& counted_event(StgEvent* e);
 
 protected:
     // From now on the candidate lists hold the shared-place insertions too
@@ -334,6 +341,9 @@ private:
     std::unique_ptr<ExpectedImplementationFormula> expected_formula_;
     // The compatibility tests' formulas, by support, for the STG as it stands.
     std::map<std::vector<Signal*>, std::unique_ptr<CompatibilityFormula>> compatibility_formulas_;
+    // By event index, for the STG as it stands; empty (null) until asked for.
+    std::vector<std::vector<StgEvent*>> local_configurations_;
+    std::vector<std::unique_ptr<CountedConfiguration>> counted_events_;
     // This question's general insertions came from kept groups: the task's
     // formula does not hold their search.
     bool general_groups_kept_ = false;

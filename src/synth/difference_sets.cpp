@@ -24,8 +24,14 @@ CubeList SynthesisTask::enumerate_difference_sets()
 CubeList SynthesisTask::difference_sets_for_supports()
 {
     // The supports come out the same from any part of the sets that makes
-    // them, so the set may answer from the first function it is made for.
-    if (const ReachableCodes* reachable = reachable_codes())
+    // them, so the set answers from the first function on, also while the
+    // collectors still enumerate their codes: the solver's questions about
+    // two configurations alike on a few signals take long where parts of
+    // the net run independently (each such pair must agree on every other
+    // part as well). Formulas that are written out or warn with each
+    // encoding are kept for as long as the collectors' are.
+    const bool shown = formula().store_cnf_formula || relation_warns();
+    if (const ReachableCodes* reachable = shown ? reachable_codes() : reachable_set())
         return symbolic_difference_sets(*reachable);
     return difference_sets(false);
 }

@@ -15,6 +15,7 @@
 #include "runtime/verbosity.h"
 #include "runtime/messages.h"
 #include "runtime/options.h"
+#include "synth/counted_configuration.h"
 #include "synth/decomposition_task_base.h"
 
 namespace {
@@ -116,15 +117,6 @@ void DecompositionTaskBase::logic_complexity(const InsertionSets& sets)
     }
 }
 
-namespace {
-
-// C with its per-transition counts, as the occurrence count wants it.
-struct CountedConfiguration {
-    std::vector<StgEvent*> events;
-    std::unordered_set<const StgEvent*> members;
-    std::vector<uint32_t> count;
-};
-
 CountedConfiguration counted(const StgPrefix& prefix, std::vector<StgEvent*> events)
 {
     CountedConfiguration c;
@@ -137,7 +129,15 @@ CountedConfiguration counted(const StgPrefix& prefix, std::vector<StgEvent*> eve
     return c;
 }
 
-}  // namespace
+const CountedConfiguration& DecompositionTaskBase::counted_event(StgEvent* e)
+{
+    if (counted_events_.size() < model().events.size())
+        counted_events_.resize(model().events.size());
+    std::unique_ptr<CountedConfiguration>& c = counted_events_[e->index];
+    if (c == nullptr)
+        c = std::make_unique<CountedConfiguration>(counted(model(), {e}));
+    return *c;
+}
 
 void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
 {
@@ -198,7 +198,7 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
         if (signal_is_dummy(s) || seen[s->index])
             continue;
         seen[s->index] = true;
-        const CountedConfiguration first = counted(model(), {e});
+        const CountedConfiguration& first = counted_event(e);
         count_members(first);
         for (size_t j = 0; j < records.size(); ++j)
             phase[j][s->index] = parity_of_new(j, first);
@@ -220,7 +220,7 @@ void DecompositionTaskBase::unlock_number(const InsertionSets& sets)
         const bool marked = !sole_source_of[e->index].empty();
         if (signal_is_dummy(s) && !marked)
             continue;
-        const CountedConfiguration c = counted(model(), {e});
+        const CountedConfiguration& c = counted_event(e);
         count_members(c);
         if (!signal_is_dummy(s))
             for (size_t j = 0; j < records.size(); ++j)

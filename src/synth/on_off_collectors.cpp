@@ -160,14 +160,21 @@ void SynthesisTask::classify_state(const TernaryVector& cube)
     (on ? on_cover_ : off_cover_).cubes.push_back(cube);
 }
 
-const ReachableCodes* SynthesisTask::reachable_codes()
+const ReachableCodes* SynthesisTask::reachable_set()
 {
-    // Few codes are found faster by the solver than the set is made.
-    if (!use_reachable_codes_ || collected_codes_ < kCodesBeforeReachableSet)
+    if (!use_reachable_codes_)
         return nullptr;
     if (!reachable_)
         reachable_ = std::make_unique<ReachableCodes>(model());
     return reachable_->made() ? reachable_.get() : nullptr;
+}
+
+const ReachableCodes* SynthesisTask::reachable_codes()
+{
+    // Few codes are found faster by the solver than the set is made.
+    if (collected_codes_ < kCodesBeforeReachableSet)
+        return nullptr;
+    return reachable_set();
 }
 
 const SynthesisTask::StateSets& SynthesisTask::current_state_sets(const ReachableCodes& reachable)

@@ -12,6 +12,10 @@ namespace {
 
 constexpr unsigned kNoVariable = ~0u;
 constexpr int kOrderRounds = 200;
+// Parts of fewer signals are searched whole.
+constexpr unsigned kLinkedPartSignals = 16;
+// A search by pieces gives up past this many terms.
+constexpr size_t kMaxTerms = 64;
 
 BddHandle positive_cube(const std::vector<unsigned>& variables)
 {
@@ -19,6 +23,230 @@ BddHandle positive_cube(const std::vector<unsigned>& variables)
     for (auto it = variables.rbegin(); it != variables.rend(); ++it)
         cube = kxbdd::bdd_and(BddHandle::variable(*it), cube);
     return cube;
+}
+
+// Classes of variables joined by the transitions that read or write them.
+class VariableClasses {
+public:
+    explicit VariableClasses(unsigned count) : root_(count)
+    {
+        for (unsigned v = 0; v < count; ++v)
+            root_[v] = v;
+    }
+    unsigned find(unsigned v)
+    {
+        while (root_[v] != v)
+            v = root_[v] = root_[root_[v]];
+        return v;
+    }
+    // A class's root is its least variable.
+    void join(unsigned a, unsigned b)
+    {
+        a = find(a);
+        b = find(b);
+        if (a != b)
+            root_[std::max(a, b)] = std::min(a, b);
+    }
+
+private:
+    std::vector<unsigned> root_;
+};
+
+void join_arcs(VariableClasses& classes, unsigned signal,
+               const std::vector<unsigned>& place_variable,
+               const std::vector<const StgPlace*>& preset,
+               const std::vector<const StgPlace*>& postset)
+{
+    for (const StgPlace* p : preset)
+        classes.join(signal, place_variable[p->index]);
+    for (const StgPlace* p : postset)
+        classes.join(signal, place_variable[p->index]);
+}
+
+// A transition's effect in manager variables.
+struct Arcs {
+    unsigned signal = 0;
+    std::vector<unsigned> preset;
+    // Sorted, without repeats.
+    std::vector<unsigned> changed;
+    // The values after it.
+    std::vector<std::pair<unsigned, bool>> after;
+    // Places it marks that were not in its preset (a token there is a
+    // second one).
+    std::vector<unsigned> unsafe;
+};
+
+// The enabling, changed variables, values after and unsafe places of a
+// transition, as BDDs, restricted to the variables `keep` accepts.
+struct Step {
+    BddHandle enabling;
+    BddHandle changed;
+    BddHandle after;
+    BddHandle unsafe;
+};
+
+template <typename Keep>
+Step step_within(const Arcs& arcs, Keep keep)
+{
+    Step step{BddHandle::constant(true), BddHandle::constant(true), BddHandle::constant(true),
+              BddHandle::constant(false)};
+    for (unsigned v : arcs.preset)
+        if (keep(v))
+            step.enabling = kxbdd::bdd_and(step.enabling, BddHandle::variable(v));
+    std::vector<unsigned> changed;
+    for (unsigned v : arcs.changed)
+        if (keep(v))
+            changed.push_back(v);
+    step.changed = positive_cube(changed);
+    for (auto [v, one] : arcs.after)
+        if (keep(v))
+            step.after = kxbdd::bdd_and(
+                step.after, one ? BddHandle::variable(v) : kxbdd::bdd_not(BddHandle::variable(v)));
+    for (unsigned v : arcs.unsafe)
+        if (keep(v))
+            step.unsafe = kxbdd::bdd_or(step.unsafe, BddHandle::variable(v));
+    return step;
+}
+
+enum class SearchEnd { kDone, kUnsafe, kTooLarge, kTooManyTerms };
+
+// Sweeps until a sweep finds nothing new: each sweep fires the transitions
+// in their order, each from the states found so far that the sweeps before
+// had not fired from (the new ones of the sweep included), so that one
+// sweep follows a causal chain far.
+SearchEnd close_under(BddHandle& reached, const std::vector<uint32_t>& sweep,
+                      const std::vector<Step>& steps, unsigned node_bound)
+{
+    BddHandle frontier = reached;
+    while (!frontier.is_zero()) {
+        const BddHandle before = reached;
+        for (uint32_t i : sweep) {
+            const BddHandle from = kxbdd::bdd_and(frontier, steps[i].enabling);
+            if (from.is_zero())
+                continue;
+            if (!kxbdd::bdd_and(from, steps[i].unsafe).is_zero())
+                return SearchEnd::kUnsafe;
+            const BddHandle to =
+                kxbdd::bdd_and(kxbdd::bdd_exist_abstract(from, steps[i].changed), steps[i].after);
+            const BddHandle grown = kxbdd::bdd_or(reached, to);
+            if (grown == reached)
+                continue;
+            frontier = kxbdd::bdd_or(frontier, kxbdd::bdd_and(to, kxbdd::bdd_not(reached)));
+            reached = grown;
+        }
+        frontier = kxbdd::bdd_and(reached, kxbdd::bdd_not(before));
+        if (kxbdd::bdd_node_count(reached) > node_bound)
+            return SearchEnd::kTooLarge;
+    }
+    return SearchEnd::kDone;
+}
+
+// The states of a part whose pieces only the linking transitions join, as a
+// sum of products: per term a set of each piece's states and one of the
+// rest (the linking signals and places). A piece's transitions read and
+// write only its own variables, so each factor is closed under them on its
+// own and the term stays a product; a linking transition takes a product
+// to a product. A term within one found before, factor by factor, adds
+// nothing. When the work list is empty the sum is closed under every
+// transition: the reachable states exactly. `piece` gives each variable's
+// piece (kNoVariable: the rest); `reached` holds the initial cube.
+SearchEnd search_pieces(const std::vector<uint32_t>& sweep, const std::vector<unsigned>& piece,
+                        unsigned pieces, const std::vector<Arcs>& arcs,
+                        const std::vector<Step>& steps, unsigned node_bound, BddHandle& reached)
+{
+    const unsigned n = pieces + 1;
+    auto component = [&](unsigned v) { return piece[v] == kNoVariable ? pieces : piece[v]; };
+    std::vector<std::vector<uint32_t>> local(pieces);
+    std::vector<uint32_t> links;
+    for (uint32_t i : sweep) {
+        const unsigned c = component(arcs[i].signal);
+        (c == pieces ? links : local[c]).push_back(i);
+    }
+    // Per linking transition and component: whether it reads or writes
+    // there, and its step there.
+    std::vector<std::vector<bool>> touches(links.size(), std::vector<bool>(n, false));
+    std::vector<std::vector<Step>> link_steps(links.size());
+    for (size_t j = 0; j < links.size(); ++j) {
+        const Arcs& a = arcs[links[j]];
+        for (unsigned v : a.preset)
+            touches[j][component(v)] = true;
+        for (unsigned v : a.changed)
+            touches[j][component(v)] = true;
+        for (unsigned c = 0; c < n; ++c)
+            link_steps[j].push_back(step_within(a, [&](unsigned v) { return component(v) == c; }));
+    }
+    using Term = std::vector<BddHandle>;
+    Term first(n, BddHandle::constant(true));
+    kxbdd::BddCube cube;
+    kxbdd::bdd_first_cube(reached, cube);
+    for (unsigned v = static_cast<unsigned>(cube.size()); v-- > 0;)
+        if (cube[v] != 2) {
+            BddHandle& factor = first[component(v)];
+            const BddHandle x = BddHandle::variable(v);
+            factor = kxbdd::bdd_and(cube[v] == 1 ? x : kxbdd::bdd_not(x), factor);
+        }
+    std::vector<Term> terms;
+    auto known = [&](const Term& term) {
+        for (const Term& other : terms) {
+            unsigned c = 0;
+            while (c < n && kxbdd::bdd_leq(term[c], other[c]))
+                ++c;
+            if (c == n)
+                return true;
+        }
+        return false;
+    };
+    std::vector<Term> pending{first};
+    while (!pending.empty()) {
+        Term term = std::move(pending.back());
+        pending.pop_back();
+        // A term within a closed one stays within it when closed.
+        if (known(term))
+            continue;
+        for (unsigned c = 0; c < pieces; ++c)
+            if (!local[c].empty())
+                if (SearchEnd end = close_under(term[c], local[c], steps, node_bound);
+                    end != SearchEnd::kDone)
+                    return end;
+        if (known(term))
+            continue;
+        if (terms.size() == kMaxTerms)
+            return SearchEnd::kTooManyTerms;
+        for (size_t j = 0; j < links.size(); ++j) {
+            std::vector<BddHandle> from(n);
+            bool enabled = true;
+            for (unsigned c = 0; c < n && enabled; ++c)
+                if (touches[j][c]) {
+                    from[c] = kxbdd::bdd_and(term[c], link_steps[j][c].enabling);
+                    enabled = !from[c].is_zero();
+                }
+            if (!enabled)
+                continue;
+            Term image = term;
+            for (unsigned c = 0; c < n; ++c) {
+                if (!touches[j][c])
+                    continue;
+                const Step& step = link_steps[j][c];
+                if (!kxbdd::bdd_and(from[c], step.unsafe).is_zero())
+                    return SearchEnd::kUnsafe;
+                image[c] =
+                    kxbdd::bdd_and(kxbdd::bdd_exist_abstract(from[c], step.changed), step.after);
+            }
+            pending.push_back(std::move(image));
+        }
+        terms.push_back(std::move(term));
+    }
+    BddHandle sum = BddHandle::constant(false);
+    for (const Term& term : terms) {
+        BddHandle product = BddHandle::constant(true);
+        for (unsigned c = n; c-- > 0;)
+            product = kxbdd::bdd_and(term[c], product);
+        sum = kxbdd::bdd_or(sum, product);
+        if (kxbdd::bdd_node_count(sum) > node_bound)
+            return SearchEnd::kTooLarge;
+    }
+    reached = sum;
+    return SearchEnd::kDone;
 }
 
 }  // namespace
@@ -110,32 +338,15 @@ std::vector<unsigned> ReachableCodes::separate_parts(
     const std::vector<std::vector<const StgPlace*>>& presets,
     const std::vector<std::vector<const StgPlace*>>& postsets, unsigned count)
 {
-    std::vector<unsigned> root(count);
-    for (unsigned v = 0; v < count; ++v)
-        root[v] = v;
-    auto find = [&](unsigned v) {
-        while (root[v] != v)
-            v = root[v] = root[root[v]];
-        return v;
-    };
-    auto join = [&](unsigned a, unsigned b) {
-        a = find(a);
-        b = find(b);
-        if (a != b)
-            root[std::max(a, b)] = std::min(a, b);
-    };
-    for (const StgTransition* t : occurring) {
-        const unsigned v = signal_variable_[t->signal->index];
-        for (const StgPlace* p : presets[t->index])
-            join(v, place_variable_[p->index]);
-        for (const StgPlace* p : postsets[t->index])
-            join(v, place_variable_[p->index]);
-    }
+    VariableClasses classes(count);
+    for (const StgTransition* t : occurring)
+        join_arcs(classes, signal_variable_[t->signal->index], place_variable_, presets[t->index],
+                  postsets[t->index]);
     // A class's root is its first variable.
     std::vector<unsigned> part_of_root(count, kNoVariable);
     std::vector<std::vector<unsigned>> members;
     for (unsigned v = 0; v < count; ++v) {
-        const unsigned r = find(v);
+        const unsigned r = classes.find(v);
         if (part_of_root[r] == kNoVariable) {
             part_of_root[r] = static_cast<unsigned>(members.size());
             members.emplace_back();
@@ -155,6 +366,70 @@ std::vector<unsigned> ReachableCodes::separate_parts(
     for (unsigned& v : place_variable_)
         v = renumbered[v];
     return part;
+}
+
+// A signal whose transitions alone hold together pieces of its part that
+// each have a quarter of the part's signals or more links them: in a
+// composition of copies of one controller that share a signal, the shared
+// one. Returns per variable its piece, kNoVariable for the linking
+// signals and the places only their transitions touch; nothing where no
+// part is linked so.
+std::vector<unsigned> ReachableCodes::linked_pieces(
+    const std::vector<const StgTransition*>& occurring,
+    const std::vector<std::vector<const StgPlace*>>& presets,
+    const std::vector<std::vector<const StgPlace*>>& postsets, unsigned count,
+    unsigned& pieces) const
+{
+    const uint32_t signals = net_->dummies_begin;
+    std::vector<bool> occurs(signals, false);
+    for (const StgTransition* t : occurring)
+        occurs[t->signal->index] = true;
+    std::vector<unsigned> part_signals(count, 0);
+    for (uint32_t u = 0; u < signals; ++u)
+        ++part_signals[part_[signal_variable_[u]]];
+    auto classes_without = [&](const std::vector<bool>& removed) {
+        VariableClasses classes(count);
+        for (const StgTransition* t : occurring)
+            if (!removed[t->signal->index])
+                join_arcs(classes, signal_variable_[t->signal->index], place_variable_,
+                          presets[t->index], postsets[t->index]);
+        return classes;
+    };
+    std::vector<bool> linking(signals, false), removed(signals, false);
+    bool any = false;
+    std::vector<unsigned> size(count);
+    for (uint32_t s = 0; s < signals; ++s) {
+        const unsigned own = part_[signal_variable_[s]];
+        if (!occurs[s] || part_signals[own] < kLinkedPartSignals)
+            continue;
+        removed[s] = true;
+        VariableClasses classes = classes_without(removed);
+        removed[s] = false;
+        std::fill(size.begin(), size.end(), 0);
+        const unsigned quarter = (part_signals[own] + 3) / 4;
+        unsigned large = 0;
+        for (uint32_t u = 0; u < signals; ++u)
+            if (u != s && part_[signal_variable_[u]] == own &&
+                ++size[classes.find(signal_variable_[u])] == quarter)
+                ++large;
+        if (large >= 2)
+            linking[s] = any = true;
+    }
+    pieces = 0;
+    if (!any)
+        return {};
+    VariableClasses classes = classes_without(linking);
+    std::vector<unsigned> piece_of_root(count, kNoVariable), piece(count, kNoVariable);
+    for (const StgTransition* t : occurring) {
+        if (linking[t->signal->index])
+            continue;
+        unsigned& k = piece_of_root[classes.find(signal_variable_[t->signal->index])];
+        if (k == kNoVariable)
+            k = pieces++;
+    }
+    for (unsigned v = 0; v < count; ++v)
+        piece[v] = piece_of_root[classes.find(v)];
+    return piece;
 }
 
 bool ReachableCodes::search(const StgPrefix& prefix, unsigned node_bound)
@@ -228,47 +503,41 @@ bool ReachableCodes::search(const StgPrefix& prefix, unsigned node_bound)
             cube, signal->initial_value == VALUE_1 ? value(signal) : kxbdd::bdd_not(value(signal)));
     }
 
-    // Per transition: the enabling, the variables it changes as a cube,
-    // their values after it, and the places it marks that were not in its
-    // preset (a token there is a second one).
-    struct Step {
-        BddHandle changed;
-        BddHandle after;
-        BddHandle unsafe;
-    };
+    // Per transition its arcs and their BDDs.
+    std::vector<Arcs> arcs(transitions);
     std::vector<Step> steps(transitions);
     enabling_.assign(transitions, BddHandle::constant(false));
     for (const StgTransition* t : occurring) {
         const auto& pre = presets[t->index];
         const auto& post = postsets[t->index];
-        BddHandle enabling = BddHandle::constant(true);
-        for (const StgPlace* p : pre)
-            enabling = kxbdd::bdd_and(enabling, place(p));
-        std::vector<unsigned> changed{signal_variable_[t->signal->index]};
-        BddHandle after =
-            t->sign == SIGN_PLUS ? value(t->signal) : kxbdd::bdd_not(value(t->signal));
-        BddHandle unsafe = BddHandle::constant(false);
+        Arcs& a = arcs[t->index];
+        const unsigned signal = signal_variable_[t->signal->index];
+        a.signal = signal;
+        a.changed.push_back(signal);
+        a.after.emplace_back(signal, t->sign == SIGN_PLUS);
         for (const StgPlace* p : pre) {
-            changed.push_back(place_variable_[p->index]);
+            const unsigned v = place_variable_[p->index];
+            a.preset.push_back(v);
+            a.changed.push_back(v);
             if (std::find(post.begin(), post.end(), p) == post.end())
-                after = kxbdd::bdd_and(after, kxbdd::bdd_not(place(p)));
+                a.after.emplace_back(v, false);
         }
         for (const StgPlace* p : post) {
+            const unsigned v = place_variable_[p->index];
             if (std::find(pre.begin(), pre.end(), p) == pre.end()) {
-                changed.push_back(place_variable_[p->index]);
-                unsafe = kxbdd::bdd_or(unsafe, place(p));
+                a.changed.push_back(v);
+                a.unsafe.push_back(v);
             }
-            after = kxbdd::bdd_and(after, place(p));
+            a.after.emplace_back(v, true);
         }
-        std::sort(changed.begin(), changed.end());
-        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-        enabling_[t->index] = enabling;
-        steps[t->index] = {positive_cube(changed), after, unsafe};
+        std::sort(a.changed.begin(), a.changed.end());
+        a.changed.erase(std::unique(a.changed.begin(), a.changed.end()), a.changed.end());
+        steps[t->index] = step_within(a, [](unsigned) { return true; });
+        enabling_[t->index] = steps[t->index].enabling;
     }
 
-    // Each sweep fires the transitions forward from the initially marked
-    // places, each from the states found so far (the new ones of the sweep
-    // included), so that one sweep follows a causal chain far.
+    // The transitions in the order the marking reaches them from the
+    // initially marked places.
     std::vector<uint32_t> sweep;
     {
         std::vector<std::vector<uint32_t>> consumers(net.places.size());
@@ -303,33 +572,25 @@ bool ReachableCodes::search(const StgPrefix& prefix, unsigned node_bound)
     for (uint32_t t : sweep)
         part_sweeps[part[signal_variable_[net.transitions[t]->signal->index]]].push_back(t);
 
+    unsigned pieces = 0;
+    const std::vector<unsigned> piece = linked_pieces(occurring, presets, postsets, next, pieces);
+
     // The parts' sets joined from the last part (the lowest variables) up,
     // so that each conjunction only hangs one set below the other.
     BddHandle states = BddHandle::constant(true);
     part_states_.assign(parts, BddHandle());
     for (unsigned k = parts; k-- > 0;) {
         BddHandle reached = initial[k];
-        BddHandle frontier = reached;
-        while (!frontier.is_zero()) {
-            const BddHandle before = reached;
-            for (uint32_t i : part_sweeps[k]) {
-                const BddHandle from = kxbdd::bdd_and(frontier, enabling_[i]);
-                if (from.is_zero())
-                    continue;
-                if (!kxbdd::bdd_and(from, steps[i].unsafe).is_zero())
-                    return false;
-                const BddHandle to = kxbdd::bdd_and(
-                    kxbdd::bdd_exist_abstract(from, steps[i].changed), steps[i].after);
-                const BddHandle grown = kxbdd::bdd_or(reached, to);
-                if (grown == reached)
-                    continue;
-                frontier = kxbdd::bdd_or(frontier, kxbdd::bdd_and(to, kxbdd::bdd_not(reached)));
-                reached = grown;
-            }
-            frontier = kxbdd::bdd_and(reached, kxbdd::bdd_not(before));
-            if (kxbdd::bdd_node_count(reached) > node_bound)
-                return false;
+        SearchEnd end = SearchEnd::kTooManyTerms;
+        const auto linking = [&](uint32_t t) { return piece[arcs[t].signal] == kNoVariable; };
+        if (!piece.empty() && std::any_of(part_sweeps[k].begin(), part_sweeps[k].end(), linking))
+            end = search_pieces(part_sweeps[k], piece, pieces, arcs, steps, node_bound, reached);
+        if (end == SearchEnd::kTooManyTerms) {
+            reached = initial[k];
+            end = close_under(reached, part_sweeps[k], steps, node_bound);
         }
+        if (end != SearchEnd::kDone)
+            return false;
         part_states_[k] = reached;
         states = kxbdd::bdd_and(reached, states);
         if (kxbdd::bdd_node_count(states) > node_bound)

@@ -65,6 +65,10 @@ private:
                                          const std::vector<std::vector<const StgPlace*>>& presets,
                                          const std::vector<std::vector<const StgPlace*>>& postsets,
                                          unsigned count);
+    std::vector<unsigned> linked_pieces(const std::vector<const StgTransition*>& occurring,
+                                        const std::vector<std::vector<const StgPlace*>>& presets,
+                                        const std::vector<std::vector<const StgPlace*>>& postsets,
+                                        unsigned count, unsigned& pieces) const;
     kxbdd::BddHandle place(const StgPlace* p) const;
 
     bool made_ = false;

@@ -1,5 +1,6 @@
 #include "synth/symbolic_difference_search.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "boolean/bdd_operations.h"
@@ -28,45 +29,53 @@ uint8_t cube_value(const kxbdd::BddCube& cube, unsigned v)
     return v < cube.size() ? cube[v] : 2;
 }
 
+// The cube of the literals (variable, value), made from the last variable
+// up so that each literal goes on top.
+BddHandle literal_cube(std::vector<std::pair<unsigned, bool>> literals)
+{
+    std::sort(literals.begin(), literals.end());
+    BddHandle cube = BddHandle::constant(true);
+    for (auto it = literals.rbegin(); it != literals.rend(); ++it) {
+        const BddHandle x = BddHandle::variable(it->first);
+        cube = kxbdd::bdd_and(it->second ? x : kxbdd::bdd_not(x), cube);
+    }
+    return cube;
+}
+
 }  // namespace
 
 bool SymbolicDifferenceSearch::pair_alike_on(const std::vector<bool>& alike,
                                              std::vector<uint32_t>* difference) const
 {
     const uint32_t n = static_cast<uint32_t>(variables_.size());
-    BddHandle free = BddHandle::constant(true);
-    uint32_t free_count = 0;
-    for (uint32_t i = n; i-- > 0;)
-        if (!alike[i] && !fixed_[i]) {
-            free = kxbdd::bdd_and(BddHandle::variable(variables_[i]), free);
-            ++free_count;
-        }
+    std::vector<std::pair<unsigned, bool>> free_literals;
+    for (uint32_t i = 0; i < n; ++i)
+        if (!alike[i] && !fixed_[i])
+            free_literals.emplace_back(variables_[i], true);
+    const uint32_t free_count = static_cast<uint32_t>(free_literals.size());
+    const BddHandle free = literal_cube(std::move(free_literals));
     // Codes of the two sides alike on the signals kept: the first's
     // projection meets the second. The projection onto few signals is
     // small and made; onto most, the walk over both sides makes nothing.
+    // The walk's model gives the values of the signals kept.
+    kxbdd::BddCube shared, one;
+    kxbdd::BddCube* witness = difference ? &shared : nullptr;
     const bool met = free_count > kFewFree
                          ? kxbdd::bdd_exist_meets(kxbdd::bdd_exist_abstract(first_, free),
-                                                  BddHandle::constant(true), second_)
-                         : kxbdd::bdd_exist_meets(first_, free, second_);
+                                                  BddHandle::constant(true), second_, witness)
+                         : kxbdd::bdd_exist_meets(first_, free, second_, witness);
     if (!met)
         return false;
     if (difference == nullptr)
         return true;
-    const BddHandle common = kxbdd::bdd_and(kxbdd::bdd_exist_abstract(first_, free),
-                                            kxbdd::bdd_exist_abstract(second_, free));
-    // A code of the first side with the common values on the alike
-    // signals, and the code of the second nearest to it: one signal after
-    // the other takes the first's value where the second side allows it.
-    kxbdd::BddCube shared, one;
-    kxbdd::bdd_first_cube(common, shared);
-    BddHandle fixed_values = BddHandle::constant(true);
-    for (uint32_t i = n; i-- > 0;) {
-        if (!alike[i] && !fixed_[i])
-            continue;
-        const BddHandle x = BddHandle::variable(variables_[i]);
-        fixed_values = kxbdd::bdd_and(
-            cube_value(shared, variables_[i]) == 1 ? x : kxbdd::bdd_not(x), fixed_values);
-    }
+    // A code of the first side with those values on the alike signals, and
+    // the code of the second nearest to it: one signal after the other
+    // takes the first's value where the second side allows it.
+    std::vector<std::pair<unsigned, bool>> kept_values;
+    for (uint32_t i = 0; i < n; ++i)
+        if (alike[i] || fixed_[i])
+            kept_values.emplace_back(variables_[i], cube_value(shared, variables_[i]) == 1);
+    const BddHandle fixed_values = literal_cube(std::move(kept_values));
     kxbdd::bdd_first_cube(kxbdd::bdd_and(first_, fixed_values), one);
     BddHandle near = kxbdd::bdd_and(second_, fixed_values);
     difference->clear();

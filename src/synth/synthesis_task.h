@@ -106,10 +106,11 @@ public:
     // Whether run shows the signal it derives on the progress line (the
     // default); a caller with a status of its own turns it off.
     void set_progress_status(bool show) { report_progress_ = show; }
-    // Whether the ON and OFF codes come from the reachable-state set where
-    // it can be made, once the solver has enumerated many (the default);
-    // always from the solver's enumeration (false) or from the set from
-    // the first code on (`at_once`).
+    // Whether the reachable-state set answers where it can be made: the
+    // difference sets from the first function on, the ON and OFF codes
+    // once the solver has enumerated many (the default); never (false: the
+    // solver's search and enumeration), or the codes too from the first on
+    // (`at_once`).
     void set_reachable_codes(bool use, bool at_once = false)
     {
         use_reachable_codes_ = use;
@@ -176,6 +177,8 @@ private:
     // set; false (nothing collected) where there is none.
     bool collect_symbolic_sets(const std::vector<Signal*>& support);
     // Made on the first call; null where it cannot be made.
+    const ReachableCodes* reachable_set();
+    // The set once the collectors take their codes from it, else null.
     const ReachableCodes* reachable_codes();
     // The reachable states of the current signal's part by region.
     struct StateSets {

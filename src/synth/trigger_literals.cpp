@@ -69,7 +69,7 @@ Literal DecompositionTaskBase::trigger_literal(const Signal* s, const SignalInse
                 continue;
             LiteralVector operands;
             operands.push_back(event_enabled_literal(e, block, group));
-            std::vector<StgEvent*> past = local_configuration(e);
+            const std::vector<StgEvent*>& past = kept_local_configuration(e);
             for (StgEvent* m : maximal)
                 if (!contains_event(past, m))
                     operands.push_back(block.slot_variable_literal(m));

@@ -72,6 +72,21 @@ TEST(BddAbstraction, QuantifiersComposeAndDifferenceAgreeWithTruthTables)
                     cofactor_table(and_exists, i, false) | cofactor_table(and_exists, i, true);
         EXPECT_EQ(truth_table(bdd_and_exist_abstract(f, g, positive_cube(mask))), and_exists);
         EXPECT_EQ(bdd_exist_meets(f, positive_cube(mask), g), (exists & tg) != 0);
+        // The witness, its free variables at 0: a model of f, and one of g
+        // where only quantified variables change.
+        BddCube witness;
+        if (bdd_exist_meets(f, positive_cube(mask), g, &witness)) {
+            uint32_t g_exists = tg;
+            for (unsigned i = 0; i < kVars; ++i)
+                if ((mask >> i) & 1)
+                    g_exists =
+                        cofactor_table(g_exists, i, false) | cofactor_table(g_exists, i, true);
+            for (unsigned i = 0; i < kVars && i < witness.size(); ++i)
+                witness[i] = witness[i] == 2 ? 0 : witness[i];
+            const uint32_t row = cube_table(witness);
+            EXPECT_NE(row & tf, 0u) << round;
+            EXPECT_NE(row & g_exists, 0u) << round;
+        }
         // Polarity in the cube does not matter.
         BddHandle mixed = positive_cube(mask);
         if (mask & 1)

@@ -177,7 +177,9 @@ TEST(SynthesisEquations, ReachableStateSetGivesTheEnumeratedCodes)
     // An .mci file keeps no arcs of a transition that never occurs (the
     // dead one of dead_self_loop): the set follows the prefix's events.
     // two_parts runs two controllers that share no signal: their states are
-    // searched apart and joined.
+    // searched apart and joined. shared_activation runs two copies of one
+    // that share their activation input: their states are searched copy by
+    // copy between the shared signal's changes.
     const char* fixtures[] = {"synth/c_element3_buffered.pnml",
                               "synth/fx_c.pnml",
                               "code/choice.pnml",
@@ -188,6 +190,7 @@ TEST(SynthesisEquations, ReachableStateSetGivesTheEnumeratedCodes)
                               "synth/xor.pnml",
                               "synth/handshake.pnml",
                               "synth/two_parts.pnml",
+                              "synth/shared_activation.pnml",
                               "synth/dead_self_loop.mci",
                               "synth/ao2222_stall_resolved.mci"};
     for (const char* fixture : fixtures) {
