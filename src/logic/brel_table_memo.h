@@ -79,7 +79,10 @@ private:
 template <typename Bits>
 class VectorMemo {
 public:
-    explicit VectorMemo(unsigned width) : width_(width) { index_.resize(size_t{1} << (64 - shift_)); }
+    explicit VectorMemo(unsigned width) : width_(width)
+    {
+        index_.resize(size_t{1} << (64 - shift_));
+    }
 
     // The value kept for the key (width words), or null.
     const Bits* find(const Bits* key) const

@@ -8,6 +8,21 @@
 #include <bit>
 #include <utility>
 
+namespace {
+
+// The stamp of a new numbering; when it wraps around every slot is cleared.
+template <typename Slot>
+void advance_stamp(uint32_t& stamp, std::vector<Slot>& slots)
+{
+    if (++stamp == 0) {
+        for (Slot& slot : slots)
+            slot.stamp = 0;
+        stamp = 1;
+    }
+}
+
+}  // namespace
+
 template <typename Bits>
 TableNodeCounter<Bits>::TableNodeCounter(const std::vector<unsigned>& input_levels,
                                          const std::vector<unsigned>& output_levels)
@@ -100,11 +115,7 @@ void TableNodeCounter<Bits>::Numbering<Key>::start(size_t keys)
     }
     slot_mask = used - 1;
     next_id = 0;
-    if (++stamp == 0) {
-        for (Slot& slot : slots)
-            slot.stamp = 0;
-        stamp = 1;
-    }
+    advance_stamp(stamp, slots);
 }
 
 template <typename Bits>
@@ -128,11 +139,7 @@ template <typename Bits>
 void TableNodeCounter<Bits>::DirectNumbering::start()
 {
     next_id = 0;
-    if (++stamp == 0) {
-        for (Slot& slot : slots)
-            slot.stamp = 0;
-        stamp = 1;
-    }
+    advance_stamp(stamp, slots);
 }
 
 template <typename Bits>
@@ -248,68 +255,51 @@ void TableNodeCounter<Bits>::count_outputs_on_top(const std::vector<Bits>* const
     // the distinct blocks, nodes of their relations where their halves
     // differ, and their halves the blocks of the level below. Blocks of a
     // word or less are numbered as words.
-    auto add_node = [&](uint8_t owner) {
-        for (unsigned t = 0; t < count; ++t)
-            counts[t] += (owner >> t) & 1u;
-    };
-    std::vector<uint8_t>& half_owners = half_owners_;
     for (Bits& v : blocks)
         v = reversed(v);
     unsigned size = 1u << k_;
-    std::vector<Bits>& halves = halves_;
-    for (; size > 64; size /= 2) {
-        const unsigned half = size / 2;
-        const Bits half_mask = (Bits{1} << half) - 1;
-        halves.clear();
-        half_owners.clear();
-        wide_.start(2 * blocks.size());
-        for (size_t b = 0; b < blocks.size(); ++b) {
-            const Bits parts[2] = {blocks[b] & half_mask, blocks[b] >> half};
-            if (parts[0] != parts[1])
-                add_node(owners[b]);
-            for (Bits part : parts) {
-                if (part & 1)
-                    part = ~part & half_mask;
-                const uint32_t id = wide_.number_of(part, fresh);
-                if (fresh) {
-                    halves.push_back(part);
-                    half_owners.push_back(0);
-                }
-                half_owners[id] |= owners[b];
-            }
-        }
-        blocks.swap(halves);
-        owners.swap(half_owners);
-    }
+    for (; size > 64; size /= 2)
+        split_blocks(blocks, halves_, wide_, size, count, counts);
     std::vector<uint64_t>& words = narrow_blocks_;
-    std::vector<uint64_t>& word_halves = narrow_halves_;
     words.clear();
     for (const Bits& block : blocks)
         words.push_back(bits_low_word(block));
-    for (; size > 1; size /= 2) {
-        const unsigned half = size / 2;
-        const uint64_t half_mask = (uint64_t{1} << half) - 1;
-        word_halves.clear();
-        half_owners.clear();
-        narrow_.start(2 * words.size());
-        for (size_t b = 0; b < words.size(); ++b) {
-            const uint64_t parts[2] = {words[b] & half_mask, words[b] >> half};
-            if (parts[0] != parts[1])
-                add_node(owners[b]);
-            for (uint64_t part : parts) {
-                if (part & 1)
-                    part = ~part & half_mask;
-                const uint32_t id = narrow_.number_of(part, fresh);
-                if (fresh) {
-                    word_halves.push_back(part);
-                    half_owners.push_back(0);
-                }
-                half_owners[id] |= owners[b];
+    for (; size > 1; size /= 2)
+        split_blocks(words, narrow_halves_, narrow_, size, count, counts);
+}
+
+template <typename Bits>
+template <typename Word>
+void TableNodeCounter<Bits>::split_blocks(std::vector<Word>& blocks, std::vector<Word>& halves,
+                                          Numbering<Word>& numbering, unsigned size, unsigned count,
+                                          unsigned* counts) const
+{
+    const unsigned half = size / 2;
+    const Word half_mask = (Word{1} << half) - 1;
+    std::vector<uint8_t>& owners = owners_;
+    std::vector<uint8_t>& half_owners = half_owners_;
+    halves.clear();
+    half_owners.clear();
+    numbering.start(2 * blocks.size());
+    bool fresh = false;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        const Word parts[2] = {blocks[b] & half_mask, blocks[b] >> half};
+        if (parts[0] != parts[1])
+            for (unsigned t = 0; t < count; ++t)
+                counts[t] += (owners[b] >> t) & 1u;
+        for (Word part : parts) {
+            if (part & 1)
+                part = ~part & half_mask;
+            const uint32_t id = numbering.number_of(part, fresh);
+            if (fresh) {
+                halves.push_back(part);
+                half_owners.push_back(0);
             }
+            half_owners[id] |= owners[b];
         }
-        words.swap(word_halves);
-        owners.swap(half_owners);
     }
+    blocks.swap(halves);
+    owners.swap(half_owners);
 }
 
 template <typename Bits>

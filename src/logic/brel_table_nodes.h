@@ -71,6 +71,13 @@ private:
     // distinct pairs.
     uint32_t number_pairs(uint32_t* ids, uint8_t* flips, size_t size, uint32_t distinct,
                           unsigned& count) const;
+    // One input level: the blocks of `size` bits become their distinct
+    // halves up to complement, each block a node of the relations it
+    // belongs to where its halves differ.
+    template <typename Word>
+    void split_blocks(std::vector<Word>& blocks, std::vector<Word>& halves,
+                      Numbering<Word>& numbering, unsigned size, unsigned count,
+                      unsigned* counts) const;
     // The bit reversal of a slice, as swaps of pairs of vertex bits: the
     // vertices of each mask move up by the shift, their partners down.
     Bits reversed(Bits v) const;
