@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "boolean/bdd_handle.h"
@@ -94,6 +95,26 @@ bool bdd_first_cube(const BddHandle& f, BddCube& cube);
 // edges preferred on a tie; its literal count goes to *length when given.
 // The constant zero gives zero and length 0.
 BddHandle bdd_largest_cube(const BddHandle& f, unsigned* length = nullptr);
+
+// The fewest weighted variables at 1 over the assignments where a function
+// holds (the fewest then-edges on weighted variables along a path of its BDD
+// to the constant one), kBddNoPath for the constant zero. The costs stay
+// known per node across calls; the functions asked about are held, so that
+// their nodes keep standing for them.
+constexpr unsigned kBddNoPath = 0xffffffffu;
+class BddCheapestPaths {
+public:
+    // weighted[i]: variable i is weighted (variables past the end are not).
+    explicit BddCheapestPaths(std::vector<bool> weighted);
+    unsigned cost(const BddHandle& f);
+
+private:
+    unsigned node_cost(int node);
+
+    std::vector<bool> weighted_;
+    std::unordered_map<int, unsigned> costs_;
+    std::vector<BddHandle> held_;
+};
 
 // Fraction of the assignments of all variables where f is 1, times 2^n
 // (n = 0: the fraction itself).

@@ -1,6 +1,9 @@
-// Cubes of the paths of a BDD: enumeration, the first path and a shortest one.
+// Cubes of the paths of a BDD: enumeration, the first path, a shortest one
+// and the cheapest by weighted variables.
+#include <algorithm>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "boolean/bdd_internal.h"
@@ -82,6 +85,33 @@ bool bdd_first_cube(const BddHandle& f, BddCube& cube)
         node = low ? node_low(node) : node_high(node);
     }
     return true;
+}
+
+BddCheapestPaths::BddCheapestPaths(std::vector<bool> weighted) : weighted_(std::move(weighted)) {}
+
+unsigned BddCheapestPaths::cost(const BddHandle& f)
+{
+    require(f);
+    if (!f.is_constant())
+        held_.push_back(f);
+    return node_cost(f.node());
+}
+
+unsigned BddCheapestPaths::node_cost(int node)
+{
+    if (node == 0)
+        return kBddNoPath;
+    if (node == 1)
+        return 0;
+    if (const auto found = costs_.find(node); found != costs_.end())
+        return found->second;
+    const unsigned index = level_variable(node_level(node));
+    const unsigned weight = index < weighted_.size() && weighted_[index] ? 1 : 0;
+    const unsigned high = node_cost(node_high(node));
+    const unsigned low = node_cost(node_low(node));
+    const unsigned result = high == kBddNoPath ? low : std::min(high + weight, low);
+    costs_.emplace(node, result);
+    return result;
 }
 
 BddHandle bdd_largest_cube(const BddHandle& f, unsigned* length)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
+#include <set>
+#include <vector>
 
 #include "boolean/bdd_operations.h"
 #include "logic/brel_internal.h"
@@ -175,14 +177,35 @@ bool brel_choose_by_exact_cost(BrelSolver& solver, BrelRelation& root)
     const BrelCallbacks& c = solver.callbacks;
     double* best = nullptr;
     bool solved = false;
+    // The exact cost depends on the functions alone, and a cost equal to
+    // the best never replaces it: functions priced before (the greedy
+    // passes store many solutions more than once) change nothing, and are
+    // not priced again. The handles kept hold their nodes.
+    std::set<std::vector<int>> priced;
+    std::vector<std::vector<BddHandle>> kept;
+    auto first_time = [&](const std::vector<BddHandle>& functions) {
+        std::vector<int> nodes;
+        nodes.reserve(functions.size());
+        for (const BddHandle& f : functions)
+            nodes.push_back(f.node());
+        if (!priced.insert(std::move(nodes)).second)
+            return false;
+        kept.push_back(functions);
+        return true;
+    };
     if (root.cost) {
         solver.release(root.cost);
+        first_time(root.functions);
         best = c.exact_cost(solver.manager, root.functions.data(), n, c.user_data);
         solved = true;
     }
     while (!solver.store.empty()) {
         BrelRelation* stored = solver.store.front();
         solver.store.pop_front();
+        if (!first_time(stored->functions)) {
+            brel_relation_free(solver, stored, true);
+            continue;
+        }
         double* exact = c.exact_cost(solver.manager, stored->functions.data(), n, c.user_data);
         if (c.compare_exact_costs(exact, best, c.user_data) < 0) {
             root.functions = stored->functions;

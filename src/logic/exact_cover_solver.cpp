@@ -72,6 +72,34 @@ uint32_t cover_literal_count(const CubeList& cover)
     return n;
 }
 
+// Sorts by a radix sort of the bytes that differ somewhere.
+void radix_sort(std::vector<uint64_t>& keys)
+{
+    if (keys.empty())
+        return;
+    uint64_t differ = 0;
+    for (uint64_t key : keys)
+        differ |= key ^ keys.front();
+    std::vector<uint64_t> next(keys.size());
+    for (uint32_t shift = 0; shift < 64; shift += 8) {
+        if (((differ >> shift) & 0xffu) == 0)
+            continue;
+        size_t start[257] = {};
+        for (uint64_t key : keys)
+            ++start[((key >> shift) & 0xffu) + 1];
+        for (uint32_t b = 0; b < 256; ++b)
+            start[b + 1] += start[b];
+        for (uint64_t key : keys)
+            next[start[(key >> shift) & 0xffu]++] = key;
+        keys.swap(next);
+    }
+}
+
+uint64_t packed(uint32_t high, uint32_t low)
+{
+    return (uint64_t{high} << 32) | low;
+}
+
 }  // namespace
 
 ExactCoverSolver::ExactCoverSolver(const CubeList& on, const CubeList& off,
@@ -142,14 +170,20 @@ void ExactCoverSolver::propagate(CubeList& cover, std::vector<uint32_t>& numbers
         return;
     using Numbered = std::pair<uint32_t, uint32_t>;
     std::vector<Numbered>& numbered = pairs_;
-    std::sort(numbered.begin(), numbered.end());
-    numbered.erase(std::unique(numbered.begin(), numbered.end()), numbered.end());
+    std::vector<uint64_t> keys(numbered.size());
+    for (size_t k = 0; k < numbered.size(); ++k)
+        keys[k] = packed(numbered[k].first, numbered[k].second);
+    radix_sort(keys);
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    numbered.resize(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k)
+        numbered[k] = {static_cast<uint32_t>(keys[k] >> 32), static_cast<uint32_t>(keys[k])};
     // The pairs by second cube: (second, position) in order of (second,
     // first), which the position's order within one second cube is.
-    std::vector<Numbered> by_second(numbered.size());
+    std::vector<uint64_t> by_second(numbered.size());
     for (uint32_t k = 0; k < by_second.size(); ++k)
-        by_second[k] = {numbered[k].second, k};
-    std::sort(by_second.begin(), by_second.end());
+        by_second[k] = packed(numbered[k].second, k);
+    radix_sort(by_second);
 
     std::vector<char> removed(numbered.size(), 0), visited(cubes_.size(), 0);
     std::vector<uint32_t>& in_cover = numbers;
@@ -163,11 +197,12 @@ void ExactCoverSolver::propagate(CubeList& cover, std::vector<uint32_t>& numbers
         for (auto it = std::lower_bound(numbered.begin(), numbered.end(), Numbered{c, 0});
              it != numbered.end() && it->first == c; ++it)
             removed[static_cast<size_t>(it - numbered.begin())] = 1;
-        for (auto it = std::lower_bound(by_second.begin(), by_second.end(), Numbered{c, 0});
-             it != by_second.end() && it->first == c; ++it) {
-            removed[it->second] = 1;
-            worklist.push_back(numbered[it->second].first);
-            in_cover.push_back(numbered[it->second].first);
+        for (auto it = std::lower_bound(by_second.begin(), by_second.end(), packed(c, 0));
+             it != by_second.end() && (*it >> 32) == c; ++it) {
+            const uint32_t k = static_cast<uint32_t>(*it);
+            removed[k] = 1;
+            worklist.push_back(numbered[k].first);
+            in_cover.push_back(numbered[k].first);
         }
     }
     std::sort(in_cover.begin(), in_cover.end());

@@ -1,8 +1,8 @@
 #include "logic/gate_matching.h"
 
 #include <algorithm>
-#include <limits>
 #include <map>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 
@@ -10,6 +10,7 @@
 #include "boolean/bdd_operations.h"
 #include "logic/bdd_conversions.h"
 #include "logic/gate_library.h"
+#include "logic/gate_matching_search.h"
 #include "runtime/verbosity.h"
 #include "runtime/messages.h"
 
@@ -71,59 +72,11 @@ BddHandle mux_range(const std::vector<BddHandle>& items, size_t first, unsigned 
     return bdd_ite(selectors[d - 1], right, left);
 }
 
-constexpr unsigned kInfeasible = std::numeric_limits<unsigned>::max();
-
-struct PathChoice {
-    unsigned cost = kInfeasible;
-    bool then_branch = false;
-};
-
-// Fewest weighted then-edges on a path to one, memoised per function.
-class CheapestPath {
-public:
-    explicit CheapestPath(const std::vector<bool>& weighted) : weighted_(weighted) {}
-
-    unsigned cost(const BddHandle& f) { return choice(f).cost; }
-
-private:
-    const PathChoice& choice(const BddHandle& f)
-    {
-        auto found = memo_.find(f.node());
-        if (found != memo_.end())
-            return found->second;
-        PathChoice c;
-        if (f.is_one()) {
-            c.cost = 0;
-        } else if (!f.is_zero()) {
-            unsigned v = f.top_index();
-            BddHandle x = BddHandle::variable(v);
-            BddHandle t = bdd_cofactor(f, x), e = bdd_cofactor(f, bdd_not(x));
-            unsigned ct = choice(t).cost, ce = choice(e).cost;
-            unsigned w = v < weighted_.size() && weighted_[v] ? 1 : 0;
-            unsigned through_then = ct == kInfeasible ? kInfeasible : ct + w;
-            if (through_then != kInfeasible && through_then <= ce) {
-                c.cost = through_then;
-                c.then_branch = true;
-            } else {
-                c.cost = ce;
-            }
-            keep_.push_back(t);
-            keep_.push_back(e);
-        }
-        keep_.push_back(f);
-        return memo_.emplace(f.node(), c).first->second;
-    }
-
-    const std::vector<bool>& weighted_;
-    std::unordered_map<int, PathChoice> memo_;
-    std::vector<BddHandle> keep_;  // keeps the memoised nodes alive
-};
-
 // The assignment of the cheapest path of f's BDD were its variables in the
 // order given, from f over their copies: the variables in that order, each
 // left at 0 where the rest does not depend on it, else at 1 where that
 // costs no more (variables outside the order 0).
-std::vector<int> cheapest_in_order(CheapestPath& path, BddHandle f,
+std::vector<int> cheapest_in_order(BddCheapestPaths& path, BddHandle f,
                                    const std::vector<std::pair<BddHandle, BddHandle>>& order,
                                    const std::vector<bool>& weighted)
 {
@@ -136,29 +89,11 @@ std::vector<int> cheapest_in_order(CheapestPath& path, BddHandle f,
             continue;
         const unsigned ct = path.cost(t), ce = path.cost(e);
         const unsigned w = weighted[copy.top_index()] ? 1 : 0;
-        const bool then_branch = ct != kInfeasible && ct + w <= ce;
+        const bool then_branch = ct != kMatchInfeasible && ct + w <= ce;
         values[variable.top_index()] = then_branch ? 1 : 0;
         f = then_branch ? t : e;
     }
     return values;
-}
-
-// For every variable the minterms of f with it at 1 (or the smaller of
-// those at 1 and at 0), sorted, then the minterms of f: kept by permuting
-// (and negating) the variables.
-std::vector<double> cofactor_minterms(const BddHandle& f, const std::vector<BddHandle>& vars,
-                                      bool either_way)
-{
-    const unsigned n = static_cast<unsigned>(vars.size());
-    const double all = bdd_count_minterm(f, n);
-    std::vector<double> counts;
-    for (const BddHandle& v : vars) {
-        const double at_one = bdd_count_minterm(bdd_cofactor(f, v), n - 1);
-        counts.push_back(either_way ? std::min(at_one, all - at_one) : at_one);
-    }
-    std::sort(counts.begin(), counts.end());
-    counts.push_back(all);
-    return counts;
 }
 
 // Per vertex of the inputs (bit i: input i) the parts of the cover that
@@ -186,6 +121,24 @@ std::vector<uint8_t> vertex_part_masks(const BDDCover& cover, const std::vector<
 }
 
 }  // namespace
+
+// For every variable the minterms of f with it at 1 (or the smaller of
+// those at 1 and at 0), sorted, then the minterms of f: kept by permuting
+// (and negating) the variables.
+std::vector<double> cofactor_minterms(const BddHandle& f, const std::vector<BddHandle>& vars,
+                                      bool either_way)
+{
+    const unsigned n = static_cast<unsigned>(vars.size());
+    const double all = bdd_count_minterm(f, n);
+    std::vector<double> counts;
+    for (const BddHandle& v : vars) {
+        const double at_one = bdd_count_minterm(bdd_cofactor(f, v), n - 1);
+        counts.push_back(either_way ? std::min(at_one, all - at_one) : at_one);
+    }
+    std::sort(counts.begin(), counts.end());
+    counts.push_back(all);
+    return counts;
+}
 
 BddHandle bdd_selector_mux(const std::vector<BddHandle>& items, unsigned k,
                            const std::vector<BddHandle>& selectors)
@@ -313,6 +266,15 @@ GateMatcher::GateTables& GateMatcher::tables(GateId gate)
         }
         t.unate = rises ? 1 : falls ? -1 : 0;
     }
+    for (unsigned k = 1; k < 4; ++k)
+        for (unsigned j = 0; j < k && t.part_source[k] == k; ++j) {
+            if (t.part_source[j] != j)
+                continue;
+            if (parts[k] == parts[j])
+                t.part_source[k] = j;
+            else if (parts[k] == bdd_not(parts[j]))
+                t.part_source[k] = j | 4;
+        }
     for (unsigned i = 0; i < 4; ++i) {
         for (unsigned invertible = 0; invertible < 2; ++invertible)
             t.cofactor_minterms[invertible][i] = cofactor_minterms(parts[i], vars, invertible != 0);
@@ -345,8 +307,13 @@ const std::array<BddHandle, 4>& GateMatcher::vertex_parts(GateId gate, unsigned 
                 bdd_xor(bdd_selector_mux(items, max_inputs, pin_selections[p]), pin_negations[p]));
     }
     const CoverQuad& quad = library->covers(gate);
-    const BddHandle g[4] = {cover_to_bdd(quad.er_plus, pins), cover_to_bdd(quad.qr_plus, pins),
-                            cover_to_bdd(quad.er_minus, pins), cover_to_bdd(quad.qr_minus, pins)};
+    const CubeList* covers[4] = {&quad.er_plus, &quad.qr_plus, &quad.er_minus, &quad.qr_minus};
+    const unsigned* sources = tables(gate).part_source;
+    BddHandle g[4];
+    for (unsigned k = 0; k < 4; ++k) {
+        const unsigned j = sources[k] & 3;
+        g[k] = j == k ? cover_to_bdd(*covers[k], pins) : sources[k] & 4 ? bdd_not(g[j]) : g[j];
+    }
     // The inverted output exchanges ER+ with ER- and QR+ with QR-.
     for (unsigned k = 0; k < 4; ++k)
         parts[k] = bdd_ite(pin_inversion, g[k ^ 2], g[k]);
@@ -367,81 +334,6 @@ GateMatch match_function_to_gates(GateMatcher& matcher, const BDDCover& target)
 {
     return match_function_to_gates(matcher, target, {});
 }
-
-// The target renamed onto the matcher's inputs, what screens out gates
-// without a match, and the best match so far.
-class GateMatcher::TargetSearch {
-public:
-    TargetSearch(GateMatcher& matcher, const std::vector<GateId>& excluded);
-    // The target renamed onto the inputs; false when it has too many.
-    bool rename(const BDDCover& target);
-    const BDDCover& renamed() const { return renamed_; }
-    GateMatch to_match(const ShapeMatch& shape) const;
-    // What every gate's search reads of the target.
-    void prepare();
-    // The gates in order of area, while one may improve on the best.
-    void search_gates();
-    // The best match found, kept for the target's shape unless the
-    // diagnostics ran.
-    GateMatch finish(Shape shape);
-
-private:
-    void prepare_order();
-    void prepare_screens();
-    bool counts_differ(const GateTables& t) const;
-    bool never_holds(uint32_t disjoint) const;
-    // The fewest literals of a cube through each vertex of the target's
-    // part k that meets none of the parts in `avoided` (bit j: part j),
-    // the most over those vertices; s + 1 where a vertex of part k is in
-    // an avoided part.
-    unsigned needed_width(unsigned k, unsigned avoided);
-    // Do more than `cubes` cubes of at most `width` literals that meet
-    // none of the avoided parts take to cover part k? Some vertices of
-    // part k, no two of them in one such cube, tell.
-    bool needs_more_cubes(unsigned k, unsigned avoided, unsigned width, size_t cubes);
-    bool too_narrow(const GateTables& t);
-    // A lower bound on the bubbles of a match onto the gate, kInfeasible
-    // where it has none.
-    unsigned fewest_bubbles(const GateTables& t) const;
-    // False once no later gate can improve on the best.
-    bool search_gate(size_t g);
-    BddHandle conjoined_vertex_parts(GateId gate) const;
-    void print_all_matches(const BddHandle& matches) const;
-    ShapeMatch read_match(GateId gate, unsigned gate_inputs, const std::vector<int>& values) const;
-
-    GateMatcher& matcher_;
-    const std::vector<GateId>& excluded_;
-    const GateLibrary& library_;
-    std::vector<BddHandle> support_;
-    unsigned s_ = 0;
-    unsigned m_ = 0;
-    BDDCover renamed_;
-
-    // The parts of the target holding at each vertex of its inputs: the
-    // relation of a gate, universally quantified over the inputs, is the
-    // conjunction of the gate's parts at those vertices.
-    std::vector<uint8_t> at_vertex_;
-    unsigned count_ = 0;
-    std::vector<bool> weighted_;
-    // The variables in the matcher's order with their pin-ordered copies.
-    std::vector<std::pair<BddHandle, BddHandle>> order_;
-
-    uint32_t overlapping_ = 0;
-    bool invertible_ = false;
-    bool complete_ = false;
-    bool inputs_invertible_ = false;
-    uint32_t rises_ = 0, falls_ = 0;  // bit i: input i
-    std::vector<double> target_minterms_[4];
-    // needed_width by part and avoided parts; -1 until computed.
-    int needed_widths_[4][16];
-    // The vertices kept apart by needs_more_cubes, by its part, avoided
-    // parts and width.
-    std::map<std::tuple<unsigned, unsigned, unsigned>, size_t> apart_counts_;
-
-    ShapeMatch best_;
-    double best_cost_ = 0.0;
-    unsigned best_bubbles_ = 0;
-};
 
 namespace {
 
@@ -528,211 +420,6 @@ void GateMatcher::TargetSearch::prepare_order()
     std::erase_if(order_, [](const auto& v) { return v.first.is_constant(); });
 }
 
-void GateMatcher::TargetSearch::prepare_screens()
-{
-    // Parts of the target that hold together: a gate whose own parts never
-    // do (whichever way its output is taken) has no match.
-    const BddHandle* target_parts[4] = {&renamed_.er_plus, &renamed_.qr_plus, &renamed_.er_minus,
-                                        &renamed_.qr_minus};
-    for (unsigned i = 0; i < 4; ++i)
-        for (unsigned j = i; j < 4; ++j)
-            if (!bdd_and(*target_parts[i], *target_parts[j]).is_zero())
-                overlapping_ |= 1u << (4 * i + j);
-    invertible_ = !matcher_.inversion.is_constant();
-    // A target whose parts pair up into ON and OFF sets, matched onto a gate
-    // whose parts do so too, equals the gate's parts under the assignment;
-    // on a gate of exactly s inputs that is a permutation (with negations),
-    // which keeps the number of minterms of every part.
-    complete_ = bdd_or(renamed_.er_plus, renamed_.qr_minus).is_one() &&
-                bdd_or(renamed_.qr_plus, renamed_.er_minus).is_one();
-    inputs_invertible_ = !matcher_.negations.empty() && !matcher_.negations[0].is_constant();
-    // The inputs the target rises or falls with between two neighbouring
-    // vertices of its ON and OFF parts.
-    const uint8_t kOn = 1 | 2, kOff = 4 | 8;
-    for (uint32_t v = 0; v < at_vertex_.size(); ++v)
-        for (unsigned i = 0; i < s_; ++i) {
-            const uint32_t u = v ^ (1u << i);
-            if (!((v >> i) & 1))
-                continue;
-            if ((at_vertex_[v] & kOn) && (at_vertex_[u] & kOff))
-                rises_ |= 1u << i;
-            if ((at_vertex_[v] & kOff) && (at_vertex_[u] & kOn))
-                falls_ |= 1u << i;
-        }
-    if (complete_) {
-        const std::vector<BddHandle> x(matcher_.inputs.begin(), matcher_.inputs.begin() + s_);
-        for (unsigned i = 0; i < 4; ++i)
-            target_minterms_[i] = cofactor_minterms(*target_parts[i], x, inputs_invertible_);
-    }
-}
-
-bool GateMatcher::TargetSearch::counts_differ(const GateTables& t) const
-{
-    const uint32_t kPairs = (1u << (4 * 0 + 3)) | (1u << (4 * 1 + 2));
-    if (!complete_ || (t.disjoint_parts & kPairs) != kPairs)
-        return false;
-    for (unsigned v = 0; v < (invertible_ ? 2u : 1u); ++v) {
-        bool same = true;
-        for (unsigned i = 0; i < 4; ++i)
-            same = same &&
-                   target_minterms_[i] == t.cofactor_minterms[inputs_invertible_][v ? i ^ 2 : i];
-        if (same)
-            return false;
-    }
-    return true;
-}
-
-bool GateMatcher::TargetSearch::never_holds(uint32_t disjoint) const
-{
-    for (unsigned i = 0; i < 4; ++i)
-        for (unsigned j = i; j < 4; ++j) {
-            if (!((overlapping_ >> (4 * i + j)) & 1))
-                continue;
-            // The inverted output exchanges ER+ with ER- and QR+ with QR-.
-            const unsigned ii = i ^ 2, jj = j ^ 2;
-            if (((disjoint >> (4 * i + j)) & 1) &&
-                (!invertible_ || ((disjoint >> (4 * ii + jj)) & 1)))
-                return true;
-        }
-    return false;
-}
-
-unsigned GateMatcher::TargetSearch::needed_width(unsigned k, unsigned avoided)
-{
-    int& known = needed_widths_[k][avoided];
-    if (known >= 0)
-        return static_cast<unsigned>(known);
-    const uint32_t vertices = static_cast<uint32_t>(at_vertex_.size());
-    std::vector<uint32_t> open, blocked;
-    for (uint32_t v = 0; v < vertices; ++v) {
-        if ((at_vertex_[v] >> k) & 1)
-            open.push_back(v);
-        if (at_vertex_[v] & avoided)
-            blocked.push_back(v);
-    }
-    unsigned width = 0;
-    for (uint32_t v : open)
-        if (at_vertex_[v] & avoided)
-            width = s_ + 1;
-    // The cube through v that fixes the inputs of F meets no blocked vertex
-    // when every blocked u differs from v on F. Masks F by size: the size of
-    // the first that serves v is the fewest literals for it.
-    std::vector<uint32_t> masks(vertices);
-    for (uint32_t f = 0; f < vertices; ++f)
-        masks[f] = f;
-    std::stable_sort(masks.begin(), masks.end(), [](uint32_t a, uint32_t b) {
-        return __builtin_popcount(a) < __builtin_popcount(b);
-    });
-    std::vector<char> taken(vertices);
-    for (size_t i = 0; i < masks.size() && width <= s_ && !open.empty(); ++i) {
-        const uint32_t f = masks[i];
-        std::fill(taken.begin(), taken.end(), 0);
-        for (uint32_t u : blocked)
-            taken[u & f] = 1;
-        std::erase_if(open, [&](uint32_t v) {
-            if (taken[v & f])
-                return false;
-            width = std::max(width, static_cast<unsigned>(__builtin_popcount(f)));
-            return true;
-        });
-    }
-    known = static_cast<int>(width);
-    return width;
-}
-
-bool GateMatcher::TargetSearch::needs_more_cubes(unsigned k, unsigned avoided, unsigned width,
-                                                 size_t cubes)
-{
-    const auto key = std::make_tuple(k, avoided, width);
-    if (const auto found = apart_counts_.find(key); found != apart_counts_.end())
-        return found->second > cubes;
-    const uint32_t vertices = static_cast<uint32_t>(at_vertex_.size());
-    // For every mask F of at most `width` inputs: the values on F of the
-    // avoided vertices.
-    std::vector<uint32_t> masks;
-    for (uint32_t f = 0; f < vertices; ++f)
-        if (static_cast<unsigned>(__builtin_popcount(f)) <= width)
-            masks.push_back(f);
-    std::vector<std::vector<char>> taken(masks.size(), std::vector<char>(vertices, 0));
-    for (uint32_t u = 0; u < vertices; ++u)
-        if (at_vertex_[u] & avoided)
-            for (size_t i = 0; i < masks.size(); ++i)
-                taken[i][u & masks[i]] = 1;
-    // Two vertices share a cube when it fixes only inputs they agree on.
-    auto share_a_cube = [&](uint32_t a, uint32_t b) {
-        const uint32_t agree = ~(a ^ b) & (vertices - 1);
-        for (size_t i = 0; i < masks.size(); ++i)
-            if ((masks[i] & ~agree) == 0 && !taken[i][a & masks[i]])
-                return true;
-        return false;
-    };
-    // Any vertices kept apart bound the count from below; taking first those
-    // that the fewest such cubes go through keeps many apart (a vertex with
-    // one cube shares it with no vertex outside that cube).
-    std::vector<std::pair<unsigned, uint32_t>> by_cubes;
-    for (uint32_t v = 0; v < vertices; ++v) {
-        if (!((at_vertex_[v] >> k) & 1))
-            continue;
-        unsigned through = 0;
-        for (size_t i = 0; i < masks.size(); ++i)
-            through += taken[i][v & masks[i]] ? 0 : 1;
-        by_cubes.emplace_back(through, v);
-    }
-    std::sort(by_cubes.begin(), by_cubes.end());
-    std::vector<uint32_t> apart;
-    for (const auto& entry : by_cubes) {
-        const uint32_t v = entry.second;
-        if (std::none_of(apart.begin(), apart.end(),
-                         [&](uint32_t u) { return share_a_cube(u, v); }))
-            apart.push_back(v);
-    }
-    apart_counts_.emplace(key, apart.size());
-    return apart.size() > cubes;
-}
-
-unsigned GateMatcher::TargetSearch::fewest_bubbles(const GateTables& t) const
-{
-    if (t.unate == 0)
-        return 0;
-    // Where the target rises with input i between two neighbouring
-    // vertices, a gate whose function falls with every pin needs a pin fed
-    // by input i inverted; with its output inverted, the same holds where
-    // the target falls.
-    const uint32_t against = t.unate < 0 ? rises_ : falls_;
-    const uint32_t along = t.unate < 0 ? falls_ : rises_;
-    unsigned fewest = kInfeasible;
-    // Without input inversion a bubble on an input cannot be had.
-    if (inputs_invertible_ || against == 0)
-        fewest = static_cast<unsigned>(__builtin_popcount(against));
-    if (invertible_ && (inputs_invertible_ || along == 0))
-        fewest = std::min(fewest, 1 + static_cast<unsigned>(__builtin_popcount(along)));
-    return fewest;
-}
-
-bool GateMatcher::TargetSearch::too_narrow(const GateTables& t)
-{
-    // Under a match each part k of the target lies in the gate's part k over
-    // the pin literals: at most as many cubes as its cover has, each of at
-    // most its width, which meet none of the target's parts that the gate's
-    // part k never holds with. With the
-    // output inverted the gate's parts change places (k with k ^ 2).
-    for (unsigned v = 0; v < (invertible_ ? 2u : 1u); ++v) {
-        bool fits = true;
-        for (unsigned k = 0; k < 4 && fits; ++k) {
-            const unsigned g = v ? k ^ 2 : k;
-            unsigned avoided = 0;
-            for (unsigned j = 0; j < 4; ++j)
-                if ((t.disjoint_parts >> (4 * g + (v ? j ^ 2 : j))) & 1)
-                    avoided |= 1u << j;
-            fits = needed_width(k, avoided) <= t.part_widths[g] &&
-                   !needs_more_cubes(k, avoided, t.part_widths[g], t.part_cubes[g]);
-        }
-        if (fits)
-            return false;
-    }
-    return true;
-}
-
 void GateMatcher::TargetSearch::search_gates()
 {
     for (size_t g = 0; g < matcher_.gates.size(); ++g)
@@ -757,7 +444,7 @@ bool GateMatcher::TargetSearch::search_gate(size_t g)
     if (matcher_.skip_gates && !verbose_at(6) && best_.gate) {
         const unsigned fewest = fewest_bubbles(t);
         const double least = area + fewest * library_.costs().inverter_area;
-        if (fewest == kInfeasible || least > best_cost_ ||
+        if (fewest == kMatchInfeasible || least > best_cost_ ||
             (least == best_cost_ && best_bubbles_ <= fewest))
             return true;
     }
@@ -767,7 +454,7 @@ bool GateMatcher::TargetSearch::search_gate(size_t g)
         print_verbose(6, "\nNo match for gate %s", name.c_str());
         return true;
     }
-    BddHandle matches = conjoined_vertex_parts(gate);
+    BddHandle matches = relation_of(gate);
     print_verbose(7, [&] {
         return format_message("\nBDD for gate %s: %s", name.c_str(),
                               bdd_to_string(matches).c_str());
@@ -780,9 +467,9 @@ bool GateMatcher::TargetSearch::search_gate(size_t g)
     matches = bdd_and(matches, matcher_.pin_validity);
     if (verbose_at(6))
         print_all_matches(matches);
-    CheapestPath path(weighted_);
+    BddCheapestPaths path(weighted_);
     unsigned bubbles = path.cost(matches);
-    if (bubbles == kInfeasible)
+    if (bubbles == kMatchInfeasible)
         return true;
     double cost = area + bubbles * library_.costs().inverter_area;
     if (best_.gate && (best_cost_ < cost || (best_cost_ == cost && best_bubbles_ <= bubbles))) {

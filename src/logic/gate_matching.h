@@ -40,8 +40,10 @@ struct GateMatcher {
     unsigned next_variable = 0;
     std::vector<GateId> gates;  // of the library
     // Gates that cannot match a target are skipped before their relation
-    // is built; off, every gate is searched (as at verbosity 7), to check
-    // that skipping changes no match.
+    // is built, and a relation built for a target serves the targets that
+    // differ from it by a permutation of the inputs; off, every gate is
+    // searched (as at verbosity 7) and every relation built from its target,
+    // to check that neither changes a match.
     bool skip_gates = true;
     const GateLibrary* library = nullptr;
     unsigned max_inputs = 0;
@@ -83,11 +85,27 @@ private:
         // and the number of cubes.
         unsigned part_widths[4] = {0, 0, 0, 0};
         size_t part_cubes[4] = {0, 0, 0, 0};
+        // Per part: the earlier part it equals (bit 2 clear) or negates (bit
+        // 2 set), or itself where it is neither; composed with the pins'
+        // functions it stays so.
+        unsigned part_source[4] = {0, 1, 2, 3};
         // Per part over the gate's inputs: the minterms with each input at 1,
         // sorted, as such and taken either way (invertible inputs).
         std::vector<double> cofactor_minterms[2][4];
         // By target support size, then vertex; empty until built.
         std::vector<std::vector<std::array<BddHandle, 4>>> vertex_parts;
+        // Relations built for a target, by its class (see
+        // TargetSearch::prepare_class), with the transform that took the
+        // target to the class's table: another target of the class has the
+        // same relation with the pins' inputs, negations and the output
+        // renamed.
+        struct KeptRelation {
+            BddHandle relation;
+            std::vector<unsigned> order;
+            uint32_t negated = 0;
+            bool inverted = false;
+        };
+        std::unordered_map<std::string, KeptRelation> relations;
     };
     // The relations depend only on the gate, m and the two flags: they stay
     // valid across prepare() calls that keep those (and the library).

@@ -37,8 +37,10 @@ bool is_literal(const BddHandle& f)
 {
     if (f.is_constant())
         return false;
-    BddHandle r = f.regular();
-    return r.then_child().is_constant() && r.else_child().is_constant();
+    // Its top variable or that variable's negation, compared without taking
+    // the regular node of a large function.
+    const BddHandle x = BddHandle::variable(f.top_index());
+    return f == x || f == bdd_not(x);
 }
 
 Decomposition make_bool_decomposition(const Signal* signal, uint32_t literals, bool inverted,

@@ -24,16 +24,28 @@ CubeList SynthesisTask::enumerate_difference_sets()
 CubeList SynthesisTask::difference_sets_for_supports()
 {
     // The supports come out the same from any part of the sets that makes
-    // them, so the set answers from the first function on, also while the
-    // collectors still enumerate their codes: the solver's questions about
-    // two configurations alike on a few signals take long where parts of
-    // the net run independently (each such pair must agree on every other
-    // part as well). Formulas that are written out or warn with each
-    // encoding are kept for as long as the collectors' are.
-    const bool shown = formula().store_cnf_formula || relation_warns();
-    if (const ReachableCodes* reachable = shown ? reachable_codes() : reachable_set())
+    // them, so the set answers from the first function it is made for; where
+    // parts of the net run independently, from the first function on, also
+    // while the collectors still enumerate their codes: there the solver's
+    // questions about two configurations alike on a few signals take long
+    // (each such pair must agree on every other part as well). Formulas that
+    // are written out or warn with each encoding are kept for as long as
+    // the collectors' are.
+    const ReachableCodes* reachable = reachable_codes();
+    if (!reachable && !formula().store_cnf_formula && !relation_warns() && net_runs_in_parts())
+        reachable = reachable_set();
+    if (reachable)
         return symbolic_difference_sets(*reachable);
     return difference_sets(false);
+}
+
+bool SynthesisTask::net_runs_in_parts()
+{
+    if (!parts_known_) {
+        runs_in_parts_ = runs_in_parts(model());
+        parts_known_ = true;
+    }
+    return runs_in_parts_;
 }
 
 CubeList SynthesisTask::symbolic_difference_sets(const ReachableCodes& reachable)

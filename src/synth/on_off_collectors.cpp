@@ -334,7 +334,7 @@ bool SynthesisTask::collect_symbolic_pairs(const std::vector<Signal*>& support)
         const BddHandle excited = kxbdd::bdd_or(reachable->enabled(support[j], SIGN_PLUS),
                                                 reachable->enabled(support[j], SIGN_MINUS));
         CubeList codes(n);
-        reachable->append_codes(kxbdd::bdd_and(region, excited), support, kEquationOrder, codes);
+        reachable->append_codes(region, excited, support, kEquationOrder, codes);
         for (TernaryVector& state : codes.cubes) {
             TernaryVector fired = state;
             fired.set(j, state.get(j) == 1 ? 0 : 1);

@@ -626,6 +626,13 @@ BddHandle ReachableCodes::part_codes(const BddHandle& set, const Signal* signal)
 bool ReachableCodes::append_codes(const BddHandle& set, const std::vector<Signal*>& support,
                                   CodeOrder order, CubeList& codes) const
 {
+    return append_codes(set, BddHandle::constant(true), support, order, codes);
+}
+
+bool ReachableCodes::append_codes(const BddHandle& set, const BddHandle& also,
+                                  const std::vector<Signal*>& support, CodeOrder order,
+                                  CubeList& codes) const
+{
     const uint32_t n = static_cast<uint32_t>(support.size());
     if (n > 64)
         return false;
@@ -640,7 +647,9 @@ bool ReachableCodes::append_codes(const BddHandle& set, const std::vector<Signal
     for (unsigned v : place_variable_)
         others.push_back(v);
     std::sort(others.begin(), others.end());
-    const BddHandle projected = kxbdd::bdd_exist_abstract(set, positive_cube(others));
+    const BddHandle cube = positive_cube(others);
+    const BddHandle projected = also.is_one() ? kxbdd::bdd_exist_abstract(set, cube)
+                                              : kxbdd::bdd_and_exist_abstract(set, also, cube);
     std::vector<uint64_t> keys;
     for (const kxbdd::BddCube& path : kxbdd::bdd_path_cubes(projected)) {
         // The fixed bits, then every value of the open ones.
@@ -674,4 +683,26 @@ bool ReachableCodes::append_codes(const BddHandle& set, const std::vector<Signal
         codes.cubes.push_back(std::move(code));
     }
     return true;
+}
+
+bool runs_in_parts(const StgPrefix& prefix)
+{
+    const StgNet& net = prefix;
+    const unsigned signals = static_cast<unsigned>(net.signals.size());
+    VariableClasses classes(signals + static_cast<unsigned>(net.places.size()));
+    for (const StgEvent* e : prefix.events) {
+        const unsigned s = e->transition->signal->index;
+        for (const auto* conditions : {&e->preset, &e->postset})
+            for (const StgCondition* c : *conditions)
+                classes.join(s, signals + c->place->index);
+    }
+    unsigned first = kNoVariable;
+    for (const StgEvent* e : prefix.events) {
+        const unsigned part = classes.find(e->transition->signal->index);
+        if (first == kNoVariable)
+            first = part;
+        else if (part != first)
+            return true;
+    }
+    return false;
 }

@@ -55,6 +55,10 @@ public:
     // (and nothing appended) when the support has more than 64 signals.
     bool append_codes(const kxbdd::BddHandle& set, const std::vector<Signal*>& support,
                       CodeOrder order, CubeList& codes) const;
+    // The same for the states of both sets, without making their
+    // conjunction first.
+    bool append_codes(const kxbdd::BddHandle& set, const kxbdd::BddHandle& also,
+                      const std::vector<Signal*>& support, CodeOrder order, CubeList& codes) const;
 
 private:
     bool search(const StgPrefix& prefix, unsigned node_bound);
@@ -86,3 +90,8 @@ private:
     const StgNet* net_ = nullptr;
     kxbdd::BddHandle states_;
 };
+
+// Whether the net falls into parts that share no place and no signal (by
+// the arcs of the prefix's events), each running independently of the
+// others.
+bool runs_in_parts(const StgPrefix& prefix);

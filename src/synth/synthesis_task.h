@@ -178,6 +178,8 @@ private:
     bool collect_symbolic_sets(const std::vector<Signal*>& support);
     // Made on the first call; null where it cannot be made.
     const ReachableCodes* reachable_set();
+    // Whether the net runs in independent parts (runs_in_parts, found once).
+    bool net_runs_in_parts();
     // The set once the collectors take their codes from it, else null.
     const ReachableCodes* reachable_codes();
     // The reachable states of the current signal's part by region.
@@ -231,6 +233,8 @@ private:
     static constexpr uint64_t kCodesBeforeReachableSet = 20000;
     uint64_t collected_codes_ = 0;
     std::unique_ptr<ReachableCodes> reachable_;
+    bool parts_known_ = false;
+    bool runs_in_parts_ = false;
     StateSets state_sets_;
     // By event index (enabling_sets_of).
     std::vector<EnablingSets> enabling_sets_;

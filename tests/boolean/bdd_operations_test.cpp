@@ -309,6 +309,31 @@ TEST(BddPaths, PathCubesPartitionTheFunctionAndTheLargestIsShortest)
     }
 }
 
+TEST(BddPaths, CheapestPathCostIsTheFewestWeightedOnesOverTheModels)
+{
+    std::mt19937 rng(31);
+    for (int round = 0; round < 200; ++round) {
+        const uint32_t weighted_mask = static_cast<uint32_t>(rng()) & ((1u << kVars) - 1);
+        std::vector<bool> weighted(kVars);
+        for (unsigned i = 0; i < kVars; ++i)
+            weighted[i] = (weighted_mask >> i) & 1;
+        BddCheapestPaths paths(weighted);
+        // Several functions through one instance: the costs it keeps per
+        // node must hold for every function that shares the node.
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t tf = random_table(rng);
+            unsigned fewest = kBddNoPath;
+            for (unsigned r = 0; r < kRows; ++r)
+                if ((tf >> r) & 1)
+                    fewest =
+                        std::min(fewest, static_cast<unsigned>(std::popcount(r & weighted_mask)));
+            EXPECT_EQ(paths.cost(from_table(tf)), fewest) << tf;
+        }
+        EXPECT_EQ(paths.cost(BddHandle::constant(false)), kBddNoPath);
+        EXPECT_EQ(paths.cost(BddHandle::constant(true)), 0u);
+    }
+}
+
 TEST(BddCounts, MintermsSharingAndJointSupportAgreeWithEnumeration)
 {
     std::mt19937 rng(27);

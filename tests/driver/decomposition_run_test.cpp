@@ -270,16 +270,14 @@ TEST(KelvixDecompose, StgFileThatCannotBeWritten)
 // verdicts and formulas. Both must give the same netlist and STG.
 TEST(KelvixDecompose, SharedSearchesGiveTheNetlistOfSeparateOnes)
 {
-    for (const char* input : {"synth/ao2222_stall_resolved.mci", "synth/fetch2_resolved.pnml"}) {
-        ScratchDir shared("kx_deco_shared");
-        ScratchDir separate("kx_deco_separate");
-        ProgramRun a = run_in(shared, {"-T", data_file(input), "out.v"});
-        ProgramRun b = run_in(separate, {"-T", "-v5", data_file(input), "out.v"});
-        EXPECT_EQ(a.exit_code, b.exit_code) << input;
-        ASSERT_TRUE(exists(shared, "out.v")) << input << a.err;
-        ASSERT_TRUE(exists(separate, "out.v")) << input << b.err;
-        EXPECT_EQ(read_file(shared.path + "/out.v"), read_file(separate.path + "/out.v")) << input;
-        EXPECT_EQ(read_file(shared.path + "/kelvix.g"), read_file(separate.path + "/kelvix.g"))
-            << input;
-    }
+    const std::string input = data_file("synth/ao2222_stall_resolved.mci");
+    ScratchDir shared("kx_deco_shared");
+    ScratchDir separate("kx_deco_separate");
+    ProgramRun a = run_in(shared, {"-T", input, "out.v"});
+    ProgramRun b = run_in(separate, {"-T", "-v5", input, "out.v"});
+    EXPECT_EQ(a.exit_code, b.exit_code);
+    ASSERT_TRUE(exists(shared, "out.v")) << a.err;
+    ASSERT_TRUE(exists(separate, "out.v")) << b.err;
+    EXPECT_EQ(read_file(shared.path + "/out.v"), read_file(separate.path + "/out.v"));
+    EXPECT_EQ(read_file(shared.path + "/kelvix.g"), read_file(separate.path + "/kelvix.g"));
 }

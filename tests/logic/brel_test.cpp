@@ -565,6 +565,26 @@ TEST(BrelStore, FinalChoiceByExactCostKeepsTheEarlierOnTies)
     EXPECT_EQ(s.root->cost, nullptr);
 }
 
+TEST(BrelStore, FinalChoicePricesFunctionsStoredTwiceOnce)
+{
+    // The same functions stored more than once: each vector is priced once,
+    // and the choice is still the cheapest by exact cost (node counts), the
+    // store's front among equals.
+    StoreFixture s(10);
+    const BddHandle wide = bdd_and(bdd_and(var(10), var(11)), var(12));
+    for (const BddHandle& f : {wide, var(11), wide, var(10), var(11)}) {
+        BrelRelation* solution = brel_relation_derive(*s.root, s.root->relation);
+        solution->functions = {f, BddHandle::constant(false)};
+        solution->cost = brel_new_cost(1.0);
+        brel_record_solution(s.solver, solution, *s.root);
+    }
+    ASSERT_EQ(s.solver.store.size(), 5u);
+    EXPECT_TRUE(brel_choose_by_exact_cost(s.solver, *s.root));
+    EXPECT_EQ(s.root->functions[0], var(11));
+    EXPECT_EQ(g_exact_calls, 3);
+    EXPECT_TRUE(s.solver.store.empty());
+}
+
 TEST(BrelStore, NoStoreComputesNoExactCost)
 {
     BddHandle r = bdd_or(bdd_xor(var(1), var(4)), bdd_and(var(0), var(2)));

@@ -825,6 +825,74 @@ TEST(GateMatching, WideCellsSkippedOnlyWhereNoneMatches)
             expect_same_as_full_search(library, list, flags, targets);
 }
 
+TEST(GateMatching, TargetsThatPermuteOrNegateInputsShareRelations)
+{
+    // asynch.genlib's cells against targets of three to seven inputs, each
+    // followed by copies with its inputs permuted, then some of them
+    // negated, then the copy's parts exchanged (its complement): a relation
+    // built for one target serves the copies, renamed, where the matcher may
+    // invert inputs and the output; the full search builds each from its
+    // target. Sums of products that the AND-OR cells hold (with negated
+    // inputs, and one with a product of three), random targets with and
+    // without don't-cares, and targets whose inputs are alike (symmetric,
+    // or of one profile without being symmetric).
+    g_exit_status = 0;
+    const GateLibrary library =
+        load_gate_library((std::string(KX_TEST_DATA_DIR) + "/genlib/asynch.genlib").c_str());
+    ASSERT_EQ(g_exit_status, 0);
+    uint32_t seed = 81;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    std::vector<BDDCover> targets;
+    auto add_with_permutations = [&](const std::vector<BddHandle>& x, const BDDCover& target) {
+        targets.push_back(target);
+        for (unsigned k = 0; k < 3; ++k) {
+            std::vector<BddHandle> permuted = x;
+            for (size_t i = permuted.size(); i > 1; --i)
+                std::swap(permuted[i - 1], permuted[next() % i]);
+            if (k >= 1)
+                for (BddHandle& input : permuted)
+                    if (next() % 2)
+                        input = bdd_not(input);
+            std::vector<BddHandle> sigma;
+            for (unsigned v = 0; v < 60 + x.size(); ++v)
+                sigma.push_back(BddHandle::variable(v));
+            for (size_t i = 0; i < x.size(); ++i)
+                sigma[x[i].top_index()] = permuted[i];
+            const BDDCover copy = bdd_cover_compose(target, sigma);
+            targets.push_back(
+                k < 2 ? copy : BDDCover(copy.er_minus, copy.qr_minus, copy.er_plus, copy.qr_plus));
+        }
+    };
+    for (unsigned n = 3; n <= 7; ++n) {
+        const std::vector<BddHandle> x = bdd_variables(60, n);
+        add_with_permutations(x, random_target(x, seed, 4, 0));
+        add_with_permutations(x, random_target(x, seed, 3, 2));
+        BddHandle sum = BddHandle::constant(false);
+        for (unsigned i = 0; i + 1 < n; i += 2)
+            sum = bdd_or(sum, bdd_and(i % 4 ? x[i] : bdd_not(x[i]), x[i + 1]));
+        if (n % 2)
+            sum = bdd_or(sum, bdd_and(x[n - 1], x[0]));
+        add_with_permutations(x, complete(sum));
+        add_with_permutations(x, complete(bdd_not(sum)));
+    }
+    const std::vector<BddHandle> x = bdd_variables(60, 6);
+    const BddHandle threes =
+        bdd_or(bdd_and(bdd_and(x[0], x[1]), x[2]), bdd_and(bdd_and(x[3], bdd_not(x[4])), x[5]));
+    add_with_permutations(x, complete(threes));
+    const BddHandle cycle = bdd_or(bdd_or(bdd_and(x[0], x[1]), bdd_and(x[1], x[2])),
+                                   bdd_or(bdd_and(x[2], x[3]), bdd_and(x[3], x[0])));
+    add_with_permutations(x, complete(cycle));
+    BddHandle all = BddHandle::constant(true);
+    for (unsigned i = 0; i < 4; ++i)
+        all = bdd_and(all, x[i]);
+    add_with_permutations(x, complete(all));
+    for (unsigned flags : {0u, 1u, 3u})
+        expect_same_as_full_search(library, library.gates(true, 8), flags, targets);
+}
+
 TEST(GateMatching, CellsThatCannotImproveSkippedOnlyThere)
 {
     // 33-4.genlib: ninety cells of up to nine inputs, most of them inverted

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <utility>
 #include <variant>
 
 #include "check/check_options.h"
@@ -15,6 +16,7 @@
 #include "logic/cube_text.h"
 #include "logic/logic_expr.h"
 #include "runtime/exit_status.h"
+#include "synth/reachable_codes.h"
 #include "synth/synthesis_task.h"
 #include "stg_states.h"
 
@@ -225,6 +227,35 @@ TEST(SynthesisEquations, ReachableStateSetGivesTheEnumeratedCodes)
                           covers_text(solution_at(enumerated, k)))
                     << where;
             }
+        }
+    }
+    EXPECT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
+}
+
+TEST(SynthesisEquations, NetsOfIndependentPartsTakeTheirDifferenceSetsFromTheSet)
+{
+    // two_parts runs in two parts: its difference sets come from the set
+    // from the first function on, its codes still from the solver; the
+    // equations stay those of the solver alone.
+    for (const auto& [fixture, parts] :
+         {std::pair{"synth/two_parts.pnml", true}, std::pair{"synth/fx_c.pnml", false},
+          std::pair{"synth/c_element3_buffered.pnml", false}}) {
+        LoadedInputPtr input =
+            read_pnml_for_stg_modes(std::string(KX_TEST_DATA_DIR) + "/" + fixture);
+        ASSERT_TRUE(input) << fixture;
+        StgPrefix& prefix = std::get<StgPrefix>(*input);
+        EXPECT_EQ(runs_in_parts(prefix), parts) << fixture;
+        for (int type : {0, 2, 3}) {
+            SynthesisTask early(prefix, synthesis_options(), static_cast<SynthesisType>(type));
+            SynthesisTask enumerated(prefix, synthesis_options(), static_cast<SynthesisType>(type));
+            enumerated.set_reachable_codes(false);
+            ASSERT_TRUE(early.run()) << fixture << " " << type;
+            ASSERT_TRUE(enumerated.run()) << fixture << " " << type;
+            ASSERT_EQ(early.solutions().size(), enumerated.solutions().size()) << fixture;
+            for (size_t k = 0; k < early.solutions().size(); ++k)
+                EXPECT_EQ(alternatives_text(solution_at(early, k)),
+                          alternatives_text(solution_at(enumerated, k)))
+                    << fixture << " " << type;
         }
     }
     EXPECT_LT(raise_exit_status(STATUS_OK), STATUS_ERROR);
