@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "logic/radix_sort.h"
 #include "runtime/messages.h"
 
 std::string cube_to_string(const TernaryVector& cube)
@@ -140,23 +141,8 @@ std::vector<uint32_t> cube_order(const std::vector<const TernaryVector*>& cubes)
                   [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
         return order;
     }
-    // One bit count: a radix sort by the key's bytes that differ somewhere.
-    uint64_t differ = 0;
-    for (const auto& key : keys)
-        differ |= key.second ^ keys[0].second;
-    std::vector<uint32_t> next(order.size());
-    for (uint32_t shift = 0; shift < 64; shift += 8) {
-        if (((differ >> shift) & 0xffu) == 0)
-            continue;
-        uint32_t start[257] = {};
-        for (uint32_t k : order)
-            ++start[((keys[k].second >> shift) & 0xffu) + 1];
-        for (uint32_t b = 0; b < 256; ++b)
-            start[b + 1] += start[b];
-        for (uint32_t k : order)
-            next[start[(keys[k].second >> shift) & 0xffu]++] = k;
-        order.swap(next);
-    }
+    // One bit count: a radix sort by the keys.
+    radix_sort(order, [&](uint32_t k) { return keys[k].second; });
     return order;
 }
 

@@ -8,6 +8,7 @@
 #include "logic/cover_operations.h"
 #include "logic/cube_text.h"
 #include "logic/hash_combine.h"
+#include "logic/radix_sort.h"
 #include "model/stack_set.h"
 #include "runtime/exit_status.h"
 
@@ -70,29 +71,6 @@ uint32_t cover_literal_count(const CubeList& cover)
         }
     }
     return n;
-}
-
-// Sorts by a radix sort of the bytes that differ somewhere.
-void radix_sort(std::vector<uint64_t>& keys)
-{
-    if (keys.empty())
-        return;
-    uint64_t differ = 0;
-    for (uint64_t key : keys)
-        differ |= key ^ keys.front();
-    std::vector<uint64_t> next(keys.size());
-    for (uint32_t shift = 0; shift < 64; shift += 8) {
-        if (((differ >> shift) & 0xffu) == 0)
-            continue;
-        size_t start[257] = {};
-        for (uint64_t key : keys)
-            ++start[((key >> shift) & 0xffu) + 1];
-        for (uint32_t b = 0; b < 256; ++b)
-            start[b + 1] += start[b];
-        for (uint64_t key : keys)
-            next[start[(key >> shift) & 0xffu]++] = key;
-        keys.swap(next);
-    }
 }
 
 uint64_t packed(uint32_t high, uint32_t low)
@@ -173,7 +151,7 @@ void ExactCoverSolver::propagate(CubeList& cover, std::vector<uint32_t>& numbers
     std::vector<uint64_t> keys(numbered.size());
     for (size_t k = 0; k < numbered.size(); ++k)
         keys[k] = packed(numbered[k].first, numbered[k].second);
-    radix_sort(keys);
+    radix_sort(keys, [](uint64_t key) { return key; });
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     numbered.resize(keys.size());
     for (size_t k = 0; k < keys.size(); ++k)
@@ -183,7 +161,7 @@ void ExactCoverSolver::propagate(CubeList& cover, std::vector<uint32_t>& numbers
     std::vector<uint64_t> by_second(numbered.size());
     for (uint32_t k = 0; k < by_second.size(); ++k)
         by_second[k] = packed(numbered[k].second, k);
-    radix_sort(by_second);
+    radix_sort(by_second, [](uint64_t key) { return key; });
 
     std::vector<char> removed(numbered.size(), 0), visited(cubes_.size(), 0);
     std::vector<uint32_t>& in_cover = numbers;
