@@ -8,6 +8,7 @@
 // functions come back as the same BDDs, since both paths compute the same
 // functions, and the cost callbacks see them in the same order.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <list>
@@ -18,6 +19,7 @@
 #include "boolean/bdd_operations.h"
 #include "logic/brel_internal.h"
 #include "logic/brel_table_bits.h"
+#include "logic/brel_table_memo.h"
 #include "logic/brel_table_nodes.h"
 
 using namespace kxbdd;
@@ -46,9 +48,16 @@ struct TableRecordOf {
     double depth = 0.0;
 };
 
+// Per output, the vertices where a relation allows it the value 1 and 0.
+template <typename Bits>
+struct ProjectionsOf {
+    std::array<Bits, kMaxOutputs> ones{}, zeros{};
+};
+
 template <typename Bits>
 struct TableElementOf {
     std::vector<Bits> relation;
+    ProjectionsOf<Bits> projections;  // of the relation, from its evaluation
     Cost cost;
     std::vector<Bits> conflicts;
     double key = 0.0;
@@ -80,11 +89,13 @@ public:
     using Table = std::vector<Bits>;
     using TableRecord = TableRecordOf<Bits>;
     using TableElement = TableElementOf<Bits>;
+    using Projections = ProjectionsOf<Bits>;
 
     TableExplorer(BrelSolver& solver, const BrelRelation& root)
         : solver_(solver),
           vars_(*root.variables),
-          counter_(levels_of(root.variables->inputs), levels_of(root.variables->outputs))
+          counter_(levels_of(root.variables->inputs), levels_of(root.variables->outputs)),
+          improved_(static_cast<unsigned>(root.variables->outputs.size()))
     {
         k_ = static_cast<unsigned>(vars_.inputs.size());
         n_ = static_cast<unsigned>(vars_.outputs.size());
@@ -118,9 +129,21 @@ private:
     bool depends(Bits f, unsigned j) const { return cofactor(f, j, true) != cofactor(f, j, false); }
     Bits isop(Bits lower, Bits upper);
     const BddHandle& bdd_of(Bits f);
-    unsigned node_count(Bits f) { return bdd_node_count(bdd_of(f)); }
-    // bdd_node_count of the relation, remembered per table.
-    unsigned relation_node_count(const Table& r);
+    // bdd_node_count of the function, remembered.
+    unsigned node_count(Bits f);
+
+    // Whether the slices of the open outputs differ in the given output's
+    // bit somewhere.
+    static bool reads_output(const Table& r, unsigned open, unsigned bit)
+    {
+        const unsigned others = open & ~bit;
+        for (unsigned y = others;; y = (y - 1) & others) {
+            if (r[y] != r[y | bit])
+                return true;
+            if (y == 0)
+                return false;
+        }
+    }
 
     // The steps of the exploration.
     // The slices of output i at 0 and at 1 come in runs of 2^i.
@@ -135,25 +158,8 @@ private:
                 one |= r[y];
         }
     }
-    // project() for every output in one pass: the table halved per output,
-    // each entry the union over the outputs below, its even entries giving
-    // the output's zero and its odd ones its one.
-    void project_all(const Table& r, std::vector<Bits>& one, std::vector<Bits>& zero)
-    {
-        one.assign(n_, 0u);
-        zero.assign(n_, 0u);
-        const Bits* from = r.data();
-        halves_.resize(r.size() / 2);
-        for (unsigned i = 0; i < n_; ++i) {
-            const size_t half = (r.size() >> i) / 2;
-            for (size_t y = 0; y < half; ++y) {
-                zero[i] |= from[2 * y];
-                one[i] |= from[2 * y + 1];
-                halves_[y] = from[2 * y] | from[2 * y + 1];
-            }
-            from = halves_.data();
-        }
-    }
+    // Every output's: the outputs folded away from the top one down.
+    void project_all(const Table& r, Projections& p);
     Bits quick_solve(Bits one, Bits zero);
     void agreement(const std::vector<Bits>& functions, unsigned skip, Table& out) const;
     Table conflicts_of(const Table& r, const std::vector<Bits>& functions);
@@ -189,14 +195,15 @@ private:
         return record;
     }
 
-    void greedy_all(const Table& relation, TableRecord& target);
-    void greedy_rotated(const Table& relation, TableRecord& target, unsigned k);
+    void greedy_all(const Table& relation, const Projections& p, TableRecord& target);
+    void greedy_rotated(const Table& relation, const Projections& p, TableRecord& target,
+                        unsigned k);
     void improve(std::vector<Bits>& functions);
     void record_solution(TableRecord solution, TableRecord& target);
     void evaluate(TableRecord& record, double* depth);
     int choose_split(const TableRecord& record, const Table& conflicts, unsigned& vertex);
     void split(TableRecord& record, const Table& conflicts, double* depth);
-    void enqueue(TableRecord& record, Table conflicts);
+    void enqueue(TableRecord& record, const Projections& p, Table conflicts);
     void process_element(TableRecord& root, TableElement& element);
 
     BrelSolver& solver_;
@@ -207,25 +214,18 @@ private:
     Table root_relation_;
 
     std::unordered_map<Bits, BddHandle, BitsHash> bdds_;
-    struct PairHash {
-        size_t operator()(const std::pair<Bits, Bits>& p) const
-        {
-            return bits_hash(p.first) * 1000003u ^ bits_hash(p.second);
-        }
-    };
-    std::unordered_map<std::pair<Bits, Bits>, Bits, PairHash> quick_;
+    std::unordered_map<Bits, unsigned, BitsHash> node_counts_;
+    PairMemo<Bits> quick_;
     std::unordered_map<Bits, unsigned, BitsHash> largest_vertex_;
     TableNodeCounter<Bits> counter_;
-    std::unordered_map<Table, unsigned, VectorHash> node_counts_;
     std::vector<unsigned> level_x_, level_y_;           // points in the variable order
     Table greedy_relation_, greedy_one_, greedy_zero_;  // work tables of a greedy pass
+    Table fixed_values_, project_work_;
     Table agreement_;
-    std::unordered_map<std::vector<Bits>, std::vector<Bits>, VectorHash> improved_;
+    VectorMemo<Bits> improved_;
+    std::vector<Bits> improving_;  // the functions given to the pass
+    std::vector<unsigned> sizes_;
     std::unordered_map<std::vector<Bits>, Cost, VectorHash> costs_;
-    // node_count per function, for the improvement pass.
-    std::unordered_map<Bits, unsigned, BitsHash> function_node_counts_;
-    // Work tables of project_all.
-    Table halves_, projected_one_, projected_zero_;
     // Solved records, cheapest first, newest first among equal costs.
     std::list<TableRecord> store_;
     std::list<TableElement> queue_;
@@ -328,22 +328,37 @@ const BddHandle& TableExplorer<Bits>::bdd_of(Bits f)
 }
 
 template <typename Bits>
-unsigned TableExplorer<Bits>::relation_node_count(const Table& r)
+void TableExplorer<Bits>::project_all(const Table& r, Projections& p)
 {
-    auto [entry, fresh] = node_counts_.try_emplace(r, 0u);
-    if (!fresh)
-        return entry->second;
-    const unsigned count = counter_.count(r);
-    node_counts_.find(r)->second = count;
-    return count;
+    Table& work = project_work_;
+    work = r;
+    for (size_t size = r.size(), i = n_; i-- > 0; size /= 2) {
+        const size_t half = size / 2;
+        Bits zero = 0, one = 0;
+        for (size_t y = 0; y < half; ++y) {
+            zero |= work[y];
+            one |= work[y + half];
+            work[y] |= work[y + half];
+        }
+        p.ones[i] = one;
+        p.zeros[i] = zero;
+    }
+}
+
+template <typename Bits>
+unsigned TableExplorer<Bits>::node_count(Bits f)
+{
+    auto [entry, fresh] = node_counts_.try_emplace(f, 0u);
+    if (fresh)
+        entry->second = bdd_node_count(bdd_of(f));
+    return entry->second;
 }
 
 template <typename Bits>
 Bits TableExplorer<Bits>::quick_solve(Bits one, Bits zero)
 {
-    auto [entry, fresh] = quick_.try_emplace(std::pair{one, zero});
-    if (!fresh)
-        return entry->second;
+    if (const Bits* known = quick_.find(one, zero))
+        return *known;
     Bits f;
     if (one == all_ && zero == all_) {
         f = all_;
@@ -369,7 +384,7 @@ Bits TableExplorer<Bits>::quick_solve(Bits one, Bits zero)
         }
         f = isop(lower, upper);
     }
-    entry->second = f;
+    quick_.insert(one, zero, f);
     return f;
 }
 
@@ -427,61 +442,81 @@ Cost TableExplorer<Bits>::price(const TableRecord& record)
 }
 
 template <typename Bits>
-void TableExplorer<Bits>::greedy_all(const Table& relation, TableRecord& target)
+void TableExplorer<Bits>::greedy_all(const Table& relation, const Projections& p,
+                                     TableRecord& target)
 {
     for (unsigned k = 0; k < n_; ++k)
-        greedy_rotated(relation, target, k);
+        greedy_rotated(relation, p, target, k);
 }
 
 // The solutions go to the store, or to the target without one; their
 // relation is never read again.
 template <typename Bits>
-void TableExplorer<Bits>::greedy_rotated(const Table& relation, TableRecord& target, unsigned k)
+void TableExplorer<Bits>::greedy_rotated(const Table& relation, const Projections& p,
+                                         TableRecord& target, unsigned k)
 {
     TableRecord t = derive(target, Table());
     // The relation with each output chosen so far fixed to its function and
     // folded away: slice y (no bit of a fixed output set) holds the vertices
     // where y, with the fixed outputs at their functions' values there, is
     // allowed. Projections and restrictions on the other outputs are those
-    // of the relation restricted to the fixed functions.
+    // of the relation restricted to the fixed functions. The first output's
+    // projection is the relation's own; each fold makes the next one's.
     Table& folded = greedy_relation_;
-    folded = relation;
+    folded.resize(relation.size());
+    const Table* current = &relation;
     const unsigned every = (1u << n_) - 1u;
     unsigned open = every;
+    Bits one = p.ones[k], zero = p.zeros[k];
     for (unsigned j = 0; j < n_; ++j) {
         const unsigned i = (k + j) % n_;
         const unsigned bit = 1u << i;
-        Bits one = 0, zero = 0;
-        for (unsigned y = open;; y = (y - 1) & open) {
-            (y & bit ? one : zero) |= folded[y];
-            if (y == 0)
-                break;
-        }
+        const Table& r = *current;
         t.functions[i] = quick_solve(one, zero);
-        if (one == all_ && zero == all_) {
+        if (one == all_ && zero == all_ && !reads_output(r, open, bit)) {
+            // The relation is y_i AND H or NOT y_i AND H, H the same
+            // function without y_i: their node counts are equal, and a tie
+            // keeps the constant false.
+            t.functions[i] = 0u;
+        } else if (one == all_ && zero == all_) {
             // Both values everywhere: the one whose restricted relation has
-            // more nodes.
-            greedy_one_.assign(size_t{1} << n_, 0u);
-            greedy_zero_.assign(size_t{1} << n_, 0u);
-            for (unsigned y = 0; y <= every; ++y) {
-                Bits v = folded[y & open];
-                for (unsigned fixed = every & ~open; fixed && v; fixed &= fixed - 1) {
-                    const unsigned l = static_cast<unsigned>(std::countr_zero(fixed));
-                    v &= (y >> l) & 1 ? t.functions[l] : ~t.functions[l] & all_;
+            // more nodes. Entry z of the fixed values (z within the fixed
+            // outputs) holds the vertices where their functions take z.
+            const unsigned fixed = every & ~open;
+            Table& values = fixed_values_;
+            values.resize(relation.size());
+            values[0] = all_;
+            for (unsigned rest = fixed, made = 0; rest; rest &= rest - 1) {
+                const unsigned l = static_cast<unsigned>(std::countr_zero(rest));
+                const Bits f = t.functions[l], low = ~f & all_;
+                for (unsigned z = made;; z = (z - 1) & made) {
+                    values[z | (1u << l)] = values[z] & f;
+                    values[z] &= low;
+                    if (z == 0)
+                        break;
                 }
-                (y & bit ? greedy_one_ : greedy_zero_)[y] = v;
+                made |= 1u << l;
             }
-            t.functions[i] =
-                relation_node_count(greedy_one_) > relation_node_count(greedy_zero_) ? all_ : 0u;
+            greedy_one_.assign(relation.size(), 0u);
+            greedy_zero_.assign(relation.size(), 0u);
+            for (unsigned y = 0; y <= every; ++y)
+                (y & bit ? greedy_one_ : greedy_zero_)[y] = r[y & open] & values[y & fixed];
+            const auto [ones, zeros] = counter_.count_both(greedy_one_, greedy_zero_);
+            t.functions[i] = ones > zeros ? all_ : 0u;
         }
         if (j + 1 < n_) {
             const Bits f = t.functions[i], low = ~f & all_;
+            const unsigned next = 1u << ((k + j + 1) % n_);
             open &= ~bit;
+            one = zero = 0;
             for (unsigned y = open;; y = (y - 1) & open) {
-                folded[y] = (folded[y] & low) | (folded[y | bit] & f);
+                const Bits v = (r[y] & low) | (r[y | bit] & f);
+                folded[y] = v;
+                (y & next ? one : zero) |= v;
                 if (y == 0)
                     break;
             }
+            current = &folded;
         }
     }
     t.has_functions = true;
@@ -494,20 +529,15 @@ void TableExplorer<Bits>::greedy_rotated(const Table& relation, TableRecord& tar
 template <typename Bits>
 void TableExplorer<Bits>::improve(std::vector<Bits>& functions)
 {
-    auto known = improved_.find(functions);
-    if (known != improved_.end()) {
-        functions = known->second;
+    if (const Bits* known = improved_.find(functions.data())) {
+        std::copy(known, known + n_, functions.begin());
         return;
     }
-    const std::vector<Bits> given = functions;
-    std::vector<unsigned> sizes(n_);
-    for (unsigned i = 0; i < n_; ++i) {
-        auto [entry, fresh] = function_node_counts_.try_emplace(functions[i], 0u);
-        if (fresh)
-            entry->second = node_count(functions[i]);
-        sizes[i] = entry->second;
-    }
-    for (unsigned j : brel_improvement_order(sizes)) {
+    improving_ = functions;
+    sizes_.resize(n_);
+    for (unsigned i = 0; i < n_; ++i)
+        sizes_[i] = node_count(functions[i]);
+    for (unsigned j : brel_improvement_order(sizes_)) {
         // The projection on output j of the root restricted to the others.
         agreement(functions, j, agreement_);
         for (size_t y = 0; y < agreement_.size(); ++y)
@@ -516,7 +546,7 @@ void TableExplorer<Bits>::improve(std::vector<Bits>& functions)
         project(agreement_, j, one, zero);
         functions[j] = quick_solve(one, zero);
     }
-    improved_.emplace(given, functions);
+    improved_.insert(improving_.data(), functions.data());
 }
 
 template <typename Bits>
@@ -544,9 +574,10 @@ void TableExplorer<Bits>::evaluate(TableRecord& record, double* depth)
     if (depth)
         *depth = 1.0;
     TableRecord t = derive(record, Table());
-    project_all(record.relation, projected_one_, projected_zero_);
+    Projections p;
+    project_all(record.relation, p);
     for (unsigned i = 0; i < n_; ++i)
-        t.functions[i] = quick_solve(projected_one_[i], projected_zero_[i]);
+        t.functions[i] = quick_solve(p.ones[i], p.zeros[i]);
     t.has_functions = true;
     t.cost = price(t);
     if (!(k_ + n_ <= 10 || compare(t.cost, best()) < 0)) {
@@ -560,7 +591,7 @@ void TableExplorer<Bits>::evaluate(TableRecord& record, double* depth)
         clear_solution(record);
         // The record's relation is not read again.
         t.relation = std::move(record.relation);
-        enqueue(t, std::move(conflicts));
+        enqueue(t, p, std::move(conflicts));
     }
 }
 
@@ -635,7 +666,7 @@ void TableExplorer<Bits>::split(TableRecord& record, const Table& conflicts, dou
 }
 
 template <typename Bits>
-void TableExplorer<Bits>::enqueue(TableRecord& record, Table conflicts)
+void TableExplorer<Bits>::enqueue(TableRecord& record, const Projections& p, Table conflicts)
 {
     if (compare(record.cost, best()) > 0) {
         record.cost.reset();
@@ -643,6 +674,7 @@ void TableExplorer<Bits>::enqueue(TableRecord& record, Table conflicts)
     }
     TableElement element;
     element.relation = std::move(record.relation);
+    element.projections = p;
     element.cost = record.cost;
     record.cost.reset();
     element.depth = record.depth + 1.0;
@@ -670,7 +702,7 @@ void TableExplorer<Bits>::process_element(TableRecord& root, TableElement& eleme
 {
     if (solver_.params.greedy_each != 0) {
         TableRecord g = derive(root, Table());
-        greedy_all(element.relation, g);
+        greedy_all(element.relation, element.projections, g);
         record_solution(std::move(g), root);
     }
     TableRecord d = derive(root, std::move(element.relation));
@@ -688,8 +720,11 @@ void TableExplorer<Bits>::explore(BrelRelation& root)
     top.relation = root_relation_;
     top.functions.assign(n_, 0u);
     top.depth = root.depth;
-    if (solver_.params.greedy_mode != 0)
-        greedy_all(top.relation, top);
+    if (solver_.params.greedy_mode != 0) {
+        Projections p;
+        project_all(top.relation, p);
+        greedy_all(top.relation, p, top);
+    }
 
     TableRecord seed = derive(top, top.relation);
     seed.depth = 0.0;

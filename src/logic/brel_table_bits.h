@@ -91,9 +91,14 @@ private:
     }
 };
 
+// By halves, quarters and bytes: without a population-count instruction
+// std::popcount is a library call.
 inline unsigned bits_popcount(uint64_t v)
 {
-    return static_cast<unsigned>(std::popcount(v));
+    v -= (v >> 1) & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((v * 0x0101010101010101ull) >> 56);
 }
 
 inline unsigned bits_popcount(BrelWideBits v)
@@ -124,6 +129,22 @@ inline unsigned bits_countr_zero(const BrelWord256& v)
         if (v.w[i])
             return 64 * i + bits_countr_zero(v.w[i]);
     return 256;
+}
+
+// The vertices 0 to 63.
+inline uint64_t bits_low_word(uint64_t v)
+{
+    return v;
+}
+
+inline uint64_t bits_low_word(BrelWideBits v)
+{
+    return static_cast<uint64_t>(v);
+}
+
+inline uint64_t bits_low_word(const BrelWord256& v)
+{
+    return v.w[0];
 }
 
 inline size_t bits_hash(uint64_t v)

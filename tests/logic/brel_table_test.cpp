@@ -253,18 +253,38 @@ void expect_node_counts(const std::vector<CountCase>& cases, uint32_t seed)
         for (unsigned y : c.outputs)
             levels_y.push_back(var(y).top_level());
         const TableNodeCounter<Bits> counter(levels_x, levels_y);
-        for (int round = 0; round < 6; ++round) {
-            const std::vector<unsigned> read(c.outputs.begin(),
-                                             c.outputs.end() - (round % 3 == 2 ? 2 : 0));
-            const BddHandle r = random_relation(rng, c.inputs, read, round % 2 == 0);
+        auto table_of = [&](const BddHandle& r) {
             std::vector<Bits> table(size_t{1} << c.outputs.size(), 0u);
             for (unsigned y = 0; y < table.size(); ++y)
                 for (unsigned x = 0; x < (1u << c.inputs.size()); ++x)
                     if (!bdd_and(r, bdd_and(minterm(c.inputs, x), minterm(c.outputs, y))).is_zero())
                         table[y] |= Bits{1} << x;
-            EXPECT_EQ(counter.count(table), bdd_node_count(r))
-                << c.inputs.size() << " inputs, " << c.outputs.size() << " outputs, round "
-                << round;
+            return table;
+        };
+        BddHandle previous = BddHandle::constant(false);
+        for (int round = 0; round < 6; ++round) {
+            const std::string what = std::to_string(c.inputs.size()) + " inputs, " +
+                                     std::to_string(c.outputs.size()) + " outputs, round " +
+                                     std::to_string(round);
+            const std::vector<unsigned> read(c.outputs.begin(),
+                                             c.outputs.end() - (round % 3 == 2 ? 2 : 0));
+            const BddHandle r = random_relation(rng, c.inputs, read, round % 2 == 0);
+            EXPECT_EQ(counter.count(table_of(r)), bdd_node_count(r)) << what;
+            // Two at once: a relation with an output fixed either way, as
+            // the greedy pass compares them, where the top input's cofactor
+            // that does not read the output is shared; and two unrelated
+            // relations.
+            const BddHandle y = var(c.outputs[round % c.outputs.size()]);
+            const BddHandle shared =
+                c.inputs.empty() ? r : bdd_ite(var(c.inputs[0]), bdd_exist_abstract(r, y), r);
+            const BddHandle r1 = bdd_and(shared, y), r0 = bdd_and(shared, bdd_not(y));
+            EXPECT_EQ(counter.count_both(table_of(r1), table_of(r0)),
+                      std::make_pair(bdd_node_count(r1), bdd_node_count(r0)))
+                << what;
+            EXPECT_EQ(counter.count_both(table_of(previous), table_of(r)),
+                      std::make_pair(bdd_node_count(previous), bdd_node_count(r)))
+                << what;
+            previous = r;
         }
     }
 }
